@@ -13,6 +13,7 @@
 #include "Managed/KavraEngine/Application/TouchScreenKeyboard_InternalConstructorHelperArguments.h"
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"
+#include "Managed/KavraEngine/Math/Keyframe.h"
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Ray.h"

@@ -29,6 +29,7 @@
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Color32.h"
+#include "Managed/KavraEngine/Math/Keyframe.h"
 #include "Managed/KavraEngine/Math/Mathf.h"
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Plane.h"
@@ -110,6 +111,7 @@ const vantor::DescribeFn kClasses[] = {
     &Color::VantorDescribe,
     &KavraException::VantorDescribe,
     &EventAction::VantorDescribe,
+    &Keyframe::VantorDescribe,
     &AnimationCurve::VantorDescribe,
     &Gradient::VantorDescribe,
     &RectOffset::VantorDescribe,

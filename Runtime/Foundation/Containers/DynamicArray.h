@@ -186,13 +186,47 @@ public:
             new (m_Data + m_Size++) T(*first);
     }
 
+    // value may live inside this array.
     iterator insert(iterator pos, const T& value)
     {
-        size_t index = static_cast<size_t>(pos - m_Data);
         T copy(value);
-        emplace_back(std::move(copy));
-        for (size_t i = m_Size - 1; i > index; --i)
-            std::swap(m_Data[i], m_Data[i - 1]);
+        return insert(pos, &copy, &copy + 1);
+    }
+    // Inserts a copy of [first, last) before pos and returns the first inserted element. When the array is
+    // too small the capacity becomes the larger of twice the old capacity and the new size. The range must
+    // not lie inside this array.
+    template <class It> iterator insert(iterator pos, It first, It last)
+    {
+        const size_t index = static_cast<size_t>(pos - m_Data);
+        const size_t count = static_cast<size_t>(std::distance(first, last));
+        if (count == 0)
+            return m_Data + index;
+        const size_t needed = m_Size + count;
+        if (needed < m_Size)
+            throw std::bad_array_new_length();
+        if (needed > capacity())
+        {
+            const size_t doubled = capacity() * 2;
+            reallocate(doubled > needed ? doubled : needed);
+        }
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            if (index != m_Size)
+                std::memmove(static_cast<void*>(m_Data + index + count), m_Data + index,
+                             (m_Size - index) * sizeof(T));
+        }
+        else
+        {
+            // From the top, so that every target slot is free (never constructed or already moved from).
+            for (size_t i = m_Size; i > index; --i)
+            {
+                new (m_Data + i - 1 + count) T(std::move(m_Data[i - 1]));
+                m_Data[i - 1].~T();
+            }
+        }
+        for (size_t i = 0; i < count; ++i, ++first)
+            new (m_Data + index + i) T(*first);
+        m_Size = needed;
         return m_Data + index;
     }
     iterator erase(iterator pos) { return erase(pos, pos + 1); }

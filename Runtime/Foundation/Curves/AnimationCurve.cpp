@@ -63,6 +63,52 @@ template <class T> void AnimationCurveTpl<T>::Assign(const Key* keys, size_t cou
     InvalidateCache();
 }
 
+template <class Key> void SortKeyframesByTime(Key* first, Key* last)
+{
+    std::sort(first, last,
+              [](const Key& a, const Key& b)
+              {
+                  if (std::isnan(a.time))
+                      return false;
+                  return std::isnan(b.time) || a.time < b.time;
+              });
+}
+
+template <class T> void AnimationCurveTpl<T>::SetKeys(const Key* keys, size_t count)
+{
+    m_Curve.assign(keys, keys + count);
+    InvalidateCache();
+    SortKeyframesByTime(m_Curve.begin(), m_Curve.end());
+    InvalidateCache();
+}
+
+template <class T>
+void AnimationCurveTpl<T>::SmoothTangents(int index, float weight) requires std::is_same_v<T, float>
+{
+    const int n = int(m_Curve.size());
+    if (n < 2 || index < 0 || index >= n)
+        return;
+    const Key* keys = m_Curve.data();
+    // Keys closer than this in time (or at a NaN time) have no usable slope between them.
+    auto slope = [keys](int left, int right)
+    {
+        const float dt = keys[right].time - keys[left].time;
+        return std::fabs(dt) > 0.00001f ? (keys[right].value - keys[left].value) / dt : 0.0f;
+    };
+    float result;
+    if (index == 0)
+        result = slope(0, 1);
+    else if (index == n - 1)
+        result = slope(n - 2, n - 1);
+    else
+        result = (1.0f + weight) * 0.5f * slope(index - 1, index) +
+                 (1.0f - weight) * 0.5f * slope(index, index + 1);
+    Key& key = m_Curve[size_t(index)];
+    key.inSlope = result;
+    key.outSlope = result;
+    InvalidateCache();
+}
+
 template <class T> void AnimationCurveTpl<T>::RemoveKey(int index)
 {
     if (index < 0 || size_t(index) >= m_Curve.size())
@@ -394,14 +440,18 @@ void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 }
 
 static_assert(sizeof(Keyframe) == 16, "float keys are stored as one block of four floats");
+static_assert(sizeof(KeyframeVec3) == 40 && sizeof(KeyframeQuat) == 52, "keys are packed floats");
 
 template class AnimationCurveTpl<float>;
+template void SortKeyframesByTime(Keyframe*, Keyframe*);
 
 // The vector and rotation curves lack the float-only members: they are instantiated member by member, so
 // no compiler is asked to instantiate a member whose constraint fails.
 #define KAVRA_INSTANTIATE_CURVE_MEMBERS(T)                                                                   \
     template int AnimationCurveTpl<T>::AddKey(const Key&);                                                   \
     template void AnimationCurveTpl<T>::Assign(const Key*, size_t);                                          \
+    template void AnimationCurveTpl<T>::SetKeys(const Key*, size_t);                                         \
+    template void SortKeyframesByTime(KeyframeTpl<T>*, KeyframeTpl<T>*);                                     \
     template void AnimationCurveTpl<T>::RemoveKey(int);                                                      \
     template void AnimationCurveTpl<T>::GetRange(float&, float&) const;                                      \
     template void AnimationCurveTpl<T>::ScaleKeyTimes(float);                                                \

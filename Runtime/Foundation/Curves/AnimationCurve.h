@@ -83,6 +83,12 @@ template <class T> struct KeyframeTpl
 };
 
 using Keyframe = KeyframeTpl<float>;
+using KeyframeVec3 = KeyframeTpl<Vector3f>;
+using KeyframeQuat = KeyframeTpl<Quaternionf>;
+
+// Orders keys by ascending time, not stably: keys of equal time end in no particular order. A NaN time
+// sorts after every number (all NaN times are equal), so that any key array is in a strict weak order.
+template <class Key> void SortKeyframesByTime(Key* first, Key* last);
 
 // The segment's value at time + dt is ((coeff[0] dt + coeff[1]) dt + coeff[2]) dt + coeff[3]; valid for
 // time <= t < timeEnd. Invalid: index 0 and time +inf, which no finite t hits.
@@ -143,6 +149,14 @@ public:
     int AddKey(const Key& key);
     // Replaces every key (sorted by time here) and invalidates the caches.
     void Assign(const Key* keys, size_t count);
+    // Replaces every key with a copy of keys[0, count), sorted by time with SortKeyframesByTime: keys of
+    // equal time are kept and NaN times go last. Invalidates the caches.
+    void SetKeys(const Key* keys, size_t count);
+    // Gives key index one slope as both tangents: at the first and last key the slope to the neighbour, in
+    // between the left and right slopes mixed by weight ((1 + weight) / 2 of the left, (1 - weight) / 2 of
+    // the right; 0 averages them). A neighbour whose time is within 0.00001 (or NaN) counts as slope 0.
+    // Nothing with fewer than two keys or an index outside [0, key count). Invalidates the caches.
+    void SmoothTangents(int index, float weight) requires std::is_same_v<T, float>;
     // Removes the key at index; out-of-range indices do nothing.
     void RemoveKey(int index);
     const KeyArray& GetKeys() const { return m_Curve; }

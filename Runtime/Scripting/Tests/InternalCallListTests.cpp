@@ -149,7 +149,7 @@ TEST(InternalCallLists, GroupSizes)
         {"Light", 5},        {"Texture", 23},    {"Transform", 31}, {"ScriptBehaviour", 10},
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
-        {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"TimeRandomPrefs", 22},
+        {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"AnimationCurve", 5},      {"TimeRandomPrefs", 22},
         {"Input", 37},       {"WWW", 7},
         {"RenderTexture", 2}, {"Graphics", 2}};
     EXPECT_EQ(groups, expected);

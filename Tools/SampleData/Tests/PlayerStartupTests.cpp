@@ -20,8 +20,10 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Classes/KavraShell.h"
 #include "Platform/Host/Application.h"
@@ -97,6 +99,7 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
+#include "Platform/Vantor/VantorInternalCalls.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
@@ -518,5 +521,60 @@ TEST_F(PlayerStartupTest, ActivatedAndClonedBehavioursWakeInExecutionOrder)
     ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
     EXPECT_EQ(s_Wake.onActivation, (std::vector<std::string>{"early", "late"})) << log.All();
     EXPECT_EQ(s_Wake.onClone, (std::vector<std::string>{"early", "late"})) << log.All();
+}
+
+// The curve calls of the game's tyre, torque and response curves, by the full names the managed wrappers
+// ask for first.
+const char* const kCurveCallNames[] = {
+    "KavraEngine.AnimationCurve::Init(KavraEngine.Keyframe[])",
+    "KavraEngine.AnimationCurve::Cleanup()",
+    "KavraEngine.AnimationCurve::Evaluate(System.Single)",
+    "KavraEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal(KavraEngine.AnimationCurve,KavraEngine.Keyframe&)",
+    "KavraEngine.AnimationCurve::SmoothTangents(System.Int32,System.Single)",
+};
+
+struct CurveCallLookUp
+{
+    std::string cut;
+    bool entryUnderCutName = false;
+    const void* byFullName = nullptr;
+    const void* byCutName = nullptr;
+};
+std::vector<CurveCallLookUp> s_CurveCalls;
+
+void LookUpCurveCallsInTheFirstFrame()
+{
+    if (!s_CurveCalls.empty())
+        return;
+    std::set<std::string> entries;
+    for (uint32_t i = 0; i < vantor::GetInternalCallCount(); ++i)
+        entries.insert(vantor::GetInternalCallName(i));
+    for (const char* name : kCurveCallNames)
+    {
+        CurveCallLookUp look;
+        look.cut = std::string(name, std::strchr(name, '('));
+        look.entryUnderCutName = entries.count(look.cut) != 0 && entries.count(name) == 0;
+        look.byFullName = vantor::ResolveInternalCall(name);
+        look.byCutName = vantor::ResolveInternalCall(look.cut.c_str());
+        s_CurveCalls.push_back(look);
+    }
+}
+
+// The player's binding list registers each curve call once under its cut name; the wrappers' full name
+// finds the same function.
+TEST_F(PlayerStartupTest, TheCurveCallsAreFoundByTheirFullAndCutNames)
+{
+    s_CurveCalls.clear();
+    options.frames = 1;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LookUpCurveCallsInTheFirstFrame;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    ASSERT_EQ(s_CurveCalls.size(), std::size(kCurveCallNames));
+    for (const CurveCallLookUp& look : s_CurveCalls)
+    {
+        EXPECT_TRUE(look.entryUnderCutName) << look.cut;
+        EXPECT_NE(look.byCutName, nullptr) << look.cut;
+        EXPECT_EQ(look.byFullName, look.byCutName) << look.cut;
+    }
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 
 TEST(DynamicArray, AppendingDoublesCapacityFromOne)
@@ -131,4 +132,65 @@ TEST(EngineString, BlocksCarryTheStringLabel)
     TempString scratch(100, 't');
     EXPECT_EQ(GetMemoryManager().GetAllocatorContainingPtr(scratch.data()),
               GetMemoryManager().GetTempAllocator());
+}
+
+TEST(DynamicArray, InsertRangeGrowsToTwiceOrTheNewSize)
+{
+    DynamicArray<int> a;
+    const int three[] = {1, 2, 3};
+    a.insert(a.begin(), three, three + 3);
+    EXPECT_EQ(a.capacity(), 3u); // max(2 * 0, 3)
+    const int two[] = {8, 9};
+    a.insert(a.begin() + 1, two, two + 2);
+    EXPECT_EQ(a.capacity(), 6u); // max(2 * 3, 5)
+    const int expected[] = {1, 8, 9, 2, 3};
+    ASSERT_EQ(a.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(a[i], expected[i]);
+    a.insert(a.end(), three, three + 3);
+    EXPECT_EQ(a.capacity(), 12u);
+    EXPECT_EQ(a[7], 3);
+    a.insert(a.begin(), three, three); // an empty range changes nothing
+    EXPECT_EQ(a.size(), 8u);
+    // One element inserted from the array itself.
+    a.insert(a.begin(), a[3]);
+    EXPECT_EQ(a[0], 2);
+    EXPECT_EQ(a[4], 2);
+
+    DynamicArray<std::string> words;
+    const std::string more[] = {"b", "c"};
+    words.push_back("a");
+    words.push_back("d");
+    words.insert(words.begin() + 1, more, more + 2);
+    ASSERT_EQ(words.size(), 4u);
+    EXPECT_EQ(words[0] + words[1] + words[2] + words[3], "abcd");
+}
+
+// Curve keys of every kind in an array over memory it does not own: reserving and assigning copy into the
+// array's own memory and label.
+TEST(DynamicArray, KeyArraysCopyOutOfExternalMemory)
+{
+    auto check = [](auto key)
+    {
+        using Key = decltype(key);
+        Key external[2];
+        external[0].time = 1.0f;
+        external[1].time = 2.0f;
+        DynamicArray<Key> keys(kMemAnimation);
+        keys.assign_external(external, 2);
+        keys.reserve(5);
+        EXPECT_TRUE(keys.owns_data());
+        EXPECT_GE(keys.capacity(), 5u);
+        EXPECT_TRUE(GetMemoryManager().GetAllocator(kMemAnimation)->Contains(keys.data()));
+        EXPECT_EQ(keys[1].time, 2.0f);
+        keys.assign(external, external + 1);
+        EXPECT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].time, 1.0f);
+        DynamicArray<Key> grown;
+        grown.assign(external, external + 2);
+        EXPECT_EQ(grown.capacity(), 2u);
+    };
+    check(Keyframe());
+    check(KeyframeVec3());
+    check(KeyframeQuat());
 }

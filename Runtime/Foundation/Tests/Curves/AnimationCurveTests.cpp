@@ -496,3 +496,113 @@ TEST(AnimationCurve, AssignSortsAndRemoveKeyIgnoresBadIndices)
     ASSERT_EQ(curve.GetKeyCount(), 2);
     EXPECT_EQ(curve.GetKey(1).time, 2.0f);
 }
+
+TEST(AnimationCurve, SetKeysSortsAndKeepsEqualTimes)
+{
+    const Keyframe keys[] = {Key(2, 20), Key(0, 0), Key(1, 10), Key(1, 11)};
+    AnimationCurve curve;
+    curve.Evaluate(0.5f);
+    curve.SetKeys(keys, 4);
+    EXPECT_EQ(curve.cache.time, kInf);
+    EXPECT_EQ(curve.GetKeys().get_memory_label(), kMemDynamicArray);
+    ASSERT_EQ(curve.GetKeyCount(), 4);
+    EXPECT_EQ(curve.GetKeys().capacity(), 4u);
+    const float times[] = {0, 1, 1, 2};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(curve.GetKey(i).time, times[i]) << i;
+    // An empty array empties the curve.
+    curve.SetKeys(nullptr, 0);
+    EXPECT_EQ(curve.GetKeyCount(), 0);
+    EXPECT_EQ(curve.Evaluate(1.0f), 0.0f);
+}
+
+// A NaN time sorts after every number (a plain < would not order it, which std::sort may not survive);
+// the curve evaluates its numbered keys as before and never reads past its keys.
+TEST(AnimationCurve, SetKeysPutsNaNTimesLast)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Keyframe> keys;
+    for (int i = 0; i < 40; ++i)
+        keys.push_back(i % 3 == 0 ? Key(nan, float(i)) : Key(float(40 - i), float(i)));
+    AnimationCurve curve;
+    curve.SetKeys(keys.data(), keys.size());
+    int numbered = 0;
+    while (numbered < curve.GetKeyCount() && !std::isnan(curve.GetKey(numbered).time))
+        ++numbered;
+    for (int i = 1; i < numbered; ++i)
+        EXPECT_LE(curve.GetKey(i - 1).time, curve.GetKey(i).time);
+    for (int i = numbered; i < curve.GetKeyCount(); ++i)
+        EXPECT_TRUE(std::isnan(curve.GetKey(i).time)) << i;
+    EXPECT_EQ(numbered, 26);
+
+    const Keyframe mixed[] = {Key(nan, 5), Key(1, 10), Key(0, 0)};
+    AnimationCurve withNaN;
+    withNaN.SetKeys(mixed, 3);
+    AnimationCurve plain = Curve({Key(0, 0), Key(1, 10)});
+    EXPECT_EQ(withNaN.Evaluate(0.25f), plain.Evaluate(0.25f));
+    for (float t : {-1.0f, 0.0f, 0.5f, 1.0f, 3.0f, kInf, -kInf, nan})
+        (void)withNaN.Evaluate(t);
+    const Keyframe allNaN[] = {Key(nan, 1), Key(nan, 2)};
+    withNaN.SetKeys(allNaN, 2);
+    EXPECT_EQ(withNaN.Evaluate(0.0f), 1.0f);
+}
+
+TEST(AnimationCurve, SortKeyframesByTimeOrdersEveryKeyKind)
+{
+    KeyframeVec3 vec[3];
+    vec[0].time = 3;
+    vec[1].time = -1;
+    vec[2].time = 0;
+    SortKeyframesByTime(vec, vec + 3);
+    EXPECT_EQ(vec[0].time, -1.0f);
+    EXPECT_EQ(vec[2].time, 3.0f);
+    KeyframeQuat quat[2];
+    quat[0].time = std::numeric_limits<float>::quiet_NaN();
+    quat[1].time = kInf;
+    SortKeyframesByTime(quat, quat + 2);
+    EXPECT_EQ(quat[0].time, kInf);
+    EXPECT_TRUE(std::isnan(quat[1].time));
+}
+
+// (keys, index, weight) → the tangent both sides of the key get.
+TEST(AnimationCurve, SmoothTangentsTable)
+{
+    struct Case
+    {
+        std::vector<Keyframe> keys;
+        int index;
+        float weight;
+        float slope;
+    };
+    const Case cases[] = {
+        {{Key(0, 0), Key(1, 2)}, 0, 0.0f, 2.0f},
+        {{Key(0, 0), Key(1, 2)}, 1, 0.0f, 2.0f},
+        {{Key(0, 0), Key(1, 2), Key(3, 0)}, 1, 0.0f, 0.5f * 2.0f + 0.5f * -1.0f},
+        {{Key(0, 0), Key(1, 2), Key(3, 0)}, 1, 1.0f, 2.0f},
+        {{Key(0, 0), Key(1, 2), Key(3, 0)}, 1, -1.0f, -1.0f},
+        {{Key(0, 0), Key(1, 2), Key(3, 0)}, 2, 0.0f, -1.0f},
+        {{Key(0, 0), Key(1, 2), Key(1.000001f, 5), Key(2, 4)}, 2, 0.0f, 0.5f * ((4.0f - 5.0f) / (2.0f - 1.000001f))},
+        // The ends get the guard of the middle keys too: no infinite tangent.
+        {{Key(1, 0), Key(1, 3), Key(2, 4)}, 0, 0.0f, 0.0f},
+        {{Key(1, 0), Key(2, 3), Key(2, 4)}, 2, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationCurve curve;
+        curve.SetKeys(c.keys.data(), c.keys.size());
+        curve.Evaluate(0.5f);
+        curve.SmoothTangents(c.index, c.weight);
+        EXPECT_EQ(curve.cache.time, kInf);
+        EXPECT_FLOAT_EQ(curve.GetKey(c.index).inSlope, c.slope) << c.index << " of " << c.keys.size();
+        EXPECT_EQ(curve.GetKey(c.index).inSlope, curve.GetKey(c.index).outSlope);
+    }
+    // Fewer than two keys, or an index outside the keys: nothing.
+    AnimationCurve one = Curve({Key(0, 1, 7, 7)});
+    one.SmoothTangents(0, 0.0f);
+    EXPECT_EQ(one.GetKey(0).inSlope, 7.0f);
+    AnimationCurve two = Curve({Key(0, 0, 7, 7), Key(1, 1, 7, 7)});
+    two.SmoothTangents(2, 0.0f);
+    two.SmoothTangents(-1, 0.0f);
+    EXPECT_EQ(two.GetKey(1).inSlope, 7.0f);
+    EXPECT_EQ(two.GetKey(0).outSlope, 7.0f);
+}
