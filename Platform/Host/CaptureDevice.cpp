@@ -280,20 +280,20 @@ void CaptureSession::stopRunning()
                             s_RunningSessions.end());
 }
 
+CaptureSessionPreset CaptureSession::FramePreset() const
+{
+    return m_Preset == CaptureSessionPreset::kHigh && m_Input != nullptr ? m_Input->device()->HighestPreset()
+                                                                         : m_Preset;
+}
+
 int CaptureSession::FrameWidth() const
 {
-    CaptureSessionPreset preset = m_Preset;
-    if (preset == CaptureSessionPreset::kHigh && m_Input != nullptr)
-        preset = m_Input->device()->HighestPreset();
-    return CaptureSessionPresetWidth(preset);
+    return CaptureSessionPresetWidth(FramePreset());
 }
 
 int CaptureSession::FrameHeight() const
 {
-    CaptureSessionPreset preset = m_Preset;
-    if (preset == CaptureSessionPreset::kHigh && m_Input != nullptr)
-        preset = m_Input->device()->HighestPreset();
-    return CaptureSessionPresetHeight(preset);
+    return CaptureSessionPresetHeight(FramePreset());
 }
 
 CMTime CaptureSession::FrameDuration() const

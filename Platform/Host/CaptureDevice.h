@@ -209,6 +209,8 @@ public:
 
 private:
     CaptureSession() = default;
+    // The preset the frames are made at (kHigh resolved for the device).
+    CaptureSessionPreset FramePreset() const;
     void Deliver(CVPixelBuffer* image);
     void QueueTurn();
 
