@@ -22,6 +22,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Host/ViewController.h"
 #include "Platform/Host/Bundle.h"
+#include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/GameControllers.h"
@@ -44,6 +45,7 @@
 #include "Runtime/iOS/TouchInput.h"
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
+#include "Runtime/iOS/SystemFontCatalogue.h"
 
 bool gOSBaseline = false;
 bool gOSVersion60 = false;
@@ -195,6 +197,7 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.getMainMetalSurfaceObject = &KavraGetMainMetalSurfaceObject;
         callbacks.startFrameRendering = &KavraStartFrameRendering;
         callbacks.osAtLeast8_1 = [] { return gOSVersion81; };
+        callbacks.osVersionFlags = &KavraSystemVersionFlags;
         callbacks.isDisplayAvailable = &KavraIsDisplayAvailable;
         callbacks.startMotionSensors = &KavraStartMotionSensors;
         callbacks.stopGyro = &KavraStopGyro;
@@ -429,6 +432,13 @@ void* KavraGetRootView()
     return controller != nullptr ? controller->rootView() : nullptr;
 }
 
+unsigned KavraSystemVersionFlags()
+{
+    return (gOSVersion60 ? kSystemVersionFlag60 : 0u) | (gOSVersion70 ? kSystemVersionFlag70 : 0u) |
+           (gOSVersion80 ? kSystemVersionFlag80 : 0u) | (gOSVersion81 ? kSystemVersionFlag81 : 0u) |
+           (gOSVersion82 ? kSystemVersionFlag82 : 0u) | (gOSVersion90 ? kSystemVersionFlag90 : 0u);
+}
+
 int KavraCurrentOrientation()
 {
     KavraAppController* controller = KavraAppController::Current();
@@ -439,8 +449,8 @@ int KavraCurrentOrientation()
 
 const char* const* KavraGetFontDirectories()
 {
-    static const char* const kDirectories[] = {"/System/Library/Fonts", nullptr};
-    return kDirectories;
+    // The host's font folders (--font-dir; by default the system's and the user's).
+    return HostFontDirectories();
 }
 
 const char* const* KavraGetFallbackFontNames()
@@ -456,6 +466,7 @@ const char* const* KavraGetFallbackFontNames()
                                          "Noto Sans Yi",
                                          "Helvetica",
                                          ".LastResort",
+                                         "DejaVu Sans",
                                          nullptr};
     return kNames;
 }
@@ -464,6 +475,9 @@ int KavraCaptureAuthorizationStatus(int kind)
 {
     if (kind != 1 && kind != 2)
         return 2;
-    // This host has no capture layer to ask: as on systems without the authorisation query, granted.
-    return 1;
+    const CaptureAuthorizationStatus status =
+        kind == 1 ? CaptureAuthorizationStatusForVideo() : CaptureAuthorizationStatusForAudio();
+    return status == CaptureAuthorizationStatus::kNotDetermined ? 0
+           : status == CaptureAuthorizationStatus::kAuthorized  ? 1
+                                                                : 2;
 }

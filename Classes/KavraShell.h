@@ -136,11 +136,13 @@ void* KavraGetRootViewController();
 void* KavraGetKavraView();
 void* KavraGetRootView();
 int KavraCurrentOrientation();
+// The system-version flags as kSystemVersionFlag* bits (Runtime/iOS/SystemFontCatalogue.h).
+unsigned KavraSystemVersionFlags();
 
 // Null-terminated static tables.
 const char* const* KavraGetFontDirectories();
 const char* const* KavraGetFallbackFontNames();
 
-// kind 1 video, 2 audio: 0 not determined, 1 authorised, 2 anything else. Without a capture layer the
-// answer is 1; any other kind gives 2.
+// kind 1 video, 2 audio: 0 not determined, 1 authorised, 2 anything else (denied, restricted), as the
+// host's capture devices answer; any other kind gives 2.
 int KavraCaptureAuthorizationStatus(int kind);

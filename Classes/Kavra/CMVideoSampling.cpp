@@ -17,11 +17,6 @@ constexpr const char* kSourceFile = "Classes/Kavra/CMVideoSampling.cpp";
     } while (0)
 } // namespace
 
-void* CMSampleBufferGetImageBuffer(const CMSampleBuffer* sample)
-{
-    return sample != nullptr ? sample->imageBuffer : nullptr;
-}
-
 void StartVideoSampling(CMVideoSampling* sampling)
 {
     *sampling = CMVideoSampling{};

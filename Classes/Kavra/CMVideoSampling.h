@@ -5,12 +5,7 @@
 
 #include <cstdint>
 
-// A delivered frame: its image (a pixel buffer, retained by the sample buffer's owner).
-struct CMSampleBuffer
-{
-    void* imageBuffer;
-};
-void* CMSampleBufferGetImageBuffer(const CMSampleBuffer* sample);
+#include "Platform/Host/PixelBuffer.h"
 
 // Owns one reference to each object it holds.
 struct CMVideoSampling

@@ -22,30 +22,40 @@ constexpr int kCVReturnInvalidArgument = -6661;
 enum class Kind
 {
     kCache,
-    kTexture,
-    kPixelBuffer
+    kTexture
 };
+constexpr uint32_t kCacheObjectTag = 0x43564f42u;
 
 // A cache or a texture is of one API: a Metal one holds the device (cache) or the texture; an OpenGL ES
 // one the context its textures live in and, for a texture, its name.
 struct CacheObject
 {
+    // First, as every object passed as void* beside pixel buffers has it.
+    uint32_t tag = kCacheObjectTag;
     Kind kind = Kind::kCache;
     int references = 1;
     void* context = nullptr;
     GLuint name = 0;
     MetalDevice device;
     MetalTexture texture;
-    CVPixelBuffer buffer{};
 };
 
 int s_Live = 0;
 int s_FailureStatus = 0;
 int s_CacheFailureStatus = 0;
 
+CacheObject* AsCacheObject(void* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    uint32_t tag = 0;
+    std::memcpy(&tag, object, sizeof tag);
+    return tag == kCacheObjectTag ? static_cast<CacheObject*>(object) : nullptr;
+}
+
 CacheObject* As(void* object, Kind kind)
 {
-    CacheObject* made = static_cast<CacheObject*>(object);
+    CacheObject* made = AsCacheObject(object);
     return made != nullptr && made->kind == kind ? made : nullptr;
 }
 
@@ -149,16 +159,19 @@ void FlushVideoTextureCache(void* cache)
 void* NewCacheTextureFromImage(void* cache, void* pixelBuffer, int width, int height)
 {
     CacheObject* owner = As(cache, Kind::kCache);
-    CacheObject* source = As(pixelBuffer, Kind::kPixelBuffer);
+    CVPixelBuffer* source = CVPixelBufferFromObject(pixelBuffer);
     if (owner == nullptr || source == nullptr)
         return nullptr;
     int status = s_FailureStatus;
-    if (status == 0 && (width != source->buffer.width || height != source->buffer.height))
+    if (status == 0 && (width != source->width || height != source->height))
         status = kCVReturnInvalidArgument;
     CacheObject made;
     if (status == 0)
-        status = IsMetal(*owner) ? UploadMetal(*owner, source->buffer, made)
-                                 : UploadGLES(*owner, source->buffer, made);
+    {
+        CVPixelBufferLockBaseAddress(source);
+        status = IsMetal(*owner) ? UploadMetal(*owner, *source, made) : UploadGLES(*owner, *source, made);
+        CVPixelBufferUnlockBaseAddress(source);
+    }
     if (status != 0)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", status);
@@ -199,14 +212,7 @@ uintptr_t CacheTextureHandle(void* cacheTexture)
 
 void* NewCacheCompatiblePixelBuffer(int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        return nullptr;
-    CacheObject* buffer = NewObject(Kind::kPixelBuffer);
-    buffer->buffer.width = width;
-    buffer->buffer.height = height;
-    buffer->buffer.bytesPerRow = (size_t(width) * 4 + 63) / 64 * 64;
-    buffer->buffer.bytes = static_cast<uint8_t*>(std::calloc(buffer->buffer.bytesPerRow, size_t(height)));
-    return buffer;
+    return CVPixelBufferCreate(width, height);
 }
 
 void* NewCacheBackedTarget(void* cache, int width, int height, void** pixelBuffer)
@@ -228,19 +234,25 @@ bool CacheTextureIsFlipped(void* cacheTexture)
 
 CVPixelBuffer* GetPixelBuffer(void* pixelBuffer)
 {
-    CacheObject* buffer = As(pixelBuffer, Kind::kPixelBuffer);
-    return buffer != nullptr ? &buffer->buffer : nullptr;
+    return CVPixelBufferFromObject(pixelBuffer);
 }
 
 void RetainCacheObject(void* object)
 {
-    if (object != nullptr)
-        ++static_cast<CacheObject*>(object)->references;
+    if (CVPixelBuffer* buffer = CVPixelBufferFromObject(object))
+        CVPixelBufferRetain(buffer);
+    else if (CacheObject* made = AsCacheObject(object))
+        ++made->references;
 }
 
 void ReleaseCacheObject(void* object)
 {
-    CacheObject* made = static_cast<CacheObject*>(object);
+    if (CVPixelBuffer* buffer = CVPixelBufferFromObject(object))
+    {
+        CVPixelBufferRelease(buffer);
+        return;
+    }
+    CacheObject* made = AsCacheObject(object);
     if (made == nullptr || --made->references > 0)
         return;
     if (made->kind == Kind::kTexture && made->name != 0)
@@ -251,14 +263,14 @@ void ReleaseCacheObject(void* object)
         CheckGLESError(kSourceFile, __LINE__);
         EndEAGLContextGuard(guard);
     }
-    std::free(made->buffer.bytes);
+    made->tag = 0;
     delete made;
     --s_Live;
 }
 
 int LiveCacheObjectCount()
 {
-    return s_Live;
+    return s_Live + LivePixelBufferCount();
 }
 
 void SetCacheTextureFailureForTests(int status)

@@ -5,19 +5,14 @@
 // buffer with GL_BGRA_EXT, and under Metal a BGRA8Unorm texture of the Metal device filled with
 // replaceRegion (rows top-down as the buffer's, never flipped, in both). A cache makes textures of the API
 // selected when it was made. On this host nothing is shared with the GPU: making a cache texture copies
-// the pixels once. Objects are reference counted (ReleaseCacheObject releases one reference; null is
-// accepted). Main thread only.
+// the pixels once. Pixel buffers are the platform's (Platform/Host/PixelBuffer.h). Objects are reference
+// counted (ReleaseCacheObject releases one reference of a cache, a cache texture or a pixel buffer; null
+// is accepted). Main thread only.
 
 #include <cstddef>
 #include <cstdint>
 
-struct CVPixelBuffer
-{
-    int width;
-    int height;
-    size_t bytesPerRow;
-    uint8_t* bytes;
-};
+#include "Platform/Host/PixelBuffer.h"
 
 // Error line "Error at CVOpenGLESTextureCacheCreate: %d" (under either API) and null when there is no main
 // display context (OpenGL ES) or no Metal device (Metal).
@@ -40,7 +35,7 @@ bool CacheTextureIsFlipped(void* cacheTexture);
 CVPixelBuffer* GetPixelBuffer(void* pixelBuffer);
 void RetainCacheObject(void* object);
 void ReleaseCacheObject(void* object);
-// Objects alive (for tests).
+// Objects alive, pixel buffers included (for tests).
 int LiveCacheObjectCount();
 // Test hooks: the next texture creations, resp. cache creations, fail with this status (0: none).
 void SetCacheTextureFailureForTests(int status);

@@ -16,7 +16,10 @@
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Classes/Tests/ShellTestSupport.h"
+#include "Platform/Host/CaptureDevice.h"
+#include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostOptions.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 
 namespace
@@ -102,26 +105,59 @@ TEST(KavraShell, DisplayLinkIntervalFollowsTheTarget)
     EXPECT_EQ(DisplayLinkIntervalForTarget(LinkFrameRateForTarget(-1)), 2);
 }
 
-TEST(KavraShell, CaptureAuthorisationWithoutACaptureLayer)
+TEST(KavraShell, CaptureAuthorisationAsksTheHostsCameras)
 {
+    const struct
+    {
+        CaptureAuthorizationStatus host;
+        int video;
+    } kCases[] = {{CaptureAuthorizationStatus::kAuthorized, 1},
+                  {CaptureAuthorizationStatus::kNotDetermined, 0},
+                  {CaptureAuthorizationStatus::kDenied, 2},
+                  {CaptureAuthorizationStatus::kRestricted, 2}};
+    for (const auto& c : kCases)
+    {
+        SetCaptureAuthorizationStatusForVideo(c.host);
+        EXPECT_EQ(KavraCaptureAuthorizationStatus(1), c.video) << int(c.host);
+        EXPECT_EQ(KavraCaptureAuthorizationStatus(2), 1);
+    }
+    ResetCaptureDevices();
     EXPECT_EQ(KavraCaptureAuthorizationStatus(1), 1);
-    EXPECT_EQ(KavraCaptureAuthorizationStatus(2), 1);
     EXPECT_EQ(KavraCaptureAuthorizationStatus(0), 2);
     EXPECT_EQ(KavraCaptureAuthorizationStatus(3), 2);
 }
 
 TEST(KavraShell, FontTables)
 {
+    TemporaryFolder folder;
+    const std::string home = folder / "Home";
+    const char* argv[] = {"p", "--home", home.c_str()};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+    ASSERT_TRUE(ConfigureHostEnvironment(options, error)) << error;
     const char* const* directories = KavraGetFontDirectories();
-    EXPECT_STREQ(directories[0], "/System/Library/Fonts");
-    EXPECT_EQ(directories[1], nullptr);
+    EXPECT_STREQ(directories[0], "/usr/share/fonts");
+    EXPECT_EQ(std::string(directories[1]), home + "/.local/share/fonts");
+    EXPECT_EQ(directories[2], nullptr);
+    const char* given[] = {"p", "--home", home.c_str(), "--font-dir", "/opt/fonts/", "--font-dir", "/srv/f"};
+    options = HostOptions();
+    ASSERT_TRUE(ParseHostOptions(7, given, options, error)) << error;
+    ASSERT_TRUE(ConfigureHostEnvironment(options, error)) << error;
+    directories = KavraGetFontDirectories();
+    EXPECT_STREQ(directories[0], "/opt/fonts/");
+    EXPECT_STREQ(directories[1], "/srv/f");
+    EXPECT_EQ(directories[2], nullptr);
+    TeardownHostEnvironment();
+    EXPECT_EQ(KavraGetFontDirectories()[0], nullptr);
     std::vector<std::string> names;
     for (const char* const* name = KavraGetFallbackFontNames(); *name != nullptr; ++name)
         names.push_back(*name);
     EXPECT_EQ(names,
               (std::vector<std::string>{"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "PingFang TC",
                                         "PingFang SC", "AppleSDGothic Neo", ".Sukhumvit Set UI",
-                                        "AppleGothic", "Noto Sans Yi", "Helvetica", ".LastResort"}));
+                                        "AppleGothic", "Noto Sans Yi", "Helvetica", ".LastResort",
+                                        "DejaVu Sans"}));
 }
 
 std::vector<std::string> s_Chained;

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include "Platform/Host/Ads.h"
+#include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceInputEvents.h"
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
@@ -321,6 +322,9 @@ int Application::Loop()
                 break;
             case ScriptEvent::kAd:
                 Deliver([&] { DeliverAdScriptEvent(event); });
+                break;
+            case ScriptEvent::kCameraFrame:
+                Deliver([&] { HostDeliverCameraFrame(event.url); });
                 break;
             }
             if (posted != nullptr && !m_Stopping)

@@ -65,6 +65,7 @@ const CommandName kCommands[] = {
     {"kb-system-hide", ScriptEvent::kKeyboardSystemHide},
     {"kb-frame", ScriptEvent::kKeyboardFrame},
     {"ad", ScriptEvent::kAd},
+    {"camera-frame", ScriptEvent::kCameraFrame},
 };
 
 // A whole number from min to 2147483647, the whole text.
@@ -598,6 +599,12 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
         if (rest.size() != 1 || rest[0] < '1' || rest[0] > '4')
             return reason = "rotate takes an orientation from 1 to 4", false;
         event.value = rest[0] - '0';
+    }
+    else if (event.kind == ScriptEvent::kCameraFrame)
+    {
+        if (rest.empty())
+            return reason = "camera-frame needs a PNG file", false;
+        event.url = rest;
     }
     else if (event.kind >= ScriptEvent::kTouch && event.kind <= ScriptEvent::kPadPause)
         return ParseDeviceInputLine(command, rest, event, script, reason);

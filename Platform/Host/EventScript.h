@@ -34,7 +34,9 @@
 // kb-return (the Return key), kb-system-hide (the system takes the keyboard away; the input stays first
 // responder), kb-frame [X Y W H] (the keyboard moves to that frame in window points; none: its usual
 // place). Advertisements, to every live banner or interstitial: ad banner-loaded | banner-action |
-// banner-finish | banner-fail "MESSAGE" | interstitial-loaded | interstitial-close.
+// banner-finish | banner-fail "MESSAGE" | interstitial-loaded | interstitial-close. Cameras: camera-frame
+// PNG (the PNG file, the rest of the line, relative to the working folder, becomes a frame of every
+// running capture session at once; a file that is not a PNG of the session's frame size is reported).
 
 #include <cstdint>
 #include <optional>
@@ -80,6 +82,7 @@ struct ScriptEvent
         kKeyboardSystemHide,
         kKeyboardFrame,
         kAd,
+        kCameraFrame, // the PNG file in url
     };
     // kAd's event, in value.
     enum AdEvent

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Platform/Host/Bundle.h"
+#include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/NetAccess.h"
 #include "Platform/Host/Reachability.h"
@@ -73,6 +74,19 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
         }
     }
 
+    if (options.fontDirectories.empty())
+        environment.fontDirectories = {"/usr/share/fonts", environment.home + "/.local/share/fonts"};
+    else
+        for (const std::string& folder : options.fontDirectories)
+            environment.fontDirectories.push_back(
+                std::filesystem::absolute(folder, fault).lexically_normal().string());
+    if (!ConfigureCaptureDevices(options, error))
+    {
+        if (environment.ownsHome)
+            std::filesystem::remove_all(environment.home, fault);
+        return false;
+    }
+
     SetDeviceProfile(profile);
     Bundle::Main().SetPath(options.bundle.empty() ? ExecutableFolder() : options.bundle);
     SetPlatformFoldersRoot(environment.home.c_str());
@@ -85,12 +99,16 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
     SetHostOpensURLs(options.openURLs);
     SetHostReachability(ReachabilityForNetAccess(options.net));
     s_Environment = std::move(environment);
+    for (const std::string& folder : s_Environment.fontDirectories)
+        s_Environment.fontDirectoryTable.push_back(folder.c_str());
+    s_Environment.fontDirectoryTable.push_back(nullptr);
     return true;
 }
 
 void TeardownHostEnvironment()
 {
     SetHostReachability(-1);
+    ResetCaptureDevices();
     if (s_Environment.options.clock == HostClockMode::kVirtual && !s_Environment.home.empty())
         SetMonotonicClockSource(nullptr, nullptr);
     if (!s_Environment.home.empty())
@@ -115,6 +133,12 @@ const HostEnvironment& GetHostEnvironment()
 const std::string& HostHomeDirectory()
 {
     return s_Environment.home;
+}
+
+const char* const* HostFontDirectories()
+{
+    static const char* const kNone[] = {nullptr};
+    return s_Environment.fontDirectoryTable.empty() ? kNone : s_Environment.fontDirectoryTable.data();
 }
 
 void SetHostClockTurn(int64_t turn)

@@ -5,6 +5,7 @@
 // the bundle and the clock. Configured once before the application runs, torn down after it.
 
 #include <string>
+#include <vector>
 
 #include "Platform/Host/EventScript.h"
 #include "Platform/Host/HostOptions.h"
@@ -16,6 +17,9 @@ struct HostEnvironment
     // Absolute; the folder NSHomeDirectory would answer.
     std::string home;
     bool ownsHome = false;
+    // The font folders of the run (absolute) and the same as a null-terminated table.
+    std::vector<std::string> fontDirectories;
+    std::vector<const char*> fontDirectoryTable;
 };
 
 // False with the message (status 2 for the program) for a bad profile or script or an unusable HOME.
@@ -26,6 +30,9 @@ const HostEnvironment& GetHostEnvironment();
 
 // HOME; empty before the configuration.
 const std::string& HostHomeDirectory();
+
+// The run's font folders, null-terminated (just the null before the configuration).
+const char* const* HostFontDirectories();
 
 // The virtual clock's turn: now = turn / 60 s, exactly (nanoseconds rounded down).
 void SetHostClockTurn(int64_t turn);

@@ -11,7 +11,9 @@ const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] 
                                "                    [--clock virtual|real] [--ticks N | --frames N] "
                                "[--script FILE] [--preferences DIR]\n"
                                "                    [--capture] [--capture-dir DIR] [--capture-every N]\n"
-                               "                    [--net off|loopback|on] [--open-urls]\n"
+                               "                    [--net off|loopback|on] [--open-urls] [--font-dir DIR]...\n"
+                               "                    [--camera none|DIR] "
+                               "[--camera-access granted|denied|restricted|undetermined]\n"
                                "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
                                "       kavra-player --write-metadata DIR";
 
@@ -84,6 +86,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             folder = &options.metadataFolder;
         else if (std::strcmp(argument, "--capture-dir") == 0)
             folder = &options.captureDir;
+        else if (std::strcmp(argument, "--font-dir") == 0)
+            folder = &options.fontDirectories.emplace_back();
+        else if (std::strcmp(argument, "--camera") == 0)
+            folder = &options.camera;
         if (folder != nullptr)
         {
             if (value == nullptr || value[0] == '\0')
@@ -91,6 +97,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 error = std::string(argument) +
                         (std::strcmp(argument, "--device") == 0   ? " needs a name or a file"
                          : std::strcmp(argument, "--script") == 0 ? " needs a file"
+                         : std::strcmp(argument, "--camera") == 0 ? " needs none or a folder"
                                                                   : " needs a folder");
                 return false;
             }
@@ -176,6 +183,23 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.net = HostNetAccess(chosen);
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--camera-access") == 0)
+        {
+            static const Choice kAccess[] = {{"granted", int(HostCameraAccess::kGranted)},
+                                             {"denied", int(HostCameraAccess::kDenied)},
+                                             {"restricted", int(HostCameraAccess::kRestricted)},
+                                             {"undetermined", int(HostCameraAccess::kNotDetermined)}};
+            int chosen = 0;
+            if (!Choose(value, kAccess, 4, chosen))
+            {
+                error = "--camera-access needs granted, denied, restricted or undetermined";
+                return false;
+            }
+            options.cameraAccess = HostCameraAccess(chosen);
             ++others;
             ++i;
             continue;

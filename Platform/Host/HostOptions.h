@@ -24,6 +24,15 @@ enum class HostClockMode
     kReal,    // the system's monotonic clock; turns paced at 60 per second
 };
 
+// Whether the application may use the cameras (the platform's authorisation status for video).
+enum class HostCameraAccess
+{
+    kNotDetermined,
+    kRestricted,
+    kDenied,
+    kGranted,
+};
+
 struct HostOptions
 {
     // The application bundle (holds "Data" and "Info.plist"); empty: the program's folder.
@@ -52,6 +61,13 @@ struct HostOptions
     HostNetAccess net = HostNetAccess::kLoopback;
     // Hands http, https and mailto URLs that scripts open to "xdg-open"; otherwise they are only printed.
     bool openURLs = false;
+    // The folders the system's font files are listed from (--font-dir, repeatable); none given:
+    // "/usr/share/fonts" and HOME/.local/share/fonts.
+    std::vector<std::string> fontDirectories;
+    // The cameras (--camera): empty, the back and front cameras with the synthetic picture; "none", no
+    // camera; else a folder whose PNG files, in name order, are the cameras' frames.
+    std::string camera;
+    HostCameraAccess cameraAccess = HostCameraAccess::kGranted;
     // The program path first, then the forwarded engine arguments.
     std::vector<std::string> engineArguments;
 };

@@ -37,6 +37,8 @@ struct KavraShellCallbacks
     void* (*getMainMetalSurfaceObject)() = nullptr;
     void (*startFrameRendering)() = nullptr;
     bool (*osAtLeast8_1)() = nullptr;
+    // The system-version flags of the run (kSystemVersionFlag* bits of SystemFontCatalogue.h).
+    unsigned (*osVersionFlags)() = nullptr;
 
     // KavraIsDisplayAvailable: the screen (a Screen*) has a display connection.
     bool (*isDisplayAvailable)(void* screen) = nullptr;

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
 
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
@@ -1366,6 +1369,7 @@ bool WriteEventScripts(const std::string& root)
           "@1 kb-type \"lap \\\"one\\\"\\n\"\n@2 kb-done\n@3 kb-cancel\n@4 kb-return\n"
           "@5 kb-system-hide\n@6 kb-frame 0 400 320 216\n@7 kb-frame\n"
           "@8 ad banner-loaded\n@8 ad banner-fail \"no fill\"\n@9 ad interstitial-close\n"},
+         {"cameras", "@1 camera-frame frames/a b.png\n@2 camera-frame /no/such.png\n"},
          {"bad-time", "@99999999999 quit\n"},
          {"bad-command", "@1 fly\n"}});
 }
@@ -1411,6 +1415,41 @@ bool WriteJson(const std::string& root)
          {"bad-escape", "{\"a\": \"\\ud800\"}"}});
 }
 
+// Camera frame files: the frame size's two bytes (each one less than the side), then the file.
+bool WriteCameraFrames(const std::string& root)
+{
+    SeedFolder seeds(root, "camera_frame");
+    const uint8_t pixels[4 * 3 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 128};
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 4;
+    image.height = 3;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t length = 0;
+    if (png_image_write_to_memory(&image, nullptr, &length, 0, pixels, 0, nullptr) == 0)
+        return false;
+    Bytes png(length);
+    if (png_image_write_to_memory(&image, png.data(), &length, 0, pixels, 0, nullptr) == 0)
+        return false;
+    png.resize(length);
+    auto sized = [&png](uint8_t width, uint8_t height, size_t keep)
+    {
+        Bytes seed = {width, height};
+        seed.insert(seed.end(), png.begin(), png.begin() + ptrdiff_t(std::min(keep, png.size())));
+        return seed;
+    };
+    seeds.Add("four-by-three", sized(3, 2, png.size()));
+    seeds.Add("another-size", sized(4, 2, png.size()));
+    seeds.Add("truncated", sized(3, 2, png.size() / 2));
+    seeds.Add("header-only", sized(3, 2, 8));
+    const std::string text = "not a picture";
+    Bytes notPNG = {3, 2};
+    notPNG.insert(notPNG.end(), text.begin(), text.end());
+    seeds.Add("not-png", notPNG);
+    return seeds.Ok();
+}
+
 // Device profiles.
 bool WriteDeviceProfiles(const std::string& root)
 {
@@ -1436,6 +1475,9 @@ bool WriteHostOptions(const std::string& root)
                           "p",          "--capture", "--net",      "on",       "--open-urls",
                           "-BATCHMODE", "--",        "-automated", "-logFile", "x"}},
         {"metadata", {"--write-metadata", "m"}},
+        {"cameras-and-fonts",
+         {"--camera", "none", "--camera-access", "restricted", "--font-dir", "f", "--font-dir", "g"}},
+        {"bad-camera-access", {"--camera-access", "sometimes"}},
         {"ticks-and-frames", {"--ticks", "1", "--frames", "2"}},
         {"bad-count", {"--frames", "2147483648"}},
         {"missing-value", {"--bundle"}},
@@ -1878,6 +1920,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteInfoPlists(root) && ok;
     ok = WriteJson(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
+    ok = WriteCameraFrames(root) && ok;
     ok = WriteHostOptions(root) && ok;
     ok = WriteEngineCommandLines(root) && ok;
     ok = WriteConnectionSeeds(root) && ok;

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "Classes/Kavra/CMVideoSampling.h"
+#include "Classes/Kavra/CameraCapture.h"
 #include "Classes/Kavra/CVTextureCache.h"
 #include "Classes/Kavra/DisplayManager.h"
 #include "Platform/Host/Screen.h"
 #include "Classes/Kavra/GlesHelper.h"
 #include "Platform/Host/GLContext.h"
 #include "Platform/Host/View.h"
+#include "Runtime/iOS/WebCamFrames.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
 #include "Runtime/GfxDevice/OpenGLES/GLExtensions.h"
 #include "Runtime/GfxDevice/Tests/Support/GLCallCounter.h"
@@ -468,6 +470,59 @@ TEST_F(VideoCaches, ABGRAFrameReadsBackAsRGBAWithPaddedRowsAndIsNotFlipped)
     StopVideoSampling(&sampling);
     EXPECT_EQ(sampling.cvTextureCache, nullptr);
     EXPECT_EQ(LiveCacheObjectCount(), live);
+}
+
+// The frames of the engine's camera: (texture, record) of the last one.
+uintptr_t s_CameraTexture = 0;
+void* s_CameraRecord = nullptr;
+void RecordCameraFrame(uintptr_t texture, WebCamFrameRecord* record)
+{
+    s_CameraTexture = texture;
+    s_CameraRecord = record;
+}
+
+TEST_F(VideoCaches, ACameraFrameReadsBackAsTheSyntheticPicture)
+{
+    ResetCaptureDevices();
+    SetWebCamFrameArrivedHandler(&RecordCameraFrame);
+    const int live = LiveCacheObjectCount();
+    WebCamFrameRecord* record = reinterpret_cast<WebCamFrameRecord*>(uintptr_t(0x40));
+    void* controller = KavraCameraCaptureInit(0, 352, 288, 30, record);
+    ASSERT_NE(controller, nullptr);
+    KavraCameraCaptureStart(controller);
+    CaptureSession& session = *static_cast<CameraCaptureController*>(controller)->captureSession();
+    // Frame 0 made in the first turn, frame 1 in the third, handed over in the fourth.
+    for (int64_t turn = 0; turn < 4; ++turn)
+        session.Turn(turn);
+    ASSERT_NE(s_CameraTexture, 0u);
+    EXPECT_EQ(s_CameraRecord, record);
+    EXPECT_FALSE(KavraCameraCaptureIsFlipped(controller));
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(s_CameraTexture), 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    std::vector<unsigned char> rgba(352u * 288u * 4u);
+    glReadPixels(0, 0, 352, 288, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    // The texture's row 0 is the buffer's first (top) row; BGRA reads back as RGBA.
+    int wrong = 0;
+    for (int y = 0; y < 288; ++y)
+        for (int x = 0; x < 352; ++x)
+        {
+            const CameraPixel expected = SyntheticCameraPixel(352, 288, 1, x, y);
+            const unsigned char* got = &rgba[(size_t(y) * 352 + size_t(x)) * 4];
+            wrong += got[0] != expected.r || got[1] != expected.g || got[2] != expected.b || got[3] != expected.a;
+        }
+    EXPECT_EQ(wrong, 0);
+    // Frame 1: the first block of the bits is white, the second black.
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[(size_t(0) * 352 + 20) * 4], 0);
+    KavraCameraCaptureStop(controller);
+    EXPECT_EQ(LiveCacheObjectCount(), live);
+    SetWebCamFrameArrivedHandler(nullptr);
+    ResetCaptureDevices();
 }
 
 TEST_F(VideoCaches, AFailedTextureGivesHandleZeroAndKeepsTheNewImage)

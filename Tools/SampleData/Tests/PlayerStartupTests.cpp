@@ -88,6 +88,7 @@
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/ScreenKeyboard.h"
 #include "Runtime/iOS/iPhoneWWW.h"
+#include "Runtime/iOS/WebCamFrames.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -225,6 +226,7 @@ const SeamRow kSetterRows[] = {
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
     {"SetFinalBlitFunction", [] { return GetFinalBlitFunction() != nullptr; }, kAbsent, "image filters' blit (Runtime/Camera: light pre-pass, replacement shaders, image filters and Blit, projectors): until then a lower-resolution target presents its clear"},
     {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
+    {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() != nullptr; }, kAbsent, "audio and video (webcam texture)"},
     // Host
     {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},
     {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
