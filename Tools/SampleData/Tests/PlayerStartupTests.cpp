@@ -20,10 +20,10 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "Classes/KavraShell.h"
 #include "Platform/Host/Application.h"
@@ -101,6 +101,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
+#include "Game/GameImage.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
@@ -535,48 +536,69 @@ const char* const kCurveCallNames[] = {
     "KavraEngine.AnimationCurve::SmoothTangents(System.Int32,System.Single)",
 };
 
+// What the first frame saw, in fixed storage: memory the engine gave out during the run is not handed back
+// after it.
 struct CurveCallLookUp
 {
-    std::string cut;
     bool entryUnderCutName = false;
     const void* byFullName = nullptr;
     const void* byCutName = nullptr;
 };
-std::vector<CurveCallLookUp> s_CurveCalls;
-
-void LookUpCurveCallsInTheFirstFrame()
+struct StartupLookUp
 {
-    if (!s_CurveCalls.empty())
+    bool taken = false;
+    std::array<CurveCallLookUp, std::size(kCurveCallNames)> curveCalls;
+    std::array<bool, 3> imagesFound{};
+};
+StartupLookUp s_LookUp;
+
+// The script images the player registers, in the order registered: the engine's, then the handed-over
+// ones of the sample and the game.
+const char* const kRegisteredImages[] = {"KavraEngine.dll", samplescripts::kImageName, game::kGameImageName};
+
+std::string CutName(const char* name)
+{
+    return std::string(name, std::strchr(name, '('));
+}
+
+void LookUpInTheFirstFrame()
+{
+    if (s_LookUp.taken)
         return;
+    s_LookUp.taken = true;
+    for (size_t i = 0; i < std::size(kRegisteredImages); ++i)
+        s_LookUp.imagesFound[i] = ScriptingFindAssemblyImage(kRegisteredImages[i]) != nullptr;
     std::set<std::string> entries;
     for (uint32_t i = 0; i < vantor::GetInternalCallCount(); ++i)
         entries.insert(vantor::GetInternalCallName(i));
-    for (const char* name : kCurveCallNames)
+    for (size_t i = 0; i < std::size(kCurveCallNames); ++i)
     {
-        CurveCallLookUp look;
-        look.cut = std::string(name, std::strchr(name, '('));
-        look.entryUnderCutName = entries.count(look.cut) != 0 && entries.count(name) == 0;
-        look.byFullName = vantor::ResolveInternalCall(name);
-        look.byCutName = vantor::ResolveInternalCall(look.cut.c_str());
-        s_CurveCalls.push_back(look);
+        const std::string cut = CutName(kCurveCallNames[i]);
+        CurveCallLookUp& look = s_LookUp.curveCalls[i];
+        look.entryUnderCutName = entries.count(cut) != 0 && entries.count(kCurveCallNames[i]) == 0;
+        look.byFullName = vantor::ResolveInternalCall(kCurveCallNames[i]);
+        look.byCutName = vantor::ResolveInternalCall(cut.c_str());
     }
 }
 
-// The player's binding list registers each curve call once under its cut name; the wrappers' full name
-// finds the same function.
-TEST_F(PlayerStartupTest, TheCurveCallsAreFoundByTheirFullAndCutNames)
+// The player registers the engine's, the sample's and the game's images; its binding list registers each
+// curve call once under its cut name, and the wrappers' full name finds the same function.
+TEST_F(PlayerStartupTest, TheImagesAreRegisteredAndTheCurveCallsFoundByTheirFullAndCutNames)
 {
-    s_CurveCalls.clear();
+    s_LookUp = StartupLookUp();
     options.frames = 1;
-    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LookUpCurveCallsInTheFirstFrame;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LookUpInTheFirstFrame;
     ScopedLogCapture log;
     ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
-    ASSERT_EQ(s_CurveCalls.size(), std::size(kCurveCallNames));
-    for (const CurveCallLookUp& look : s_CurveCalls)
+    ASSERT_TRUE(s_LookUp.taken);
+    for (size_t i = 0; i < std::size(kRegisteredImages); ++i)
+        EXPECT_TRUE(s_LookUp.imagesFound[i]) << kRegisteredImages[i] << " is not registered";
+    for (size_t i = 0; i < std::size(kCurveCallNames); ++i)
     {
-        EXPECT_TRUE(look.entryUnderCutName) << look.cut;
-        EXPECT_NE(look.byCutName, nullptr) << look.cut;
-        EXPECT_EQ(look.byFullName, look.byCutName) << look.cut;
+        const CurveCallLookUp& look = s_LookUp.curveCalls[i];
+        EXPECT_TRUE(look.entryUnderCutName) << kCurveCallNames[i];
+        EXPECT_NE(look.byCutName, nullptr) << kCurveCallNames[i];
+        EXPECT_EQ(look.byFullName, look.byCutName) << kCurveCallNames[i];
     }
 }
 } // namespace

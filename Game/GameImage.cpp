@@ -1,0 +1,37 @@
+#include "Game/GameImage.h"
+
+#include <vector>
+
+#include "Game/Vehicle/VehicleClasses.h"
+#include "Managed/KavraEngine/ManagedImages.h"
+
+namespace game
+{
+namespace
+{
+const std::vector<vantor::DescribeFn>& ImageList()
+{
+    static const std::vector<vantor::DescribeFn> s_List = []
+    {
+        std::vector<vantor::DescribeFn> list;
+        for (std::span<const vantor::DescribeFn> area : {GameVehicleClasses()})
+            list.insert(list.end(), area.begin(), area.end());
+        return list;
+    }();
+    return s_List;
+}
+
+const bool s_HandedOver =
+    kavraengine::AddScriptImage({kGameImageName, ImageList().data(), ImageList().size()});
+} // namespace
+
+std::span<const vantor::DescribeFn> GameImageClasses()
+{
+    return ImageList();
+}
+
+bool HandOverGameImage()
+{
+    return s_HandedOver;
+}
+} // namespace game

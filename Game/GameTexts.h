@@ -1,0 +1,24 @@
+#pragma once
+
+// The game's fixed texts: names of objects, layers, resources, input axes and buttons, sprites and markers
+// that the scene content and the code share, and the fixed texts of its parsers. One constant per text;
+// the comment names the field or place that uses it. Texts that saved profiles or ghost files store never
+// change once they are here.
+
+namespace game::texts
+{
+// Input names (the engine's input configuration has axes and buttons of these names).
+inline constexpr const char* kSteerAxis = "Horizontal";       // InputNames.steerAxisName
+inline constexpr const char* kShiftUpButton = "Shift Up";     // InputNames.shiftUpButtonName
+inline constexpr const char* kShiftDownButton = "Shift Down"; // InputNames.shiftDownButtonName
+inline constexpr const char* kHandbrakeButton = "Handbrake";  // InputNames.handbrakeButtonName
+inline constexpr const char* kSpareInput = "Spare";           // InputNames.spareName
+inline constexpr const char* kThrottleAxis = "Throttle";      // InputNames.throttleAxisName
+inline constexpr const char* kBrakeAxis = "Brake";            // InputNames.brakeAxisName
+
+// Tyre size texts ("205/55R16", "225/40 ZR18"): removed from width and rest, the separator between aspect
+// and rim, and what the first separator becomes before the rest is split.
+inline constexpr const char* kTyreSizeRemoved = " ";      // TyreSize.Parse: removed text
+inline constexpr const char* kTyreSizeSeparator = "ZR|R"; // TyreSize.Parse: separator pattern
+inline constexpr const char* kTyreSizeReplacement = "_";  // TyreSize.Parse: separator replacement
+} // namespace game::texts

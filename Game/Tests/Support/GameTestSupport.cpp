@@ -1,0 +1,144 @@
+#include "Game/Tests/Support/GameTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/GameImage.h"
+#include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Physics/Tests/PhysicsEngineStart.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
+#include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
+#include "Runtime/Scripting/ComponentScriptingHooks.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingPlayerServices.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
+
+namespace gametest
+{
+// The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look
+// unreachable.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
+void StartRuntimeOnce()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    ASSERT_TRUE(game::HandOverGameImage());
+    kavraengine::RegisterManagedImages();
+    InstallMainInternalCallList();
+    static const std::string folder = MakeProcessTemporaryFolder("kavra-game-tests");
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(folder.c_str()));
+    ASSERT_TRUE(ScriptingRuntimeInitialize(folder.c_str(), folder.c_str(), 0, nullptr));
+}
+
+namespace
+{
+void RegisterGameTestClasses()
+{
+    RegisterScriptingClasses();
+    RegisterClassCallbacksOf<InputManager>(&InputManager::InitializeClass, nullptr,
+                                           &InputManager::CleanupClass);
+}
+} // namespace
+
+void GameTest::SetUp()
+{
+    StartRuntimeOnce();
+    physicstest::StartPhysicsEngine(&RegisterGameTestClasses);
+    ResetDefaultTagsAndLayers();
+    ScriptManagerRecord& record = GetScriptManagerRecord();
+    record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
+    record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
+    {
+        // The images hold only some of the classes the start looks up; it reports the others.
+        ScopedLogCapture startReports;
+        auto* manager = static_cast<ScriptManager*>(
+            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        manager->SetAssemblyNames({"KavraEngine.dll", game::kGameImageName});
+        manager->OnAfterLoad(0);
+    }
+    InstallComponentScriptingHooks();
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager,
+                           CreateManagerFromCode(ClassID::DelayedCallManager));
+    SetManagerPtrInContext(ManagerContext::kInputManager, CreateManagerFromCode(ClassID::InputManager));
+    SetPlayerScriptingServices(&GetScriptingPlayerServices());
+    GetTimeManager().SetFixedDeltaTime(float(kFrameSeconds));
+    // The first two frames after a reset do not follow the clock.
+    RunFrame();
+    RunFrame();
+}
+
+void GameTest::TearDown()
+{
+    std::vector<::Object*> gameObjects;
+    ::Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
+    std::vector<int> roots;
+    for (::Object* object : gameObjects)
+    {
+        ::Transform* transform = static_cast<::GameObject*>(object)->GetTransformPtr();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            roots.push_back(object->GetInstanceID());
+    }
+    for (int id : roots)
+        if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
+            DestroyGameObjectHierarchy(*root);
+    GetDelayedCallManager().ClearAll();
+    SetPlayerScriptingServices(nullptr);
+    SetComponentScriptingHooks(nullptr);
+    physicstest::StopPhysicsEngine();
+    ClearScriptManagerRecord();
+    ResetEngineModules();
+}
+
+void GameTest::RunFrame()
+{
+    clock.AdvanceSeconds(kFrameSeconds);
+    ASSERT_TRUE(PlayerLoop());
+}
+
+void GameTest::RunFrames(int count)
+{
+    for (int i = 0; i < count; ++i)
+        RunFrame();
+}
+
+::GameObject& GameTest::MakeObject(const char* name)
+{
+    return *CreateGameObjectWithComponents(name, "Transform", nullptr);
+}
+
+vantor::Object* GameTest::AddScript(::GameObject& target, const char* className)
+{
+    ScriptingClassPtr klass = FindScriptingClass(game::kGameImageName, "", className);
+    EXPECT_NE(klass, nullptr) << className;
+    if (FindScriptForClass(klass) == nullptr)
+        CreateScriptAssetForClass(klass)->SetName(className);
+    EngineString error;
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        AddComponent(target, ClassID::ScriptBehaviour, ToScripting(klass), &error));
+    EXPECT_NE(behaviour, nullptr) << error.c_str();
+    return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+} // namespace gametest

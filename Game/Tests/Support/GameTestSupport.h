@@ -1,0 +1,47 @@
+#pragma once
+
+// The game's test rig: the managed runtime started once per process on "KavraEngine.dll" and the game
+// image with the main internal calls; per test the engine with physics, input and time, a script manager
+// over both images, objects built in code, and frames of the player loop on a virtual clock that moves
+// exactly 1/60 s per frame.
+
+#include <gtest/gtest.h>
+
+#include "Platform/Vantor/VantorClasses.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+
+namespace gametest
+{
+inline constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// The runtime over the engine and game images, once per process (the metadata is written first).
+void StartRuntimeOnce();
+
+class GameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One frame of the player loop after the clock moved 1/60 s.
+    void RunFrame();
+    void RunFrames(int count);
+
+    // A game object with a transform at the origin.
+    static ::GameObject& MakeObject(const char* name);
+    // A script behaviour of the game class (the managed name in the game image) added to the object; its
+    // managed instance.
+    static vantor::Object* AddScript(::GameObject& target, const char* className);
+    template <class T> static T* AddScript(::GameObject& target)
+    {
+        return static_cast<T*>(AddScript(target, vantor::ClassOf<T>()->name));
+    }
+
+    static InputManager& Input() { return GetInputManager(); }
+
+    ManualMonotonicClock clock;
+};
+} // namespace gametest

@@ -1,0 +1,18 @@
+#include "Game/Vehicle/VehicleClasses.h"
+
+#include "Game/Vehicle/VehicleMath.h"
+
+namespace game
+{
+namespace
+{
+constexpr vantor::DescribeFn kVehicleClasses[] = {
+    &VehicleMath::VantorDescribe,
+};
+} // namespace
+
+std::span<const vantor::DescribeFn> GameVehicleClasses()
+{
+    return kVehicleClasses;
+}
+} // namespace game
