@@ -416,8 +416,11 @@ struct HostAudioChoice
     // Logs "no audio device: sound is off" when the device does not open.
     void (*log)(const char* line) = nullptr;
 };
-void SetHostAudioChoice(const HostAudioChoice& choice);
-HostAudioChoice GetHostAudioChoice();
+void SetHostAudioBackend(const HostAudioChoice& choice);
+HostAudioChoice GetHostAudioBackend();
+// Whether a host installed its choice (SetHostAudioBackend since the last ResetHostAudioBackend).
+bool HostAudioBackendInstalled();
+void ResetHostAudioBackend();
 
 // Test hooks (compiled in, off by default) -------------------------------------------------------------------
 namespace TestHooks

@@ -14,6 +14,7 @@ namespace
 std::mutex s_HostMutex;
 HostAudioChoice s_Host;
 std::string s_HostWavPath;
+bool s_HostInstalled = false;
 
 HostAudioChoice HostChoice()
 {
@@ -43,16 +44,31 @@ constexpr float kSpeedOfSound = 343.0f;
 constexpr float kRadiansToDegrees = 57.2957795f;
 } // namespace
 
-void SetHostAudioChoice(const HostAudioChoice& choice)
+void SetHostAudioBackend(const HostAudioChoice& choice)
 {
     std::lock_guard<std::mutex> lock(s_HostMutex);
     s_Host = choice;
     s_HostWavPath = choice.wavPath != nullptr ? choice.wavPath : "";
+    s_HostInstalled = true;
 }
 
-HostAudioChoice GetHostAudioChoice()
+HostAudioChoice GetHostAudioBackend()
 {
     return HostChoice();
+}
+
+bool HostAudioBackendInstalled()
+{
+    std::lock_guard<std::mutex> lock(s_HostMutex);
+    return s_HostInstalled;
+}
+
+void ResetHostAudioBackend()
+{
+    std::lock_guard<std::mutex> lock(s_HostMutex);
+    s_Host = HostAudioChoice();
+    s_HostWavPath.clear();
+    s_HostInstalled = false;
 }
 
 SystemState::SystemState()

@@ -12,6 +12,7 @@ const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] 
                                "[--script FILE] [--preferences DIR]\n"
                                "                    [--capture] [--capture-dir DIR] [--capture-every N]\n"
                                "                    [--net off|loopback|on] [--open-urls]\n"
+                               "                    [--audio auto|device|null] [--audio-wav FILE]\n"
                                "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
                                "       kavra-player --write-metadata DIR";
 
@@ -84,14 +85,18 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             folder = &options.metadataFolder;
         else if (std::strcmp(argument, "--capture-dir") == 0)
             folder = &options.captureDir;
+        else if (std::strcmp(argument, "--audio-wav") == 0)
+            folder = &options.audioWav;
         if (folder != nullptr)
         {
             if (value == nullptr || value[0] == '\0')
             {
                 error = std::string(argument) +
                         (std::strcmp(argument, "--device") == 0   ? " needs a name or a file"
-                         : std::strcmp(argument, "--script") == 0 ? " needs a file"
-                                                                  : " needs a folder");
+                         : std::strcmp(argument, "--script") == 0 ||
+                                 std::strcmp(argument, "--audio-wav") == 0
+                             ? " needs a file"
+                             : " needs a folder");
                 return false;
             }
             *folder = value;
@@ -176,6 +181,22 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.net = HostNetAccess(chosen);
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--audio") == 0)
+        {
+            static const Choice kAudio[] = {{"auto", int(HostAudioMode::kAuto)},
+                                            {"device", int(HostAudioMode::kDevice)},
+                                            {"null", int(HostAudioMode::kNull)}};
+            int chosen = 0;
+            if (!Choose(value, kAudio, 3, chosen))
+            {
+                error = "--audio needs auto, device or null";
+                return false;
+            }
+            options.audio = HostAudioMode(chosen);
             ++others;
             ++i;
             continue;
