@@ -408,7 +408,7 @@ struct SystemState final : System
     KitVector<float> captured;
     float* scratch = nullptr;
     KitVector<uint32_t> orderKeys;
-    KitVector<GroupObject*> preorder;
+    KitVector<GroupObject*> preorder; // the groups, breadth first from the master
 
     // Helpers
     ChannelMirror* Lookup(const Channel& channel);

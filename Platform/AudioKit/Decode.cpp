@@ -54,6 +54,38 @@ double ReadExtended(const unsigned char* p)
     return std::ldexp(double(mantissa), exponent - 16383 - 63);
 }
 
+struct Chunk
+{
+    const unsigned char* body = nullptr;
+    uint32_t size = 0;
+};
+
+// Walks the chunks after a 12-byte RIFF or FORM header and finds the first of each of two ids. A chunk
+// whose size runs past the data is refused; chunks are padded to an even size, and a missing pad byte at
+// the very end is tolerated.
+Result FindChunks(const unsigned char* data, size_t length, bool bigEndian, const char* firstId, Chunk& first,
+                  const char* secondId, Chunk& second)
+{
+    size_t position = 12;
+    while (length - position >= 8)
+    {
+        const uint32_t size = Read32(data + position + 4, bigEndian);
+        const size_t left = length - position - 8;
+        if (size > left)
+            return kErrFileBad;
+        Chunk* found = std::memcmp(data + position, firstId, 4) == 0    ? &first
+                       : std::memcmp(data + position, secondId, 4) == 0 ? &second
+                                                                        : nullptr;
+        if (found != nullptr && found->body == nullptr)
+            *found = Chunk{data + position + 8, size};
+        const size_t advance = size_t(size) + (size & 1u);
+        if (advance > left)
+            break;
+        position += 8 + advance;
+    }
+    return kOk;
+}
+
 Result Fill(const unsigned char* data, size_t frames, int channels, int format, bool bigEndian, bool unsigned8,
             float rate, int type, DecodedSound& out)
 {
@@ -90,34 +122,13 @@ Result DecodeWav(const unsigned char* data, size_t length, DecodedSound& out)
         return kErrFormat;
     if (std::memcmp(data + 8, "WAVE", 4) != 0)
         return kErrFormat;
-    const unsigned char* fmt = nullptr;
-    uint32_t fmtSize = 0;
-    const unsigned char* body = nullptr;
-    uint32_t bodySize = 0;
-    size_t position = 12;
-    while (length - position >= 8)
-    {
-        uint32_t size = Read32(data + position + 4, bigEndian);
-        const unsigned char* chunk = data + position + 8;
-        size_t left = length - position - 8;
-        if (size > left)
-            return kErrFileBad;
-        if (std::memcmp(data + position, "fmt ", 4) == 0 && fmt == nullptr)
-        {
-            fmt = chunk;
-            fmtSize = size;
-        }
-        else if (std::memcmp(data + position, "data", 4) == 0 && body == nullptr)
-        {
-            body = chunk;
-            bodySize = size;
-        }
-        // Chunks are padded to an even size; a missing pad byte at the very end is tolerated.
-        size_t advance = size_t(size) + (size & 1u);
-        if (advance > left)
-            break;
-        position += 8 + advance;
-    }
+    Chunk format, samples;
+    if (Result walked = FindChunks(data, length, bigEndian, "fmt ", format, "data", samples); walked != kOk)
+        return walked;
+    const unsigned char* fmt = format.body;
+    const uint32_t fmtSize = format.size;
+    const unsigned char* body = samples.body;
+    const uint32_t bodySize = samples.size;
     if (fmt == nullptr || body == nullptr || fmtSize < 16)
         return kErrFileBad;
     uint16_t tag = Read16(fmt, bigEndian);
@@ -130,17 +141,17 @@ Result DecodeWav(const unsigned char* data, size_t length, DecodedSound& out)
             return kErrFileBad;
         tag = Read16(fmt + 24, bigEndian);
     }
-    int format = kFormatNone;
+    int pcmFormat = kFormatNone;
     if (tag == 1)
-        format = bits == 8 ? kFormatPCM8 : bits == 16 ? kFormatPCM16 : bits == 24 ? kFormatPCM24 : bits == 32 ? kFormatPCM32 : kFormatNone;
+        pcmFormat = bits == 8 ? kFormatPCM8 : bits == 16 ? kFormatPCM16 : bits == 24 ? kFormatPCM24 : bits == 32 ? kFormatPCM32 : kFormatNone;
     else if (tag == 3 && bits == 32)
-        format = kFormatPCMFloat;
-    if (format == kFormatNone || channels < 1 || channels > kMaxInputChannels || rate == 0 || rate > uint32_t(kMaxRate))
+        pcmFormat = kFormatPCMFloat;
+    if (pcmFormat == kFormatNone || channels < 1 || channels > kMaxInputChannels || rate == 0 || rate > uint32_t(kMaxRate))
         return kErrFormat;
-    size_t frameBytes = size_t(channels) * size_t(BytesOf(format));
+    size_t frameBytes = size_t(channels) * size_t(BytesOf(pcmFormat));
     if (bodySize % frameBytes != 0)
         return kErrFileBad;
-    return Fill(body, bodySize / frameBytes, channels, format, bigEndian, true, float(rate), kSoundTypeWAV, out);
+    return Fill(body, bodySize / frameBytes, channels, pcmFormat, bigEndian, true, float(rate), kSoundTypeWAV, out);
 }
 
 Result DecodeAiff(const unsigned char* data, size_t length, DecodedSound& out)
@@ -154,33 +165,13 @@ Result DecodeAiff(const unsigned char* data, size_t length, DecodedSound& out)
         aifc = true;
     else
         return kErrFormat;
-    const unsigned char* comm = nullptr;
-    uint32_t commSize = 0;
-    const unsigned char* ssnd = nullptr;
-    uint32_t ssndSize = 0;
-    size_t position = 12;
-    while (length - position >= 8)
-    {
-        uint32_t size = Read32(data + position + 4, true);
-        const unsigned char* chunk = data + position + 8;
-        size_t left = length - position - 8;
-        if (size > left)
-            return kErrFileBad;
-        if (std::memcmp(data + position, "COMM", 4) == 0 && comm == nullptr)
-        {
-            comm = chunk;
-            commSize = size;
-        }
-        else if (std::memcmp(data + position, "SSND", 4) == 0 && ssnd == nullptr)
-        {
-            ssnd = chunk;
-            ssndSize = size;
-        }
-        size_t advance = size_t(size) + (size & 1u);
-        if (advance > left)
-            break;
-        position += 8 + advance;
-    }
+    Chunk common, sound;
+    if (Result walked = FindChunks(data, length, true, "COMM", common, "SSND", sound); walked != kOk)
+        return walked;
+    const unsigned char* comm = common.body;
+    const uint32_t commSize = common.size;
+    const unsigned char* ssnd = sound.body;
+    const uint32_t ssndSize = sound.size;
     if (comm == nullptr || ssnd == nullptr || commSize < (aifc ? 22u : 18u) || ssndSize < 8)
         return kErrFileBad;
     int channels = Read16(comm, true);

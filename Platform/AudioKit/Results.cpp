@@ -66,6 +66,16 @@ Hooks& TheHooks()
     static Hooks hooks;
     return hooks;
 }
+
+// Changes the hooks under their lock and refreshes the flag every call looks at first.
+template <class Edit>
+void Change(Edit edit)
+{
+    Hooks& hooks = TheHooks();
+    std::lock_guard<std::mutex> lock(hooks.mutex);
+    edit(hooks);
+    hooks.Refresh();
+}
 } // namespace
 
 const char* ErrorString(int result)
@@ -82,6 +92,19 @@ bool HooksActive()
 {
     return TheHooks().active.load(std::memory_order_relaxed);
 }
+
+namespace
+{
+// A hook's value under the lock, or the fallback when no hook is set at all.
+template <class T>
+T Read(T Hooks::*field, T fallback)
+{
+    if (!HooksActive())
+        return fallback;
+    std::lock_guard<std::mutex> lock(TheHooks().mutex);
+    return TheHooks().*field;
+}
+} // namespace
 
 int TakeInjectedFault(const char* name)
 {
@@ -119,26 +142,17 @@ void RecordLine(const std::string& line)
 
 int HookDriverSpeakerMode()
 {
-    if (!HooksActive())
-        return -1;
-    std::lock_guard<std::mutex> lock(TheHooks().mutex);
-    return TheHooks().driverSpeakerMode;
+    return Read(&Hooks::driverSpeakerMode, -1);
 }
 
 int HookDriverCount()
 {
-    if (!HooksActive())
-        return -1;
-    std::lock_guard<std::mutex> lock(TheHooks().mutex);
-    return TheHooks().driverCount;
+    return Read(&Hooks::driverCount, -1);
 }
 
 bool HookAcceptAnySpeakerMode()
 {
-    if (!HooksActive())
-        return false;
-    std::lock_guard<std::mutex> lock(TheHooks().mutex);
-    return TheHooks().acceptAnySpeakerMode;
+    return Read(&Hooks::acceptAnySpeakerMode, false);
 }
 
 std::string HookDeviceName()
@@ -283,10 +297,7 @@ namespace TestHooks
 {
 void SetRecording(bool on)
 {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    hooks.recording = on;
-    hooks.Refresh();
+    Change([&](Hooks& hooks) { hooks.recording = on; });
 }
 
 size_t TakeRecording(char* text, size_t capacity)
@@ -306,51 +317,35 @@ size_t TakeRecording(char* text, size_t capacity)
 
 void FailNext(const char* operation, int code)
 {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    hooks.faults.push_back({operation, code});
-    hooks.Refresh();
+    Change([&](Hooks& hooks) { hooks.faults.push_back({operation, code}); });
 }
 
 void TriggerDeviceChange(System* system)
 {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    hooks.deviceChange = system;
-    hooks.Refresh();
+    Change([&](Hooks& hooks) { hooks.deviceChange = system; });
 }
 
 void SetDriverSpeakerMode(int mode)
 {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    hooks.driverSpeakerMode = mode;
-    hooks.Refresh();
+    Change([&](Hooks& hooks) { hooks.driverSpeakerMode = mode; });
 }
 
 void SetDriverCount(int count)
 {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    hooks.driverCount = count;
-    hooks.Refresh();
+    Change([&](Hooks& hooks) { hooks.driverCount = count; });
 }
 
 void AcceptAnySpeakerMode(bool accept)
 {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    hooks.acceptAnySpeakerMode = accept;
-    hooks.Refresh();
+    Change([&](Hooks& hooks) { hooks.acceptAnySpeakerMode = accept; });
 }
 
 void SetDeviceName(const char* name)
 {
-    Hooks& hooks = TheHooks();
-    std::lock_guard<std::mutex> lock(hooks.mutex);
-    hooks.hasDeviceName = name != nullptr;
-    hooks.deviceName = name != nullptr ? name : "";
-    hooks.Refresh();
+    Change([&](Hooks& hooks) {
+        hooks.hasDeviceName = name != nullptr;
+        hooks.deviceName = name != nullptr ? name : "";
+    });
 }
 
 void Reset()

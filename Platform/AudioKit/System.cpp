@@ -193,7 +193,8 @@ void SystemState::FreeRetiredData(bool all)
 
 void SystemState::Commit()
 {
-    // Groups in pre-order; the volume product follows the parents, which come first.
+    // Groups breadth first from the master (a fixed order of the tree); the volume product follows the
+    // parents, which come first.
     preorder.clear();
     preorder.push_back(masterGroup);
     for (size_t i = 0; i < preorder.size(); ++i)
@@ -201,8 +202,6 @@ void SystemState::Commit()
         GroupObject* group = preorder[i];
         group->order = uint32_t(i);
         group->chainVolume = group->parent != nullptr ? group->parent->chainVolume * group->volume : group->volume;
-        // Children right after their parent's other descendants would need a stack; breadth order of
-        // the tree is as fixed and serves the mix equally.
         for (GroupObject* child : group->children)
             preorder.push_back(child);
     }

@@ -142,22 +142,21 @@ TEST_F(AudioKit3D, DopplerOfAnApproachingSourceRaisesThePitchAndIsClamped)
 TEST_F(AudioKit3D, ConeOutsideVolumeAppliesBehindTheSource)
 {
     const Vector at{0.0f, 0.0f, 1.0f};
-    const Vector facingAway{0.0f, 0.0f, 1.0f};
-    const Vector facingListener{0.0f, 0.0f, -1.0f};
-    const float facing = LevelOf(AudioKit::kMode3D, [&](Channel& c) {
-        c.set3DAttributes(&at, nullptr);
-        c.set3DConeSettings(90.0f, 180.0f, 0.25f);
-        c.set3DConeOrientation(&facingListener);
-        c.set3DPanLevel(0.0f);
-    });
-    const float away = LevelOf(AudioKit::kMode3D, [&](Channel& c) {
-        c.set3DAttributes(&at, nullptr);
-        c.set3DConeSettings(90.0f, 180.0f, 0.25f);
-        c.set3DConeOrientation(&facingAway);
-        c.set3DPanLevel(0.0f);
-    });
-    EXPECT_FLOAT_EQ(facing, 0.5f);
-    EXPECT_FLOAT_EQ(away, 0.125f);
+    auto facing = [&](const Vector& orientation) {
+        return LevelOf(AudioKit::kMode3D, [&](Channel& c) {
+            c.set3DAttributes(&at, nullptr);
+            c.set3DConeSettings(90.0f, 180.0f, 0.25f);
+            c.set3DConeOrientation(&orientation);
+            c.set3DPanLevel(0.0f);
+        });
+    };
+    EXPECT_FLOAT_EQ(facing(Vector{0.0f, 0.0f, -1.0f}), 0.5f);
+    EXPECT_FLOAT_EQ(facing(Vector{0.0f, 0.0f, 1.0f}), 0.125f);
+    // 45 degrees off: on the inside cone's edge (90 degrees wide).
+    EXPECT_FLOAT_EQ(facing(Vector{1.0f, 0.0f, -1.0f}), 0.5f);
+    // 67.5 degrees off (a cone of 135, half way from 90 to 180): half way in volume.
+    const float off = 67.5f / 57.2957795f;
+    EXPECT_NEAR(facing(Vector{std::sin(off), 0.0f, -std::cos(off)}), 0.5f * (1.0f - 0.75f * 0.5f), 1e-4f);
 }
 
 TEST_F(AudioKit3D, NonFiniteAttributesNeverReachTheMix)
