@@ -4,6 +4,8 @@
 // middle one (marked fresh); the mixer swaps a fresh middle one with its front one at the start of a
 // block. Neither side ever waits for the other.
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "Platform/AudioKit/AudioKitInternal.h"
@@ -124,6 +126,40 @@ void Mixer::MixBlock(float* out)
     m_Clock.store(clock + m_BlockLength, std::memory_order_release);
 }
 
+namespace
+{
+// How many frames from position on read frames [index, index + 1] inside the sound (no wrap, no end):
+// every position of the run lies in [0, last), last = (frames - 1) << 32.
+int64_t SafeRun(int64_t position, int64_t step, int64_t last)
+{
+    if (position < 0 || position >= last)
+        return 0;
+    if (step > 0)
+        return (last - 1 - position) / step + 1;
+    if (step < 0)
+        return position / -step + 1;
+    return INT64_MAX;
+}
+
+// One frame of the voice: the interpolated sample of each side (channels 3 and up go to both at 0.5).
+inline void Interpolate(const float* a, const float* b, int channels, float fraction, float& left, float& right)
+{
+    left = a[0] + (b[0] - a[0]) * fraction;
+    if (channels == 1)
+    {
+        right = left;
+        return;
+    }
+    right = a[1] + (b[1] - a[1]) * fraction;
+    for (int c = 2; c < channels; ++c)
+    {
+        const float v = (a[c] + (b[c] - a[c]) * fraction) * 0.5f;
+        left += v;
+        right += v;
+    }
+}
+} // namespace
+
 void Mixer::MixVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out)
 {
     const SoundData* data = params.data;
@@ -136,6 +172,8 @@ void Mixer::MixVoice(const VoiceParams& params, VoiceState& voice, unsigned firs
     const uint32_t frames = data->frames;
     const int channels = data->channels;
     const int64_t length = int64_t(frames) << 32;
+    const int64_t last = int64_t(frames - 1) << 32;
+    const int64_t step = params.step;
     if (!voice.started)
     {
         voice.gainLeft = params.gainLeft;
@@ -143,52 +181,73 @@ void Mixer::MixVoice(const VoiceParams& params, VoiceState& voice, unsigned firs
         voice.started = true;
     }
     const unsigned count = m_BlockLength - first;
-    const float stepLeft = (params.gainLeft - voice.gainLeft) / float(count);
-    const float stepRight = (params.gainRight - voice.gainRight) / float(count);
+    const float startLeft = voice.gainLeft, startRight = voice.gainRight;
+    const float stepLeft = (params.gainLeft - startLeft) / float(count);
+    const float stepRight = (params.gainRight - startRight) / float(count);
     int64_t position = voice.position;
-    if (voice.fresh && params.step < 0 && position == 0)
-        position = int64_t(frames - 1) << 32;
+    if (voice.fresh && step < 0 && position == 0)
+        position = last;
     voice.fresh = false;
     float* o = out + size_t(first) * kOutputChannels;
-    for (unsigned i = 0; i < count; ++i)
+    for (unsigned i = 0; i < count;)
     {
-        const uint32_t index = uint32_t(position >> 32);
-        const float fraction = float(uint32_t(position)) * kFractionScale;
-        const uint32_t next = index + 1 < frames ? index + 1 : (params.loop ? 0 : index);
-        float left, right;
-        const float* a = samples + size_t(index) * size_t(channels);
-        const float* b = samples + size_t(next) * size_t(channels);
-        if (channels == 1)
+        const int64_t run = std::min<int64_t>(SafeRun(position, step, last), int64_t(count - i));
+        if (run > 0)
         {
-            left = a[0] + (b[0] - a[0]) * fraction;
-            right = left;
+            // Inside the sound: no wrap and no end to look for, the same arithmetic per frame as below.
+            const unsigned end = i + unsigned(run);
+            if (channels == 1 && stepLeft == 0.0f && stepRight == 0.0f)
+            {
+                // Steady gains: start + 0 x k is start itself, so this is the ramp's arithmetic too.
+                for (; i < end; ++i)
+                {
+                    const float* a = samples + size_t(position >> 32);
+                    const float fraction = float(uint32_t(position)) * kFractionScale;
+                    const float v = a[0] + (a[1] - a[0]) * fraction;
+                    o[2 * i] += v * startLeft;
+                    o[2 * i + 1] += v * startRight;
+                    position += step;
+                }
+            }
+            else if (channels == 1)
+            {
+                for (; i < end; ++i)
+                {
+                    const float* a = samples + size_t(position >> 32);
+                    const float fraction = float(uint32_t(position)) * kFractionScale;
+                    const float v = a[0] + (a[1] - a[0]) * fraction;
+                    o[2 * i] += v * (startLeft + stepLeft * float(i + 1));
+                    o[2 * i + 1] += v * (startRight + stepRight * float(i + 1));
+                    position += step;
+                }
+            }
+            else
+            {
+                for (; i < end; ++i)
+                {
+                    const float* a = samples + size_t(position >> 32) * size_t(channels);
+                    float left, right;
+                    Interpolate(a, a + channels, channels, float(uint32_t(position)) * kFractionScale, left, right);
+                    o[2 * i] += left * (startLeft + stepLeft * float(i + 1));
+                    o[2 * i + 1] += right * (startRight + stepRight * float(i + 1));
+                    position += step;
+                }
+            }
         }
         else
         {
-            left = a[0] + (b[0] - a[0]) * fraction;
-            right = a[1] + (b[1] - a[1]) * fraction;
-            for (int c = 2; c < channels; ++c)
-            {
-                float v = (a[c] + (b[c] - a[c]) * fraction) * 0.5f;
-                left += v;
-                right += v;
-            }
+            // The last frame (its neighbour is the first when looping, itself otherwise).
+            const uint32_t index = uint32_t(position >> 32);
+            const uint32_t next = index + 1 < frames ? index + 1 : (params.loop ? 0 : index);
+            float left, right;
+            Interpolate(samples + size_t(index) * size_t(channels), samples + size_t(next) * size_t(channels), channels,
+                        float(uint32_t(position)) * kFractionScale, left, right);
+            o[2 * i] += left * (startLeft + stepLeft * float(i + 1));
+            o[2 * i + 1] += right * (startRight + stepRight * float(i + 1));
+            position += step;
+            ++i;
         }
-        const float gl = voice.gainLeft + stepLeft * float(i + 1);
-        const float gr = voice.gainRight + stepRight * float(i + 1);
-        o[2 * i] += left * gl;
-        o[2 * i + 1] += right * gr;
-        position += params.step;
-        if (position >= length)
-        {
-            if (!params.loop)
-            {
-                voice.ended = true;
-                break;
-            }
-            position %= length;
-        }
-        else if (position < 0)
+        if (position >= length || position < 0)
         {
             if (!params.loop)
             {
