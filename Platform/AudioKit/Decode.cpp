@@ -125,19 +125,16 @@ Result DecodeWav(const unsigned char* data, size_t length, DecodedSound& out)
     Chunk format, samples;
     if (Result walked = FindChunks(data, length, bigEndian, "fmt ", format, "data", samples); walked != kOk)
         return walked;
-    const unsigned char* fmt = format.body;
-    const uint32_t fmtSize = format.size;
-    const unsigned char* body = samples.body;
-    const uint32_t bodySize = samples.size;
-    if (fmt == nullptr || body == nullptr || fmtSize < 16)
+    if (format.body == nullptr || samples.body == nullptr || format.size < 16)
         return kErrFileBad;
+    const unsigned char* fmt = format.body;
     uint16_t tag = Read16(fmt, bigEndian);
     int channels = Read16(fmt + 2, bigEndian);
     uint32_t rate = Read32(fmt + 4, bigEndian);
     int bits = Read16(fmt + 14, bigEndian);
     if (tag == 0xfffe)
     {
-        if (fmtSize < 26)
+        if (format.size < 26)
             return kErrFileBad;
         tag = Read16(fmt + 24, bigEndian);
     }
@@ -149,9 +146,9 @@ Result DecodeWav(const unsigned char* data, size_t length, DecodedSound& out)
     if (pcmFormat == kFormatNone || channels < 1 || channels > kMaxInputChannels || rate == 0 || rate > uint32_t(kMaxRate))
         return kErrFormat;
     size_t frameBytes = size_t(channels) * size_t(BytesOf(pcmFormat));
-    if (bodySize % frameBytes != 0)
+    if (samples.size % frameBytes != 0)
         return kErrFileBad;
-    return Fill(body, bodySize / frameBytes, channels, pcmFormat, bigEndian, true, float(rate), kSoundTypeWAV, out);
+    return Fill(samples.body, samples.size / frameBytes, channels, pcmFormat, bigEndian, true, float(rate), kSoundTypeWAV, out);
 }
 
 Result DecodeAiff(const unsigned char* data, size_t length, DecodedSound& out)
@@ -168,12 +165,11 @@ Result DecodeAiff(const unsigned char* data, size_t length, DecodedSound& out)
     Chunk common, sound;
     if (Result walked = FindChunks(data, length, true, "COMM", common, "SSND", sound); walked != kOk)
         return walked;
+    if (common.body == nullptr || sound.body == nullptr || common.size < (aifc ? 22u : 18u) || sound.size < 8)
+        return kErrFileBad;
     const unsigned char* comm = common.body;
-    const uint32_t commSize = common.size;
     const unsigned char* ssnd = sound.body;
     const uint32_t ssndSize = sound.size;
-    if (comm == nullptr || ssnd == nullptr || commSize < (aifc ? 22u : 18u) || ssndSize < 8)
-        return kErrFileBad;
     int channels = Read16(comm, true);
     uint32_t frames = Read32(comm + 2, true);
     int bits = Read16(comm + 6, true);

@@ -186,6 +186,18 @@ TEST_F(AudioKit3D, NonFiniteAttributesNeverReachTheMix)
 
 class AudioKitGroups : public CaptureFixture
 {
+protected:
+    // Groups "a" and "b" below the master, b under a.
+    void MakeTree()
+    {
+        system->createChannelGroup("a", &a);
+        system->createChannelGroup("b", &b);
+        system->getMasterChannelGroup(&master);
+        ASSERT_EQ(a->addGroup(b), AudioKit::kOk);
+    }
+    ChannelGroup* a = nullptr;
+    ChannelGroup* b = nullptr;
+    ChannelGroup* master = nullptr;
 };
 
 TEST_F(AudioKitGroups, NestedGroupVolumesMultiply)
@@ -221,13 +233,7 @@ TEST_F(AudioKitGroups, NestedGroupVolumesMultiply)
 
 TEST_F(AudioKitGroups, CyclesAndTheMastersReleaseAreRefused)
 {
-    ChannelGroup* a = nullptr;
-    ChannelGroup* b = nullptr;
-    ChannelGroup* master = nullptr;
-    system->createChannelGroup("a", &a);
-    system->createChannelGroup("b", &b);
-    system->getMasterChannelGroup(&master);
-    ASSERT_EQ(a->addGroup(b), AudioKit::kOk);
+    MakeTree();
     EXPECT_EQ(b->addGroup(a), AudioKit::kErrInvalidParam);
     EXPECT_EQ(a->addGroup(a), AudioKit::kErrInvalidParam);
     EXPECT_EQ(b->addGroup(master), AudioKit::kErrInvalidParam);
@@ -239,13 +245,7 @@ TEST_F(AudioKitGroups, CyclesAndTheMastersReleaseAreRefused)
 
 TEST_F(AudioKitGroups, ReleasedGroupHandsItsChannelsAndChildrenToTheMaster)
 {
-    ChannelGroup* a = nullptr;
-    ChannelGroup* b = nullptr;
-    ChannelGroup* master = nullptr;
-    system->createChannelGroup("a", &a);
-    system->createChannelGroup("b", &b);
-    system->getMasterChannelGroup(&master);
-    a->addGroup(b);
+    MakeTree();
     a->setVolume(0.5f);
     Sound* sound = MakeSound(Constant(1.0f, 4 * kBlock));
     Channel channel = Play(sound);
