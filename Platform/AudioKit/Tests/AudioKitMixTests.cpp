@@ -231,6 +231,34 @@ TEST_F(AudioKitMix, StereoSoundIsBalancedByThePan)
     EXPECT_EQ(frames[1], 0.5f);
 }
 
+TEST_F(AudioKitMix, ChannelsBeyondTwoGoToBothSidesAtHalf)
+{
+    std::vector<float> clip;
+    for (int i = 0; i < 100; ++i)
+        clip.insert(clip.end(), {0.25f, 0.125f, 0.5f, 0.0625f});
+    Sound* sound = MakeSound(clip, AudioKit::kModeLoopOff | AudioKit::kMode2D, 4);
+    Play(sound);
+    system->update();
+    system->mixBlocks(1);
+    std::vector<float> frames = Frames();
+    EXPECT_EQ(frames[0], 0.25f + 0.25f + 0.03125f);
+    EXPECT_EQ(frames[1], 0.125f + 0.25f + 0.03125f);
+}
+
+TEST_F(AudioKitMix, HundredAndFirstPlayAtEqualPriorityTakesTheOldestChannel)
+{
+    Sound* sound = MakeSound(Constant(0.5f, 48000));
+    std::vector<Channel> channels;
+    for (int i = 0; i < 100; ++i)
+        channels.push_back(Play(sound));
+    Channel extra = Play(sound);
+    int index = -1;
+    extra.getIndex(&index);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(channels[0].setVolume(0.5f), AudioKit::kErrInvalidChannel);
+    EXPECT_EQ(channels[1].setVolume(0.5f), AudioKit::kOk);
+}
+
 TEST_F(AudioKitMix, SourceRateIsResampledToTheOutputRate)
 {
     Sound* sound = MakeSound(Constant(0.5f, 2400), AudioKit::kModeLoopOff | AudioKit::kMode2D, 1, 24000);
