@@ -3,7 +3,8 @@
 #               the fuzz targets' seeds, hostile fixtures and regressions replayed once through the
 #               replay program of the same tree (scripts/measure-test-cost.sh measures what it costs)
 #   make bench  builds the benchmarks (Release) without running them
-#   make run [BUNDLE=DIR] [FRAMES=N] [SCRIPT=FILE] [API=auto|gles3|gles2|metal-shim|none]  builds and
+#   make run [BUNDLE=DIR] [FRAMES=N] [SCRIPT=FILE] [API=auto|gles3|gles2|metal-shim|none]
+#            [CLOCK=virtual|real] [AUDIO=auto|device|null]  builds and
 #               runs the headless player on a bundle (DIR/Data/mainData); without BUNDLE on the sample
 #               bundle the build generates (build/SampleBundle); SCRIPT is an event script
 #               (Tools/SampleData/SampleInput.script); every 60th frame is captured into build/Captures
@@ -52,6 +53,7 @@ fuzz: deps
 run: build
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --frames $(FRAMES) \
 		$(if $(SCRIPT),--script "$(SCRIPT)") $(if $(API),--api $(API)) \
+		$(if $(CLOCK),--clock $(CLOCK)) $(if $(AUDIO),--audio $(AUDIO)) \
 		--capture --capture-dir "$(BUILD_DIR)/Captures" --capture-every 60
 	@echo "Captures (every 60th frame, PNG): $(abspath $(BUILD_DIR))/Captures"
 

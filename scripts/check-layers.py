@@ -23,6 +23,7 @@ LAYERS = [
     "Platform/PhysicsKit",  # our physics kit over Bullet: SDK, scenes, actors, shapes, materials, the step
     "Platform/OcclusionKit",  # cell-and-gate occlusion data and visibility queries (plain C++)
     "Platform/MetalShim",  # the Metal layer of this host (CPU memory, recorded draws); the Metal device links it
+    "Platform/AudioKit",  # our audio kit: mixer, DSP clock, channels, groups, sounds; OpenAL Soft as the output
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
     "Runtime/IMGUI",  # immediate-mode GUI style records (script fields store them)

@@ -12,6 +12,8 @@ packages=(
   libbox2d-dev
   # rigid bodies (our physics kit's layer over Bullet; single precision)
   libbullet-dev
+  # audio output (our audio kit's device; its tests use OpenAL Soft's loopback device)
+  libopenal-dev
   # polygon tessellation (GLU's tessellator; no GL context)
   libglu1-mesa-dev
   # fuzz targets (make fuzz): clang 16 and libFuzzer's runtime; Debian's clang 14 cannot build the tree

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/HostLog.h"
 #include "Platform/Host/NetAccess.h"
 #include "Platform/Host/Reachability.h"
 #include "Platform/Host/SystemURLOpener.h"
@@ -21,6 +23,43 @@ std::atomic<int64_t> s_ClockTurn{0};
 uint64_t ReadVirtualClock(void*)
 {
     return uint64_t(s_ClockTurn.load()) * 1000000000ull / 60ull;
+}
+
+double VirtualClockSeconds()
+{
+    return double(s_ClockTurn.load()) / 60.0;
+}
+
+void LogAudio(const char* line)
+{
+    HostLog("%s", line);
+}
+
+// The audio kit's output, in place of the phone's audio session: see HostAudioMode.
+void InstallAudioBackend(const HostOptions& options)
+{
+    AudioKit::HostAudioChoice choice;
+    switch (options.audio)
+    {
+    case HostAudioMode::kAuto:
+        if (options.clock == HostClockMode::kVirtual)
+        {
+            choice.output = AudioKit::HostOutput::kCaptureVirtual;
+            choice.clockSeconds = &VirtualClockSeconds;
+        }
+        else
+            choice.output = AudioKit::HostOutput::kDevice;
+        break;
+    case HostAudioMode::kDevice:
+        choice.output = AudioKit::HostOutput::kDevice;
+        break;
+    case HostAudioMode::kNull:
+        choice.output = AudioKit::HostOutput::kNull;
+        break;
+    }
+    choice.wavPath = options.audioWav.empty() ? nullptr : options.audioWav.c_str();
+    choice.log = &LogAudio;
+    AudioKit::SetHostAudioBackend(choice);
 }
 
 std::string ExecutableFolder()
@@ -95,6 +134,7 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
         s_ClockTurn.store(0);
         SetMonotonicClockSource(&ReadVirtualClock, nullptr);
     }
+    InstallAudioBackend(options);
     SetHostNetAccess(options.net);
     SetHostOpensURLs(options.openURLs);
     SetHostReachability(ReachabilityForNetAccess(options.net));
@@ -120,6 +160,7 @@ void TeardownHostEnvironment()
     }
     SetHostNetAccess(HostNetAccess::kLoopback);
     SetHostOpensURLs(false);
+    AudioKit::ResetHostAudioBackend();
     // Moved out first, so that the released buffers are freed now and not kept as capacity.
     HostEnvironment released = std::move(s_Environment);
     s_Environment = HostEnvironment();

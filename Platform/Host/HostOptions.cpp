@@ -14,6 +14,7 @@ const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] 
                                "                    [--net off|loopback|on] [--open-urls] [--font-dir DIR]...\n"
                                "                    [--camera none|DIR] "
                                "[--camera-access granted|denied|restricted|undetermined]\n"
+                               "                    [--audio auto|device|null] [--audio-wav FILE]\n"
                                "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
                                "       kavra-player --write-metadata DIR";
 
@@ -90,13 +91,17 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             folder = &options.fontDirectories.emplace_back();
         else if (std::strcmp(argument, "--camera") == 0)
             folder = &options.camera;
+        else if (std::strcmp(argument, "--audio-wav") == 0)
+            folder = &options.audioWav;
         if (folder != nullptr)
         {
             if (value == nullptr || value[0] == '\0')
             {
                 error = std::string(argument) +
                         (std::strcmp(argument, "--device") == 0   ? " needs a name or a file"
-                         : std::strcmp(argument, "--script") == 0 ? " needs a file"
+                         : std::strcmp(argument, "--script") == 0 ||
+                                 std::strcmp(argument, "--audio-wav") == 0
+                             ? " needs a file"
                          : std::strcmp(argument, "--camera") == 0 ? " needs none or a folder"
                                                                   : " needs a folder");
                 return false;
@@ -200,6 +205,22 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.cameraAccess = HostCameraAccess(chosen);
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--audio") == 0)
+        {
+            static const Choice kAudio[] = {{"auto", int(HostAudioMode::kAuto)},
+                                            {"device", int(HostAudioMode::kDevice)},
+                                            {"null", int(HostAudioMode::kNull)}};
+            int chosen = 0;
+            if (!Choose(value, kAudio, 3, chosen))
+            {
+                error = "--audio needs auto, device or null";
+                return false;
+            }
+            options.audio = HostAudioMode(chosen);
             ++others;
             ++i;
             continue;

@@ -33,6 +33,15 @@ enum class HostCameraAccess
     kGranted,
 };
 
+// Where the audio kit's mix goes.
+enum class HostAudioMode
+{
+    kAuto,   // the sound device with --clock real (no sound when none opens); the capture output, mixed
+             // on the virtual clock, with --clock virtual (a run is deterministic)
+    kDevice, // the sound device whatever the clock
+    kNull,   // mixed in real time into nothing
+};
+
 struct HostOptions
 {
     // The application bundle (holds "Data" and "Info.plist"); empty: the program's folder.
@@ -59,6 +68,9 @@ struct HostOptions
     std::string metadataFolder;
     // Which hosts web requests may reach; also what the reachability answer starts from.
     HostNetAccess net = HostNetAccess::kLoopback;
+    HostAudioMode audio = HostAudioMode::kAuto;
+    // Every block the audio kit mixes is written there as a float32 stereo 48 kHz WAV file.
+    std::string audioWav;
     // Hands http, https and mailto URLs that scripts open to "xdg-open"; otherwise they are only printed.
     bool openURLs = false;
     // The folders the system's font files are listed from (--font-dir, repeatable); none given:

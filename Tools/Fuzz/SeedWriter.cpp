@@ -1464,6 +1464,69 @@ bool WriteDeviceProfiles(const std::string& root)
          {"bad-line", "screen-points\n"}});
 }
 
+// Audio files for the audio kit's decoders: WAV (RIFF and RIFX, PCM and float), AIFF and AIFC.
+Bytes AudioChunk(const char* id, const Bytes& body, bool bigEndian)
+{
+    Bytes out(id, id + 4);
+    const uint32_t size = uint32_t(body.size());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(bigEndian ? size >> (24 - 8 * i) : size >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2 != 0)
+        out.push_back(0);
+    return out;
+}
+
+Bytes AudioForm(const char* outer, const char* kind, std::initializer_list<Bytes> chunks, bool bigEndian)
+{
+    Bytes body(kind, kind + 4);
+    for (const Bytes& chunk : chunks)
+        body.insert(body.end(), chunk.begin(), chunk.end());
+    return AudioChunk(outer, body, bigEndian);
+}
+
+Bytes WavFormat(int tag, int channels, uint32_t rate, int bits, bool bigEndian)
+{
+    const uint32_t align = uint32_t(channels * bits / 8);
+    const uint32_t fields[] = {uint32_t(tag), uint32_t(channels), rate, rate * align, align, uint32_t(bits)};
+    const int widths[] = {2, 2, 4, 4, 2, 2};
+    Bytes out;
+    for (int f = 0; f < 6; ++f)
+        for (int i = 0; i < widths[f]; ++i)
+            out.push_back(uint8_t(bigEndian ? fields[f] >> (8 * (widths[f] - 1 - i)) : fields[f] >> (8 * i)));
+    return out;
+}
+
+bool WriteAudioClips(const std::string& root)
+{
+    SeedFolder seeds(root, "audio_decode");
+    const Bytes pcm16 = {0, 0, 0, 0x40, 0, 0xc0, 0xff, 0x7f, 0, 0x80, 0x12, 0x34};
+    seeds.Add("wav-16bit", AudioForm("RIFF", "WAVE", {AudioChunk("fmt ", WavFormat(1, 2, 44100, 16, false), false),
+                                                      AudioChunk("data", pcm16, false)},
+                                     false));
+    seeds.Add("rifx-24bit", AudioForm("RIFX", "WAVE", {AudioChunk("fmt ", WavFormat(1, 1, 22050, 24, true), true),
+                                                       AudioChunk("data", Bytes(pcm16.begin(), pcm16.end() - 3), true)},
+                                      true));
+    seeds.Add("wav-float", AudioForm("RIFF", "WAVE", {AudioChunk("LIST", Bytes{'x'}, false),
+                                                      AudioChunk("fmt ", WavFormat(3, 1, 48000, 32, false), false),
+                                                      AudioChunk("data", Bytes{0, 0, 0, 0x3f, 0, 0, 0x80, 0xbf}, false)},
+                                     false));
+    seeds.Add("wav-8bit", AudioForm("RIFF", "WAVE", {AudioChunk("fmt ", WavFormat(1, 1, 8000, 8, false), false),
+                                                     AudioChunk("data", Bytes{0x80, 0xff, 0x00}, false)},
+                                    false));
+    // COMM of AIFF: channels, frames, bits, 48000 as an 80-bit float; AIFC adds the compression.
+    const Bytes comm = {0, 1, 0, 0, 0, 6, 0, 16, 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0};
+    Bytes ssnd = {0, 0, 0, 0, 0, 0, 0, 0};
+    ssnd.insert(ssnd.end(), pcm16.begin(), pcm16.end());
+    seeds.Add("aiff-16bit", AudioForm("FORM", "AIFF", {AudioChunk("COMM", comm, true), AudioChunk("SSND", ssnd, true)}, true));
+    Bytes commSowt = comm;
+    for (uint8_t c : {uint8_t('s'), uint8_t('o'), uint8_t('w'), uint8_t('t'), uint8_t(0), uint8_t(0)})
+        commSowt.push_back(c);
+    seeds.Add("aifc-sowt", AudioForm("FORM", "AIFC", {AudioChunk("COMM", commSowt, true), AudioChunk("SSND", ssnd, true)}, true));
+    seeds.Add("raw-pcm", pcm16);
+    return seeds.Ok();
+}
+
 // Host command lines (arguments after the program, each ended by a NUL).
 bool WriteHostOptions(const std::string& root)
 {
@@ -1921,6 +1984,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteJson(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteCameraFrames(root) && ok;
+    ok = WriteAudioClips(root) && ok;
     ok = WriteHostOptions(root) && ok;
     ok = WriteEngineCommandLines(root) && ok;
     ok = WriteConnectionSeeds(root) && ok;

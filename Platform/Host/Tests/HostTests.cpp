@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Host/Application.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/DeviceProfile.h"
@@ -335,6 +336,9 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
         {{"--net"}, "--net needs off, loopback or on", {}},
         {{"--net", "wifi"}, "--net needs off, loopback or on", {}},
         {{"--write-metadata", "/m", "--net", "on"}, "--write-metadata stands alone", {}},
+        {{"--audio", "null", "--audio-wav", "run.wav"}, nullptr, {"p"}},
+        {{"--audio", "loud"}, "--audio needs auto, device or null", {}},
+        {{"--audio-wav"}, "--audio-wav needs a file", {}},
     };
     for (const SwitchCase& c : cases)
     {
@@ -390,6 +394,65 @@ TEST(HostEnvironment, NetChoiceDrivesAccessAndReachability)
         EXPECT_EQ(GetHostReachability(), -1);
         EXPECT_FALSE(GetHostOpensURLs());
     }
+}
+
+TEST(HostEnvironment, AudioChoiceFollowsTheClockAndTheAudioOption)
+{
+    TemporaryFolder folder;
+    struct Case
+    {
+        HostClockMode clock;
+        HostAudioMode audio;
+        AudioKit::HostOutput output;
+    };
+    const Case cases[] = {
+        {HostClockMode::kVirtual, HostAudioMode::kAuto, AudioKit::HostOutput::kCaptureVirtual},
+        {HostClockMode::kReal, HostAudioMode::kAuto, AudioKit::HostOutput::kDevice},
+        {HostClockMode::kVirtual, HostAudioMode::kDevice, AudioKit::HostOutput::kDevice},
+        {HostClockMode::kReal, HostAudioMode::kNull, AudioKit::HostOutput::kNull},
+    };
+    for (const Case& c : cases)
+    {
+        HostOptions options;
+        options.home = folder / "Home";
+        options.clock = c.clock;
+        options.audio = c.audio;
+        std::string error;
+        ASSERT_TRUE(ConfigureHostEnvironment(options, error)) << error;
+        EXPECT_TRUE(AudioKit::HostAudioBackendInstalled());
+        const AudioKit::HostAudioChoice choice = AudioKit::GetHostAudioBackend();
+        EXPECT_EQ(choice.output, c.output);
+        EXPECT_EQ(choice.clockSeconds != nullptr, c.output == AudioKit::HostOutput::kCaptureVirtual);
+        TeardownHostEnvironment();
+        EXPECT_FALSE(AudioKit::HostAudioBackendInstalled());
+    }
+}
+
+TEST(HostEnvironment, VirtualClockRunMixesItsTimeIntoTheAudioFile)
+{
+    TemporaryFolder folder;
+    HostOptions options;
+    options.home = folder / "Home";
+    options.audioWav = folder / "run.wav";
+    std::string error;
+    ASSERT_TRUE(ConfigureHostEnvironment(options, error)) << error;
+    AudioKit::System* system = nullptr;
+    ASSERT_EQ(AudioKit::System_Create(&system), AudioKit::kOk);
+    int drivers = 0;
+    system->getNumDrivers(&drivers);
+    EXPECT_EQ(drivers, 1);
+    ASSERT_EQ(system->init(100, 0, nullptr), AudioKit::kOk);
+    // One second of turns: 46 whole blocks of 1024 frames are due.
+    SetHostClockTurn(60);
+    system->update();
+    unsigned high = 0, low = 0;
+    system->getDSPClock(&high, &low);
+    EXPECT_EQ(low, 46u * 1024u);
+    system->release();
+    TeardownHostEnvironment();
+    std::ifstream in(options.audioWav, std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(size_t(in.tellg()), size_t(58 + 46 * 1024 * 8));
 }
 
 TEST(SystemURLOpener, OnlyWebAndMailURLsGoOutAsOneArgument)

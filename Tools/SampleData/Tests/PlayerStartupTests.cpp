@@ -26,6 +26,7 @@
 #include <string>
 
 #include "Classes/KavraShell.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Host/Application.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -147,6 +148,13 @@ const SeamRow kSetterRows[] = {
     {"SetSetupCloneScriptFunction", [] { return GetSetupCloneScriptFunction() != nullptr; }, kInstalled, "scripting bridge"},
     {"SetAwakeClonedObjectsFunction", [] { return GetAwakeClonedObjectsFunction() != nullptr; }, kInstalled, "awake-from-load queue"},
     {"SetMonotonicClockSource", nullptr, kDefault, "the host's clock (virtual under --frames)"},
+    {"SetHostAudioBackend",
+     [] {
+         const AudioKit::HostAudioChoice choice = AudioKit::GetHostAudioBackend();
+         return AudioKit::HostAudioBackendInstalled() && choice.output == AudioKit::HostOutput::kCaptureVirtual &&
+                choice.clockSeconds != nullptr;
+     },
+     kInstalled, "the host: the audio kit's output (--audio; on the virtual clock the capture output)"},
     {"SetComponentScriptingHooks", [] { return GetComponentScriptingHooks() != nullptr; }, kInstalled, "scripting bridge"},
     {"SetPreDestroyHook", [] { return GetPreDestroyHook() != nullptr; }, kAbsent, "no landed subsystem owns it; left to the later subsystem that needs it"},
     {"SetAwakeQueuedObjectsFunction", [] { return GetAwakeQueuedObjectsFunction() != nullptr; }, kInstalled, "awake-from-load queue"},

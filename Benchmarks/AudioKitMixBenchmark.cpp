@@ -1,0 +1,203 @@
+// One block (1024 frames, 48 kHz stereo) of 32 voices: mono clips resampled at pitches 0.9 to 1.1,
+// placed in 3D, through two nested groups. The kit mixes into its capture output (with the frame's
+// update and commit); OpenAL Soft renders the same buffers from 32 sources with its linear resampler on
+// its loopback device; the plain loop multiplies and adds the same samples without resampling, the
+// memory-bound limit. Counter: audio seconds mixed per CPU second.
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Benchmarks/BenchmarkRatios.h"
+#include "Platform/AudioKit/AudioKit.h"
+
+namespace
+{
+constexpr int kVoices = 32;
+constexpr unsigned kBlock = 1024;
+constexpr int kClipRate = 44100;
+constexpr size_t kClipFrames = 44100;
+
+std::vector<float> Clip(int voice)
+{
+    std::vector<float> samples(kClipFrames);
+    for (size_t i = 0; i < kClipFrames; ++i)
+        samples[i] = 0.2f * float(std::sin(6.283185307179586 * (110.0 + 20.0 * voice) * double(i) / kClipRate));
+    return samples;
+}
+
+float Pitch(int voice)
+{
+    return 0.9f + 0.2f * float(voice) / float(kVoices - 1);
+}
+
+void Position(int voice, float out[3])
+{
+    out[0] = float(voice % 8) - 3.5f;
+    out[1] = 0.5f;
+    out[2] = 2.0f + float(voice / 8) * 3.0f;
+}
+
+std::vector<unsigned char> FloatWav(const std::vector<float>& samples)
+{
+    std::vector<unsigned char> out;
+    auto put = [&out](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t data = uint32_t(samples.size() * 4);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put(36 + data, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(3, 2);
+    put(1, 2);
+    put(kClipRate, 4);
+    put(kClipRate * 4, 4);
+    put(4, 2);
+    put(32, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put(data, 4);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(samples.data());
+    out.insert(out.end(), bytes, bytes + data);
+    return out;
+}
+
+void SetAudioRate(benchmark::State& state)
+{
+    state.counters["audio_s_per_cpu_s"] =
+        benchmark::Counter(double(state.iterations()) * kBlock / 48000.0, benchmark::Counter::kIsRate);
+}
+
+void BM_KitMix(benchmark::State& state)
+{
+    AudioKit::System* system = nullptr;
+    AudioKit::System_Create(&system);
+    system->setOutput(AudioKit::kOutputCapture);
+    system->init(100, 0, nullptr);
+    AudioKit::ChannelGroup* outer = nullptr;
+    AudioKit::ChannelGroup* inner = nullptr;
+    system->createChannelGroup("outer", &outer);
+    system->createChannelGroup("inner", &inner);
+    outer->addGroup(inner);
+    outer->setVolume(0.8f);
+    inner->setVolume(0.7f);
+    for (int v = 0; v < kVoices; ++v)
+    {
+        const std::vector<unsigned char> wav = FloatWav(Clip(v));
+        AudioKit::CreateSoundExInfo info;
+        info.length = unsigned(wav.size());
+        AudioKit::Sound* sound = nullptr;
+        system->createSound(reinterpret_cast<const char*>(wav.data()),
+                            AudioKit::kModeOpenMemory | AudioKit::kMode3D | AudioKit::kModeLoopNormal, &info, &sound);
+        AudioKit::Channel channel;
+        system->playSound(AudioKit::kChannelFree, sound, false, &channel);
+        channel.setChannelGroup(inner);
+        channel.setFrequency(float(kClipRate) * Pitch(v));
+        float p[3];
+        Position(v, p);
+        const AudioKit::Vector position{p[0], p[1], p[2]};
+        channel.set3DAttributes(&position, nullptr);
+    }
+    for (auto _ : state)
+    {
+        system->update();
+        system->mixBlocks(1);
+        system->clearCapturedFrames();
+    }
+    SetAudioRate(state);
+    system->release();
+}
+BENCHMARK(BM_KitMix)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenALSoftMix(benchmark::State& state)
+{
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, 48000, ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, kVoices, 0};
+    ALCcontext* context = device != nullptr ? alcCreateContext(device, attributes) : nullptr;
+    if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE)
+    {
+        state.SkipWithError("OpenAL Soft's loopback device did not open");
+        return;
+    }
+    ALint linear = 0;
+    const ALint resamplers = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    for (ALint i = 0; i < resamplers; ++i)
+        if (std::strcmp(alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, i), "Linear") == 0)
+            linear = i;
+    ALuint buffers[kVoices];
+    ALuint sources[kVoices];
+    alGenBuffers(kVoices, buffers);
+    alGenSources(kVoices, sources);
+    for (int v = 0; v < kVoices; ++v)
+    {
+        const std::vector<float> clip = Clip(v);
+        alBufferData(buffers[v], AL_FORMAT_MONO_FLOAT32, clip.data(), ALsizei(clip.size() * 4), kClipRate);
+        alSourcei(sources[v], AL_BUFFER, ALint(buffers[v]));
+        alSourcei(sources[v], AL_LOOPING, AL_TRUE);
+        alSourcei(sources[v], AL_SOURCE_RESAMPLER_SOFT, linear);
+        alSourcef(sources[v], AL_PITCH, Pitch(v));
+        alSourcef(sources[v], AL_GAIN, 0.56f);
+        float p[3];
+        Position(v, p);
+        alSource3f(sources[v], AL_POSITION, p[0], p[1], -p[2]);
+        alSourcePlay(sources[v]);
+    }
+    std::vector<float> out(kBlock * 2);
+    for (auto _ : state)
+    {
+        alcRenderSamplesSOFT(device, out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetAudioRate(state);
+    alDeleteSources(kVoices, sources);
+    alDeleteBuffers(kVoices, buffers);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+}
+BENCHMARK(BM_OpenALSoftMix)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainMultiplyAdd(benchmark::State& state)
+{
+    std::vector<std::vector<float>> clips;
+    for (int v = 0; v < kVoices; ++v)
+        clips.push_back(Clip(v));
+    std::vector<float> out(kBlock * 2);
+    size_t position = 0;
+    for (auto _ : state)
+    {
+        std::fill(out.begin(), out.end(), 0.0f);
+        for (int v = 0; v < kVoices; ++v)
+        {
+            const float* s = clips[size_t(v)].data() + position;
+            const float left = 0.5f + 0.01f * float(v), right = 0.5f - 0.01f * float(v);
+            for (unsigned i = 0; i < kBlock; ++i)
+            {
+                out[2 * i] += s[i] * left;
+                out[2 * i + 1] += s[i] * right;
+            }
+        }
+        position = (position + kBlock) % (kClipFrames - kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetAudioRate(state);
+}
+BENCHMARK(BM_PlainMultiplyAdd)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int result = BenchmarkRatios::Main(argc, argv,
+                                             {{"BM_KitMix", "BM_OpenALSoftMix", "<= 1.5"},
+                                              {"BM_KitMix", "BM_PlainMultiplyAdd", nullptr}});
+    std::printf("goal: the kit's time per block <= 1.5 x OpenAL Soft's\n");
+    return result;
+}

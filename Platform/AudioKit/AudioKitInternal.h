@@ -1,0 +1,445 @@
+#pragma once
+
+// The kit's private side: memory, the records the main thread keeps (the mirror), the snapshot the
+// mixer reads, the mixer and the outputs. Tests include it to drive the OpenAL sink on a loopback device.
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/AudioKit/AudioKit.h"
+
+namespace AudioKit
+{
+// Memory --------------------------------------------------------------------------------------------------
+void* KitAlloc(size_t size, unsigned type);
+void* KitRealloc(void* memory, size_t size, unsigned type);
+void KitFree(void* memory, unsigned type);
+
+template <class T, unsigned Type>
+struct KitAllocator
+{
+    using value_type = T;
+    template <class U>
+    struct rebind
+    {
+        using other = KitAllocator<U, Type>;
+    };
+    KitAllocator() = default;
+    template <class U>
+    KitAllocator(const KitAllocator<U, Type>&)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        void* memory = KitAlloc(count * sizeof(T), Type);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t) { KitFree(memory, Type); }
+    template <class U>
+    bool operator==(const KitAllocator<U, Type>&) const
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const KitAllocator<U, Type>&) const
+    {
+        return false;
+    }
+};
+template <class T, unsigned Type = kMemoryNormal>
+using KitVector = std::vector<T, KitAllocator<T, Type>>;
+using KitString = std::basic_string<char, std::char_traits<char>, KitAllocator<char, kMemoryNormal>>;
+
+template <class T, class... Args>
+T* KitNew(unsigned type, Args&&... args)
+{
+    void* memory = KitAlloc(sizeof(T), type);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) T(std::forward<Args>(args)...);
+}
+template <class T>
+void KitDelete(T* object, unsigned type)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    KitFree(object, type);
+}
+
+// Systems alive (Memory_Initialize is refused while any is).
+extern std::atomic<int> g_LiveSystems;
+
+// Results and the call record ---------------------------------------------------------------------------------
+bool HooksActive();
+// The code the next call of name answers by injection, or 0.
+int TakeInjectedFault(const char* name);
+bool RecordingOn();
+void RecordLine(const std::string& line);
+int HookDriverSpeakerMode();
+int HookDriverCount();
+bool HookAcceptAnySpeakerMode();
+std::string HookDeviceName(); // empty: KAVRA_AUDIO_DEVICE or the default device
+bool TakeDeviceChangeTrigger(const System* system);
+
+struct SoundObject;
+struct GroupObject;
+
+// One operation's record: its arguments when recording, the injected fault when one is armed.
+class CallScope
+{
+public:
+    explicit CallScope(const char* name);
+    template <class... A>
+    void Args(const A&... values)
+    {
+        if (m_Recording)
+            (Arg(values), ...);
+    }
+    // An injected code to answer at once, or 0.
+    int Injected() const { return m_Injected; }
+    Result Done(int code);
+
+private:
+    void Arg(float value);
+    void Arg(double value);
+    void Arg(int value);
+    void Arg(unsigned value);
+    void Arg(bool value);
+    void Arg(const char* value);
+    void Arg(const Vector* value);
+    void Arg(const void* value);
+    void Arg(const Sound* value);
+    void Arg(const ChannelGroup* value);
+    void Arg(const Channel& value);
+    void Next();
+    const char* m_Name;
+    bool m_Recording = false;
+    int m_Injected = 0;
+    std::string m_Arguments;
+};
+
+#define AUDIOKIT_CALL(name, ...)                                                                                   \
+    ::AudioKit::CallScope call_(name);                                                                             \
+    call_.Args(__VA_ARGS__);                                                                                       \
+    if (call_.Injected() != 0)                                                                                     \
+    return call_.Done(call_.Injected())
+
+// Sounds ------------------------------------------------------------------------------------------------------
+// Decoded frames: interleaved float32, never changed after creation; the mixer reads them.
+struct SoundData
+{
+    float* samples = nullptr;
+    uint32_t frames = 0;
+    uint16_t channels = 0;
+    unsigned memoryType = kMemorySample;
+};
+
+// What a decoder makes of the bytes.
+struct DecodedSound
+{
+    explicit DecodedSound(unsigned type) : memoryType(type) {}
+    ~DecodedSound() { KitFree(samples, memoryType); }
+    DecodedSound(const DecodedSound&) = delete;
+    DecodedSound& operator=(const DecodedSound&) = delete;
+    // Allocates frames x channels floats (kErrMemory when the callback gives nothing).
+    Result Allocate(size_t frameCount, int channelCount);
+
+    int type = kSoundTypeUnknown;
+    int format = kFormatNone;
+    int channels = 0;
+    int bits = 0;
+    float frequency = 0.0f;
+    unsigned memoryType;
+    float* samples = nullptr; // interleaved; owned until handed to a SoundData
+    size_t frames = 0;
+};
+
+// Decodes WAV (RIFF/RIFX), AIFF/AIFC or raw PCM from bytes. suggestedType 0 detects by content.
+Result DecodeSound(const unsigned char* data, size_t length, int suggestedType, const CreateSoundExInfo* exinfo,
+                   bool raw, DecodedSound& out);
+// Bytes per sample of a kFormat*, 0 for none.
+int BytesOfFormat(int format);
+// Converts one frame run of PCM bytes to float32 (format kFormat*; bigEndian for RIFX and AIFF).
+Result ConvertPCM(const unsigned char* data, size_t frames, int channels, int format, bool bigEndian,
+                  bool unsigned8, float* out);
+
+// Longest sound in frames (the mixer's 32.32 positions stay inside 64 bits).
+constexpr uint32_t kMaxSoundFrames = 1u << 30;
+
+struct SoundObject final : Sound
+{
+    SystemState* system = nullptr;
+    uint32_t id = 0;
+    unsigned mode = 0;
+    int type = kSoundTypeUnknown;
+    int format = kFormatNone;
+    int channels = 0;
+    int bits = 0;
+    float frequency = 48000.0f;
+    unsigned rawLength = 0;
+    void* userData = nullptr;
+    SoundData* data = nullptr;
+};
+
+// Groups --------------------------------------------------------------------------------------------------------
+struct GroupObject final : ChannelGroup
+{
+    SystemState* system = nullptr;
+    uint32_t id = 0;
+    KitString name;
+    GroupObject* parent = nullptr;
+    KitVector<GroupObject*> children;
+    float volume = 1.0f;
+    bool master = false;
+    // Filled at each commit: the place in the tree's pre-order and the volume product up to the master.
+    uint32_t order = 0;
+    float chainVolume = 1.0f;
+};
+
+// The mirror of one channel slot (main thread).
+struct ChannelMirror
+{
+    uint32_t generation = 1;
+    bool inUse = false;
+    SoundObject* sound = nullptr;
+    GroupObject* group = nullptr;
+    float volume = 1.0f;
+    float frequency = 48000.0f;
+    float pan = 0.0f;
+    bool mute = false;
+    unsigned mode = kModeLoopOff | kMode2D;
+    int priority = 128;
+    bool paused = false;
+    bool hasDelay = false;
+    uint64_t delayStart = 0;
+    void* userData = nullptr;
+    Vector position, velocity;
+    float minDistance = 1.0f, maxDistance = 10000.0f;
+    float dopplerLevel = 1.0f;
+    float coneInside = 360.0f, coneOutside = 360.0f, coneOutsideVolume = 1.0f;
+    Vector coneOrientation;
+    float panLevel = 1.0f;
+    float spread = 0.0f;
+    ReverbChannelProperties reverb;
+    uint32_t seekSerial = 0;
+    int64_t seekPosition = 0;
+    uint64_t playSerial = 0;
+};
+
+// Snapshot -------------------------------------------------------------------------------------------------------
+// What the mixer needs of one channel for a block: all gains, pans, 3D and Doppler already applied.
+struct VoiceParams
+{
+    uint32_t generation = 0; // 0: no voice in this slot
+    uint32_t seekSerial = 0;
+    const SoundData* data = nullptr;
+    int64_t step = 0; // source frames per output frame, 32.32
+    int64_t seekPosition = 0;
+    uint64_t startClock = 0;
+    float gainLeft = 0.0f, gainRight = 0.0f;
+    bool loop = false;
+    bool paused = false;
+    bool hasStart = false;
+};
+
+struct Snapshot
+{
+    uint64_t serial = 0;
+    VoiceParams* voices = nullptr; // maxChannels
+    uint16_t* order = nullptr;     // the slots to mix, in group tree order
+    uint32_t orderCount = 0;
+};
+
+// The mixer's own record of a voice.
+struct VoiceState
+{
+    uint32_t generation = 0;
+    uint32_t seekSerial = 0;
+    int64_t position = 0;
+    float gainLeft = 0.0f, gainRight = 0.0f;
+    bool started = false;
+    bool ended = false;
+    bool fresh = true;
+};
+
+class WavWriter
+{
+public:
+    ~WavWriter();
+    bool Open(const char* path);
+    void Append(const float* frames, size_t frameCount);
+    void Close();
+
+private:
+    FILE* m_File = nullptr;
+    uint64_t m_Frames = 0;
+};
+// A whole float32 stereo 48 kHz RIFF WAV file.
+bool WriteFloatWav(const char* path, const float* frames, size_t frameCount);
+
+// The mixer: snapshots in, stereo blocks out. MixBlock runs on one thread at a time (the output's).
+class Mixer
+{
+public:
+    bool Init(int maxChannels, unsigned blockLength);
+    void Shutdown();
+    ~Mixer() { Shutdown(); }
+
+    // Main thread: the snapshot to fill, then Publish hands it over.
+    Snapshot& Back() { return m_Buffers[m_Back]; }
+    void Publish();
+    // The newest snapshot the mixer has taken.
+    uint64_t AcquiredSerial() const { return m_Acquired.load(std::memory_order_acquire); }
+
+    // Output thread: mixes one block of blockLength frames into out (interleaved stereo).
+    void MixBlock(float* out);
+
+    uint64_t Clock() const { return m_Clock.load(std::memory_order_acquire); }
+    unsigned BlockLength() const { return m_BlockLength; }
+    // The generation of the slot's voice that ended, 0 when none.
+    uint32_t EndedGeneration(uint32_t slot) const { return m_Ended[slot].load(std::memory_order_acquire); }
+    // (generation << 32 | frame) of the slot's voice after the last block.
+    uint64_t PositionOf(uint32_t slot) const { return m_Positions[slot].load(std::memory_order_acquire); }
+    void SetTee(WavWriter* tee) { m_Tee = tee; }
+    void SetKeep(KitVector<float>* keep) { m_Keep = keep; }
+
+private:
+    void MixVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
+
+    int m_MaxChannels = 0;
+    unsigned m_BlockLength = 0;
+    Snapshot m_Buffers[3];
+    uint32_t m_Back = 0;
+    std::atomic<uint32_t> m_Middle{1};
+    uint32_t m_Front = 2;
+    std::atomic<uint64_t> m_Acquired{0};
+    std::atomic<uint64_t> m_Clock{0};
+    VoiceState* m_Voices = nullptr;
+    std::atomic<uint32_t>* m_Ended = nullptr;
+    std::atomic<uint64_t>* m_Positions = nullptr;
+    WavWriter* m_Tee = nullptr;
+    KitVector<float>* m_Keep = nullptr;
+};
+
+// Outputs ---------------------------------------------------------------------------------------------------------
+class Output
+{
+public:
+    virtual ~Output() = default;
+    // True when a thread of the output calls MixBlock.
+    virtual bool Threaded() const = 0;
+    // Stops the thread, if any; MixBlock is no longer called afterwards.
+    virtual void Stop() = 0;
+    // A device change noticed since the last call (OpenAL's disconnect).
+    virtual bool TakeDeviceChange() { return false; }
+};
+
+Output* CreateNullOutput(Mixer& mixer);
+// A playback device (name empty: the default); null when it does not open.
+Output* CreateOpenALSink(Mixer& mixer, const char* deviceName, int bufferCount);
+// The sink on OpenAL Soft's loopback device (48 kHz float stereo, limiter and HRTF off): no thread;
+// RenderOpenALLoopback renders frames through it.
+Output* CreateOpenALLoopbackSink(Mixer& mixer, int bufferCount);
+Result RenderOpenALLoopback(Output* sink, float* out, unsigned frames);
+void DeleteOutput(Output* output);
+
+// The playback devices OpenAL lists, the default first.
+KitVector<KitString> ListOpenALDevices();
+// Whether the device (empty: the default) opens.
+bool ProbeOpenALDevice(const char* deviceName);
+
+// Ours, beside kOutputCapture: the OpenAL sink on a loopback device, for tests (System::update does not
+// render; RenderLoopback does).
+constexpr int kOutputOpenALLoopback = 65;
+Result RenderLoopback(System* system, float* out, unsigned frames);
+
+// System ----------------------------------------------------------------------------------------------------------
+struct SystemState final : System
+{
+    SystemState();
+    ~SystemState();
+
+    // Set-up
+    int output = kOutputAutoDetect;
+    int driver = 0;
+    int speakerMode = kSpeakerModeStereo;
+    unsigned blockLength = kDefaultDSPBufferLength;
+    int blockCount = kDefaultDSPBufferCount;
+    unsigned streamBufferSize = 16384;
+    unsigned streamBufferUnit = kTimeUnitRawBytes;
+    SystemCallback callback = nullptr;
+    RolloffCallback rolloff = nullptr;
+    bool initialized = false;
+    int activeOutput = kOutputNoSound; // what init chose
+    bool virtualTime = false;
+    double (*clockSeconds)() = nullptr;
+    uint64_t virtualBlocks = 0;
+    KitString deviceName;
+
+    // 3D
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    Vector listenerPosition, listenerVelocity, listenerForward{0.0f, 0.0f, 1.0f}, listenerUp{0.0f, 1.0f, 0.0f};
+
+    // Objects
+    int maxChannels = 0;
+    ChannelMirror* channels = nullptr;
+    uint64_t playSerial = 0;
+    KitVector<SoundObject*> sounds;
+    KitVector<GroupObject*> groups;
+    GroupObject* masterGroup = nullptr;
+    uint32_t nextObjectId = 1;
+    // Freed once the mixer has taken the snapshot of serial >= the paired value.
+    KitVector<std::pair<SoundData*, uint64_t>> retiredData;
+    uint64_t commitSerial = 0;
+
+    Mixer mixer;
+    Output* out = nullptr;
+    WavWriter* tee = nullptr;
+    KitVector<float> captured;
+    float* scratch = nullptr;
+    KitVector<uint32_t> orderKeys;
+    KitVector<GroupObject*> preorder; // the groups, breadth first from the master
+
+    // Helpers
+    ChannelMirror* Lookup(const Channel& channel);
+    void FreeSlot(uint32_t slot);
+    void StopChannelsOf(SoundObject* sound);
+    bool IsGroup(const ChannelGroup* group) const;
+    bool IsSound(const Sound* sound) const;
+    void Commit();
+    void RetireEnded();
+    void FreeRetiredData(bool all);
+    void MixCaptureBlocks(uint64_t count);
+    void ReleaseSound(SoundObject* sound);
+    void ReleaseGroup(GroupObject* group);
+    void StopOutput();
+    Result StartOutput();
+    void FreeAll();
+    Channel HandleOf(uint32_t slot) { return Channel(this, slot, channels[slot].generation); }
+};
+
+inline SystemState* StateOf(System* system)
+{
+    return static_cast<SystemState*>(system);
+}
+
+// Non-finite reads as 0.
+inline float Finite(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+inline Vector Finite(const Vector& v)
+{
+    return Vector{Finite(v.x), Finite(v.y), Finite(v.z)};
+}
+} // namespace AudioKit
