@@ -1,0 +1,325 @@
+// The kit's behaviour through the draw-list probe: order, alpha cascade, clip culling, sizes, anchors,
+// the root's scale, collider fitting, and what an unchanged frame rebuilds.
+
+#include <cmath>
+#include <climits>
+#include <string>
+
+#include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
+#include "Platform/UiKit/UiKitInternal.h"
+#include "Platform/Vantor/VantorHeap.h"
+#include "Runtime/Physics/BoxCollider.h"
+
+namespace uikittest
+{
+namespace
+{
+class UiKitScene : public UiKitFixture
+{
+protected:
+    std::vector<std::string> Paths()
+    {
+        std::vector<std::string> paths;
+        for (const uikit::DrawItem& item : uikit::GetDrawList(*camera).items)
+            paths.push_back(item.path);
+        return paths;
+    }
+};
+
+TEST_F(UiKitScene, PanelsByDepthThenWidgetsByDepthWithCreationOrderTies)
+{
+    GameObject& front = MakeObject("Front", rootObject, kUiLayer);
+    uikit::UIPanel* frontPanel = AddKit<uikit::UIPanel>(front);
+    frontPanel->SetDepth(2);
+    MakeSprite("F", front, 0, 0, 4, 4, -100);
+    MakeSprite("B2", *panelObject, 0, 0, 4, 4, 3);
+    uikit::UISprite* b1 = MakeSprite("B1", *panelObject, 0, 0, 4, 4, 1);
+    MakeSprite("B1tie", *panelObject, 0, 0, 4, 4, 1);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/B1", "UI Root/Panel/B1tie", "UI Root/Panel/B2",
+                                                 "UI Root/Front/F"}));
+    b1->SetDepth(5);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/B1tie", "UI Root/Panel/B2", "UI Root/Panel/B1",
+                                                 "UI Root/Front/F"}));
+}
+
+TEST_F(UiKitScene, ExtremeDepthsStillOrder)
+{
+    MakeSprite("Max", *panelObject, 0, 0, 4, 4, INT_MAX);
+    MakeSprite("Min", *panelObject, 0, 0, 4, 4, INT_MIN);
+    MakeSprite("Zero", *panelObject, 0, 0, 4, 4, 0);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/Min", "UI Root/Panel/Zero", "UI Root/Panel/Max"}));
+}
+
+TEST_F(UiKitScene, AlphaCascadesFromPanelThroughRectsToWidgets)
+{
+    panel->SetAlpha(0.5f);
+    // The group's rect: a widget whose children take its alpha.
+    uikit::UISprite* groupRect = MakeSprite("GroupRect", *panelObject, 0, 0, 4, 4);
+    GameObject& group = MakeObject("Group", &NativeOf(groupRect).GetGameObject(), kUiLayer);
+    groupRect->SetAlpha(0.5f);
+    MakeSprite("Row", group, 0, 0, 4, 4, 1);
+    uikit::DrawList list = uikit::GetDrawList(*camera);
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_FLOAT_EQ(list.items[0].color.a, 0.25f);
+    EXPECT_EQ(list.items[1].path, "UI Root/Panel/GroupRect/Group/Row");
+    EXPECT_FLOAT_EQ(list.items[1].color.a, 0.25f);
+
+    // A rect at 0 hides what is below it; so does an inactive parent.
+    groupRect->SetAlpha(0.0f);
+    EXPECT_TRUE(Paths().empty());
+    groupRect->SetAlpha(1.0f);
+    EXPECT_EQ(Paths().size(), 2u);
+    group.Deactivate(0);
+    EXPECT_EQ(Paths(), std::vector<std::string>{"UI Root/Panel/GroupRect"});
+}
+
+TEST_F(UiKitScene, BadColoursAndSizesGetDefinedValues)
+{
+    uikit::UISprite* sprite = MakeSprite("S", *panelObject, 0, 0, 10, 10);
+    sprite->SetColor({NAN, 1, 1, NAN});
+    EXPECT_EQ(sprite->mColor.r, 0.0f);
+    EXPECT_EQ(sprite->mColor.a, 0.0f);
+    sprite->SetDimensions(NAN, -5);
+    EXPECT_EQ(sprite->GetWidth(), uikit::kMinimumSize);
+    EXPECT_EQ(sprite->GetHeight(), uikit::kMinimumSize);
+    sprite->SetWidth(-100);
+    EXPECT_EQ(sprite->GetWidth(), uikit::kMinimumSize);
+    sprite->SetFillAmount(NAN);
+    EXPECT_EQ(sprite->GetFillAmount(), 0.0f);
+    sprite->SetFillAmount(3.0f);
+    EXPECT_EQ(sprite->GetFillAmount(), 1.0f);
+}
+
+TEST_F(UiKitScene, PivotPlacesTheCorners)
+{
+    struct Case
+    {
+        uikit::Pivot pivot;
+        float x0, y0;
+    };
+    const Case cases[] = {{uikit::Pivot::Center, -10, -5}, {uikit::Pivot::BottomLeft, 0, 0},
+                          {uikit::Pivot::TopRight, -20, -10}, {uikit::Pivot::Left, 0, -5}};
+    uikit::UISprite* sprite = MakeSprite("S", *panelObject, 0, 0, 20, 10);
+    for (const Case& c : cases)
+    {
+        sprite->SetPivot(c.pivot);
+        kavraengine::Vector3 corners[4];
+        sprite->GetLocalCorners(corners);
+        EXPECT_EQ(corners[0].x, c.x0) << int(c.pivot);
+        EXPECT_EQ(corners[0].y, c.y0) << int(c.pivot);
+        EXPECT_EQ(corners[2].x, c.x0 + 20) << int(c.pivot);
+        EXPECT_EQ(corners[2].y, c.y0 + 10) << int(c.pivot);
+    }
+    // Screen corners through the probe: the centre pivot at (0, 0) is the screen centre.
+    sprite->SetPivot(uikit::Pivot::Center);
+    uikit::DrawList list = uikit::GetDrawList(*camera);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_NEAR(list.items[0].corners[0].x, 22.0f, 1e-3f);
+    EXPECT_NEAR(list.items[0].corners[0].y, 27.0f, 1e-3f);
+    EXPECT_NEAR(list.items[0].corners[2].x, 42.0f, 1e-3f);
+}
+
+TEST_F(UiKitScene, RowsOutsideTheClipAreNotDrawnAndAnEmptyClipDrawsNothing)
+{
+    panel->SetClipping(uikit::Clipping::SoftClip);
+    panel->SetBaseClipRegion({0, 0, 40, 20});
+    MakeSprite("Inside", *panelObject, 0, 0, 10, 10);
+    MakeSprite("Edge", *panelObject, 0, 12, 10, 10);
+    MakeSprite("Outside", *panelObject, 0, 30, 10, 10);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/Inside", "UI Root/Panel/Edge"}));
+    // Scrolling moves the clip: the outside row comes in.
+    panel->SetClipOffset({0, 25});
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/Edge", "UI Root/Panel/Outside"}));
+    panel->SetBaseClipRegion({0, 0, 0, 20});
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(UiKitScene, NestedClippingPanelsIntersectAndDeepNestingWorks)
+{
+    panel->SetClipping(uikit::Clipping::HardClip);
+    panel->SetBaseClipRegion({0, 0, 20, 64});
+    GameObject* parent = panelObject;
+    for (int i = 0; i < 64; ++i)
+    {
+        parent = &MakeObject("Nested", parent, kUiLayer);
+        uikit::UIPanel* nested = AddKit<uikit::UIPanel>(*parent);
+        if (i == 63)
+        {
+            nested->SetClipping(uikit::Clipping::HardClip);
+            nested->SetBaseClipRegion({0, 0, 64, 10});
+        }
+    }
+    MakeSprite("Deep", *parent, 0, 0, 4, 4);
+    MakeSprite("Cut", *parent, 15, 0, 4, 4);
+    uikit::DrawList list = uikit::GetDrawList(*camera);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_TRUE(list.items[0].clipped);
+    EXPECT_NEAR(list.items[0].clip[0], 22.0f, 1e-3f);
+    EXPECT_NEAR(list.items[0].clip[2], 42.0f, 1e-3f);
+    EXPECT_NEAR(list.items[0].clip[1], 27.0f, 1e-3f);
+    EXPECT_NEAR(list.items[0].clip[3], 37.0f, 1e-3f);
+}
+
+TEST_F(UiKitScene, PixelPerfectAndKeptAspect)
+{
+    uikit::UIAtlas* wide = MakeAtlas(*white, {SpriteData("wide", 0, 0, 200, 100)});
+    uikit::UISprite* sprite = MakeSprite("S", *panelObject, 0.4f, 0.6f, 10, 10, 0, ColorRGBAf(1, 1, 1, 1), wide, "wide");
+    sprite->MakePixelPerfect();
+    EXPECT_EQ(sprite->GetWidth(), 200);
+    EXPECT_EQ(sprite->GetHeight(), 100);
+    const Vector3f snapped = NativeOf(sprite).GetGameObject().GetTransform().GetLocalPosition();
+    EXPECT_EQ(snapped.x, 0.0f);
+    EXPECT_EQ(snapped.y, 1.0f);
+    sprite->SetKeepAspectRatio(uikit::AspectRatioSource::BasedOnHeight);
+    sprite->SetHeight(102);
+    EXPECT_EQ(sprite->GetWidth(), 204);
+    EXPECT_EQ(sprite->GetHeight(), 102);
+    sprite->SetKeepAspectRatio(uikit::AspectRatioSource::BasedOnWidth);
+    sprite->SetWidth(100);
+    EXPECT_EQ(sprite->GetHeight(), 50);
+}
+
+TEST_F(UiKitScene, ResizeColliderFitsTheBoxAndAutomaticResizingFollows)
+{
+    uikit::UISprite* sprite = MakeSprite("Button", *panelObject, 0, 0, 40, 20);
+    GameObject& object = NativeOf(sprite).GetGameObject();
+    AddComponentByName(object, "BoxCollider", nullptr);
+    auto* box = object.QueryComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    sprite->SetPivot(uikit::Pivot::BottomLeft);
+    sprite->ResizeCollider();
+    EXPECT_EQ(box->GetCenter(), Vector3f(20, 10, 0));
+    EXPECT_EQ(box->GetSize(), Vector3f(40, 20, 0));
+    sprite->autoResizeBoxCollider = true;
+    sprite->SetWidth(60);
+    EXPECT_EQ(box->GetCenter(), Vector3f(30, 10, 0));
+    EXPECT_EQ(box->GetSize(), Vector3f(60, 20, 0));
+}
+
+TEST_F(UiKitScene, ABottomAnchorPutsTheEdgeAboveTheTargetAtOnce)
+{
+    uikit::UISprite* frame = MakeSprite("Frame", *panelObject, 0, 0, 60, 40);
+    uikit::UISprite* bar = MakeSprite("Bar", *panelObject, 0, 0, 10, 10);
+    bar->bottomAnchor->target = Wrap<kavraengine::Transform>(NativeOf(frame).GetGameObject().GetTransform());
+    bar->bottomAnchor->relative = 0.0f;
+    bar->bottomAnchor->absolute = 110;
+    bar->topAnchor->target = bar->bottomAnchor->target;
+    bar->topAnchor->relative = 0.0f;
+    bar->topAnchor->absolute = 130;
+    bar->ResetAndUpdateAnchors();
+    kavraengine::Vector3 corners[4];
+    bar->GetWorldCorners(corners);
+    // The frame's bottom is at -20 units; the root scales units by 2 / 64 into world space.
+    EXPECT_NEAR(corners[0].y, (-20.0f + 110.0f) * (2.0f / 64.0f), 1e-4f);
+    EXPECT_EQ(bar->GetHeight(), 20);
+    EXPECT_EQ(bar->GetWidth(), 10);
+}
+
+TEST_F(UiKitScene, TheRootScalesToItsManualHeight)
+{
+    struct Case
+    {
+        int screenHeight;
+        int manualHeight;
+        float scale;
+        float adjustment;
+    };
+    const Case cases[] = {{750, 768, 2.0f / 768.0f, 768.0f / 750.0f},
+                          {1536, 768, 2.0f / 768.0f, 0.5f},
+                          {1536, 0, 2.0f / 768.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        screen.screenHeight = c.screenHeight;
+        root->manualHeight = c.manualHeight;
+        ScopedLogCapture log;
+        Send(root, "Update");
+        EXPECT_FLOAT_EQ(NativeOf(root).GetGameObject().GetTransform().GetLocalScale().x, c.scale);
+        EXPECT_FLOAT_EQ(root->GetPixelSizeAdjustment(), c.adjustment);
+        EXPECT_EQ(log.Count(), c.manualHeight > 0 ? 0u : 1u) << log.All();
+    }
+}
+
+TEST_F(UiKitScene, AnUnchangedFrameRebuildsNothingAndMovingAPanelRebuildsNothing)
+{
+    for (int i = 0; i < 10; ++i)
+        MakeSprite("S", *panelObject, float(i), 0, 4, 4);
+    uikit::GetDrawList(*camera);
+    const uint64_t before = uikit::GetRebuildCount();
+    uikit::GetDrawList(*camera);
+    panelObject->GetTransform().SetLocalPosition(Vector3f(5, 5, 0));
+    uikit::GetDrawList(*camera);
+    EXPECT_EQ(uikit::GetRebuildCount(), before);
+}
+
+TEST_F(UiKitScene, SpriteNamesUnknownEmptyOrRepeatedDrawNothingOrChangeNothing)
+{
+    uikit::UISprite* sprite = MakeSprite("S", *panelObject, 0, 0, 4, 4);
+    uikit::GetDrawList(*camera);
+    const uint64_t before = uikit::GetRebuildCount();
+    sprite->SetSpriteName(S("white"));
+    uikit::GetDrawList(*camera);
+    EXPECT_EQ(uikit::GetRebuildCount(), before);
+    {
+        ScopedLogCapture log;
+        sprite->SetSpriteName(S("missing"));
+        EXPECT_TRUE(Paths().empty());
+        sprite->MarkAsChanged();
+        EXPECT_TRUE(Paths().empty());
+        EXPECT_EQ(log.Count(), 1u) << log.All();
+    }
+    sprite->SetSpriteName(S(""));
+    EXPECT_TRUE(Paths().empty());
+    sprite->SetSpriteName(S("white"));
+    sprite->SetAtlas(nullptr);
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(UiKitScene, AtlasSpriteListAndFirstMatch)
+{
+    uikit::UIAtlas* made = MakeAtlas(*white, {SpriteData("a", 0, 0, 1, 1), SpriteData("b", 1, 0, 2, 2),
+                                              SpriteData("a", 2, 0, 3, 3)});
+    auto* names = made->GetSpriteList();
+    ASSERT_EQ(names->Count(), 3);
+    EXPECT_TRUE(vantor::StringEqualsUtf8(names->At(1).Get(), "b"));
+    EXPECT_EQ(made->GetSprite(S("a"))->width, 1);
+    EXPECT_EQ(made->GetSprite(S("A")), nullptr);
+}
+
+TEST_F(UiKitScene, ASpriteOutsideItsTextureIsClampedWithOneLine)
+{
+    uikit::UIAtlas* bad = MakeAtlas(*white, {SpriteData("big", -4, 4, 100, 100)});
+    ScopedLogCapture log;
+    MakeSprite("S", *panelObject, 0, 0, 4, 4, 0, ColorRGBAf(1, 1, 1, 1), bad, "big");
+    EXPECT_EQ(Paths().size(), 1u);
+    EXPECT_EQ(log.Count(), 1u) << log.All();
+}
+
+TEST_F(UiKitScene, AZeroScaleDrawsNothing)
+{
+    uikit::UISprite* sprite = MakeSprite("S", *panelObject, 0, 0, 4, 4);
+    NativeOf(sprite).GetGameObject().GetTransform().SetLocalScale(Vector3f(0, 1, 1));
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(UiKitScene, AWidgetWithoutAPanelMakesOneOnItsRoot)
+{
+    GameObject& loose = MakeObject("Loose", nullptr, kUiLayer);
+    GameObject& child = MakeObject("Child", &loose, kUiLayer);
+    uikit::UISprite* sprite = AddKit<uikit::UISprite>(child);
+    EXPECT_NE(uikit::FindKit<uikit::UIPanel>(loose), nullptr);
+    EXPECT_EQ(sprite->m_Panel.Get(), uikit::FindKit<uikit::UIPanel>(loose));
+}
+
+TEST_F(UiKitScene, AFullCollectionEveryFrameKeepsTheDrawListWhole)
+{
+    for (int i = 0; i < 20; ++i)
+        MakeSprite("S", *panelObject, float(i), 0, 4, 4, i);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        vantor::CollectGarbage();
+        EXPECT_EQ(uikit::GetDrawList(*camera).items.size(), 20u);
+        RenderFrame();
+    }
+}
+} // namespace
+} // namespace uikittest
