@@ -83,8 +83,9 @@ protected:
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = colors[i % colors.size()];
         texture->SetPixels(0, 0, width, height, int(pixels.size()), pixels.data(), 0, 0);
-        texture->SetFilterMode(0);
         texture->Apply(false, false);
+        // Point sampling, applied through the device once the texture is on it.
+        texture->SetFilterMode(0);
         return *texture;
     }
 
