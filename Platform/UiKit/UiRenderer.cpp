@@ -109,6 +109,7 @@ struct DrawContext
     Kavra::Material* material;
     Shader* shader;
     GfxDevice* device;
+    ShaderPropertyNameID mainTex;
 };
 
 void DrawPanel(UIPanel* panel, PanelDraw& draw, void* raw)
@@ -133,14 +134,13 @@ void DrawPanel(UIPanel* panel, PanelDraw& draw, void* raw)
         device.SetScissorRect(rect);
     }
     device.SetWorldMatrix(transform->GetLocalToWorldMatrix());
-    static const ShaderPropertyNameID kMainTex = ShaderPropertyName::Init("_MainTex");
     DynamicVBO& vbo = device.GetDynamicVBO();
     for (const PanelBatch& batch : draw.batches)
     {
         auto* texture = dynamic_cast<::Texture*>(::Object::LookupInstanceID(batch.textureID));
         if (texture == nullptr)
             continue;
-        ctx.material->SetTexture(kMainTex, texture);
+        ctx.material->SetTexture(ctx.mainTex, texture);
         const VertexChannelBindings* channels =
             ctx.material->SetPassWithShader(0, ctx.shader, ctx.shader->GetActiveSubShaderIndex());
         if (channels == nullptr)
@@ -175,7 +175,8 @@ void UiKitRenderer::RenderRenderable(const CullResults& cullResults)
     UpdatePanels();
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    DrawContext context{camera, material, GetUiKitShader(), &device};
+    // Looked up per pass: the property name table starts again with the engine.
+    DrawContext context{camera, material, GetUiKitShader(), &device, ShaderPropertyName::Init("_MainTex")};
     ForEachDrawnPanel(*camera, &DrawPanel, &context);
     device.SetWorldMatrix(savedWorld);
 }

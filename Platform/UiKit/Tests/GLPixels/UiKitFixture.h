@@ -4,6 +4,7 @@
 // a UIRoot of manual height 64 (one unit per pixel, the origin at the centre of the screen), a panel
 // under the root, and atlases over textures made here.
 
+#include <cmath>
 #include <vector>
 
 #include "Platform/UiKit/Tests/Support/UiKitTestSupport.h"
@@ -77,15 +78,22 @@ protected:
     {
         auto* texture = static_cast<Texture2D*>(
             ::Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        texture->Reset();
         EXPECT_TRUE(texture->InitImages(width, height, kTexFormatRGBA32, 0, 1));
-        std::vector<ColorRGBAf> pixels(size_t(width * height));
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = colors[i % colors.size()];
-        texture->SetPixels(0, 0, width, height, int(pixels.size()), pixels.data(), 0, 0);
-        texture->Apply(false, false);
-        // Point sampling, applied through the device once the texture is on it.
+        uint8_t* texels = texture->GetRawImageData();
+        for (size_t i = 0; i < size_t(width * height); ++i)
+        {
+            const ColorRGBAf& color = colors[i % colors.size()];
+            const float channels[4] = {color.r, color.g, color.b, color.a};
+            for (int c = 0; c < 4; ++c)
+                texels[i * 4 + size_t(c)] = uint8_t(std::lround(channels[c] * 255.0f));
+        }
+        texture->UploadImageData(true);
+        // Point sampling and clamped edges, applied through the device once the texture is on it (the
+        // setters skip a mode the texture has already, and a texture without applied settings keeps the
+        // GL default, a mipmapped minification, which an ES 2.0 context without mipmaps samples as black).
         texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        texture->ApplySettings();
         return *texture;
     }
 
