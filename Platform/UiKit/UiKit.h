@@ -24,8 +24,9 @@ void InstallUiKit();
 // Builds the shader and adds the renderer now (what InstallUiKit does once graphics are up); true when
 // both are in place.
 bool StartUiKitRenderer();
-// Takes the renderer out of the render manager and forgets the shader and material.
-void StopUiKitRenderer();
+// Takes the renderer out of the render manager; with forget, forgets the shader and material too (an
+// engine that stops takes them with it).
+void StopUiKitRenderer(bool forget = true);
 bool IsUiKitRendererInstalled();
 // The kit's shader text (its "!!GLES" and "!!GLES3" programs) and the built shader (null before start).
 const char* GetUiKitShaderText();

@@ -219,13 +219,15 @@ bool StartUiKitRenderer()
     return built && IsUiKitRendererInstalled();
 }
 
-void StopUiKitRenderer()
+void StopUiKitRenderer(bool forget)
 {
     UiKitRenderer& renderer = Renderer();
     if (renderer.installed)
         if (RenderManager* manager = GetRenderManager())
             manager->RemoveCameraRenderable(&renderer);
     renderer.installed = false;
+    if (!forget)
+        return;
     s_ShaderID = 0;
     s_MaterialID = 0;
 }
