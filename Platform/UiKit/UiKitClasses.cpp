@@ -305,6 +305,7 @@ void UIWidget_Awake(UIWidget* self, const Method*)
 void UIWidget_OnEnable(UIWidget* self, const Method*)
 {
     Rect_Awake(self);
+    BumpHierarchyStamp();
     self->m_Changed = true;
     Rect_AnchorsOnEnable(self);
     AttachWidget(self);
@@ -312,6 +313,7 @@ void UIWidget_OnEnable(UIWidget* self, const Method*)
 
 void UIWidget_OnDisable(UIWidget* self, const Method*)
 {
+    BumpHierarchyStamp();
     DetachWidget(self);
 }
 
@@ -334,12 +336,14 @@ void UIPanel_Awake(UIPanel* self, const Method*)
 void UIPanel_OnEnable(UIPanel* self, const Method*)
 {
     Rect_Awake(self);
+    BumpHierarchyStamp();
     Rect_AnchorsOnEnable(self);
     RegisterPanel(self);
 }
 
 void UIPanel_OnDisable(UIPanel* self, const Method*)
 {
+    BumpHierarchyStamp();
     UnregisterPanel(self);
 }
 
@@ -499,7 +503,12 @@ float UIRect::GetFinalAlpha()
     // Marked first, so that a broken hierarchy cannot recurse without end.
     m_AlphaFrame = pass;
     m_FinalAlpha = GetAlpha();
-    if (UIRect* parent = FindParentRect(this))
+    if (m_ParentStamp != HierarchyStamp())
+    {
+        m_Parent = FindParentRect(this);
+        m_ParentStamp = HierarchyStamp();
+    }
+    if (UIRect* parent = static_cast<UIRect*>(m_Parent.Get()))
         m_FinalAlpha *= parent->GetFinalAlpha();
     if (!(m_FinalAlpha > 0.0f))
         m_FinalAlpha = 0.0f;
@@ -988,6 +997,8 @@ VANTOR_FIELD(m_Order, kFieldPrivate)
 VANTOR_FIELD(m_AlphaFrame, kFieldPrivate)
 VANTOR_FIELD(m_FinalAlpha, kFieldPrivate)
 VANTOR_FIELD(m_Started, kFieldPrivate)
+VANTOR_FIELD(m_Parent, kFieldPrivate)
+VANTOR_FIELD(m_ParentStamp, kFieldPrivate)
 VANTOR_METHOD(".ctor", &UIRectBase_ctor)
 VANTOR_METHOD("ResetAndUpdateAnchors", &UIRectBase_ResetAndUpdateAnchors)
 VANTOR_CLASS_END()

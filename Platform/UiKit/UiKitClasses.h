@@ -132,6 +132,9 @@ struct UIRectBase : kavraengine::ScriptBehaviour
     int32_t m_AlphaFrame;  // the frame stamp of m_FinalAlpha
     float m_FinalAlpha;
     bool m_Started;
+    // The nearest rect above, as found at the kit's hierarchy stamp m_ParentStamp.
+    vantor::Ref<UIRectBase> m_Parent;
+    uint32_t m_ParentStamp;
 
     // Applies the anchors at once.
     void ResetAndUpdateAnchors();

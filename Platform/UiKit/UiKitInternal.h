@@ -95,5 +95,9 @@ void GetCameraWorldCorners(const ::Camera& camera, const Vector3f& point, Vector
 // The pass counter of UpdatePanels (stamps of the cached final alphas).
 int32_t CurrentPass();
 uint32_t NextCreationOrder();
+// Counts the kit's hierarchy changes (rects enabled, disabled, reparented through the kit): cached
+// parent rects are found again after a change. Starts at 1.
+uint32_t HierarchyStamp();
+void BumpHierarchyStamp();
 void CountRebuild();
 } // namespace uikit

@@ -31,6 +31,7 @@ using PanelList = vantor::List<Ref<UIPanel>>;
 
 int32_t s_Pass = 0;
 uint32_t s_CreationOrder = 0;
+uint32_t s_HierarchyStamp = 1;
 uint64_t s_Rebuilds = 0;
 vantor::GCHandle s_Panels = 0;
 
@@ -481,6 +482,18 @@ void MarkPanelDirty(UIPanel* panel)
 int32_t CurrentPass()
 {
     return s_Pass;
+}
+
+uint32_t HierarchyStamp()
+{
+    return s_HierarchyStamp;
+}
+
+void BumpHierarchyStamp()
+{
+    // Never 0, the stamp of a rect that has not looked yet.
+    if (++s_HierarchyStamp == 0)
+        s_HierarchyStamp = 1;
 }
 
 uint32_t NextCreationOrder()
