@@ -267,4 +267,57 @@ void BuildFilled(UiMesh& mesh, const UiRect& rect, const UiRect& uv, FillKind ki
             AddWedge(mesh, quadrants[q].sub, cx, cy, a, b, quadrants[q].lo, quadrants[q].hi, rect, uv);
         }
 }
+bool BuildSpriteMesh(UiMesh& mesh, UiRect rect, const SpriteCell& cell, float textureWidth, float textureHeight,
+                     const SpriteLook& look)
+{
+    const float tw = textureWidth, th = textureHeight;
+    if (!(tw > 0.0f) || !(th > 0.0f) || !std::isfinite(tw) || !std::isfinite(th))
+        return true;
+    // The cell's rectangle in texture pixels, clamped to the texture.
+    const double rawX0 = cell.x, rawY0 = cell.y;
+    const double rawX1 = rawX0 + double(cell.width), rawY1 = rawY0 + double(cell.height);
+    const double cx0 = std::clamp(rawX0, 0.0, double(tw)), cy0 = std::clamp(rawY0, 0.0, double(th));
+    const double cx1 = std::clamp(rawX1, cx0, double(tw)), cy1 = std::clamp(rawY1, cy0, double(th));
+    const bool inside = cx0 == rawX0 && cy0 == rawY0 && cx1 == rawX1 && cy1 == rawY1;
+    const float px0 = float(cx0), py0 = float(cy0), px1 = float(cx1), py1 = float(cy1);
+    // Table rows count from the top of the texture, uv rows from its bottom.
+    const UiRect outer{px0 / tw, 1.0f - py1 / th, px1 / tw, 1.0f - py0 / th};
+    const float width = px1 - px0, height = py1 - py0;
+    const float bl = std::clamp(float(cell.borderLeft), 0.0f, width);
+    const float br = std::clamp(float(cell.borderRight), 0.0f, width - bl);
+    const float bb = std::clamp(float(cell.borderBottom), 0.0f, height);
+    const float bt = std::clamp(float(cell.borderTop), 0.0f, height - bb);
+    const UiRect inner{(px0 + bl) / tw, 1.0f - (py1 - bb) / th, (px1 - br) / tw, 1.0f - (py0 + bt) / th};
+
+    // Padding: the transparent edges trimmed off the sprite, in proportion to the widget's size.
+    const float padL = float(std::max(0, cell.paddingLeft)), padR = float(std::max(0, cell.paddingRight));
+    const float padT = float(std::max(0, cell.paddingTop)), padB = float(std::max(0, cell.paddingBottom));
+    const float fullWidth = width + padL + padR, fullHeight = height + padT + padB;
+    if (fullWidth > 0.0f && fullHeight > 0.0f && padL + padR + padT + padB > 0.0f &&
+        (look.kind == SpriteKind::Simple || look.kind == SpriteKind::Filled))
+    {
+        const float sx = rect.Width() / fullWidth, sy = rect.Height() / fullHeight;
+        rect = {rect.x0 + padL * sx, rect.y0 + padB * sy, rect.x1 - padR * sx, rect.y1 - padT * sy};
+    }
+
+    switch (look.kind)
+    {
+    case SpriteKind::Sliced:
+        if (bl + br + bb + bt > 0.0f)
+            BuildSliced(mesh, rect, outer, inner, {bl, bb, br, bt});
+        else
+            BuildSimple(mesh, rect, outer);
+        break;
+    case SpriteKind::Tiled:
+        BuildTiled(mesh, rect, outer, width, height);
+        break;
+    case SpriteKind::Filled:
+        BuildFilled(mesh, rect, outer, look.fill, look.amount, look.invert);
+        break;
+    case SpriteKind::Simple:
+        BuildSimple(mesh, rect, outer);
+        break;
+    }
+    return inside;
+}
 } // namespace uikit

@@ -83,4 +83,36 @@ void BuildFilled(UiMesh& mesh, const UiRect& rect, const UiRect& uv, FillKind ki
 
 // NaN to 0, then clamped to 0..1.
 float ClampUnit(float value);
+
+// One sprite of an atlas table: its rectangle in texture pixels from the top left, its borders and
+// padding in pixels.
+struct SpriteCell
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t borderLeft = 0, borderRight = 0, borderTop = 0, borderBottom = 0;
+    int32_t paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
+};
+
+enum class SpriteKind : int32_t
+{
+    Simple = 0,
+    Sliced = 1,
+    Tiled = 2,
+    Filled = 3,
+};
+
+struct SpriteLook
+{
+    SpriteKind kind = SpriteKind::Simple;
+    FillKind fill = FillKind::Radial360;
+    float amount = 1.0f;
+    bool invert = false;
+};
+
+// The sprite's geometry over rect (the widget's rectangle in its space) from a texture of that size:
+// the cell is clamped into the texture (false when it had to be), padding insets simple and filled
+// sprites in proportion, borders slice, the cell's size tiles. Nothing for a texture without pixels or
+// an unknown kind.
+bool BuildSpriteMesh(UiMesh& mesh, UiRect rect, const SpriteCell& cell, float textureWidth, float textureHeight,
+                     const SpriteLook& look);
 } // namespace uikit

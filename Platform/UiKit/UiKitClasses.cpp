@@ -926,57 +926,16 @@ void BuildWidgetGeometry(UIWidget* widget, UiMesh& mesh, int& textureID)
     if (native == nullptr)
         return;
     textureID = native->GetInstanceID();
-    const float tw = float(native->GetDataWidth()), th = float(native->GetDataHeight());
-    if (!(tw > 0.0f) || !(th > 0.0f))
-        return;
-
-    // The sprite's rectangle in texture pixels, clamped to the texture.
-    const double rawX0 = data->x, rawY0 = data->y;
-    const double rawX1 = rawX0 + double(data->width), rawY1 = rawY0 + double(data->height);
-    const double cx0 = std::clamp(rawX0, 0.0, double(tw)), cy0 = std::clamp(rawY0, 0.0, double(th));
-    const double cx1 = std::clamp(rawX1, cx0, double(tw)), cy1 = std::clamp(rawY1, cy0, double(th));
-    if (cx0 != rawX0 || cy0 != rawY0 || cx1 != rawX1 || cy1 != rawY1)
+    const SpriteCell cell{data->x,           data->y,           data->width,       data->height,
+                          data->borderLeft,  data->borderRight, data->borderTop,   data->borderBottom,
+                          data->paddingLeft, data->paddingRight, data->paddingTop, data->paddingBottom};
+    SpriteLook look;
+    look.kind = SpriteKind(int32_t(sprite->mType));
+    look.fill = FillKind(int32_t(sprite->mFillDirection));
+    look.amount = sprite->mFillAmount;
+    look.invert = sprite->mInvert;
+    if (!BuildSpriteMesh(mesh, rect, cell, float(native->GetDataWidth()), float(native->GetDataHeight()), look))
         LogSpriteOutsideTexture(atlas, data);
-    const float px0 = float(cx0), py0 = float(cy0), px1 = float(cx1), py1 = float(cy1);
-    // Texture rows count from the top of the sprite table and from the bottom in uv.
-    const UiRect outer{px0 / tw, 1.0f - py1 / th, px1 / tw, 1.0f - py0 / th};
-    const float spriteWidth = px1 - px0, spriteHeight = py1 - py0;
-    const float bl = std::clamp(float(data->borderLeft), 0.0f, spriteWidth);
-    const float br = std::clamp(float(data->borderRight), 0.0f, spriteWidth - bl);
-    const float bb = std::clamp(float(data->borderBottom), 0.0f, spriteHeight);
-    const float bt = std::clamp(float(data->borderTop), 0.0f, spriteHeight - bb);
-    const UiRect inner{(px0 + bl) / tw, 1.0f - (py1 - bb) / th, (px1 - br) / tw, 1.0f - (py0 + bt) / th};
-
-    // Padding: the transparent edges trimmed off the sprite, in proportion to the widget's size.
-    const float padL = float(std::max(0, data->paddingLeft)), padR = float(std::max(0, data->paddingRight));
-    const float padT = float(std::max(0, data->paddingTop)), padB = float(std::max(0, data->paddingBottom));
-    const float fullWidth = spriteWidth + padL + padR, fullHeight = spriteHeight + padT + padB;
-    if (fullWidth > 0.0f && fullHeight > 0.0f && (padL + padR + padT + padB) > 0.0f &&
-        sprite->mType != SpriteType::Sliced && sprite->mType != SpriteType::Tiled)
-    {
-        const float sx = rect.Width() / fullWidth, sy = rect.Height() / fullHeight;
-        rect = {rect.x0 + padL * sx, rect.y0 + padB * sy, rect.x1 - padR * sx, rect.y1 - padT * sy};
-    }
-
-    switch (sprite->mType)
-    {
-    case SpriteType::Sliced:
-        if (bl + br + bb + bt > 0.0f)
-            BuildSliced(mesh, rect, outer, inner, {bl, bb, br, bt});
-        else
-            BuildSimple(mesh, rect, outer);
-        break;
-    case SpriteType::Tiled:
-        BuildTiled(mesh, rect, outer, spriteWidth, spriteHeight);
-        break;
-    case SpriteType::Filled:
-        BuildFilled(mesh, rect, outer, FillKind(int32_t(sprite->mFillDirection)), sprite->mFillAmount,
-                    sprite->mInvert);
-        break;
-    default:
-        BuildSimple(mesh, rect, outer);
-        break;
-    }
 }
 
 // Class records ------------------------------------------------------------------------------------------
