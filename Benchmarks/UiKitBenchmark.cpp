@@ -51,8 +51,8 @@ public:
             void* vertices = nullptr;
             void* indices = nullptr;
             if (channels == nullptr ||
-                !vbo.GetChunk(uikit::kUiVertexChannels, uint32_t(panel.vertices.size()), uint32_t(panel.indices.size()),
-                              kPrimitiveTriangles, &vertices, &indices))
+                !vbo.GetChunk(uikit::kUiVertexChannels, uint32_t(panel.vertices.size()),
+                              uint32_t(panel.indices.size()), kPrimitiveTriangles, &vertices, &indices))
                 continue;
             std::copy(panel.vertices.begin(), panel.vertices.end(), static_cast<uikit::UiVertex*>(vertices));
             std::copy(panel.indices.begin(), panel.indices.end(), static_cast<uint16_t*>(indices));
@@ -82,7 +82,8 @@ public:
         for (int p = 0; p < kPanels; ++p)
         {
             GameObject& object = uikittest::MakeObject("Menu Panel", rootObject, kUiLayer);
-            object.GetTransform().SetLocalPosition(Vector3f(float(p % 2) * 16.0f - 8.0f, float(p / 2) * 16.0f - 8.0f, 0));
+            object.GetTransform().SetLocalPosition(
+                Vector3f(float(p % 2) * 16.0f - 8.0f, float(p / 2) * 16.0f - 8.0f, 0));
             uikit::UIPanel* menu = uikittest::AddKit<uikit::UIPanel>(object);
             menu->SetDepth(p);
             uikit::UISprite* frame =
@@ -90,9 +91,9 @@ public:
             frame->SetType(uikit::SpriteType::Sliced);
             for (int i = 0; i < kSpritesPerPanel - 1; ++i)
             {
-                uikit::UISprite* sprite = MakeSprite("Item", object, float(i % 12) * 2.0f - 12.0f,
-                                                     float(i / 12) * 2.0f - 10.0f, 20, 12, i + 1,
-                                                     ColorRGBAf(1, 1, 1, 0.5f), frames, "frame");
+                uikit::UISprite* sprite =
+                    MakeSprite("Item", object, float(i % 12) * 2.0f - 12.0f, float(i / 12) * 2.0f - 10.0f, 20,
+                               12, i + 1, ColorRGBAf(1, 1, 1, 0.5f), frames, "frame");
                 sprite->SetType(uikit::SpriteType::Sliced);
                 if (i < kAnchoredPerPanel)
                 {

@@ -55,13 +55,15 @@ void AddWedge(UiMesh& mesh, const UiRect& sub, float cx, float cy, float lo, flo
     {
         // Counter-clockwise of the direction lo: the normal is the direction turned a quarter left.
         float clipped[12][2];
-        count = ClipHalfPlane(polygon, count, clipped, cx, cy, -std::sin(lo * kDegrees), std::cos(lo * kDegrees));
+        count =
+            ClipHalfPlane(polygon, count, clipped, cx, cy, -std::sin(lo * kDegrees), std::cos(lo * kDegrees));
         std::copy(&clipped[0][0], &clipped[0][0] + 24, &polygon[0][0]);
     }
     if (hi < quadrantHi && count > 0)
     {
         float clipped[12][2];
-        count = ClipHalfPlane(polygon, count, clipped, cx, cy, std::sin(hi * kDegrees), -std::cos(hi * kDegrees));
+        count =
+            ClipHalfPlane(polygon, count, clipped, cx, cy, std::sin(hi * kDegrees), -std::cos(hi * kDegrees));
         std::copy(&clipped[0][0], &clipped[0][0] + 24, &polygon[0][0]);
     }
     if (count >= 3)
@@ -140,7 +142,8 @@ void BuildSliced(UiMesh& mesh, const UiRect& rect, const UiRect& outerUV, const 
         }
 }
 
-void BuildTiled(UiMesh& mesh, const UiRect& rect, const UiRect& uv, float tileWidth, float tileHeight, int maxTiles)
+void BuildTiled(UiMesh& mesh, const UiRect& rect, const UiRect& uv, float tileWidth, float tileHeight,
+                int maxTiles)
 {
     if (!(tileWidth > 0.0f) || !(tileHeight > 0.0f))
         return;
@@ -267,8 +270,8 @@ void BuildFilled(UiMesh& mesh, const UiRect& rect, const UiRect& uv, FillKind ki
             AddWedge(mesh, quadrants[q].sub, cx, cy, a, b, quadrants[q].lo, quadrants[q].hi, rect, uv);
         }
 }
-bool BuildSpriteMesh(UiMesh& mesh, UiRect rect, const SpriteCell& cell, float textureWidth, float textureHeight,
-                     const SpriteLook& look)
+bool BuildSpriteMesh(UiMesh& mesh, UiRect rect, const SpriteCell& cell, float textureWidth,
+                     float textureHeight, const SpriteLook& look)
 {
     const float tw = textureWidth, th = textureHeight;
     if (!(tw > 0.0f) || !(th > 0.0f) || !std::isfinite(tw) || !std::isfinite(th))

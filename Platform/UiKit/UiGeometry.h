@@ -79,7 +79,8 @@ enum class FillKind : int32_t
 //   Radial180   about the middle of the bottom side, from the left clockwise over the top to the right;
 //   Radial360   about the centre, from the top clockwise round.
 // Inverted radial fills sweep the other way from the other end.
-void BuildFilled(UiMesh& mesh, const UiRect& rect, const UiRect& uv, FillKind kind, float amount, bool invert);
+void BuildFilled(UiMesh& mesh, const UiRect& rect, const UiRect& uv, FillKind kind, float amount,
+                 bool invert);
 
 // NaN to 0, then clamped to 0..1.
 float ClampUnit(float value);
@@ -113,6 +114,6 @@ struct SpriteLook
 // the cell is clamped into the texture (false when it had to be), padding insets simple and filled
 // sprites in proportion, borders slice, the cell's size tiles. Nothing for a texture without pixels or
 // an unknown kind.
-bool BuildSpriteMesh(UiMesh& mesh, UiRect rect, const SpriteCell& cell, float textureWidth, float textureHeight,
-                     const SpriteLook& look);
+bool BuildSpriteMesh(UiMesh& mesh, UiRect rect, const SpriteCell& cell, float textureWidth,
+                     float textureHeight, const SpriteLook& look);
 } // namespace uikit

@@ -35,14 +35,15 @@ Shader* GetUiKitShader();
 // One drawn widget as the probe sees it.
 struct DrawItem
 {
-    std::string path;   // object path from its root, "/"-separated
+    std::string path; // object path from its root, "/"-separated
     int panelDepth = 0;
     int widgetDepth = 0;
     ColorRGBAf color;   // final colour (alpha after the cascade)
     int textureID = 0;  // instance ID of the texture drawn (0: none)
     float clip[4] = {}; // clip rectangle in screen pixels x0, y0, x1, y1 (the whole screen when unclipped)
     bool clipped = false;
-    Vector3f corners[4]; // the widget's corners in screen pixels: bottom left, top left, top right, bottom right
+    Vector3f
+        corners[4]; // the widget's corners in screen pixels: bottom left, top left, top right, bottom right
 };
 
 struct DrawList

@@ -69,8 +69,9 @@ void LogSpriteOutsideTexture(UIAtlas* atlas, UISpriteData* sprite)
     const std::pair<int32_t, std::string> key(atlas->GetInstanceID(), Utf8(sprite->name.Get()));
     if (!s_Logged.insert(key).second)
         return;
-    WarningFormat("UIAtlas: the sprite \"%s\" reaches outside its texture; its texture coordinates are clamped",
-                  key.second.c_str());
+    WarningFormat(
+        "UIAtlas: the sprite \"%s\" reaches outside its texture; its texture coordinates are clamped",
+        key.second.c_str());
 }
 
 void SetLocalXY(::Transform& transform, float x, float y)
@@ -183,7 +184,8 @@ void UpdateAnchors(UIRectBase* rect)
         GetTargetCorners(*target, near, corners);
         const Vector3f low = parent != nullptr ? parent->InverseTransformPoint(corners[0]) : corners[0];
         const Vector3f high = parent != nullptr ? parent->InverseTransformPoint(corners[2]) : corners[2];
-        *edges[side] = side < 2 ? AnchorValue(anchors[side], low.x, high.x) : AnchorValue(anchors[side], low.y, high.y);
+        *edges[side] =
+            side < 2 ? AnchorValue(anchors[side], low.x, high.x) : AnchorValue(anchors[side], low.y, high.y);
     }
     if (widget != nullptr)
     {
@@ -632,7 +634,8 @@ void UIWidget::ResizeCollider()
         return;
     ke::Vector3 corners[4];
     GetLocalCorners(corners);
-    box->SetCenter(Vector3f((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f, 0.0f));
+    box->SetCenter(
+        Vector3f((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f, 0.0f));
     box->SetSize(Vector3f(float(mWidth), float(mHeight), 0.0f));
 }
 
@@ -642,7 +645,8 @@ void UIWidget::MakePixelPerfect()
     if (UISprite* sprite = vantor::As<UISprite>(this))
     {
         UIAtlas* atlas = sprite->mAtlas.Get();
-        UISpriteData* data = !vantor::EngineObjectIsNull(atlas) ? atlas->GetSprite(sprite->mSpriteName.Get()) : nullptr;
+        UISpriteData* data =
+            !vantor::EngineObjectIsNull(atlas) ? atlas->GetSprite(sprite->mSpriteName.Get()) : nullptr;
         if (data != nullptr)
         {
             width = float(data->width + data->paddingLeft + data->paddingRight);
@@ -751,7 +755,8 @@ UISpriteData* UIAtlas::GetSprite(vantor::ManagedString* name)
     for (int32_t i = 0; i < list->Count(); ++i)
     {
         UISpriteData* sprite = list->At(i).Get();
-        if (sprite != nullptr && sprite->name.Get() != nullptr && vantor::StringEquals(sprite->name.Get(), name))
+        if (sprite != nullptr && sprite->name.Get() != nullptr &&
+            vantor::StringEquals(sprite->name.Get(), name))
             return sprite;
     }
     return nullptr;
@@ -871,7 +876,8 @@ void UIAnchor::Apply()
     static const float kSides[9][2] = {{0.0f, 0.0f}, {0.0f, 0.5f}, {0.0f, 1.0f}, {0.5f, 1.0f}, {1.0f, 1.0f},
                                        {1.0f, 0.5f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}};
     const int index = int(side) >= 0 && int(side) < 9 ? int(side) : int(AnchorSide::Center);
-    const float fx = kSides[index][0] + Unit(relativeOffset.x), fy = kSides[index][1] + Unit(relativeOffset.y);
+    const float fx = kSides[index][0] + Unit(relativeOffset.x),
+                fy = kSides[index][1] + Unit(relativeOffset.y);
     // Pixel offsets in world units through the UI camera's view (one unit per pixel without a camera).
     float perPixel = 1.0f;
     if (camera != nullptr)
@@ -926,15 +932,19 @@ void BuildWidgetGeometry(UIWidget* widget, UiMesh& mesh, int& textureID)
     if (native == nullptr)
         return;
     textureID = native->GetInstanceID();
-    const SpriteCell cell{data->x,           data->y,           data->width,       data->height,
-                          data->borderLeft,  data->borderRight, data->borderTop,   data->borderBottom,
-                          data->paddingLeft, data->paddingRight, data->paddingTop, data->paddingBottom};
+    const SpriteCell cell{data->x,           data->y,
+                          data->width,       data->height,
+                          data->borderLeft,  data->borderRight,
+                          data->borderTop,   data->borderBottom,
+                          data->paddingLeft, data->paddingRight,
+                          data->paddingTop,  data->paddingBottom};
     SpriteLook look;
     look.kind = SpriteKind(int32_t(sprite->mType));
     look.fill = FillKind(int32_t(sprite->mFillDirection));
     look.amount = sprite->mFillAmount;
     look.invert = sprite->mInvert;
-    if (!BuildSpriteMesh(mesh, rect, cell, float(native->GetDataWidth()), float(native->GetDataHeight()), look))
+    if (!BuildSpriteMesh(mesh, rect, cell, float(native->GetDataWidth()), float(native->GetDataHeight()),
+                         look))
         LogSpriteOutsideTexture(atlas, data);
 }
 

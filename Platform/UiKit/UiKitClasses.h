@@ -128,8 +128,8 @@ struct UIRectBase : kavraengine::ScriptBehaviour
     vantor::Ref<AnchorPoint> topAnchor;
     AnchorUpdate updateAnchors;
     // Run time.
-    uint32_t m_Order;      // creation order, for ties of depth
-    int32_t m_AlphaFrame;  // the frame stamp of m_FinalAlpha
+    uint32_t m_Order;     // creation order, for ties of depth
+    int32_t m_AlphaFrame; // the frame stamp of m_FinalAlpha
     float m_FinalAlpha;
     bool m_Started;
     // The nearest rect above, as found at the kit's hierarchy stamp m_ParentStamp.

@@ -125,7 +125,8 @@ bool UpdateWidget(UIWidget* widget, const Matrix4x4f& worldToPanel)
 {
     WidgetGeometry* geometry = GeometryOf(widget);
     ::Transform* transform = NativeTransform(widget);
-    bool visible = transform != nullptr && IsActiveAndEnabled(widget) && widget->mWidth > 0 && widget->mHeight > 0;
+    bool visible =
+        transform != nullptr && IsActiveAndEnabled(widget) && widget->mWidth > 0 && widget->mHeight > 0;
     Matrix4x4f relative;
     float alpha = 0.0f;
     if (visible)
@@ -187,13 +188,15 @@ void SortWidgets(UIPanel* panel, PanelDraw& draw)
     draw.order.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
         draw.order[size_t(i)] = i;
-    std::stable_sort(draw.order.begin(), draw.order.end(), [widgets](int32_t a, int32_t b) {
-        UIWidget* wa = widgets->_items->Elements()[a].Get();
-        UIWidget* wb = widgets->_items->Elements()[b].Get();
-        if (wa->mDepth != wb->mDepth)
-            return wa->mDepth < wb->mDepth;
-        return wa->m_Order < wb->m_Order;
-    });
+    std::stable_sort(draw.order.begin(), draw.order.end(),
+                     [widgets](int32_t a, int32_t b)
+                     {
+                         UIWidget* wa = widgets->_items->Elements()[a].Get();
+                         UIWidget* wb = widgets->_items->Elements()[b].Get();
+                         if (wa->mDepth != wb->mDepth)
+                             return wa->mDepth < wb->mDepth;
+                         return wa->m_Order < wb->m_Order;
+                     });
     draw.orderDirty = false;
 }
 
@@ -273,7 +276,8 @@ UIPanel* FindPanelFor(UIWidget* widget)
 {
     ::Transform* transform = NativeTransform(widget);
     int walked = 0;
-    for (::Transform* at = transform; at != nullptr && walked < kMaxDepthWalked; at = at->GetParent(), ++walked)
+    for (::Transform* at = transform; at != nullptr && walked < kMaxDepthWalked;
+         at = at->GetParent(), ++walked)
         if (::GameObject* gameObject = at->GetGameObjectPtr())
             if (UIPanel* panel = FindKit<UIPanel>(*gameObject))
                 return panel;
@@ -301,7 +305,8 @@ UIPanel* MakeRootPanel(UIWidget* widget)
 std::string PathOf(::Transform* transform)
 {
     std::string path;
-    for (int walked = 0; transform != nullptr && walked < kMaxDepthWalked; transform = transform->GetParent(), ++walked)
+    for (int walked = 0; transform != nullptr && walked < kMaxDepthWalked;
+         transform = transform->GetParent(), ++walked)
     {
         ::GameObject* gameObject = transform->GetGameObjectPtr();
         const std::string name = gameObject != nullptr ? gameObject->GetName() : "";
@@ -317,11 +322,13 @@ void SortedPanels(std::vector<UIPanel*>& out)
     PanelList* panels = Panels();
     for (int32_t i = 0; i < panels->Count(); ++i)
         out.push_back(panels->_items->Elements()[i].Get());
-    std::stable_sort(out.begin(), out.end(), [](UIPanel* a, UIPanel* b) {
-        if (a->mDepth != b->mDepth)
-            return a->mDepth < b->mDepth;
-        return a->m_Order < b->m_Order;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](UIPanel* a, UIPanel* b)
+                     {
+                         if (a->mDepth != b->mDepth)
+                             return a->mDepth < b->mDepth;
+                         return a->m_Order < b->m_Order;
+                     });
 }
 } // namespace
 
@@ -612,7 +619,8 @@ DrawList GetDrawList(const ::Camera& camera)
     } context{&camera, {}};
     ForEachDrawnPanel(
         camera,
-        [](UIPanel* panel, PanelDraw& draw, void* raw) {
+        [](UIPanel* panel, PanelDraw& draw, void* raw)
+        {
             Context& ctx = *static_cast<Context*>(raw);
             ctx.list.batches += int(draw.batches.size());
             float clip[4];
@@ -626,14 +634,16 @@ DrawList GetDrawList(const ::Camera& camera)
                 item.path = PathOf(NativeTransform(widget));
                 item.panelDepth = panel->mDepth;
                 item.widgetDepth = widget->mDepth;
-                item.color = ColorRGBAf(widget->mColor.r, widget->mColor.g, widget->mColor.b, widget->GetFinalAlpha());
+                item.color =
+                    ColorRGBAf(widget->mColor.r, widget->mColor.g, widget->mColor.b, widget->GetFinalAlpha());
                 item.textureID = geometry.textureID;
                 std::copy(clip, clip + 4, item.clip);
                 item.clipped = draw.clipped;
                 ke::Vector3 corners[4];
                 widget->GetWorldCorners(corners);
                 for (int i = 0; i < 4; ++i)
-                    item.corners[i] = ctx.camera->WorldToScreenPoint(Vector3f(corners[i].x, corners[i].y, corners[i].z));
+                    item.corners[i] =
+                        ctx.camera->WorldToScreenPoint(Vector3f(corners[i].x, corners[i].y, corners[i].z));
                 ctx.list.items.push_back(item);
             }
         },

@@ -30,27 +30,29 @@ void ClipToPixels(const ::Camera& camera, UIPanel* panel, const PanelDraw& draw,
 namespace
 {
 // Texture times vertex colour, alpha blended, no depth, both faces.
-const char* const kProgram = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying mediump vec2 xlv_TEXCOORD0;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
-                             "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _MainTex;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying mediump vec2 xlv_TEXCOORD0;\n"
-                             "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n"
-                             "#endif\n";
+const char* const kProgram =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesColor;\n"
+    "attribute vec4 _glesMultiTexCoord0;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "varying lowp vec4 xlv_COLOR;\n"
+    "varying mediump vec2 xlv_TEXCOORD0;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
+    "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform sampler2D _MainTex;\n"
+    "varying lowp vec4 xlv_COLOR;\n"
+    "varying mediump vec2 xlv_TEXCOORD0;\n"
+    "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n"
+    "#endif\n";
 
 std::string ShaderText()
 {
     const std::string program = kProgram;
-    return "Shader \"Hidden/KavraUiKit\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { "
+    return "Shader \"Hidden/KavraUiKit\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } "
+           "SubShader { "
            "Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off ZTest Always Blend SrcAlpha "
            "OneMinusSrcAlpha Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" +
            program + "\" } SubProgram \"gles \" { \"!!GLES3\n" + program + "\" } } } } }";
@@ -83,14 +85,14 @@ Kavra::Material* KitMaterial()
     Shader* shader = GetUiKitShader();
     if (shader == nullptr)
     {
-        shader = static_cast<Shader*>(::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader = static_cast<Shader*>(
+            ::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         if (shader == nullptr)
             return nullptr;
         shader->SetHideFlags(13);
         shader->SetScript(EngineString(ShaderTextStored().c_str()));
+        // A device without its programs reports the shader unsupported; the kit then draws nothing.
         s_ShaderID = shader->GetInstanceID();
-        if (!shader->IsSupported())
-            ErrorString("The UI kit's shader is not supported on this device");
     }
     if (!shader->IsSupported())
         return nullptr;
@@ -147,12 +149,14 @@ void DrawPanel(UIPanel* panel, PanelDraw& draw, void* raw)
             continue;
         void* vertices = nullptr;
         void* indices = nullptr;
-        if (!vbo.GetChunk(kUiVertexChannels, batch.vertexCount, batch.indexCount, kPrimitiveTriangles, &vertices,
-                          &indices))
+        if (!vbo.GetChunk(kUiVertexChannels, batch.vertexCount, batch.indexCount, kPrimitiveTriangles,
+                          &vertices, &indices))
             continue;
-        std::copy(draw.vertices.begin() + batch.firstVertex, draw.vertices.begin() + batch.firstVertex + batch.vertexCount,
+        std::copy(draw.vertices.begin() + batch.firstVertex,
+                  draw.vertices.begin() + batch.firstVertex + batch.vertexCount,
                   static_cast<UiVertex*>(vertices));
-        std::copy(draw.indices.begin() + batch.firstIndex, draw.indices.begin() + batch.firstIndex + batch.indexCount,
+        std::copy(draw.indices.begin() + batch.firstIndex,
+                  draw.indices.begin() + batch.firstIndex + batch.indexCount,
                   static_cast<uint16_t*>(indices));
         vbo.ReleaseChunk(batch.vertexCount, batch.indexCount);
         vbo.DrawChunk(channels->GetSourceMask());

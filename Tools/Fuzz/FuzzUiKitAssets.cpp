@@ -109,9 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (atlas->GetSpriteList()->Count() != sprites->Count())
         Fail("the sprite list lost names");
     const uikit::UISpriteData& record = found != nullptr ? *found : *chosen;
-    const uikit::SpriteCell cell{record.x,           record.y,            record.width,      record.height,
-                                 record.borderLeft,  record.borderRight,  record.borderTop,  record.borderBottom,
-                                 record.paddingLeft, record.paddingRight, record.paddingTop, record.paddingBottom};
+    const uikit::SpriteCell cell{record.x,           record.y,
+                                 record.width,       record.height,
+                                 record.borderLeft,  record.borderRight,
+                                 record.borderTop,   record.borderBottom,
+                                 record.paddingLeft, record.paddingRight,
+                                 record.paddingTop,  record.paddingBottom};
     uikit::UiMesh mesh;
     const uikit::UiRect rect{-width * 0.5f, -height * 0.5f, width * 0.5f, height * 0.5f};
     uikit::BuildSpriteMesh(mesh, rect, cell, textureWidth, textureHeight, look);
@@ -136,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
         void* vertices = nullptr;
         void* indices = nullptr;
-        if (vbo.GetChunk(uikit::kUiVertexChannels, uint32_t(mesh.vertices.size()), uint32_t(mesh.indices.size()),
-                         kPrimitiveTriangles, &vertices, &indices))
+        if (vbo.GetChunk(uikit::kUiVertexChannels, uint32_t(mesh.vertices.size()),
+                         uint32_t(mesh.indices.size()), kPrimitiveTriangles, &vertices, &indices))
         {
             std::copy(mesh.vertices.begin(), mesh.vertices.end(), static_cast<uikit::UiVertex*>(vertices));
             std::copy(mesh.indices.begin(), mesh.indices.end(), static_cast<uint16_t*>(indices));

@@ -45,7 +45,7 @@ float CoveredFraction(const UiMesh& mesh, const UiRect& region)
                 const float d1 = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
                 const float d2 = (c.x - b.x) * (y - b.y) - (c.y - b.y) * (x - b.x);
                 const float d3 = (a.x - c.x) * (y - c.y) - (a.y - c.y) * (x - c.x);
-                const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+                const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
                 if (!(negative && positive))
                 {
                     ++inside;
@@ -133,8 +133,8 @@ TEST(UiGeometry, FillsCoverWhatTheirAmountSays)
     {
         UiMesh mesh;
         uikit::BuildFilled(mesh, all, {0, 0, 1, 1}, c.kind, c.amount, c.invert);
-        const std::string label = std::to_string(int(c.kind)) + " " + std::to_string(c.amount) +
-                                  (c.invert ? " inverted" : "");
+        const std::string label =
+            std::to_string(int(c.kind)) + " " + std::to_string(c.amount) + (c.invert ? " inverted" : "");
         EXPECT_NEAR(MeshArea(mesh), c.area, 0.05f) << label;
         if (c.covered.Width() > 0)
         {

@@ -37,7 +37,8 @@ protected:
         StartScriptManager();
         ResetDefaultTagsAndLayers();
         ASSERT_TRUE(uikit::StartUiKitRenderer());
-        camera = &MakeCamera("UI Camera", Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0, 0, 0, 1));
+        camera =
+            &MakeCamera("UI Camera", Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0, 0, 0, 1));
         camera->SetOrthographic(true);
         camera->SetOrthographicSize(1.0f);
         camera->SetCullingMask(1u << kUiLayer);
@@ -108,9 +109,9 @@ protected:
     }
 
     // A sprite of the atlas under parent at (x, y) in units, w x h, depth.
-    uikit::UISprite* MakeSprite(const char* name, GameObject& parent, float x, float y, int w, int h, int depth = 0,
-                                const ColorRGBAf& color = ColorRGBAf(1, 1, 1, 1), uikit::UIAtlas* from = nullptr,
-                                const char* sprite = "white")
+    uikit::UISprite* MakeSprite(const char* name, GameObject& parent, float x, float y, int w, int h,
+                                int depth = 0, const ColorRGBAf& color = ColorRGBAf(1, 1, 1, 1),
+                                uikit::UIAtlas* from = nullptr, const char* sprite = "white")
     {
         GameObject& object = MakeObject(name, &parent, parent.GetLayer());
         object.GetTransform().SetLocalPosition(Vector3f(x, y, 0));

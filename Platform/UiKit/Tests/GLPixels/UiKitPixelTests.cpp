@@ -67,10 +67,12 @@ TEST_F(UiKitPixels, AStretchedSlicedSpriteKeepsItsBorders)
     std::vector<ColorRGBAf> colors;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            colors.push_back(x < 8 || x >= 24 || y < 8 || y >= 24 ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 1, 0, 1));
+            colors.push_back(x < 8 || x >= 24 || y < 8 || y >= 24 ? ColorRGBAf(1, 0, 0, 1)
+                                                                  : ColorRGBAf(0, 1, 0, 1));
     Texture2D& framed = MakeTexture(32, 32, colors);
     uikit::UIAtlas* frames = MakeAtlas(framed, {SpriteData("frame", 0, 0, 32, 32, 8)});
-    uikit::UISprite* sprite = MakeSprite("Frame", *panelObject, 0, 0, 56, 40, 0, ColorRGBAf(1, 1, 1, 1), frames, "frame");
+    uikit::UISprite* sprite =
+        MakeSprite("Frame", *panelObject, 0, 0, 56, 40, 0, ColorRGBAf(1, 1, 1, 1), frames, "frame");
     sprite->SetType(uikit::SpriteType::Sliced);
     RenderFrame();
     const pixeltest::Image image = ReadBackBuffer();
@@ -110,7 +112,8 @@ TEST_F(UiKitPixels, TheUIDrawsOverALitSceneOfTheCameraBeforeIt)
 {
     // The scene camera (depth 0, everything but the UI layer) clears to blue and draws a green cube; the
     // UI camera (depth 1) clears depth only.
-    Camera& scene = MakeCamera("Scene Camera", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 0, 1, 1));
+    Camera& scene =
+        MakeCamera("Scene Camera", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 0, 1, 1));
     scene.SetCullingMask(~(1u << kUiLayer));
     scene.SetDepth(0.0f);
     camera->SetDepth(1.0f);
@@ -132,7 +135,8 @@ TEST_F(UiKitPixels, SpritesOfOneAtlasDrawInOneCallAndAtlasChangesSplitBatches)
     const int clearOnly = GetLastFrameDrawCalls();
     std::vector<uikit::UISprite*> sprites;
     for (int i = 0; i < 100; ++i)
-        sprites.push_back(MakeSprite("S", *panelObject, float(i % 10) * 6 - 30, float(i / 10) * 6 - 30, 4, 4, i));
+        sprites.push_back(
+            MakeSprite("S", *panelObject, float(i % 10) * 6 - 30, float(i / 10) * 6 - 30, 4, 4, i));
     RenderFrame();
     EXPECT_EQ(GetLastFrameDrawCalls() - clearOnly, 1);
 

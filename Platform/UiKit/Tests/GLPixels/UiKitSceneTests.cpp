@@ -35,11 +35,11 @@ TEST_F(UiKitScene, PanelsByDepthThenWidgetsByDepthWithCreationOrderTies)
     MakeSprite("B2", *panelObject, 0, 0, 4, 4, 3);
     uikit::UISprite* b1 = MakeSprite("B1", *panelObject, 0, 0, 4, 4, 1);
     MakeSprite("B1tie", *panelObject, 0, 0, 4, 4, 1);
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/B1", "UI Root/Panel/B1tie", "UI Root/Panel/B2",
-                                                 "UI Root/Front/F"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/B1", "UI Root/Panel/B1tie",
+                                                 "UI Root/Panel/B2", "UI Root/Front/F"}));
     b1->SetDepth(5);
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/B1tie", "UI Root/Panel/B2", "UI Root/Panel/B1",
-                                                 "UI Root/Front/F"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/B1tie", "UI Root/Panel/B2",
+                                                 "UI Root/Panel/B1", "UI Root/Front/F"}));
 }
 
 TEST_F(UiKitScene, ExtremeDepthsStillOrder)
@@ -47,7 +47,8 @@ TEST_F(UiKitScene, ExtremeDepthsStillOrder)
     MakeSprite("Max", *panelObject, 0, 0, 4, 4, INT_MAX);
     MakeSprite("Min", *panelObject, 0, 0, 4, 4, INT_MIN);
     MakeSprite("Zero", *panelObject, 0, 0, 4, 4, 0);
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/Min", "UI Root/Panel/Zero", "UI Root/Panel/Max"}));
+    EXPECT_EQ(Paths(),
+              (std::vector<std::string>{"UI Root/Panel/Min", "UI Root/Panel/Zero", "UI Root/Panel/Max"}));
 }
 
 TEST_F(UiKitScene, AlphaCascadesFromPanelThroughRectsToWidgets)
@@ -97,8 +98,10 @@ TEST_F(UiKitScene, PivotPlacesTheCorners)
         uikit::Pivot pivot;
         float x0, y0;
     };
-    const Case cases[] = {{uikit::Pivot::Center, -10, -5}, {uikit::Pivot::BottomLeft, 0, 0},
-                          {uikit::Pivot::TopRight, -20, -10}, {uikit::Pivot::Left, 0, -5}};
+    const Case cases[] = {{uikit::Pivot::Center, -10, -5},
+                          {uikit::Pivot::BottomLeft, 0, 0},
+                          {uikit::Pivot::TopRight, -20, -10},
+                          {uikit::Pivot::Left, 0, -5}};
     uikit::UISprite* sprite = MakeSprite("S", *panelObject, 0, 0, 20, 10);
     for (const Case& c : cases)
     {
@@ -163,7 +166,8 @@ TEST_F(UiKitScene, NestedClippingPanelsIntersectAndDeepNestingWorks)
 TEST_F(UiKitScene, PixelPerfectAndKeptAspect)
 {
     uikit::UIAtlas* wide = MakeAtlas(*white, {SpriteData("wide", 0, 0, 200, 100)});
-    uikit::UISprite* sprite = MakeSprite("S", *panelObject, 0.4f, 0.6f, 10, 10, 0, ColorRGBAf(1, 1, 1, 1), wide, "wide");
+    uikit::UISprite* sprite =
+        MakeSprite("S", *panelObject, 0.4f, 0.6f, 10, 10, 0, ColorRGBAf(1, 1, 1, 1), wide, "wide");
     sprite->MakePixelPerfect();
     EXPECT_EQ(sprite->GetWidth(), 200);
     EXPECT_EQ(sprite->GetHeight(), 100);
@@ -276,8 +280,8 @@ TEST_F(UiKitScene, SpriteNamesUnknownEmptyOrRepeatedDrawNothingOrChangeNothing)
 
 TEST_F(UiKitScene, AtlasSpriteListAndFirstMatch)
 {
-    uikit::UIAtlas* made = MakeAtlas(*white, {SpriteData("a", 0, 0, 1, 1), SpriteData("b", 1, 0, 2, 2),
-                                              SpriteData("a", 2, 0, 3, 3)});
+    uikit::UIAtlas* made = MakeAtlas(
+        *white, {SpriteData("a", 0, 0, 1, 1), SpriteData("b", 1, 0, 2, 2), SpriteData("a", 2, 0, 3, 3)});
     auto* names = made->GetSpriteList();
     ASSERT_EQ(names->Count(), 3);
     EXPECT_TRUE(vantor::StringEqualsUtf8(names->At(1).Get(), "b"));
