@@ -8,6 +8,7 @@
 #include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/Vantor/VantorHeap.h"
+#include "Runtime/Foundation/Cloning/CloneObject.h"
 #include "Runtime/Physics/BoxCollider.h"
 
 namespace uikittest
@@ -324,6 +325,72 @@ TEST_F(UiKitScene, AFullCollectionEveryFrameKeepsTheDrawListWhole)
         EXPECT_EQ(uikit::GetDrawList(*camera).items.size(), 20u);
         RenderFrame();
     }
+}
+TEST_F(UiKitScene, AClonedPanelDrawsItsOwnCopiesAndBothGoCleanly)
+{
+    GameObject& menu = MakeObject("Menu", rootObject, kUiLayer);
+    uikit::UIPanel* original = AddKit<uikit::UIPanel>(menu);
+    original->SetDepth(1);
+    uikit::UISprite* sprite = MakeSprite("Row", menu, 0, 0, 8, 8, 3, ColorRGBAf(1, 0, 0, 1));
+    sprite->SetType(uikit::SpriteType::Sliced);
+    ASSERT_EQ(Paths().size(), 1u);
+    auto* copy = dynamic_cast<GameObject*>(CloneObject(menu));
+    ASSERT_NE(copy, nullptr);
+    uikit::DrawList list = uikit::GetDrawList(*camera);
+    ASSERT_EQ(list.items.size(), 2u);
+    // The copy keeps the stored fields (depth, colour, size, type) and has its own geometry and panel.
+    EXPECT_EQ(list.items[1].widgetDepth, 3);
+    EXPECT_EQ(list.items[1].panelDepth, 1);
+    EXPECT_FLOAT_EQ(list.items[1].color.r, 1.0f);
+    EXPECT_FLOAT_EQ(list.items[1].color.g, 0.0f);
+    uikit::UISprite* copied = uikit::FindKit<uikit::UISprite>(copy->GetTransform().GetChild(0).GetGameObject());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, sprite);
+    EXPECT_NE(copied->m_Geometry, sprite->m_Geometry);
+    EXPECT_EQ(copied->mType, uikit::SpriteType::Sliced);
+    EXPECT_EQ(copied->GetWidth(), 8);
+    DestroyGameObjectHierarchy(menu);
+    EXPECT_EQ(Paths().size(), 1u);
+    DestroyGameObjectHierarchy(*copy);
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(UiKitScene, EveryFrameAnchorsFollowTheirTargetInLateUpdate)
+{
+    uikit::UISprite* frame = MakeSprite("Frame", *panelObject, 0, 0, 40, 40);
+    uikit::UISprite* bar = MakeSprite("Bar", *panelObject, 0, 0, 10, 10);
+    bar->leftAnchor->target = Wrap<kavraengine::Transform>(NativeOf(frame).GetGameObject().GetTransform());
+    bar->leftAnchor->absolute = 4;
+    bar->rightAnchor->target = bar->leftAnchor->target;
+    bar->rightAnchor->relative = 1.0f;
+    bar->rightAnchor->absolute = -4;
+    bar->updateAnchors = uikit::AnchorUpdate::OnUpdate;
+    Send(bar, "LateUpdate");
+    EXPECT_EQ(bar->GetWidth(), 32);
+    frame->SetWidth(60);
+    EXPECT_EQ(bar->GetWidth(), 32);
+    Send(bar, "LateUpdate");
+    EXPECT_EQ(bar->GetWidth(), 52);
+    // In the on-enable mode a late update leaves it.
+    bar->updateAnchors = uikit::AnchorUpdate::OnEnable;
+    frame->SetWidth(20);
+    Send(bar, "LateUpdate");
+    EXPECT_EQ(bar->GetWidth(), 52);
+}
+
+TEST_F(UiKitScene, AnAnchorOnTheCameraSpansItsView)
+{
+    uikit::UISprite* cover = MakeSprite("Cover", *panelObject, 0, 0, 10, 10);
+    const auto target = Wrap<kavraengine::Transform>(camera->GetGameObject().GetTransform());
+    for (uikit::AnchorPoint* anchor : {cover->leftAnchor.Get(), cover->rightAnchor.Get(), cover->bottomAnchor.Get(),
+                                       cover->topAnchor.Get()})
+        anchor->target = target;
+    cover->rightAnchor->relative = 1.0f;
+    cover->topAnchor->relative = 1.0f;
+    cover->ResetAndUpdateAnchors();
+    // The camera's view is 64 x 64 units of the root (manual height 64, square screen).
+    EXPECT_EQ(cover->GetWidth(), 64);
+    EXPECT_EQ(cover->GetHeight(), 64);
 }
 } // namespace
 } // namespace uikittest
