@@ -319,6 +319,14 @@ void UIWidget_OnDisable(UIWidget* self, const Method*)
     DetachWidget(self);
 }
 
+// Moved in the hierarchy: the rects above it change, and so may the panel it draws in.
+void UIWidget_OnTransformParentChanged(UIWidget* self, const Method*)
+{
+    BumpHierarchyStamp();
+    if (IsActiveAndEnabled(self))
+        AttachWidget(self);
+}
+
 void UIWidget_OnDestroy(UIWidget* self, const Method*)
 {
     DetachWidget(self);
@@ -347,6 +355,12 @@ void UIPanel_OnDisable(UIPanel* self, const Method*)
 {
     BumpHierarchyStamp();
     UnregisterPanel(self);
+}
+
+void UIPanel_OnTransformParentChanged(UIPanel* self, const Method*)
+{
+    BumpHierarchyStamp();
+    MarkPanelDirty(self);
 }
 
 void UIPanel_OnDestroy(UIPanel* self, const Method*)
@@ -993,6 +1007,7 @@ VANTOR_METHOD("Awake", &UIWidget_Awake)
 VANTOR_METHOD("OnEnable", &UIWidget_OnEnable)
 VANTOR_METHOD("OnDisable", &UIWidget_OnDisable)
 VANTOR_METHOD("OnDestroy", &UIWidget_OnDestroy)
+VANTOR_METHOD("OnTransformParentChanged", &UIWidget_OnTransformParentChanged)
 VANTOR_METHOD("LateUpdate", &Rect_LateUpdate)
 VANTOR_VIRTUAL_METHOD("Finalize", &UIWidget_Finalize)
 VANTOR_METHOD("SetWidth", &UIWidget_SetWidth)
@@ -1068,6 +1083,7 @@ VANTOR_METHOD("Awake", &UIPanel_Awake)
 VANTOR_METHOD("OnEnable", &UIPanel_OnEnable)
 VANTOR_METHOD("OnDisable", &UIPanel_OnDisable)
 VANTOR_METHOD("OnDestroy", &UIPanel_OnDestroy)
+VANTOR_METHOD("OnTransformParentChanged", &UIPanel_OnTransformParentChanged)
 VANTOR_METHOD("LateUpdate", &Rect_LateUpdate)
 VANTOR_VIRTUAL_METHOD("Finalize", &UIPanel_Finalize)
 VANTOR_METHOD("GetViewSize", &UIPanel_GetViewSize)

@@ -378,6 +378,24 @@ TEST_F(UiKitScene, EveryFrameAnchorsFollowTheirTargetInLateUpdate)
     EXPECT_EQ(bar->GetWidth(), 52);
 }
 
+TEST_F(UiKitScene, AWidgetMovedUnderAnotherPanelDrawsThereAndTakesItsAlpha)
+{
+    GameObject& other = MakeObject("Other", rootObject, kUiLayer);
+    uikit::UIPanel* otherPanel = AddKit<uikit::UIPanel>(other);
+    otherPanel->SetDepth(5);
+    otherPanel->SetAlpha(0.5f);
+    uikit::UISprite* sprite = MakeSprite("Row", *panelObject, 0, 0, 8, 8);
+    MakeSprite("Stays", *panelObject, 0, 0, 8, 8);
+    ASSERT_EQ(Paths(), (std::vector<std::string>{"UI Root/Panel/Row", "UI Root/Panel/Stays"}));
+    NativeOf(sprite).GetGameObject().GetTransform().SetParent(&other.GetTransform(), 0);
+    uikit::DrawList list = uikit::GetDrawList(*camera);
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[1].path, "UI Root/Other/Row");
+    EXPECT_EQ(list.items[1].panelDepth, 5);
+    EXPECT_FLOAT_EQ(list.items[1].color.a, 0.5f);
+    EXPECT_EQ(sprite->m_Panel.Get(), otherPanel);
+}
+
 TEST_F(UiKitScene, AnAnchorOnTheCameraSpansItsView)
 {
     uikit::UISprite* cover = MakeSprite("Cover", *panelObject, 0, 0, 10, 10);
