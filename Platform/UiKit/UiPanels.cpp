@@ -474,16 +474,20 @@ void DetachWidget(UIWidget* widget)
     MarkPanelOrderDirty(panel);
 }
 
+// A panel without its draw record yet starts dirty; one that is going (its record freed) gets none.
 void MarkPanelOrderDirty(UIPanel* panel)
 {
-    PanelDraw* draw = DrawOf(panel);
-    draw->orderDirty = true;
-    draw->dirty = true;
+    if (auto* draw = static_cast<PanelDraw*>(panel->m_Draw))
+    {
+        draw->orderDirty = true;
+        draw->dirty = true;
+    }
 }
 
 void MarkPanelDirty(UIPanel* panel)
 {
-    DrawOf(panel)->dirty = true;
+    if (auto* draw = static_cast<PanelDraw*>(panel->m_Draw))
+        draw->dirty = true;
 }
 
 int32_t CurrentPass()
