@@ -1675,34 +1675,10 @@ bool WriteUiKitSeeds(const std::string& root)
     return ok && seeds.Ok();
 }
 
-// Like the script field seeds, the kit's seeds come from a runtime of their own (engine and kit images).
-bool WriteUiKitSeedsInChild(const std::string& root)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-    {
-        std::perror("fork");
-        return false;
-    }
-    if (child == 0)
-    {
-        const bool written = WriteUiKitSeeds(root);
-        std::fflush(nullptr);
-        _exit(written ? 0 : 1);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    {
-        std::fprintf(stderr, "the UI kit seeds were not written\n");
-        return false;
-    }
-    return true;
-}
-
 // The managed runtime's class records are built once, from the images registered by then (writing the
-// metadata seed builds them for the engine's own images): the field image's runtime starts in a child.
-bool WriteScriptFieldSeedsInChild(const std::string& root)
+// metadata seed builds them for the engine's own images): a target whose seeds need a runtime of other
+// images (the field image; the engine's and the kit's) writes them in a child.
+bool WriteSeedsInChild(const std::string& root, bool (*write)(const std::string&), const char* what)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -1713,14 +1689,14 @@ bool WriteScriptFieldSeedsInChild(const std::string& root)
     }
     if (child == 0)
     {
-        const bool written = WriteScriptFieldSeeds(root);
+        const bool written = write(root);
         std::fflush(nullptr);
         _exit(written ? 0 : 1);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
-        std::fprintf(stderr, "the script field seeds were not written\n");
+        std::fprintf(stderr, "the %s seeds were not written\n", what);
         return false;
     }
     return true;
@@ -1953,8 +1929,8 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     }
     const std::string scratch = made;
     const std::string root = folder;
-    bool ok = WriteScriptFieldSeedsInChild(root);
-    ok = WriteUiKitSeedsInChild(root) && ok;
+    bool ok = WriteSeedsInChild(root, &WriteScriptFieldSeeds, "script field");
+    ok = WriteSeedsInChild(root, &WriteUiKitSeeds, "UI kit") && ok;
     ok = WriteStoredFormsAndFiles(root) && ok;
     ok = WriteContainers(root) && ok;
     ok = WritePreferences(root, scratch) && ok;

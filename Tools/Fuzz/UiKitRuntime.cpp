@@ -1,18 +1,14 @@
 #include "Tools/Fuzz/UiKitRuntime.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/UiKit/UiKitClasses.h"
-#include "Platform/Vantor/VantorRuntime.h"
-#include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Tools/Fuzz/FuzzSupport.h"
 
 namespace fuzz
 {
@@ -21,13 +17,7 @@ bool StartUiKitRuntime()
     uikit::HandOverUiKitImage();
     kavraengine::RegisterManagedImages();
     InstallMainInternalCallList();
-    char pattern[] = "/tmp/kavra-fuzz-uikit-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    const bool started = folder != nullptr && vantor::WriteGlobalMetadataToFolder(folder) &&
-                         ScriptingRuntimeInitialize(folder, folder, 0, nullptr);
-    if (folder != nullptr)
-        DeleteFileOrDirectory(folder);
-    if (!started)
+    if (!StartManagedRuntime())
     {
         std::fprintf(stderr, "the managed runtime did not start on the UI kit's image\n");
         return false;
