@@ -1,136 +1,33 @@
 #pragma once
 
-// A UI scene on the pixel rig: the 64 x 64 back buffer, an orthographic UI camera of size 1 looking at
-// a UIRoot of manual height 64 (one unit per pixel, the origin at the centre of the screen), a panel
-// under the root, and atlases over textures made here.
+// The kit's scene on the pixel rig: the 64 x 64 back buffer of the engine's own OpenGL ES device, the
+// kit's renderer in the render manager.
 
-#include <cmath>
-#include <vector>
-
-#include "Platform/UiKit/Tests/Support/UiKitTestSupport.h"
+#include "Platform/UiKit/Tests/Support/UiKitSceneParts.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
-#include "Runtime/Foundation/Modules/EngineModules.h"
-#include "Runtime/Foundation/Tags/TagManager.h"
-#include "Runtime/Physics/PhysicsModule.h"
-#include "Runtime/Scripting/RegisterScriptingClasses.h"
 
 namespace uikittest
 {
-class UiKitFixture : public pixeltest::CameraPixelTest
+class UiKitFixture : public pixeltest::CameraPixelTest, public UiKitSceneParts
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        StartRuntimeOnce();
-        RegisterScriptingClasses();
-        // The 3D physics module, for the box colliders that widgets fit.
-        ResetEngineModules();
-        RegisterPhysicsModule();
-        RegisterAllModuleClasses();
-    }
+    void RegisterMoreClasses() override { RegisterKitClasses(); }
 
     void SetUp() override
     {
         pixeltest::CameraPixelTest::SetUp();
         if (!IsStarted())
             return;
-        StartScriptManager();
-        ResetDefaultTagsAndLayers();
+        BuildScene(
+            MakeCamera("UI Camera", Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0, 0, 0, 1)));
         ASSERT_TRUE(uikit::StartUiKitRenderer());
-        camera =
-            &MakeCamera("UI Camera", Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0, 0, 0, 1));
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(1.0f);
-        camera->SetCullingMask(1u << kUiLayer);
-        rootObject = &MakeObject("UI Root", nullptr, kUiLayer);
-        root = AddKit<uikit::UIRoot>(*rootObject);
-        root->manualHeight = 64;
-        Send(root, "Start");
-        panelObject = &MakeObject("Panel", rootObject, kUiLayer);
-        panel = AddKit<uikit::UIPanel>(*panelObject);
-        white = &MakeTexture(8, 8, {ColorRGBAf(1, 1, 1, 1)});
-        atlas = MakeAtlas(*white, {SpriteData("white", 0, 0, 8, 8)});
     }
 
     void TearDown() override
     {
         if (IsStarted())
-        {
-            std::vector<::Object*> gameObjects;
-            ::Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
-            std::vector<int> roots;
-            for (::Object* object : gameObjects)
-            {
-                ::Transform* transform = static_cast<::GameObject*>(object)->GetTransformPtr();
-                if (transform == nullptr || transform->GetParent() == nullptr)
-                    roots.push_back(object->GetInstanceID());
-            }
-            for (int id : roots)
-                if (auto* object = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
-                    DestroyGameObjectHierarchy(*object);
-            uikit::StopUiKitRenderer();
-            StopScriptManager();
-        }
+            DestroyScene();
         pixeltest::CameraPixelTest::TearDown();
     }
-
-    // A texture of the size whose pixels repeat the colours row by row (one colour: all of it).
-    Texture2D& MakeTexture(int width, int height, const std::vector<ColorRGBAf>& colors)
-    {
-        auto* texture = static_cast<Texture2D*>(
-            ::Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        EXPECT_TRUE(texture->InitImages(width, height, kTexFormatRGBA32, 0, 1));
-        uint8_t* texels = texture->GetRawImageData();
-        for (size_t i = 0; i < size_t(width * height); ++i)
-        {
-            const ColorRGBAf& color = colors[i % colors.size()];
-            const float channels[4] = {color.r, color.g, color.b, color.a};
-            for (int c = 0; c < 4; ++c)
-                texels[i * 4 + size_t(c)] = uint8_t(std::lround(channels[c] * 255.0f));
-        }
-        texture->UploadImageData(true);
-        // Point sampling and clamped edges, applied through the device once the texture is on it (the
-        // setters skip a mode the texture has already, and a texture without applied settings keeps the
-        // GL default, a mipmapped minification, which an ES 2.0 context without mipmaps samples as black).
-        texture->SetFilterMode(0);
-        texture->SetWrapMode(1);
-        texture->ApplySettings();
-        return *texture;
-    }
-
-    uikit::UIAtlas* MakeAtlas(Texture2D& texture, const std::vector<uikit::UISpriteData*>& sprites)
-    {
-        GameObject& holder = MakeObject("Atlas");
-        uikit::UIAtlas* made = AddKit<uikit::UIAtlas>(holder);
-        made->texture = Wrap<kavraengine::Texture2D>(texture);
-        for (uikit::UISpriteData* sprite : sprites)
-            made->sprites->Add(vantor::Ref<uikit::UISpriteData>(sprite));
-        return made;
-    }
-
-    // A sprite of the atlas under parent at (x, y) in units, w x h, depth.
-    uikit::UISprite* MakeSprite(const char* name, GameObject& parent, float x, float y, int w, int h,
-                                int depth = 0, const ColorRGBAf& color = ColorRGBAf(1, 1, 1, 1),
-                                uikit::UIAtlas* from = nullptr, const char* sprite = "white")
-    {
-        GameObject& object = MakeObject(name, &parent, parent.GetLayer());
-        object.GetTransform().SetLocalPosition(Vector3f(x, y, 0));
-        uikit::UISprite* made = AddKit<uikit::UISprite>(object);
-        made->SetAtlas(from != nullptr ? from : atlas);
-        made->SetSpriteName(S(sprite));
-        made->SetDimensions(float(w), float(h));
-        made->SetDepth(depth);
-        made->SetColor(kavraengine::Color{color.r, color.g, color.b, color.a});
-        return made;
-    }
-
-    static constexpr int kUiLayer = 5;
-    Camera* camera = nullptr;
-    GameObject* rootObject = nullptr;
-    uikit::UIRoot* root = nullptr;
-    GameObject* panelObject = nullptr;
-    uikit::UIPanel* panel = nullptr;
-    Texture2D* white = nullptr;
-    uikit::UIAtlas* atlas = nullptr;
 };
 } // namespace uikittest

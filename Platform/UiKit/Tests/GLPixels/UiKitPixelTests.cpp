@@ -2,6 +2,7 @@
 // the 64 x 64 target, so one unit is one pixel and the UI origin is the centre of the screen.
 
 #include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
+#include "Platform/Vantor/VantorHeap.h"
 
 namespace uikittest
 {
@@ -147,6 +148,19 @@ TEST_F(UiKitPixels, SpritesOfOneAtlasDrawInOneCallAndAtlasChangesSplitBatches)
         sprites[size_t(i)]->SetAtlas(second);
     RenderFrame();
     EXPECT_EQ(GetLastFrameDrawCalls() - clearOnly, 3);
+}
+// The kit's managed state lives in collector-visible storage: a full collection before every frame takes
+// nothing that is drawn.
+TEST_F(UiKitPixels, AFullCollectionEveryFrameKeepsTheDrawListWhole)
+{
+    for (int i = 0; i < 20; ++i)
+        MakeSprite("S", *panelObject, float(i), 0, 4, 4, i);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        vantor::CollectGarbage();
+        EXPECT_EQ(uikit::GetDrawList(*camera).items.size(), 20u);
+        RenderFrame();
+    }
 }
 } // namespace
 } // namespace uikittest

@@ -1,23 +1,44 @@
-// The kit's behaviour through the draw-list probe: order, alpha cascade, clip culling, sizes, anchors,
-// the root's scale, collider fitting, and what an unchanged frame rebuilds.
+// The kit's behaviour headless, on the recording device through the draw-list probe: order, alpha
+// cascade, clip culling, sizes, anchors, the root's scale, collider fitting, and what an unchanged frame
+// rebuilds.
 
 #include <cmath>
 #include <climits>
 #include <string>
 
-#include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
+#include "Platform/UiKit/Tests/Support/UiKitSceneParts.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
+#include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
 #include "Runtime/Physics/BoxCollider.h"
 
 namespace uikittest
 {
 namespace
 {
-class UiKitScene : public UiKitFixture
+class UiKitScene : public cameratest::CameraTest, public UiKitSceneParts
 {
 protected:
+    void RegisterMoreClasses() override { RegisterKitClasses(); }
+
+    void SetUp() override
+    {
+        cameratest::CameraTest::SetUp();
+        shell.screenWidth = 64;
+        shell.screenHeight = 64;
+        manager->SetWindowRect(Rectf{0, 0, 64, 64});
+        BuildScene(MakeCamera("UI Camera"));
+    }
+
+    void TearDown() override
+    {
+        DestroyScene();
+        cameratest::CameraTest::TearDown();
+    }
+
+    cameratest::TestShellServices& screen = shell;
+
     std::vector<std::string> Paths()
     {
         std::vector<std::string> paths;
@@ -315,17 +336,6 @@ TEST_F(UiKitScene, AWidgetWithoutAPanelMakesOneOnItsRoot)
     EXPECT_EQ(sprite->m_Panel.Get(), uikit::FindKit<uikit::UIPanel>(loose));
 }
 
-TEST_F(UiKitScene, AFullCollectionEveryFrameKeepsTheDrawListWhole)
-{
-    for (int i = 0; i < 20; ++i)
-        MakeSprite("S", *panelObject, float(i), 0, 4, 4, i);
-    for (int frame = 0; frame < 5; ++frame)
-    {
-        vantor::CollectGarbage();
-        EXPECT_EQ(uikit::GetDrawList(*camera).items.size(), 20u);
-        RenderFrame();
-    }
-}
 TEST_F(UiKitScene, AClonedPanelDrawsItsOwnCopiesAndBothGoCleanly)
 {
     GameObject& menu = MakeObject("Menu", rootObject, kUiLayer);
@@ -343,7 +353,8 @@ TEST_F(UiKitScene, AClonedPanelDrawsItsOwnCopiesAndBothGoCleanly)
     EXPECT_EQ(list.items[1].panelDepth, 1);
     EXPECT_FLOAT_EQ(list.items[1].color.r, 1.0f);
     EXPECT_FLOAT_EQ(list.items[1].color.g, 0.0f);
-    uikit::UISprite* copied = uikit::FindKit<uikit::UISprite>(copy->GetTransform().GetChild(0).GetGameObject());
+    uikit::UISprite* copied =
+        uikit::FindKit<uikit::UISprite>(copy->GetTransform().GetChild(0).GetGameObject());
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, sprite);
     EXPECT_NE(copied->m_Geometry, sprite->m_Geometry);
@@ -400,8 +411,8 @@ TEST_F(UiKitScene, AnAnchorOnTheCameraSpansItsView)
 {
     uikit::UISprite* cover = MakeSprite("Cover", *panelObject, 0, 0, 10, 10);
     const auto target = Wrap<kavraengine::Transform>(camera->GetGameObject().GetTransform());
-    for (uikit::AnchorPoint* anchor : {cover->leftAnchor.Get(), cover->rightAnchor.Get(), cover->bottomAnchor.Get(),
-                                       cover->topAnchor.Get()})
+    for (uikit::AnchorPoint* anchor : {cover->leftAnchor.Get(), cover->rightAnchor.Get(),
+                                       cover->bottomAnchor.Get(), cover->topAnchor.Get()})
         anchor->target = target;
     cover->rightAnchor->relative = 1.0f;
     cover->topAnchor->relative = 1.0f;
