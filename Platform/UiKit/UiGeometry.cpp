@@ -172,34 +172,24 @@ void BuildFilled(UiMesh& mesh, const UiRect& rect, const UiRect& uv, FillKind ki
     {
         UiRect part = rect;
         UiRect partUV = uv;
+        // The kept share of one axis: its low end (or, inverted, its high end) moves in.
+        auto cut = [fill, invert](float& low, float& high, float& uvLow, float& uvHigh) {
+            const float size = (high - low) * fill, uvSize = (uvHigh - uvLow) * fill;
+            if (invert)
+            {
+                low = high - size;
+                uvLow = uvHigh - uvSize;
+            }
+            else
+            {
+                high = low + size;
+                uvHigh = uvLow + uvSize;
+            }
+        };
         if (kind == FillKind::Horizontal)
-        {
-            const float cut = rect.Width() * fill, cutUV = (uv.x1 - uv.x0) * fill;
-            if (invert)
-            {
-                part.x0 = rect.x1 - cut;
-                partUV.x0 = uv.x1 - cutUV;
-            }
-            else
-            {
-                part.x1 = rect.x0 + cut;
-                partUV.x1 = uv.x0 + cutUV;
-            }
-        }
+            cut(part.x0, part.x1, partUV.x0, partUV.x1);
         else
-        {
-            const float cut = rect.Height() * fill, cutUV = (uv.y1 - uv.y0) * fill;
-            if (invert)
-            {
-                part.y0 = rect.y1 - cut;
-                partUV.y0 = uv.y1 - cutUV;
-            }
-            else
-            {
-                part.y1 = rect.y0 + cut;
-                partUV.y1 = uv.y0 + cutUV;
-            }
-        }
+            cut(part.y0, part.y1, partUV.y0, partUV.y1);
         mesh.AddQuad(part, partUV);
         return;
     }
