@@ -3,6 +3,7 @@
 
 #include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
 #include "Platform/Vantor/VantorHeap.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace uikittest
 {
@@ -111,22 +112,28 @@ TEST_F(UiKitPixels, APanelOnALayerOutsideTheCameraMaskDrawsNothing)
 
 TEST_F(UiKitPixels, TheUIDrawsOverALitSceneOfTheCameraBeforeIt)
 {
-    // The scene camera (depth 0, everything but the UI layer) clears to blue and draws a green cube; the
-    // UI camera (depth 1) clears depth only.
+    // The scene camera (depth 0, everything but the UI layer) clears to blue and draws a green cube lit
+    // head-on by a light of 0.6; the UI camera (depth 1) clears depth only.
     Camera& scene =
         MakeCamera("Scene Camera", Vector3f(0, 0, -5), Quaternionf::identity(), ColorRGBAf(0, 0, 1, 1));
     scene.SetCullingMask(~(1u << kUiLayer));
     scene.SetDepth(0.0f);
     camera->SetDepth(1.0f);
     camera->SetClearFlags(kCameraClearDepthOnly);
-    Shader* unlit = MakeShader(pixeltest::UnlitShaderText());
-    MakeMeshObject("Cube", MakeCube(2.0f), MakeMaterial(unlit, ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0, 0),
-                   Quaternionf::identity());
+    Kavra::Material* lit = MakeMaterial(MakeShader(pixeltest::LitAlwaysShaderText()), ColorRGBAf(0, 1, 0, 1));
+    lit->SetColor(ShaderPropertyName::Init("_TestLightDir"), ColorRGBAf(0, 0, -1, 0));
+    lit->SetColor(ShaderPropertyName::Init("_TestLightColor"), ColorRGBAf(0.6f, 0.6f, 0.6f, 1));
+    MakeMeshObject("Cube", MakeCube(2.0f), lit, Vector3f(0, 0, 0), Quaternionf::identity());
     MakeSprite("Red", *panelObject, 12, 0, 16, 16, 0, ColorRGBAf(1, 0, 0, 1));
     RenderFrame();
     const pixeltest::Image image = ReadBackBuffer();
     ExpectPixel(image, 44, 32, kRed, 1);
-    ExpectPixel(image, 28, 32, kGreen, 1);
+    // The lit face: green of at least the light's 0.6, below full; nothing of red or blue.
+    const uint8_t* face = image.At(28, 32);
+    EXPECT_LE(face[0], 1);
+    EXPECT_GE(face[1], 150);
+    EXPECT_LT(face[1], 255);
+    EXPECT_LE(face[2], 1);
     ExpectPixel(image, 2, 2, {0, 0, 255}, 1);
 }
 
