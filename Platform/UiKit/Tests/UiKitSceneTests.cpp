@@ -421,5 +421,75 @@ TEST_F(UiKitScene, AnAnchorOnTheCameraSpansItsView)
     EXPECT_EQ(cover->GetWidth(), 64);
     EXPECT_EQ(cover->GetHeight(), 64);
 }
+TEST_F(UiKitScene, ATextureWidgetDrawsItsTextureAndNothingWithoutOne)
+{
+    GameObject& object = MakeObject("Picture", panelObject, kUiLayer);
+    uikit::UITexture* picture = AddKit<uikit::UITexture>(object);
+    picture->SetDimensions(10, 10);
+    EXPECT_TRUE(Paths().empty());
+    Texture2D& texture = MakeTexture(32, 16, {ColorRGBAf(1, 1, 1, 1)});
+    picture->SetMainTexture(Wrap<kavraengine::Texture>(texture));
+    uikit::DrawList list = uikit::GetDrawList(*camera);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].textureID, texture.GetInstanceID());
+    // Pixel-perfect: the texture's size times the UV rectangle's.
+    picture->SetUVRect({0.0f, 0.0f, 0.5f, 1.0f});
+    picture->MakePixelPerfect();
+    EXPECT_EQ(picture->GetWidth(), 16);
+    EXPECT_EQ(picture->GetHeight(), 16);
+    picture->SetMainTexture(nullptr);
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(UiKitScene, ThePanelsViewIsItsClipOrTheScreenInUIUnits)
+{
+    screen.screenWidth = 1136;
+    screen.screenHeight = 640;
+    root->manualHeight = 768;
+    Send(root, "Update");
+    kavraengine::Vector2 view = panel->GetViewSize();
+    EXPECT_FLOAT_EQ(view.x, 1136.0f * 768.0f / 640.0f);
+    EXPECT_FLOAT_EQ(view.y, 768.0f);
+    panel->SetClipping(uikit::Clipping::HardClip);
+    panel->SetBaseClipRegion({5, 5, 300, 120});
+    view = panel->GetViewSize();
+    EXPECT_EQ(view.x, 300.0f);
+    EXPECT_EQ(view.y, 120.0f);
+}
+
+TEST_F(UiKitScene, AUIAnchorPutsItsObjectOnASideOfTheViewOrOfItsContainer)
+{
+    struct Case
+    {
+        uikit::AnchorSide side;
+        float pixelX, pixelY; // offsets in screen pixels
+        float x, y;           // the expected position in UI units (one per pixel here)
+    };
+    const Case cases[] = {{uikit::AnchorSide::TopRight, -4, -4, 28, 28},
+                          {uikit::AnchorSide::BottomLeft, 0, 0, -32, -32},
+                          {uikit::AnchorSide::Left, 10, 0, -22, 0},
+                          {uikit::AnchorSide::Center, 0, 0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        GameObject& object = MakeObject("Anchored", panelObject, kUiLayer);
+        uikit::UIAnchor* anchor = AddKit<uikit::UIAnchor>(object);
+        anchor->side = c.side;
+        anchor->pixelOffset = {c.pixelX, c.pixelY};
+        Send(anchor, "Start");
+        const Vector3f local = object.GetTransform().GetLocalPosition();
+        EXPECT_NEAR(local.x, c.x, 1e-3f) << int(c.side);
+        EXPECT_NEAR(local.y, c.y, 1e-3f) << int(c.side);
+    }
+    // On a container widget: its top side, a quarter of its size further up.
+    uikit::UISprite* box = MakeSprite("Box", *panelObject, 10, 0, 20, 8);
+    GameObject& object = MakeObject("OnBox", panelObject, kUiLayer);
+    uikit::UIAnchor* anchor = AddKit<uikit::UIAnchor>(object);
+    anchor->side = uikit::AnchorSide::Top;
+    anchor->relativeOffset = {0.0f, 0.25f};
+    anchor->container = Wrap<kavraengine::GameObject>(NativeOf(box).GetGameObject());
+    Send(anchor, "Start");
+    EXPECT_NEAR(object.GetTransform().GetLocalPosition().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(object.GetTransform().GetLocalPosition().y, 6.0f, 1e-3f);
+}
 } // namespace
 } // namespace uikittest
