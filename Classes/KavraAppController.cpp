@@ -13,6 +13,7 @@
 #include "Classes/UI/KavraView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Host/Bundle.h"
+#include "Platform/UiKit/UiKit.h"
 #include "Platform/Host/DisplayLink.h"
 #include "Platform/Host/MotionManager.h"
 #include "Platform/Host/NotificationCenter.h"
@@ -42,6 +43,8 @@ bool KavraAppController::DidFinishLaunching(const LaunchOptions& options)
     if (options.remoteNotification)
         KavraQueueRemoteNotification(options.remoteNotification->c_str());
     HostBeginGeneratingDeviceOrientationNotifications();
+    // The UI kit's classes join the runtime's images; its shader and renderer come up with graphics.
+    uikit::InstallUiKit();
     if (!KavraInitEngineWithoutGraphics(Bundle::Main().GetBundlePath().c_str()))
     {
         // The process ends with status 1 once the run loop has unwound.

@@ -38,6 +38,7 @@ LAYERS = [
     "Runtime/Scripting/Bindings",  # the internal-call callbacks, which reach every engine layer above
     "Runtime/iOS",  # the engine's side of the shell boundary and its platform utilities
     "Managed",  # the managed engine API and the engine UI library
+    "Platform/UiKit",  # our UI kit: widgets, panels and their renderer, over the managed API and the engine
     "Platform",  # host layers in place of platform interfaces
     "Classes",  # the application shell
     "Game",

@@ -1,19 +1,24 @@
 #include "Tools/Fuzz/FuzzSupport.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <vector>
 
+#include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/EngineSetup/EngineSetupModules.h"
@@ -113,5 +118,15 @@ void ResetObjects()
         std::abort();
     }
     CheckPhysics2DWorldEmpty();
+}
+bool StartManagedRuntime()
+{
+    char pattern[] = "/tmp/kavra-fuzz-runtime-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    const bool started = folder != nullptr && vantor::WriteGlobalMetadataToFolder(folder) &&
+                         ScriptingRuntimeInitialize(folder, folder, 0, nullptr);
+    if (folder != nullptr)
+        DeleteFileOrDirectory(folder);
+    return started;
 }
 } // namespace fuzz

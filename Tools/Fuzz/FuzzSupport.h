@@ -21,6 +21,10 @@ void StartEngine(void (*registerMore)() = nullptr);
 // body, fixture, joint, contact record or ignored pair.
 void ResetObjects();
 
+// Starts the managed runtime on the images registered by now, its metadata written into a temporary
+// folder for the start and removed after it. False when it did not start.
+bool StartManagedRuntime();
+
 // Draws small numbers from the front of the input; once the input is used up every draw is 0.
 class InputReader
 {

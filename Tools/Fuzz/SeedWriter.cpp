@@ -60,6 +60,8 @@
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ScriptFieldImage.h"
+#include "Tools/Fuzz/UiKitRuntime.h"
+#include "Platform/UiKit/UiKitClasses.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/WebContainer/WebContainerBuilder.h"
@@ -1706,9 +1708,82 @@ bool WriteScriptFieldSeeds(const std::string& root)
     return seeds.Ok();
 }
 
+// UI kit atlas tables (FuzzUiKitAssets.cpp): sprite records as the serializer writes them, then a look.
+bool WriteUiKitSeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "uikit_assets");
+    if (!fuzz::StartUiKitRuntime())
+        return false;
+    ScriptingClassPtr klass = ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UISpriteData");
+    if (klass == nullptr)
+        return false;
+    struct Record
+    {
+        const char* name;
+        int32_t x, y, width, height, border, padding;
+    };
+    auto record = [&](const Record& r, Bytes& out) {
+        auto* sprite = static_cast<uikit::UISpriteData*>(NewConstructedScriptingObject(klass));
+        sprite->name = ScriptingStringNew(r.name);
+        sprite->x = r.x;
+        sprite->y = r.y;
+        sprite->width = r.width;
+        sprite->height = r.height;
+        sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = r.border;
+        sprite->paddingLeft = sprite->paddingRight = sprite->paddingTop = sprite->paddingBottom = r.padding;
+        ByteArray fields(kMemTempAlloc);
+        if (!enginetest::WriteScriptFields(sprite, klass, fields))
+            return false;
+        out.push_back(uint8_t(fields.size() & 0xff));
+        out.push_back(uint8_t(fields.size() >> 8));
+        out.insert(out.end(), fields.begin(), fields.end());
+        return true;
+    };
+    auto u16 = [](Bytes& out, uint16_t value) {
+        out.push_back(uint8_t(value & 0xff));
+        out.push_back(uint8_t(value >> 8));
+    };
+    struct Seed
+    {
+        const char* name;
+        std::vector<Record> records;
+        uint8_t kind, fill;
+        uint16_t amount;
+        uint8_t invert;
+        uint16_t width, height, textureWidth, textureHeight;
+        uint8_t index;
+    };
+    const Seed list[] = {
+        {"simple", {{"white", 0, 0, 8, 8, 0, 0}}, 0, 0, 0xffff, 0, 32, 32, 8, 8, 0},
+        {"sliced", {{"frame", 0, 0, 32, 32, 8, 0}, {"dot", 32, 0, 4, 4, 0, 1}}, 1, 0, 0, 0, 200, 40, 64, 32, 0},
+        {"tiled", {{"tile", 4, 4, 8, 8, 0, 0}}, 2, 0, 0, 0, 100, 30, 16, 16, 0},
+        {"radial", {{"dial", 0, 0, 64, 64, 0, 2}}, 3, 4, 0x7fff, 1, 64, 64, 64, 64, 0},
+        {"outside", {{"big", -8, 60, 100, 100, 50, 0}, {"big", 0, 0, 1, 1, 0, 0}}, 1, 0, 0, 0, 10, 10, 64, 64, 1},
+    };
+    bool ok = true;
+    for (const Seed& s : list)
+    {
+        Bytes seed = {uint8_t(s.records.size() - 1)};
+        for (const Record& r : s.records)
+            ok = record(r, seed) && ok;
+        seed.push_back(s.kind);
+        seed.push_back(s.fill);
+        u16(seed, s.amount);
+        seed.push_back(s.invert);
+        u16(seed, s.width);
+        u16(seed, s.height);
+        u16(seed, s.textureWidth);
+        u16(seed, s.textureHeight);
+        seed.push_back(s.index);
+        seeds.Add(s.name, seed);
+    }
+    return ok && seeds.Ok();
+}
+
 // The managed runtime's class records are built once, from the images registered by then (writing the
-// metadata seed builds them for the engine's own images): the field image's runtime starts in a child.
-bool WriteScriptFieldSeedsInChild(const std::string& root)
+// metadata seed builds them for the engine's own images): a target whose seeds need a runtime of other
+// images (the field image; the engine's and the kit's) writes them in a child.
+bool WriteSeedsInChild(const std::string& root, bool (*write)(const std::string&), const char* what)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -1719,14 +1794,14 @@ bool WriteScriptFieldSeedsInChild(const std::string& root)
     }
     if (child == 0)
     {
-        const bool written = WriteScriptFieldSeeds(root);
+        const bool written = write(root);
         std::fflush(nullptr);
         _exit(written ? 0 : 1);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
-        std::fprintf(stderr, "the script field seeds were not written\n");
+        std::fprintf(stderr, "the %s seeds were not written\n", what);
         return false;
     }
     return true;
@@ -1959,7 +2034,8 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     }
     const std::string scratch = made;
     const std::string root = folder;
-    bool ok = WriteScriptFieldSeedsInChild(root);
+    bool ok = WriteSeedsInChild(root, &WriteScriptFieldSeeds, "script field");
+    ok = WriteSeedsInChild(root, &WriteUiKitSeeds, "UI kit") && ok;
     ok = WriteStoredFormsAndFiles(root) && ok;
     ok = WriteContainers(root) && ok;
     ok = WritePreferences(root, scratch) && ok;

@@ -1,6 +1,7 @@
 #include "Tools/SampleData/SampleData.h"
 
 #include "Managed/KavraEngine/KavraEngineImage.h"
+#include "Platform/UiKit/UiKitClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -38,6 +39,8 @@ void StartHostClasses()
 bool StartScripting(const std::string& dataFolder, std::string& error)
 {
     samplescripts::HandOverSampleImage();
+    // The player links the UI kit: its image is one of the player's.
+    uikit::HandOverUiKitImage();
     kavraengine::RegisterManagedImages();
     if (!WriteScriptingMetadataToFolder(dataFolder + "/Managed") || !InitializeScriptingForPlayer(dataFolder))
     {

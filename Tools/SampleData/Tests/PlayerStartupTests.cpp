@@ -28,6 +28,7 @@
 #include "Classes/KavraShell.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Host/Application.h"
+#include "Platform/UiKit/UiKit.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -322,6 +323,8 @@ struct Snapshot
     bool rendererAnimationBindings = false;
     bool blendShapeBinding = false;
     bool lineAndTrailClasses = false;
+    bool uiKitImage = false;
+    bool uiKitRenderer = false;
     bool proceduralWorker = false;
     bool proceduralReloadHook = false;
 };
@@ -354,6 +357,10 @@ void TakeSnapshot()
     s_Snapshot.rendererAnimationBindings = RendererAnimationBindingsRegistered();
     s_Snapshot.blendShapeBinding =
         dynamic_cast<BlendshapePropertyBinding*>(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20)) != nullptr;
+    // The UI kit: its image among the runtime's classes, its renderer in the render manager.
+    s_Snapshot.uiKitImage = ScriptingFindAssemblyImage("KavraUiKit") != nullptr &&
+                           ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UIWidget") != nullptr;
+    s_Snapshot.uiKitRenderer = uikit::IsUiKitRendererInstalled() && uikit::GetUiKitShader() != nullptr;
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
@@ -454,6 +461,8 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.blendShapeBinding);
     EXPECT_EQ(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20), nullptr);
     EXPECT_TRUE(s_Snapshot.lineAndTrailClasses);
+    EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
+    EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
     EXPECT_TRUE(s_Snapshot.proceduralWorker);
     EXPECT_EQ(GetSubstanceSystem(), nullptr);

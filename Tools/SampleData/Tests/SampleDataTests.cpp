@@ -330,6 +330,13 @@ const char* const kErrorShaderLines[] = {
     "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - All passes removed\n",
     "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"};
+// The UI kit builds its shader once graphics are up; without a GPU it has no program to run either.
+const char* const kUiKitShaderLines[] = {
+    "WARNING: Shader Unsupported: 'Hidden/KavraUiKit' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n",
+    "WARNING: Shader Unsupported: 'Hidden/KavraUiKit' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'Hidden/KavraUiKit' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'Hidden/KavraUiKit' - Setting to default shader.\n"};
 // The default sprite material, loaded once after engine initialisation, builds its fixed-function shader
 // the same way.
 const char* const kSpriteShaderLines[] = {
@@ -375,12 +382,17 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     EXPECT_TRUE(s_EveryManagerLoaded);
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
-    ExpectLinesBeginningWith(log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1],
-                                   kErrorShaderLines[2], kErrorShaderLines[3], kSpriteShaderLines[0],
-                                   kSpriteShaderLines[1], kSpriteShaderLines[2], kSpriteShaderLines[3],
-                                   kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2],
-                                   kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2],
-                                   kClearShaderLines[3], "kavra-player: 50 frames, 1 level loaded, "});
+    ExpectLinesBeginningWith(log, {kResolutionLine,       kVersionLine,
+                                   kErrorShaderLines[0],  kErrorShaderLines[1],
+                                   kErrorShaderLines[2],  kErrorShaderLines[3],
+                                   kUiKitShaderLines[0],  kUiKitShaderLines[1],
+                                   kUiKitShaderLines[2],  kUiKitShaderLines[3],
+                                   kSpriteShaderLines[0], kSpriteShaderLines[1],
+                                   kSpriteShaderLines[2], kSpriteShaderLines[3],
+                                   kLitShaderLines[0],    kLitShaderLines[1],
+                                   kLitShaderLines[2],    kClearShaderLines[0],
+                                   kClearShaderLines[1],  kClearShaderLines[2],
+                                   kClearShaderLines[3],  "kavra-player: 50 frames, 1 level loaded, "});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -470,11 +482,30 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     EXPECT_EQ(s_LevelOne.notes, "");
     // A single load prints the unload time of the level it replaces and the unload summary; the files
     // released are the level 0 files and the built-in resource file the error shader came from.
-    ExpectLinesBeginningWith(
-        log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
-              kErrorShaderLines[3], kSpriteShaderLines[0], kSpriteShaderLines[1], kSpriteShaderLines[2],
-              kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "UnloadTime: ", "Unloading 3 Unused Serialized files", "\n",
-              "Unloading 9 unused Assets", "Total: ", "\n", "kavra-player: 30 frames, "});
+    ExpectLinesBeginningWith(log, {kResolutionLine,
+                                   kVersionLine,
+                                   kErrorShaderLines[0],
+                                   kErrorShaderLines[1],
+                                   kErrorShaderLines[2],
+                                   kErrorShaderLines[3],
+                                   kUiKitShaderLines[0],
+                                   kUiKitShaderLines[1],
+                                   kUiKitShaderLines[2],
+                                   kUiKitShaderLines[3],
+                                   kSpriteShaderLines[0],
+                                   kSpriteShaderLines[1],
+                                   kSpriteShaderLines[2],
+                                   kSpriteShaderLines[3],
+                                   kLitShaderLines[0],
+                                   kLitShaderLines[1],
+                                   kLitShaderLines[2],
+                                   "UnloadTime: ",
+                                   "Unloading 3 Unused Serialized files",
+                                   "\n",
+                                   "Unloading 9 unused Assets",
+                                   "Total: ",
+                                   "\n",
+                                   "kavra-player: 30 frames, "});
 }
 
 // The garage level asked for by name through the scripts' application calls in frame 1, with a level that
