@@ -51,12 +51,6 @@ bool ValidDrive(const JointDriveDesc& drive)
            drive.damping >= 0.0f && drive.forceLimit >= 0.0f;
 }
 
-bool ValidLimit(const JointLimitDesc& limit)
-{
-    return Finite({limit.value, limit.restitution, limit.hardness}) && limit.restitution >= 0.0f &&
-           limit.restitution <= 1.0f && limit.hardness >= 0.0f && limit.hardness <= 1.0f;
-}
-
 bool ValidSpring(const SpringDesc& spring)
 {
     return spring.IsValid();
@@ -130,12 +124,29 @@ bool Awake(const btTypedConstraint& constraint)
 } // namespace
 
 // Descriptions --------------------------------------------------------------------------------------------
-bool JointDesc::IsValid() const
+bool IsValidBreakLimit(float maximum)
 {
-    if (actor[0] == nullptr && actor[1] == nullptr)
-        return false;
-    if (actor[0] == actor[1])
-        return false;
+    return std::isfinite(maximum) && maximum > 0.0f;
+}
+
+bool JointLimitDesc::IsValid() const
+{
+    return Finite({value, restitution, hardness}) && restitution >= 0.0f && restitution <= 1.0f &&
+           hardness >= 0.0f && hardness <= 1.0f;
+}
+
+bool MotorDesc::IsValid() const
+{
+    return Finite({velTarget, maxForce}) && maxForce >= 0.0f;
+}
+
+bool DistanceJointDesc::IsValidDistance(float distance)
+{
+    return std::isfinite(distance) && distance >= 0.0f;
+}
+
+bool JointDesc::HasValidFrames() const
+{
     for (int side = 0; side < 2; ++side)
     {
         if (!IsInRange(localAnchor[side]) || !UnitEnough(localAxis[side]) || !UnitEnough(localNormal[side]))
@@ -143,8 +154,17 @@ bool JointDesc::IsValid() const
         if (std::fabs(Dot(localAxis[side], localNormal[side])) > 0.1f)
             return false;
     }
-    return Finite({maxForce, maxTorque, solverExtrapolationFactor}) && maxForce > 0.0f && maxTorque > 0.0f &&
-           solverExtrapolationFactor > 0.0f;
+    return true;
+}
+
+bool JointDesc::IsValid() const
+{
+    if (actor[0] == nullptr && actor[1] == nullptr)
+        return false;
+    if (actor[0] == actor[1])
+        return false;
+    return HasValidFrames() && IsValidBreakLimit(maxForce) && IsValidBreakLimit(maxTorque) &&
+           std::isfinite(solverExtrapolationFactor) && solverExtrapolationFactor > 0.0f;
 }
 
 bool D6JointDesc::IsValid() const
@@ -189,10 +209,10 @@ bool RevoluteJointDesc::IsValid() const
 {
     if (!JointDesc::IsValid())
         return false;
-    if (!ValidLimit(limit.low) || !ValidLimit(limit.high) || !ValidSpring(spring))
+    if (!limit.low.IsValid() || !limit.high.IsValid() || !ValidSpring(spring) || !motor.IsValid())
         return false;
-    if (!Finite({motor.velTarget, motor.maxForce, projectionDistance, projectionAngle}) || motor.maxForce < 0.0f ||
-        projectionDistance < 0.0f || projectionAngle < 0.0f || projectionMode > kJointProjectionLinearMinDist)
+    if (!Finite({projectionDistance, projectionAngle}) || projectionDistance < 0.0f || projectionAngle < 0.0f ||
+        projectionMode > kJointProjectionLinearMinDist)
         return false;
     if ((flags & kRevoluteLimitEnabled) != 0 && limit.low.value > limit.high.value)
         return false;
@@ -203,7 +223,7 @@ bool DistanceJointDesc::IsValid() const
 {
     if (!JointDesc::IsValid() || !ValidSpring(spring))
         return false;
-    if (!Finite({minDistance, maxDistance}) || minDistance < 0.0f || maxDistance < 0.0f)
+    if (!IsValidDistance(minDistance) || !IsValidDistance(maxDistance))
         return false;
     const uint32_t both = kDistanceMinEnabled | kDistanceMaxEnabled;
     return (flags & both) != both || minDistance <= maxDistance;
@@ -249,7 +269,7 @@ void Joint::SetBreakable(float maxForce, float maxTorque)
     Sdk& sdk = m_Scene->GetSdk();
     if (sdk.IsRecording())
         sdk.Record(m_Name + ".SetBreakable(" + FormatFloat(maxForce) + ", " + FormatFloat(maxTorque) + ")");
-    if (!Finite({maxForce, maxTorque}) || !(maxForce > 0.0f) || !(maxTorque > 0.0f))
+    if (!IsValidBreakLimit(maxForce) || !IsValidBreakLimit(maxTorque))
     {
         KIT_ERROR(sdk, kErrorInvalidParameter, "Joint::SetBreakable: maxima must be finite and > 0");
         return;

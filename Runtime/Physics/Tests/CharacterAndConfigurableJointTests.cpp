@@ -805,7 +805,6 @@ TEST_F(D6JointRecordingTest, CharacterNaNSettingsLeaveNoKitJoint)
              j.SetSwing1Limit(SoftJointLimit{10, 0, nan, 0});
          }},
         {"NaN swing axis", [nan](Kavra::CharacterJoint& j) { j.SetSwingAxis(Vector3f(nan, 1.0f, 0.0f)); }},
-        {"infinite anchor", [](Kavra::CharacterJoint& j) { j.SetAnchor(Vector3f(0.0f, INFINITY, 0.0f)); }},
     };
     for (const auto& row : rows)
     {
@@ -823,6 +822,17 @@ TEST_F(D6JointRecordingTest, CharacterNaNSettingsLeaveNoKitJoint)
         DestroyObjectImmediateChecked(&joint, false);
     }
     EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
+
+    // An anchor the kit does not take is refused by the setter and never stored: the joint made anew
+    // for the new actor is made.
+    Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
+    const Vector3f anchor = joint.GetAnchor();
+    ScopedLogCapture capture;
+    joint.SetAnchor(Vector3f(0.0f, INFINITY, 0.0f));
+    EXPECT_EQ(joint.GetAnchor(), anchor);
+    joint.SetConnectedBody(b);
+    EXPECT_NE(joint.GetKitJoint(), nullptr);
+    EXPECT_EQ(LoggedMessages(capture).size(), 1u) << capture.All();
 }
 
 // Swapped bodies: the connected body is the first actor, and each body keeps its own frame.
