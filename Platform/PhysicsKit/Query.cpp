@@ -111,6 +111,29 @@ bool CheckRay(const Sdk& sdk, const Ray& ray, float maxDist, const char* operati
     return true;
 }
 
+// The parameters where the line start + direction t enters and leaves `low`..`high`, narrowing t0..t1:
+// false when it misses them.
+bool ClipToSlabs(const double start[3], const btVector3& direction, const btVector3& low, const btVector3& high,
+                 double& t0, double& t1)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const double o = start[axis], d = direction[axis];
+        if (d == 0.0)
+        {
+            if (o < low[axis] || o > high[axis])
+                return false;
+            continue;
+        }
+        double a = (double(low[axis]) - o) / d, b = (double(high[axis]) - o) / d;
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    return t1 > t0;
+}
+
 // A ray whose origin lies many times the bounds' size away from them: the parameters of the entry and
 // the exit, measured from the origin, would differ below the precision of their own size (a box 20 m wide
 // seen from 1e30 m falls between two doubles). The line is taken instead by its point nearest the bounds'
@@ -144,22 +167,7 @@ bool ClipFarRay(double whole, const btVector3& low, const btVector3& high, Clipp
         originParam += (double(o[axis]) - foot[axis]) * dd[axis];
     originParam /= length2;
     double s0 = originParam, s1 = originParam + whole;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (dd[axis] == 0.0)
-        {
-            if (foot[axis] < low[axis] || foot[axis] > high[axis])
-                return false;
-            continue;
-        }
-        double a = (double(low[axis]) - foot[axis]) / dd[axis],
-               b = (double(high[axis]) - foot[axis]) / dd[axis];
-        if (a > b)
-            std::swap(a, b);
-        s0 = std::max(s0, a);
-        s1 = std::min(s1, b);
-    }
-    if (!(s1 > s0))
+    if (!ClipToSlabs(foot, d, low, high, s0, s1))
         return false;
     auto at = [&](double s)
     {
@@ -188,27 +196,13 @@ bool ClipRay(const Ray& ray, float maxDist, const btVector3& low, const btVector
         reach = std::max(
             reach, std::fabs(double(out.origin[axis]) - (double(low[axis]) + double(high[axis])) * 0.5));
     }
-    constexpr double kFarRatio =
-        16777216.0; // 2^24: beyond it the plain clip loses the bounds' float precision
+    // 2^24: beyond it the plain clip loses the bounds' float precision.
+    constexpr double kFarRatio = 16777216.0;
     if (reach > kFarRatio * size)
         return ClipFarRay(whole, low, high, out);
     double t0 = 0.0, t1 = whole;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const double o = out.origin[axis], d = out.direction[axis];
-        if (d == 0.0)
-        {
-            if (o < low[axis] || o > high[axis])
-                return false;
-            continue;
-        }
-        double a = (double(low[axis]) - o) / d, b = (double(high[axis]) - o) / d;
-        if (a > b)
-            std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-    }
-    if (!(t1 > t0))
+    const double start[3] = {out.origin.x(), out.origin.y(), out.origin.z()};
+    if (!ClipToSlabs(start, out.direction, low, high, t0, t1))
         return false;
     // Rays inside the bounds reach Bullet unchanged (the same results as its own rayTest).
     // In double: a far origin plus a long way back must not lose the scene's precision.

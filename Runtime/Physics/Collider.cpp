@@ -390,12 +390,16 @@ bool Collider::AcceptStaticPose(const PhysicsKit::Mat34& pose)
     m_StaticPoseRefused = true;
     // A fresh shape is released by its maker, which says so.
     if (!m_PlacingNewShape)
-        LogEngineMessage(
-            FormatString("%s on \"%s\": the pose is not finite or beyond the physics kit's coordinate "
-                         "limit; the shape keeps its last pose.",
-                         GetClassName().c_str(), GetName()),
-            0, "", __LINE__, kLogError, GetInstanceID());
+        ReportRefusedPose("the shape keeps its last pose");
     return false;
+}
+
+void Collider::ReportRefusedPose(const char* outcome) const
+{
+    LogEngineMessage(FormatString("%s on \"%s\": the pose is not finite or beyond the physics kit's coordinate "
+                                  "limit; %s.",
+                                  GetClassName().c_str(), GetName(), outcome),
+                     0, "", __LINE__, kLogError, GetInstanceID());
 }
 
 bool Collider::CreateWaitingShape()
@@ -511,11 +515,7 @@ void Collider::FinishShapeCreation(PhysicsKit::ShapeDesc& desc, bool applyMateri
             DestroyShapeBase();
             m_WaitsForPose = true;
             if (!wasWaiting)
-                LogEngineMessage(
-                    FormatString("%s on \"%s\": the pose is not finite or beyond the physics kit's "
-                                 "coordinate limit; the collider gets its shape once its transform is valid.",
-                                 GetClassName().c_str(), GetName()),
-                    0, "", __LINE__, kLogError, GetInstanceID());
+                ReportRefusedPose("the collider gets its shape once its transform is valid");
             return;
         }
         OnSupportedMessagesChanged(GetGameObject().GetSupportedMessages());

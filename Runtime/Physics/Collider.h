@@ -186,6 +186,7 @@ protected:
     // object, for a pose the kit does not place (a fresh shape is then released, see FinishShapeCreation;
     // a placed one keeps its last pose).
     bool AcceptStaticPose(const PhysicsKit::Mat34& pose);
+    void ReportRefusedPose(const char* outcome) const;
 
     PPtr<PhysicMaterial> m_Material;
     PhysicsKit::Shape* m_Shape = nullptr;

@@ -32,11 +32,11 @@
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Tools/Fuzz/FuzzObjects.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
 {
-constexpr size_t kMaxObjects = 16;
 constexpr int kMaxOperations = 96;
 
 [[noreturn]] void Fail(const char* what)
@@ -64,7 +64,8 @@ public:
     {
         // Each input starts from fresh managers: the module's default gravity among them.
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, CreateManagerFromCode(ClassID::PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager,
+                               CreateManagerFromCode(ClassID::PhysicsManager));
         PhysicsKit::Scene* scene = GetPhysicsScene();
         if (scene == nullptr || GetPhysicsManager() == nullptr)
             return;
@@ -107,13 +108,7 @@ private:
                                         std::numeric_limits<float>::infinity(),
                                         -std::numeric_limits<float>::infinity(),
                                         -1e18f};
-        const uint8_t pick = m_Input.U8();
-        if (pick < 200)
-            return kValues[pick % (sizeof(kValues) / sizeof(kValues[0]))];
-        uint32_t bits = uint32_t(m_Input.U16()) | uint32_t(m_Input.U16()) << 16;
-        float value;
-        std::memcpy(&value, &bits, 4);
-        return value;
+        return fuzz::DrawNumber(m_Input, kValues, sizeof(kValues) / sizeof(kValues[0]));
     }
     // Drawn in order x, y, z: the order of a constructor's arguments is not fixed.
     Vector3f Vector()
@@ -124,68 +119,43 @@ private:
         return Vector3f(x, y, z);
     }
 
-    GameObject* PickObject()
-    {
-        if (m_Objects.empty())
-            return nullptr;
-        const int id = m_Objects[m_Input.U8() % m_Objects.size()];
-        return dynamic_cast<GameObject*>(Object::LookupInstanceID(id));
-    }
-    template <class T> T* PickComponent()
-    {
-        GameObject* object = PickObject();
-        return object != nullptr ? object->QueryComponent<T>() : nullptr;
-    }
-    void Remember(GameObject* object)
-    {
-        if (m_Objects.size() < kMaxObjects)
-            m_Objects.push_back(object->GetInstanceID());
-        else
-            m_Objects[m_Input.U8() % kMaxObjects] = object->GetInstanceID();
-    }
-    template <class T> T* Add(GameObject& object)
-    {
-        EngineString error;
-        return static_cast<T*>(AddComponent(object, T::kClassID, nullptr, &error));
-    }
-
     void Operation(int kind)
     {
         switch (kind)
         {
         case 0:
         {
-            GameObject* parent = m_Input.U8() % 3 == 0 ? PickObject() : nullptr;
+            GameObject* parent = m_Input.U8() % 3 == 0 ? m_Pool.Pick() : nullptr;
             GameObject* object = CreateGameObjectWithComponents("Fuzz", "Transform", nullptr);
             if (parent != nullptr)
                 object->GetTransform().SetParent(&parent->GetTransform());
             object->GetTransform().SetPosition(Vector());
-            Remember(object);
+            m_Pool.Remember(object);
             break;
         }
         case 1:
-            if (GameObject* object = PickObject())
-                Add<Rigidbody>(*object);
+            if (GameObject* object = m_Pool.Pick())
+                fuzz::AddTo<Rigidbody>(*object);
             break;
         case 2:
-            if (GameObject* object = PickObject())
-                if (auto* box = Add<BoxCollider>(*object))
+            if (GameObject* object = m_Pool.Pick())
+                if (auto* box = fuzz::AddTo<BoxCollider>(*object))
                 {
                     box->SetSize(Vector());
                     box->SetCenter(Vector());
                 }
             break;
         case 3:
-            if (GameObject* object = PickObject())
-                if (auto* sphere = Add<SphereCollider>(*object))
+            if (GameObject* object = m_Pool.Pick())
+                if (auto* sphere = fuzz::AddTo<SphereCollider>(*object))
                 {
                     sphere->SetRadius(Number());
                     sphere->SetCenter(Vector());
                 }
             break;
         case 4:
-            if (GameObject* object = PickObject())
-                if (auto* capsule = Add<CapsuleCollider>(*object))
+            if (GameObject* object = m_Pool.Pick())
+                if (auto* capsule = fuzz::AddTo<CapsuleCollider>(*object))
                 {
                     capsule->SetRadius(Number());
                     capsule->SetHeight(Number());
@@ -197,7 +167,7 @@ private:
             AddJoint();
             break;
         case 6:
-            if (auto* joint = PickComponent<Kavra::Joint>())
+            if (auto* joint = m_Pool.PickComponent<Kavra::Joint>())
                 switch (m_Input.U8() % 6)
                 {
                 case 0:
@@ -218,19 +188,20 @@ private:
                     break;
                 default:
                 {
-                    GameObject* other = PickObject();
+                    GameObject* other = m_Pool.Pick();
                     joint->SetConnectedBody(other != nullptr ? other->QueryComponent<Rigidbody>() : nullptr);
                     break;
                 }
                 }
             break;
         case 7:
-            if (auto* hinge = PickComponent<Kavra::HingeJoint>())
+            if (auto* hinge = m_Pool.PickComponent<Kavra::HingeJoint>())
                 switch (m_Input.U8() % 4)
                 {
                 case 0:
                 {
-                    const float minimum = Number(), minBounce = Number(), maximum = Number(), maxBounce = Number();
+                    const float minimum = Number(), minBounce = Number(), maximum = Number(),
+                                maxBounce = Number();
                     hinge->SetLimits(JointLimits{minimum, minBounce, 0.0f, maximum, maxBounce, 0.0f});
                     hinge->SetUseLimits(m_Input.U8() & 1);
                     break;
@@ -252,7 +223,7 @@ private:
                 }
             break;
         case 8:
-            if (auto* spring = PickComponent<Kavra::SpringJoint>())
+            if (auto* spring = m_Pool.PickComponent<Kavra::SpringJoint>())
                 switch (m_Input.U8() % 4)
                 {
                 case 0:
@@ -270,7 +241,7 @@ private:
                 }
             break;
         case 9:
-            if (auto* body = PickComponent<Rigidbody>())
+            if (auto* body = m_Pool.PickComponent<Rigidbody>())
                 switch (m_Input.U8() % 8)
                 {
                 case 0:
@@ -305,7 +276,7 @@ private:
                 }
             break;
         case 10:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
             {
                 Transform& transform = object->GetTransform();
                 switch (m_Input.U8() % 4)
@@ -324,7 +295,7 @@ private:
                     break;
                 default:
                 {
-                    GameObject* parent = PickObject();
+                    GameObject* parent = m_Pool.Pick();
                     transform.SetParent(parent != nullptr ? &parent->GetTransform() : nullptr);
                     break;
                 }
@@ -332,11 +303,11 @@ private:
             }
             break;
         case 11:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
                 object->SetActive(m_Input.U8() & 1);
             break;
         case 12:
-            if (auto* collider = PickComponent<Collider>())
+            if (auto* collider = m_Pool.PickComponent<Collider>())
             {
                 if (m_Input.U8() & 1)
                     collider->SetEnabled(m_Input.U8() & 1);
@@ -345,14 +316,15 @@ private:
             }
             break;
         case 13:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
                 DestroyObjectImmediateChecked(object, false);
             break;
         case 14:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
                 if (object->GetComponentCount() > 1)
                     DestroyObjectImmediateChecked(
-                        &object->GetComponentAtIndex(1 + m_Input.U8() % (object->GetComponentCount() - 1)), false);
+                        &object->GetComponentAtIndex(1 + m_Input.U8() % (object->GetComponentCount() - 1)),
+                        false);
             break;
         case 15:
             GetPhysicsManager()->SetGravity(Vector());
@@ -375,7 +347,7 @@ private:
             break;
         }
         default:
-            if (auto* box = PickComponent<BoxCollider>())
+            if (auto* box = m_Pool.PickComponent<BoxCollider>())
             {
                 box->SetCenter(Vector());
                 box->SetSize(Vector());
@@ -386,20 +358,20 @@ private:
 
     void AddJoint()
     {
-        GameObject* object = PickObject();
+        GameObject* object = m_Pool.Pick();
         if (object == nullptr)
             return;
         Kavra::Joint* joint = nullptr;
         switch (m_Input.U8() % 3)
         {
         case 0:
-            joint = Add<Kavra::FixedJoint>(*object);
+            joint = fuzz::AddTo<Kavra::FixedJoint>(*object);
             break;
         case 1:
-            joint = Add<Kavra::HingeJoint>(*object);
+            joint = fuzz::AddTo<Kavra::HingeJoint>(*object);
             break;
         default:
-            if (auto* spring = Add<Kavra::SpringJoint>(*object))
+            if (auto* spring = fuzz::AddTo<Kavra::SpringJoint>(*object))
             {
                 spring->Reset();
                 joint = spring;
@@ -408,7 +380,7 @@ private:
         }
         if (joint == nullptr)
             return;
-        GameObject* other = PickObject();
+        GameObject* other = m_Pool.Pick();
         joint->SetConnectedBody(other != nullptr ? other->QueryComponent<Rigidbody>() : nullptr);
     }
 
@@ -418,7 +390,7 @@ private:
     {
         if (!PhysicsKit::IsInRange(kitmath::ToKit(GetPhysicsManager()->GetGravity())))
             Fail("the gravity holds a value the kit refuses");
-        for (int id : m_Objects)
+        for (int id : m_Pool.IDs())
         {
             auto* object = dynamic_cast<GameObject*>(Object::LookupInstanceID(id));
             if (object == nullptr)
@@ -460,7 +432,7 @@ private:
     }
 
     fuzz::InputReader m_Input;
-    std::vector<int> m_Objects;
+    fuzz::GameObjectPool m_Pool{m_Input};
     uint32_t m_Actors = 0;
 };
 } // namespace

@@ -89,6 +89,22 @@ protected:
         Add<BoxCollider>(body.GetGameObject());
         return body;
     }
+    // Each collider kind on each refused coordinate of each axis, in a scene of its own beside the
+    // neighbour; `actors` counts the scene's actors before the case adds any.
+    void ForEachRefusedPose(const std::function<void(ShapeKind kind, int axis, float value,
+                                                     Rigidbody& neighbour, uint32_t actors)>& check)
+    {
+        for (ShapeKind kind : {ShapeKind::kBox, ShapeKind::kSphere, ShapeKind::kCapsule})
+            for (int axis = 0; axis < 3; ++axis)
+                for (float value : kRefusedCoordinates)
+                {
+                    SCOPED_TRACE(std::string(KindName(kind)) + " axis " + std::to_string(axis) + " at " +
+                                 std::to_string(value));
+                    Restart();
+                    Rigidbody& neighbour = MakeNeighbour();
+                    check(kind, axis, value, neighbour, GetPhysicsScene()->GetNbActors());
+                }
+    }
     void Step(int steps)
     {
         for (int i = 0; i < steps; ++i)
@@ -106,110 +122,97 @@ bool MentionsObject(const std::vector<std::string>& messages, const char* name)
 
 TEST_F(HostileValueTest, StaticCollidersOnRefusedPosesWaitAndAppearOnceAtTheNextValidPose)
 {
-    for (ShapeKind kind : {ShapeKind::kBox, ShapeKind::kSphere, ShapeKind::kCapsule})
-        for (int axis = 0; axis < 3; ++axis)
-            for (float value : kRefusedCoordinates)
-            {
-                SCOPED_TRACE(std::string(KindName(kind)) + " axis " + std::to_string(axis) + " at " +
-                             std::to_string(value));
-                Restart();
-                Rigidbody& neighbour = MakeNeighbour();
-                const uint32_t actors = GetPhysicsScene()->GetNbActors();
-                GameObject& gameObject = MakeObject("hostile", OnAxis(axis, value));
-                ScopedLogCapture capture;
-                Collider& collider = AddShape(gameObject, kind);
-                EXPECT_EQ(collider.GetShape(), nullptr);
-                EXPECT_TRUE(collider.WaitsForValidPose());
-                EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors);
-                const std::vector<std::string> messages = LoggedMessages(capture);
-                EXPECT_EQ(messages.size(), 1u) << capture.All();
-                EXPECT_TRUE(MentionsObject(messages, "hostile")) << capture.All();
+    ForEachRefusedPose(
+        [&](ShapeKind kind, int axis, float value, Rigidbody& neighbour, uint32_t actors)
+        {
+            GameObject& gameObject = MakeObject("hostile", OnAxis(axis, value));
+            ScopedLogCapture capture;
+            Collider& collider = AddShape(gameObject, kind);
+            EXPECT_EQ(collider.GetShape(), nullptr);
+            EXPECT_TRUE(collider.WaitsForValidPose());
+            EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors);
+            const std::vector<std::string> messages = LoggedMessages(capture);
+            EXPECT_EQ(messages.size(), 1u) << capture.All();
+            EXPECT_TRUE(MentionsObject(messages, "hostile")) << capture.All();
 
-                // Nothing at the origin: the neighbour stays where it is, and a ray there meets only it.
-                Step(3);
-                EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
-                RaycastHit hit;
-                ASSERT_TRUE(RaycastClosest(Ray(Vector3f(0.0f, -10.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f)), hit,
-                                           0xffffffffu, kInf));
-                EXPECT_EQ(hit.collider, neighbour.GetGameObject().QueryComponent<BoxCollider>());
+            // Nothing at the origin: the neighbour stays where it is, and a ray there meets only it.
+            Step(3);
+            EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
+            RaycastHit hit;
+            ASSERT_TRUE(RaycastClosest(Ray(Vector3f(0.0f, -10.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f)), hit,
+                                       0xffffffffu, kInf));
+            EXPECT_EQ(hit.collider, neighbour.GetGameObject().QueryComponent<BoxCollider>());
 
-                // A valid pose: the shape appears there, once.
-                capture.Clear();
-                gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
-                ASSERT_NE(collider.GetShape(), nullptr);
-                EXPECT_FALSE(collider.WaitsForValidPose());
-                ExpectVec(collider.GetShape()->GetGlobalPose().t, Vector3f(0.0f, 0.0f, 5.0f));
-                PhysicsKit::Shape* shape = collider.GetShape();
-                gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 6.0f));
-                EXPECT_EQ(collider.GetShape(), shape);
-                ExpectVec(shape->GetGlobalPose().t, Vector3f(0.0f, 0.0f, 6.0f));
-                EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors + 1);
-                EXPECT_EQ(capture.Count(), 0u) << capture.All();
+            // A valid pose: the shape appears there, once.
+            capture.Clear();
+            gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+            ASSERT_NE(collider.GetShape(), nullptr);
+            EXPECT_FALSE(collider.WaitsForValidPose());
+            ExpectVec(collider.GetShape()->GetGlobalPose().t, Vector3f(0.0f, 0.0f, 5.0f));
+            PhysicsKit::Shape* shape = collider.GetShape();
+            gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 6.0f));
+            EXPECT_EQ(collider.GetShape(), shape);
+            ExpectVec(shape->GetGlobalPose().t, Vector3f(0.0f, 0.0f, 6.0f));
+            EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors + 1);
+            EXPECT_EQ(capture.Count(), 0u) << capture.All();
 
-                // Back to a refused pose: the shape keeps its last pose, with the message.
-                gameObject.GetTransform().SetPosition(OnAxis(axis, value));
-                EXPECT_EQ(collider.GetShape(), shape);
-                ExpectVec(shape->GetGlobalPose().t, Vector3f(0.0f, 0.0f, 6.0f));
-                EXPECT_TRUE(MentionsObject(LoggedMessages(capture), "hostile")) << capture.All();
-                Step(2);
-                EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
-            }
+            // Back to a refused pose: the shape keeps its last pose, with the message.
+            gameObject.GetTransform().SetPosition(OnAxis(axis, value));
+            EXPECT_EQ(collider.GetShape(), shape);
+            ExpectVec(shape->GetGlobalPose().t, Vector3f(0.0f, 0.0f, 6.0f));
+            EXPECT_TRUE(MentionsObject(LoggedMessages(capture), "hostile")) << capture.All();
+            Step(2);
+            EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
+        });
 }
 
 TEST_F(HostileValueTest, BodiesOnRefusedPosesHaveNoActorUntilTheTransformIsValid)
 {
-    for (ShapeKind kind : {ShapeKind::kBox, ShapeKind::kSphere, ShapeKind::kCapsule})
-        for (int axis = 0; axis < 3; ++axis)
-            for (float value : kRefusedCoordinates)
-            {
-                SCOPED_TRACE(std::string(KindName(kind)) + " axis " + std::to_string(axis) + " at " +
-                             std::to_string(value));
-                Restart();
-                Rigidbody& neighbour = MakeNeighbour();
-                const uint32_t actors = GetPhysicsScene()->GetNbActors();
-                const Vector3f refused = OnAxis(axis, value) + Vector3f(0.0f, axis == 1 ? 0.0f : 5.0f, 0.0f);
-                GameObject& gameObject = MakeObject("hostile", refused);
-                ScopedLogCapture capture;
-                Rigidbody& body = AddBody(gameObject);
-                Collider& collider = AddShape(gameObject, kind);
-                GameObject& childObject = MakeObject("child");
-                childObject.GetTransform().SetParent(&gameObject.GetTransform(),
-                                                     Transform::kLocalPositionStays);
-                childObject.GetTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
-                Collider& child = AddShape(childObject, ShapeKind::kBox);
-                EXPECT_EQ(body.GetActor(), nullptr);
-                EXPECT_TRUE(body.WaitsForValidPose());
-                EXPECT_EQ(collider.GetShape(), nullptr);
-                EXPECT_EQ(child.GetShape(), nullptr);
-                EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors);
-                // One message, naming the object: none per collider.
-                const std::vector<std::string> messages = LoggedMessages(capture);
-                EXPECT_EQ(messages.size(), 1u) << capture.All();
-                EXPECT_TRUE(MentionsObject(messages, "hostile")) << capture.All();
+    ForEachRefusedPose(
+        [&](ShapeKind kind, int axis, float value, Rigidbody& neighbour, uint32_t actors)
+        {
+            const Vector3f refused = OnAxis(axis, value) + Vector3f(0.0f, axis == 1 ? 0.0f : 5.0f, 0.0f);
+            GameObject& gameObject = MakeObject("hostile", refused);
+            ScopedLogCapture capture;
+            Rigidbody& body = AddBody(gameObject);
+            Collider& collider = AddShape(gameObject, kind);
+            GameObject& childObject = MakeObject("child");
+            childObject.GetTransform().SetParent(&gameObject.GetTransform(), Transform::kLocalPositionStays);
+            childObject.GetTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+            Collider& child = AddShape(childObject, ShapeKind::kBox);
+            EXPECT_EQ(body.GetActor(), nullptr);
+            EXPECT_TRUE(body.WaitsForValidPose());
+            EXPECT_EQ(collider.GetShape(), nullptr);
+            EXPECT_EQ(child.GetShape(), nullptr);
+            EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors);
+            // One message, naming the object: none per collider.
+            const std::vector<std::string> messages = LoggedMessages(capture);
+            EXPECT_EQ(messages.size(), 1u) << capture.All();
+            EXPECT_TRUE(MentionsObject(messages, "hostile")) << capture.All();
 
-                // Steps never write the transform of a body that was not placed.
-                const Vector3f before = gameObject.GetTransform().GetPosition();
-                Step(3);
-                EXPECT_TRUE(SameBits(gameObject.GetTransform().GetPosition(), before));
-                EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
+            // Steps never write the transform of a body that was not placed.
+            const Vector3f before = gameObject.GetTransform().GetPosition();
+            Step(3);
+            EXPECT_TRUE(SameBits(gameObject.GetTransform().GetPosition(), before));
+            EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
 
-                // A valid pose: the actor there, the colliders on it.
-                capture.Clear();
-                gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
-                ASSERT_NE(body.GetActor(), nullptr);
-                EXPECT_FALSE(body.WaitsForValidPose());
-                ExpectVec(body.GetActor()->GetGlobalPose().t, Vector3f(0.0f, 0.0f, 5.0f));
-                ASSERT_NE(collider.GetShape(), nullptr);
-                EXPECT_EQ(collider.GetAttachedRigidbody(), &body);
-                ASSERT_NE(child.GetShape(), nullptr);
-                EXPECT_EQ(child.GetAttachedRigidbody(), &body);
-                EXPECT_EQ(body.GetActor()->GetNbShapes(), 2u);
-                EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors + 1);
-                EXPECT_EQ(capture.Count(), 0u) << capture.All();
-                Step(1);
-                EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
-                EXPECT_LT(body.GetPosition().y, 0.0f); // it falls from where it was placed
-            }
+            // A valid pose: the actor there, the colliders on it.
+            capture.Clear();
+            gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+            ASSERT_NE(body.GetActor(), nullptr);
+            EXPECT_FALSE(body.WaitsForValidPose());
+            ExpectVec(body.GetActor()->GetGlobalPose().t, Vector3f(0.0f, 0.0f, 5.0f));
+            ASSERT_NE(collider.GetShape(), nullptr);
+            EXPECT_EQ(collider.GetAttachedRigidbody(), &body);
+            ASSERT_NE(child.GetShape(), nullptr);
+            EXPECT_EQ(child.GetAttachedRigidbody(), &body);
+            EXPECT_EQ(body.GetActor()->GetNbShapes(), 2u);
+            EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors + 1);
+            EXPECT_EQ(capture.Count(), 0u) << capture.All();
+            Step(1);
+            EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
+            EXPECT_LT(body.GetPosition().y, 0.0f); // it falls from where it was placed
+        });
 }
 
 // A joint setter with a value: applying it, reading the stored value back (as bits).
