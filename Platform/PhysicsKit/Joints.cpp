@@ -38,19 +38,6 @@ bool UnitEnough(const Vec3& v)
     return IsFinite(v) && std::fabs(Length2(v) - 1.0f) <= 0.1f;
 }
 
-bool ValidSoftLimit(const JointLimitSoftDesc& limit)
-{
-    return Finite({limit.value, limit.restitution, limit.spring, limit.damping}) && limit.restitution >= 0.0f &&
-           limit.restitution <= 1.0f && limit.spring >= 0.0f && limit.damping >= 0.0f;
-}
-
-bool ValidDrive(const JointDriveDesc& drive)
-{
-    return drive.driveType <= (kD6DrivePosition | kD6DriveVelocity) &&
-           Finite({drive.spring, drive.damping, drive.forceLimit}) && drive.spring >= 0.0f &&
-           drive.damping >= 0.0f && drive.forceLimit >= 0.0f;
-}
-
 bool ValidSpring(const SpringDesc& spring)
 {
     return spring.IsValid();
@@ -129,6 +116,18 @@ bool IsValidBreakLimit(float maximum)
     return std::isfinite(maximum) && maximum > 0.0f;
 }
 
+bool JointLimitSoftDesc::IsValid() const
+{
+    return Finite({value, restitution, spring, damping}) && restitution >= 0.0f && restitution <= 1.0f &&
+           spring >= 0.0f && damping >= 0.0f;
+}
+
+bool JointDriveDesc::IsValid() const
+{
+    return driveType <= (kD6DrivePosition | kD6DriveVelocity) && Finite({spring, damping, forceLimit}) &&
+           spring >= 0.0f && damping >= 0.0f && forceLimit >= 0.0f;
+}
+
 bool JointLimitDesc::IsValid() const
 {
     return Finite({value, restitution, hardness}) && restitution >= 0.0f && restitution <= 1.0f &&
@@ -169,17 +168,20 @@ bool JointDesc::IsValid() const
 
 bool D6JointDesc::IsValid() const
 {
-    if (!JointDesc::IsValid())
-        return false;
+    return JointDesc::IsValid() && HasValidSettings();
+}
+
+bool D6JointDesc::HasValidSettings() const
+{
     const uint32_t motions[] = {xMotion, yMotion, zMotion, swing1Motion, swing2Motion, twistMotion};
     for (uint32_t motion : motions)
         if (motion > kD6MotionFree)
             return false;
-    if (!ValidSoftLimit(linearLimit) || !ValidSoftLimit(swing1Limit) || !ValidSoftLimit(swing2Limit) ||
-        !ValidSoftLimit(twistLimit.low) || !ValidSoftLimit(twistLimit.high) || linearLimit.value < 0.0f)
+    if (!linearLimit.IsValid() || !swing1Limit.IsValid() || !swing2Limit.IsValid() || !twistLimit.low.IsValid() ||
+        !twistLimit.high.IsValid() || linearLimit.value < 0.0f)
         return false;
     for (const JointDriveDesc* drive : {&xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive})
-        if (!ValidDrive(*drive))
+        if (!drive->IsValid())
             return false;
     if (!IsInRange(drivePosition) || !IsInRange(driveLinearVelocity) || !IsInRange(driveAngularVelocity) ||
         !Finite({driveOrientation.x, driveOrientation.y, driveOrientation.z, driveOrientation.w}))

@@ -113,6 +113,7 @@ struct JointLimitSoftDesc
     float restitution = 0.0f;
     float spring = 0.0f;
     float damping = 0.0f;
+    bool IsValid() const; // finite, restitution 0..1, spring and damping >= 0
 };
 
 struct JointLimitSoftPairDesc
@@ -128,6 +129,7 @@ struct JointDriveDesc
     float spring = 0.0f;
     float damping = 0.0f;
     float forceLimit = 3.4028235e38f;
+    bool IsValid() const; // known drive type bits, finite spring, damping and force limit, each >= 0
 };
 
 struct D6JointDesc : JointDesc
@@ -154,6 +156,8 @@ struct D6JointDesc : JointDesc
     // high <= pi; with a limited swing and the other one free, the limited one <= pi/2; no locked
     // angular motion with the slerp drive; springs, dampings and force limits >= 0; restitutions 0..1.
     bool IsValid() const override;
+    // The rules above without the shared ones (actors, frames, break maxima).
+    bool HasValidSettings() const;
 };
 
 // Revolute ----------------------------------------------------------------------------------------------

@@ -261,43 +261,39 @@ bool Joint::HasValidFramesWith(const Vector3f& value)
     return probe.HasValidFrames();
 }
 
+bool Joint::TakeFrameValue(Vector3f& field, const Vector3f& value, const char* setter)
+{
+    const Vector3f previous = field;
+    field = value;
+    if (HasValidFramesWith(value))
+        return true;
+    field = previous;
+    // The frame computation ran with the refused value: once more with the kept one, for what a kind
+    // derives from the frames (a character joint's configuration rotation).
+    HasValidFramesWith(previous);
+    ReportRefusedValue(setter);
+    return false;
+}
+
 void Joint::SetAxis(const Vector3f& axis)
 {
-    const Vector3f previous = m_Axis;
-    m_Axis = axis;
-    if (!HasValidFramesWith(axis))
-    {
-        m_Axis = previous;
-        ReportRefusedValue("SetAxis");
-        return;
-    }
-    UpdateJointFrames(kFrameAxes);
+    if (TakeFrameValue(m_Axis, axis, "SetAxis"))
+        UpdateJointFrames(kFrameAxes);
 }
 
 void Joint::SetAnchor(const Vector3f& anchor)
 {
-    const Vector3f previous = m_Anchor;
-    m_Anchor = anchor;
-    if (!HasValidFramesWith(anchor))
-    {
-        m_Anchor = previous;
-        ReportRefusedValue("SetAnchor");
-        return;
-    }
-    UpdateJointFrames(kFrameAnchors);
+    if (TakeFrameValue(m_Anchor, anchor, "SetAnchor"))
+        UpdateJointFrames(kFrameAnchors);
 }
 
 void Joint::SetConnectedAnchor(const Vector3f& anchor)
 {
-    const Vector3f previous = m_ConnectedAnchor;
-    m_ConnectedAnchor = anchor;
     // A connected anchor configured automatically is computed, never taken from here.
-    if (!m_AutoConfigureConnectedAnchor && !HasValidFramesWith(anchor))
-    {
-        m_ConnectedAnchor = previous;
-        ReportRefusedValue("SetConnectedAnchor");
+    if (m_AutoConfigureConnectedAnchor)
+        m_ConnectedAnchor = anchor;
+    else if (!TakeFrameValue(m_ConnectedAnchor, anchor, "SetConnectedAnchor"))
         return;
-    }
     UpdateJointFrames(kFrameAnchors);
 }
 

@@ -121,6 +121,9 @@ protected:
     // Whether the frames built with the current axis and anchors are ones the kit takes; on a game object
     // whose pose the kit does not place, whether `value` (the one just set) is in the kit's range.
     bool HasValidFramesWith(const Vector3f& value);
+    // A frame value (axis, anchor, a kind's second axis) stored when the frames built with it are ones the
+    // kit takes; else reported, the field keeping its value. True when stored.
+    bool TakeFrameValue(Vector3f& field, const Vector3f& value, const char* setter);
     // Stored values the kit does not take load as their defaults, each with a message (after load and in
     // the consistency check).
     virtual void SanitizeStoredValues();

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/RigidbodyColliders.h"
@@ -249,8 +250,13 @@ void Rigidbody::CreateWaitingActor()
     if (!m_Actor->ReadBodyFlag(PhysicsKit::kBodyKinematic))
         m_TransformDrivesKinematic = 0;
     SortByDepth();
-    // The colliders that found this body without an actor have no shape yet.
+    // The colliders that found this body without an actor have no shape yet, and its joints no kit joint.
     SendToHierarchy(GetGameObject().GetTransform(), EngineMessages::kForceRecreateCollider);
+    GameObject& gameObject = GetGameObject();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (auto* joint = ObjectDynamicCast<Kavra::Joint>(&gameObject.GetComponentAtIndex(i)))
+            if (joint->GetKitJoint() == nullptr)
+                joint->Create();
 }
 
 void Rigidbody::CreateActor(bool inMainScene)

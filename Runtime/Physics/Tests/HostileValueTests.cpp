@@ -176,6 +176,8 @@ TEST_F(HostileValueTest, BodiesOnRefusedPosesHaveNoActorUntilTheTransformIsValid
             ScopedLogCapture capture;
             Rigidbody& body = AddBody(gameObject);
             Collider& collider = AddShape(gameObject, kind);
+            auto& hinge = Add<Kavra::HingeJoint>(gameObject);
+            EXPECT_EQ(hinge.GetKitJoint(), nullptr);
             GameObject& childObject = MakeObject("child");
             childObject.GetTransform().SetParent(&gameObject.GetTransform(), Transform::kLocalPositionStays);
             childObject.GetTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
@@ -196,7 +198,7 @@ TEST_F(HostileValueTest, BodiesOnRefusedPosesHaveNoActorUntilTheTransformIsValid
             EXPECT_TRUE(SameBits(gameObject.GetTransform().GetPosition(), before));
             EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
 
-            // A valid pose: the actor there, the colliders on it.
+            // A valid pose: the actor there, the colliders on it, its joint made.
             capture.Clear();
             gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
             ASSERT_NE(body.GetActor(), nullptr);
@@ -207,11 +209,16 @@ TEST_F(HostileValueTest, BodiesOnRefusedPosesHaveNoActorUntilTheTransformIsValid
             ASSERT_NE(child.GetShape(), nullptr);
             EXPECT_EQ(child.GetAttachedRigidbody(), &body);
             EXPECT_EQ(body.GetActor()->GetNbShapes(), 2u);
+            ASSERT_NE(hinge.GetKitJoint(), nullptr);
+            PhysicsKit::Actor* jointed = nullptr;
+            hinge.GetKitJoint()->GetActors(&jointed, nullptr);
+            EXPECT_EQ(jointed, body.GetActor());
             EXPECT_EQ(GetPhysicsScene()->GetNbActors(), actors + 1);
             EXPECT_EQ(capture.Count(), 0u) << capture.All();
             Step(1);
             EXPECT_TRUE(SameBits(neighbour.GetPosition(), Vector3f(0.0f, 0.75f, 0.0f)));
-            EXPECT_LT(body.GetPosition().y, 0.0f); // it falls from where it was placed
+            ExpectVec(body.GetPosition(), Vector3f(0.0f, 0.0f, 5.0f),
+                      1e-3f); // held where placed by its hinge
         });
 }
 
