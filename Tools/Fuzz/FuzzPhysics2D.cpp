@@ -173,15 +173,8 @@ private:
         switch (kind)
         {
         case 0:
-        {
-            GameObject* parent = m_Input.U8() % 3 == 0 ? m_Pool.Pick() : nullptr;
-            GameObject* object = CreateGameObjectWithComponents("Fuzz", "Transform", nullptr);
-            if (parent != nullptr)
-                object->GetTransform().SetParent(&parent->GetTransform());
-            object->GetTransform().SetPosition(Vector3());
-            m_Pool.Remember(object);
+            m_Pool.Make([this] { return Vector3(); });
             break;
-        }
         case 1:
             if (GameObject* object = m_Pool.Pick())
                 fuzz::AddTo<Rigidbody2D>(*object);
@@ -282,31 +275,7 @@ private:
                 m_Pool.Remember(dynamic_cast<GameObject*>(CloneObject(*object)));
             break;
         case 13:
-            if (GameObject* object = m_Pool.Pick())
-            {
-                Transform& transform = object->GetTransform();
-                switch (m_Input.U8() % 4)
-                {
-                case 0:
-                    transform.SetPosition(Vector3());
-                    break;
-                case 1:
-                {
-                    const float half = Number() * 0.5f;
-                    transform.SetRotation(Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half)));
-                    break;
-                }
-                case 2:
-                    transform.SetLocalScale(Vector3());
-                    break;
-                default:
-                {
-                    GameObject* parent = m_Pool.Pick();
-                    transform.SetParent(parent != nullptr ? &parent->GetTransform() : nullptr);
-                    break;
-                }
-                }
-            }
+            m_Pool.MoveTransform(2, [this] { return Vector3(); }, [this] { return Number(); });
             break;
         case 14:
             if (Physics2DSettings* settings = GetPhysics2DSettings())

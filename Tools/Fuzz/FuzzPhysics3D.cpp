@@ -124,15 +124,8 @@ private:
         switch (kind)
         {
         case 0:
-        {
-            GameObject* parent = m_Input.U8() % 3 == 0 ? m_Pool.Pick() : nullptr;
-            GameObject* object = CreateGameObjectWithComponents("Fuzz", "Transform", nullptr);
-            if (parent != nullptr)
-                object->GetTransform().SetParent(&parent->GetTransform());
-            object->GetTransform().SetPosition(Vector());
-            m_Pool.Remember(object);
+            m_Pool.Make([this] { return Vector(); });
             break;
-        }
         case 1:
             if (GameObject* object = m_Pool.Pick())
                 fuzz::AddTo<Rigidbody>(*object);
@@ -276,31 +269,8 @@ private:
                 }
             break;
         case 10:
-            if (GameObject* object = m_Pool.Pick())
-            {
-                Transform& transform = object->GetTransform();
-                switch (m_Input.U8() % 4)
-                {
-                case 0:
-                    transform.SetPosition(Vector());
-                    break;
-                case 1:
-                {
-                    const float half = Number() * 0.5f;
-                    transform.SetRotation(Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half)));
-                    break;
-                }
-                case 2:
-                    transform.SetLocalScale(Vector());
-                    break;
-                default:
-                {
-                    GameObject* parent = m_Pool.Pick();
-                    transform.SetParent(parent != nullptr ? &parent->GetTransform() : nullptr);
-                    break;
-                }
-                }
-            }
+            m_Pool.MoveTransform(
+                1, [this] { return Vector(); }, [this] { return Number(); });
             break;
         case 11:
             if (GameObject* object = m_Pool.Pick())
