@@ -35,8 +35,7 @@ bool ValidOptional(float value)
 
 bool BodyDesc::IsValid() const
 {
-    if (!IsFinite(massLocalPose) || !IsInRange(massLocalPose.t) || !IsFinite(massSpaceInertia) ||
-        !std::isfinite(mass))
+    if (!IsPlaceablePose(massLocalPose) || !IsFinite(massSpaceInertia) || !std::isfinite(mass))
         return false;
     if (mass != 0.0f && !(mass >= kMinimumMass))
         return false;
@@ -58,7 +57,7 @@ bool BodyDesc::IsValid() const
 
 bool ActorDesc::IsValid() const
 {
-    if (!IsFinite(globalPose) || !IsInRange(globalPose.t) || !std::isfinite(density) || density < 0.0f)
+    if (!IsPlaceablePose(globalPose) || !std::isfinite(density) || density < 0.0f)
         return false;
     for (const ShapeDesc* shape : shapes)
         if (shape == nullptr || !shape->IsValid())
@@ -129,7 +128,7 @@ bool Actor::CheckVector(const Vec3& value, const char* operation) const
 
 bool Actor::CheckPose(const Mat34& pose, const char* operation) const
 {
-    if (IsFinite(pose.M) && IsInRange(pose.t))
+    if (IsPlaceablePose(pose))
         return true;
     KIT_ERROR(GetSdk(), kErrorInvalidParameter,
               std::string("Actor::") + operation + ": pose is not finite or out of range");

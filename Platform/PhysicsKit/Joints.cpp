@@ -38,25 +38,6 @@ bool UnitEnough(const Vec3& v)
     return IsFinite(v) && std::fabs(Length2(v) - 1.0f) <= 0.1f;
 }
 
-bool ValidSoftLimit(const JointLimitSoftDesc& limit)
-{
-    return Finite({limit.value, limit.restitution, limit.spring, limit.damping}) && limit.restitution >= 0.0f &&
-           limit.restitution <= 1.0f && limit.spring >= 0.0f && limit.damping >= 0.0f;
-}
-
-bool ValidDrive(const JointDriveDesc& drive)
-{
-    return drive.driveType <= (kD6DrivePosition | kD6DriveVelocity) &&
-           Finite({drive.spring, drive.damping, drive.forceLimit}) && drive.spring >= 0.0f &&
-           drive.damping >= 0.0f && drive.forceLimit >= 0.0f;
-}
-
-bool ValidLimit(const JointLimitDesc& limit)
-{
-    return Finite({limit.value, limit.restitution, limit.hardness}) && limit.restitution >= 0.0f &&
-           limit.restitution <= 1.0f && limit.hardness >= 0.0f && limit.hardness <= 1.0f;
-}
-
 bool ValidSpring(const SpringDesc& spring)
 {
     return spring.IsValid();
@@ -130,12 +111,41 @@ bool Awake(const btTypedConstraint& constraint)
 } // namespace
 
 // Descriptions --------------------------------------------------------------------------------------------
-bool JointDesc::IsValid() const
+bool IsValidBreakLimit(float maximum)
 {
-    if (actor[0] == nullptr && actor[1] == nullptr)
-        return false;
-    if (actor[0] == actor[1])
-        return false;
+    return std::isfinite(maximum) && maximum > 0.0f;
+}
+
+bool JointLimitSoftDesc::IsValid() const
+{
+    return Finite({value, restitution, spring, damping}) && restitution >= 0.0f && restitution <= 1.0f &&
+           spring >= 0.0f && damping >= 0.0f;
+}
+
+bool JointDriveDesc::IsValid() const
+{
+    return driveType <= (kD6DrivePosition | kD6DriveVelocity) && Finite({spring, damping, forceLimit}) &&
+           spring >= 0.0f && damping >= 0.0f && forceLimit >= 0.0f;
+}
+
+bool JointLimitDesc::IsValid() const
+{
+    return Finite({value, restitution, hardness}) && restitution >= 0.0f && restitution <= 1.0f &&
+           hardness >= 0.0f && hardness <= 1.0f;
+}
+
+bool MotorDesc::IsValid() const
+{
+    return Finite({velTarget, maxForce}) && maxForce >= 0.0f;
+}
+
+bool DistanceJointDesc::IsValidDistance(float distance)
+{
+    return std::isfinite(distance) && distance >= 0.0f;
+}
+
+bool JointDesc::HasValidFrames() const
+{
     for (int side = 0; side < 2; ++side)
     {
         if (!IsInRange(localAnchor[side]) || !UnitEnough(localAxis[side]) || !UnitEnough(localNormal[side]))
@@ -143,23 +153,35 @@ bool JointDesc::IsValid() const
         if (std::fabs(Dot(localAxis[side], localNormal[side])) > 0.1f)
             return false;
     }
-    return Finite({maxForce, maxTorque, solverExtrapolationFactor}) && maxForce > 0.0f && maxTorque > 0.0f &&
-           solverExtrapolationFactor > 0.0f;
+    return true;
+}
+
+bool JointDesc::IsValid() const
+{
+    if (actor[0] == nullptr && actor[1] == nullptr)
+        return false;
+    if (actor[0] == actor[1])
+        return false;
+    return HasValidFrames() && IsValidBreakLimit(maxForce) && IsValidBreakLimit(maxTorque) &&
+           std::isfinite(solverExtrapolationFactor) && solverExtrapolationFactor > 0.0f;
 }
 
 bool D6JointDesc::IsValid() const
 {
-    if (!JointDesc::IsValid())
-        return false;
+    return JointDesc::IsValid() && HasValidSettings();
+}
+
+bool D6JointDesc::HasValidSettings() const
+{
     const uint32_t motions[] = {xMotion, yMotion, zMotion, swing1Motion, swing2Motion, twistMotion};
     for (uint32_t motion : motions)
         if (motion > kD6MotionFree)
             return false;
-    if (!ValidSoftLimit(linearLimit) || !ValidSoftLimit(swing1Limit) || !ValidSoftLimit(swing2Limit) ||
-        !ValidSoftLimit(twistLimit.low) || !ValidSoftLimit(twistLimit.high) || linearLimit.value < 0.0f)
+    if (!linearLimit.IsValid() || !swing1Limit.IsValid() || !swing2Limit.IsValid() || !twistLimit.low.IsValid() ||
+        !twistLimit.high.IsValid() || linearLimit.value < 0.0f)
         return false;
     for (const JointDriveDesc* drive : {&xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive})
-        if (!ValidDrive(*drive))
+        if (!drive->IsValid())
             return false;
     if (!IsInRange(drivePosition) || !IsInRange(driveLinearVelocity) || !IsInRange(driveAngularVelocity) ||
         !Finite({driveOrientation.x, driveOrientation.y, driveOrientation.z, driveOrientation.w}))
@@ -189,10 +211,10 @@ bool RevoluteJointDesc::IsValid() const
 {
     if (!JointDesc::IsValid())
         return false;
-    if (!ValidLimit(limit.low) || !ValidLimit(limit.high) || !ValidSpring(spring))
+    if (!limit.low.IsValid() || !limit.high.IsValid() || !ValidSpring(spring) || !motor.IsValid())
         return false;
-    if (!Finite({motor.velTarget, motor.maxForce, projectionDistance, projectionAngle}) || motor.maxForce < 0.0f ||
-        projectionDistance < 0.0f || projectionAngle < 0.0f || projectionMode > kJointProjectionLinearMinDist)
+    if (!Finite({projectionDistance, projectionAngle}) || projectionDistance < 0.0f || projectionAngle < 0.0f ||
+        projectionMode > kJointProjectionLinearMinDist)
         return false;
     if ((flags & kRevoluteLimitEnabled) != 0 && limit.low.value > limit.high.value)
         return false;
@@ -203,7 +225,7 @@ bool DistanceJointDesc::IsValid() const
 {
     if (!JointDesc::IsValid() || !ValidSpring(spring))
         return false;
-    if (!Finite({minDistance, maxDistance}) || minDistance < 0.0f || maxDistance < 0.0f)
+    if (!IsValidDistance(minDistance) || !IsValidDistance(maxDistance))
         return false;
     const uint32_t both = kDistanceMinEnabled | kDistanceMaxEnabled;
     return (flags & both) != both || minDistance <= maxDistance;
@@ -249,7 +271,7 @@ void Joint::SetBreakable(float maxForce, float maxTorque)
     Sdk& sdk = m_Scene->GetSdk();
     if (sdk.IsRecording())
         sdk.Record(m_Name + ".SetBreakable(" + FormatFloat(maxForce) + ", " + FormatFloat(maxTorque) + ")");
-    if (!Finite({maxForce, maxTorque}) || !(maxForce > 0.0f) || !(maxTorque > 0.0f))
+    if (!IsValidBreakLimit(maxForce) || !IsValidBreakLimit(maxTorque))
     {
         KIT_ERROR(sdk, kErrorInvalidParameter, "Joint::SetBreakable: maxima must be finite and > 0");
         return;

@@ -45,6 +45,9 @@ enum JointFlag : uint32_t
 
 constexpr float kJointNoBreak = 3.4028235e38f;
 
+// A break maximum the kit takes: finite and > 0 (kJointNoBreak for none).
+bool IsValidBreakLimit(float maximum);
+
 // The part every joint description shares. Index 0 is the first actor, 1 the second; an absent actor
 // (null) is the world, and that side's frame is in world space.
 struct JointDesc
@@ -60,9 +63,12 @@ struct JointDesc
     void* userData = nullptr;
 
     JointType GetType() const { return m_Type; }
-    // The shared rules: finite values in range, actors different and not both absent, unit axes and
-    // normals (squared length within 0.1 of 1) with |axis . normal| <= 0.1, break maxima > 0.
+    // The shared rules: finite values in range, actors different and not both absent, valid frames, break
+    // maxima > 0.
     virtual bool IsValid() const;
+    // The frames' rules: anchors in range, unit axes and normals (squared length within 0.1 of 1) with
+    // |axis . normal| <= 0.1 on each side.
+    bool HasValidFrames() const;
     virtual ~JointDesc() = default;
 
 protected:
@@ -107,6 +113,7 @@ struct JointLimitSoftDesc
     float restitution = 0.0f;
     float spring = 0.0f;
     float damping = 0.0f;
+    bool IsValid() const; // finite, restitution 0..1, spring and damping >= 0
 };
 
 struct JointLimitSoftPairDesc
@@ -122,6 +129,7 @@ struct JointDriveDesc
     float spring = 0.0f;
     float damping = 0.0f;
     float forceLimit = 3.4028235e38f;
+    bool IsValid() const; // known drive type bits, finite spring, damping and force limit, each >= 0
 };
 
 struct D6JointDesc : JointDesc
@@ -148,6 +156,8 @@ struct D6JointDesc : JointDesc
     // high <= pi; with a limited swing and the other one free, the limited one <= pi/2; no locked
     // angular motion with the slerp drive; springs, dampings and force limits >= 0; restitutions 0..1.
     bool IsValid() const override;
+    // The rules above without the shared ones (actors, frames, break maxima).
+    bool HasValidSettings() const;
 };
 
 // Revolute ----------------------------------------------------------------------------------------------
@@ -163,6 +173,7 @@ struct JointLimitDesc
     float value = 0.0f;       // [rad]
     float restitution = 0.0f; // 0..1
     float hardness = 1.0f;    // 0..1, kept
+    bool IsValid() const;     // finite, restitution and hardness 0..1
 };
 
 struct JointLimitPairDesc
@@ -175,6 +186,7 @@ struct MotorDesc
     float velTarget = 0.0f; // [rad/s]
     float maxForce = 0.0f;  // [N m], >= 0
     uint32_t freeSpin = 0;  // 1: drives only while slower than the target
+    bool IsValid() const;   // finite, maxForce >= 0
 };
 
 // Rotation about the local axis; the angle is measured from the local normal.
@@ -210,6 +222,8 @@ struct DistanceJointDesc : JointDesc
     SpringDesc spring;        // the target value is ignored
     uint32_t flags = 0;       // DistanceJointFlag
     bool IsValid() const override;
+    // A distance the kit takes as either limit: finite and >= 0.
+    static bool IsValidDistance(float distance);
 };
 
 // Joints ------------------------------------------------------------------------------------------------

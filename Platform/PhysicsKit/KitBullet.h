@@ -65,8 +65,6 @@ inline bool IsFinite(const btVector3& v)
 bool IsFinite(const Mat33& m);
 bool IsFinite(const Mat34& m);
 bool IsFinite(const btTransform& t);
-// Finite and every coordinate within +-kMaximumCoordinate.
-bool IsInRange(const Vec3& v);
 bool IsIdentity(const btTransform& t);
 
 // The kit's world: Bullet's soft-rigid world (its rigid results are bit-identical to the plain discrete

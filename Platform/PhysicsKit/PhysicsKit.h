@@ -1126,6 +1126,12 @@ constexpr float kDefaultWakeCounter = 0.4f;
 constexpr float kMinimumMass = 1e-7f;
 // Coordinates beyond this are refused.
 constexpr float kMaximumCoordinate = 1e18f;
+// A vector the kit takes as a position or an acceleration: finite, every coordinate within
+// +-kMaximumCoordinate.
+bool IsInRange(const Vec3& v);
+// A pose the kit places (an actor's, a shape's, a mass frame's): a finite rotation and a position in range.
+// Every pose setter and description check of the kit applies this rule.
+bool IsPlaceablePose(const Mat34& pose);
 // A dynamic actor's shapes must lie within this distance of its frame [m] (Bullet drops dynamic bodies
 // whose bounds span 1e6 m or more).
 constexpr float kMaximumDynamicReach = 1e5f;

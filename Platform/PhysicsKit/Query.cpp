@@ -88,6 +88,10 @@ void CastShape(const btVector3& from, const btVector3& to, const btCollisionObje
 struct ClippedRay
 {
     btVector3 origin, direction, from, to;
+    // A far origin (see ClipFarRay): the distance from the origin to `from`, taken in double, since
+    // `from - origin` may not even be a float.
+    bool far = false;
+    double fromDistance = 0.0;
 };
 
 bool CheckRay(const Sdk& sdk, const Ray& ray, float maxDist, const char* operation)
@@ -107,18 +111,14 @@ bool CheckRay(const Sdk& sdk, const Ray& ray, float maxDist, const char* operati
     return true;
 }
 
-bool ClipRay(const Ray& ray, float maxDist, const btVector3& low, const btVector3& high, ClippedRay& out)
+// The parameters where the line start + direction t enters and leaves `low`..`high`, narrowing t0..t1:
+// false when it misses them.
+bool ClipToSlabs(const double start[3], const btVector3& direction, const btVector3& low, const btVector3& high,
+                 double& t0, double& t1)
 {
-    out.origin = ToBullet(ray.orig);
-    out.direction = ToBullet(ray.dir);
-    // A unit direction stays bit for bit (normalising it again may move its last bits).
-    if (std::fabs(out.direction.length2() - 1.0f) > 1e-6f)
-        out.direction.normalize();
-    const double whole = std::min(double(maxDist), double(kMaxRayDistance));
-    double t0 = 0.0, t1 = whole;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const double o = out.origin[axis], d = out.direction[axis];
+        const double o = start[axis], d = direction[axis];
         if (d == 0.0)
         {
             if (o < low[axis] || o > high[axis])
@@ -131,7 +131,78 @@ bool ClipRay(const Ray& ray, float maxDist, const btVector3& low, const btVector
         t0 = std::max(t0, a);
         t1 = std::min(t1, b);
     }
-    if (!(t1 > t0))
+    return t1 > t0;
+}
+
+// A ray whose origin lies many times the bounds' size away from them: the parameters of the entry and
+// the exit, measured from the origin, would differ below the precision of their own size (a box 20 m wide
+// seen from 1e30 m falls between two doubles). The line is taken instead by its point nearest the bounds'
+// centre, found through its moment (the products of two floats are exact in double, so the far origin's
+// size cancels exactly), and clipped from there; only the origin's own parameter carries its size.
+bool ClipFarRay(double whole, const btVector3& low, const btVector3& high, ClippedRay& out)
+{
+    const btVector3& o = out.origin;
+    const btVector3& d = out.direction;
+    double c[3], dd[3], m[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        c[axis] = (double(low[axis]) + double(high[axis])) * 0.5;
+        dd[axis] = d[axis];
+    }
+    // (o - c) x d, as o x d - c x d.
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+        m[axis] = (double(o[i]) * dd[j] - double(o[j]) * dd[i]) - (c[i] * dd[j] - c[j] * dd[i]);
+    }
+    const double length2 = dd[0] * dd[0] + dd[1] * dd[1] + dd[2] * dd[2];
+    double foot[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+        foot[axis] = c[axis] + (dd[i] * m[j] - dd[j] * m[i]) / length2;
+    }
+    double originParam = 0.0; // the origin's parameter on foot + d s
+    for (int axis = 0; axis < 3; ++axis)
+        originParam += (double(o[axis]) - foot[axis]) * dd[axis];
+    originParam /= length2;
+    double s0 = originParam, s1 = originParam + whole;
+    if (!ClipToSlabs(foot, d, low, high, s0, s1))
+        return false;
+    auto at = [&](double s)
+    {
+        return btVector3(btScalar(foot[0] + dd[0] * s), btScalar(foot[1] + dd[1] * s),
+                         btScalar(foot[2] + dd[2] * s));
+    };
+    out.from = at(s0);
+    out.to = at(s1);
+    out.far = true;
+    out.fromDistance = (s0 - originParam) * std::sqrt(length2);
+    return true;
+}
+
+bool ClipRay(const Ray& ray, float maxDist, const btVector3& low, const btVector3& high, ClippedRay& out)
+{
+    out.origin = ToBullet(ray.orig);
+    out.direction = ToBullet(ray.dir);
+    // A unit direction stays bit for bit (normalising it again may move its last bits).
+    if (std::fabs(out.direction.length2() - 1.0f) > 1e-6f)
+        out.direction.normalize();
+    const double whole = std::min(double(maxDist), double(kMaxRayDistance));
+    double size = 1.0, reach = 0.0;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        size = std::max(size, double(high[axis]) - double(low[axis]));
+        reach = std::max(
+            reach, std::fabs(double(out.origin[axis]) - (double(low[axis]) + double(high[axis])) * 0.5));
+    }
+    // 2^24: beyond it the plain clip loses the bounds' float precision.
+    constexpr double kFarRatio = 16777216.0;
+    if (reach > kFarRatio * size)
+        return ClipFarRay(whole, low, high, out);
+    double t0 = 0.0, t1 = whole;
+    const double start[3] = {out.origin.x(), out.origin.y(), out.origin.z()};
+    if (!ClipToSlabs(start, out.direction, low, high, t0, t1))
         return false;
     // Rays inside the bounds reach Bullet unchanged (the same results as its own rayTest).
     // In double: a far origin plus a long way back must not lose the scene's precision.
@@ -220,7 +291,8 @@ void FillHit(const ClippedRay& ray, const NearestHit& nearest, RaycastHit& hit)
     point.setInterpolate3(ray.from, ray.to, nearest.m_closestHitFraction); // as Bullet's own callbacks do
     hit.worldImpact = FromBullet(point);
     hit.worldNormal = FromBullet(nearest.normal);
-    hit.distance = (point - ray.origin).length();
+    hit.distance = ray.far ? float(ray.fromDistance + double((point - ray.from).length()))
+                           : (point - ray.origin).length();
     uint32_t face = 0;
     Vec3 corners[3];
     if (HitTriangle(nearest, point, face, corners))

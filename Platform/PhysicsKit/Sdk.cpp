@@ -136,6 +136,11 @@ bool IsInRange(const Vec3& v)
            std::fabs(v.z) <= kMaximumCoordinate;
 }
 
+bool IsPlaceablePose(const Mat34& pose)
+{
+    return IsFinite(pose.M) && IsInRange(pose.t);
+}
+
 bool IsIdentity(const btTransform& t)
 {
     const btMatrix3x3& b = t.getBasis();

@@ -26,9 +26,8 @@ float Reach(const Mat34& pose, float extent)
 
 bool ShapeDesc::IsValid() const
 {
-    return IsFinite(localPose.M) && IsInRange(localPose.t) && group < kGroupCount && std::isfinite(density) &&
-           density >= 0.0f && std::isfinite(mass) &&
-           (skinWidth == -1.0f || (std::isfinite(skinWidth) && skinWidth >= 0.0f));
+    return IsPlaceablePose(localPose) && group < kGroupCount && std::isfinite(density) && density >= 0.0f &&
+           std::isfinite(mass) && (skinWidth == -1.0f || (std::isfinite(skinWidth) && skinWidth >= 0.0f));
 }
 
 bool BoxShapeDesc::IsValid() const
@@ -163,7 +162,7 @@ void Shape::SetFlag(uint32_t flag, bool value)
 void Shape::SetLocalPose(const Mat34& pose)
 {
     KIT_RECORD_SHAPE("SetLocalPose(" + FormatPose(pose) + ")");
-    if (!IsFinite(pose.M) || !IsInRange(pose.t))
+    if (!IsPlaceablePose(pose))
     {
         KIT_ERROR(m_Actor->GetSdk(), kErrorInvalidParameter,
                   "Shape::SetLocalPose: pose is not finite or out of range");
@@ -181,7 +180,7 @@ void Shape::SetLocalPose(const Mat34& pose)
 
 void Shape::SetGlobalPose(const Mat34& pose)
 {
-    if (!IsFinite(pose.M) || !IsInRange(pose.t))
+    if (!IsPlaceablePose(pose))
     {
         KIT_RECORD_SHAPE("SetGlobalPose(" + FormatPose(pose) + ")");
         KIT_ERROR(m_Actor->GetSdk(), kErrorInvalidParameter,

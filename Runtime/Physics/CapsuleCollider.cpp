@@ -211,9 +211,13 @@ void CapsuleCollider::UpdateStaticPose()
     if (m_Shape == nullptr)
         return;
     const Transform& transform = GetGameObject().GetTransform();
+    const Vector3f position = transform.TransformPoint(m_Center);
+    const Quaternionf rotation = transform.GetRotation() * AxisRotation(m_Direction);
+    if (!AcceptStaticPose(kitmath::ToPose(position, rotation)))
+        return;
     PhysicsKit::Actor& actor = m_Shape->GetActor();
-    actor.SetGlobalPosition(kitmath::ToKit(transform.TransformPoint(m_Center)));
-    actor.SetGlobalOrientationQuat(kitmath::ToKit(transform.GetRotation() * AxisRotation(m_Direction)));
+    actor.SetGlobalPosition(kitmath::ToKit(position));
+    actor.SetGlobalOrientationQuat(kitmath::ToKit(rotation));
 }
 
 PhysicsKit::CCDSkeleton* CapsuleCollider::CreateCCDSkeleton(float scale)

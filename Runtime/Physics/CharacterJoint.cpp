@@ -10,9 +10,9 @@
 
 namespace
 {
+// NaN stays NaN (stored NaN limits load as their defaults, see SanitizeStoredValues).
 float ClampedTo(float value, float low, float high)
 {
-    // NaN stays NaN: the kit reports it when the joint is made.
     return value < low ? low : value > high ? high : value;
 }
 } // namespace
@@ -105,15 +105,7 @@ void CharacterJoint::Create()
     if (KitJointIsSimulating() && m_KitJoint->IsD6Joint() != nullptr)
         m_KitJoint->IsD6Joint()->SaveToDesc(desc);
     desc.xMotion = desc.yMotion = desc.zMotion = PhysicsKit::kD6MotionLocked;
-
-    // Each side of the twist range keeps its own bounciness, spring and damper when they change places.
-    const PhysicsKit::JointLimitSoftDesc low = SoftLimitForKit(m_LowTwistLimit, &JointDegreesToRadians);
-    const PhysicsKit::JointLimitSoftDesc high = SoftLimitForKit(m_HighTwistLimit, &JointDegreesToRadians);
-    const bool exchanged = low.value > high.value;
-    desc.twistLimit.low = exchanged ? high : low;
-    desc.twistLimit.high = exchanged ? low : high;
-    desc.swing1Limit = SoftLimitForKit(m_Swing1Limit, &JointDegreesToRadians);
-    desc.swing2Limit = SoftLimitForKit(m_Swing2Limit, &JointDegreesToRadians);
+    FillKitLimits(desc);
     LimitAngularMotions(desc);
 
     // The rotation drive: with mode 0 these drives exert nothing.
@@ -137,6 +129,69 @@ void CharacterJoint::Create()
     if (m_KitJoint != nullptr && m_KitJoint->IsD6Joint() != nullptr)
         m_KitJoint->IsD6Joint()->SetDriveOrientation(kitmath::ToKit(
             m_ConfigurationRotation * Conjugate(m_TargetRotation) * Conjugate(m_ConfigurationRotation)));
+}
+
+void CharacterJoint::FillKitLimits(PhysicsKit::D6JointDesc& desc) const
+{
+    // Each side of the twist range keeps its own bounciness, spring and damper when they change places.
+    const PhysicsKit::JointLimitSoftDesc low = SoftLimitForKit(m_LowTwistLimit, &JointDegreesToRadians);
+    const PhysicsKit::JointLimitSoftDesc high = SoftLimitForKit(m_HighTwistLimit, &JointDegreesToRadians);
+    const bool exchanged = low.value > high.value;
+    desc.twistLimit.low = exchanged ? high : low;
+    desc.twistLimit.high = exchanged ? low : high;
+    desc.swing1Limit = SoftLimitForKit(m_Swing1Limit, &JointDegreesToRadians);
+    desc.swing2Limit = SoftLimitForKit(m_Swing2Limit, &JointDegreesToRadians);
+}
+
+bool CharacterJoint::KitTakesLimits() const
+{
+    PhysicsKit::D6JointDesc probe;
+    FillKitLimits(probe);
+    LimitAngularMotions(probe);
+    return probe.HasValidSettings();
+}
+
+void CharacterJoint::TakeLimit(SoftJointLimit& field, const SoftJointLimit& limit, const char* setter)
+{
+    const SoftJointLimit previous = field;
+    field = limit;
+    if (KitTakesLimits())
+        return;
+    field = previous;
+    ReportRefusedValue(setter);
+}
+
+void CharacterJoint::SanitizeStoredValues()
+{
+    Joint::SanitizeStoredValues();
+    if (!PhysicsKit::IsInRange(kitmath::ToKit(m_SwingAxis)))
+    {
+        ReportStoredValue("m_SwingAxis");
+        m_SwingAxis = Vector3f(0.0f, 1.0f, 0.0f);
+    }
+    // Limits out of their angle ranges (infinite ones too) are clamped by the consistency check; values
+    // the kit takes in no range (NaN, infinite or negative springs, bounciness beyond 0..1) load as the
+    // defaults.
+    const struct
+    {
+        SoftJointLimit* field;
+        const char* name;
+        SoftJointLimit fallback;
+        float low, high;
+    } limits[] = {{&m_LowTwistLimit, "m_LowTwistLimit", SoftJointLimit{-20.0f, 0.0f, 0.0f, 0.0f}, -180.0f, 180.0f},
+                  {&m_HighTwistLimit, "m_HighTwistLimit", SoftJointLimit{70.0f, 0.0f, 0.0f, 0.0f}, -180.0f, 180.0f},
+                  {&m_Swing1Limit, "m_Swing1Limit", SoftJointLimit{40.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 180.0f},
+                  {&m_Swing2Limit, "m_Swing2Limit", SoftJointLimit{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 180.0f}};
+    for (const auto& limit : limits)
+    {
+        SoftJointLimit clamped = *limit.field;
+        clamped.limit = ClampedTo(clamped.limit, limit.low, limit.high);
+        if (!SoftLimitForKit(clamped, &JointDegreesToRadians).IsValid())
+        {
+            ReportStoredValue(limit.name);
+            *limit.field = limit.fallback;
+        }
+    }
 }
 
 void CharacterJoint::UpdateJointFrames(int flags)
@@ -168,7 +223,7 @@ void CharacterJoint::SetEnableCollision(bool enable)
 
 void CharacterJoint::SetSwingAxis(const Vector3f& axis)
 {
-    m_SwingAxis = axis;
-    UpdateJointFrames(kFrameAxes);
+    if (TakeFrameValue(m_SwingAxis, axis, "SetSwingAxis"))
+        UpdateJointFrames(kFrameAxes);
 }
 } // namespace Kavra

@@ -88,11 +88,12 @@ class CharacterJoint : public Joint
     // Stores the swing axis (body space) and refreshes a live kit joint's axes.
     void SetSwingAxis(const Vector3f& axis);
 
-    // Store only: the values reach the kit joint at the next Create.
-    void SetLowTwistLimit(const SoftJointLimit& limit) { m_LowTwistLimit = limit; }
-    void SetHighTwistLimit(const SoftJointLimit& limit) { m_HighTwistLimit = limit; }
-    void SetSwing1Limit(const SoftJointLimit& limit) { m_Swing1Limit = limit; }
-    void SetSwing2Limit(const SoftJointLimit& limit) { m_Swing2Limit = limit; }
+    // Store only: the values reach the kit joint at the next Create. A limit the kit does not take (with
+    // the joint's other limits, every angular motion limited) is reported and changes nothing.
+    void SetLowTwistLimit(const SoftJointLimit& limit) { TakeLimit(m_LowTwistLimit, limit, "SetLowTwistLimit"); }
+    void SetHighTwistLimit(const SoftJointLimit& limit) { TakeLimit(m_HighTwistLimit, limit, "SetHighTwistLimit"); }
+    void SetSwing1Limit(const SoftJointLimit& limit) { TakeLimit(m_Swing1Limit, limit, "SetSwing1Limit"); }
+    void SetSwing2Limit(const SoftJointLimit& limit) { TakeLimit(m_Swing2Limit, limit, "SetSwing2Limit"); }
 
     const Vector3f& GetSwingAxis() const { return m_SwingAxis; }
     const SoftJointLimit& GetLowTwistLimit() const { return m_LowTwistLimit; }
@@ -104,9 +105,17 @@ class CharacterJoint : public Joint
     const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
     const Quaternionf& GetConfigurationRotation() const { return m_ConfigurationRotation; }
 
+protected:
+    void SanitizeStoredValues() override;
+
 private:
     // The three angular motions limited, as this joint always has them.
     static void LimitAngularMotions(PhysicsKit::D6JointDesc& desc);
+    // The twist and swing limits of the kit description, as Create hands them over.
+    void FillKitLimits(PhysicsKit::D6JointDesc& desc) const;
+    // Whether the kit takes the limits (every angular motion limited).
+    bool KitTakesLimits() const;
+    void TakeLimit(SoftJointLimit& field, const SoftJointLimit& limit, const char* setter);
 
     Vector3f m_SwingAxis;
     SoftJointLimit m_LowTwistLimit;

@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -115,9 +116,13 @@ void HandleForceRecreate(Object* receiver, int, MessageData&)
     static_cast<Collider*>(receiver)->HandleForceRecreate();
 }
 
+// A collider that waits for a valid pose makes its shape at its current pose instead (every collider
+// class, whatever its own TransformChanged does).
 void HandleTransformChanged(Object* receiver, int, MessageData& data)
 {
-    static_cast<Collider*>(receiver)->TransformChanged(data.GetInt());
+    Collider& collider = *static_cast<Collider*>(receiver);
+    if (!collider.CreateWaitingShape())
+        collider.TransformChanged(data.GetInt());
 }
 
 // What a rigid body asks of the colliders on its actor.
@@ -363,7 +368,9 @@ void Collider::UpdateStaticPose()
     if (m_Shape == nullptr)
         return;
     const Transform& transform = GetGameObject().GetTransform();
-    m_Shape->SetGlobalPose(kitmath::ToPose(transform.GetPosition(), transform.GetRotation()));
+    const PhysicsKit::Mat34 pose = kitmath::ToPose(transform.GetPosition(), transform.GetRotation());
+    if (AcceptStaticPose(pose))
+        m_Shape->SetGlobalPose(pose);
 }
 
 void Collider::UpdateStaticPoseWithCenter(const Vector3f& centre)
@@ -371,7 +378,36 @@ void Collider::UpdateStaticPoseWithCenter(const Vector3f& centre)
     if (m_Shape == nullptr)
         return;
     const Transform& transform = GetGameObject().GetTransform();
-    m_Shape->SetGlobalPose(kitmath::ToPose(transform.TransformPoint(centre), transform.GetRotation()));
+    const PhysicsKit::Mat34 pose = kitmath::ToPose(transform.TransformPoint(centre), transform.GetRotation());
+    if (AcceptStaticPose(pose))
+        m_Shape->SetGlobalPose(pose);
+}
+
+bool Collider::AcceptStaticPose(const PhysicsKit::Mat34& pose)
+{
+    if (PhysicsKit::IsPlaceablePose(pose))
+        return true;
+    m_StaticPoseRefused = true;
+    // A fresh shape is released by its maker, which says so.
+    if (!m_PlacingNewShape)
+        ReportRefusedPose("the shape keeps its last pose");
+    return false;
+}
+
+void Collider::ReportRefusedPose(const char* outcome) const
+{
+    LogEngineMessage(FormatString("%s on \"%s\": the pose is not finite or beyond the physics kit's coordinate "
+                                  "limit; %s.",
+                                  GetClassName().c_str(), GetName(), outcome),
+                     0, "", __LINE__, kLogError, GetInstanceID());
+}
+
+bool Collider::CreateWaitingShape()
+{
+    if (!m_WaitsForPose || m_Shape != nullptr)
+        return false;
+    CreateShapeIfActive(nullptr);
+    return true;
 }
 
 PhysicsKit::CCDSkeleton* Collider::CreateCCDSkeleton(float)
@@ -435,6 +471,9 @@ void Collider::FinishShapeCreation(PhysicsKit::ShapeDesc& desc, bool applyMateri
     PhysicsKit::Scene* scene = GetPhysicsScene();
     if (scene == nullptr)
         return;
+    // A collider that already waits is not reported again while its pose stays refused.
+    const bool wasWaiting = m_WaitsForPose;
+    m_WaitsForPose = false;
     if (m_IsTrigger)
     {
         desc.shapeFlags |= PhysicsKit::kTriggerEnable;
@@ -463,8 +502,22 @@ void Collider::FinishShapeCreation(PhysicsKit::ShapeDesc& desc, bool applyMateri
             LogEngineMessage(kCouldNotCreateActor, 0, "", __LINE__, kLogError, GetInstanceID());
             return;
         }
+        // The pose is the class's own (its centre, its ray's origin), so the fresh shape is placed by
+        // UpdateStaticPose before anything can see it; a pose the kit does not place releases it again, and
+        // the collider waits for a valid one instead of leaving a shape at the origin.
         m_Shape = actor->GetShapes()[0];
+        m_PlacingNewShape = true;
+        m_StaticPoseRefused = false;
         UpdateStaticPose();
+        m_PlacingNewShape = false;
+        if (m_StaticPoseRefused)
+        {
+            DestroyShapeBase();
+            m_WaitsForPose = true;
+            if (!wasWaiting)
+                ReportRefusedPose("the collider gets its shape once its transform is valid");
+            return;
+        }
         OnSupportedMessagesChanged(GetGameObject().GetSupportedMessages());
         return;
     }
@@ -481,7 +534,9 @@ void Collider::FinishShapeCreation(PhysicsKit::ShapeDesc& desc, bool applyMateri
     {
         if (desc.ccdSkeleton != nullptr && GetPhysicsSDK() != nullptr)
             GetPhysicsSDK()->ReleaseCCDSkeleton(*desc.ccdSkeleton);
-        LogEngineMessage(kCouldNotCreateActor, 0, "", __LINE__, kLogError, GetInstanceID());
+        // A body that waits for a valid pose has said so; it rebuilds its colliders once it has an actor.
+        if (!body->WaitsForValidPose())
+            LogEngineMessage(kCouldNotCreateActor, 0, "", __LINE__, kLogError, GetInstanceID());
         return;
     }
     Matrix4x4f pose;
@@ -490,6 +545,8 @@ void Collider::FinishShapeCreation(PhysicsKit::ShapeDesc& desc, bool applyMateri
         desc.localPose = PoseFromMatrix(pose);
         m_Shape = actor->CreateShape(desc);
     }
+    else
+        m_WaitsForPose = true; // the next transform change tries again
     // A skeleton no shape took is released here (a shape holds its own reference).
     if (desc.ccdSkeleton != nullptr && m_Shape == nullptr && GetPhysicsSDK() != nullptr)
         GetPhysicsSDK()->ReleaseCCDSkeleton(*desc.ccdSkeleton);

@@ -20,6 +20,7 @@
 
 namespace PhysicsKit
 {
+struct Mat34;
 class CCDSkeleton;
 class Shape;
 struct ShapeDesc;
@@ -142,6 +143,12 @@ class Collider : public Component
     virtual PhysicsKit::CCDSkeleton* CreateCCDSkeleton(float scale);
 
     PhysicsKit::Shape* GetShape() const { return m_Shape; }
+    // True while the collider has no shape because its pose was one the kit does not place (not finite,
+    // or beyond its coordinate limit): the shape is made at the next transform change or activation.
+    bool WaitsForValidPose() const { return m_WaitsForPose; }
+    // Makes the shape of a collider that waits for a valid pose, when active and enabled; false when the
+    // collider was not waiting.
+    bool CreateWaitingShape();
     PhysicsKit::Shape* GetOrCreateShape();
     void CreateShapeIfActive(Rigidbody* ignoredBody);
     // The body whose actor holds the shape; null without a shape or on a static actor.
@@ -175,11 +182,19 @@ class Collider : public Component
 protected:
     // Collider's own release (the destructor's): the shape, its static actor, its skeleton.
     void DestroyShapeBase();
+    // The test every static pose passes before it reaches the shape: false, with a message naming the
+    // object, for a pose the kit does not place (a fresh shape is then released, see FinishShapeCreation;
+    // a placed one keeps its last pose).
+    bool AcceptStaticPose(const PhysicsKit::Mat34& pose);
+    void ReportRefusedPose(const char* outcome) const;
 
     PPtr<PhysicMaterial> m_Material;
     PhysicsKit::Shape* m_Shape = nullptr;
     bool m_IsTrigger = false;
     bool m_Enabled = true;
+    bool m_WaitsForPose = false;
+    bool m_PlacingNewShape = false;   // FinishShapeCreation's first UpdateStaticPose runs
+    bool m_StaticPoseRefused = false; // and AcceptStaticPose refused its pose
 };
 
 // The relative pose of `world` (translation and rotation) in `body`'s frame without scale, tested for

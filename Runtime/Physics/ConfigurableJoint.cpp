@@ -205,9 +205,62 @@ void ConfigurableJoint::UpdateJointFrames(int flags)
 
 void ConfigurableJoint::SetSecondaryAxis(const Vector3f& axis)
 {
-    m_SecondaryAxis = axis;
-    UpdateJointFrames(kFrameAxes);
+    if (TakeFrameValue(m_SecondaryAxis, axis, "SetSecondaryAxis"))
+        UpdateJointFrames(kFrameAxes);
 }
+
+template <class T, class Place>
+void ConfigurableJoint::TakeSetting(T& field, const T& value, const char* setter, Place place)
+{
+    PhysicsKit::D6JointDesc probe;
+    place(probe);
+    if (probe.HasValidSettings())
+        field = value;
+    else
+        ReportRefusedValue(setter);
+}
+
+#define KAVRA_CONFIGURABLE_SETTER(Name, Parameter, Field, Place)                                                       \
+    void ConfigurableJoint::Name(Parameter value)                                                                      \
+    {                                                                                                                  \
+        TakeSetting(Field, value, #Name, [&](PhysicsKit::D6JointDesc& desc) { Place; });                               \
+    }
+
+KAVRA_CONFIGURABLE_SETTER(SetXMotion, int, m_XMotion, desc.xMotion = uint32_t(value))
+KAVRA_CONFIGURABLE_SETTER(SetYMotion, int, m_YMotion, desc.yMotion = uint32_t(value))
+KAVRA_CONFIGURABLE_SETTER(SetZMotion, int, m_ZMotion, desc.zMotion = uint32_t(value))
+KAVRA_CONFIGURABLE_SETTER(SetAngularXMotion, int, m_AngularXMotion, desc.twistMotion = uint32_t(value))
+KAVRA_CONFIGURABLE_SETTER(SetAngularYMotion, int, m_AngularYMotion, desc.swing1Motion = uint32_t(value))
+KAVRA_CONFIGURABLE_SETTER(SetAngularZMotion, int, m_AngularZMotion, desc.swing2Motion = uint32_t(value))
+KAVRA_CONFIGURABLE_SETTER(SetLinearLimit, const SoftJointLimit&, m_LinearLimit,
+                          desc.linearLimit = SoftLimitForKit(value, nullptr))
+KAVRA_CONFIGURABLE_SETTER(SetLowAngularXLimit, const SoftJointLimit&, m_LowAngularXLimit,
+                          desc.twistLimit.low = SoftLimitForKit(value, &JointDegreesToRadians))
+KAVRA_CONFIGURABLE_SETTER(SetHighAngularXLimit, const SoftJointLimit&, m_HighAngularXLimit,
+                          desc.twistLimit.high = SoftLimitForKit(value, &JointDegreesToRadians))
+KAVRA_CONFIGURABLE_SETTER(SetAngularYLimit, const SoftJointLimit&, m_AngularYLimit,
+                          desc.swing1Limit = SoftLimitForKit(value, &JointDegreesToRadians))
+KAVRA_CONFIGURABLE_SETTER(SetAngularZLimit, const SoftJointLimit&, m_AngularZLimit,
+                          desc.swing2Limit = SoftLimitForKit(value, &JointDegreesToRadians))
+KAVRA_CONFIGURABLE_SETTER(SetTargetPosition, const Vector3f&, m_TargetPosition,
+                          desc.drivePosition = kitmath::ToKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetTargetVelocity, const Vector3f&, m_TargetVelocity,
+                          desc.driveLinearVelocity = kitmath::ToKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetTargetAngularVelocity, const Vector3f&, m_TargetAngularVelocity,
+                          desc.driveAngularVelocity = kitmath::ToKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetTargetRotation, const Quaternionf&, m_TargetRotation,
+                          desc.driveOrientation = kitmath::ToKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetXDrive, const JointDrive&, m_XDrive, desc.xDrive = DriveForKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetYDrive, const JointDrive&, m_YDrive, desc.yDrive = DriveForKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetZDrive, const JointDrive&, m_ZDrive, desc.zDrive = DriveForKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetAngularXDrive, const JointDrive&, m_AngularXDrive, desc.twistDrive = DriveForKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetAngularYZDrive, const JointDrive&, m_AngularYZDrive, desc.swingDrive = DriveForKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetSlerpDrive, const JointDrive&, m_SlerpDrive, desc.slerpDrive = DriveForKit(value))
+KAVRA_CONFIGURABLE_SETTER(SetProjectionMode, int, m_ProjectionMode, desc.projectionMode = uint32_t(value))
+KAVRA_CONFIGURABLE_SETTER(SetProjectionDistance, float, m_ProjectionDistance, desc.projectionDistance = value)
+KAVRA_CONFIGURABLE_SETTER(SetProjectionAngle, float, m_ProjectionAngle,
+                          desc.projectionAngle = JointDegreesToRadians(value))
+#undef KAVRA_CONFIGURABLE_SETTER
 
 void ConfigurableJoint::SetEnableCollision(bool enable)
 {

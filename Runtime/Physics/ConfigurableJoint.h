@@ -90,32 +90,33 @@ class ConfigurableJoint : public Joint
     // Stores the secondary axis and refreshes a live kit joint's axes.
     void SetSecondaryAxis(const Vector3f& axis);
 
-    // Store only: the values reach the kit joint at the next Create.
-    void SetXMotion(int motion) { m_XMotion = motion; }
-    void SetYMotion(int motion) { m_YMotion = motion; }
-    void SetZMotion(int motion) { m_ZMotion = motion; }
-    void SetAngularXMotion(int motion) { m_AngularXMotion = motion; }
-    void SetAngularYMotion(int motion) { m_AngularYMotion = motion; }
-    void SetAngularZMotion(int motion) { m_AngularZMotion = motion; }
-    void SetLinearLimit(const SoftJointLimit& limit) { m_LinearLimit = limit; }
-    void SetLowAngularXLimit(const SoftJointLimit& limit) { m_LowAngularXLimit = limit; }
-    void SetHighAngularXLimit(const SoftJointLimit& limit) { m_HighAngularXLimit = limit; }
-    void SetAngularYLimit(const SoftJointLimit& limit) { m_AngularYLimit = limit; }
-    void SetAngularZLimit(const SoftJointLimit& limit) { m_AngularZLimit = limit; }
-    void SetTargetPosition(const Vector3f& position) { m_TargetPosition = position; }
-    void SetTargetVelocity(const Vector3f& velocity) { m_TargetVelocity = velocity; }
-    void SetXDrive(const JointDrive& drive) { m_XDrive = drive; }
-    void SetYDrive(const JointDrive& drive) { m_YDrive = drive; }
-    void SetZDrive(const JointDrive& drive) { m_ZDrive = drive; }
-    void SetTargetRotation(const Quaternionf& rotation) { m_TargetRotation = rotation; }
-    void SetTargetAngularVelocity(const Vector3f& velocity) { m_TargetAngularVelocity = velocity; }
+    // Store only: the values reach the kit joint at the next Create. A value the kit does not take on its
+    // own (as the joint hands it over) is reported and changes nothing.
+    void SetXMotion(int motion);
+    void SetYMotion(int motion);
+    void SetZMotion(int motion);
+    void SetAngularXMotion(int motion);
+    void SetAngularYMotion(int motion);
+    void SetAngularZMotion(int motion);
+    void SetLinearLimit(const SoftJointLimit& limit);
+    void SetLowAngularXLimit(const SoftJointLimit& limit);
+    void SetHighAngularXLimit(const SoftJointLimit& limit);
+    void SetAngularYLimit(const SoftJointLimit& limit);
+    void SetAngularZLimit(const SoftJointLimit& limit);
+    void SetTargetPosition(const Vector3f& position);
+    void SetTargetVelocity(const Vector3f& velocity);
+    void SetXDrive(const JointDrive& drive);
+    void SetYDrive(const JointDrive& drive);
+    void SetZDrive(const JointDrive& drive);
+    void SetTargetRotation(const Quaternionf& rotation);
+    void SetTargetAngularVelocity(const Vector3f& velocity);
     void SetRotationDriveMode(int mode) { m_RotationDriveMode = mode; }
-    void SetAngularXDrive(const JointDrive& drive) { m_AngularXDrive = drive; }
-    void SetAngularYZDrive(const JointDrive& drive) { m_AngularYZDrive = drive; }
-    void SetSlerpDrive(const JointDrive& drive) { m_SlerpDrive = drive; }
-    void SetProjectionMode(int mode) { m_ProjectionMode = mode; }
-    void SetProjectionDistance(float distance) { m_ProjectionDistance = distance; }
-    void SetProjectionAngle(float degrees) { m_ProjectionAngle = degrees; }
+    void SetAngularXDrive(const JointDrive& drive);
+    void SetAngularYZDrive(const JointDrive& drive);
+    void SetSlerpDrive(const JointDrive& drive);
+    void SetProjectionMode(int mode);
+    void SetProjectionDistance(float distance);
+    void SetProjectionAngle(float degrees);
     void SetConfiguredInWorldSpace(bool worldSpace) { m_ConfiguredInWorldSpace = worldSpace; }
     void SetSwapBodies(bool swap) { m_SwapBodies = swap; }
 
@@ -149,6 +150,10 @@ class ConfigurableJoint : public Joint
     bool GetSwapBodies() const { return m_SwapBodies; }
 
 private:
+    // Stores `value` in `field` when the kit takes the setting `place` puts into a description that is
+    // otherwise the kit's default; else reports `setter`.
+    template <class T, class Place> void TakeSetting(T& field, const T& value, const char* setter, Place place);
+
     // The frames named by flags into desc, whose actors are in the kit's order: computed with the own body
     // first, then exchanged when the own body is desc's second actor.
     void PlaceJointFrames(PhysicsKit::D6JointDesc& desc, int flags);

@@ -1,5 +1,6 @@
 #include "Runtime/Physics/Joint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -8,6 +9,7 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/Graphics/RendererBounds.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsReports.h"
@@ -55,6 +57,39 @@ float ClampHingeLimit(float degrees, int instanceID)
         return degrees < -range ? -range : range;
     }
     return degrees;
+}
+
+// The hinge's values as the kit takes them. Limits are clamped to [-360, 360] first (reported, with
+// `instanceID` not 0), the lesser angle becoming the low limit with its own bounce and hardness.
+PhysicsKit::JointLimitPairDesc KitHingeLimits(const JointLimits& limits, int instanceID)
+{
+    constexpr float range = Kavra::HingeJoint::kLimitRange;
+    auto clamp = [&](float degrees)
+    { return instanceID != 0 ? ClampHingeLimit(degrees, instanceID) : std::clamp(degrees, -range, range); };
+    const float minimum = clamp(limits.min);
+    const float maximum = clamp(limits.max);
+    const PhysicsKit::JointLimitDesc atMinimum{Kavra::JointDegreesToRadians(minimum), limits.minBounce,
+                                               limits.minHardness};
+    const PhysicsKit::JointLimitDesc atMaximum{Kavra::JointDegreesToRadians(maximum), limits.maxBounce,
+                                               limits.maxHardness};
+    const bool swapped = minimum > maximum;
+    return {swapped ? atMaximum : atMinimum, swapped ? atMinimum : atMaximum};
+}
+
+PhysicsKit::MotorDesc KitHingeMotor(const JointMotor& motor)
+{
+    return {Kavra::JointDegreesToRadians(motor.targetVelocity), motor.force, uint32_t(motor.freeSpin)};
+}
+
+PhysicsKit::SpringDesc KitHingeSpring(const JointSpring& spring)
+{
+    return {spring.spring, spring.damper, Kavra::JointDegreesToRadians(spring.targetPosition)};
+}
+
+bool IsValidHingeLimits(const JointLimits& limits)
+{
+    const PhysicsKit::JointLimitPairDesc pair = KitHingeLimits(limits, 0);
+    return pair.low.IsValid() && pair.high.IsValid();
 }
 
 bool LoadKitDesc(PhysicsKit::Joint& joint, const PhysicsKit::JointDesc& desc)
@@ -147,6 +182,7 @@ void Joint::CleanupClass()
 void Joint::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    SanitizeStoredValues();
     if (IsActive())
         Create();
     else
@@ -156,6 +192,7 @@ void Joint::OnAfterLoad(int awakeMode)
 void Joint::CheckConsistency()
 {
     Super::CheckConsistency();
+    SanitizeStoredValues();
     Rigidbody* own = OwnRigidbody(*this);
     if (own != nullptr && m_ConnectedBody.GetInstanceID() == own->GetInstanceID())
         m_ConnectedBody = PPtr<Rigidbody>();
@@ -184,21 +221,79 @@ void Joint::Deactivate(int operation)
     ReleaseKitJoint();
 }
 
+void Joint::ReportRefusedValue(const char* setter) const
+{
+    LogEngineMessage(
+        FormatString("%s.%s on \"%s\": the physics kit does not take this value; the joint keeps "
+                     "the one it had.",
+                     GetClassName().c_str(), setter, GetName()),
+        0, "", __LINE__, kLogError, GetInstanceID());
+}
+
+void Joint::ReportStoredValue(const char* field) const
+{
+    LogEngineMessage(FormatString("%s on \"%s\": the stored %s is a value the physics kit does not take; it "
+                                  "loads as its default.",
+                                  GetClassName().c_str(), GetName(), field),
+                     0, "", __LINE__, kLogError, GetInstanceID());
+}
+
+bool Joint::HasValidFramesWith(const Vector3f& value)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetTransformPtr() == nullptr)
+        return PhysicsKit::IsInRange(kitmath::ToKit(value));
+    Vector3f position;
+    Quaternionf rotation;
+    gameObject->GetTransform().GetPositionAndRotation(position, rotation);
+    if (!PhysicsKit::IsPlaceablePose(kitmath::ToPose(position, rotation)))
+        return PhysicsKit::IsInRange(kitmath::ToKit(value));
+    // The frames as Create builds them; the second side in the connected body's frame when the live
+    // joint (or a new one) would join its actor.
+    PhysicsKit::DistanceJointDesc probe;
+    if (m_KitJoint != nullptr)
+        m_KitJoint->GetActors(nullptr, &probe.actor[1]);
+    else if (Rigidbody* connected = ResolvedBody(m_ConnectedBody))
+        probe.actor[1] = connected->GetActor();
+    const Vector3f connectedAnchor = m_ConnectedAnchor;
+    ComputeJointFrames(probe, kFrameAxes | kFrameAnchors);
+    m_ConnectedAnchor = connectedAnchor;
+    return probe.HasValidFrames();
+}
+
+bool Joint::TakeFrameValue(Vector3f& field, const Vector3f& value, const char* setter)
+{
+    const Vector3f previous = field;
+    field = value;
+    if (HasValidFramesWith(value))
+        return true;
+    field = previous;
+    // The frame computation ran with the refused value: once more with the kept one, for what a kind
+    // derives from the frames (a character joint's configuration rotation).
+    HasValidFramesWith(previous);
+    ReportRefusedValue(setter);
+    return false;
+}
+
 void Joint::SetAxis(const Vector3f& axis)
 {
-    m_Axis = axis;
-    UpdateJointFrames(kFrameAxes);
+    if (TakeFrameValue(m_Axis, axis, "SetAxis"))
+        UpdateJointFrames(kFrameAxes);
 }
 
 void Joint::SetAnchor(const Vector3f& anchor)
 {
-    m_Anchor = anchor;
-    UpdateJointFrames(kFrameAnchors);
+    if (TakeFrameValue(m_Anchor, anchor, "SetAnchor"))
+        UpdateJointFrames(kFrameAnchors);
 }
 
 void Joint::SetConnectedAnchor(const Vector3f& anchor)
 {
-    m_ConnectedAnchor = anchor;
+    // A connected anchor configured automatically is computed, never taken from here.
+    if (m_AutoConfigureConnectedAnchor)
+        m_ConnectedAnchor = anchor;
+    else if (!TakeFrameValue(m_ConnectedAnchor, anchor, "SetConnectedAnchor"))
+        return;
     UpdateJointFrames(kFrameAnchors);
 }
 
@@ -223,6 +318,11 @@ void Joint::SetConnectedBody(PPtr<Rigidbody> body)
 
 void Joint::SetBreakForce(float force)
 {
+    if (!PhysicsKit::IsValidBreakLimit(BreakLimitForKit(force)))
+    {
+        ReportRefusedValue("SetBreakForce");
+        return;
+    }
     m_BreakForce = force;
     if (m_KitJoint != nullptr)
         m_KitJoint->SetBreakable(BreakLimitForKit(m_BreakForce), BreakLimitForKit(m_BreakTorque));
@@ -230,9 +330,42 @@ void Joint::SetBreakForce(float force)
 
 void Joint::SetBreakTorque(float torque)
 {
+    if (!PhysicsKit::IsValidBreakLimit(BreakLimitForKit(torque)))
+    {
+        ReportRefusedValue("SetBreakTorque");
+        return;
+    }
     m_BreakTorque = torque;
     if (m_KitJoint != nullptr)
         m_KitJoint->SetBreakable(BreakLimitForKit(m_BreakForce), BreakLimitForKit(m_BreakTorque));
+}
+
+void Joint::SanitizeStoredValues()
+{
+    if (!PhysicsKit::IsValidBreakLimit(BreakLimitForKit(m_BreakForce)))
+    {
+        ReportStoredValue("m_BreakForce");
+        m_BreakForce = INFINITY;
+    }
+    if (!PhysicsKit::IsValidBreakLimit(BreakLimitForKit(m_BreakTorque)))
+    {
+        ReportStoredValue("m_BreakTorque");
+        m_BreakTorque = INFINITY;
+    }
+    const struct
+    {
+        Vector3f* field;
+        const char* name;
+        Vector3f fallback;
+    } vectors[] = {{&m_Axis, "m_Axis", Vector3f(1.0f, 0.0f, 0.0f)},
+                   {&m_Anchor, "m_Anchor", Vector3f(0.0f, 0.0f, 0.0f)},
+                   {&m_ConnectedAnchor, "m_ConnectedAnchor", Vector3f(0.0f, 0.0f, 0.0f)}};
+    for (const auto& vector : vectors)
+        if (!PhysicsKit::IsInRange(kitmath::ToKit(*vector.field)))
+        {
+            ReportStoredValue(vector.name);
+            *vector.field = vector.fallback;
+        }
 }
 
 void Joint::ComputeWorldHingeFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
@@ -329,6 +462,12 @@ bool Joint::SetupJointDesc(PhysicsKit::JointDesc& desc, int bodyIndex)
     }
     const int otherIndex = 1 - bodyIndex;
     own->CreateActor(true);
+    if (own->GetActor() == nullptr)
+    {
+        // The body waits for a valid pose (it said so): there is nothing to join yet.
+        ReleaseKitJoint();
+        return false;
+    }
     own->PlaceActorAtTransform();
     bool changed = desc.actor[bodyIndex] != own->GetActor();
     desc.actor[bodyIndex] = own->GetActor();
@@ -443,24 +582,9 @@ void HingeJoint::Create()
     if (KitJointIsSimulating() && m_KitJoint->IsRevoluteJoint() != nullptr)
         m_KitJoint->IsRevoluteJoint()->SaveToDesc(desc);
 
-    const float minimum = ClampHingeLimit(m_Limits.min, GetInstanceID());
-    const float maximum = ClampHingeLimit(m_Limits.max, GetInstanceID());
-    const PhysicsKit::JointLimitDesc atMinimum{JointDegreesToRadians(minimum), m_Limits.minBounce,
-                                               m_Limits.minHardness};
-    const PhysicsKit::JointLimitDesc atMaximum{JointDegreesToRadians(maximum), m_Limits.maxBounce,
-                                               m_Limits.maxHardness};
-    // The lesser angle is the low limit, each end keeping its own bounce and hardness.
-    const bool swapped = minimum > maximum;
-    desc.limit.low = swapped ? atMaximum : atMinimum;
-    desc.limit.high = swapped ? atMinimum : atMaximum;
-
-    desc.motor.velTarget = JointDegreesToRadians(m_Motor.targetVelocity);
-    desc.motor.maxForce = m_Motor.force;
-    desc.motor.freeSpin = uint32_t(m_Motor.freeSpin);
-
-    desc.spring.spring = m_Spring.spring;
-    desc.spring.damper = m_Spring.damper;
-    desc.spring.targetValue = JointDegreesToRadians(m_Spring.targetPosition);
+    desc.limit = KitHingeLimits(m_Limits, GetInstanceID());
+    desc.motor = KitHingeMotor(m_Motor);
+    desc.spring = KitHingeSpring(m_Spring);
 
     desc.flags = (m_UseLimits ? PhysicsKit::kRevoluteLimitEnabled : 0u) |
                  (m_UseMotor ? PhysicsKit::kRevoluteMotorEnabled : 0u) |
@@ -491,20 +615,55 @@ void HingeJoint::CreateIfActive()
 
 void HingeJoint::SetLimits(const JointLimits& limits)
 {
+    if (!IsValidHingeLimits(limits))
+    {
+        ReportRefusedValue("SetLimits");
+        return;
+    }
     m_Limits = limits;
     CreateIfActive();
 }
 
 void HingeJoint::SetMotor(const JointMotor& motor)
 {
+    if (!KitHingeMotor(motor).IsValid())
+    {
+        ReportRefusedValue("SetMotor");
+        return;
+    }
     m_Motor = motor;
     CreateIfActive();
 }
 
 void HingeJoint::SetSpring(const JointSpring& spring)
 {
+    if (!KitHingeSpring(spring).IsValid())
+    {
+        ReportRefusedValue("SetSpring");
+        return;
+    }
     m_Spring = spring;
     CreateIfActive();
+}
+
+void HingeJoint::SanitizeStoredValues()
+{
+    Joint::SanitizeStoredValues();
+    if (!IsValidHingeLimits(m_Limits))
+    {
+        ReportStoredValue("m_Limits");
+        m_Limits = JointLimits();
+    }
+    if (!KitHingeMotor(m_Motor).IsValid())
+    {
+        ReportStoredValue("m_Motor");
+        m_Motor = JointMotor();
+    }
+    if (!KitHingeSpring(m_Spring).IsValid())
+    {
+        ReportStoredValue("m_Spring");
+        m_Spring = JointSpring();
+    }
 }
 
 void HingeJoint::SetUseLimits(bool use)

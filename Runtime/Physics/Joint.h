@@ -115,6 +115,20 @@ protected:
     // The component part and the connected body (a fixed joint stores no anchors or axis).
     template <class TransferFunction> void TransferConnection(TransferFunction& transfer);
 
+    // A setter's value the kit does not take (as the joint hands it over) changes nothing: the message
+    // names the object and the setter.
+    void ReportRefusedValue(const char* setter) const;
+    // Whether the frames built with the current axis and anchors are ones the kit takes; on a game object
+    // whose pose the kit does not place, whether `value` (the one just set) is in the kit's range.
+    bool HasValidFramesWith(const Vector3f& value);
+    // A frame value (axis, anchor, a kind's second axis) stored when the frames built with it are ones the
+    // kit takes; else reported, the field keeping its value. True when stored.
+    bool TakeFrameValue(Vector3f& field, const Vector3f& value, const char* setter);
+    // Stored values the kit does not take load as their defaults, each with a message (after load and in
+    // the consistency check).
+    virtual void SanitizeStoredValues();
+    void ReportStoredValue(const char* field) const;
+
     // The kit joint made from desc in the main scene when none exists, else desc loaded into it.
     void ApplyKitDesc(const PhysicsKit::JointDesc& desc);
     // Whether the kit joint may be read back (it exists and is simulating).
@@ -206,6 +220,9 @@ class HingeJoint : public Joint
     bool GetUseLimits() const { return m_UseLimits; }
     bool GetUseMotor() const { return m_UseMotor; }
     bool GetUseSpring() const { return m_UseSpring; }
+
+protected:
+    void SanitizeStoredValues() override;
 
 private:
     void CreateIfActive();

@@ -87,6 +87,15 @@ void PhysicsManager::Reset()
 void PhysicsManager::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    // A stored gravity the kit does not take loads as the default.
+    if (!PhysicsKit::IsInRange(kitmath::ToKit(m_Gravity)))
+    {
+        LogEngineMessage(
+            "PhysicsManager: the stored m_Gravity is a value the physics kit does not take; it loads "
+            "as its default.",
+            0, "", __LINE__, kLogError, GetInstanceID());
+        m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
+    }
     PhysicsKit::Scene* scene = GetPhysicsScene();
     if (scene == nullptr)
         return;
@@ -98,6 +107,14 @@ void PhysicsManager::OnAfterLoad(int awakeMode)
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)
 {
+    if (!PhysicsKit::IsInRange(kitmath::ToKit(gravity)))
+    {
+        LogEngineMessage(
+            "PhysicsManager.SetGravity: the physics kit does not take this value; the gravity stays "
+            "as it was.",
+            0, "", __LINE__, kLogError, GetInstanceID());
+        return;
+    }
     m_Gravity = gravity;
     if (PhysicsKit::Scene* scene = GetPhysicsScene())
         scene->SetGravity({gravity.x, gravity.y, gravity.z});

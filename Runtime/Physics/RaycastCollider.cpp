@@ -162,7 +162,11 @@ void RaycastCollider::UpdateStaticPose()
         return;
     const Matrix4x4f pose = GetWorldPose();
     const Transform& transform = GetGameObject().GetTransform();
+    const Vector3f origin(pose.Get(0, 3), pose.Get(1, 3), pose.Get(2, 3));
+    const Quaternionf rotation = transform.GetRotation() * kHalfTurnAboutX;
+    if (!AcceptStaticPose(kitmath::ToPose(origin, rotation)))
+        return;
     PhysicsKit::Actor& actor = m_Shape->GetActor();
-    actor.SetGlobalPosition({pose.Get(0, 3), pose.Get(1, 3), pose.Get(2, 3)});
-    actor.SetGlobalOrientationQuat(kitmath::ToKit(transform.GetRotation() * kHalfTurnAboutX));
+    actor.SetGlobalPosition(kitmath::ToKit(origin));
+    actor.SetGlobalOrientationQuat(kitmath::ToKit(rotation));
 }

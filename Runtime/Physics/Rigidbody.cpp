@@ -6,8 +6,11 @@
 #include "Runtime/Foundation/GameObject/AnimatorMoveData.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Foundation/Utilities/StringUtility.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/RigidbodyColliders.h"
@@ -214,11 +217,46 @@ void Rigidbody::OnAfterLoad(int awakeMode)
     if ((awakeMode & 8) != 0 && GetGameObjectPtr() != nullptr && GetGameObject().GetTransformPtr() != nullptr)
         SendToHierarchy(GetGameObject().GetTransform(), EngineMessages::kForceRecreateCollider);
 
+    SortByDepth();
+}
+
+void Rigidbody::SortByDepth()
+{
     m_DepthNode.Unlink();
     PhysicsManager* manager = GetPhysicsManager();
     if (m_Actor != nullptr && m_InMainScene && manager != nullptr && GetGameObjectPtr() != nullptr &&
         GetGameObject().GetTransformPtr() != nullptr)
         manager->SortRigidbodyByDepth(GetGameObject().GetTransform().GetParentCount(), m_DepthNode);
+}
+
+bool Rigidbody::HasPlaceablePose() const
+{
+    if (GetGameObjectPtr() == nullptr || GetGameObject().GetTransformPtr() == nullptr)
+        return true;
+    Vector3f position;
+    Quaternionf rotation;
+    GetGameObject().GetTransform().GetPositionAndRotation(position, rotation);
+    return PhysicsKit::IsPlaceablePose(kitmath::ToPose(position, rotation));
+}
+
+void Rigidbody::CreateWaitingActor()
+{
+    if (!IsActive() || !HasPlaceablePose())
+        return;
+    CreateActor(true);
+    if (m_Actor == nullptr)
+        return;
+    PlaceActorAtTransform();
+    if (!m_Actor->ReadBodyFlag(PhysicsKit::kBodyKinematic))
+        m_TransformDrivesKinematic = 0;
+    SortByDepth();
+    // The colliders that found this body without an actor have no shape yet, and its joints no kit joint.
+    SendToHierarchy(GetGameObject().GetTransform(), EngineMessages::kForceRecreateCollider);
+    GameObject& gameObject = GetGameObject();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (auto* joint = ObjectDynamicCast<Kavra::Joint>(&gameObject.GetComponentAtIndex(i)))
+            if (joint->GetKitJoint() == nullptr)
+                joint->Create();
 }
 
 void Rigidbody::CreateActor(bool inMainScene)
@@ -228,6 +266,21 @@ void Rigidbody::CreateActor(bool inMainScene)
     PhysicsKit::Scene* scene = inMainScene ? GetPhysicsScene() : GetHoldingScene();
     if (scene == nullptr)
         return;
+    if (inMainScene && !HasPlaceablePose())
+    {
+        // An actor made here would sit at the origin and its write-back would overwrite the transform.
+        if (!m_WaitsForPose)
+            LogEngineMessage(
+                FormatString("Rigidbody on \"%s\": the pose is not finite or beyond the physics "
+                             "kit's coordinate limit; the body gets its actor once its transform is valid.",
+                             GetName()),
+                0, "", __LINE__, kLogError, GetInstanceID());
+        m_WaitsForPose = true;
+        if (m_Actor != nullptr)
+            ReleaseActor(false); // a parked actor in the holding scene must not be joined by colliders
+        return;
+    }
+    m_WaitsForPose = false;
 
     PhysicsKit::BodyDesc body;
     body.massSpaceInertia = {0.0f, 0.0f, 0.0f};
@@ -639,8 +692,14 @@ void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& positi
 
 void Rigidbody::TransformChanged(int mask)
 {
-    if (m_Actor == nullptr || GetGameObjectPtr() == nullptr || GetGameObject().GetTransformPtr() == nullptr)
+    if (GetGameObjectPtr() == nullptr || GetGameObject().GetTransformPtr() == nullptr)
         return;
+    if (m_Actor == nullptr)
+    {
+        if (m_WaitsForPose)
+            CreateWaitingActor();
+        return;
+    }
     const bool kinematic = m_Actor->ReadBodyFlag(PhysicsKit::kBodyKinematic);
     // The manager's own write-back of simulated poses.
     PhysicsManager* manager = GetPhysicsManager();

@@ -69,8 +69,11 @@ class Rigidbody : public Component
     void Deactivate(int operation) override;
 
     // Makes sure an actor exists in the wanted scene; an existing actor in the other scene is re-made
-    // there with its whole body state.
+    // there with its whole body state. No actor is made in the main scene while the transform's pose is
+    // one the kit does not place (not finite, or beyond its coordinate limit): the body says so once and
+    // waits; its next transform change to a valid pose makes the actor and rebuilds its colliders.
     void CreateActor(bool inMainScene);
+    bool WaitsForValidPose() const { return m_WaitsForPose; }
     // Releases the actor and the shapes of the colliders on it; with rebuildColliders, the colliders
     // that still should exist attach elsewhere (another body or a static actor).
     void ReleaseActor(bool rebuildColliders);
@@ -139,6 +142,11 @@ class Rigidbody : public Component
 private:
     void MarkTeleported();
     void SanitizeStoredValues();
+    // The transform's world pose as the kit takes it; true without a transform (nothing to place).
+    bool HasPlaceablePose() const;
+    // The actor of a body that waited for a valid pose, placed, filed by depth, its colliders rebuilt.
+    void CreateWaitingActor();
+    void SortByDepth();
 
     RigidbodyDepthNode m_DepthNode;
     PhysicsKit::Actor* m_Actor = nullptr;
@@ -146,6 +154,7 @@ private:
     float m_Drag;
     float m_AngularDrag;
     bool m_InMainScene = true;
+    bool m_WaitsForPose = false;
     bool m_ImplicitMassDistribution = true;
     bool m_UseGravity;
     bool m_IsKinematic;

@@ -52,18 +52,33 @@ template <class Change> void SpringJoint::PatchKitJoint(Change change)
 
 void SpringJoint::SetSpring(float spring)
 {
+    if (!PhysicsKit::SpringDesc{spring, m_Damper}.IsValid())
+    {
+        ReportRefusedValue("SetSpring");
+        return;
+    }
     m_Spring = spring;
     PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc) { desc.spring.spring = m_Spring; });
 }
 
 void SpringJoint::SetDamper(float damper)
 {
+    if (!PhysicsKit::SpringDesc{m_Spring, damper}.IsValid())
+    {
+        ReportRefusedValue("SetDamper");
+        return;
+    }
     m_Damper = damper;
     PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc) { desc.spring.damper = m_Damper; });
 }
 
 void SpringJoint::SetMinDistance(float distance)
 {
+    if (!PhysicsKit::DistanceJointDesc::IsValidDistance(distance))
+    {
+        ReportRefusedValue("SetMinDistance");
+        return;
+    }
     m_MinDistance = distance;
     PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc)
                   { SetDistances(desc, m_MinDistance, m_MaxDistance); });
@@ -71,9 +86,40 @@ void SpringJoint::SetMinDistance(float distance)
 
 void SpringJoint::SetMaxDistance(float distance)
 {
+    if (!PhysicsKit::DistanceJointDesc::IsValidDistance(distance))
+    {
+        ReportRefusedValue("SetMaxDistance");
+        return;
+    }
     m_MaxDistance = distance;
     PatchKitJoint([this](PhysicsKit::DistanceJointDesc& desc)
                   { SetDistances(desc, m_MinDistance, m_MaxDistance); });
+}
+
+void SpringJoint::SanitizeStoredValues()
+{
+    Joint::SanitizeStoredValues();
+    // The spring's and the damper's rules are the kit's spring description's, checked on their own.
+    if (!PhysicsKit::SpringDesc{m_Spring, 0.0f}.IsValid())
+    {
+        ReportStoredValue("m_Spring");
+        m_Spring = 2.0f;
+    }
+    if (!PhysicsKit::SpringDesc{0.0f, m_Damper}.IsValid())
+    {
+        ReportStoredValue("m_Damper");
+        m_Damper = 0.2f;
+    }
+    if (!PhysicsKit::DistanceJointDesc::IsValidDistance(m_MinDistance))
+    {
+        ReportStoredValue("m_MinDistance");
+        m_MinDistance = 0.0f;
+    }
+    if (!PhysicsKit::DistanceJointDesc::IsValidDistance(m_MaxDistance))
+    {
+        ReportStoredValue("m_MaxDistance");
+        m_MaxDistance = 0.5f;
+    }
 }
 
 void SpringJoint::SetEnableCollision(bool enable)

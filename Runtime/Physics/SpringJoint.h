@@ -36,6 +36,9 @@ class SpringJoint : public Joint
     float GetMinDistance() const { return m_MinDistance; }
     float GetMaxDistance() const { return m_MaxDistance; }
 
+protected:
+    void SanitizeStoredValues() override;
+
 private:
     template <class Change> void PatchKitJoint(Change change);
 

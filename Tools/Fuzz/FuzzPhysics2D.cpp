@@ -37,11 +37,11 @@
 #include "Runtime/Physics2D/SliderJoint2D.h"
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
+#include "Tools/Fuzz/FuzzObjects.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
 {
-constexpr size_t kMaxObjects = 16;
 constexpr int kMaxOperations = 96;
 
 const MessageIdentifier* const kContactMessages[] = {
@@ -144,13 +144,7 @@ private:
                                         std::numeric_limits<float>::infinity(),
                                         -std::numeric_limits<float>::infinity(),
                                         0.0001f};
-        const uint8_t pick = m_Input.U8();
-        if (pick < 200)
-            return kValues[pick % (sizeof(kValues) / sizeof(kValues[0]))];
-        uint32_t bits = uint32_t(m_Input.U16()) | uint32_t(m_Input.U16()) << 16;
-        float value;
-        std::memcpy(&value, &bits, 4);
-        return value;
+        return fuzz::DrawNumber(m_Input, kValues, sizeof(kValues) / sizeof(kValues[0]));
     }
     // Drawn in order x, y (z): the order of a constructor's arguments is not fixed.
     Vector2f Vector()
@@ -166,32 +160,6 @@ private:
         return Vector3f(xy.x, xy.y, z);
     }
 
-    GameObject* PickObject()
-    {
-        if (m_Objects.empty())
-            return nullptr;
-        const int id = m_Objects[m_Input.U8() % m_Objects.size()];
-        return dynamic_cast<GameObject*>(Object::LookupInstanceID(id));
-    }
-    template <class T> T* PickComponent()
-    {
-        GameObject* object = PickObject();
-        return object != nullptr ? object->QueryComponent<T>() : nullptr;
-    }
-    void Remember(GameObject* object)
-    {
-        if (object == nullptr)
-            return;
-        if (m_Objects.size() < kMaxObjects)
-            m_Objects.push_back(object->GetInstanceID());
-        else
-            m_Objects[m_Input.U8() % kMaxObjects] = object->GetInstanceID();
-    }
-    template <class T> T* Add(GameObject& object)
-    {
-        EngineString error;
-        return static_cast<T*>(AddComponent(object, T::kClassID, nullptr, &error));
-    }
     std::vector<Vector2f> Points(size_t most)
     {
         std::vector<Vector2f> points(m_Input.U8() % (most + 1));
@@ -205,38 +173,31 @@ private:
         switch (kind)
         {
         case 0:
-        {
-            GameObject* parent = m_Input.U8() % 3 == 0 ? PickObject() : nullptr;
-            GameObject* object = CreateGameObjectWithComponents("Fuzz", "Transform", nullptr);
-            if (parent != nullptr)
-                object->GetTransform().SetParent(&parent->GetTransform());
-            object->GetTransform().SetPosition(Vector3());
-            Remember(object);
+            m_Pool.Make([this] { return Vector3(); });
             break;
-        }
         case 1:
-            if (GameObject* object = PickObject())
-                Add<Rigidbody2D>(*object);
+            if (GameObject* object = m_Pool.Pick())
+                fuzz::AddTo<Rigidbody2D>(*object);
             break;
         case 2:
-            if (GameObject* object = PickObject())
-                if (auto* box = Add<BoxCollider2D>(*object))
+            if (GameObject* object = m_Pool.Pick())
+                if (auto* box = fuzz::AddTo<BoxCollider2D>(*object))
                 {
                     box->SetSize(Vector());
                     box->SetCenter(Vector());
                 }
             break;
         case 3:
-            if (GameObject* object = PickObject())
-                if (auto* circle = Add<CircleCollider2D>(*object))
+            if (GameObject* object = m_Pool.Pick())
+                if (auto* circle = fuzz::AddTo<CircleCollider2D>(*object))
                 {
                     circle->SetRadius(Number());
                     circle->SetCenter(Vector());
                 }
             break;
         case 4:
-            if (GameObject* object = PickObject())
-                if (auto* polygon = Add<PolygonCollider2D>(*object))
+            if (GameObject* object = m_Pool.Pick())
+                if (auto* polygon = fuzz::AddTo<PolygonCollider2D>(*object))
                 {
                     PolygonPaths paths;
                     const int count = m_Input.U8() % 4;
@@ -250,8 +211,8 @@ private:
                 }
             break;
         case 5:
-            if (GameObject* object = PickObject())
-                if (auto* edge = Add<EdgeCollider2D>(*object))
+            if (GameObject* object = m_Pool.Pick())
+                if (auto* edge = fuzz::AddTo<EdgeCollider2D>(*object))
                 {
                     std::vector<Vector2f> points = Points(12);
                     edge->SetPoints(points.data(), points.size());
@@ -261,7 +222,7 @@ private:
             AddJoint();
             break;
         case 7:
-            if (auto* body = PickComponent<Rigidbody2D>())
+            if (auto* body = m_Pool.PickComponent<Rigidbody2D>())
             {
                 switch (m_Input.U8() % 5)
                 {
@@ -285,11 +246,11 @@ private:
             }
             break;
         case 8:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
                 object->SetActive(m_Input.U8() & 1);
             break;
         case 9:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
                 if (object->GetComponentCount() > 0)
                 {
                     Component& component =
@@ -299,46 +260,22 @@ private:
                 }
             break;
         case 10:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
                 DestroyObjectImmediateChecked(object, false);
             break;
         case 11:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
                 if (object->GetComponentCount() > 0)
                     DestroyObjectImmediateChecked(
                         &object->GetComponentAtIndex(m_Input.U8() % object->GetComponentCount()),
                         m_Input.U8() & 1);
             break;
         case 12:
-            if (GameObject* object = PickObject())
-                Remember(dynamic_cast<GameObject*>(CloneObject(*object)));
+            if (GameObject* object = m_Pool.Pick())
+                m_Pool.Remember(dynamic_cast<GameObject*>(CloneObject(*object)));
             break;
         case 13:
-            if (GameObject* object = PickObject())
-            {
-                Transform& transform = object->GetTransform();
-                switch (m_Input.U8() % 4)
-                {
-                case 0:
-                    transform.SetPosition(Vector3());
-                    break;
-                case 1:
-                {
-                    const float half = Number() * 0.5f;
-                    transform.SetRotation(Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half)));
-                    break;
-                }
-                case 2:
-                    transform.SetLocalScale(Vector3());
-                    break;
-                default:
-                {
-                    GameObject* parent = PickObject();
-                    transform.SetParent(parent != nullptr ? &parent->GetTransform() : nullptr);
-                    break;
-                }
-                }
-            }
+            m_Pool.MoveTransform(2, [this] { return Vector3(); }, [this] { return Number(); });
             break;
         case 14:
             if (Physics2DSettings* settings = GetPhysics2DSettings())
@@ -364,8 +301,8 @@ private:
             break;
         case 15:
         {
-            auto* a = PickComponent<Collider2D>();
-            auto* b = PickComponent<Collider2D>();
+            auto* a = m_Pool.PickComponent<Collider2D>();
+            auto* b = m_Pool.PickComponent<Collider2D>();
             if (a != nullptr && b != nullptr && GetPhysics2DManager() != nullptr)
                 GetPhysics2DManager()->IgnoreCollision(*a, *b, m_Input.U8() & 1);
             break;
@@ -385,17 +322,17 @@ private:
             Query();
             break;
         case 20:
-            if (auto* collider = PickComponent<Collider2D>())
+            if (auto* collider = m_Pool.PickComponent<Collider2D>())
                 collider->SetIsTrigger(m_Input.U8() & 1);
             break;
         case 21:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
                 object->SetLayer(int(m_Input.U8() % 34) - 1);
             break;
         case 22:
-            if (auto* joint = PickComponent<Joint2D>())
+            if (auto* joint = m_Pool.PickComponent<Joint2D>())
             {
-                GameObject* other = PickObject();
+                GameObject* other = m_Pool.Pick();
                 joint->SetConnectedRigidBody(other != nullptr ? other->QueryComponent<Rigidbody2D>()
                                                               : nullptr);
                 joint->SetCollideConnected(m_Input.U8() & 1);
@@ -403,10 +340,10 @@ private:
             }
             break;
         case 24:
-            if (GameObject* object = PickObject())
+            if (GameObject* object = m_Pool.Pick())
             {
-                GameObject* target = PickObject();
-                if (auto* receiver = Add<ContactReceiver2D>(*object))
+                GameObject* target = m_Pool.Pick();
+                if (auto* receiver = fuzz::AddTo<ContactReceiver2D>(*object))
                 {
                     receiver->targetID = target != nullptr ? target->GetInstanceID() : 0;
                     receiver->action = m_Input.U8() % 3;
@@ -414,7 +351,7 @@ private:
             }
             break;
         default:
-            if (auto* anchored = PickComponent<AnchoredJoint2D>())
+            if (auto* anchored = m_Pool.PickComponent<AnchoredJoint2D>())
             {
                 anchored->SetAnchor(Vector());
                 anchored->SetConnectedAnchor(Vector());
@@ -425,14 +362,14 @@ private:
 
     void AddJoint()
     {
-        GameObject* object = PickObject();
+        GameObject* object = m_Pool.Pick();
         if (object == nullptr)
             return;
         Joint2D* joint = nullptr;
         switch (m_Input.U8() % 5)
         {
         case 0:
-            if (auto* distance = Add<DistanceJoint2D>(*object))
+            if (auto* distance = fuzz::AddTo<DistanceJoint2D>(*object))
             {
                 distance->SetDistance(Number());
                 distance->SetMaxDistanceOnly(m_Input.U8() & 1);
@@ -440,7 +377,7 @@ private:
             }
             break;
         case 1:
-            if (auto* hinge = Add<HingeJoint2D>(*object))
+            if (auto* hinge = fuzz::AddTo<HingeJoint2D>(*object))
             {
                 hinge->SetUseMotor(m_Input.U8() & 1);
                 hinge->SetMotor(JointMotor2D{Number(), Number()});
@@ -450,7 +387,7 @@ private:
             }
             break;
         case 2:
-            if (auto* slider = Add<SliderJoint2D>(*object))
+            if (auto* slider = fuzz::AddTo<SliderJoint2D>(*object))
             {
                 slider->SetAngle(Number());
                 slider->SetUseMotor(m_Input.U8() & 1);
@@ -461,7 +398,7 @@ private:
             }
             break;
         case 3:
-            if (auto* spring = Add<SpringJoint2D>(*object))
+            if (auto* spring = fuzz::AddTo<SpringJoint2D>(*object))
             {
                 spring->SetDistance(Number());
                 spring->SetDampingRatio(Number());
@@ -470,7 +407,7 @@ private:
             }
             break;
         default:
-            if (auto* wheel = Add<WheelJoint2D>(*object))
+            if (auto* wheel = fuzz::AddTo<WheelJoint2D>(*object))
             {
                 wheel->SetSuspension(JointSuspension2D{Number(), Number(), Number()});
                 wheel->SetUseMotor(m_Input.U8() & 1);
@@ -481,7 +418,7 @@ private:
         }
         if (joint == nullptr)
             return;
-        GameObject* other = PickObject();
+        GameObject* other = m_Pool.Pick();
         joint->SetConnectedRigidBody(other != nullptr ? other->QueryComponent<Rigidbody2D>() : nullptr);
         joint->Recreate(false);
     }
@@ -540,7 +477,7 @@ private:
     }
 
     fuzz::InputReader m_Input;
-    std::vector<int> m_Objects;
+    fuzz::GameObjectPool m_Pool{m_Input};
 };
 } // namespace
 

@@ -1,10 +1,12 @@
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/FuzzObjects.h"
 
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -90,6 +92,35 @@ void StartEngine(void (*registerMore)())
         g_BaselineIDs.insert(object->GetInstanceID());
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
         g_BaselineManagers[slot] = GetManagerPtrFromContext(slot);
+}
+
+float DrawNumber(InputReader& input, const float* table, size_t count)
+{
+    const uint8_t pick = input.U8();
+    if (pick < 200)
+        return table[pick % count];
+    uint32_t bits = uint32_t(input.U16()) | uint32_t(input.U16()) << 16;
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+GameObject* GameObjectPool::Pick()
+{
+    if (m_Objects.empty())
+        return nullptr;
+    const int id = m_Objects[m_Input.U8() % m_Objects.size()];
+    return dynamic_cast<GameObject*>(Object::LookupInstanceID(id));
+}
+
+void GameObjectPool::Remember(GameObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (m_Objects.size() < kMaxObjects)
+        m_Objects.push_back(object->GetInstanceID());
+    else
+        m_Objects[m_Input.U8() % kMaxObjects] = object->GetInstanceID();
 }
 
 void ResetObjects()

@@ -697,6 +697,53 @@ bool WritePhysics2DSequences(const std::string& root)
               join({ground, crate, {24, 0, 1, 1, 24, 1, 1, 2}, step, step}));
     return seeds.Ok();
 }
+// Operation sequences of the physics3d target (FuzzPhysics3D.cpp): an operation byte, then its picks.
+// Number picks below 20 index the hostile table: 0 → 0, 1 → 1, 2 → -1, 5 → 10, 9 → 1e20, 10 → -1e30,
+// 11 → 3e38, 16 → NaN, 17 → inf, 18 → -inf.
+bool WritePhysics3DSequences(const std::string& root)
+{
+    SeedFolder seeds(root, "physics3d");
+    auto join = [](std::initializer_list<Bytes> parts)
+    {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    // A game object (no parent) at (x, y, z), given as number picks.
+    auto object = [](uint8_t x, uint8_t y, uint8_t z) { return Bytes{0, 1, x, y, z}; };
+    const Bytes unitBox = {1, 1, 1, 0, 0, 0}; // size (1, 1, 1), centre 0
+    const Bytes step = {16, 3};
+    const Bytes rayDown = {18, 0, 5, 0, 0, 2, 0, 17, 1}; // from (0, 10, 0) along -y, closest
+    seeds.Add("box-falls-on-a-floor", join({object(0, 0, 0), {2, 0}, unitBox, object(0, 5, 0), {1, 1, 2, 1},
+                                            unitBox, step, step, rayDown}));
+    seeds.Add("joints-and-setters", join({object(0, 5, 0), {1, 0}, object(1, 5, 0), {1, 1},
+                                          {5, 0, 0, 1}, {5, 1, 1, 0}, {5, 0, 2, 1},
+                                          {6, 0, 0, 5}, {7, 1, 0, 2, 3, 5, 3, 1}, {8, 0, 2, 1}, step}));
+    // The faults these inputs provoked: a shape or a body at the origin for a pose the kit refused (then
+    // moved to a valid pose), refused values kept by joints and the manager, rays from far away.
+    for (const auto& pose : {std::pair{"nan", uint8_t(16)}, {"1e20", uint8_t(9)}, {"3e38", uint8_t(11)}})
+    {
+        seeds.Add(std::string("regression-static-box-at-") + pose.first,
+                  join({object(pose.second, 0, 0), {2, 0}, unitBox, step, rayDown, {10, 0, 0, 0, 0, 5}, step,
+                        rayDown}));
+        seeds.Add(std::string("regression-body-at-") + pose.first,
+                  join({object(0, 5, 0), {1, 0}, object(pose.second, 5, 0), {1, 1, 2, 1}, unitBox, step,
+                        {10, 1, 0, 0, 5, 0}, step}));
+    }
+    seeds.Add("regression-nan-break-force", join({object(0, 5, 0), {1, 0}, object(1, 0, 0), {5, 0, 0, 1}, {6, 0, 0, 16},
+                                                  {6, 0, 1, 18}, {11, 0, 0}, {11, 0, 1}, step}));
+    seeds.Add("regression-nan-damper", join({object(0, 5, 0), {1, 0}, object(1, 0, 0), {5, 0, 2, 1}, {8, 0, 1, 16},
+                                             {8, 0, 3, 17}, {11, 0, 0}, {11, 0, 1}, step}));
+    seeds.Add("regression-nan-hinge", join({object(0, 5, 0), {1, 0}, object(1, 0, 0), {5, 0, 1, 1}, {7, 0, 0, 16, 17, 16, 18, 1},
+                                            {7, 0, 1, 17, 16, 1, 1}, {7, 0, 2, 16, 17, 16, 1}, {6, 0, 2, 16, 0, 0},
+                                            {11, 0, 0}, {11, 0, 1}, step}));
+    seeds.Add("regression-nan-gravity", join({{15, 0, 16, 0}, object(0, 5, 0), {1, 0}, step}));
+    seeds.Add("regression-ray-from-far", join({object(0, 0, 0), {2, 0}, unitBox, {18, 10, 0, 0, 1, 0, 0, 17, 1},
+                                               {18, 11, 0, 0, 2, 0, 0, 17, 0}, {18, 0, 0, 11, 0, 0, 2, 17, 1}}));
+    return seeds.Ok();
+}
+
 // Format texts (FuzzFormat.cpp): kind byte (argument count = kind % 12, number kind = kind % 4), eight
 // value bytes, the text.
 bool WriteFormats(const std::string& root)
@@ -2043,6 +2090,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteMetadata(root, scratch) && ok;
     ok = WriteScenes(root) && ok;
     ok = WritePhysics2DSequences(root) && ok;
+    ok = WritePhysics3DSequences(root) && ok;
     ok = WriteFormats(root) && ok;
     ok = WriteBlitter(root) && ok;
     ok = WriteTextures(root) && ok;

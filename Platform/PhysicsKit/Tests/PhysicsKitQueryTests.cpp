@@ -28,6 +28,25 @@ protected:
     {
         return Ray{origin, direction};
     }
+    // `count` static boxes here and their twins in raw Bullet: half extents in [least, 2], centres within
+    // +-reach, box i turned 0.1 i x `turn` about y, user data i + 1 on both sides.
+    void TwinBoxes(RawWorld& raw, std::mt19937& random, uintptr_t count, float reach, float least, float turn)
+    {
+        std::uniform_real_distribution<float> place(-reach, reach), size(least, 2.0f);
+        for (uintptr_t i = 0; i < count; ++i)
+        {
+            const Vec3 half{size(random), size(random), size(random)};
+            const float angle = 0.1f * turn * float(i);
+            const Quat q{0.0f, std::sin(angle), 0.0f, std::cos(angle)};
+            const Mat34 pose = Rotated(q, place(random), place(random), place(random));
+            ASSERT_NE(StaticBox(half, pose, i + 1), nullptr);
+            btRigidBody* twin = raw.Add(0.0f, raw.Own(new btBoxShape(ToBullet(half))), ToBullet(pose),
+                                        btVector3(0, 0, 0));
+            twin->setUserPointer(reinterpret_cast<void*>(i + 1));
+        }
+        scene->Simulate(0.0f);
+        raw.world.updateAabbs();
+    }
 };
 
 struct Collect : UserRaycastReport
@@ -47,19 +66,8 @@ TEST_F(KitQuery, ClosestAndAllHitsMatchRawBulletOverAThousandBoxes)
 {
     RawWorld raw;
     std::mt19937 random(92);
-    std::uniform_real_distribution<float> place(-50.0f, 50.0f), size(0.2f, 2.0f);
-    for (uintptr_t i = 0; i < 1000; ++i)
-    {
-        const Vec3 half{size(random), size(random), size(random)};
-        const Quat q{0.0f, std::sin(0.1f * float(i)), 0.0f, std::cos(0.1f * float(i))};
-        const Mat34 pose = Rotated(q, place(random), place(random), place(random));
-        ASSERT_NE(StaticBox(half, pose, i + 1), nullptr);
-        btRigidBody* twin = raw.Add(0.0f, raw.Own(new btBoxShape(ToBullet(half))), ToBullet(pose),
-                                    btVector3(0, 0, 0));
-        twin->setUserPointer(reinterpret_cast<void*>(i + 1));
-    }
-    scene->Simulate(0.0f);
-    raw.world.updateAabbs();
+    TwinBoxes(raw, random, 1000, 50.0f, 0.2f, 1.0f);
+    std::uniform_real_distribution<float> place(-50.0f, 50.0f);
     int hitCount = 0;
     for (int r = 0; r < 400; ++r)
     {
@@ -135,6 +143,56 @@ TEST_F(KitQuery, ARayOfTheLargestFloatHitsABoxNineUnitsAway)
     // A direction that is not unit length is normalised.
     ASSERT_NE(scene->RaycastClosestShape(RayAlong(Vec3{0, 0, 0}, Vec3{3, 0, 0}), kAllShapes, hit), nullptr);
     EXPECT_NEAR(hit.distance, 9.0f, 1e-5f);
+}
+
+// Rays from beyond the kit's coordinate limit up to the largest float, along each axis either way through
+// a scene of 200 turned boxes: the closest hit is raw Bullet's for the same line cast from the scene's
+// edge (the same box, the same point within Bullet's own precision), and the kit's for that ray.
+TEST_F(KitQuery, RaysFromFarAwayHitWhatRawBulletHitsOnTheSameLine)
+{
+    RawWorld raw;
+    std::mt19937 random(118);
+    TwinBoxes(raw, random, 200, 20.0f, 0.5f, 3.0f);
+    std::uniform_real_distribution<float> place(-20.0f, 20.0f);
+    int hitCount = 0;
+    for (const float far : {1e18f, 1e30f, 3e38f})
+        for (int axis = 0; axis < 3; ++axis)
+            for (const float sign : {1.0f, -1.0f})
+                for (int r = 0; r < 20; ++r)
+                {
+                    float line[3] = {place(random), place(random), place(random)};
+                    float direction[3] = {0.0f, 0.0f, 0.0f};
+                    direction[axis] = sign;
+                    line[axis] = -sign * far;
+                    const Vec3 origin{line[0], line[1], line[2]};
+                    line[axis] = -sign * 100.0f;
+                    const btVector3 from(line[0], line[1], line[2]);
+                    const btVector3 to = from + ToBullet(Vec3{direction[0], direction[1], direction[2]}) * 200.0f;
+                    btCollisionWorld::ClosestRayResultCallback closest(from, to);
+                    raw.world.rayTest(from, to, closest);
+                    RaycastHit hit;
+                    Shape* shape = scene->RaycastClosestShape(
+                        RayAlong(origin, Vec3{direction[0], direction[1], direction[2]}), kAllShapes, hit);
+                    ASSERT_EQ(shape != nullptr, closest.hasHit()) << far << " " << axis << " " << r;
+                    if (shape == nullptr)
+                        continue;
+                    ++hitCount;
+                    EXPECT_EQ(shape->GetUserData(), closest.m_collisionObject->getUserPointer());
+                    // Bullet's box ray cast is exact to about 1e-5 of the segment's length only.
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_NEAR(ToBullet(hit.worldImpact)[i], closest.m_hitPointWorld[i], 1e-2f);
+                    EXPECT_NEAR(hit.distance, far, far * 1e-6f);
+                    // The same line cast from the scene's edge by the kit: the same hit.
+                    RaycastHit near;
+                    ASSERT_EQ(scene->RaycastClosestShape(
+                                  RayAlong(FromBullet(from), Vec3{direction[0], direction[1], direction[2]}),
+                                  kAllShapes, near),
+                              shape);
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_NEAR(ToBullet(hit.worldImpact)[i], ToBullet(near.worldImpact)[i], 1e-5f);
+                    EXPECT_LT((ToBullet(hit.worldNormal) - ToBullet(near.worldNormal)).length(), 1e-4f);
+                }
+    EXPECT_GT(hitCount, 20);
 }
 
 // Three boxes along +x: the nearest passing box is the hit.

@@ -220,13 +220,29 @@ TEST_F(D6JointRecordingTest, CharacterConsistencyClampsTheStoredLimits)
         {190.0f, -190.0f, 180.0f, 181.0f, 180.0f, -180.0f, 180.0f, 180.0f},
         {-INFINITY, INFINITY, INFINITY, -INFINITY, -180.0f, 180.0f, 180.0f, 0.0f},
     };
+    // The setters refuse limits the kit does not take: the values come in through the stored form, each at
+    // the place of a marker value.
+    auto offsetOf = [](const std::vector<uint8_t>& bytes, float marker)
+    {
+        for (size_t offset = 0; offset + 4 <= bytes.size(); ++offset)
+            if (Get<float>(bytes, offset) == marker)
+                return offset;
+        ADD_FAILURE() << marker;
+        return size_t(0);
+    };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.lowTwist);
-        joint.SetLowTwistLimit(SoftJointLimit{row.lowTwist, 0.1f, 0.0f, 0.0f});
-        joint.SetHighTwistLimit(SoftJointLimit{row.highTwist, 0.2f, 0.0f, 0.0f});
-        joint.SetSwing1Limit(SoftJointLimit{row.swing1, 0.3f, 0.0f, 0.0f});
-        joint.SetSwing2Limit(SoftJointLimit{row.swing2, 0.4f, 0.0f, 0.0f});
+        joint.SetLowTwistLimit(SoftJointLimit{-11.0f, 0.1f, 0.0f, 0.0f});
+        joint.SetHighTwistLimit(SoftJointLimit{12.0f, 0.2f, 0.0f, 0.0f});
+        joint.SetSwing1Limit(SoftJointLimit{13.0f, 0.3f, 0.0f, 0.0f});
+        joint.SetSwing2Limit(SoftJointLimit{14.0f, 0.4f, 0.0f, 0.0f});
+        std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(joint);
+        Patch<float>(bytes, offsetOf(bytes, -11.0f), row.lowTwist);
+        Patch<float>(bytes, offsetOf(bytes, 12.0f), row.highTwist);
+        Patch<float>(bytes, offsetOf(bytes, 13.0f), row.swing1);
+        Patch<float>(bytes, offsetOf(bytes, 14.0f), row.swing2);
+        ASSERT_EQ(objectmodeltest::ReadStoredForm(joint, bytes), bytes.size());
         joint.CheckConsistency();
         EXPECT_EQ(joint.GetLowTwistLimit().limit, row.wantLowTwist);
         EXPECT_EQ(joint.GetHighTwistLimit().limit, row.wantHighTwist);
@@ -656,17 +672,19 @@ TEST_F(D6JointRecordingTest, ConfigurableSettingsMapOntoTheKitsDescription)
     }
 }
 
-// The kit checks the configurable joint's settings: what it refuses leaves no kit joint, with its report;
-// what it takes is taken unchanged.
-TEST_F(D6JointRecordingTest, ConfigurableSettingsTheKitRefusesLeaveNoKitJoint)
+// The kit checks the configurable joint's settings: a value it never takes is refused by its setter (the
+// joint is made from the others), a combination it refuses leaves no kit joint, with its report; what it
+// takes is taken unchanged.
+TEST_F(D6JointRecordingTest, ConfigurableSettingsTheKitRefuses)
 {
     MakeBodies();
     const float nan = NAN;
+    constexpr int kBySetter = 2;
     const struct
     {
         const char* what;
         std::function<void(Kavra::ConfigurableJoint&)> set;
-        bool refused;
+        int refused; // 0: not, 1 (true): by the kit when the joint is made, kBySetter: by the setter
     } rows[] = {
         {"slerp drive with a locked angular x",
          [](Kavra::ConfigurableJoint& j)
@@ -711,38 +729,38 @@ TEST_F(D6JointRecordingTest, ConfigurableSettingsTheKitRefusesLeaveNoKitJoint)
              j.SetHighAngularXLimit(SoftJointLimit{190.0f, 0.0f, 0.0f, 0.0f});
          },
          true},
-        {"an unknown motion", [](Kavra::ConfigurableJoint& j) { j.SetYMotion(3); }, true},
-        {"a negative motion", [](Kavra::ConfigurableJoint& j) { j.SetZMotion(-1); }, true},
+        {"an unknown motion", [](Kavra::ConfigurableJoint& j) { j.SetYMotion(3); }, kBySetter},
+        {"a negative motion", [](Kavra::ConfigurableJoint& j) { j.SetZMotion(-1); }, kBySetter},
         {"NaN linear limit",
          [nan](Kavra::ConfigurableJoint& j) {
              j.SetLinearLimit(SoftJointLimit{nan, 0.0f, 0.0f, 0.0f});
          },
-         true},
+         kBySetter},
         {"NaN twist bounciness",
          [nan](Kavra::ConfigurableJoint& j) {
              j.SetLowAngularXLimit(SoftJointLimit{0.0f, nan, 0.0f, 0.0f});
          },
-         true},
+         kBySetter},
         {"NaN target position",
-         [nan](Kavra::ConfigurableJoint& j) { j.SetTargetPosition(Vector3f(0.0f, nan, 0.0f)); }, true},
+         [nan](Kavra::ConfigurableJoint& j) { j.SetTargetPosition(Vector3f(0.0f, nan, 0.0f)); }, kBySetter},
         {"NaN target rotation",
          [nan](Kavra::ConfigurableJoint& j) { j.SetTargetRotation(Quaternionf(0.0f, 0.0f, 0.0f, nan)); },
-         true},
+         kBySetter},
         {"infinite target angular velocity",
          [](Kavra::ConfigurableJoint& j) { j.SetTargetAngularVelocity(Vector3f(INFINITY, 0.0f, 0.0f)); },
-         true},
+         kBySetter},
         {"NaN drive spring",
          [nan](Kavra::ConfigurableJoint& j) {
              j.SetSlerpDrive(JointDrive{1, nan, 0.0f, 1.0f});
          },
-         true},
+         kBySetter},
         {"NaN drive force",
          [nan](Kavra::ConfigurableJoint& j) {
              j.SetXDrive(JointDrive{2, 0.0f, 0.0f, nan});
          },
-         true},
-        {"NaN projection angle", [nan](Kavra::ConfigurableJoint& j) { j.SetProjectionAngle(nan); }, true},
-        {"unknown projection mode", [](Kavra::ConfigurableJoint& j) { j.SetProjectionMode(3); }, true},
+         kBySetter},
+        {"NaN projection angle", [nan](Kavra::ConfigurableJoint& j) { j.SetProjectionAngle(nan); }, kBySetter},
+        {"unknown projection mode", [](Kavra::ConfigurableJoint& j) { j.SetProjectionMode(3); }, kBySetter},
         {"a zero axis", [](Kavra::ConfigurableJoint& j) { j.SetAxis(Vector3f(0.0f, 0.0f, 0.0f)); }, false},
         {"the secondary axis along the axis",
          [](Kavra::ConfigurableJoint& j) { j.SetSecondaryAxis(Vector3f(-3.0f, 0.0f, 0.0f)); }, false},
@@ -766,13 +784,18 @@ TEST_F(D6JointRecordingTest, ConfigurableSettingsTheKitRefusesLeaveNoKitJoint)
         auto* joint = static_cast<Kavra::ConfigurableJoint*>(Object::CreateByClassID(
             Kavra::ConfigurableJoint::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         joint->Reset();
-        row.set(*joint);
+        {
+            // A value the kit never takes is refused by its setter, which says so; the joint is made.
+            ScopedLogCapture setter;
+            row.set(*joint);
+            EXPECT_EQ(setter.Count(), row.refused == kBySetter ? 1u : 0u) << setter.All();
+        }
         AddBody(object);
         ScopedLogCapture capture;
         GetPhysicsSDK()->ClearRecordedCalls();
         object.AttachComponent(*joint); // awakes it on the active object: Create
         EXPECT_EQ(Matching("CreateJoint("), std::vector<std::string>{"CreateJoint(D6)"});
-        if (row.refused)
+        if (row.refused == 1)
         {
             EXPECT_EQ(joint->GetKitJoint(), nullptr);
             EXPECT_EQ(LoggedMessages(capture), std::vector<std::string>{kRefusedCreate});
@@ -787,39 +810,43 @@ TEST_F(D6JointRecordingTest, ConfigurableSettingsTheKitRefusesLeaveNoKitJoint)
     EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
 }
 
-TEST_F(D6JointRecordingTest, CharacterNaNSettingsLeaveNoKitJoint)
+TEST_F(D6JointRecordingTest, CharacterSettingsTheKitRefusesChangeNothing)
 {
     MakeBodies();
     const float nan = NAN;
     const struct
     {
         const char* what;
+        const char* setter;
         std::function<void(Kavra::CharacterJoint&)> set;
     } rows[] = {
-        {"NaN low twist",
-         [nan](Kavra::CharacterJoint& j) {
-             j.SetLowTwistLimit(SoftJointLimit{nan, 0, 0, 0});
-         }},
-        {"NaN swing spring",
-         [nan](Kavra::CharacterJoint& j) {
-             j.SetSwing1Limit(SoftJointLimit{10, 0, nan, 0});
-         }},
-        {"NaN swing axis", [nan](Kavra::CharacterJoint& j) { j.SetSwingAxis(Vector3f(nan, 1.0f, 0.0f)); }},
-        {"infinite anchor", [](Kavra::CharacterJoint& j) { j.SetAnchor(Vector3f(0.0f, INFINITY, 0.0f)); }},
+        {"NaN low twist", "SetLowTwistLimit",
+         [nan](Kavra::CharacterJoint& j) { j.SetLowTwistLimit(SoftJointLimit{nan, 0, 0, 0}); }},
+        {"NaN swing spring", "SetSwing1Limit",
+         [nan](Kavra::CharacterJoint& j) { j.SetSwing1Limit(SoftJointLimit{10, 0, nan, 0}); }},
+        {"swing beyond a half turn", "SetSwing2Limit",
+         [](Kavra::CharacterJoint& j) { j.SetSwing2Limit(SoftJointLimit{190, 0, 0, 0}); }},
+        {"NaN swing axis", "SetSwingAxis",
+         [nan](Kavra::CharacterJoint& j) { j.SetSwingAxis(Vector3f(nan, 1.0f, 0.0f)); }},
+        {"infinite anchor", "SetAnchor",
+         [](Kavra::CharacterJoint& j) { j.SetAnchor(Vector3f(0.0f, INFINITY, 0.0f)); }},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.what);
         Kavra::CharacterJoint& joint = Add<Kavra::CharacterJoint>(a->GetGameObject());
         ASSERT_NE(joint.GetKitJoint(), nullptr);
+        const std::vector<uint8_t> before = objectmodeltest::WriteStoredForm(joint);
+        const Quaternionf configuration = joint.GetConfigurationRotation();
         ScopedLogCapture capture;
-        row.set(joint);            // a live joint refuses new frames (reported) and keeps its own
-        joint.SetConnectedBody(b); // made anew for the new actor: refused
-        EXPECT_EQ(joint.GetKitJoint(), nullptr);
+        row.set(joint); // refused by the setter: the stored values stay
+        EXPECT_EQ(objectmodeltest::WriteStoredForm(joint), before);
+        EXPECT_EQ(joint.GetConfigurationRotation(), configuration);
+        joint.SetConnectedBody(b); // made anew for the new actor
+        EXPECT_NE(joint.GetKitJoint(), nullptr);
         const std::vector<std::string> messages = LoggedMessages(capture);
-        ASSERT_FALSE(messages.empty());
-        EXPECT_LE(messages.size(), 2u);
-        EXPECT_EQ(messages.back(), kRefusedCreate);
+        ASSERT_EQ(messages.size(), 1u) << capture.All();
+        EXPECT_NE(messages[0].find(std::string("CharacterJoint.") + row.setter), std::string::npos) << messages[0];
         DestroyObjectImmediateChecked(&joint, false);
     }
     EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);

@@ -356,17 +356,18 @@ TEST_F(JointRecordingTest, RefusedNumbersKeepThePreviousKitJointOrMakeNone)
     EXPECT_EQ(kit->IsDistanceJoint()->GetDesc().spring.spring, 2.0f);
     EXPECT_EQ(kit->IsDistanceJoint()->GetDesc().spring.damper, 0.2f);
 
-    // A new kit joint from refused numbers is not made at all.
-    hinge.SetAnchor(Vector3f(nan, 0.0f, 0.0f));
+    // A refused anchor is never stored, so the kit joint made anew for another actor is made.
+    const Vector3f anchor = hinge.GetAnchor();
+    {
+        ScopedLogCapture capture;
+        hinge.SetAnchor(Vector3f(nan, 0.0f, 0.0f));
+        EXPECT_EQ(capture.Count(), 1u) << capture.All();
+    }
+    EXPECT_EQ(hinge.GetAnchor(), anchor);
     ScopedLogCapture capture;
     hinge.SetConnectedBody(nullptr); // another actor: the kit joint is made anew
-    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
-    EXPECT_EQ(LoggedMessages(capture),
-              std::vector<std::string>{"Scene::CreateJoint: invalid joint description"});
-    hinge.SetAnchor(Vector3f(0.0f, 0.0f, 0.0f)); // only a live joint takes frames
-    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
-    hinge.SetConnectedBody(nullptr);
     EXPECT_NE(hinge.GetKitJoint(), nullptr);
+    EXPECT_EQ(capture.Count(), 0u) << capture.All();
 }
 
 TEST_F(JointRecordingTest, ConnectionsToTheOwnBodyAndJointsWithoutABody)
