@@ -1,0 +1,172 @@
+// The compact and indented writers. Every scalar is written as a quoted JSON string. The tree is walked
+// over an explicit stack (its depth bounded by memory, not by the thread's stack); a container met again
+// on its own path is a loop, which raises instead of writing forever.
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Game/App/Json/JsonNode.h"
+#include "Game/App/Json/JsonTexts.h"
+#include "Platform/Vantor/VantorException.h"
+#include "Platform/Vantor/VantorObjects.h"
+
+namespace game
+{
+using vantor::ManagedString;
+
+namespace
+{
+// The structural texts. The compact form has no blanks; the indented form puts a blank after the key's
+// colon and starts every item on a line of its own.
+constexpr char16_t kKeyEndCompact[] = u"\":";
+constexpr char16_t kKeyEndIndented[] = u"\": ";
+constexpr char16_t kIndentUnit[] = u"  ";
+
+void AppendEscaped(std::u16string& out, const ManagedString* text)
+{
+    const char16_t* units = text->Chars();
+    for (int32_t i = 0; i < text->length; ++i)
+    {
+        const char16_t c = units[i];
+        switch (c)
+        {
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\\':
+            out += u"\\\\";
+            break;
+        case u'\b':
+            out += u"\\b";
+            break;
+        case u'\f':
+            out += u"\\f";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\t':
+            out += u"\\t";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+}
+
+class Writer
+{
+public:
+    Writer(bool indented, const ManagedString* prefix) : m_Indented(indented)
+    {
+        if (prefix)
+            m_Prefix.assign(prefix->Chars(), static_cast<size_t>(prefix->length));
+    }
+
+    ManagedString* Run(JsonNode* root)
+    {
+        Emit(root);
+        while (!m_Path.empty())
+        {
+            Frame& frame = m_Path.back();
+            if (frame.next < frame.count)
+            {
+                const int32_t i = frame.next++;
+                if (i > 0)
+                    m_Out += u',';
+                if (m_Indented)
+                    NewLine(m_Path.size());
+                JsonNode* child;
+                if (frame.object)
+                {
+                    JsonObject* object = static_cast<JsonObject*>(frame.node);
+                    m_Out += u'"';
+                    AppendEscaped(m_Out, object->KeyAt(i));
+                    m_Out += m_Indented ? kKeyEndIndented : kKeyEndCompact;
+                    child = object->ValueAt(i);
+                }
+                else
+                {
+                    child = static_cast<JsonArray*>(frame.node)->At(i);
+                }
+                Emit(child); // may push a frame: `frame` is not used after this
+                continue;
+            }
+            if (m_Indented)
+                NewLine(m_Path.size() - 1);
+            m_Out += frame.object ? u'}' : u']';
+            m_OnPath.erase(frame.node);
+            m_Path.pop_back();
+        }
+        return vantor::StringNewUtf16(m_Out.data(), static_cast<int32_t>(m_Out.size()));
+    }
+
+private:
+    struct Frame
+    {
+        JsonNode* node; // held by the tree the caller holds
+        int32_t next;
+        int32_t count;
+        bool object;
+    };
+
+    void NewLine(size_t level)
+    {
+        m_Out += u'\n';
+        m_Out += m_Prefix;
+        for (size_t k = 0; k < level; ++k)
+            m_Out += kIndentUnit;
+    }
+
+    void Emit(JsonNode* node)
+    {
+        if (node == nullptr)
+            vantor::RaiseNullReference();
+        const vantor::Class* klass = node->klass;
+        if (klass == vantor::ClassOf<JsonValue>())
+        {
+            const ManagedString* text = static_cast<JsonValue*>(node)->_value.ptr;
+            if (text == nullptr)
+                vantor::RaiseNullReference();
+            m_Out += u'"';
+            AppendEscaped(m_Out, text);
+            m_Out += u'"';
+            return;
+        }
+        const bool object = klass == vantor::ClassOf<JsonObject>();
+        if (object || klass == vantor::ClassOf<JsonArray>())
+        {
+            if (!m_OnPath.insert(node).second)
+                vantor::RaiseByClass(vantor::ClassOf<vantor::Exception>(), "%s", jsontexts::kCycleError);
+            const int32_t count = object ? static_cast<JsonObject*>(node)->Count() : static_cast<JsonArray*>(node)->Count();
+            m_Path.push_back({node, 0, count, object});
+            m_Out += object ? u'{' : u'[';
+            return;
+        }
+        if (klass == vantor::ClassOf<JsonPlaceholder>())
+            return;
+        // A bare node.
+        for (const char* p = jsontexts::kBareNodeText; *p; ++p)
+            m_Out += static_cast<char16_t>(*p);
+    }
+
+    bool m_Indented;
+    std::u16string m_Prefix;
+    std::u16string m_Out;
+    std::vector<Frame> m_Path;
+    std::unordered_set<const JsonNode*> m_OnPath;
+};
+} // namespace
+
+ManagedString* JsonWriteText(JsonNode* root, bool indented, ManagedString* prefix)
+{
+    // A value ignores the prefix: its indented text is its compact text.
+    Writer writer(indented, prefix);
+    return writer.Run(root);
+}
+} // namespace game
