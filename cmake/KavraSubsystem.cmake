@@ -59,6 +59,11 @@ function(kavra_test_batches target)
   set(batches "")
   list(LENGTH batched count)
   foreach(first RANGE 0 ${count} ${KAVRA_TEST_UNITY_BATCH})
+    # The range ends at the count itself: with a multiple of the batch size, that last start is past the
+    # list.
+    if(first GREATER_EQUAL count)
+      break()
+    endif()
     list(SUBLIST batched ${first} ${KAVRA_TEST_UNITY_BATCH} members)
     if(NOT members)
       break()
