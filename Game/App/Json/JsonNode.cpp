@@ -674,48 +674,9 @@ ManagedString* JsonNode::Escape(ManagedString* text)
 {
     if (text == nullptr)
         vantor::RaiseNullReference();
-    vantor::StringBuilder* out = vantor::StringBuilder::New();
-    for (int32_t i = 0; i < text->length; ++i)
-    {
-        const char16_t c = text->Chars()[i];
-        char16_t escaped = 0;
-        switch (c)
-        {
-        case u'"':
-            escaped = u'"';
-            break;
-        case u'\\':
-            escaped = u'\\';
-            break;
-        case u'\b':
-            escaped = u'b';
-            break;
-        case u'\f':
-            escaped = u'f';
-            break;
-        case u'\n':
-            escaped = u'n';
-            break;
-        case u'\r':
-            escaped = u'r';
-            break;
-        case u'\t':
-            escaped = u't';
-            break;
-        default:
-            break;
-        }
-        if (escaped)
-        {
-            out->AppendChar(u'\\');
-            out->AppendChar(escaped);
-        }
-        else
-        {
-            out->AppendChar(c);
-        }
-    }
-    return out->ToManagedString();
+    std::u16string out;
+    JsonAppendEscaped(out, text);
+    return vantor::StringNewUtf16(out.data(), static_cast<int32_t>(out.size()));
 }
 
 void JsonNode::WriteCompressedBinary(vantor::Stream*)

@@ -18,6 +18,7 @@
 // compact text). Documents are built, read and written on the main thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/CoreLibrary/IO.h"
@@ -190,6 +191,8 @@ struct Json : vantor::Object
 
 // Writers and the binary walk shared by the classes' slots (JsonWriter.cpp, JsonBinary.cpp).
 vantor::ManagedString* JsonWriteText(JsonNode* root, bool indented, vantor::ManagedString* prefix);
+// Appends the text with the seven short escapes of JSON.
+void JsonAppendEscaped(std::u16string& out, const vantor::ManagedString* text);
 void JsonWriteBinaryTree(JsonNode* root, vantor::BinaryWriter* writer);
 } // namespace game
 

@@ -23,12 +23,24 @@ constexpr char16_t kKeyEndCompact[] = u"\":";
 constexpr char16_t kKeyEndIndented[] = u"\": ";
 constexpr char16_t kIndentUnit[] = u"  ";
 
-void AppendEscaped(std::u16string& out, const ManagedString* text)
+bool NeedsEscape(char16_t c)
+{
+    return c == u'"' || c == u'\\' || (c < 0x20 && (c == u'\b' || c == u'\f' || c == u'\n' || c == u'\r' || c == u'\t'));
+}
+
+} // namespace
+
+void JsonAppendEscaped(std::u16string& out, const ManagedString* text)
 {
     const char16_t* units = text->Chars();
+    int32_t run = 0; // start of the units not yet copied
     for (int32_t i = 0; i < text->length; ++i)
     {
         const char16_t c = units[i];
+        if (!NeedsEscape(c))
+            continue;
+        out.append(units + run, static_cast<size_t>(i - run));
+        run = i + 1;
         switch (c)
         {
         case u'"':
@@ -49,15 +61,18 @@ void AppendEscaped(std::u16string& out, const ManagedString* text)
         case u'\r':
             out += u"\\r";
             break;
-        case u'\t':
-            out += u"\\t";
-            break;
         default:
-            out += c;
+            out += u"\\t";
             break;
         }
     }
+    out.append(units + run, static_cast<size_t>(text->length - run));
 }
+
+namespace
+{
+// Frames whose containers are searched in a row for a loop.
+constexpr size_t kScannedDepth = 32;
 
 class Writer
 {
@@ -66,6 +81,7 @@ public:
     {
         if (prefix)
             m_Prefix.assign(prefix->Chars(), static_cast<size_t>(prefix->length));
+        m_Out.reserve(256);
     }
 
     ManagedString* Run(JsonNode* root)
@@ -86,7 +102,7 @@ public:
                 {
                     JsonObject* object = static_cast<JsonObject*>(frame.node);
                     m_Out += u'"';
-                    AppendEscaped(m_Out, object->KeyAt(i));
+                    JsonAppendEscaped(m_Out, object->KeyAt(i));
                     m_Out += m_Indented ? kKeyEndIndented : kKeyEndCompact;
                     child = object->ValueAt(i);
                 }
@@ -100,7 +116,8 @@ public:
             if (m_Indented)
                 NewLine(m_Path.size() - 1);
             m_Out += frame.object ? u'}' : u']';
-            m_OnPath.erase(frame.node);
+            if (m_Path.size() > kScannedDepth)
+                m_Deeper.erase(frame.node);
             m_Path.pop_back();
         }
         return vantor::StringNewUtf16(m_Out.data(), static_cast<int32_t>(m_Out.size()));
@@ -114,6 +131,17 @@ private:
         int32_t count;
         bool object;
     };
+
+    // Whether the container is on the path being written: the first frames are searched in a row, the
+    // deeper ones through a set.
+    bool OnPath(const JsonNode* node) const
+    {
+        const size_t scanned = m_Path.size() < kScannedDepth ? m_Path.size() : kScannedDepth;
+        for (size_t k = 0; k < scanned; ++k)
+            if (m_Path[k].node == node)
+                return true;
+        return m_Path.size() > kScannedDepth && m_Deeper.count(node) != 0;
+    }
 
     void NewLine(size_t level)
     {
@@ -134,15 +162,17 @@ private:
             if (text == nullptr)
                 vantor::RaiseNullReference();
             m_Out += u'"';
-            AppendEscaped(m_Out, text);
+            JsonAppendEscaped(m_Out, text);
             m_Out += u'"';
             return;
         }
         const bool object = klass == vantor::ClassOf<JsonObject>();
         if (object || klass == vantor::ClassOf<JsonArray>())
         {
-            if (!m_OnPath.insert(node).second)
+            if (OnPath(node))
                 vantor::RaiseByClass(vantor::ClassOf<vantor::Exception>(), "%s", jsontexts::kCycleError);
+            if (m_Path.size() >= kScannedDepth)
+                m_Deeper.insert(node);
             const int32_t count = object ? static_cast<JsonObject*>(node)->Count() : static_cast<JsonArray*>(node)->Count();
             m_Path.push_back({node, 0, count, object});
             m_Out += object ? u'{' : u'[';
@@ -159,7 +189,7 @@ private:
     std::u16string m_Prefix;
     std::u16string m_Out;
     std::vector<Frame> m_Path;
-    std::unordered_set<const JsonNode*> m_OnPath;
+    std::unordered_set<const JsonNode*> m_Deeper; // the containers of frames kScannedDepth and deeper
 };
 } // namespace
 
