@@ -21,12 +21,11 @@
 #include <rapidjson/writer.h>
 
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Game/App/AppClasses.h"
 #include "Game/App/Json/JsonNode.h"
+#include "Game/App/Tests/AppRuntime.h"
 #include "Game/App/Tests/JsonProfileDocument.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorObjects.h"
-#include "Platform/Vantor/VantorRuntime.h"
 
 namespace
 {
@@ -34,24 +33,6 @@ const std::string& Profile()
 {
     static const std::string s_Text = apptest::ProfileDocument(50 * 1024);
     return s_Text;
-}
-
-void StartRuntime()
-{
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    const std::span<const vantor::DescribeFn> classes = game::GameAppClasses();
-    vantor::RegisterImage("KavraGame.dll", classes.data(), classes.size());
-    char pattern[] = "/tmp/kavra-bench-game-json-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (folder == nullptr || !vantor::WriteGlobalMetadataToFolder(folder) ||
-        !vantor::RuntimeInitialize(folder, folder, 1, nullptr))
-    {
-        std::fprintf(stderr, "the managed runtime did not start\n");
-        std::abort();
-    }
-    s_Started = true;
 }
 
 // The managed text and its tree, kept alive by strong handles across the runs.
@@ -65,7 +46,8 @@ const GameProfile& Game()
 {
     static GameProfile s_Profile = []
     {
-        StartRuntime();
+        if (!apptest::StartAppRuntime())
+            std::abort();
         vantor::ManagedString* text = vantor::StringNewWithLength(Profile().data(), Profile().size());
         game::JsonNode* tree = game::JsonNode::Parse(text);
         vantor::HandleNew(text);

@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "Game/App/AppClasses.h"
 #include "Game/App/Json/JsonNode.h"
+#include "Game/App/Tests/AppRuntime.h"
+#include "Platform/Vantor/CoreLibrary/Convert.h"
 #include "Platform/Vantor/CoreLibrary/IO.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
-#include "Platform/Vantor/VantorRuntime.h"
-#include "Runtime/Foundation/Files/Directory.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 using game::JsonArray;
@@ -34,17 +33,8 @@ using vantor::ManagedString;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::StartEngine();
-    const std::span<const vantor::DescribeFn> classes = game::GameAppClasses();
-    vantor::RegisterImage("KavraGame.dll", classes.data(), classes.size());
-    char pattern[] = "/tmp/kavra-fuzz-game-json-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (folder == nullptr || !vantor::WriteGlobalMetadataToFolder(folder) ||
-        !vantor::RuntimeInitialize(folder, folder, 1, nullptr))
-    {
-        std::fprintf(stderr, "fuzz: the managed runtime did not start\n");
+    if (!apptest::StartAppRuntime())
         std::abort();
-    }
-    DeleteFileOrDirectory(folder);
     return 0;
 }
 
@@ -74,19 +64,12 @@ std::u16string Units(const ManagedString* text)
     return text ? std::u16string(text->Chars(), size_t(text->length)) : std::u16string();
 }
 
-bool IsWhiteSpace(char16_t c)
-{
-    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-           c == 0x3000;
-}
-
 std::u16string Trim(const std::u16string& text)
 {
     size_t begin = 0, end = text.size();
-    while (begin < end && IsWhiteSpace(text[begin]))
+    while (begin < end && vantor::IsWhiteSpace(text[begin]))
         ++begin;
-    while (end > begin && IsWhiteSpace(text[end - 1]))
+    while (end > begin && vantor::IsWhiteSpace(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
 }

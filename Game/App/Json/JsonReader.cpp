@@ -7,6 +7,7 @@
 
 #include "Game/App/Json/JsonNode.h"
 #include "Game/App/Json/JsonTexts.h"
+#include "Platform/Vantor/CoreLibrary/Convert.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 
@@ -17,14 +18,6 @@ using vantor::Ref;
 
 namespace
 {
-// What String.Trim removes.
-bool IsWhiteSpace(char16_t c)
-{
-    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-           c == 0x3000;
-}
-
 int HexDigit(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
@@ -129,52 +122,39 @@ private:
     // The escape at units[i] (the unit after the backslash); returns the index of its last unit.
     int32_t Escaped(const char16_t* units, int32_t length, int32_t i)
     {
-        switch (units[i])
+        if (units[i] != u'u')
         {
-        case u't':
-            m_Token += u'\t';
-            return i;
-        case u'r':
-            m_Token += u'\r';
-            return i;
-        case u'n':
-            m_Token += u'\n';
-            return i;
-        case u'b':
-            m_Token += u'\b';
-            return i;
-        case u'f':
-            m_Token += u'\f';
-            return i;
-        case u'u':
-        {
-            if (length - (i + 1) < 4)
-                vantor::RaiseArgumentOutOfRangeException(
-                    "Index and length must refer to a location within the string.\nParameter name: length");
-            uint32_t value = 0;
-            for (int32_t k = 1; k <= 4; ++k)
-            {
-                const int digit = HexDigit(units[i + k]);
-                if (digit < 0)
-                    vantor::RaiseFormatException("Input string was not in a correct format.");
-                value = value * 16 + static_cast<uint32_t>(digit);
-            }
-            m_Token += static_cast<char16_t>(value & 0xffff);
-            return i + 4;
-        }
-        default:
-            m_Token += units[i];
+            // A letter of a short escape stands for its unit; any other unit stands for itself.
+            char16_t unit = units[i];
+            for (const jsontexts::ShortEscape& escape : jsontexts::kShortEscapes)
+                if (escape.letter == units[i])
+                    unit = escape.unit;
+            m_Token += unit;
             return i;
         }
+        // Four hexadecimal digits, their low 16 bits one code unit (no surrogate pairing).
+        if (length - (i + 1) < 4)
+            vantor::RaiseArgumentOutOfRangeException(
+                "Index and length must refer to a location within the string.\nParameter name: length");
+        uint32_t value = 0;
+        for (int32_t k = 1; k <= 4; ++k)
+        {
+            const int digit = HexDigit(units[i + k]);
+            if (digit < 0)
+                vantor::RaiseFormatException("Input string was not in a correct format.");
+            value = value * 16 + static_cast<uint32_t>(digit);
+        }
+        m_Token += static_cast<char16_t>(value & 0xffff);
+        return i + 4;
     }
 
     std::u16string_view Trimmed(const std::u16string& text) const
     {
         size_t begin = 0;
         size_t end = text.size();
-        while (begin < end && IsWhiteSpace(text[begin]))
+        while (begin < end && vantor::IsWhiteSpace(text[begin]))
             ++begin;
-        while (end > begin && IsWhiteSpace(text[end - 1]))
+        while (end > begin && vantor::IsWhiteSpace(text[end - 1]))
             --end;
         return std::u16string_view(text).substr(begin, end - begin);
     }

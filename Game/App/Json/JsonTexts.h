@@ -5,6 +5,17 @@
 
 namespace game::jsontexts
 {
+// The short escapes of JSON: the unit, and the letter that follows the backslash for it. The writers use
+// these seven and no other; the reader turns each letter back (for the quote and the backslash, as it
+// does any other unit after a backslash).
+struct ShortEscape
+{
+    char16_t unit;
+    char16_t letter;
+};
+inline constexpr ShortEscape kShortEscapes[] = {{u'"', u'"'},   {u'\\', u'\\'}, {u'\b', u'b'}, {u'\f', u'f'},
+                                                {u'\n', u'n'}, {u'\r', u'r'},   {u'\t', u't'}};
+
 inline constexpr const char* kClosingBracketError = "JSON text: a closing bracket or brace with no container open";
 inline constexpr const char* kUnterminatedQuoteError = "JSON text: the text ends inside quotes";
 inline constexpr const char* kCycleError = "JSON writer: a node contains itself";

@@ -2,6 +2,7 @@
 // over an explicit stack (its depth bounded by memory, not by the thread's stack); a container met again
 // on its own path is a loop, which raises instead of writing forever.
 
+#include <array>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -23,11 +24,15 @@ constexpr char16_t kKeyEndCompact[] = u"\":";
 constexpr char16_t kKeyEndIndented[] = u"\": ";
 constexpr char16_t kIndentUnit[] = u"  ";
 
-bool NeedsEscape(char16_t c)
+// The letter of each unit's short escape, 0 for the units written as they are.
+constexpr std::array<char16_t, 128> EscapeLetters()
 {
-    return c == u'"' || c == u'\\' || (c < 0x20 && (c == u'\b' || c == u'\f' || c == u'\n' || c == u'\r' || c == u'\t'));
+    std::array<char16_t, 128> letters{};
+    for (const jsontexts::ShortEscape& escape : jsontexts::kShortEscapes)
+        letters[escape.unit] = escape.letter;
+    return letters;
 }
-
+constexpr std::array<char16_t, 128> kEscapeLetters = EscapeLetters();
 } // namespace
 
 void JsonAppendEscaped(std::u16string& out, const ManagedString* text)
@@ -37,34 +42,12 @@ void JsonAppendEscaped(std::u16string& out, const ManagedString* text)
     for (int32_t i = 0; i < text->length; ++i)
     {
         const char16_t c = units[i];
-        if (!NeedsEscape(c))
+        if (c >= 128 || kEscapeLetters[c] == 0)
             continue;
         out.append(units + run, static_cast<size_t>(i - run));
+        out += u'\\';
+        out += kEscapeLetters[c];
         run = i + 1;
-        switch (c)
-        {
-        case u'"':
-            out += u"\\\"";
-            break;
-        case u'\\':
-            out += u"\\\\";
-            break;
-        case u'\b':
-            out += u"\\b";
-            break;
-        case u'\f':
-            out += u"\\f";
-            break;
-        case u'\n':
-            out += u"\\n";
-            break;
-        case u'\r':
-            out += u"\\r";
-            break;
-        default:
-            out += u"\\t";
-            break;
-        }
     }
     out.append(units + run, static_cast<size_t>(text->length - run));
 }

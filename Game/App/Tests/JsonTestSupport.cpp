@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "Game/App/AppClasses.h"
-#include "Platform/Vantor/VantorRuntime.h"
+#include "Game/App/Tests/AppRuntime.h"
 
 namespace apptest
 {
@@ -45,16 +44,7 @@ std::string TemporaryFolder(const char* name)
 
 void EnsureAppRuntime()
 {
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       const std::span<const vantor::DescribeFn> classes = game::GameAppClasses();
-                       vantor::RegisterImage("KavraGame.dll", classes.data(), classes.size());
-                       const std::string folder = TemporaryFolder("managed");
-                       ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(folder.c_str()));
-                       ASSERT_TRUE(vantor::RuntimeInitialize(folder.c_str(), folder.c_str(), 1, nullptr));
-                   });
+    ASSERT_TRUE(StartAppRuntime());
 }
 
 std::string Utf8(const vantor::ManagedString* text)

@@ -403,15 +403,19 @@ bool TryParseSingle(const ManagedString* text, float& value)
     return true;
 }
 
+bool IsWhiteSpace(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
+           c == 0x3000;
+}
+
 bool TryParseBoolean(const ManagedString* text, bool& value)
 {
     value = false;
     if (!text)
         return false;
-    auto blank = [](char16_t c) { return c == 0 || c == u' ' || (c >= 0x09 && c <= 0x0d) || c == 0x85 ||
-                                         c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
-                                         c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-                                         c == 0x3000; };
+    auto blank = [](char16_t c) { return c == 0 || IsWhiteSpace(c); };
     int32_t begin = 0;
     int32_t end = text->length;
     while (begin < end && blank(text->Chars()[begin]))

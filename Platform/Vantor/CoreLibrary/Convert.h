@@ -40,7 +40,10 @@ struct Convert : Object
 bool TryParseInt32(const ManagedString* text, int32_t& value);
 bool TryParseDouble(const ManagedString* text, double& value);
 bool TryParseSingle(const ManagedString* text, float& value);
-// "True" or "False", letter case ignored, blanks and NULs around ignored.
+// System.Char.IsWhiteSpace: the Unicode space separators, U+0009 to U+000D, U+0085, U+2028 and U+2029
+// (what String.Trim removes).
+bool IsWhiteSpace(char16_t c);
+// "True" or "False", letter case ignored, white space and NULs around ignored.
 bool TryParseBoolean(const ManagedString* text, bool& value);
 // The words System.Boolean writes.
 inline constexpr const char* kTrueWord = "True";
