@@ -24,6 +24,7 @@ inline constexpr const char* kUnknownTagError = "JSON binary form: unknown tag "
 inline constexpr const char* kNegativeCountError = "JSON binary form: negative item count";
 inline constexpr const char* kTooDeepError = "JSON binary form: containers nested too deep";
 inline constexpr const char* kCompressedError = "JSON binary form: the compressed form is not supported";
-// The compact and indented text of a bare JsonNode.
-inline constexpr const char* kBareNodeText = "JsonNode";
+// The compact and indented text of a bare JsonNode: a JSON string, so that a tree holding one still
+// writes valid JSON.
+inline constexpr const char* kBareNodeText = "\"JsonNode\"";
 } // namespace game::jsontexts

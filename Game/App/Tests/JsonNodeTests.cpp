@@ -292,8 +292,8 @@ TEST_F(JsonNodes, TheWritersForms)
     EXPECT_EQ(Compact(JsonNode::Parse(root->ToIndentedString(nullptr))), Compact(root));
     // A bare node writes a fixed text.
     JsonNode* bare = vantor::New<JsonNode>();
-    EXPECT_EQ(Utf8(bare->ToCompactString()), "JsonNode");
-    EXPECT_EQ(Utf8(bare->ToIndentedString(Text(""))), "JsonNode");
+    EXPECT_EQ(Utf8(bare->ToCompactString()), "\"JsonNode\"");
+    EXPECT_EQ(Utf8(bare->ToIndentedString(Text(""))), "\"JsonNode\"");
     // A value without text cannot be written.
     EXPECT_EQ(apptest::Catch([] { JsonNode::FromString(static_cast<vantor::ManagedString*>(nullptr))->ToCompactString(); })
                   .className,
