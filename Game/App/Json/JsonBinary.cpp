@@ -237,6 +237,7 @@ void JsonWriteBinaryTree(JsonNode* root, BinaryWriter* writer)
             emit(static_cast<JsonArray*>(frame.node)->At(i));
         }
     }
+    JsonKeepAlive(root);
 }
 
 void JsonNode::WriteBinary(vantor::Stream* stream)

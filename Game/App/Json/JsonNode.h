@@ -189,6 +189,14 @@ struct Json : vantor::Object
     static JsonNode* Parse(vantor::ManagedString* text) { return JsonNode::Parse(text); }
 };
 
+// Keeps `node` where the collector sees it (a register or the stack) up to this point: the walks below
+// hold the tree's nodes in native frames the collector does not scan, and the root may be the only
+// reference a caller's temporary tree has.
+inline void JsonKeepAlive(const JsonNode* node)
+{
+    asm volatile("" : : "g"(node) : "memory");
+}
+
 // Writers and the binary walk shared by the classes' slots (JsonWriter.cpp, JsonBinary.cpp).
 vantor::ManagedString* JsonWriteText(JsonNode* root, bool indented, vantor::ManagedString* prefix);
 // Appends the text with the seven short escapes of JSON.

@@ -180,6 +180,8 @@ ManagedString* JsonWriteText(JsonNode* root, bool indented, ManagedString* prefi
 {
     // A value ignores the prefix: its indented text is its compact text.
     Writer writer(indented, prefix);
-    return writer.Run(root);
+    ManagedString* text = writer.Run(root);
+    JsonKeepAlive(root);
+    return text;
 }
 } // namespace game
