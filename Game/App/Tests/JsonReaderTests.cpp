@@ -38,8 +38,10 @@ const ReadCase kReadCases[] = {
     // Open containers: the innermost is returned and its pending token dropped.
     {"[1,[2,3", "[\"2\"]"},
     {"{}{}", "{}"},
+    {"{a:1}{b:2}", "{\"b\":\"2\"}"},
     {"{a:[1}", "{\"a\":[\"1\"]}"},
     {"123", nullptr},
+    {"", nullptr},
     {"  ", nullptr},
     {"\"[1]\"", nullptr},
     // Brackets and separators inside quotes are text.
