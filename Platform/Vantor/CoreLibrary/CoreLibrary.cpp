@@ -441,10 +441,6 @@ VANTOR_VIRTUAL_METHOD("get_Message", &Exception_get_Message)
 VANTOR_VIRTUAL_METHOD("ToString", &Exception_ToString)
 VANTOR_CLASS_END()
 
-#define VANTOR_DESCRIBE_CORE_EXCEPTION(NAME, NAMESPACE, BASE)                                                \
-    VANTOR_CLASS_BEGIN(NAME, NAMESPACE, #NAME, BASE, kTypePublic | kTypeSerializable)                        \
-    VANTOR_CLASS_END()
-
 VANTOR_DESCRIBE_CORE_EXCEPTION(SystemException, "System", Exception)
 VANTOR_DESCRIBE_CORE_EXCEPTION(NullReferenceException, "System", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(IndexOutOfRangeException, "System", SystemException)

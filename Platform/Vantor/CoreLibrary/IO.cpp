@@ -777,23 +777,12 @@ ManagedString* Path::GetDirectoryName(ManagedString* path)
     return StringNewUtf16(path->Chars(), end);
 }
 
-VANTOR_CLASS_BEGIN(IOException, "System.IO", "IOException", SystemException, kTypePublic | kTypeSerializable)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(EndOfStreamException, "System.IO", "EndOfStreamException", IOException,
-                   kTypePublic | kTypeSerializable)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(FileNotFoundException, "System.IO", "FileNotFoundException", IOException,
-                   kTypePublic | kTypeSerializable)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(DirectoryNotFoundException, "System.IO", "DirectoryNotFoundException", IOException,
-                   kTypePublic | kTypeSerializable)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(UnauthorizedAccessException, "System", "UnauthorizedAccessException", SystemException,
-                   kTypePublic | kTypeSerializable)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ObjectDisposedException, "System", "ObjectDisposedException", InvalidOperationException,
-                   kTypePublic | kTypeSerializable)
-VANTOR_CLASS_END()
+VANTOR_DESCRIBE_CORE_EXCEPTION(IOException, "System.IO", SystemException)
+VANTOR_DESCRIBE_CORE_EXCEPTION(EndOfStreamException, "System.IO", IOException)
+VANTOR_DESCRIBE_CORE_EXCEPTION(FileNotFoundException, "System.IO", IOException)
+VANTOR_DESCRIBE_CORE_EXCEPTION(DirectoryNotFoundException, "System.IO", IOException)
+VANTOR_DESCRIBE_CORE_EXCEPTION(UnauthorizedAccessException, "System", SystemException)
+VANTOR_DESCRIBE_CORE_EXCEPTION(ObjectDisposedException, "System", InvalidOperationException)
 
 VANTOR_CLASS_BEGIN(Stream, "System.IO", "Stream", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
 VANTOR_INTERFACE(IDisposable)
