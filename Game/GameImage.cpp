@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Game/App/AppClasses.h"
 #include "Game/Vehicle/VehicleClasses.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 
@@ -14,7 +15,7 @@ const std::vector<vantor::DescribeFn>& ImageList()
     static const std::vector<vantor::DescribeFn> s_List = []
     {
         std::vector<vantor::DescribeFn> list;
-        for (std::span<const vantor::DescribeFn> area : {GameVehicleClasses()})
+        for (std::span<const vantor::DescribeFn> area : {GameAppClasses(), GameVehicleClasses()})
             list.insert(list.end(), area.begin(), area.end());
         return list;
     }();

@@ -22,7 +22,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # benchmark peers only; never linked into the engine
   libmimalloc-dev libglm-dev libeigen3-dev libtbb-dev libabsl-dev libmeshoptimizer-dev libicu-dev
-  libpixman-1-dev libimath-dev libstb-dev
+  libpixman-1-dev libimath-dev libstb-dev rapidjson-dev nlohmann-json3-dev
 )
 
 missing=()

@@ -1497,6 +1497,22 @@ bool WriteCameraFrames(const std::string& root)
     notPNG.insert(notPNG.end(), text.begin(), text.end());
     seeds.Add("not-png", notPNG);
     return seeds.Ok();
+// The game's JSON (FuzzGameJson.cpp): a mode byte (0 UTF-8 text, 1 binary form, 2 Base64, 3 UTF-16 text),
+// then the input.
+bool WriteGameJson(const std::string& root)
+{
+    auto text = [](char mode, const std::string& body) { return std::string(1, mode) + body; };
+    return WriteTexts(
+        root, "game_json",
+        {{"profile", text(0, "{\"version\":\"3\",\"player\":{\"name\":\"Ann\",\"coins\":\"12500\"},"
+                             "\"cars\":[{\"id\":\"5\",\"ratio\":\"1.5\",\"on\":\"True\"},{}],\"e\":\"\"}")},
+         {"dialect", text(0, "{a : tr ue, \" k \":1,\"j\":[1,[2,3]],\"u\":\"\\u00e9\\uD800\\n\"}")},
+         {"open-containers", text(0, "[1,[2,3")},
+         {"escapes-utf16", text(3, std::string("[\0\"\0\\\0u\0D\0" "8\0" "0\0" "0\0\"\0]\0", 20))},
+         {"binary-object", text(1, std::string("\x02\x01\x00\x00\x00\x01k\x03\x01x", 10))},
+         {"binary-kinds", text(1, std::string("\x01\x04\x00\x00\x00\x04\x05\x00\x00\x00\x07\x00\x00\xc0\x3f"
+                                              "\x06\x01\x05\x00\x00\x00\x00\x00\x00\xf0\x3f", 26))},
+         {"base64", text(2, "AgEAAAABawMBeA==")}});
 }
 
 // Device profiles.
@@ -2106,6 +2122,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteEventScripts(root) && ok;
     ok = WriteInfoPlists(root) && ok;
     ok = WriteJson(root) && ok;
+    ok = WriteGameJson(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteCameraFrames(root) && ok;
     ok = WriteAudioClips(root) && ok;

@@ -2,8 +2,10 @@
 
 #include "Platform/Vantor/CoreLibrary/AppDomain.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
+#include "Platform/Vantor/CoreLibrary/Convert.h"
 #include "Platform/Vantor/CoreLibrary/Encoding.h"
 #include "Platform/Vantor/CoreLibrary/Hashtable.h"
+#include "Platform/Vantor/CoreLibrary/IO.h"
 #include "Platform/Vantor/CoreLibrary/Reflection.h"
 #include "Platform/Vantor/VantorCoroutine.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -439,10 +441,6 @@ VANTOR_VIRTUAL_METHOD("get_Message", &Exception_get_Message)
 VANTOR_VIRTUAL_METHOD("ToString", &Exception_ToString)
 VANTOR_CLASS_END()
 
-#define VANTOR_DESCRIBE_CORE_EXCEPTION(NAME, NAMESPACE, BASE)                                                \
-    VANTOR_CLASS_BEGIN(NAME, NAMESPACE, #NAME, BASE, kTypePublic | kTypeSerializable)                        \
-    VANTOR_CLASS_END()
-
 VANTOR_DESCRIBE_CORE_EXCEPTION(SystemException, "System", Exception)
 VANTOR_DESCRIBE_CORE_EXCEPTION(NullReferenceException, "System", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(IndexOutOfRangeException, "System", SystemException)
@@ -642,6 +640,23 @@ constexpr DescribeFn kCoreClasses[] = {
     &UnhandledExceptionEventArgs::VantorDescribe,
     &UnhandledExceptionEventHandler::VantorDescribe,
     &AppDomain::VantorDescribe,
+    &Guid::VantorDescribe,
+    &Convert::VantorDescribe,
+    &IOException::VantorDescribe,
+    &EndOfStreamException::VantorDescribe,
+    &FileNotFoundException::VantorDescribe,
+    &DirectoryNotFoundException::VantorDescribe,
+    &UnauthorizedAccessException::VantorDescribe,
+    &ObjectDisposedException::VantorDescribe,
+    &EnumSlot<FileMode>::VantorDescribe,
+    &EnumSlot<FileAccess>::VantorDescribe,
+    &Stream::VantorDescribe,
+    &MemoryStream::VantorDescribe,
+    &FileStream::VantorDescribe,
+    &BinaryWriter::VantorDescribe,
+    &BinaryReader::VantorDescribe,
+    &Directory::VantorDescribe,
+    &Path::VantorDescribe,
 };
 static_assert(sizeof(kPrimitives) / sizeof(kPrimitives[0]) == 15);
 } // namespace

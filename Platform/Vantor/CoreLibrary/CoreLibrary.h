@@ -93,6 +93,11 @@ struct Exception : Object
         VANTOR_DECLARE_CLASS(NAME);                                                                          \
     }
 
+// The description block of such an exception class, in its namespace.
+#define VANTOR_DESCRIBE_CORE_EXCEPTION(NAME, NAMESPACE, BASE)                                                \
+    VANTOR_CLASS_BEGIN(NAME, NAMESPACE, #NAME, BASE, kTypePublic | kTypeSerializable)                        \
+    VANTOR_CLASS_END()
+
 VANTOR_CORE_EXCEPTION(SystemException, Exception);
 VANTOR_CORE_EXCEPTION(NullReferenceException, SystemException);
 VANTOR_CORE_EXCEPTION(IndexOutOfRangeException, SystemException);

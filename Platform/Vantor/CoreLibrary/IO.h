@@ -1,0 +1,148 @@
+#pragma once
+// System.IO for converted code: byte streams over memory and files, the binary writer and reader (texts
+// as a 7-bit-encoded UTF-8 byte count and the bytes), folder creation and the exceptions of the kind.
+//
+// Streams dispatch through their class records: Read, Write, Flush, Close and the position members are
+// virtual. A closed stream raises System.ObjectDisposedException on every access but Close.
+
+#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+
+namespace vantor
+{
+VANTOR_CORE_EXCEPTION(IOException, SystemException);
+VANTOR_CORE_EXCEPTION(EndOfStreamException, IOException);
+VANTOR_CORE_EXCEPTION(FileNotFoundException, IOException);
+VANTOR_CORE_EXCEPTION(DirectoryNotFoundException, IOException);
+VANTOR_CORE_EXCEPTION(UnauthorizedAccessException, SystemException);
+VANTOR_CORE_EXCEPTION(ObjectDisposedException, InvalidOperationException);
+
+struct Stream : Object
+{
+    VANTOR_DECLARE_CLASS(Stream);
+
+    // Up to `count` bytes into buffer[offset...]; 0 at the end of the stream. The range must lie inside
+    // the buffer (System.ArgumentException otherwise).
+    int32_t Read(ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count);
+    void Write(ArrayOf<uint8_t>* buffer, int32_t offset, int32_t count);
+    void Flush();
+    void Close();
+    bool CanSeek();
+    // Bytes in the stream and the current offset; System.NotSupportedException when it cannot seek.
+    int64_t GetLength();
+    int64_t GetPosition();
+};
+
+// A growable byte buffer, or a fixed read-only view of a given array.
+struct MemoryStream : Stream
+{
+    VANTOR_DECLARE_CLASS(MemoryStream);
+    Ref<ArrayOf<uint8_t>> _buffer;
+    int32_t _length;
+    int32_t _position;
+    bool _writable;
+    bool _open;
+
+    static MemoryStream* New();
+    // Reads the bytes of `bytes` (null raises System.ArgumentNullException); not writable.
+    static MemoryStream* FromBytes(ArrayOf<uint8_t>* bytes);
+    // A copy of the bytes written, from the start; also after Close.
+    ArrayOf<uint8_t>* ToArray();
+};
+
+enum class FileMode : int32_t
+{
+    CreateNew = 1,
+    Create = 2,
+    Open = 3,
+    OpenOrCreate = 4,
+    Truncate = 5,
+    Append = 6,
+};
+
+enum class FileAccess : int32_t
+{
+    Read = 1,
+    Write = 2,
+    ReadWrite = 3,
+};
+
+// A file opened through the system's file descriptors; Close (or, for a stream nobody closed, its
+// finaliser) releases the descriptor.
+struct FileStream : Stream
+{
+    VANTOR_DECLARE_CLASS(FileStream);
+    int32_t _fd; // -1 once closed
+    bool _canRead;
+    bool _canWrite;
+
+    // A missing file raises System.IO.FileNotFoundException, a missing folder
+    // System.IO.DirectoryNotFoundException, a refused one System.UnauthorizedAccessException, any other
+    // failure System.IO.IOException; a null path System.ArgumentNullException, an empty one
+    // System.ArgumentException.
+    static FileStream* Open(ManagedString* path, FileMode mode, FileAccess access);
+};
+
+struct BinaryWriter : Object
+{
+    VANTOR_DECLARE_CLASS(BinaryWriter);
+    Ref<Stream> _stream;
+    Ref<ArrayOf<uint8_t>> _scratch;
+
+    // A null stream raises System.ArgumentNullException.
+    static BinaryWriter* New(Stream* output);
+    void WriteByte(uint8_t value);
+    void WriteBool(bool value);
+    void WriteInt32(int32_t value);   // 4 bytes, little-endian
+    void WriteSingle(float value);    // IEEE 754, little-endian
+    void WriteDouble(double value);   // IEEE 754, little-endian
+    void Write7BitEncodedInt(int32_t value);
+    // The UTF-8 byte count (7-bit groups, least significant first) and the bytes; an unpaired surrogate is
+    // written as U+FFFD. Null raises System.ArgumentNullException.
+    void WriteString(ManagedString* text);
+    void Flush();
+    // Closes the stream too.
+    void Close();
+};
+
+struct BinaryReader : Object
+{
+    VANTOR_DECLARE_CLASS(BinaryReader);
+    Ref<Stream> _stream;
+    Ref<ArrayOf<uint8_t>> _scratch;
+
+    // A null stream raises System.ArgumentNullException.
+    static BinaryReader* New(Stream* input);
+    // Each raises System.IO.EndOfStreamException when the stream ends before the value does.
+    uint8_t ReadByte();
+    bool ReadBool();
+    int32_t ReadInt32();
+    float ReadSingle();
+    double ReadDouble();
+    // More than five bytes raise System.FormatException.
+    int32_t Read7BitEncodedInt();
+    // A negative length raises System.IO.IOException. The bytes are read in pieces as they come, so a
+    // length beyond the stream reserves nothing before it fails.
+    ManagedString* ReadString();
+    void Close();
+};
+
+struct Directory : Object
+{
+    VANTOR_DECLARE_CLASS(Directory);
+    static bool Exists(ManagedString* path);
+    // Creates the folder and every missing folder above it; an existing folder is fine. A file in the way
+    // raises System.IO.IOException, a refused folder System.UnauthorizedAccessException.
+    static void CreateDirectory(ManagedString* path);
+};
+
+struct Path : Object
+{
+    VANTOR_DECLARE_CLASS(Path);
+    // The text before the last separator ("" when there is none, null for null and for the root).
+    static ManagedString* GetDirectoryName(ManagedString* path);
+};
+
+} // namespace vantor
+
+VANTOR_DECLARE_ENUM(vantor::FileMode);
+VANTOR_DECLARE_ENUM(vantor::FileAccess);
