@@ -151,12 +151,12 @@ Color Texture2D::GetPixelBilinear(float u, float v)
 
 namespace
 {
-// The side of a mip level; a level outside the chain keeps the side at 1 (the texture reports the level).
+// The side of a mip level, at least 1: an arithmetic shift whose count is taken modulo 32 (so level 33
+// halves the side); a level outside the chain is the texture's to report.
 int32_t MipSide(int32_t side, int32_t miplevel)
 {
-    if (miplevel < 0 || miplevel > 30)
-        return 1;
-    return side >> miplevel > 1 ? side >> miplevel : 1;
+    const int32_t shifted = side >> (miplevel & 31);
+    return shifted > 1 ? shifted : 1;
 }
 } // namespace
 

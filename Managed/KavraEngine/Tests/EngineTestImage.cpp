@@ -89,9 +89,6 @@ VANTOR_STATIC_METHOD("DisplaysUpdated", &DisplaysUpdated)
 VANTOR_STATIC_METHOD("OnLog", &OnLog)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(TextAssetStandIn, "KavraEngine", "TextAsset", kavraengine::Object, vantor::kTypePublic)
-VANTOR_CLASS_END()
-
 VANTOR_CLASS_BEGIN(RaceSettings, "Game", "RaceSettings", kavraengine::ScriptableObject, vantor::kTypePublic)
 VANTOR_FIELD(laps, vantor::kFieldPublic)
 VANTOR_METHOD(".ctor", &RaceSettings_ctor)
@@ -115,7 +112,7 @@ VANTOR_CLASS_END()
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe,     &Listener::VantorDescribe,   &TextAssetStandIn::VantorDescribe,
+        &Recorder::VantorDescribe,     &Listener::VantorDescribe,
         &RaceSettings::VantorDescribe, &MathFields::VantorDescribe, &RotationFields::VantorDescribe,
         &Thrower::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);

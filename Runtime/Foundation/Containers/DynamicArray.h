@@ -266,7 +266,7 @@ private:
             if (m_Size != 0)
                 std::memcpy(static_cast<void*>(fresh), m_Data, m_Size * sizeof(T));
         }
-        else
+        else if (owns_data())
         {
             fresh = allocate(count);
             for (size_t i = 0; i < m_Size; ++i)
@@ -274,6 +274,13 @@ private:
                 new (fresh + i) T(std::move(m_Data[i]));
                 m_Data[i].~T();
             }
+        }
+        else
+        {
+            // Viewed elements belong to their owner: copied, neither moved from nor destroyed.
+            fresh = allocate(count);
+            for (size_t i = 0; i < m_Size; ++i)
+                new (fresh + i) T(m_Data[i]);
         }
         release();
         m_Data = fresh;
