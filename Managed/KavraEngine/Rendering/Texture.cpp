@@ -119,6 +119,11 @@ void Texture2D::Internal_Create(Texture2D* texture, int32_t width, int32_t heigh
                                            icall::BoolArg(mipmap), icall::BoolArg(linear), nativeTexture);
 }
 
+Texture2D* Texture2D::get_whiteTexture()
+{
+    return static_cast<Texture2D*>(icall::Get_Texture2D_get_whiteTexture()());
+}
+
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     icall::Get_Texture2D_Apply()(this, icall::BoolArg(updateMipmaps), icall::BoolArg(makeNoLongerReadable));
@@ -327,6 +332,10 @@ void Texture3D_ctor(Texture3D* self, int32_t width, int32_t height, int32_t dept
 {
     vantor::Ref<Texture3D>(self)->Construct(width, height, depth, format, mipmap);
 }
+Texture2D* Texture2D_get_whiteTexture(void*, const Method*)
+{
+    return Texture2D::get_whiteTexture();
+}
 void Texture_ctor(Texture*, const Method*) {}
 } // namespace
 
@@ -342,6 +351,7 @@ VANTOR_CLASS_BEGIN(Texture2D, "KavraEngine", "Texture2D", Texture, vantor::kType
 VANTOR_METHOD(".ctor", &Texture2D_ctor_size)
 VANTOR_METHOD(".ctor", &Texture2D_ctor_format)
 VANTOR_METHOD(".ctor", &Texture2D_ctor_linear)
+VANTOR_STATIC_METHOD("get_whiteTexture", &Texture2D_get_whiteTexture)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Cubemap, "KavraEngine", "Cubemap", Texture, vantor::kTypePublic | vantor::kTypeSealed)

@@ -62,6 +62,13 @@ struct Listener : vantor::Object
     VANTOR_DECLARE_CLASS(Listener);
 };
 std::vector<std::string>& Heard();
+// A plain class of two reference fields, as records of native lists cross (the lightmap records).
+struct TexturePair : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(TexturePair);
+    vantor::Object* first;
+    vantor::Object* second;
+};
 // "Game.RaceSettings": a script's data asset; its constructor sets laps to 3 after the base's.
 struct RaceSettings : kavraengine::ScriptableObject
 {

@@ -277,10 +277,16 @@ private:
         }
         else
         {
-            // Viewed elements belong to their owner: copied, neither moved from nor destroyed.
+            // Viewed elements belong to their owner: copied (moved only when they cannot be copied), never
+            // destroyed.
             fresh = allocate(count);
             for (size_t i = 0; i < m_Size; ++i)
-                new (fresh + i) T(m_Data[i]);
+            {
+                if constexpr (std::is_copy_constructible_v<T>)
+                    new (fresh + i) T(m_Data[i]);
+                else
+                    new (fresh + i) T(std::move(m_Data[i]));
+            }
         }
         release();
         m_Data = fresh;
