@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Curves/ColorRGBA32.h"
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -323,6 +324,19 @@ TEST_F(BindingRoutinesTest, RecordListsRoundTripAndReportTheFirstNullElement)
 
 TEST_F(BindingRoutinesTest, WrappersOfDestroyedObjectsAndColourBytes)
 {
+    // A mesh made by code, seen through the wrapper of its nearest managed class, then destroyed.
+    ::Mesh* mesh = CreateRuntimeObject<::Mesh>(4, kMemBaseObject);
+    ASSERT_NE(mesh, nullptr);
+    ScriptingObjectPtr meshWrapper = ScriptingWrapperForObject(mesh);
+    ASSERT_NE(meshWrapper, nullptr);
+    EXPECT_EQ(WrapperToNativeObject<::Mesh>(meshWrapper), mesh);
+    EXPECT_EQ(WrapperToNativeObject<Texture2D>(meshWrapper), nullptr);
+    DestroySingleObject(mesh);
+    EXPECT_EQ(WrapperToNativeObject<::Mesh>(meshWrapper), nullptr);
+    const Raised destroyedMesh = Catch([&] { WrapperToNativeObjectOrThrow<::Mesh>(meshWrapper); });
+    EXPECT_EQ(destroyedMesh.className, "NullReferenceException");
+    EXPECT_EQ(destroyedMesh.message, "");
+
     Texture2D* texture = MakeTexture();
     ScriptingObjectPtr wrapper = ScriptingWrapperForObject(texture);
     EXPECT_EQ(WrapperToNativeObject<Texture2D>(wrapper), texture);
