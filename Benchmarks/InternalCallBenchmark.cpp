@@ -21,6 +21,7 @@
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
@@ -32,6 +33,8 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
@@ -311,8 +314,8 @@ void BM_TimeGetDeltaTime(benchmark::State& state)
 }
 BENCHMARK(BM_TimeGetDeltaTime);
 
-// A material of a shader whose properties are a float and a colour (no passes: the benchmark device draws
-// nothing), its sheet built, and its wrapper.
+// A material of a shader whose properties are a float and a colour (one pass of fixed-function state, which
+// the null device the benchmark installs accepts: it draws nothing), its sheet built, and its wrapper.
 struct BenchMaterial
 {
     BenchMaterial()
@@ -320,6 +323,9 @@ struct BenchMaterial
         StartEngine();
         static bool s_ShaderSystem = []
         {
+            static NullGfxDevice s_Device;
+            SetGfxDevice(&s_Device);
+            GetGraphicsCaps().shaderFlags[0] = true;
             Surfex::InitializeShaderSystem();
             Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
             return true;
@@ -327,7 +333,7 @@ struct BenchMaterial
         (void)s_ShaderSystem;
         shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         shader->SetScript(EngineString("Shader \"Bench/Paint\" { Properties { _Gloss (\"Gloss\", Float) = 0.5 "
-                                       "_Color (\"Main\", Color) = (1, 1, 1, 1) } SubShader { } }"));
+                                       "_Color (\"Main\", Color) = (1, 1, 1, 1) } SubShader { Pass { Cull Off } } }"));
         native = Kavra::Material::CreateMaterial(shader, 0);
         wrapper = static_cast<ke::Material*>(ScriptingWrapperForObject(native));
         gloss = ShaderPropertyName::Init("_Gloss");
