@@ -91,7 +91,7 @@ protected:
             handles.push_back(vantor::HandleNew(Make(8, 4), vantor::kHandleWeak));
         return handles;
     }
-    template <class T> static T* W(Object* object) { return static_cast<T*>(ScriptingWrapperForObject(object)); }
+    template <class T> static T* W(::Object* object) { return static_cast<T*>(ScriptingWrapperForObject(object)); }
 
     GfxDeviceRecorder device;
     size_t baseline = 0;
@@ -204,7 +204,7 @@ TEST_F(ManagedComputeBufferTest, TheFinaliserReleasesBuffersNeverReleased)
 TEST_F(ManagedComputeBufferTest, TextAssetsAsTextAndBytes)
 {
     auto* asset =
-        static_cast<::TextAsset*>(Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        static_cast<::TextAsset*>(::Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
     const char content[] = "laps=3\0hidden";
     asset->SetScript(EngineString(content, sizeof(content) - 1));
     ke::TextAsset* wrapper = W<ke::TextAsset>(asset);
@@ -264,7 +264,7 @@ protected:
     static Texture2D* MakeTexture()
     {
         auto* texture = static_cast<Texture2D*>(
-            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+            ::Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
         texture->InitImages(4, 4, kTexFormatRGBA32, 0, 1);
         return texture;
     }

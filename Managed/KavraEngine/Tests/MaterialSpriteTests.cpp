@@ -49,16 +49,16 @@ protected:
         Texture::ResetProcessState();
     }
 
-    template <class T> static T* W(Object* object) { return static_cast<T*>(ScriptingWrapperForObject(object)); }
+    template <class T> static T* W(::Object* object) { return static_cast<T*>(ScriptingWrapperForObject(object)); }
     // A sprite of rectangle (0, 0, 40, 24) in a 64x32 texture at (8, 4), trimmed to 32x20 at offset (4, 2),
     // with the border and packing mode given.
     ::Sprite* MakeSprite(const Vector4f& border, uint32_t settings = 0)
     {
         auto* texture = static_cast<Texture2D*>(
-            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+            ::Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
         texture->InitImages(64, 32, kTexFormatRGBA32, 0, 1);
         auto* sprite = static_cast<::Sprite*>(
-            Object::CreateByClassID(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault));
+            ::Object::CreateByClassID(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault));
         sprite->SetRect(Rectf(0, 0, 40, 24));
         sprite->SetBorder(border);
         sprite->SetPixelsToUnits(50.0f);

@@ -326,10 +326,10 @@ protected:
     void SetUp() override
     {
         ManagedRenderTextureTest::SetUp();
-        settings = Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
+        settings = ::Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
         SetLinearRenderingSupportQuery([] { return true; });
-        SetColorSpaceSettingReader([](Object&) { return s_Space; });
+        SetColorSpaceSettingReader([](::Object&) { return s_Space; });
     }
     void TearDown() override
     {
@@ -363,7 +363,7 @@ protected:
     }
 
     static inline int s_Space = kGammaColorSpace;
-    Object* settings = nullptr;
+    ::Object* settings = nullptr;
     std::vector<SlotStandIn> standIns;
 };
 
