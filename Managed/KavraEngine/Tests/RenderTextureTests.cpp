@@ -475,5 +475,49 @@ TEST_F(ManagedRenderTextureConstructionTest, ScriptTexturesTakeTheirSettingsUnti
               "NullReferenceException");
 }
 
+// The value of the device's last sRGB-write call: "1" or "0" (empty before any).
+std::string LastSRGBWrite(const GfxDeviceRecorder& device)
+{
+    std::string last;
+    for (const std::string& call : device.GetCalls())
+        if (call.rfind("SetSRGBWrite(", 0) == 0)
+            last = call.substr(13, call.find(')') - 13);
+    return last == "true" ? "1" : last == "false" ? "0" : last;
+}
+
+TEST_F(ManagedRenderTextureConstructionTest, TheActiveTargetWritesSRGBInLinearSpaceWhenItConverts)
+{
+    s_Space = kGammaColorSpace;
+    ke::RenderTexture* plain = Make(16, 16, 0);
+    s_Space = kLinearColorSpace;
+    ke::RenderTexture* converting = Make(16, 16, 0);
+    struct Case
+    {
+        int space;
+        ke::RenderTexture* target;
+        bool sRGBWrite;
+    };
+    const Case cases[] = {
+        {kLinearColorSpace, converting, true}, {kLinearColorSpace, plain, false},
+        {kLinearColorSpace, nullptr, true},    {kGammaColorSpace, converting, false},
+        {kGammaColorSpace, nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        s_Space = c.space;
+        ke::RenderTexture::set_active(c.target);
+        EXPECT_EQ(LastSRGBWrite(device), c.sRGBWrite ? "1" : "0") << c.space << (c.target == plain ? " plain" : "");
+    }
+    // A destroyed texture is the screen.
+    s_Space = kLinearColorSpace;
+    ke::RenderTexture::set_active(plain);
+    DestroySingleObject(Native(plain));
+    ke::RenderTexture::set_active(plain);
+    EXPECT_EQ(::RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(LastSRGBWrite(device), "1");
+    ke::RenderTexture::set_active(nullptr);
+    s_Space = kGammaColorSpace;
+}
+
 } // namespace
 } // namespace enginetest
