@@ -3,7 +3,10 @@
 // never-linked wrappers beside a raw pointer compare; the first and later ScriptingWrapperForObject;
 // FindObjectsOfType over 10 000 game objects.
 // Time.deltaTime through its internal call beside the time manager read directly.
-// Goals: a warm internal call within about 2 ns of the direct call, with no look-up after warm-up.
+// Material.SetFloat(id, v), SetColor(id, c) and GetColor(id) through the managed wrappers beside the
+// direct Kavra::Material calls, and SetFloat(name, v) beside ShaderPropertyName::Init and the direct call.
+// Goals: a warm internal call within about 2 ns of the direct call, with no look-up after warm-up; the
+// by-name SetFloat within 1.2x of its direct peer.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,8 @@
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
@@ -28,6 +33,8 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
@@ -35,6 +42,12 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
 {
@@ -47,7 +60,12 @@ void StartEngine()
     {
         kavraengine::RegisterKavraEngineImage();
         InstallMainInternalCallList();
-        StartScriptingEngine([] { RegisterClassCallbacksOf<TimeManager>(); });
+        StartScriptingEngine(
+            []
+            {
+                RegisterClassCallbacksOf<TimeManager>();
+                RegisterShaderClasses();
+            });
         ScriptManagerRecord& record = GetScriptManagerRecord();
         record.images = {ScriptingFindAssemblyImage("KavraEngine")};
         // The class table keeps only classes derived from the engine's Object class.
@@ -295,5 +313,193 @@ void BM_TimeGetDeltaTime(benchmark::State& state)
         state.SkipWithError("a warm call looked its name up again");
 }
 BENCHMARK(BM_TimeGetDeltaTime);
+
+// A material of a shader whose properties are a float and a colour (one pass of fixed-function state, which
+// the null device the benchmark installs accepts: it draws nothing), its sheet built, and its wrapper.
+struct BenchMaterial
+{
+    BenchMaterial()
+    {
+        StartEngine();
+        static bool s_ShaderSystem = []
+        {
+            static NullGfxDevice s_Device;
+            SetGfxDevice(&s_Device);
+            GetGraphicsCaps().shaderFlags[0] = true;
+            Surfex::InitializeShaderSystem();
+            Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+            return true;
+        }();
+        (void)s_ShaderSystem;
+        shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetScript(EngineString("Shader \"Bench/Paint\" { Properties { _Gloss (\"Gloss\", Float) = 0.5 "
+                                       "_Color (\"Main\", Color) = (1, 1, 1, 1) } SubShader { Pass { Cull Off } } }"));
+        native = Kavra::Material::CreateMaterial(shader, 0);
+        wrapper = static_cast<ke::Material*>(ScriptingWrapperForObject(native));
+        gloss = ShaderPropertyName::Init("_Gloss");
+        color = ShaderPropertyName::Init("_Color");
+        glossName = vantor::StringNew("_Gloss");
+        handle = vantor::HandleNew(glossName);
+    }
+    ~BenchMaterial()
+    {
+        vantor::HandleFree(handle);
+        DestroySingleObject(native);
+        DestroySingleObject(shader);
+    }
+    // Sets the benchmark's error when the material has no sheet (the calls would measure a rebuild).
+    bool Check(benchmark::State& state) const
+    {
+        if (native->GetPropertySheetIfBuilt() == nullptr)
+            state.SkipWithError("the material has no property sheet");
+        return native->GetPropertySheetIfBuilt() != nullptr;
+    }
+
+    Shader* shader = nullptr;
+    Kavra::Material* native = nullptr;
+    ke::Material* wrapper = nullptr;
+    ShaderPropertyNameID gloss = -1;
+    ShaderPropertyNameID color = -1;
+    vantor::ManagedString* glossName = nullptr;
+    vantor::GCHandle handle = 0;
+};
+
+// Checks that the timed loop resolved no internal-call name.
+struct NoLookups
+{
+    explicit NoLookups(benchmark::State& s) : state(s), lookups(vantor::GetInternalCallLookupCount()) {}
+    ~NoLookups()
+    {
+        if (vantor::GetInternalCallLookupCount() != lookups)
+            state.SkipWithError("a warm call looked its name up again");
+    }
+    benchmark::State& state;
+    uint64_t lookups;
+};
+
+void BM_MaterialSetFloatDirect(benchmark::State& state)
+{
+    BenchMaterial bench;
+    if (!bench.Check(state))
+        return;
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.native);
+        bench.native->SetFloat(bench.gloss, value);
+        value += 1.0f;
+    }
+}
+BENCHMARK(BM_MaterialSetFloatDirect);
+
+void BM_MaterialSetFloatInternalCall(benchmark::State& state)
+{
+    BenchMaterial bench;
+    if (!bench.Check(state))
+        return;
+    bench.wrapper->SetFloat(bench.gloss, 0.0f); // warm-up: resolves the name once
+    float value = 0.0f;
+    NoLookups check(state);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.wrapper);
+        bench.wrapper->SetFloat(bench.gloss, value);
+        value += 1.0f;
+    }
+}
+BENCHMARK(BM_MaterialSetFloatInternalCall);
+
+void BM_MaterialSetColorDirect(benchmark::State& state)
+{
+    BenchMaterial bench;
+    if (!bench.Check(state))
+        return;
+    ColorRGBAf value(0.5f, 0.25f, 0.125f, 1.0f);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.native);
+        bench.native->SetColor(bench.color, value);
+        value.a += 1.0f;
+    }
+}
+BENCHMARK(BM_MaterialSetColorDirect);
+
+void BM_MaterialSetColorInternalCall(benchmark::State& state)
+{
+    BenchMaterial bench;
+    if (!bench.Check(state))
+        return;
+    ke::Color value{0.5f, 0.25f, 0.125f, 1.0f};
+    bench.wrapper->SetColor(bench.color, value);
+    NoLookups check(state);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.wrapper);
+        bench.wrapper->SetColor(bench.color, value);
+        value.a += 1.0f;
+    }
+}
+BENCHMARK(BM_MaterialSetColorInternalCall);
+
+void BM_MaterialGetColorDirect(benchmark::State& state)
+{
+    BenchMaterial bench;
+    if (!bench.Check(state))
+        return;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.native);
+        benchmark::DoNotOptimize(bench.native->GetColor(bench.color));
+    }
+}
+BENCHMARK(BM_MaterialGetColorDirect);
+
+void BM_MaterialGetColorInternalCall(benchmark::State& state)
+{
+    BenchMaterial bench;
+    if (!bench.Check(state))
+        return;
+    benchmark::DoNotOptimize(bench.wrapper->GetColor(bench.color));
+    NoLookups check(state);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.wrapper);
+        benchmark::DoNotOptimize(bench.wrapper->GetColor(bench.color));
+    }
+}
+BENCHMARK(BM_MaterialGetColorInternalCall);
+
+// By name: the name's ID from its text each time, then the call.
+void BM_MaterialSetFloatByNameDirect(benchmark::State& state)
+{
+    BenchMaterial bench;
+    if (!bench.Check(state))
+        return;
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.native);
+        bench.native->SetFloat(ShaderPropertyName::Init("_Gloss"), value);
+        value += 1.0f;
+    }
+}
+BENCHMARK(BM_MaterialSetFloatByNameDirect);
+
+void BM_MaterialSetFloatByNameInternalCall(benchmark::State& state)
+{
+    BenchMaterial bench;
+    if (!bench.Check(state))
+        return;
+    bench.wrapper->SetFloat(bench.glossName, 0.0f);
+    float value = 0.0f;
+    NoLookups check(state);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.wrapper);
+        bench.wrapper->SetFloat(bench.glossName, value);
+        value += 1.0f;
+    }
+}
+BENCHMARK(BM_MaterialSetFloatByNameInternalCall);
 
 BENCHMARK_MAIN();

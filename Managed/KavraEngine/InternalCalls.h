@@ -20,6 +20,7 @@
 #include "Managed/KavraEngine/Math/Rect.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Math/Vector4.h"
 #include "Managed/KavraEngine/Physics/RaycastHit.h"
 #include "Managed/KavraEngine/Physics/RaycastHit2D.h"
 #include "Platform/Vantor/VantorInternalCalls.h"

@@ -44,14 +44,19 @@
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/ScriptableObject.h"
+#include "Managed/KavraEngine/Objects/TextAsset.h"
 #include "Managed/KavraEngine/Physics/Collider.h"
 #include "Managed/KavraEngine/Physics/Collision.h"
 #include "Managed/KavraEngine/Physics/Collision2D.h"
 #include "Managed/KavraEngine/Physics/Physics.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
+#include "Managed/KavraEngine/Rendering/ComputeBuffer.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/QualitySettings.h"
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
+#include "Managed/KavraEngine/Rendering/Sprite.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
@@ -78,6 +83,17 @@ const vantor::DescribeFn kClasses[] = {
     &vantor::EnumSlot<CubemapFace>::VantorDescribe,
     &vantor::EnumSlot<FilterMode>::VantorDescribe,
     &vantor::EnumSlot<TextureWrapMode>::VantorDescribe,
+    &Shader::VantorDescribe,
+    &Material::VantorDescribe,
+    &Renderer::VantorDescribe,
+    &Sprite::VantorDescribe,
+    &SpriteRenderer::VantorDescribe,
+    &sprites::DataUtility::VantorDescribe,
+    &ComputeBuffer::VantorDescribe,
+    &vantor::EnumSlot<ComputeBufferType>::VantorDescribe,
+    &QualitySettings::VantorDescribe,
+    &vantor::EnumSlot<ColorSpace>::VantorDescribe,
+    &TextAsset::VantorDescribe,
     &Rigidbody2D::VantorDescribe,
     &Collider2D::VantorDescribe,
     &BoxCollider2D::VantorDescribe,

@@ -504,4 +504,10 @@ bool HasPendingFinalizers()
     return GC_should_invoke_finalizers() != 0;
 }
 
+void SuppressFinalize(Object* object)
+{
+    if (object != nullptr)
+        GC_register_finalizer_no_order(object, nullptr, nullptr, nullptr, nullptr);
+}
+
 } // namespace vantor

@@ -67,6 +67,8 @@ uint32_t HandleSetLiveLimit(uint32_t limit);
 int RunPendingFinalizers();
 // Whether collected objects are waiting for RunPendingFinalizers.
 bool HasPendingFinalizers();
+// The collector will not run the object's finaliser (System.GC.SuppressFinalize); null does nothing.
+void SuppressFinalize(Object* object);
 
 // RAII attachment for helper threads: attaches if needed, detaches on exit
 // when it attached.

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,10 @@ std::string ScriptingStringToUtf8(ScriptingStringPtr string)
         return std::string();
     const uint16_t* in = reinterpret_cast<const uint16_t*>(string->Chars());
     const uint16_t* inEnd = in + string->length;
+    // ASCII (most names and keys of internal calls) is one byte per unit: no worst-case buffer, and a short
+    // text stays inside the string object.
+    if (std::all_of(in, inEnd, [](uint16_t unit) { return unit < 0x80; }))
+        return std::string(in, inEnd);
     // The step keeps a high surrogate that ends the text as it is: cut it off and replace it below.
     const bool trailingHigh = inEnd[-1] >= 0xD800 && inEnd[-1] <= 0xDBFF;
     if (trailingHigh)

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorException.h"
@@ -42,6 +44,67 @@ ScriptingArrayPtr ScriptingArrayFromObjects(ScriptingClassPtr elementClass, Obje
     for (int i = 0; i < count && i < arrayLength; ++i)
         ScriptingArraySetElement(array, i, ScriptingWrapperForObject(objects[i]));
     return array;
+}
+
+namespace
+{
+// The first two instance fields of an object of the class; null when it has fewer, or they are no
+// references.
+ScriptingObjectPtr* ReferencePairFields(ScriptingObjectPtr object)
+{
+    std::vector<ScriptingFieldPtr> fields;
+    ScriptingClassGetFields(ScriptingObjectGetClass(object), fields);
+    int offset = -1;
+    for (ScriptingFieldPtr field : fields)
+        if ((ScriptingFieldGetFlags(field) & vantor::kFieldStatic) == 0)
+        {
+            const int fieldOffset = ScriptingFieldGetOffset(field);
+            if (offset < 0 || fieldOffset < offset)
+                offset = fieldOffset;
+        }
+    if (offset < 0 || uint32_t(offset) + sizeof(ScriptingReferencePair) >
+                          ScriptingClassGetInstanceSize(ScriptingObjectGetClass(object)))
+        return nullptr;
+    return reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(object) + offset);
+}
+} // namespace
+
+ScriptingArrayPtr ScriptingArrayFromRecordList(const DynamicArray<ScriptingReferencePairRecord>& records,
+                                               ScriptingClassPtr klass, RecordToReferencePair convert)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(klass, sizeof(ScriptingObjectPtr), int(records.size()));
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        ScriptingObjectPtr object = ScriptingObjectNew(klass);
+        ScriptingReferencePair pair = {nullptr, nullptr};
+        convert(records[i], pair);
+        if (ScriptingObjectPtr* fields = ReferencePairFields(object))
+            std::memcpy(static_cast<void*>(fields), pair, sizeof(pair));
+        ScriptingArraySetElement(array, int(i), object);
+    }
+    return array;
+}
+
+void RecordListFromScriptingArray(ScriptingArrayPtr array, DynamicArray<ScriptingReferencePairRecord>& list,
+                                  ReferencePairToRecord convert)
+{
+    list.clear();
+    if (array == nullptr)
+        return;
+    const uint32_t length = ScriptingArrayGetLength(array);
+    list.resize(length);
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        ScriptingObjectPtr element = ScriptingArrayGetElement(array, int(i));
+        if (element == nullptr)
+            RaiseNullReferenceException("Element %d is null", int(i));
+        ScriptingReferencePair pair = {nullptr, nullptr};
+        if (const ScriptingObjectPtr* fields = ReferencePairFields(element))
+            std::memcpy(static_cast<void*>(pair), fields, sizeof(pair));
+        convert(pair, list[i]);
+    }
 }
 
 namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 // A bool as it crosses an internal call.
@@ -80,6 +81,31 @@ private:
 // (count of them); elements past count stay null. Null when the array cannot be made (logged).
 ScriptingArrayPtr ScriptingArrayFromObjects(ScriptingClassPtr elementClass, Object* const* objects, int count,
                                             int arrayLength);
+
+// A 12-byte record of a native list that crosses to scripts as an object with two reference fields
+// (the lightmap records: two texture instance IDs and a word these routines leave 0).
+struct ScriptingReferencePairRecord
+{
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t reserved = 0;
+};
+static_assert(sizeof(ScriptingReferencePairRecord) == 12);
+// The two reference fields of a record's managed object, in field order.
+using ScriptingReferencePair = ScriptingObjectPtr[2];
+typedef void (*RecordToReferencePair)(const ScriptingReferencePairRecord& record, ScriptingReferencePair& fields);
+typedef void (*ReferencePairToRecord)(const ScriptingReferencePair& fields, ScriptingReferencePairRecord& record);
+
+// A new array of klass with a new object per record (its constructor not run) whose first two
+// instance fields, both references, the converter fills. Null when the array cannot be made.
+ScriptingArrayPtr ScriptingArrayFromRecordList(const DynamicArray<ScriptingReferencePairRecord>& records,
+                                               ScriptingClassPtr klass, RecordToReferencePair convert);
+// The list emptied; a null array leaves it empty. Otherwise resized to the array's length with zeroed
+// records and record i written from element i's two reference fields in order: the first null element
+// raises System.NullReferenceException "Element %d is null" (the index in decimal) and leaves the list
+// partly filled, for the caller to drop.
+void RecordListFromScriptingArray(ScriptingArrayPtr array, DynamicArray<ScriptingReferencePairRecord>& list,
+                                  ReferencePairToRecord convert);
 
 // The exceptions of the callbacks; none returns. Messages are formatted into a 5120-byte buffer, so
 // longer texts are cut (on a UTF-8 character boundary).

@@ -119,6 +119,11 @@ void Texture2D::Internal_Create(Texture2D* texture, int32_t width, int32_t heigh
                                            icall::BoolArg(mipmap), icall::BoolArg(linear), nativeTexture);
 }
 
+Texture2D* Texture2D::get_whiteTexture()
+{
+    return static_cast<Texture2D*>(icall::Get_Texture2D_get_whiteTexture()());
+}
+
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     icall::Get_Texture2D_Apply()(this, icall::BoolArg(updateMipmaps), icall::BoolArg(makeNoLongerReadable));
@@ -151,12 +156,12 @@ Color Texture2D::GetPixelBilinear(float u, float v)
 
 namespace
 {
-// The side of a mip level; a level outside the chain keeps the side at 1 (the texture reports the level).
+// The side of a mip level, at least 1: an arithmetic shift whose count is taken modulo 32 (so level 33
+// halves the side); a level outside the chain is the texture's to report.
 int32_t MipSide(int32_t side, int32_t miplevel)
 {
-    if (miplevel < 0 || miplevel > 30)
-        return 1;
-    return side >> miplevel > 1 ? side >> miplevel : 1;
+    const int32_t shifted = side >> (miplevel & 31);
+    return shifted > 1 ? shifted : 1;
 }
 } // namespace
 
@@ -327,6 +332,10 @@ void Texture3D_ctor(Texture3D* self, int32_t width, int32_t height, int32_t dept
 {
     vantor::Ref<Texture3D>(self)->Construct(width, height, depth, format, mipmap);
 }
+Texture2D* Texture2D_get_whiteTexture(void*, const Method*)
+{
+    return Texture2D::get_whiteTexture();
+}
 void Texture_ctor(Texture*, const Method*) {}
 } // namespace
 
@@ -342,6 +351,7 @@ VANTOR_CLASS_BEGIN(Texture2D, "KavraEngine", "Texture2D", Texture, vantor::kType
 VANTOR_METHOD(".ctor", &Texture2D_ctor_size)
 VANTOR_METHOD(".ctor", &Texture2D_ctor_format)
 VANTOR_METHOD(".ctor", &Texture2D_ctor_linear)
+VANTOR_STATIC_METHOD("get_whiteTexture", &Texture2D_get_whiteTexture)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Cubemap, "KavraEngine", "Cubemap", Texture, vantor::kTypePublic | vantor::kTypeSealed)

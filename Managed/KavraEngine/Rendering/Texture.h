@@ -121,6 +121,9 @@ struct Texture2D : Texture
     static void Internal_Create(Texture2D* texture, int32_t width, int32_t height, TextureFormat format, bool mipmap,
                                 bool linear, void* nativeTexture);
 
+    // The engine's built-in white texture (null while the built-in textures do not exist).
+    static Texture2D* get_whiteTexture();
+
     // Uploads the CPU copy, rebuilding the mip maps first when asked (uncompressed formats); making it no
     // longer readable frees the copy after the upload. An unreadable texture raises KavraException.
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);

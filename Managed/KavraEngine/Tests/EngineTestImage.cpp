@@ -89,7 +89,9 @@ VANTOR_STATIC_METHOD("DisplaysUpdated", &DisplaysUpdated)
 VANTOR_STATIC_METHOD("OnLog", &OnLog)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(TextAssetStandIn, "KavraEngine", "TextAsset", kavraengine::Object, vantor::kTypePublic)
+VANTOR_CLASS_BEGIN(TexturePair, "EngineTest", "TexturePair", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(first, vantor::kFieldPublic)
+VANTOR_FIELD(second, vantor::kFieldPublic)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(RaceSettings, "Game", "RaceSettings", kavraengine::ScriptableObject, vantor::kTypePublic)
@@ -115,7 +117,7 @@ VANTOR_CLASS_END()
 void RegisterEngineTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {
-        &Recorder::VantorDescribe,     &Listener::VantorDescribe,   &TextAssetStandIn::VantorDescribe,
+        &Recorder::VantorDescribe,     &Listener::VantorDescribe,   &TexturePair::VantorDescribe,
         &RaceSettings::VantorDescribe, &MathFields::VantorDescribe, &RotationFields::VantorDescribe,
         &Thrower::VantorDescribe};
     vantor::RegisterImage("EngineTest.dll", kClasses);

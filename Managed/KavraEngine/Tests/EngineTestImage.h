@@ -62,11 +62,12 @@ struct Listener : vantor::Object
     VANTOR_DECLARE_CLASS(Listener);
 };
 std::vector<std::string>& Heard();
-// "KavraEngine.TextAsset" until the text-asset API brings its own: an engine asset class that the
-// resource look-ups can be asked for by type.
-struct TextAssetStandIn : kavraengine::Object
+// A plain class of two reference fields, as records of native lists cross (the lightmap records).
+struct TexturePair : vantor::Object
 {
-    VANTOR_DECLARE_CLASS(TextAssetStandIn);
+    VANTOR_DECLARE_CLASS(TexturePair);
+    vantor::Object* first;
+    vantor::Object* second;
 };
 // "Game.RaceSettings": a script's data asset; its constructor sets laps to 3 after the base's.
 struct RaceSettings : kavraengine::ScriptableObject

@@ -5,6 +5,7 @@
 #include "Managed/KavraEngine/Behaviours/AsyncOperation.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
+#include "Managed/KavraEngine/Objects/TextAsset.h"
 #include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
@@ -95,7 +96,7 @@ TEST_F(ResourcesTest, LoadFindsTheFirstRecordedObjectOfTheTypeInAnyLetterCase)
     resources->AddResource("cars/gone", PPtr<::Object>::FromInstanceID(987654));
     SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
 
-    vantor::Object* textAsset = TypeOf(vantor::ClassOf<TextAssetStandIn>());
+    vantor::Object* textAsset = TypeOf(vantor::ClassOf<kavraengine::TextAsset>());
     vantor::Object* gameObject = TypeOf(vantor::ClassOf<ke::GameObject>());
     vantor::Object* light = TypeOf(vantor::ClassOf<ke::Light>());
     vantor::Object* transform = TypeOf(vantor::ClassOf<ke::Transform>());
@@ -267,7 +268,7 @@ TEST_F(AssetBundleTest, LoadLooksInTheBundlesOwnTableByLowerCaseName)
     Add(*bundle, "garage/notes", notes);
     Add(*bundle, "garage/car", car);
     auto* wrapper = static_cast<ke::AssetBundle*>(Wrapped(bundle));
-    vantor::Object* textAsset = TypeOf(vantor::ClassOf<TextAssetStandIn>());
+    vantor::Object* textAsset = TypeOf(vantor::ClassOf<kavraengine::TextAsset>());
     EXPECT_EQ(wrapper->Load(S("Garage/NOTES"), textAsset), Wrapped(notes));
     EXPECT_EQ(wrapper->Load(S("garage/car"), TypeOf(vantor::ClassOf<ke::GameObject>())), Wrapped(car));
     EXPECT_EQ(wrapper->Load(S("garage/car"), textAsset), nullptr);
@@ -317,7 +318,7 @@ TEST_F(ResourcesTest, AResourceRequestLoadsItsPathAndType)
     SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
     auto* request = vantor::New<ke::ResourceRequest>();
     request->m_Path = S("Notes/Lap");
-    request->m_Type = static_cast<vantor::SystemType*>(TypeOf(vantor::ClassOf<TextAssetStandIn>()));
+    request->m_Type = static_cast<vantor::SystemType*>(TypeOf(vantor::ClassOf<kavraengine::TextAsset>()));
     EXPECT_EQ(request->get_asset(), Wrapped(notes));
 }
 } // namespace

@@ -661,6 +661,29 @@ constexpr DescribeFn kCoreClasses[] = {
 static_assert(sizeof(kPrimitives) / sizeof(kPrimitives[0]) == 15);
 } // namespace
 
+int32_t MarshalSizeOfArrayElement(ManagedArray* array)
+{
+    if (array == nullptr)
+        RaiseNullReference();
+    const Class* element = array->klass->elementClass;
+    if (element == nullptr || (element->runtimeFlags & kClassValueType) == 0 ||
+        (element->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) != 0)
+        RaiseByClass(ClassOf<ArgumentException>(),
+                     "Type %s%s%s cannot be marshaled as an unmanaged structure; no meaningful size or offset can "
+                     "be computed.",
+                     element != nullptr ? element->nameSpace : "", element != nullptr ? "." : "",
+                     element != nullptr ? element->name : "");
+    switch (element->byValue.elementType)
+    {
+    case kElementBoolean:
+        return 4;
+    case kElementChar:
+        return 1;
+    default:
+        return element->valueSize;
+    }
+}
+
 const DescribeFn* CoreLibraryClassList(size_t& count)
 {
     count = sizeof(kCoreClasses) / sizeof(kCoreClasses[0]);

@@ -203,4 +203,10 @@ bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char*
 // any other object gives its ToString. A malformed item or an index outside the array raises
 // System.FormatException; a null array counts as empty.
 ManagedString* StringFormat(const char* format, ManagedArray* args);
+
+// System.Runtime.InteropServices.Marshal.SizeOf of the array's element type: the unmanaged bytes of one
+// element of a value type that holds no references (bool counts 4 and char 1, as the marshaller lays them
+// out). Any other element type has no fixed unmanaged layout and raises System.ArgumentException; a null
+// array raises System.NullReferenceException.
+int32_t MarshalSizeOfArrayElement(ManagedArray* array);
 } // namespace vantor

@@ -272,13 +272,36 @@ template <class T> T* ObjectDynamicCast(Object* object)
 
 // Registration helpers ------------------------------------------------------------------------------------
 
+// Storage of the label (alignment 16) with a T built in it; a constructor that raises gets its storage
+// freed with the label and the exception passes on.
 template <class T> Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreateMode mode)
 {
     static_assert(alignof(T) <= 16);
     void* storage = AllocateLabeled(sizeof(T), 16, label, kAllocateOptionNone, "", __LINE__);
     if (storage == nullptr)
         return nullptr;
-    return new (storage) T(label, mode);
+    try
+    {
+        return new (storage) T(label, mode);
+    }
+    catch (...)
+    {
+        FreeLabeled(storage, label);
+        throw;
+    }
+}
+
+// A new object of the class made by code: built as ProduceObjectOfClass builds it, then a new run-time
+// instance ID (registered), its reset and its after-load step in the mode. Null when no storage is left.
+template <class T> T* CreateRuntimeObject(int afterLoadMode, MemoryLabel label)
+{
+    T* object = static_cast<T*>(ProduceObjectOfClass<T>(label, kCreateObjectDefault));
+    if (object == nullptr)
+        return nullptr;
+    Object::AllocateInstanceID(object);
+    object->Reset();
+    object->OnAfterLoad(afterLoadMode);
+    return object;
 }
 
 inline Object* ProduceNothing(MemoryLabel, ObjectCreateMode)

@@ -300,13 +300,26 @@ private:
             if (m_Size != 0)
                 std::memcpy(static_cast<void*>(fresh), m_Data, m_Size * sizeof(T));
         }
-        else
+        else if (owns_data())
         {
             fresh = allocate(count);
             for (size_t i = 0; i < m_Size; ++i)
             {
                 new (fresh + i) T(std::move(m_Data[i]));
                 m_Data[i].~T();
+            }
+        }
+        else
+        {
+            // Viewed elements belong to their owner: copied (moved only when they cannot be copied), never
+            // destroyed.
+            fresh = allocate(count);
+            for (size_t i = 0; i < m_Size; ++i)
+            {
+                if constexpr (std::is_copy_constructible_v<T>)
+                    new (fresh + i) T(m_Data[i]);
+                else
+                    new (fresh + i) T(std::move(m_Data[i]));
             }
         }
         release();

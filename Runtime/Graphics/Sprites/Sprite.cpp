@@ -244,9 +244,8 @@ Vector4f Sprite::GetOuterUV() const
     float width, height;
     if (!TextureSize(m_RD.texture, width, height))
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
-    const float sx = 1.0f / width, sy = 1.0f / height;
     const Rectf& r = m_RD.textureRect;
-    return Vector4f(r.x * sx, r.y * sy, (r.x + r.width) * sx, (r.y + r.height) * sy);
+    return Vector4f(r.x / width, r.y / height, (r.x + r.width) / width, (r.y + r.height) / height);
 }
 
 Vector4f Sprite::GetInnerUV() const
@@ -254,14 +253,13 @@ Vector4f Sprite::GetInnerUV() const
     float width, height;
     if (!TextureSize(m_RD.texture, width, height))
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
-    const float sx = 1.0f / width, sy = 1.0f / height;
     const Rectf& r = m_RD.textureRect;
     const Vector4f padding = GetPadding();
     const float left = r.x + m_Border.x - m_RD.textureRectOffset.x;
     const float bottom = r.y + m_Border.y - m_RD.textureRectOffset.y;
     const float right = r.x + r.width - (m_Border.z - padding.z);
     const float top = r.y + r.height - (m_Border.w - padding.w);
-    return Vector4f(left * sx, bottom * sy, right * sx, top * sy);
+    return Vector4f(left / width, bottom / height, right / width, top / height);
 }
 
 AABB Sprite::GetBounds(float xOffset, float yOffset) const

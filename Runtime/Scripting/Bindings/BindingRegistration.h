@@ -14,6 +14,9 @@
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
+// The after-load mode of engine objects that scripts make.
+constexpr int kCreatedFromCodeAwakeMode = 4;
+
 // One callback of the main list.
 struct BindingRow
 {

@@ -1,9 +1,11 @@
-// The callbacks of KavraEngine.Graphics: the full-screen copies of the image filters.
+// The callbacks of KavraEngine.Graphics (the full-screen copies of the image filters) and of
+// KavraEngine.QualitySettings.
 
 #include "Runtime/Scripting/Bindings/GraphicsBindings.h"
 
 #include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Scripting/Bindings/BindingRegistration.h"
 #include "Runtime/Scripting/ScriptingCallFrame.h"
@@ -29,6 +31,13 @@ void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPt
     ImageFilters::BlitMaterial(WrapperToNativeObject<Texture>(source),
                                WrapperToNativeObject<RenderTexture>(destination), native, pass,
                                setRenderTarget != 0);
+}
+
+// 1 when the project renders in linear colour space on a device that can, else 0 (gamma; also before
+// the player settings exist).
+int32_t QualitySettings_get_activeColorSpace()
+{
+    return GetActiveColorSpace() == kLinearColorSpace ? kLinearColorSpace : kGammaColorSpace;
 }
 
 #define KAVRA_BINDING KAVRA_DEFINE_BINDING

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/Texture3D.h"
@@ -17,9 +18,6 @@
 
 namespace
 {
-// The after-load mode of objects made by code.
-constexpr int kCreatedFromCodeAwakeMode = 4;
-
 // Scripts reach the pixel memory of readable textures only.
 void RaiseUnlessReadable(const Texture2D& texture)
 {
@@ -104,6 +102,12 @@ void Texture2D_Internal_Create(ScriptingObjectPtr self, int32_t width, int32_t h
     texture->SetStoredColorSpace(linear != 0 ? 0 : 1);
     ConnectScriptingWrapperToObject(self, texture);
     texture->OnAfterLoad(kCreatedFromCodeAwakeMode);
+}
+
+// The engine's built-in white texture, looked up on every call (null while it does not resolve).
+ScriptingObjectPtr Texture2D_get_whiteTexture()
+{
+    return ScriptingWrapperForObject(GetWhiteTexture());
 }
 
 void Texture2D_Apply(ScriptingObjectPtr self, ScriptingBool updateMipmaps, ScriptingBool makeNoLongerReadable)

@@ -24,7 +24,7 @@ const std::set<std::string> kReachedOutsideTheSlotTable = {
 
 // Registered for managed classes that are not converted yet (and so have no slots): none at present.
 const std::set<std::string> kAwaitingManagedCallers = {};
-// Whole groups registered ahead of their managed classes (Graphics waits for the managed Material).
+// Whole groups registered ahead of their managed classes (Graphics waits for the managed Graphics class).
 const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics"};
 
 std::string CutAtParenthesis(const std::string& name)
@@ -146,12 +146,13 @@ TEST(InternalCallLists, GroupSizes)
         ++groups[rows[i].group];
     const std::map<std::string, int> expected = {
         {"Object", 12},      {"Component", 20}, {"GameObject", 22},
-        {"Light", 5},        {"Texture", 23},    {"Transform", 31}, {"ScriptBehaviour", 10},
+        {"Light", 5},        {"Texture", 24},    {"Transform", 31}, {"ScriptBehaviour", 10},
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
         {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"AnimationCurve", 5},      {"TimeRandomPrefs", 22},
         {"Input", 37},       {"WWW", 7},
-        {"RenderTexture", 2}, {"Graphics", 2}};
+        {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Graphics", 2},
+        {"QualitySettings", 1}, {"ComputeBuffer", 4}, {"TextAsset", 2}};
     EXPECT_EQ(groups, expected);
 }
 

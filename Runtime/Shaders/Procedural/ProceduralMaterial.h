@@ -54,17 +54,6 @@ constexpr int kProceduralLoadingBaked = 3;        // baked data; rebuilds and co
 constexpr int kProceduralLoadingThreadedCache = 4; // as 1, with the output cache
 constexpr int kProceduralLoadingCache = 5;        // as 0, with the output cache
 
-// A new object of the class: new instance ID, reset, after-load step in the mode.
-template <class T> T* CreateRuntimeObject(int mode, MemoryLabel label)
-{
-    T* object = static_cast<T*>(Object::CreateByClassID(T::kClassID, 0, label, kCreateObjectDefault));
-    if (object == nullptr)
-        return nullptr;
-    object->Reset();
-    object->OnAfterLoad(mode);
-    return object;
-}
-
 // One image input of the graph as the kit reads it.
 struct SubstanceTextureInput
 {

@@ -6,7 +6,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Foundation/BaseClasses/InstanceIDTable.h"
@@ -756,4 +758,39 @@ TEST_F(InstanceIDTest, ListenersMayRemoveThemselvesWhileCalled)
     object->RemoveEvent(&ListenerA, &a);
     EXPECT_FALSE(object->HasAnyEvent());
     s_Log = nullptr;
+}
+
+namespace
+{
+// A manager double whose construction raises after its base is built.
+class RaisingConstructionDouble : public TagManagerDouble
+{
+public:
+    RaisingConstructionDouble(MemoryLabel label, ObjectCreateMode mode) : TagManagerDouble(label, mode)
+    {
+        throw std::runtime_error("construction failed");
+    }
+};
+} // namespace
+
+TEST_F(InstanceIDTest, RuntimeObjectsMadeByCodeAreRegisteredResetAndLoaded)
+{
+    const int before = Object::GetRegisteredObjectCount();
+    auto* made = CreateRuntimeObject<TagManagerDouble>(5, kMemBaseObject);
+    ASSERT_NE(made, nullptr);
+    EXPECT_LT(made->GetInstanceID(), 0);
+    EXPECT_EQ(Object::LookupInstanceID(made->GetInstanceID()), made);
+    EXPECT_EQ(made->GetCachedClassID(), int(ClassID::TagManager));
+    EXPECT_EQ(made->resetCount, 1);
+    EXPECT_EQ(made->afterLoadModes, std::vector<int>{5});
+    EXPECT_EQ(Object::GetRegisteredObjectCount(), before + 1);
+    DestroySingleObject(made);
+
+    // A construction that raises frees its storage with its label and registers nothing.
+    const int64_t bytes = GetMemoryManager().GetAllocatedBytes(kMemTexture);
+    const int counter = Object::GetRunTimeInstanceIDCounter();
+    EXPECT_THROW(CreateRuntimeObject<RaisingConstructionDouble>(4, kMemTexture), std::runtime_error);
+    EXPECT_EQ(GetMemoryManager().GetAllocatedBytes(kMemTexture), bytes);
+    EXPECT_EQ(Object::GetRunTimeInstanceIDCounter(), counter);
+    EXPECT_EQ(Object::GetRegisteredObjectCount(), before);
 }

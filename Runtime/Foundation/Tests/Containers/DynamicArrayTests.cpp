@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
@@ -193,4 +194,44 @@ TEST(DynamicArray, KeyArraysCopyOutOfExternalMemory)
     check(Keyframe());
     check(KeyframeVec3());
     check(KeyframeQuat());
+}
+
+TEST(DynamicArray, ReserveOfAViewCopiesIntoItsOwnBlockAndLeavesTheViewAlone)
+{
+    struct Sixteen
+    {
+        float values[4];
+    };
+    int ints[3] = {1, 2, 3};
+    DynamicArray<int> intView(kMemTexture);
+    intView.assign_external(ints, 3);
+    intView.reserve(2); // within the capacity: nothing
+    EXPECT_EQ(intView.data(), ints);
+    intView.reserve(8);
+    EXPECT_TRUE(intView.owns_data());
+    EXPECT_EQ(intView.capacity(), 8u);
+    EXPECT_TRUE(GetMemoryManager().GetAllocator(kMemTexture)->Contains(intView.data()));
+    intView[0] = 10;
+    EXPECT_EQ(ints[0], 1);
+    EXPECT_EQ(std::vector<int>(intView.begin(), intView.end()), (std::vector<int>{10, 2, 3}));
+
+    Sixteen blocks[2] = {{{1, 2, 3, 4}}, {{5, 6, 7, 8}}};
+    DynamicArray<Sixteen> blockView;
+    blockView.assign_external(blocks, 2);
+    blockView.reserve(3);
+    EXPECT_NE(blockView.data(), blocks);
+    EXPECT_EQ(blockView[1].values[3], 8.0f);
+    EXPECT_EQ(blocks[1].values[3], 8.0f);
+
+    // Elements with their own storage are copied: the viewed ones keep theirs.
+    std::string names[2] = {std::string(40, 'a'), std::string(40, 'b')};
+    {
+        DynamicArray<std::string> nameView;
+        nameView.assign_external(names, 2);
+        nameView.reserve(4);
+        EXPECT_TRUE(nameView.owns_data());
+        EXPECT_EQ(nameView[1], std::string(40, 'b'));
+    }
+    EXPECT_EQ(names[0], std::string(40, 'a'));
+    EXPECT_EQ(names[1], std::string(40, 'b'));
 }
