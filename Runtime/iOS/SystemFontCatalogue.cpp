@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Runtime/Text/FontShellServices.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 
 namespace
@@ -544,4 +545,33 @@ std::string_view SystemFontFileKey(std::string_view path)
 void ResetSystemFontCatalogueForTests()
 {
     Process() = std::make_unique<ProcessCatalogue>();
+}
+
+void InstallFontShellServices()
+{
+    FontShellServices services;
+    services.fontDirectories = []() -> const char* const*
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        return shell.fontDirectories != nullptr ? shell.fontDirectories() : nullptr;
+    };
+    services.fallbackFontNames = []() -> const char* const*
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        return shell.fallbackFontNames != nullptr ? shell.fallbackFontNames() : nullptr;
+    };
+    services.lookupCatalogue = [](std::string_view fileKey, int32_t face)
+    {
+        const SystemFontFaceInfo info = LookupSystemFontFace(fileKey, face);
+        FontCatalogueAnswer answer;
+        answer.known = info.known;
+        answer.faceCount = info.faceCount;
+        answer.found = info.found;
+        answer.family = info.family;
+        answer.style = info.style;
+        answer.styleFlags = info.styleFlags;
+        answer.faceFlags = info.faceFlags;
+        return answer;
+    };
+    SetFontShellServices(&services);
 }

@@ -100,3 +100,6 @@ std::string_view SystemFontFileKey(std::string_view path);
 // Empties the process-wide catalogue so that the next query fills it again (tests that change the system
 // version; no query may run meanwhile).
 void ResetSystemFontCatalogueForTests();
+
+// The font system's shell services: the shell's font folders and fallback names, and this catalogue.
+void InstallFontShellServices();
