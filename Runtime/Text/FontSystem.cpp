@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Text/GlyphRaster.h"
 #include "Runtime/Text/OSFonts.h"
 
 namespace
@@ -79,6 +80,7 @@ void InitFontSystem()
 
 void CleanupFontSystem()
 {
+    ReleaseGlyphScratchBitmap();
     if (s_Initialized)
     {
         if (s_Library != nullptr)

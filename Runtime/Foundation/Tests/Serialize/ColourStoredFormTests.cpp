@@ -1,10 +1,12 @@
-// The float colour's stored form: its bytes and its nodes.
+// The float colour's stored form (its bytes and its nodes) and one reference remapped with its own meta
+// flags.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
+#include "Runtime/Foundation/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
 #include "Runtime/Foundation/Tests/Serialize/SerializeTestSupport.h"
 
@@ -19,6 +21,25 @@ struct ColourHolder
         transfer.Transfer(m_Color, "m_Color");
     }
 };
+
+// Adds 1000 to every ID and records (ID, flags).
+class RecordingIDFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, TransferMetaFlags metaFlags) override
+    {
+        seen.emplace_back(instanceID, uint32_t(metaFlags));
+        return instanceID + 1000;
+    }
+    std::vector<std::pair<int32_t, uint32_t>> seen;
+};
+
+struct OneReference
+{
+    int32_t instanceID = 0;
+    int32_t GetInstanceID() const { return instanceID; }
+    void SetInstanceID(int32_t id) { instanceID = id; }
+};
 } // namespace
 
 TEST(ColourStoredForm, FourLittleEndianFloatsInOrder)
@@ -31,7 +52,7 @@ TEST(ColourStoredForm, FourLittleEndianFloatsInOrder)
     EXPECT_EQ(read, colour);
 }
 
-TEST(ColourStoredForm, AValueStructureNodeOfFourFloats)
+TEST(ColourStoredForm, AValueStructureNodeWithHiddenChannels)
 {
     ColourHolder holder;
     TypeTreeNode root;
@@ -48,5 +69,25 @@ TEST(ColourStoredForm, AValueStructureNodeOfFourFloats)
         EXPECT_EQ(channel.m_Name, names[i++]);
         EXPECT_EQ(channel.m_Type, "float");
         EXPECT_EQ(channel.m_ByteSize, 4);
+        EXPECT_EQ(channel.m_MetaFlag, 0x1u);
+    }
+}
+
+TEST(ReferenceStoredForm, OneReferenceWithItsOwnFlagsIsRemappedAndTheFlagsPopped)
+{
+    for (bool writeBack : {false, true})
+    {
+        RecordingIDFunctor functor;
+        RemapPPtrTransfer transfer(kTransferNone, writeBack);
+        transfer.SetGenerateIDFunctor(&functor);
+        OneReference texture{-6};
+        transfer.TransferPPtrWithFlags(texture, "m_Texture", kMetaHidden);
+        // No flags: nothing is pushed.
+        OneReference material{-8};
+        transfer.TransferPPtrWithFlags(material, "m_DefaultMaterial", kMetaNone);
+        EXPECT_EQ(functor.seen, (std::vector<std::pair<int32_t, uint32_t>>{{-6, 0x1}, {-8, 0x0}}));
+        EXPECT_EQ(texture.instanceID, writeBack ? 994 : -6);
+        EXPECT_EQ(material.instanceID, writeBack ? 992 : -8);
+        EXPECT_EQ(transfer.GetMetaFlagDepth(), 1u);
     }
 }
