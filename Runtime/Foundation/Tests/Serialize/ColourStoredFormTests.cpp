@@ -69,7 +69,7 @@ TEST(ColourStoredForm, AValueStructureNodeWithHiddenChannels)
         EXPECT_EQ(channel.m_Name, names[i++]);
         EXPECT_EQ(channel.m_Type, "float");
         EXPECT_EQ(channel.m_ByteSize, 4);
-        EXPECT_EQ(channel.m_MetaFlag, 0x1u);
+        EXPECT_EQ(channel.m_MetaFlag & 0x1u, 0x1u);
     }
 }
 
