@@ -45,16 +45,6 @@ std::string LowerExtension(const std::string& path)
     return extension;
 }
 
-std::string FileKeyOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return name;
-}
-
 std::vector<std::string> SortedEntries(const std::string& directory)
 {
     EngineStringSet entries;
@@ -84,6 +74,18 @@ void AddSubdirectoriesBelow(const std::string& directory, std::vector<std::strin
 
 const char* const kCanonicalStyleNames[4] = {"Regular", "Bold", "Italic", "Bold Italic"};
 } // namespace
+
+std::string_view FontFileKey(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return name;
+}
 
 int32_t FontStyleFromStyleFlags(int32_t styleFlags)
 {
@@ -180,7 +182,7 @@ bool LookupFontCatalogue(const std::string& fileKey, int32_t face, FontFaceInfo&
 bool GetFontFileFaceInfo(const std::string& path, int32_t face, FontFaceInfo& info)
 {
     bool found = false;
-    if (LookupFontCatalogue(FileKeyOf(path), face, info, found))
+    if (LookupFontCatalogue(std::string(FontFileKey(path)), face, info, found))
         return found;
     FT_Library library = GetFreeTypeLibrary();
     FT_Face opened = nullptr;

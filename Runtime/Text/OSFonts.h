@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ enum FontStyle : int32_t
     kStyleItalic = 2,
     kStyleBoldAndItalic = 3,
 };
+// The key of a font file path in the system font catalogue: its last component (trailing "/" ignored)
+// without the extension (from the last "."; a name starting with its only "." keeps it).
+std::string_view FontFileKey(std::string_view path);
 // From FreeType's style flags (2 bold, 1 italic).
 int32_t FontStyleFromStyleFlags(int32_t styleFlags);
 

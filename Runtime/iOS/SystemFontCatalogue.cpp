@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Runtime/Text/FontShellServices.h"
+#include "Runtime/Text/OSFonts.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 
 namespace
@@ -532,14 +533,7 @@ const SystemFontCatalogue& GetSystemFontCatalogue()
 
 std::string_view SystemFontFileKey(std::string_view path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const size_t slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot > 0)
-        name = name.substr(0, dot);
-    return name;
+    return FontFileKey(path);
 }
 
 void ResetSystemFontCatalogueForTests()
