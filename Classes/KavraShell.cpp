@@ -455,18 +455,9 @@ const char* const* KavraGetFontDirectories()
 
 const char* const* KavraGetFallbackFontNames()
 {
-    static const char* const kNames[] = {"Hiragino Kaku Gothic ProN",
-                                         "Heiti TC",
-                                         "Heiti SC",
-                                         "PingFang TC",
-                                         "PingFang SC",
-                                         "AppleSDGothic Neo",
-                                         ".Sukhumvit Set UI",
-                                         "AppleGothic",
-                                         "Noto Sans Yi",
-                                         "Helvetica",
-                                         ".LastResort",
-                                         "DejaVu Sans",
+    // What Debian's font packages install (fonts-dejavu-core is the one every run has).
+    static const char* const kNames[] = {"DejaVu Sans",      "Liberation Sans",  "Noto Sans",
+                                         "Noto Sans CJK SC", "Noto Sans CJK JP", "Droid Sans Fallback",
                                          nullptr};
     return kNames;
 }

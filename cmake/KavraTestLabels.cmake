@@ -61,6 +61,8 @@ set(KAVRA_THREADED_SUITES
     MetalShellFrames CaptureShellRun
     # threads racing to make one folder
     DirectoryRaceTest
+    # two threads making the system font catalogue's first query at once
+    SystemFontCatalogueTest
     # a scripted-input file fed through a FIFO by a writer thread
     HostScriptFile
     # a mesh read and cooked on a loading thread, then finished on the main thread
@@ -105,7 +107,7 @@ set(KAVRA_FORKING_TESTS_RUN_UNDER_THREAD_SANITIZER
 set(KAVRA_ONE_TEST_PER_PROCESS_SUITES
     # Each test starts the whole player in the test's process; the script runtime initialises once per
     # process and the frame rate a script sets is the process's, so a second start sees the first's.
-    ShellRunTest)
+    ShellRunTest CameraCaptureRun)
 
 # kavra_discover_suites(<target> LABEL <label> [TEST_PREFIX <prefix>] [WORKING_DIRECTORY <dir>]
 #                       [PROPERTIES <name> <value>...])

@@ -35,6 +35,7 @@ LAYERS = [
     "Runtime/Shaders",  # shader and material assets
     "Runtime/Camera",  # the rendering pipeline and scene settings
     "Runtime/Physics",  # the 3D physics module over the physics kit; lower layers reach it through IPhysics/IRaycast
+    "Runtime/Text",  # the operating system's fonts and the FreeType library of the font system
     "Runtime/Scripting/Bindings",  # the internal-call callbacks, which reach every engine layer above
     "Runtime/iOS",  # the engine's side of the shell boundary and its platform utilities
     "Managed",  # the managed engine API and the engine UI library

@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev liblzma-dev
+  # the test fonts and the bytes of the built-in font
+  fonts-dejavu-core
   libsparsehash-dev libgc-dev libcurl4-openssl-dev
   # 2D rigid bodies
   libbox2d-dev

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -138,8 +139,12 @@ TEST(KavraShell, FontTables)
     ASSERT_TRUE(ConfigureHostEnvironment(options, error)) << error;
     const char* const* directories = KavraGetFontDirectories();
     EXPECT_STREQ(directories[0], "/usr/share/fonts");
-    EXPECT_EQ(std::string(directories[1]), home + "/.local/share/fonts");
-    EXPECT_EQ(directories[2], nullptr);
+    EXPECT_STREQ(directories[1], "/usr/local/share/fonts");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    EXPECT_EQ(std::string(directories[2]), data != nullptr && data[0] == '/'
+                                               ? std::string(data) + "/fonts"
+                                               : std::string(std::getenv("HOME")) + "/.local/share/fonts");
+    EXPECT_EQ(directories[3], nullptr);
     const char* given[] = {"p", "--home", home.c_str(), "--font-dir", "/opt/fonts/", "--font-dir", "/srv/f"};
     options = HostOptions();
     ASSERT_TRUE(ParseHostOptions(7, given, options, error)) << error;
@@ -154,10 +159,8 @@ TEST(KavraShell, FontTables)
     for (const char* const* name = KavraGetFallbackFontNames(); *name != nullptr; ++name)
         names.push_back(*name);
     EXPECT_EQ(names,
-              (std::vector<std::string>{"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "PingFang TC",
-                                        "PingFang SC", "AppleSDGothic Neo", ".Sukhumvit Set UI",
-                                        "AppleGothic", "Noto Sans Yi", "Helvetica", ".LastResort",
-                                        "DejaVu Sans"}));
+              (std::vector<std::string>{"DejaVu Sans", "Liberation Sans", "Noto Sans", "Noto Sans CJK SC",
+                                        "Noto Sans CJK JP", "Droid Sans Fallback"}));
 }
 
 std::vector<std::string> s_Chained;

@@ -114,7 +114,16 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
     }
 
     if (options.fontDirectories.empty())
-        environment.fontDirectories = {"/usr/share/fonts", environment.home + "/.local/share/fonts"};
+    {
+        // The system's, the local administrator's and the user's (the XDG data folder, else ~/.local/share).
+        environment.fontDirectories = {"/usr/share/fonts", "/usr/local/share/fonts"};
+        const char* data = std::getenv("XDG_DATA_HOME");
+        const char* user = std::getenv("HOME");
+        if (data != nullptr && data[0] == '/')
+            environment.fontDirectories.push_back(std::string(data) + "/fonts");
+        else if (user != nullptr && user[0] == '/')
+            environment.fontDirectories.push_back(std::string(user) + "/.local/share/fonts");
+    }
     else
         for (const std::string& folder : options.fontDirectories)
             environment.fontDirectories.push_back(

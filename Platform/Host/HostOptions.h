@@ -74,7 +74,8 @@ struct HostOptions
     // Hands http, https and mailto URLs that scripts open to "xdg-open"; otherwise they are only printed.
     bool openURLs = false;
     // The folders the system's font files are listed from (--font-dir, repeatable); none given:
-    // "/usr/share/fonts" and HOME/.local/share/fonts.
+    // "/usr/share/fonts", "/usr/local/share/fonts" and the user's ($XDG_DATA_HOME/fonts, else
+    // $HOME/.local/share/fonts).
     std::vector<std::string> fontDirectories;
     // The cameras (--camera): empty, the back and front cameras with the synthetic picture; "none", no
     // camera; else a folder whose PNG files, in name order, are the cameras' frames.

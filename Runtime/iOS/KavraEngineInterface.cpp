@@ -1,5 +1,7 @@
 #include "Runtime/iOS/KavraEngineInterface.h"
 
+#include "Runtime/iOS/SystemFontCatalogue.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -261,6 +263,7 @@ void KavraAddModuleClassLists()
     AddStartupClassList(&RegisterShaderClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
+    InstallFontShellServices();
 }
 
 namespace

@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "Runtime/Text/FontShellServices.h"
+#include "Runtime/Text/OSFonts.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 
 namespace
@@ -531,17 +533,39 @@ const SystemFontCatalogue& GetSystemFontCatalogue()
 
 std::string_view SystemFontFileKey(std::string_view path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const size_t slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot > 0)
-        name = name.substr(0, dot);
-    return name;
+    return FontFileKey(path);
 }
 
 void ResetSystemFontCatalogueForTests()
 {
     Process() = std::make_unique<ProcessCatalogue>();
+}
+
+void InstallFontShellServices()
+{
+    FontShellServices services;
+    services.fontDirectories = []() -> const char* const*
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        return shell.fontDirectories != nullptr ? shell.fontDirectories() : nullptr;
+    };
+    services.fallbackFontNames = []() -> const char* const*
+    {
+        const KavraShellCallbacks& shell = KavraGetShellCallbacks();
+        return shell.fallbackFontNames != nullptr ? shell.fallbackFontNames() : nullptr;
+    };
+    services.lookupCatalogue = [](std::string_view fileKey, int32_t face)
+    {
+        const SystemFontFaceInfo info = LookupSystemFontFace(fileKey, face);
+        FontCatalogueAnswer answer;
+        answer.known = info.known;
+        answer.faceCount = info.faceCount;
+        answer.found = info.found;
+        answer.family = info.family;
+        answer.style = info.style;
+        answer.styleFlags = info.styleFlags;
+        answer.faceFlags = info.faceFlags;
+        return answer;
+    };
+    SetFontShellServices(&services);
 }

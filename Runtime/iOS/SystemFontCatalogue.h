@@ -94,9 +94,12 @@ struct SystemFontFaceInfo
 SystemFontFaceInfo LookupSystemFontFace(std::string_view fileKey, int32_t face);
 // The process-wide catalogue (filled first).
 const SystemFontCatalogue& GetSystemFontCatalogue();
-// The key of a font file path: its last component (trailing "/" ignored) without the extension (from
-// the last "."; a name starting with its only "." keeps it).
+// The key of a font file path (the font system's FontFileKey): its last component (trailing "/" ignored)
+// without the extension (from the last "."; a name starting with its only "." keeps it).
 std::string_view SystemFontFileKey(std::string_view path);
 // Empties the process-wide catalogue so that the next query fills it again (tests that change the system
 // version; no query may run meanwhile).
 void ResetSystemFontCatalogueForTests();
+
+// The font system's shell services: the shell's font folders and fallback names, and this catalogue.
+void InstallFontShellServices();

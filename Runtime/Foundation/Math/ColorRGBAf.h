@@ -24,17 +24,18 @@ struct ColorRGBAf
     // Four bytes: each channel clamped to 0..1 (NaN as 0), times 255, plus 0.5, truncated.
     ColorRGBA32 ToColorRGBA32() const;
 
-    // Stored form "ColorRGBA": "r", "g", "b", "a".
+    // Stored form "ColorRGBA" (a value-structure node): "r", "g", "b", "a", each with meta flag 0x1.
     static const char* GetTypeString() { return "ColorRGBA"; }
     static constexpr bool kMightContainReference = false;
     static constexpr size_t kMinStoredSize = 16;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         MarkValueStructureNode(transfer);
-        transfer.Transfer(r, "r");
-        transfer.Transfer(g, "g");
-        transfer.Transfer(b, "b");
-        transfer.Transfer(a, "a");
+        const TransferMetaFlags hidden = static_cast<TransferMetaFlags>(0x1u);
+        transfer.Transfer(r, "r", hidden);
+        transfer.Transfer(g, "g", hidden);
+        transfer.Transfer(b, "b", hidden);
+        transfer.Transfer(a, "a", hidden);
     }
 };
 

@@ -103,14 +103,19 @@ public:
             reference.SetInstanceID(result);
     }
 
-    // One reference field with its own meta flags.
-    template <class R> void TransferReference(R& reference, const char* /*name*/, TransferMetaFlags flags)
+    // One reference field with its own meta flags: non-zero flags are pushed for the functor's call and
+    // popped again; the answer is stored only under write-back.
+    template <class R> void TransferPPtrWithFlags(R& reference, const char* /*name*/, TransferMetaFlags flags)
     {
         if (flags != kMetaNone)
             PushMetaFlag(flags);
         TransferReference(reference);
         if (flags != kMetaNone)
             PopMetaFlag();
+    }
+    template <class R> void TransferReference(R& reference, const char* name, TransferMetaFlags flags)
+    {
+        TransferPPtrWithFlags(reference, name, flags);
     }
 
     // The functor's answer for one instance ID under the current meta flags (the ID itself without a
