@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev liblzma-dev
-  libsparsehash-dev libgc-dev libcurl4-openssl-dev
+  libsparsehash-dev libgc-dev libcurl4-openssl-dev libpcre2-dev
   # 2D rigid bodies
   libbox2d-dev
   # rigid bodies (our physics kit's layer over Bullet; single precision)
