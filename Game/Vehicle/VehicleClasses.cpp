@@ -1,5 +1,6 @@
 #include "Game/Vehicle/VehicleClasses.h"
 
+#include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
 
 namespace game
@@ -8,6 +9,9 @@ namespace
 {
 constexpr vantor::DescribeFn kVehicleClasses[] = {
     &VehicleMath::VantorDescribe,
+    &TyreSize::VantorDescribe,
+    &SuspensionSetting::VantorDescribe,
+    &TyreModel::VantorDescribe,
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "Game/GameImage.h"
 #include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -105,6 +106,12 @@ void GameTest::TearDown()
         if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
             DestroyGameObjectHierarchy(*root);
     GetDelayedCallManager().ClearAll();
+    // Managed objects the test left behind free their native records now rather than never.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        vantor::CollectGarbage();
+        vantor::RunPendingFinalizers();
+    }
     SetPlayerScriptingServices(nullptr);
     SetComponentScriptingHooks(nullptr);
     physicstest::StopPhysicsEngine();
