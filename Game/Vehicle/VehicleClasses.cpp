@@ -1,5 +1,7 @@
 #include "Game/Vehicle/VehicleClasses.h"
 
+#include "Game/Vehicle/ColourPalette.h"
+#include "Game/Vehicle/InputNames.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
 
@@ -8,10 +10,9 @@ namespace game
 namespace
 {
 constexpr vantor::DescribeFn kVehicleClasses[] = {
-    &VehicleMath::VantorDescribe,
-    &TyreSize::VantorDescribe,
-    &SuspensionSetting::VantorDescribe,
-    &TyreModel::VantorDescribe,
+    &VehicleMath::VantorDescribe,   &TyreSize::VantorDescribe,   &SuspensionSetting::VantorDescribe,
+    &TyreModel::VantorDescribe,     &InputNames::VantorDescribe, &MedalColours::VantorDescribe,
+    &ColourPalette::VantorDescribe,
 };
 } // namespace
 
