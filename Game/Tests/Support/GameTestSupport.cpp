@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
+#include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
@@ -93,18 +94,7 @@ void GameTest::SetUp()
 
 void GameTest::TearDown()
 {
-    std::vector<::Object*> gameObjects;
-    ::Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
-    std::vector<int> roots;
-    for (::Object* object : gameObjects)
-    {
-        ::Transform* transform = static_cast<::GameObject*>(object)->GetTransformPtr();
-        if (transform == nullptr || transform->GetParent() == nullptr)
-            roots.push_back(object->GetInstanceID());
-    }
-    for (int id : roots)
-        if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
-            DestroyGameObjectHierarchy(*root);
+    DestroyEveryGameObjectHierarchy();
     GetDelayedCallManager().ClearAll();
     // Managed objects the test left behind free their native records now rather than never.
     for (int pass = 0; pass < 3; ++pass)
