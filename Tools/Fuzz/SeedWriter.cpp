@@ -1411,6 +1411,22 @@ bool WriteJson(const std::string& root)
          {"bad-escape", "{\"a\": \"\\ud800\"}"}});
 }
 
+// Tyre size texts of car specifications.
+bool WriteTyreSizes(const std::string& root)
+{
+    return WriteTexts(root, "tyre_size",
+                      {{"plain", "205/55R16"},
+                       {"zr", "225/40ZR18"},
+                       {"spaced", "245/40 R 18"},
+                       {"no-slash", "205"},
+                       {"no-separator", "205/55"},
+                       {"no-rim", "205/55R"},
+                       {"letters", "a/b R c"},
+                       {"two-separators", "205/55R16R"},
+                       {"exponent", "1e39/55R16"},
+                       {"nul", std::string("205/55R16\0", 10)}});
+}
+
 // Device profiles.
 bool WriteDeviceProfiles(const std::string& root)
 {
@@ -1877,6 +1893,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteEventScripts(root) && ok;
     ok = WriteInfoPlists(root) && ok;
     ok = WriteJson(root) && ok;
+    ok = WriteTyreSizes(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteHostOptions(root) && ok;
     ok = WriteEngineCommandLines(root) && ok;
