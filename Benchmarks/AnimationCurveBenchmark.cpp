@@ -234,9 +234,12 @@ void BM_InternalCallEvaluate(benchmark::State& state)
     ManagedCurve curve(16);
     EvaluateAll(state, curve, SequentialTimes());
 }
+// The same native curve the managed one holds, evaluated by the direct C++ call.
 void BM_DirectEvaluate(benchmark::State& state)
 {
-    AnimationCurve curve = EngineCurve(16);
+    ManagedCurve managed(16);
+    AnimationCurve& curve =
+        *static_cast<AnimationCurve*>(static_cast<kavraengine::AnimationCurve*>(managed.object)->m_Ptr);
     EvaluateAll(state, curve, SequentialTimes());
 }
 BENCHMARK(BM_InternalCallEvaluate)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev liblzma-dev
   # the test fonts and the bytes of the built-in font
   fonts-dejavu-core
-  libsparsehash-dev libgc-dev libcurl4-openssl-dev
+  libsparsehash-dev libgc-dev libcurl4-openssl-dev libpcre2-dev
   # 2D rigid bodies
   libbox2d-dev
   # rigid bodies (our physics kit's layer over Bullet; single precision)

@@ -1,5 +1,8 @@
 #include "Game/Vehicle/VehicleClasses.h"
 
+#include "Game/Vehicle/ColourPalette.h"
+#include "Game/Vehicle/InputNames.h"
+#include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
 
 namespace game
@@ -7,7 +10,9 @@ namespace game
 namespace
 {
 constexpr vantor::DescribeFn kVehicleClasses[] = {
-    &VehicleMath::VantorDescribe,
+    &VehicleMath::VantorDescribe,   &TyreSize::VantorDescribe,   &SuspensionSetting::VantorDescribe,
+    &TyreModel::VantorDescribe,     &InputNames::VantorDescribe, &MedalColours::VantorDescribe,
+    &ColourPalette::VantorDescribe,
 };
 } // namespace
 

@@ -1517,6 +1517,22 @@ bool WriteGameJson(const std::string& root)
          {"base64", text(2, "AgEAAAABawMBeA==")}});
 }
 
+// Tyre size texts of car specifications.
+bool WriteTyreSizes(const std::string& root)
+{
+    return WriteTexts(root, "tyre_size",
+                      {{"plain", "205/55R16"},
+                       {"zr", "225/40ZR18"},
+                       {"spaced", "245/40 R 18"},
+                       {"no-slash", "205"},
+                       {"no-separator", "205/55"},
+                       {"no-rim", "205/55R"},
+                       {"letters", "a/b R c"},
+                       {"two-separators", "205/55R16R"},
+                       {"exponent", "1e39/55R16"},
+                       {"nul", std::string("205/55R16\0", 10)}});
+}
+
 // Device profiles.
 bool WriteDeviceProfiles(const std::string& root)
 {
@@ -2125,6 +2141,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteInfoPlists(root) && ok;
     ok = WriteJson(root) && ok;
     ok = WriteGameJson(root) && ok;
+    ok = WriteTyreSizes(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteCameraFrames(root) && ok;
     ok = WriteAudioClips(root) && ok;

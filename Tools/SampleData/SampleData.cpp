@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
+#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
@@ -42,6 +43,8 @@ bool StartScripting(const std::string& dataFolder, std::string& error)
     // The player links the UI kit: its image is one of the player's.
     uikit::HandOverUiKitImage();
     kavraengine::RegisterManagedImages();
+    // The stored scripts' engine values are made through their internal calls (the curves' Init).
+    InstallMainInternalCallList();
     if (!WriteScriptingMetadataToFolder(dataFolder + "/Managed") || !InitializeScriptingForPlayer(dataFolder))
     {
         error = "cannot start the managed runtime over " + dataFolder + "/Managed";

@@ -5,6 +5,7 @@
 
 #include "Game/GameImage.h"
 #include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
+#include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
@@ -92,19 +94,14 @@ void GameTest::SetUp()
 
 void GameTest::TearDown()
 {
-    std::vector<::Object*> gameObjects;
-    ::Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
-    std::vector<int> roots;
-    for (::Object* object : gameObjects)
-    {
-        ::Transform* transform = static_cast<::GameObject*>(object)->GetTransformPtr();
-        if (transform == nullptr || transform->GetParent() == nullptr)
-            roots.push_back(object->GetInstanceID());
-    }
-    for (int id : roots)
-        if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
-            DestroyGameObjectHierarchy(*root);
+    DestroyEveryGameObjectHierarchy();
     GetDelayedCallManager().ClearAll();
+    // Managed objects the test left behind free their native records now rather than never.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        vantor::CollectGarbage();
+        vantor::RunPendingFinalizers();
+    }
     SetPlayerScriptingServices(nullptr);
     SetComponentScriptingHooks(nullptr);
     physicstest::StopPhysicsEngine();

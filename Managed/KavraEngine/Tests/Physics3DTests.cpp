@@ -23,6 +23,7 @@
 #include "Managed/KavraEngine/Tests/Physics3DTestImage.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Foundation/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -116,18 +117,7 @@ protected:
 
     void TearDown() override
     {
-        std::vector<::Object*> gameObjects;
-        ::Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
-        std::vector<int> roots;
-        for (::Object* object : gameObjects)
-        {
-            ::Transform* transform = static_cast<::GameObject*>(object)->GetTransformPtr();
-            if (transform == nullptr || transform->GetParent() == nullptr)
-                roots.push_back(object->GetInstanceID());
-        }
-        for (int id : roots)
-            if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
-                DestroyGameObjectHierarchy(*root);
+        DestroyEveryGameObjectHierarchy();
         GetDelayedCallManager().ClearAll();
         ReceivedMessages().clear();
         SetPlayerScriptingServices(nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
@@ -27,18 +28,7 @@ protected:
 
     void TearDown() override
     {
-        std::vector<::Object*> gameObjects;
-        ::Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
-        std::vector<int> roots;
-        for (::Object* object : gameObjects)
-        {
-            ::Transform* transform = static_cast<::GameObject*>(object)->GetTransformPtr();
-            if (transform == nullptr || transform->GetParent() == nullptr)
-                roots.push_back(object->GetInstanceID());
-        }
-        for (int id : roots)
-            if (auto* root = ObjectDynamicCast<::GameObject>(::Object::LookupInstanceID(id)))
-                DestroyGameObjectHierarchy(*root);
+        DestroyEveryGameObjectHierarchy();
         EngineTest::TearDown();
     }
 };

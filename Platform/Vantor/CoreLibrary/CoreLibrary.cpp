@@ -1,4 +1,5 @@
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+#include "Platform/Vantor/CoreLibrary/Regex.h"
 
 #include "Platform/Vantor/CoreLibrary/AppDomain.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
@@ -617,6 +618,9 @@ constexpr DescribeFn kCoreClasses[] = {
     &KeyNotFoundException::VantorDescribe,
     &TypeInitializationException::VantorDescribe,
     &StringBuilder::VantorDescribe,
+    &TimeoutException::VantorDescribe,
+    &RegexMatchTimeoutException::VantorDescribe,
+    &Regex::VantorDescribe,
     &ListDefinition::VantorDescribe,
     &DictionaryDefinition::VantorDescribe,
     &MemberInfo::VantorDescribe,

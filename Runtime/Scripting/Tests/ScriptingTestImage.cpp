@@ -8,6 +8,7 @@
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
@@ -237,6 +238,8 @@ void EnsureScriptingRuntime()
                    []
                    {
                        RegisterTestImageOnce();
+                       // The managed engine classes' members (the curve's constructor) call into it.
+                       InstallMainInternalCallList();
                        g_Folder = TempFolder();
                        ASSERT_FALSE(g_Folder.empty());
                        ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(g_Folder.c_str()));

@@ -1,0 +1,127 @@
+#include "Platform/Vantor/CoreLibrary/TextOperations.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Platform/Vantor/VantorException.h"
+
+namespace vantor
+{
+namespace
+{
+bool IsWhiteSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x00a0 || c == 0x2028 || c == 0x2029 ||
+           c == 0x3000 || (c >= 0x2000 && c <= 0x200a);
+}
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+[[noreturn]] void RaiseNotANumber()
+{
+    RaiseFormatException("Input string was not in a correct format.");
+}
+} // namespace
+
+ArrayOf<Ref<ManagedString>>* StringSplit(const ManagedString* text, char16_t separator)
+{
+    if (text == nullptr)
+        RaiseNullReferenceException("Object reference not set to an instance of an object.");
+    std::vector<std::pair<int32_t, int32_t>> parts;
+    int32_t begin = 0;
+    for (int32_t i = 0; i < text->length; ++i)
+        if (text->Chars()[i] == separator)
+        {
+            parts.emplace_back(begin, i - begin);
+            begin = i + 1;
+        }
+    parts.emplace_back(begin, text->length - begin);
+    Ref<ArrayOf<Ref<ManagedString>>> result = ArrayOf<Ref<ManagedString>>::New(int32_t(parts.size()));
+    for (size_t i = 0; i < parts.size(); ++i)
+        (*result)[int64_t(i)] = StringNewUtf16(text->Chars() + parts[i].first, parts[i].second);
+    return result.Get();
+}
+
+ManagedString* StringReplace(ManagedString* text, const ManagedString* oldValue,
+                             const ManagedString* newValue)
+{
+    if (text == nullptr)
+        RaiseNullReferenceException("Object reference not set to an instance of an object.");
+    if (oldValue == nullptr || oldValue->length == 0)
+        RaiseArgumentException("String cannot be of zero length. Parameter name: oldValue");
+    const std::u16string_view source(text->Chars(), size_t(text->length));
+    const std::u16string_view old(oldValue->Chars(), size_t(oldValue->length));
+    std::u16string out;
+    size_t at = 0;
+    bool replaced = false;
+    for (size_t found = source.find(old); found != std::u16string_view::npos; found = source.find(old, at))
+    {
+        out.append(source.substr(at, found - at));
+        if (newValue != nullptr)
+            out.append(newValue->Chars(), size_t(newValue->length));
+        at = found + old.size();
+        replaced = true;
+    }
+    if (!replaced)
+        return text;
+    out.append(source.substr(at));
+    return StringNewUtf16(out.data(), int32_t(out.size()));
+}
+
+float SingleParseInvariant(const ManagedString* text)
+{
+    if (text == nullptr)
+        RaiseByName("System", "ArgumentNullException", "Value cannot be null. Parameter name: s");
+    const char16_t* units = text->Chars();
+    int32_t begin = 0, end = text->length;
+    while (begin < end && IsWhiteSpace(units[begin]))
+        ++begin;
+    while (end > begin && IsWhiteSpace(units[end - 1]))
+        --end;
+    // The grammar checked here, so that from_chars (locale-free) sees only ASCII it accepts.
+    std::string ascii;
+    int32_t i = begin;
+    bool negative = false;
+    if (i < end && (units[i] == u'+' || units[i] == u'-'))
+        negative = units[i++] == u'-';
+    int digits = 0;
+    for (; i < end && IsDigit(units[i]); ++i, ++digits)
+        ascii.push_back(char(units[i]));
+    if (i < end && units[i] == u'.')
+    {
+        ascii.push_back('.');
+        for (++i; i < end && IsDigit(units[i]); ++i, ++digits)
+            ascii.push_back(char(units[i]));
+    }
+    if (digits == 0)
+        RaiseNotANumber();
+    if (i < end && (units[i] == u'e' || units[i] == u'E'))
+    {
+        ascii.push_back('e');
+        ++i;
+        if (i < end && (units[i] == u'+' || units[i] == u'-'))
+            ascii.push_back(char(units[i++]));
+        int exponentDigits = 0;
+        for (; i < end && IsDigit(units[i]); ++i, ++exponentDigits)
+            ascii.push_back(char(units[i]));
+        if (exponentDigits == 0)
+            RaiseNotANumber();
+    }
+    if (i != end)
+        RaiseNotANumber();
+    float value = 0.0f;
+    const auto [ptr, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too large becomes infinity; too small, zero.
+        const double wide = std::strtod(ascii.c_str(), nullptr);
+        value = std::fabs(wide) > 1.0 ? HUGE_VALF : 0.0f;
+    }
+    else if (error != std::errc() || ptr != ascii.data() + ascii.size())
+        RaiseNotANumber();
+    return negative ? -value : value;
+}
+} // namespace vantor

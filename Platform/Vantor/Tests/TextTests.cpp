@@ -1,0 +1,130 @@
+// The class library's regular expressions and string operations as converted code calls them.
+
+#include "Platform/Vantor/Tests/VantorTestSupport.h"
+
+#include <clocale>
+#include <cmath>
+#include <string>
+
+#include "Platform/Vantor/CoreLibrary/Regex.h"
+#include "Platform/Vantor/CoreLibrary/TextOperations.h"
+
+namespace vtest
+{
+namespace
+{
+class TextTest : public VantorTest
+{
+};
+
+ManagedString* U16(const std::u16string& text)
+{
+    return StringNewUtf16(text.data(), int32_t(text.size()));
+}
+
+std::string ClassNameOf(Object* exception)
+{
+    return exception == nullptr ? "(nothing raised)" : exception->klass->name;
+}
+
+TEST_F(TextTest, RegexMatchReplaceAndCount)
+{
+    Ref<Regex> separator = Regex::New(StringNew("ZR|R"));
+    int32_t index = -1, length = -1;
+    ASSERT_TRUE(separator->Match(StringNew("55ZR16"), 0, index, length));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(length, 2);
+    EXPECT_FALSE(separator->Match(StringNew("5516"), 0, index, length));
+    EXPECT_EQ(Utf8(separator->Replace(StringNew("55R16R2"), StringNew("_"), 1)), "55_16R2");
+    EXPECT_EQ(Utf8(separator->Replace(StringNew("55R16R2R"), StringNew(""), -1, 3)), "55R162");
+    EXPECT_EQ(Utf8(separator->Replace(StringNew("55R16R2"), nullptr)), "55162");
+    EXPECT_EQ(separator->CountMatches(StringNew("RZRxR")), 3);
+    EXPECT_TRUE(separator->IsMatch(StringNew("R")));
+    // Empty matches move on by one unit.
+    EXPECT_EQ(Regex::New(StringNew("x*"))->CountMatches(StringNew("ab")), 3);
+    EXPECT_EQ(Regex::New(StringNew("[0-9]+"))->CountMatches(StringNew("gold 3, silver 12, bronze 0")), 3);
+}
+
+TEST_F(TextTest, RegexCountsUtf16Units)
+{
+    // U+1F697 (two units) before the match, and an unpaired surrogate inside the text.
+    ManagedString* text = U16(u"\U0001F697R\xD800R");
+    Ref<Regex> r = Regex::New(StringNew("R"));
+    int32_t index = -1, length = -1;
+    ASSERT_TRUE(r->Match(text, 0, index, length));
+    EXPECT_EQ(index, 2);
+    ASSERT_TRUE(r->Match(text, 3, index, length));
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(r->CountMatches(text), 2);
+    ManagedString* replaced = r->Replace(text, StringNew("_"));
+    EXPECT_EQ(std::u16string(replaced->Chars(), size_t(replaced->length)), u"\U0001F697_\xD800_");
+    // A pattern of units outside the BMP matches them as units.
+    EXPECT_TRUE(Regex::New(U16(u"\U0001F697"))->IsMatch(text));
+}
+
+// A pattern that backtracks without end stops at the match limit with the timeout exception.
+TEST_F(TextTest, RunawayPatternStopsAtTheMatchLimit)
+{
+    Ref<Regex> runaway = Regex::New(StringNew("(x+x+)+$"));
+    ManagedString* text = StringNew((std::string(40, 'x') + "z").c_str());
+    Object* e = CatchManaged([&] { runaway->IsMatch(text); });
+    ASSERT_EQ(ClassNameOf(e), "RegexMatchTimeoutException");
+    EXPECT_EQ(std::string(e->klass->nameSpace), "System.Text.RegularExpressions");
+    // The same pattern on a short text ends well within the limit.
+    EXPECT_FALSE(runaway->IsMatch(StringNew("xxxz")));
+}
+
+TEST_F(TextTest, RegexBadArguments)
+{
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { Regex::New(StringNew("(a")); })), "ArgumentException");
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { Regex::New(nullptr); })), "ArgumentNullException");
+    Ref<Regex> r = Regex::New(StringNew("a"));
+    int32_t index, length;
+    EXPECT_EQ(ClassNameOf(CatchManaged([&] { r->Match(nullptr, 0, index, length); })),
+              "ArgumentNullException");
+    EXPECT_EQ(ClassNameOf(CatchManaged([&] { r->Match(StringNew("ab"), 3, index, length); })),
+              "ArgumentOutOfRangeException");
+}
+
+TEST_F(TextTest, SplitAndReplace)
+{
+    ArrayOf<Ref<ManagedString>>* parts = StringSplit(StringNew("205/55R16/"), u'/');
+    ASSERT_EQ(parts->Length(), 3u);
+    EXPECT_EQ(Utf8((*parts)[0].Get()), "205");
+    EXPECT_EQ(Utf8((*parts)[1].Get()), "55R16");
+    EXPECT_EQ(Utf8((*parts)[2].Get()), "");
+    EXPECT_EQ(StringSplit(StringEmpty(), u'/')->Length(), 1u);
+    EXPECT_EQ(Utf8(StringReplace(StringNew(" 2 05 "), StringNew(" "), nullptr)), "205");
+    EXPECT_EQ(Utf8(StringReplace(StringNew("aXbXX"), StringNew("X"), StringNew("yy"))), "ayybyyyy");
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringReplace(StringNew("a"), StringEmpty(), nullptr); })),
+              "ArgumentException");
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringSplit(nullptr, u'/'); })), "NullReferenceException");
+}
+
+TEST_F(TextTest, SingleParseIgnoresTheLocale)
+{
+    struct Case
+    {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {{"205", 205.0f},  {" 55 ", 55.0f}, {"-1.5", -1.5f},     {"+.25", 0.25f},
+                          {"1e3", 1000.0f}, {"16.", 16.0f},  {"1e40", HUGE_VALF}, {"-1e40", -HUGE_VALF}};
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    // A locale whose decimal point is "," (when the machine has one) changes nothing.
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    for (const Case& c : cases)
+        EXPECT_EQ(SingleParseInvariant(StringNew(c.text)), c.value) << c.text;
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    for (const char* bad : {"", " ", "x5", "5x", "1,5", "1e", ".", "-", "1 2", "\xef\xbc\x95"})
+        EXPECT_EQ(ClassNameOf(CatchManaged([&] { SingleParseInvariant(StringNew(bad)); })), "FormatException")
+            << bad;
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { SingleParseInvariant(nullptr); })), "ArgumentNullException");
+    ManagedString* withNul = StringNewWithLength("1\0"
+                                                 "2",
+                                                 3);
+    EXPECT_EQ(ClassNameOf(CatchManaged([&] { SingleParseInvariant(withNul); })), "FormatException");
+}
+} // namespace
+} // namespace vtest
