@@ -47,6 +47,38 @@ protected:
 // The fog factor of clip-space depth 4.40 (eye depth 5, near 0.3, far 1000) between 0 and 10 is 0.56.
 const Rgb kFoggedRed{143, 0, 112};
 
+TEST_F(FogFrame, LinearFogReachesAGlslProgram)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    const Image frame = DrawFoggedQuad(MakeShader(UnlitShaderText()));
+    ExpectPixel(frame, 32, 32, kFoggedRed, 3);
+    // The variant stays in use on the next frame.
+    RenderFrame();
+    ExpectPixel(ReadBackBuffer(), 32, 32, kFoggedRed, 3);
+}
+
+TEST_F(FogFrame, LinearFogReachesAFixedFunctionPass)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    const Image frame = DrawFoggedQuad(MakeShader(kFixedColorShader));
+    ExpectPixel(frame, 32, 32, kFoggedRed, 3);
+}
+
+TEST_F(FogFrame, AGlslProgramWithoutFogDrawsItsOwnColour)
+{
+    if (!IsStarted())
+        GTEST_SKIP();
+    MakeCamera("Main", Vector3f(0, 0, 0), Quaternionf::identity(), kBackground);
+    GetSettings().SetUseFog(false);
+    GetSettings().ApplyFog();
+    MakeMeshObject("Quad", MakeQuad(8.0f), MakeMaterial(MakeShader(UnlitShaderText()), ColorRGBAf(1, 0, 0, 1)),
+                   Vector3f(0, 0, 5), Quaternionf::identity());
+    RenderFrame();
+    ExpectPixel(ReadBackBuffer(), 32, 32, Rgb{255, 0, 0}, 1);
+}
+
 TEST_F(FogFrame, AFixedFunctionTextureStageDrawsItsTextureEveryFrame)
 {
     if (!IsStarted())
