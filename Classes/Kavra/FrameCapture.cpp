@@ -64,12 +64,15 @@ bool KavraFrameCaptureWanted()
     return s_Capture.presented % s_Capture.every == 0;
 }
 
-void KavraCaptureFrame(int width, int height)
+void KavraCaptureFrame(int width, int height, FrameReadFunction read)
 {
     if (!s_Capture.active || width <= 0 || height <= 0 || !IsGfxDevicePresent())
         return;
     ScreenshotImage* image = s_Capture.writer->AcquireImage(width, height);
-    if (image == nullptr || !GetGfxDevice().CaptureScreenshot(0, 0, width, height, image->GetPixels()))
+    const bool readBack = image != nullptr && (read != nullptr ? read(width, height, image->GetPixels())
+                                                               : GetGfxDevice().CaptureScreenshot(
+                                                                     0, 0, width, height, image->GetPixels()));
+    if (!readBack)
     {
         s_Capture.writer->Recycle(image);
         HostLog("kavra-player: frame %d could not be read back", s_Capture.presented);

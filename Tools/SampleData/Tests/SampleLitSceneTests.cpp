@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,14 @@ int Channel(float albedo, float light)
     return int(std::lround(std::fmin(1.0f, albedo * light) * 255.0f));
 }
 
-// The player on the build's bundle through ES 3.0 for a few frames; the last presented frame is captured
+// The player on the build's bundle through the API for a few frames; the last presented frame is captured
 // by the host and read back from its PNG.
-TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShadow)
+void RunAndCapture(const char* api, Capture& image)
 {
     TemporaryFolder folder;
     const std::string captures = folder / "Captures";
-    std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE +
-                          " --api gles3 --frames 3 --capture --capture-every 3 --capture-dir " + captures +
+    std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE + " --api " + api +
+                          " --frames 3 --capture --capture-every 3 --capture-dir " + captures +
                           " --preferences " + folder.Path() + " --home " + folder.Path() + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -77,13 +78,20 @@ TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShad
     png.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&png, (captures + "/frame_000003.png").c_str())) << output;
     png.format = PNG_FORMAT_RGBA;
-    Capture image;
     image.width = int(png.width);
     image.height = int(png.height);
     image.rgba.resize(PNG_IMAGE_SIZE(png));
     ASSERT_TRUE(png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr));
     ASSERT_GT(image.width, 16);
     ASSERT_GT(image.height, 16);
+}
+
+TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShadow)
+{
+    Capture image;
+    RunAndCapture("gles3", image);
+    if (HasFatalFailure())
+        return;
 
     const sampledata::LitSceneValues& v = sampledata::GetLitSceneValues();
     const Rgb clear = {Channel(v.background[0], 1.0f), Channel(v.background[1], 1.0f),
@@ -132,5 +140,53 @@ TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShad
     EXPECT_NEAR(shadow.r, Channel(v.planeAlbedo[0], ambient), 3) << px << "," << py;
     EXPECT_NEAR(shadow.g, Channel(v.planeAlbedo[1], ambient), 3) << px << "," << py;
     EXPECT_NEAR(shadow.b, Channel(v.planeAlbedo[2], ambient), 3) << px << "," << py;
+}
+
+// The ES 2.0 player presents and captures the same scene: the frame is read from the screen's framebuffer
+// as it is shown, not cleared by being bound as the device's back buffer again. Outside the cube's shadow
+// (which the ES 3.0 device draws with its native shadow maps) the pixels agree.
+TEST(SampleLitScene, TheES2PlayerCapturesTheSceneTheES3PlayerCaptures)
+{
+    Capture es3;
+    RunAndCapture("gles3", es3);
+    Capture es2;
+    RunAndCapture("gles2", es2);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(es2.width, es3.width);
+    ASSERT_EQ(es2.height, es3.height);
+
+    const sampledata::LitSceneValues& v = sampledata::GetLitSceneValues();
+    const float h = 0.5f * std::sqrt(0.5f);
+    // The clear colour, the lit plane, and both sides of the cube.
+    const float points[][3] = {{-1.5f, 0.0f, -1.5f}, {1.5f, 0.0f, -1.5f}, {h * 0.8f, 0.5f, -h * 1.2f},
+                               {-h * 0.8f, 0.5f, -h * 1.2f}};
+    std::vector<std::pair<int, int>> pixels = {{2, 2}, {es3.width - 3, es3.height - 3}};
+    for (const auto& p : points)
+    {
+        int px = 0, py = 0;
+        Project(p[0], p[1], p[2], es3, px, py);
+        pixels.emplace_back(px, py);
+    }
+    const Rgb clear = {Channel(v.background[0], 1.0f), Channel(v.background[1], 1.0f), Channel(v.background[2], 1.0f)};
+    EXPECT_NEAR(es2.At(2, 2).b, clear.b, 1);
+    for (const auto& [x, y] : pixels)
+    {
+        const Rgb a = es2.At(x, y);
+        const Rgb b = es3.At(x, y);
+        EXPECT_NEAR(a.r, b.r, 2) << x << "," << y;
+        EXPECT_NEAR(a.g, b.g, 2) << x << "," << y;
+        EXPECT_NEAR(a.b, b.b, 2) << x << "," << y;
+    }
+    // Everywhere but the shadow: at most a twentieth of the frame differs by more than 2.
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < es3.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(es2.rgba[i + c]) - int(es3.rgba[i + c])) > 2)
+            {
+                ++differing;
+                break;
+            }
+    EXPECT_LT(differing, es3.rgba.size() / 4 / 20) << differing << " pixels differ";
 }
 } // namespace
