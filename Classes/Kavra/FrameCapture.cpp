@@ -25,6 +25,7 @@ struct CaptureState
     int every = 1;
     int presented = 0;
     int captured = 0;
+    bool metalNoted = false;
     std::string folder;
     // One writer thread for the run, its images handed back for the next captures.
     std::unique_ptr<ScreenshotWriterQueue> writer;
@@ -54,6 +55,17 @@ void KavraStartFrameCapture(const HostOptions& options)
     }
     s_Capture.writer = std::make_unique<ScreenshotWriterQueue>();
     s_Capture.active = true;
+}
+
+const char* const kMetalLayerCaptureNote =
+    "kavra-player: captures of the Metal layer show the clear colour only: it does not rasterise";
+
+void KavraNoteMetalLayerCapture()
+{
+    if (!s_Capture.active || s_Capture.metalNoted)
+        return;
+    s_Capture.metalNoted = true;
+    PrintfConsole("%s\n", kMetalLayerCaptureNote);
 }
 
 bool KavraFrameCaptureWanted()

@@ -21,6 +21,10 @@ using FrameReadFunction = bool (*)(int width, int height, unsigned char* rgba);
 // Reads the frame (width x height from its origin) and hands it to the writer: through read when given,
 // else from the device's current target.
 void KavraCaptureFrame(int width, int height, FrameReadFunction read = nullptr);
+// Says once per run, at the first capture through the Metal layer, that its captures show the clear colour
+// only (the layer records and checks commands but does not rasterise).
+void KavraNoteMetalLayerCapture();
+extern const char* const kMetalLayerCaptureNote;
 // Returns once every capture handed to the writer is written.
 void KavraFlushFrameCapture();
 // Waits for the writer and stops it, then prints "kavra-player: N captures in DIR" (DIR absolute), or for a run on
