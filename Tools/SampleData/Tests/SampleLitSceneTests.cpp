@@ -53,14 +53,22 @@ int Channel(float albedo, float light)
     return int(std::lround(std::fmin(1.0f, albedo * light) * 255.0f));
 }
 
+std::string FrameName(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame_%06d.png", frame);
+    return name;
+}
+
 // The player on the build's bundle through the API for a few frames; the last presented frame is captured
 // by the host and read back from its PNG.
-void RunAndCapture(const char* api, Capture& image)
+void RunAndCapture(const char* api, Capture& image, int frames = 3)
 {
     TemporaryFolder folder;
     const std::string captures = folder / "Captures";
     std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE + " --api " + api +
-                          " --frames 3 --capture --capture-every 3 --capture-dir " + captures +
+                          " --frames " + std::to_string(frames) + " --capture --capture-every " + std::to_string(frames) +
+                          " --capture-dir " + captures +
                           " --preferences " + folder.Path() + " --home " + folder.Path() + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -76,7 +84,7 @@ void RunAndCapture(const char* api, Capture& image)
 
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&png, (captures + "/frame_000003.png").c_str())) << output;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, (captures + "/" + FrameName(frames)).c_str())) << output;
     png.format = PNG_FORMAT_RGBA;
     image.width = int(png.width);
     image.height = int(png.height);
@@ -188,5 +196,35 @@ TEST(SampleLitScene, TheES2PlayerCapturesTheSceneTheES3PlayerCaptures)
                 break;
             }
     EXPECT_LT(differing, es3.rgba.size() / 4 / 20) << differing << " pixels differ";
+}
+
+// The sample's frames change: at frame 60 the crate has fallen onto the floor in front of the lit block,
+// and at frame 120 level 1 is loaded alone and its own camera shows the garage floor.
+TEST(SampleLitScene, TheCrateLandsInViewAndLevelOneHasACameraOfItsOwn)
+{
+    Capture landed;
+    RunAndCapture("gles3", landed, 60);
+    Capture garage;
+    RunAndCapture("gles3", garage, 120);
+    if (HasFatalFailure())
+        return;
+    const sampledata::LitSceneValues& v = sampledata::GetLitSceneValues();
+    // The crate's lit front face (facing the camera, -z) at its resting place: its albedo times the ambient
+    // and the light's N . L of (0, 0, -1) (1 / sqrt(3)).
+    int px = 0, py = 0;
+    Project(0.0f, 0.5f, -3.0f, landed, px, py);
+    const Rgb crate = landed.At(px, py);
+    const float light = 0.2f + 1.0f / std::sqrt(3.0f);
+    EXPECT_NEAR(crate.r, Channel(v.crateAlbedo[0], light), 3) << px << "," << py;
+    EXPECT_NEAR(crate.g, Channel(v.crateAlbedo[1], light), 3) << px << "," << py;
+    EXPECT_NEAR(crate.b, Channel(v.crateAlbedo[2], light), 3) << px << "," << py;
+
+    // The garage: its clear colour at the top, its floor (white under the ambient light) in the lower half.
+    const Rgb top = garage.At(garage.width / 2, 2);
+    EXPECT_NEAR(top.r, Channel(v.garageBackground[0], 1.0f), 1);
+    EXPECT_NEAR(top.g, Channel(v.garageBackground[1], 1.0f), 1);
+    EXPECT_NEAR(top.b, Channel(v.garageBackground[2], 1.0f), 1);
+    const Rgb floor = garage.At(garage.width / 2, garage.height / 2);
+    EXPECT_GT(floor.r + floor.g + floor.b, top.r + top.g + top.b + 60) << floor.r << "," << floor.g << "," << floor.b;
 }
 } // namespace
