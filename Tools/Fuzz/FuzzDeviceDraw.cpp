@@ -1,20 +1,12 @@
-// Shader texts built for the OpenGL ES 3.0 device on Mesa (a surfaceless context of the host, drawing into
-// a 32 x 32 framebuffer of its own) and drawn: every pass the device kept is applied with the shader's own
+// Shader texts built for the OpenGL ES 3.0 device on Mesa (fuzz::StartES3Device, a 32 x 32 back buffer) and
+// drawn: every pass the device kept is applied with the shader's own
 // property sheet, as a material's pass is (fixed-function passes with the combiner set made when the pass
 // was built, GLSL programs with the variant of the fog mode), and draws a quad. The first byte picks the
 // scene's fog mode (bits 0-1). Building and drawing must end without a crash, a sanitizer report or a leak.
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "Platform/Host/GLContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
-#include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
-#include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderBuilder.h"
@@ -26,56 +18,7 @@
 
 namespace
 {
-constexpr int kSize = 32;
-
-class DrawShell : public IGfxShellServices
-{
-public:
-    int GetSelectedRenderingAPI() override { return 3; }
-    void SendFrameStats() override {}
-    bool SetupGLESRendering(int, int& width, int& height) override
-    {
-        width = height = kSize;
-        return true;
-    }
-};
-DrawShell s_Shell;
 GfxDevice* s_Device = nullptr;
-
-[[noreturn]] void Refuse(const char* why)
-{
-    std::fprintf(stderr, "fuzz: device_draw: %s\n", why);
-    std::abort();
-}
-
-// The back buffer: RGBA8 colour and depth-stencil renderbuffers on a framebuffer of the target's own, bound
-// before the device is made; then handed to the device as its back buffer.
-GLuint s_Renderbuffers[2] = {};
-GLuint s_Framebuffer = 0;
-
-void MakeBackBuffer()
-{
-    GLuint* renderbuffers = s_Renderbuffers;
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-    glGenFramebuffers(1, &s_Framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, s_Framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Refuse("the back buffer is incomplete");
-}
-
-void HandBackBufferToDevice()
-{
-    RenderSurfaceHandle color = CreateColorSurfaceGLES30(nullptr, 0, s_Renderbuffers[0], kSize, kSize, true, 1, true);
-    RenderSurfaceHandle depth = CreateDepthSurfaceGLES30(nullptr, 0, s_Renderbuffers[1], kSize, kSize, true, 1, true);
-    RegisterSurfaceFramebufferGLES30(color, depth, s_Framebuffer);
-    SetBackbufferSurfacesGLES30(color, depth);
-}
 
 void DrawQuad(GfxDevice& device)
 {
@@ -95,20 +38,7 @@ void DrawQuad(GfxDevice& device)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::StartEngine();
-    GLContext* context = GLContext::Create(3);
-    if (context == nullptr || !GLContext::SetCurrent(context))
-        Refuse("no OpenGL ES 3 context");
-    MakeBackBuffer();
-    SetGfxShellServices(&s_Shell);
-    s_Device = CreateGfxDeviceGLES30();
-    if (s_Device == nullptr)
-        Refuse("no OpenGL ES 3.0 device");
-    SetGfxDevice(s_Device);
-    HandBackBufferToDevice();
-    GfxRect whole;
-    whole.width = kSize;
-    whole.height = kSize;
-    s_Device->SetViewport(whole);
+    s_Device = &fuzz::StartES3Device(32);
     Surfex::InitializeShaderSystem();
     return 0;
 }

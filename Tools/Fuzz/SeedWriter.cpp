@@ -380,6 +380,9 @@ uint32_t ReadBigEndian32(const Bytes& bytes, size_t at)
 bool WriteSampleFiles(const std::string& root, const std::string& sampleData)
 {
     SeedFolder files(root, "serialized_file");
+    // The levels (with their cameras, lights, meshes, materials and shaders) are also the scene_render
+    // target's seeds (FuzzSceneRender.cpp).
+    SeedFolder levels(root, "scene_render");
     for (const std::string& name : sampledata::SampleFileNames())
     {
         const Bytes bytes = ReadFileBytes(sampleData + "/" + name);
@@ -393,6 +396,8 @@ bool WriteSampleFiles(const std::string& root, const std::string& sampleData)
             if (c == ' ')
                 c = '-';
         files.Add(seedName, bytes);
+        if (name == "mainData" || name == "level0")
+            levels.Add(seedName, bytes);
         // Header: metadata size, file size, format version, data offset (big-endian).
         const size_t dataOffset = bytes.size() >= 16 ? ReadBigEndian32(bytes, 12) : 0;
         if (dataOffset == 0 || dataOffset >= bytes.size())
@@ -401,7 +406,7 @@ bool WriteSampleFiles(const std::string& root, const std::string& sampleData)
         const size_t middle = dataOffset + (bytes.size() - dataOffset) / 2;
         files.Add(seedName + "-half-object-data", Bytes(bytes.begin(), bytes.begin() + long(middle)));
     }
-    return files.Ok();
+    return files.Ok() && levels.Ok();
 }
 
 bool WriteContainers(const std::string& root)
