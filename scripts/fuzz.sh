@@ -36,7 +36,7 @@ fi
 targets=(serialized_file web_container stored_form preferences cache_info metadata occlusion_data procedural_package procedural_cache_file scene_settings metal_library
          blitter jpeg_source image_coding scene physics2d format shader_binary_cache cooked_mesh texture event_script
          info_plist json device_profile host_options engine_command_line www_connection web_api script_fields
-         cloth_mesh shader_text shader_build mesh sprite compute_shader light_probes)
+         cloth_mesh shader_text shader_build device_draw scene_render mesh sprite compute_shader light_probes)
 # FUZZ_TARGETS="a b" runs only those.
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"

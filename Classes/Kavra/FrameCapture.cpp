@@ -25,6 +25,7 @@ struct CaptureState
     int every = 1;
     int presented = 0;
     int captured = 0;
+    bool metalNoted = false;
     std::string folder;
     // One writer thread for the run, its images handed back for the next captures.
     std::unique_ptr<ScreenshotWriterQueue> writer;
@@ -56,6 +57,17 @@ void KavraStartFrameCapture(const HostOptions& options)
     s_Capture.active = true;
 }
 
+const char* const kMetalLayerCaptureNote =
+    "kavra-player: captures of the Metal layer show the clear colour only: it does not rasterise";
+
+void KavraNoteMetalLayerCapture()
+{
+    if (!s_Capture.active || s_Capture.metalNoted)
+        return;
+    s_Capture.metalNoted = true;
+    PrintfConsole("%s\n", kMetalLayerCaptureNote);
+}
+
 bool KavraFrameCaptureWanted()
 {
     if (!s_Capture.active)
@@ -64,12 +76,15 @@ bool KavraFrameCaptureWanted()
     return s_Capture.presented % s_Capture.every == 0;
 }
 
-void KavraCaptureFrame(int width, int height)
+void KavraCaptureFrame(int width, int height, FrameReadFunction read)
 {
     if (!s_Capture.active || width <= 0 || height <= 0 || !IsGfxDevicePresent())
         return;
     ScreenshotImage* image = s_Capture.writer->AcquireImage(width, height);
-    if (image == nullptr || !GetGfxDevice().CaptureScreenshot(0, 0, width, height, image->GetPixels()))
+    const bool readBack = image != nullptr && (read != nullptr ? read(width, height, image->GetPixels())
+                                                               : GetGfxDevice().CaptureScreenshot(
+                                                                     0, 0, width, height, image->GetPixels()));
+    if (!readBack)
     {
         s_Capture.writer->Recycle(image);
         HostLog("kavra-player: frame %d could not be read back", s_Capture.presented);

@@ -16,8 +16,15 @@ struct HostOptions;
 void KavraStartFrameCapture(const HostOptions& options);
 // Counts a presented frame of the main display: true when this one is to be captured.
 bool KavraFrameCaptureWanted();
-// Reads the device's current target (width x height from its origin) and hands it to the writer.
-void KavraCaptureFrame(int width, int height);
+// Reads width x height pixels from the origin (RGBA, bottom row first) into rgba; false when nothing could be read.
+using FrameReadFunction = bool (*)(int width, int height, unsigned char* rgba);
+// Reads the frame (width x height from its origin) and hands it to the writer: through read when given,
+// else from the device's current target.
+void KavraCaptureFrame(int width, int height, FrameReadFunction read = nullptr);
+// Says once per run, at the first capture through the Metal layer, that its captures show the clear colour
+// only (the layer records and checks commands but does not rasterise).
+void KavraNoteMetalLayerCapture();
+extern const char* const kMetalLayerCaptureNote;
 // Returns once every capture handed to the writer is written.
 void KavraFlushFrameCapture();
 // Waits for the writer and stops it, then prints "kavra-player: N captures in DIR" (DIR absolute), or for a run on

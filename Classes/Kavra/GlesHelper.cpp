@@ -91,6 +91,13 @@ bool UsesMultisample(const KavraDisplaySurfaceGLES* surface)
     return hasMultisample && surface->msaaSampleCount >= 2;
 }
 
+bool ReadBoundFramebuffer(int width, int height, unsigned char* rgba)
+{
+    GLES_CHK(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return glGetError() == GL_NO_ERROR;
+}
+
 // The framebuffer the engine draws into.
 GLuint EngineFramebuffer(const KavraDisplaySurfaceGLES* surface)
 {
@@ -582,12 +589,14 @@ void PreparePresentGLES(KavraDisplaySurfaceGLES* surface)
     {
         EAGLContextGuard guard;
         BeginSurfaceContextGuard(guard, surface);
-        // The screen's own pair: its framebuffer holds the frame about to be shown.
-        if (surface->systemColorBuffer != nullptr)
-            KavraSetBackbufferSurfacesGLES(api, surface->systemColorBuffer, surface->systemDepthBuffer);
-        else
-            KavraSetBackbufferSurfacesGLES(api, surface->engineColorBuffer, surface->engineDepthBuffer);
-        KavraCaptureFrame(int(surface->systemWidth), int(surface->systemHeight));
+        // The screen's framebuffer holds the frame about to be shown (resolved and blitted above). It is read
+        // as it stands: handing it to the device as its back buffer would request the clear that binding a
+        // back buffer brings on the ES 2.0 device. The binding the device left is put back after the read.
+        GLint bound = 0;
+        GLES_CHK(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound));
+        GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->systemFB));
+        KavraCaptureFrame(int(surface->systemWidth), int(surface->systemHeight), &ReadBoundFramebuffer);
+        GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound)));
         EndEAGLContextGuard(guard);
     }
 }

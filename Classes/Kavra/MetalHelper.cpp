@@ -379,6 +379,7 @@ void PreparePresentMTL(KavraDisplaySurfaceMTL* surface)
             KavraPreparePresentMTL(surface->systemColorBuffer, surface->systemDepthBuffer);
         else
             KavraPreparePresentMTL(surface->engineColorBuffer, surface->engineDepthBuffer);
+        KavraNoteMetalLayerCapture();
         KavraCaptureFrame(int(surface->systemWidth), int(surface->systemHeight));
     }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Kavra/FrameCapture.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
@@ -420,6 +421,24 @@ TEST_F(PlayerRenderingTest, CaptureWritesEveryNthPresentedFrameAsAPNGOfTheScreen
     for (const std::string& file : files)
         EXPECT_EQ(PNGSize(shelltest::ReadFile(captures + "/" + file)), std::make_pair(750, 1334)) << file;
     EXPECT_EQ(Count(run.output, "kavra-player: 2 captures in " + captures + "\n"), 1u) << run.output;
+}
+
+// The Metal layer records and checks commands but does not rasterise: its captures hold the clear colour,
+// and the run says so once, however many frames it captures; the OpenGL ES devices draw what theirs show.
+TEST_F(PlayerRenderingTest, CapturesOfTheMetalLayerSayOnceThatTheyShowTheClearColourOnly)
+{
+    const std::string captures = folder / "Captures";
+    const std::string note = std::string(kMetalLayerCaptureNote) + "\n";
+    ProgramRun metal = Player("--api metal-shim --frames 3 --capture --capture-dir " + captures, "2>/dev/null");
+    EXPECT_EQ(metal.status, 0) << metal.output;
+    EXPECT_EQ(Count(metal.output, note), 1u) << metal.output;
+    EXPECT_EQ(Count(metal.output, " captures in " + captures + "\n"), 1u) << metal.output;
+    ProgramRun gles = Player("--api gles3 --frames 2 --capture --capture-dir " + captures, "2>/dev/null");
+    EXPECT_EQ(gles.status, 0) << gles.output;
+    EXPECT_EQ(Count(gles.output, note), 0u) << gles.output;
+    // Without capture there is nothing to say.
+    ProgramRun quiet = Player("--api metal-shim --frames 2", "2>/dev/null");
+    EXPECT_EQ(Count(quiet.output, note), 0u) << quiet.output;
 }
 
 TEST_F(PlayerRenderingTest, AnUnwritableCaptureFolderIsReportedOnceAndTheRunGoesOn)

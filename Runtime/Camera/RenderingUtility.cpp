@@ -197,7 +197,10 @@ public:
         Shader* shader = Shader::GetClearShader();
         if (shader == nullptr)
             return nullptr;
-        Kavra::Material* material = PPtr<Kavra::Material>::Dereference(m_MaterialID);
+        // Looked up without loading or complaining: a run-time ID outlives the object model it came from
+        // (the engine may be started again in one process) and may name another object by then.
+        Kavra::Material* material =
+            m_MaterialID != 0 ? ObjectDynamicCast<Kavra::Material>(Object::LookupInstanceID(m_MaterialID)) : nullptr;
         if (material == nullptr || material->GetShader() != shader)
         {
             material = Kavra::Material::CreateMaterial(shader, 13);

@@ -44,12 +44,24 @@ struct GfxPropertyBlockView
     size_t valueCount = 0;
 };
 
-// Per shader type: the shader system's sub-program, the device program and its parameter layout.
+// Per shader type: the shader system's sub-program, the device program and its parameter layout, with
+// the layout of each fog mode (entries 0..3) where the program keeps one per mode.
 struct GfxShaderSet
 {
+    static constexpr int kFogModeCount = 4;
+
     Surfex::SubProgram* subPrograms[kShaderTypeCount] = {};
     GpuProgram* programs[kShaderTypeCount] = {};
     const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const GpuProgramParameters* fogParams[kShaderTypeCount][kFogModeCount] = {};
+
+    // The layout a draw under fog mode uses: that mode's record, else the one layout.
+    const GpuProgramParameters* ParamsFor(int type, int fogMode) const
+    {
+        const GpuProgramParameters* own =
+            fogMode >= 0 && fogMode < kFogModeCount ? fogParams[type][fogMode] : nullptr;
+        return own != nullptr ? own : params[type];
+    }
 };
 
 // The tile size CreateTiledTexture reports.

@@ -71,6 +71,9 @@ struct GpuProgramCreateOutput
 
     // Set by the created program (1 for GLSL programs).
     int32_t programKind = 0;
+    // Set by programs that make one variant per fog mode: the shader system then keeps a parameter record
+    // per fog mode, and the variant of a mode is created the first time a draw needs that record.
+    bool separateFogParams = false;
     std::unique_ptr<GpuProgramParameters> params;
     // Owned; installed by the shader system. Without one, creation errors go to the console as errors.
     std::unique_ptr<IShaderErrorList> errors;

@@ -114,6 +114,8 @@ public:
     const BuiltinShaderParamIndices& GetBuiltinIndices() const { return m_BuiltinIndices; }
     uint32_t GetBufferSize() const { return m_BufferSize; }
     int GetStatus() const { return m_Status; }
+    // Marks a finished layout as waiting to be finished again (a fog mode's record before its variant exists).
+    void MarkUnfinished() { m_Status = kStatusChanged; }
     bool HasNoParameters() const;
 
 private:

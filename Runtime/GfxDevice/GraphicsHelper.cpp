@@ -35,12 +35,19 @@ void GraphicsHelper::SetShaders(GfxDevice& device, const GfxShaderSet& shaders, 
     for (int type = 0; type < kShaderTypeCount; ++type)
     {
         programs[type] = shaders.programs[type];
-        params[type] = shaders.params[type];
+        params[type] = shaders.ParamsFor(type, fog);
         if (params[type] != nullptr && params[type]->GetStatus() != GpuProgramParameters::kStatusReady)
             variantNeeded = true;
     }
+    // A fog mode's record is unfinished until its variant exists: the variant is made on the first draw
+    // under that mode, then the record is finished here, on the main thread.
     if (variantNeeded)
+    {
         threadable.CreateShaderFogVariant(programs, fog);
+        for (const GpuProgramParameters* p : params)
+            if (p != nullptr)
+                p->MakeReady();
+    }
     for (int type = 0; type < kShaderTypeCount; ++type)
     {
         const GpuProgramParameters* p = params[type];

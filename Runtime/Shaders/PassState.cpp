@@ -637,6 +637,11 @@ const VertexChannelBindings* PassState::Apply(uint32_t stateKey, const PropertyS
             set.subPrograms[slot] = chosen[slot];
             set.programs[slot] = chosen[slot] != nullptr ? chosen[slot]->GetGpuProgram() : nullptr;
             set.params[slot] = chosen[slot] != nullptr ? chosen[slot]->GetParams() : nullptr;
+            // The records of the other fog modes only where the program keeps its own, and only for the mode
+            // drawn now: looking one up makes it.
+            const int fog = mode > 0 && mode < GfxShaderSet::kFogModeCount ? mode : 0;
+            if (chosen[slot] != nullptr && chosen[slot]->HasSeparateFogParams())
+                set.fogParams[slot][fog] = chosen[slot]->GetParams(fog);
         }
         GraphicsHelper::SetShaders(device, set, props, mode);
     }

@@ -123,12 +123,18 @@ void RuntimeShader::AddSubShader(SubShader* subShader)
         m_SubShaders.push_back(subShader);
 }
 
+const RuntimeShader& RuntimeShader::UnderConstruction()
+{
+    static const RuntimeShader s_UnderConstruction;
+    return s_UnderConstruction;
+}
+
 void RuntimeShader::ResolveFallback(const std::string& fallbackName, ShaderReferenceIDs* references, bool baked)
 {
     if (fallbackName.empty())
         return;
     const RuntimeShader* fallback = FindShaderReference(fallbackName, references, baked);
-    if (fallback == nullptr)
+    if (fallback == nullptr || fallback == &UnderConstruction())
     {
         PrintfConsole("Shader '%s': fallback shader '%s' not found\n", m_Name.c_str(), fallbackName.c_str());
         return;

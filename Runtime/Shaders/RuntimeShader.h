@@ -66,11 +66,14 @@ public:
     RuntimeShader();
     // Releases the property sheet and destroys the sub-shaders (which release their passes).
     ~RuntimeShader();
+    // What a look-up answers for a shader whose build is in progress: no sub-shaders.
+    static const RuntimeShader& UnderConstruction();
     RuntimeShader(const RuntimeShader&) = delete;
     RuntimeShader& operator=(const RuntimeShader&) = delete;
 
     // Appends copies (sharing passes) of the fallback shader's sub-shaders; a missing fallback is reported on
-    // the console. A fallback that is this shader itself adds nothing.
+    // the console, and so is one still under construction (a cycle of fallbacks, reported by the shader that
+    // closes it). A fallback that is this shader itself adds nothing.
     void ResolveFallback(const std::string& fallbackName, ShaderReferenceIDs* references, bool baked);
     // Reports missing dependency shaders; drops the sub-shaders that cannot run (last to first); the rest
     // compute their channel masks and collect the properties their device states read.

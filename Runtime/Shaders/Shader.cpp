@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
@@ -32,6 +33,19 @@ bool s_ErrorShaderLookedUp = false;
 Shader* s_ClearShader = nullptr;
 bool s_ClearShaderLookedUp = false;
 const ShaderMaterialHooks* s_MaterialHooks = nullptr;
+
+// Chains of shaders that need each other parsed first (fallbacks, borrowed passes, dependencies) are parsed
+// by nesting only this deep. Deeper, the look-up asks for the shader instead, the builds in progress are
+// thrown away, and the outermost parse works through the asked-for shaders from a list: any chain that fits
+// in memory parses on a bounded stack. Per thread: a loading thread parses its own shaders.
+constexpr int kMaxNestedParses = 16;
+struct ParseChain
+{
+    int depth = 0;
+    // The shader the nested look-up asked for; set, every build in progress is thrown away.
+    Shader* wanted = nullptr;
+};
+thread_local ParseChain t_ParseChain;
 
 DynamicArray<int32_t>& PendingReleases()
 {
@@ -272,6 +286,43 @@ void Shader::ParseScript()
 
 void Shader::Parse(const char* source, size_t length)
 {
+    ParseChain& chain = t_ParseChain;
+    ++chain.depth;
+    const bool built = BuildFrom(source, length);
+    --chain.depth;
+    if (built || chain.depth > 0)
+        return;
+
+    // The outermost parse: this shader waits for the one its chain asked for. The list holds the shaders
+    // waiting, each for the one above it; the top is parsed (nesting again up to the limit) until it builds.
+    std::vector<Shader*> waiting{this};
+    m_WaitingForChain = true;
+    while (!waiting.empty())
+    {
+        Shader* wanted = std::exchange(chain.wanted, nullptr);
+        if (wanted != nullptr && wanted->m_NeedsParsing && !wanted->m_WaitingForChain)
+        {
+            wanted->m_WaitingForChain = true;
+            waiting.push_back(wanted);
+        }
+        Shader* top = waiting.back();
+        KeepBuildingShaderName keep;
+        ++chain.depth;
+        const bool done = top == this ? BuildFrom(source, length) : top->BuildFrom(top->m_Script.data(),
+                                                                                  top->m_Script.size());
+        --chain.depth;
+        if (!done)
+            continue;
+        top->m_WaitingForChain = false;
+        waiting.pop_back();
+        // The callers post-parse the outermost shader themselves.
+        if (top != this)
+            top->PostParse();
+    }
+}
+
+bool Shader::BuildFrom(const char* source, size_t length)
+{
     m_NeedsParsing = false;
     DropRuntimeShader();
 
@@ -281,6 +332,14 @@ void Shader::Parse(const char* source, size_t length)
     Surfex::RuntimeShader* built = Surfex::ParseAndBuildShader(
         source != nullptr ? source : "", length, m_Dependencies, m_ShaderIsBaked, rendererKind, this, errors);
     m_BeingBuilt = false;
+    if (t_ParseChain.wanted != nullptr)
+    {
+        // A shader this build needed is still to be parsed: the build is made again once it is.
+        if (built != nullptr && built != s_ErrorRuntimeShader.load())
+            KAVRA_DELETE(built, kMemShader);
+        m_NeedsParsing = true;
+        return false;
+    }
     ClearShadowPasses();
     m_ShaderName = Surfex::GetBuildingShaderName().c_str();
 
@@ -302,9 +361,10 @@ void Shader::Parse(const char* source, size_t length)
         PrintfConsole("WARNING: Shader ");
         PrintfConsole("Unsupported: '%s' - Setting to default shader.\n", m_ShaderName.c_str());
         m_Shader = errorShader;
-        return;
+        return true;
     }
     m_Shader = built;
+    return true;
 }
 
 void Shader::PostParse()
@@ -547,6 +607,27 @@ const ShaderMaterialHooks* GetShaderMaterialHooks()
 
 // Name look-up while building -------------------------------------------------------------------------------
 
+namespace
+{
+// Parses a shader that a build needs, or, past the nesting limit, asks the outermost parse for it. False when
+// the builds in progress are to be thrown away (the shader was asked for, now or before).
+bool RequestOrParse(Shader& shader)
+{
+    ParseChain& chain = t_ParseChain;
+    if (chain.wanted != nullptr)
+        return false;
+    if (!shader.IsWaitingForParse() || shader.IsWaitingForChain())
+        return true;
+    if (chain.depth >= kMaxNestedParses)
+    {
+        chain.wanted = &shader;
+        return false;
+    }
+    shader.ParseIfWaiting();
+    return chain.wanted == nullptr;
+}
+} // namespace
+
 Shader* FindShaderReference(const std::string& name, Surfex::ShaderReferenceIDs* dependencies, bool baked)
 {
     Shader* found = nullptr;
@@ -561,7 +642,8 @@ Shader* FindShaderReference(const std::string& name, Surfex::ShaderReferenceIDs*
                 Shader* shader = ObjectDynamicCast<Shader>(DereferenceInstanceID((*dependencies)[index]));
                 if (shader == nullptr)
                     continue;
-                shader->ParseIfWaiting();
+                if (!RequestOrParse(*shader))
+                    break;
                 const EngineString& shaderName = shader->GetScriptClassName();
                 if (name == shaderName.c_str() || (currentName != nullptr && shaderName == currentName))
                     found = shader;
@@ -575,7 +657,7 @@ Shader* FindShaderReference(const std::string& name, Surfex::ShaderReferenceIDs*
     }
     if (found == nullptr)
         return nullptr;
-    found->ParseIfWaiting();
+    RequestOrParse(*found);
     if (!baked && dependencies != nullptr &&
         std::find(dependencies->begin(), dependencies->end(), found->GetInstanceID()) == dependencies->end())
         dependencies->push_back(found->GetInstanceID());
@@ -586,9 +668,14 @@ const Surfex::RuntimeShader* FindRuntimeShaderReference(const std::string& name,
                                                         Surfex::ShaderReferenceIDs* dependencies, bool baked)
 {
     const Shader* shader = FindShaderReference(name, dependencies, baked);
+    // A build that will be made again finds nothing, quietly.
+    static const Surfex::RuntimeShader deferred;
+    if (t_ParseChain.wanted != nullptr)
+        return &deferred;
     if (shader == nullptr)
         return nullptr;
-    // A shader that falls back to or borrows from one still being built (a cycle) finds nothing in it.
-    static const Surfex::RuntimeShader underConstruction;
-    return shader->IsBeingBuilt() ? &underConstruction : shader->GetRuntimeShader();
+    // A shader that falls back to or borrows from one still being built or waiting for its chain (a cycle)
+    // finds nothing in it.
+    return shader->IsBeingBuilt() || shader->IsWaitingForChain() ? &Surfex::RuntimeShader::UnderConstruction()
+                                                                  : shader->GetRuntimeShader();
 }

@@ -63,6 +63,9 @@ class Shader : public TextAsset
     // Its text is being parsed and built (a look-up from that build, directly or through other shaders,
     // finds it without sub-shaders).
     bool IsBeingBuilt() const { return m_BeingBuilt; }
+    // Its parse waits for a shader further down a chain too deep to parse by nesting (the same answer to a
+    // look-up as being built).
+    bool IsWaitingForChain() const { return m_WaitingForChain; }
     // The runtime shader is not the error runtime shader (with no error shader: not null).
     bool IsSupported() const;
 
@@ -135,6 +138,8 @@ private:
     void FindShadowPasses();
     void DropRuntimeShader();
     void ParseScript();
+    // One build from the text; false when it was thrown away because a shader it needs is still to be parsed.
+    bool BuildFrom(const char* source, size_t length);
 
     Surfex::RuntimeShader* m_Shader;
     Surfex::Pass* m_ShadowCasterPass;
@@ -144,6 +149,7 @@ private:
     bool m_ShaderIsBaked;
     bool m_NeedsParsing;
     bool m_BeingBuilt = false;
+    bool m_WaitingForChain = false;
 };
 
 // What the shaders tell every material: after the end-of-frame release and a reload, every material drops its

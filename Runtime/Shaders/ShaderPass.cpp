@@ -168,6 +168,7 @@ void Pass::ReleaseGpuResources()
     if (m_Combiners != nullptr && IsGfxDevicePresent())
         GetGfxDevice().DeleteTextureCombiners(m_Combiners);
     m_Combiners = nullptr;
+    m_CombinerStages.clear();
 }
 
 ShaderTagID Pass::GetTag(ShaderTagID name) const
@@ -233,15 +234,15 @@ bool Pass::IsSupported(const PropertySheet* props)
     if (m_Combiners != nullptr)
         return true;
 
-    std::vector<ShaderCombinerStage> stages;
-    stages.reserve(m_Stages.size());
+    m_CombinerStages.clear();
+    m_CombinerStages.reserve(m_Stages.size());
     for (const ParserTexEnv& stage : m_Stages)
-        stages.push_back({&stage, stage.colorCombiner, stage.alphaCombiner});
+        m_CombinerStages.push_back({&stage, stage.colorCombiner, stage.alphaCombiner});
     const bool readsColorOrLighting = m_State->lighting || hasVertex ||
                                       m_Channels.GetSourceForTarget(kInputColor) >= 0 ||
                                       m_State->vertexColorValue != 0;
     if (IsGfxDevicePresent())
-        m_Combiners = GetGfxDevice().CreateTextureCombiners(int(stages.size()), stages.data(), props,
+        m_Combiners = GetGfxDevice().CreateTextureCombiners(int(m_CombinerStages.size()), m_CombinerStages.data(), props,
                                                             readsColorOrLighting, m_State->combinerSpecularFlag);
     if (m_Combiners == nullptr)
     {

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/TexEnvServices.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Shaders/Language/ParseTree.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -136,6 +138,9 @@ private:
     std::string m_Name;
     int32_t m_Kind;
     DynamicArray<ParserTexEnv> m_Stages;
+    // The stage records the device's combiner set points at: the pass keeps them for as long as the
+    // set lives (the set is deleted before them, and with them when the GPU resources go).
+    std::vector<ShaderCombinerStage> m_CombinerStages;
     TextureCombinersHandle m_Combiners = nullptr;
     int32_t m_RefCount = 1;
     uint32_t m_LightModeAndOptions = 0;

@@ -45,8 +45,11 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
     if (output.params != nullptr)
         m_OwnedParams = std::move(*output.params);
     m_OwnedParams.MakeReady();
-    for (GpuProgramParameters*& set : m_ParamSets)
-        set = &m_OwnedParams;
+    m_SeparateFogParams = output.separateFogParams;
+    m_ParamSets[0] = &m_OwnedParams;
+    if (!m_SeparateFogParams)
+        for (GpuProgramParameters*& set : m_ParamSets)
+            set = &m_OwnedParams;
     if (output.channelBindings != nullptr)
         m_Channels = *output.channelBindings;
     if (errors != nullptr)
@@ -59,6 +62,21 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
         }
         SpareCreationErrors() = std::move(output.errors);
     }
+}
+
+const GpuProgramParameters* SubProgram::GetParams(int slot) const
+{
+    if (slot < 0 || slot >= kParamSetCount)
+        return nullptr;
+    if (m_ParamSets[slot] == nullptr)
+    {
+        // Shader building has finished the first set by now: the fog variants read the same parameters.
+        std::unique_ptr<GpuProgramParameters>& set = m_FogParamSets[slot - 1];
+        set = std::make_unique<GpuProgramParameters>(m_OwnedParams);
+        set->MarkUnfinished();
+        m_ParamSets[slot] = set.get();
+    }
+    return m_ParamSets[slot];
 }
 
 SubProgram::~SubProgram()

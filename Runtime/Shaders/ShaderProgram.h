@@ -52,11 +52,11 @@ public:
 
     // Null when the device made none.
     GpuProgram* GetGpuProgram() const { return m_GpuProgram; }
-    // Slot 0-3; null outside.
-    const GpuProgramParameters* GetParams(int slot = 0) const
-    {
-        return slot >= 0 && slot < kParamSetCount ? m_ParamSets[slot] : nullptr;
-    }
+    // Slot 0-3 (the fog mode); null outside. With separate sets, the record of a fog mode is made on first
+    // use from the finished first set and left unfinished, so that the device creates that mode's variant
+    // before the record is used.
+    const GpuProgramParameters* GetParams(int slot = 0) const;
+    bool HasSeparateFogParams() const { return m_SeparateFogParams; }
     const VertexChannelBindings& GetChannelBindings() const { return m_Channels; }
     // What shader building completes after creation: the channel bindings and the parameter layout.
     VertexChannelBindings& GetChannelBindingsForBuild() { return m_Channels; }
@@ -67,7 +67,9 @@ public:
     bool IsGpuProgramSupported() const;
 
 private:
-    GpuProgramParameters* m_ParamSets[kParamSetCount] = {};
+    mutable GpuProgramParameters* m_ParamSets[kParamSetCount] = {};
+    mutable std::unique_ptr<GpuProgramParameters> m_FogParamSets[kParamSetCount - 1];
+    bool m_SeparateFogParams = false;
     VertexChannelBindings m_Channels;
     GpuProgram* m_GpuProgram = nullptr;
     // Held in place: a build makes hundreds of variants, and a separate block each would cost an

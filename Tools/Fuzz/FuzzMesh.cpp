@@ -96,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Only 65,536 vertices can be expanded (16-bit indices); a raw mesh may hold more.
         if (!ExpandCompressedMesh(compressed, *expanded) && mesh->GetVertexCount() <= 65536)
             Fail("a mesh compressed from a loaded mesh does not expand");
+        if (mesh->GetVertexCount() <= 65536 && expanded->GetVertexCount() != mesh->GetVertexCount())
+            Fail("compression changed the vertex count");
         if ((pick & 8) != 0)
         {
             mesh->OnAfterLoad(1);

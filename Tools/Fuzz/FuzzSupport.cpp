@@ -11,6 +11,13 @@
 #include <vector>
 
 #include "Platform/Vantor/VantorRuntime.h"
+#include "Platform/Host/GLContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
+#include "Runtime/GfxDevice/OpenGLES30/FramebufferGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -64,6 +71,57 @@ void CheckPhysics2DWorldEmpty()
         if (manager->GetIgnoredPairCount() != 0)
             Fail("the 2D physics still holds ignored collider pairs");
 }
+
+int s_BackBufferSize = 32;
+
+class FuzzGfxShell : public IGfxShellServices
+{
+public:
+    int GetSelectedRenderingAPI() override { return 3; }
+    void SendFrameStats() override {}
+    bool SetupGLESRendering(int, int& width, int& height) override
+    {
+        width = height = s_BackBufferSize;
+        return true;
+    }
+};
+FuzzGfxShell s_GfxShell;
+
+[[noreturn]] void RefuseDevice(const char* why)
+{
+    std::fprintf(stderr, "fuzz: %s\n", why);
+    std::abort();
+}
+
+// The back buffer: RGBA8 colour and depth-stencil renderbuffers on a framebuffer of the target's own, bound
+// before the device is made; then handed to the device as its back buffer.
+GLuint s_Renderbuffers[2] = {};
+GLuint s_Framebuffer = 0;
+
+void MakeBackBuffer()
+{
+    GLuint* renderbuffers = s_Renderbuffers;
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, s_BackBufferSize, s_BackBufferSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, s_BackBufferSize, s_BackBufferSize);
+    glGenFramebuffers(1, &s_Framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s_Framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        RefuseDevice("the back buffer is incomplete");
+}
+
+void HandBackBufferToDevice()
+{
+    RenderSurfaceHandle color = CreateColorSurfaceGLES30(nullptr, 0, s_Renderbuffers[0], s_BackBufferSize, s_BackBufferSize, true, 1, true);
+    RenderSurfaceHandle depth = CreateDepthSurfaceGLES30(nullptr, 0, s_Renderbuffers[1], s_BackBufferSize, s_BackBufferSize, true, 1, true);
+    RegisterSurfaceFramebufferGLES30(color, depth, s_Framebuffer);
+    SetBackbufferSurfacesGLES30(color, depth);
+}
+
 
 void RegisterModulesAndMore()
 {
@@ -150,6 +208,7 @@ void ResetObjects()
     }
     CheckPhysics2DWorldEmpty();
 }
+
 bool StartManagedRuntime()
 {
     char pattern[] = "/tmp/kavra-fuzz-runtime-XXXXXX";
@@ -159,5 +218,25 @@ bool StartManagedRuntime()
     if (folder != nullptr)
         DeleteFileOrDirectory(folder);
     return started;
+}
+
+GfxDevice& StartES3Device(int backBufferSize)
+{
+    s_BackBufferSize = backBufferSize;
+    GLContext* context = GLContext::Create(3);
+    if (context == nullptr || !GLContext::SetCurrent(context))
+        RefuseDevice("no OpenGL ES 3 context");
+    MakeBackBuffer();
+    SetGfxShellServices(&s_GfxShell);
+    GfxDevice* device = CreateGfxDeviceGLES30();
+    if (device == nullptr)
+        RefuseDevice("no OpenGL ES 3.0 device");
+    SetGfxDevice(device);
+    HandBackBufferToDevice();
+    GfxRect whole;
+    whole.width = backBufferSize;
+    whole.height = backBufferSize;
+    device->SetViewport(whole);
+    return *device;
 }
 } // namespace fuzz

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class GfxDevice;
+
 namespace fuzz
 {
 // Once, from LLVMFuzzerInitialize: object model, every core and player class and every optional module
@@ -24,6 +26,12 @@ void ResetObjects();
 // Starts the managed runtime on the images registered by now, its metadata written into a temporary
 // folder for the start and removed after it. False when it did not start.
 bool StartManagedRuntime();
+
+// Once, after StartEngine, for the targets that draw: a surfaceless OpenGL ES 3 context of the host made
+// current, and the engine's OpenGL ES 3.0 device made over it and installed, drawing into a back buffer of
+// backBufferSize x backBufferSize pixels (RGBA8, depth-stencil) on a framebuffer of its own. Aborts with a
+// line on standard error when the host offers no such context or device.
+GfxDevice& StartES3Device(int backBufferSize);
 
 // Draws small numbers from the front of the input; once the input is used up every draw is 0.
 class InputReader

@@ -385,6 +385,9 @@ uint32_t ReadBigEndian32(const Bytes& bytes, size_t at)
 bool WriteSampleFiles(const std::string& root, const std::string& sampleData)
 {
     SeedFolder files(root, "serialized_file");
+    // The levels (with their cameras, lights, meshes, materials and shaders) are also the scene_render
+    // target's seeds (FuzzSceneRender.cpp).
+    SeedFolder levels(root, "scene_render");
     for (const std::string& name : sampledata::SampleFileNames())
     {
         const Bytes bytes = ReadFileBytes(sampleData + "/" + name);
@@ -398,6 +401,8 @@ bool WriteSampleFiles(const std::string& root, const std::string& sampleData)
             if (c == ' ')
                 c = '-';
         files.Add(seedName, bytes);
+        if (name == "mainData" || name == "level0")
+            levels.Add(seedName, bytes);
         // Header: metadata size, file size, format version, data offset (big-endian).
         const size_t dataOffset = bytes.size() >= 16 ? ReadBigEndian32(bytes, 12) : 0;
         if (dataOffset == 0 || dataOffset >= bytes.size())
@@ -406,7 +411,7 @@ bool WriteSampleFiles(const std::string& root, const std::string& sampleData)
         const size_t middle = dataOffset + (bytes.size() - dataOffset) / 2;
         files.Add(seedName + "-half-object-data", Bytes(bytes.begin(), bytes.begin() + long(middle)));
     }
-    return files.Ok();
+    return files.Ok() && levels.Ok();
 }
 
 bool WriteContainers(const std::string& root)
@@ -2034,6 +2039,32 @@ static bool WriteShaderBuilds(const std::string& root)
     return seeds.Ok();
 }
 
+// Shader texts drawn on the OpenGL ES 3.0 device (FuzzDeviceDraw.cpp): the fog-mode byte, then the text: a
+// fixed-function pass with a texture stage, an unlit GLSL program under linear fog, and a pass of each kind.
+static bool WriteDeviceDraws(const std::string& root)
+{
+    SeedFolder seeds(root, "device_draw");
+    auto add = [&seeds](const char* name, uint8_t fogMode, const std::string& text) {
+        Bytes bytes{fogMode};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        seeds.Add(name, bytes);
+    };
+    const std::string glsl = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                             "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
+    const std::string program = "Program \"vp\" { SubProgram \"gles3 \" { \"!!GLES3\n" + glsl + "\" } }";
+    add("texture-stage", 0, "Shader \"A\" { SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+    add("glsl-linear-fog", 1,
+        "Shader \"Seed/Unlit\" { Properties { _Color (\"C\", Color) = (1,0,0,1) } SubShader { Pass { Cull Off " +
+            program + " } } }");
+    add("both-kinds-exp2-fog", 3,
+        "Shader \"Seed/Both\" { Properties { _Color (\"C\", Color) = (1,1,1,1) _MainTex (\"T\", 2D) = \"white\" {} }"
+        " SubShader { Pass { Color [_Color] SetTexture [_MainTex] { combine texture * primary } SetTexture [_MainTex] "
+        "{ combine previous + texture } } Pass { Blend One One " +
+            program + " } } }");
+    return seeds.Ok();
+}
+
 // Light probes of the light_probes target (FuzzLightProbes.cpp): a position (x, y, z as u8 / 32 - 2) and
 // a start cell (u8 - 1), then the stored form: the hand-built mesh of one tetrahedron and its four hull
 // cells (linear and cubic sweeps), no cells, a single hull cell, a flat cell, and the mesh with one
@@ -2152,6 +2183,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteClothMeshes(root) && ok;
     ok = WriteShaderTexts(root) && ok;
     ok = WriteShaderBuilds(root) && ok;
+    ok = WriteDeviceDraws(root) && ok;
     if (sampleDataFolder != nullptr)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     ok = WriteMeshes(root) && ok;

@@ -72,7 +72,7 @@ const SceneNode kLevel0Scene[] = {
     {"Car", 0, Vector3f(-2.5f, 0.4f, 10.0f)},        {"Driver Seat", 2, Vector3f(0.35f, 0.6f, -0.2f)},
     {"Camera Rig", -1, Vector3f(0.0f, 3.0f, -8.0f)}, {kRaceDirectorNode, -1, Vector3f(0.0f, 0.0f, 0.0f)},
     {"Ground", -1, Vector3f(0.0f, 0.0f, 0.0f)},      {"Gate", -1, Vector3f(0.0f, 1.5f, 0.0f)},
-    {kCrateNode, -1, Vector3f(0.0f, 3.0f, 0.0f)},
+    {kCrateNode, -1, Vector3f(0.0f, 8.0f, -2.5f)}, {kCrateBodyNode, 8, Vector3f(0.0f, -0.5f, 0.0f)},
 };
 
 // A 2D box collider on a game object of level 0, with a dynamic rigid body or static.
@@ -290,8 +290,11 @@ void FillGlobalManager(Object& manager)
             kResourcePath, PPtr<Object>::FromInstanceID(s_Shared.resource->GetInstanceID()));
 }
 
-template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N], bool withScripts)
+// Answers the game object of the node named wanted (null without one).
+template <size_t N>
+GameObject* AddScene(SampleFile& file, const SceneNode (&nodes)[N], bool withScripts, const char* wanted = nullptr)
 {
+    GameObject* found = nullptr;
     std::vector<Transform*> transforms;
     for (const SceneNode& node : nodes)
     {
@@ -314,7 +317,10 @@ template <size_t N> void AddScene(SampleFile& file, const SceneNode (&nodes)[N],
         file.Add(gameObject);
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
             file.Add(gameObject.GetComponentAtIndex(i));
+        if (wanted != nullptr && std::strcmp(gameObject.GetName(), wanted) == 0)
+            found = &gameObject;
     }
+    return found;
 }
 
 // The built-in shaders the engine looks up by name: the error shader (magenta, drawn in place of shaders
@@ -539,41 +545,77 @@ GameObject& MakeLitNode(const char* name, const Vector3f& position, const Vector
     return *gameObject;
 }
 
-void AddLitScene(SampleFile& file)
+// The lit shader with a material per albedo, and the meshes the lit nodes draw; each file makes its own.
+struct LitAssets
+{
+    Shader* shader = nullptr;
+    std::vector<Kavra::Material*> materials;
+    std::vector<Mesh*> meshes;
+
+    Kavra::Material& AddMaterial(const char* name, const float* albedo)
+    {
+        auto* material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, name));
+        material->SetName(name);
+        material->SetShader(shader);
+        // Stored as the material's saved colour; the player fills the property sheet from it on load.
+        material->GetSavedProperties().m_Colors[FastPropertyName{ShaderPropertyName::Init("_Color")}] =
+            ColorRGBAf(albedo[0], albedo[1], albedo[2], 1.0f);
+        materials.push_back(material);
+        return *material;
+    }
+    Mesh& AddMesh(Mesh& mesh)
+    {
+        meshes.push_back(&mesh);
+        return mesh;
+    }
+    void AddTo(SampleFile& file) const
+    {
+        file.Add(*shader);
+        for (Kavra::Material* material : materials)
+            file.Add(*material);
+        for (Mesh* mesh : meshes)
+            file.Add(*mesh);
+    }
+};
+
+LitAssets MakeLitAssets()
+{
+    LitAssets assets;
+    assets.shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, kLitShaderName));
+    assets.shader->SetName(kLitShaderName);
+    assets.shader->TextAsset::SetScript(EngineString(LitShaderSource()), true);
+    return assets;
+}
+
+// Draws the mesh with the material on the game object.
+void AddRenderer(GameObject& gameObject, Mesh& mesh, Kavra::Material& material)
+{
+    AddComponentsByName(gameObject, "MeshFilter", "MeshRenderer", nullptr);
+    static_cast<MeshFilter*>(gameObject.FindComponentExactClass(ClassID::MeshFilter))->SetSharedMesh(mesh.GetInstanceID());
+    auto* renderer = static_cast<MeshRenderer*>(gameObject.FindComponentExactClass(ClassID::MeshRenderer));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialAtIndex(material.GetInstanceID(), 0);
+}
+
+// A camera clearing to the background colour, fov 60 (as the lit camera), pitched down about x.
+GameObject& MakeCameraNode(const char* name, const float* position, float pitch, const float* background)
 {
     const LitSceneValues& values = GetLitSceneValues();
-    auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, kLitShaderName));
-    shader->SetName(kLitShaderName);
-    shader->TextAsset::SetScript(EngineString(LitShaderSource()), true);
-    const ShaderPropertyNameID color = ShaderPropertyName::Init("_Color");
-    Kavra::Material* materials[2];
-    const char* const materialNames[2] = {"Sample Plane", "Sample Cube"};
-    const float* const albedos[2] = {values.planeAlbedo, values.cubeAlbedo};
-    for (int i = 0; i < 2; ++i)
-    {
-        materials[i] = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, materialNames[i]));
-        materials[i]->SetName(materialNames[i]);
-        materials[i]->SetShader(shader);
-        // Stored as the material's saved colour; the player fills the property sheet from it on load.
-        materials[i]->GetSavedProperties().m_Colors[FastPropertyName{color}] =
-            ColorRGBAf(albedos[i][0], albedos[i][1], albedos[i][2], 1.0f);
-    }
-    Mesh* meshes[2] = {&MakePlaneMesh(), &MakeCubeMesh()};
-
-    std::vector<GameObject*> nodes;
-    GameObject& cameraNode = MakeLitNode(kLitCameraNode, Vector3f(values.cameraPosition[0], values.cameraPosition[1],
-                                                                   values.cameraPosition[2]),
-                                         Vector3f(values.cameraPitch, 0.0f, 0.0f), "Camera");
+    GameObject& cameraNode =
+        MakeLitNode(name, Vector3f(position[0], position[1], position[2]), Vector3f(pitch, 0.0f, 0.0f), "Camera");
     auto* camera = static_cast<Camera*>(cameraNode.FindComponentExactClass(ClassID::Camera));
     camera->SetFov(values.cameraFov);
     camera->SetNear(0.3f);
     camera->SetFar(100.0f);
     camera->SetRenderingPath(1);
     camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(
-        ColorRGBAf(values.background[0], values.background[1], values.background[2], 1.0f));
-    nodes.push_back(&cameraNode);
+    camera->SetBackgroundColor(ColorRGBAf(background[0], background[1], background[2], 1.0f));
+    return cameraNode;
+}
 
+GameObject& MakeSunNode()
+{
+    const LitSceneValues& values = GetLitSceneValues();
     GameObject& lightNode =
         MakeLitNode("Sun", Vector3f(0.0f, 5.0f, 0.0f),
                     Vector3f(values.lightEuler[0], values.lightEuler[1], values.lightEuler[2]), "Light");
@@ -581,32 +623,63 @@ void AddLitScene(SampleFile& file)
     light->SetType(kLightDirectional);
     light->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     light->SetShadowType(kLightShadowsHard);
-    nodes.push_back(&lightNode);
+    return lightNode;
+}
 
-    const char* const meshNodes[2] = {"Floor", "Block"};
-    const Vector3f positions[2] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.5f, 0.0f)};
-    const Vector3f eulers[2] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, values.cubeYaw, 0.0f)};
-    for (int i = 0; i < 2; ++i)
-    {
-        GameObject& node = MakeLitNode(meshNodes[i], positions[i], eulers[i], "MeshFilter", "MeshRenderer");
-        static_cast<MeshFilter*>(node.FindComponentExactClass(ClassID::MeshFilter))
-            ->SetSharedMesh(meshes[i]->GetInstanceID());
-        auto* renderer = static_cast<MeshRenderer*>(node.FindComponentExactClass(ClassID::MeshRenderer));
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterialAtIndex(materials[i]->GetInstanceID(), 0);
-        nodes.push_back(&node);
-    }
+void AddNodes(SampleFile& file, const std::vector<GameObject*>& nodes)
+{
     for (GameObject* gameObject : nodes)
     {
         file.Add(*gameObject);
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
             file.Add(gameObject->GetComponentAtIndex(i));
     }
-    file.Add(*shader);
+}
+
+void AddLitScene(SampleFile& file, LitAssets& assets)
+{
+    const LitSceneValues& values = GetLitSceneValues();
+    Kavra::Material* materials[2] = {&assets.AddMaterial("Sample Plane", values.planeAlbedo),
+                                     &assets.AddMaterial("Sample Cube", values.cubeAlbedo)};
+    Mesh* meshes[2] = {&assets.AddMesh(MakePlaneMesh()), &assets.AddMesh(MakeCubeMesh())};
+
+    std::vector<GameObject*> nodes;
+    nodes.push_back(&MakeCameraNode(kLitCameraNode, values.cameraPosition, values.cameraPitch, values.background));
+    nodes.push_back(&MakeSunNode());
+
+    const char* const meshNodes[2] = {"Floor", "Block"};
+    const Vector3f positions[2] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.5f, 0.0f)};
+    const Vector3f eulers[2] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, values.cubeYaw, 0.0f)};
     for (int i = 0; i < 2; ++i)
-        file.Add(*materials[i]);
-    for (Mesh* mesh : meshes)
-        file.Add(*mesh);
+    {
+        GameObject& node = MakeLitNode(meshNodes[i], positions[i], eulers[i], nullptr);
+        AddRenderer(node, *meshes[i], *materials[i]);
+        nodes.push_back(&node);
+    }
+    AddNodes(file, nodes);
+}
+
+// Level 1's own view: a camera over a floor lit by the ambient light (the garage's nodes themselves draw
+// nothing), away from level 0's corner. Loaded alone, its camera shows it; added to level 0, level 0's
+// camera draws after it (depth -1 against 0) over the whole screen, and level 0 keeps its single light.
+void AddGarageView(SampleFile& file)
+{
+    const LitSceneValues& values = GetLitSceneValues();
+    LitAssets assets = MakeLitAssets();
+    Kavra::Material& floor = assets.AddMaterial("Garage Floor", values.garageFloorAlbedo);
+    Mesh& plane = assets.AddMesh(MakePlaneMesh());
+    std::vector<GameObject*> nodes;
+    GameObject& cameraNode =
+        MakeCameraNode("Garage Camera", values.garageCameraPosition, values.cameraPitch, values.garageBackground);
+    static_cast<Camera*>(cameraNode.FindComponentExactClass(ClassID::Camera))->SetDepth(-1.0f);
+    nodes.push_back(&cameraNode);
+    const float* at = values.garageCameraPosition;
+    GameObject& floorNode = MakeLitNode("Garage Floor", Vector3f(at[0], 0.0f, at[2] + 6.0f), Vector3f(0.0f, 0.0f, 0.0f),
+                                        nullptr);
+    nodes.push_back(&floorNode);
+    AddRenderer(floorNode, plane, floor);
+    AddNodes(file, nodes);
+    assets.AddTo(file);
 }
 } // namespace
 
@@ -614,6 +687,7 @@ const LitSceneValues& GetLitSceneValues()
 {
     static const LitSceneValues s_Values = {
         {0.0f, 3.0f, -7.0f}, 20.0f, 60.0f, {0.1f, 0.2f, 0.4f}, {0.2f, 0.8f, 0.2f}, {0.8f, 0.4f, 0.2f}, 45.0f, {35.26439f, -45.0f, 0.0f},
+        {0.7f, 0.6f, 0.3f}, {100.0f, 2.0f, -6.0f}, {0.05f, 0.04f, 0.04f}, {1.0f, 1.0f, 1.0f},
     };
     return s_Values;
 }
@@ -718,14 +792,29 @@ void AddMainData(SampleFile& file)
         FillGlobalManager(*manager);
         file.Add(*manager);
     }
-    AddScene(file, kLevel0Scene, true);
-    AddLitScene(file);
+    LitAssets lit = MakeLitAssets();
+    GameObject* crate = AddScene(file, kLevel0Scene, true, kCrateBodyNode);
+    // The falling crate draws where its 2D body takes it, in front of the lit block. Its body rests on the
+    // ground's 2D box, whose top is half a metre above the lit floor: the drawn cube hangs below the body
+    // by that much, so that it stands on the floor.
+    if (crate != nullptr)
+    {
+        const LitSceneValues& values = GetLitSceneValues();
+        AddRenderer(*crate, lit.AddMesh(MakeCubeMesh()), lit.AddMaterial("Sample Crate", values.crateAlbedo));
+        file.Add(*crate->FindComponentExactClass(ClassID::MeshFilter));
+        file.Add(*crate->FindComponentExactClass(ClassID::MeshRenderer));
+    }
+    AddLitScene(file, lit);
+    lit.AddTo(file);
 }
 
 void AddLevel(SampleFile& file, int level)
 {
     if (level == 1)
+    {
         AddScene(file, kLevel1Scene, false);
+        AddGarageView(file);
+    }
 }
 
 void AddSharedAssets(SampleFile& file, int level)

@@ -63,6 +63,8 @@ inline constexpr const char* kCarSetupNode = "Car";
 inline constexpr const char* kRaceDirectorNode = "Race Director";
 // The game object with the dynamic 2D body and the behaviour counting its contacts.
 inline constexpr const char* kCrateNode = "Crate";
+// The crate's drawn cube, a child of the crate.
+inline constexpr const char* kCrateBodyNode = "Crate Body";
 // The resource manager's path of the sample's "Resources" asset (a text asset).
 inline constexpr const char* kResourcePath = "credits";
 
@@ -80,6 +82,12 @@ struct LitSceneValues
     float cubeAlbedo[3];
     float cubeYaw;       // [deg]
     float lightEuler[3]; // [deg] of the light's transform
+    float crateAlbedo[3]; // the falling crate, drawn as a cube of side 1 at its 2D body
+    // Level 1's camera (pitched as the lit camera, looking along +z, away from level 0's corner) and what
+    // it sees: its clear colour and a floor 6 m ahead lit by the ambient light only.
+    float garageCameraPosition[3]; // [m]
+    float garageBackground[3];
+    float garageFloorAlbedo[3];
 };
 const LitSceneValues& GetLitSceneValues();
 

@@ -215,6 +215,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const char* text, GpuProgramCreateOutput&
 {
     m_ProgramType = kGpuProgramTypeGLSL;
     output.programKind = kGpuProgramKindGLSL;
+    output.separateFogParams = true;
     if (text == nullptr || text[0] == '\0')
         return;
     m_NotSupported = true;

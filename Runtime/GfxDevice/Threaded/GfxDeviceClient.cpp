@@ -790,7 +790,7 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderSet& shaders, const Su
     {
         context.shaderActive[type] = false;
         programs[type] = shaders.programs[type];
-        const GpuProgramParameters* params = shaders.params[type];
+        const GpuProgramParameters* params = shaders.ParamsFor(type, fog);
         if (params != nullptr && params->GetStatus() != GpuProgramParameters::kStatusReady)
             variantNeeded = true;
     }
@@ -814,8 +814,8 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderSet& shaders, const Su
     if (variantNeeded)
     {
         CreateProgramVariant(programs, fog);
-        for (const GpuProgramParameters* params : shaders.params)
-            if (params != nullptr)
+        for (int type = 0; type < kShaderTypeCount; ++type)
+            if (const GpuProgramParameters* params = shaders.ParamsFor(type, fog))
                 params->MakeReady();
     }
     if (PassThrough())
@@ -830,9 +830,9 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderSet& shaders, const Su
     for (int type = 0; type < kShaderTypeCount; ++type)
     {
         payload.programs[type] = shaders.programs[type];
-        payload.parameters[type] = shaders.params[type];
-        payload.parameterBytes[type] =
-            shaders.params[type] != nullptr ? int32_t(shaders.params[type]->GetBufferSize()) : 0;
+        const GpuProgramParameters* params = shaders.ParamsFor(type, fog);
+        payload.parameters[type] = params;
+        payload.parameterBytes[type] = params != nullptr ? int32_t(params->GetBufferSize()) : 0;
     }
     CommandRingBuffer& queue = *m_CurrentQueue;
     WriteGfxCommandCode(queue, kGfxCmdSetShaders);
@@ -851,7 +851,8 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderSet& shaders, const Su
         if (sheet == nullptr)
             continue;
         bool missingTexture = false;
-        shaders.params[type]->PrepareValues(*sheet, out, queue.GetBuffer(), RecordingPatches(), &missingTexture);
+        shaders.ParamsFor(type, fog)->PrepareValues(*sheet, out, queue.GetBuffer(), RecordingPatches(),
+                                                    &missingTexture);
         // A texture that is nowhere yet cannot be refreshed by a replay.
         if (IsRecording() && missingTexture)
             context.recordFailed = true;

@@ -76,11 +76,15 @@ void BuildCompressedMesh(CompressedMesh& out, const Mesh& mesh, int level)
     out = CompressedMesh();
     const MeshCompressionBits bits = GetMeshCompressionBits(level);
     const VertexData& source = mesh.m_VertexData;
-    const uint32_t n = source.GetVertexCount();
+    // The compressed form counts vertices by their positions: vertices without them cannot be stored.
+    const bool positions = (source.GetChannelMask() & (1u << kVertexChannelPosition)) != 0;
+    if (source.GetVertexCount() != 0 && !positions)
+        ErrorFormat("Mesh '%s' has vertices without positions: compression drops its vertices.", mesh.GetName());
+    const uint32_t n = positions ? source.GetVertexCount() : 0;
 
     // Quantise from full floats whatever the mesh's own channel formats are.
     VertexData floats;
-    if (source.GetDataPtr() != nullptr)
+    if (n != 0 && source.GetDataPtr() != nullptr)
     {
         floats.CopyFrom(source);
         floats.Resize(n, source.GetChannelMask(), kVertexStreamsSingle, GetStandardChannelsLayout(0));

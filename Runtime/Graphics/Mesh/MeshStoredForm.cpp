@@ -289,6 +289,13 @@ bool Mesh::ValidateLoadedData()
         report("the vertex data does not fit its bytes");
         m_VertexData.Clear();
     }
+    // Vertices are counted by their positions wherever they go next (compression, bounds, drawing): vertices
+    // without them are no mesh.
+    if (m_VertexData.GetVertexCount() != 0 && (m_VertexData.GetChannelMask() & (1u << kVertexChannelPosition)) == 0)
+    {
+        report("the vertices have no positions");
+        m_VertexData.Clear();
+    }
     const uint32_t vertexCount = m_VertexData.GetVertexCount();
 
     // An odd byte count leaves a half index that no sub-mesh may reach.

@@ -137,6 +137,22 @@ protected:
         return shader;
     }
 
+    // Shaders made waiting for parse (as after loading) and listed in the name map, in order.
+    std::vector<Shader*> MakeWaitingShaders(const std::vector<std::pair<std::string, std::string>>& sources)
+    {
+        Surfex::SetShaderBuilder(nullptr);
+        std::vector<Shader*> shaders;
+        for (const auto& source : sources)
+        {
+            Shader* shader = MakeShader(source.second);
+            shader->OnAfterLoadThreaded();
+            mapper->AddShader(shader->GetInstanceID(), source.first.c_str());
+            shaders.push_back(shader);
+        }
+        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+        return shaders;
+    }
+
     // The built-in error shader, parsed, offered by the built-in resources and looked up.
     Shader* InstallErrorShader()
     {
@@ -817,6 +833,76 @@ TEST_F(ShaderAssetTest, WithoutAnErrorShaderAPassWhoseProgramsCannotBeChosenDraw
         EXPECT_EQ(subProgram, nullptr);
 }
 
+TEST_F(ShaderAssetTest, ALongChainOfFallbacksParsesWithoutDeepNesting)
+{
+    InstallErrorShader();
+    // 4,000 shaders, each falling back to the next; only the last has a sub-shader of its own, which every
+    // shader of the chain ends up with. Nested parses would need thousands of frames of stack.
+    const int count = 4000;
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = "Chain/" + std::to_string(i);
+        const std::string next = "Chain/" + std::to_string(i + 1);
+        sources.emplace_back(name, i + 1 < count ? "Shader \"" + name + "\" { Fallback \"" + next + "\" }"
+                                                 : "Shader \"" + name + "\" { SubShader { Pass { Name \"END\" } } }");
+    }
+    // Baked, each listing the next as its dependency (made last to first; the name map would cost more
+    // than the parse).
+    std::vector<Shader*> chain(size_t(count), nullptr);
+    Surfex::SetShaderBuilder(nullptr);
+    for (int i = count; i-- > 0;)
+    {
+        const Surfex::ShaderReferenceIDs next =
+            i + 1 < count ? Surfex::ShaderReferenceIDs{chain[size_t(i + 1)]->GetInstanceID()}
+                          : Surfex::ShaderReferenceIDs{};
+        chain[size_t(i)] = MakeShader(sources[size_t(i)].second, true, next);
+        chain[size_t(i)]->OnAfterLoadThreaded();
+    }
+    Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+    ScopedLogCapture log;
+    chain.front()->ParseIfWaiting();
+    EXPECT_EQ(log.All().find("not found"), std::string::npos) << log.All().substr(0, 400);
+    for (int i = 0; i < count; ++i)
+    {
+        const Shader& shader = *chain[size_t(i)];
+        ASSERT_FALSE(shader.IsWaitingForParse()) << i;
+        ASSERT_FALSE(shader.IsWaitingForChain()) << i;
+        ASSERT_TRUE(shader.IsSupported()) << i;
+        ASSERT_EQ(shader.GetRuntimeShader()->GetSubShaderCount(), 1u) << i;
+        EXPECT_STREQ(shader.GetName(), sources[size_t(i)].first.c_str());
+    }
+    // Every one of them shares the last shader's pass.
+    EXPECT_EQ(chain.front()->GetRuntimeShader()->GetSubShader(0)->GetPass(0),
+              chain.back()->GetRuntimeShader()->GetSubShader(0)->GetPass(0));
+}
+
+TEST_F(ShaderAssetTest, ALongCycleOfFallbacksIsReportedOnce)
+{
+    InstallErrorShader();
+    // Longer than the parses nest: the cycle closes across the list of waiting shaders.
+    const int count = 50;
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (int i = 0; i < count; ++i)
+        sources.emplace_back("Ring/" + std::to_string(i),
+                             "Shader \"Ring/" + std::to_string(i) + "\" { SubShader { Pass { } } Fallback \"Ring/" +
+                                 std::to_string((i + 1) % count) + "\" }");
+    const std::vector<Shader*> ring = MakeWaitingShaders(sources);
+    ScopedLogCapture log;
+    ring.front()->ParseIfWaiting();
+    const std::string all = log.All();
+    const size_t first = all.find("not found");
+    ASSERT_NE(first, std::string::npos) << all;
+    EXPECT_EQ(all.find("not found", first + 1), std::string::npos) << all;
+    EXPECT_NE(all.find("fallback shader 'Ring/0' not found"), std::string::npos) << all;
+    // Each shader has its own sub-shader and those of the shaders after it up to the one that closed the ring.
+    for (int i = 0; i < count; ++i)
+    {
+        ASSERT_FALSE(ring[size_t(i)]->IsWaitingForParse()) << i;
+        EXPECT_EQ(ring[size_t(i)]->GetRuntimeShader()->GetSubShaderCount(), size_t(count - i)) << i;
+    }
+}
+
 TEST_F(ShaderAssetTest, TheRuntimeBuilderEndsCyclesThroughShadersStillBeingBuilt)
 {
     InstallErrorShader();
@@ -853,7 +939,13 @@ TEST_F(ShaderAssetTest, TheRuntimeBuilderEndsCyclesThroughShadersStillBeingBuilt
     shaders["Test/A"]->ParseIfWaiting();
     shaders["Test/C"]->ParseIfWaiting();
     shaders["Test/E"]->ParseIfWaiting();
-    EXPECT_EQ(log.All().find("not found"), std::string::npos) << log.All();
+    // The fallback cycle is reported once, by the shader that closes it, as a missing fallback; the
+    // borrowed passes and the dependency quietly find nothing.
+    const std::string all = log.All();
+    const std::string cycle = "Shader 'Test/B': fallback shader 'Test/A' not found";
+    ASSERT_NE(all.find(cycle), std::string::npos) << all;
+    EXPECT_EQ(all.find(cycle, all.find(cycle) + 1), std::string::npos) << all;
+    EXPECT_EQ(all.find("not found", all.find(cycle) + cycle.size()), std::string::npos) << all;
 
     // A has its own and B's sub-shader; B found A under construction and added nothing.
     EXPECT_EQ(shaders["Test/A"]->GetRuntimeShader()->GetSubShaderCount(), 2u);

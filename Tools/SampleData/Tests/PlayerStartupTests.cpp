@@ -302,6 +302,42 @@ const SeamRow kMessageMakerRows[] = {
     {"CharacterController hit (ControllerColliderHit)", [] { return GetCommonScriptingClasses().controllerColliderHit != nullptr; }, kInstalled, "3D physics module"},
     {"IPhysics2D::Collision2DToManaged", [] { ContactRecord2D empty; IPhysics2D* module = GetIPhysics2D(); return module != nullptr && module->Collision2DToManaged(&empty) != nullptr; }, kInstalled, "2D physics module"},
 };
+
+// The managed engine classes the script manager's start looks for and the engine image does not hold yet:
+// one row per type named by an "Unable to find type [KavraEngine.dll]…" line of the start-up, with the
+// work that will build it. A binding that adds a type removes its row in the same change; a type missing
+// that has no row, or a row whose type is found, fails.
+struct MissingTypeRow
+{
+    const char* type;
+    const char* note;
+};
+const MissingTypeRow kMissingManagedTypes[] = {
+    {"KavraEngine.AnimationEvent", "legacy animation (Runtime/Animation)"},
+    {"KavraEngine.AnimatorStateInfo", "animator state machines (Runtime/Motorig)"},
+    {"KavraEngine.AnimatorTransitionInfo", "animator state machines (Runtime/Motorig)"},
+    {"KavraEngine.BoneWeight", "managed mesh API (Managed/KavraEngine)"},
+    {"KavraEngine.CacheIndex", "managed web and cache API (Managed/KavraEngine)"},
+    {"KavraEngine.Camera", "managed rendering API (Managed/KavraEngine)"},
+    {"KavraEngine.CharacterInfo", "text and fonts (Runtime/IMGUI, Managed/KavraEngine)"},
+    {"KavraEngine.Event", "immediate-mode GUI (Runtime/IMGUI, Managed/KavraEngine); looked for twice"},
+    {"KavraEngine.GradientAlphaKey", "managed gradient API (Managed/KavraEngine)"},
+    {"KavraEngine.GradientColorKey", "managed gradient API (Managed/KavraEngine)"},
+    {"KavraEngine.HumanBone", "avatars (Runtime/Motorig)"},
+    {"KavraEngine.Keyframe", "animation curves (Runtime/Animation, Managed/KavraEngine)"},
+    {"KavraEngine.Particle", "particles (Runtime/Particles)"},
+    {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},
+    {"KavraEngine.SkeletonBone", "avatars (Runtime/Motorig)"},
+    {"KavraEngine.SocialPlatforms.GameCenter.GameCenterPlatform", "social platform (Managed/KavraEngine)"},
+    {"KavraEngine.SocialPlatforms.GameCenter.GcAchievementData", "social platform (Managed/KavraEngine)"},
+    {"KavraEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData", "social platform (Managed/KavraEngine)"},
+    {"KavraEngine.SocialPlatforms.GameCenter.GcScoreData", "social platform (Managed/KavraEngine)"},
+    {"KavraEngine.SocialPlatforms.GameCenter.GcUserProfileData", "social platform (Managed/KavraEngine)"},
+    {"KavraEngine.TextGenerator", "text layout (Runtime/IMGUI, Managed/KavraEngine)"},
+    {"KavraEngine.UICharInfo", "UI canvas text (Runtime/UI, Managed/KavraEngine)"},
+    {"KavraEngine.UILineInfo", "UI canvas text (Runtime/UI, Managed/KavraEngine)"},
+    {"KavraEngine.UIVertex", "UI canvas (Runtime/UI, Managed/KavraEngine)"},
+};
 // clang-format on
 // Every entry of the table is a function pointer: its size counts them.
 static_assert(sizeof(ScriptBehaviourServices) == std::size(kBehaviourServiceRows) * sizeof(void (*)()),
@@ -468,6 +504,21 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
     EXPECT_TRUE(s_Snapshot.proceduralWorker);
     EXPECT_EQ(GetSubstanceSystem(), nullptr);
+    // The managed engine types still missing are exactly the table's.
+    const std::string missingPrefix = "Unable to find type [KavraEngine.dll]";
+    std::set<std::string> missing;
+    for (const std::string& text : log.Texts())
+        if (text.rfind(missingPrefix, 0) == 0)
+            missing.insert(text.substr(missingPrefix.size(), text.find_first_of(" \n", missingPrefix.size()) -
+                                                                 missingPrefix.size()));
+    std::set<std::string> listed;
+    for (const MissingTypeRow& row : kMissingManagedTypes)
+    {
+        EXPECT_TRUE(listed.insert(row.type).second) << "two rows for " << row.type;
+        EXPECT_TRUE(missing.count(row.type) != 0) << row.type << " is found now: remove its row (" << row.note << ")";
+    }
+    for (const std::string& type : missing)
+        EXPECT_TRUE(listed.count(type) != 0) << type << " is missing at start-up and has no row in kMissingManagedTypes";
     for (const SeamRow& row : kSetterRows)
     {
         if (row.expected == kDefault)

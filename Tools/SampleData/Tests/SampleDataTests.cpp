@@ -139,7 +139,9 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
         }
     }
     // The built-in shaders load; no shader building is installed yet, so each says it cannot run.
+    // Level 1 has a lit shader of its own (its camera's floor).
     EXPECT_EQ(WithoutEngineImageLookups(log),
+              "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"
@@ -482,30 +484,17 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     EXPECT_EQ(s_LevelOne.notes, "");
     // A single load prints the unload time of the level it replaces and the unload summary; the files
     // released are the level 0 files and the built-in resource file the error shader came from.
-    ExpectLinesBeginningWith(log, {kResolutionLine,
-                                   kVersionLine,
-                                   kErrorShaderLines[0],
-                                   kErrorShaderLines[1],
-                                   kErrorShaderLines[2],
-                                   kErrorShaderLines[3],
-                                   kUiKitShaderLines[0],
-                                   kUiKitShaderLines[1],
-                                   kUiKitShaderLines[2],
-                                   kUiKitShaderLines[3],
-                                   kSpriteShaderLines[0],
-                                   kSpriteShaderLines[1],
-                                   kSpriteShaderLines[2],
-                                   kSpriteShaderLines[3],
-                                   kLitShaderLines[0],
-                                   kLitShaderLines[1],
-                                   kLitShaderLines[2],
-                                   "UnloadTime: ",
-                                   "Unloading 3 Unused Serialized files",
-                                   "\n",
-                                   "Unloading 9 unused Assets",
-                                   "Total: ",
-                                   "\n",
-                                   "kavra-player: 30 frames, "});
+    ExpectLinesBeginningWith(
+        log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
+              kErrorShaderLines[3], kUiKitShaderLines[0], kUiKitShaderLines[1], kUiKitShaderLines[2],
+              kUiKitShaderLines[3], kSpriteShaderLines[0], kSpriteShaderLines[1], kSpriteShaderLines[2],
+              kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "UnloadTime: ",
+              // Level 1's own lit shader (its camera's floor).
+              kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "Unloading 3 Unused Serialized files", "\n",
+              "Unloading 11 unused Assets", "Total: ", "\n",
+              // Level 1's camera clears through the built-in clear shader.
+              kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
+              "kavra-player: 30 frames, "});
 }
 
 // The garage level asked for by name through the scripts' application calls in frame 1, with a level that

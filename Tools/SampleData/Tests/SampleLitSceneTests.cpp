@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,22 @@ int Channel(float albedo, float light)
     return int(std::lround(std::fmin(1.0f, albedo * light) * 255.0f));
 }
 
-// The player on the build's bundle through ES 3.0 for a few frames; the last presented frame is captured
+std::string FrameName(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame_%06d.png", frame);
+    return name;
+}
+
+// The player on the build's bundle through the API for a few frames; the last presented frame is captured
 // by the host and read back from its PNG.
-TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShadow)
+void RunAndCapture(const char* api, Capture& image, int frames = 3)
 {
     TemporaryFolder folder;
     const std::string captures = folder / "Captures";
-    std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE +
-                          " --api gles3 --frames 3 --capture --capture-every 3 --capture-dir " + captures +
+    std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + KAVRA_SAMPLE_BUNDLE + " --api " + api +
+                          " --frames " + std::to_string(frames) + " --capture --capture-every " + std::to_string(frames) +
+                          " --capture-dir " + captures +
                           " --preferences " + folder.Path() + " --home " + folder.Path() + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -75,15 +84,22 @@ TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShad
 
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&png, (captures + "/frame_000003.png").c_str())) << output;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, (captures + "/" + FrameName(frames)).c_str())) << output;
     png.format = PNG_FORMAT_RGBA;
-    Capture image;
     image.width = int(png.width);
     image.height = int(png.height);
     image.rgba.resize(PNG_IMAGE_SIZE(png));
     ASSERT_TRUE(png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr));
     ASSERT_GT(image.width, 16);
     ASSERT_GT(image.height, 16);
+}
+
+TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShadow)
+{
+    Capture image;
+    RunAndCapture("gles3", image);
+    if (HasFatalFailure())
+        return;
 
     const sampledata::LitSceneValues& v = sampledata::GetLitSceneValues();
     const Rgb clear = {Channel(v.background[0], 1.0f), Channel(v.background[1], 1.0f),
@@ -132,5 +148,83 @@ TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShad
     EXPECT_NEAR(shadow.r, Channel(v.planeAlbedo[0], ambient), 3) << px << "," << py;
     EXPECT_NEAR(shadow.g, Channel(v.planeAlbedo[1], ambient), 3) << px << "," << py;
     EXPECT_NEAR(shadow.b, Channel(v.planeAlbedo[2], ambient), 3) << px << "," << py;
+}
+
+// The ES 2.0 player presents and captures the same scene: the frame is read from the screen's framebuffer
+// as it is shown, not cleared by being bound as the device's back buffer again. Outside the cube's shadow
+// (which the ES 3.0 device draws with its native shadow maps) the pixels agree.
+TEST(SampleLitScene, TheES2PlayerCapturesTheSceneTheES3PlayerCaptures)
+{
+    Capture es3;
+    RunAndCapture("gles3", es3);
+    Capture es2;
+    RunAndCapture("gles2", es2);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(es2.width, es3.width);
+    ASSERT_EQ(es2.height, es3.height);
+
+    const sampledata::LitSceneValues& v = sampledata::GetLitSceneValues();
+    const float h = 0.5f * std::sqrt(0.5f);
+    // The clear colour, the lit plane, and both sides of the cube.
+    const float points[][3] = {{-1.5f, 0.0f, -1.5f}, {1.5f, 0.0f, -1.5f}, {h * 0.8f, 0.5f, -h * 1.2f},
+                               {-h * 0.8f, 0.5f, -h * 1.2f}};
+    std::vector<std::pair<int, int>> pixels = {{2, 2}, {es3.width - 3, es3.height - 3}};
+    for (const auto& p : points)
+    {
+        int px = 0, py = 0;
+        Project(p[0], p[1], p[2], es3, px, py);
+        pixels.emplace_back(px, py);
+    }
+    const Rgb clear = {Channel(v.background[0], 1.0f), Channel(v.background[1], 1.0f), Channel(v.background[2], 1.0f)};
+    EXPECT_NEAR(es2.At(2, 2).b, clear.b, 1);
+    for (const auto& [x, y] : pixels)
+    {
+        const Rgb a = es2.At(x, y);
+        const Rgb b = es3.At(x, y);
+        EXPECT_NEAR(a.r, b.r, 2) << x << "," << y;
+        EXPECT_NEAR(a.g, b.g, 2) << x << "," << y;
+        EXPECT_NEAR(a.b, b.b, 2) << x << "," << y;
+    }
+    // Everywhere but the shadow: at most a twentieth of the frame differs by more than 2.
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < es3.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(es2.rgba[i + c]) - int(es3.rgba[i + c])) > 2)
+            {
+                ++differing;
+                break;
+            }
+    EXPECT_LT(differing, es3.rgba.size() / 4 / 20) << differing << " pixels differ";
+}
+
+// The sample's frames change: at frame 60 the crate has fallen onto the floor in front of the lit block,
+// and at frame 120 level 1 is loaded alone and its own camera shows the garage floor.
+TEST(SampleLitScene, TheCrateLandsInViewAndLevelOneHasACameraOfItsOwn)
+{
+    Capture landed;
+    RunAndCapture("gles3", landed, 60);
+    Capture garage;
+    RunAndCapture("gles3", garage, 120);
+    if (HasFatalFailure())
+        return;
+    const sampledata::LitSceneValues& v = sampledata::GetLitSceneValues();
+    // The crate's lit front face (facing the camera, -z) at its resting place: its albedo times the ambient
+    // and the light's N . L of (0, 0, -1) (1 / sqrt(3)).
+    int px = 0, py = 0;
+    Project(0.0f, 0.5f, -3.0f, landed, px, py);
+    const Rgb crate = landed.At(px, py);
+    const float light = 0.2f + 1.0f / std::sqrt(3.0f);
+    EXPECT_NEAR(crate.r, Channel(v.crateAlbedo[0], light), 3) << px << "," << py;
+    EXPECT_NEAR(crate.g, Channel(v.crateAlbedo[1], light), 3) << px << "," << py;
+    EXPECT_NEAR(crate.b, Channel(v.crateAlbedo[2], light), 3) << px << "," << py;
+
+    // The garage: its clear colour at the top, its floor (white under the ambient light) in the lower half.
+    const Rgb top = garage.At(garage.width / 2, 2);
+    EXPECT_NEAR(top.r, Channel(v.garageBackground[0], 1.0f), 1);
+    EXPECT_NEAR(top.g, Channel(v.garageBackground[1], 1.0f), 1);
+    EXPECT_NEAR(top.b, Channel(v.garageBackground[2], 1.0f), 1);
+    const Rgb floor = garage.At(garage.width / 2, garage.height / 2);
+    EXPECT_GT(floor.r + floor.g + floor.b, top.r + top.g + top.b + 60) << floor.r << "," << floor.g << "," << floor.b;
 }
 } // namespace

@@ -248,6 +248,54 @@ TEST_F(MeshStoredFormTest, UvOneWithoutUvZeroIsDroppedWithTheMessage)
     EXPECT_EQ(back.GetAvailableChannels(), 1u);
 }
 
+TEST_F(MeshStoredFormTest, VerticesWithoutPositionsAreRefusedWhereverTheMeshGoes)
+{
+    // Normals and a triangle over three vertices, no position channel (outside bytes can say so).
+    auto makeHeadless = [this]() -> Mesh& {
+        Mesh& mesh = NewMesh();
+        mesh.SetName("Headless");
+        mesh.ResizeVerticesWithLayout(3, 1u << kVertexChannelNormal);
+        const std::vector<Vector3f> normals = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+        std::memcpy(mesh.GetVertexDataForWriting().GetChannelPointer(kVertexChannelNormal), normals.data(),
+                    sizeof(Vector3f) * 3);
+        const uint32_t triangle[] = {0, 1, 2};
+        mesh.SetTriangles(triangle, 3, 0);
+        return mesh;
+    };
+    struct Case
+    {
+        const char* what;
+        int compression;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stored raw: refused at load", 0, "Mesh 'Headless' holds inconsistent data: the vertices have no positions"},
+        {"stored compressed: refused when written", 2, "Mesh 'Headless' has vertices without positions"},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = makeHeadless();
+        ASSERT_EQ(mesh.GetVertexCount(), 3u) << c.what;
+        mesh.SetMeshCompression(c.compression);
+        ScopedLogCapture log;
+        Mesh& back = ReadNew(Write(mesh));
+        EXPECT_NE(log.All().find(c.message), std::string::npos) << c.what << ": " << log.All();
+        // Refused whole, consistently: no vertices, no triangle naming them, and no second complaint.
+        EXPECT_EQ(log.All().find("Compressed data of mesh"), std::string::npos) << c.what << ": " << log.All();
+        EXPECT_EQ(back.GetVertexCount(), 0u) << c.what;
+        EXPECT_EQ(back.GetAvailableChannels(), 0u) << c.what;
+        EXPECT_EQ(back.GetSubMesh(0).indexCount, 0u) << c.what;
+    }
+
+    // The compressed round trip of what a load leaves is the same empty mesh.
+    Mesh& loaded = ReadNew(Write(makeHeadless()));
+    CompressedMesh compressed;
+    BuildCompressedMesh(compressed, loaded, 1);
+    Mesh& expanded = NewMesh();
+    EXPECT_TRUE(ExpandCompressedMesh(compressed, expanded));
+    EXPECT_EQ(expanded.GetVertexCount(), 0u);
+}
+
 TEST_F(MeshStoredFormTest, TruncatedDataNeverCrashes)
 {
     for (int level : {0, 1, 3})
