@@ -81,6 +81,9 @@ void DetachWidget(UIWidget* widget);
 void MarkPanelOrderDirty(UIPanel* panel);
 void MarkPanelDirty(UIPanel* panel);
 
+// A widget's own constructor (for the widget classes of other files).
+void ConstructWidget(UIWidget* widget);
+
 // The widget's local geometry from its kind (sprite, texture) and its texture's instance ID.
 void BuildWidgetGeometry(UIWidget* widget, UiMesh& mesh, int& textureID);
 // The native texture of a managed one (null when none or gone).
