@@ -332,6 +332,8 @@ void UIWidget_OnDestroy(UIWidget* self, const Method*)
 {
     DetachWidget(self);
     FreeGeometry(self);
+    if (UILabel* label = vantor::As<UILabel>(self))
+        FreeLabelLayout(label);
 }
 
 void UIWidget_Finalize(UIWidget* self, const Method*)

@@ -201,6 +201,11 @@ void UIFont_Finalize(UIFont* self, const Method*)
     FreeFontTable(self);
 }
 
+void UIFont_OnDestroy(UIFont* self, const Method*)
+{
+    FreeFontTable(self);
+}
+
 void UILabel_SetText(UILabel* self, vantor::ManagedString* text, const Method*)
 {
     self->SetText(text);
@@ -641,6 +646,7 @@ VANTOR_FIELD(mKerning, kFieldPublic)
 VANTOR_FIELD(m_Table, kFieldPrivate)
 VANTOR_FIELD(m_Version, kFieldPrivate)
 VANTOR_METHOD(".ctor", &UIFont_ctor)
+VANTOR_METHOD("OnDestroy", &UIFont_OnDestroy)
 VANTOR_VIRTUAL_METHOD("Finalize", &UIFont_Finalize)
 VANTOR_CLASS_END()
 
