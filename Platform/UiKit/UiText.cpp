@@ -232,7 +232,8 @@ int32_t LayoutPass(const MarkedText& text, const GlyphTable& table, const Layout
     layout.lineWidths.clear();
     const float scale = pass.scale;
     const float lineHeight = std::max(1.0f, std::isfinite(table.lineHeight) ? table.lineHeight : 1.0f) * scale;
-    const float spacingY = std::isfinite(settings.spacingY) ? settings.spacingY : 0.0f;
+    // Lines may overlap, but each starts at least a unit below the one before.
+    const float spacingY = std::max(std::isfinite(settings.spacingY) ? settings.spacingY : 0.0f, 1.0f - lineHeight);
     const float spacingX = (std::isfinite(settings.spacingX) ? settings.spacingX : 0.0f) +
                            (std::isfinite(table.spacing) ? table.spacing : 0.0f) * scale;
     layout.scale = scale;
@@ -356,6 +357,12 @@ int32_t LayoutPass(const MarkedText& text, const GlyphTable& table, const Layout
     return int32_t(layout.lineWidths.size());
 }
 
+// The height of that many lines at the layout's line height and step.
+float PrintedHeight(const TextLayout& layout, int32_t lines)
+{
+    return lines > 0 ? float(lines - 1) * layout.lineStep + layout.lineHeight : 0.0f;
+}
+
 // Quads from the cells: glyph boxes placed at each line's top and the alignment offset.
 void PlaceQuads(const MarkedText& text, const GlyphTable& table, const LayoutSettings& settings, float alignWidth,
                 TextLayout& layout)
@@ -413,9 +420,7 @@ void LayoutText(const MarkedText& text, const GlyphTable& table, const LayoutSet
         {
             probe.scale = size / tableSize;
             const int32_t lines = LayoutPass(text, table, settings, probe, layout, false);
-            const float lineHeight = std::max(1.0f, table.lineHeight) * probe.scale;
-            const float spacingY = std::isfinite(settings.spacingY) ? settings.spacingY : 0.0f;
-            return LinesHeight(lines, lineHeight, spacingY) <= height + 1e-3f &&
+            return PrintedHeight(layout, lines) <= height + 1e-3f &&
                    (pass.lineLimit == 0 || lines <= pass.lineLimit);
         };
         if (!fitsAt(asked))
@@ -441,8 +446,7 @@ void LayoutText(const MarkedText& text, const GlyphTable& table, const LayoutSet
     for (float w : layout.lineWidths)
         printed = std::max(printed, w);
     layout.printedWidth = printed;
-    layout.printedHeight = LinesHeight(int32_t(layout.lineWidths.size()), layout.lineHeight,
-                                       std::isfinite(settings.spacingY) ? settings.spacingY : 0.0f);
+    layout.printedHeight = PrintedHeight(layout, int32_t(layout.lineWidths.size()));
     const float alignWidth = settings.overflow == TextOverflow::ResizeFreely ? printed : width;
     PlaceQuads(text, table, settings, alignWidth, layout);
 }

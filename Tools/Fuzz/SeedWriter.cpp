@@ -1708,6 +1708,41 @@ bool WriteScriptFieldSeeds(const std::string& root)
     return seeds.Ok();
 }
 
+// UI kit label texts (FuzzUiKitText.cpp): the settings, then the text as UTF-16.
+bool WriteUiKitTextSeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "uikit_text");
+    struct Seed
+    {
+        const char* name;
+        uint8_t flags;
+        uint16_t width, height;
+        uint8_t maxLines, spacingX, spacingY;
+        std::u16string text;
+    };
+    const Seed list[] = {
+        {"wrap", 0x01 | (3 << 1), 100, 20, 0, 0, 0, u"aaaa bbbb cccc"},
+        {"markup", 0x01, 200, 100, 0, 1, 2, u"[FF0000]red[-] [u]under[/u] [s]x[/s] [b]b[/b][i]i[/i] [FFFFFF80]a[-]"},
+        {"link", 0x01 | (1 << 1) | (1 << 3), 80, 60, 2, 0, 4, u"go [url=http://a.b/c]ab cd[/url] ef\ngh"},
+        {"malformed", 0x01, 100, 100, 0, 0, 0, u"[FFFFF]x [url=abc [-] [/u] [/url] [zz] [[u] [url=]"},
+        {"missing-and-pairs", 0x01 | (2 << 1), 0, 0, 0, 0xFF, 0, u"q\u00e9AV\U0001F600\xD800x"},
+        {"nan-width", 0x01 | (3 << 1), 0xFFFF, 0xFFFF, 0, 0, 0, u"one two three"},
+        {"shrink", 0x01 | (2 << 3), 30, 8, 1, 0, 0x80, u"WWWW jjjj WWWW jjjj"},
+    };
+    for (const Seed& s : list)
+    {
+        Bytes seed = {s.flags, uint8_t(s.width & 0xff), uint8_t(s.width >> 8), uint8_t(s.height & 0xff),
+                      uint8_t(s.height >> 8), s.maxLines, s.spacingX, s.spacingY};
+        for (char16_t unit : s.text)
+        {
+            seed.push_back(uint8_t(unit & 0xff));
+            seed.push_back(uint8_t(unit >> 8));
+        }
+        seeds.Add(s.name, seed);
+    }
+    return seeds.Ok();
+}
+
 // UI kit atlas tables (FuzzUiKitAssets.cpp): sprite records as the serializer writes them, then a look.
 bool WriteUiKitSeeds(const std::string& root)
 {
@@ -2058,6 +2093,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteEventScripts(root) && ok;
     ok = WriteInfoPlists(root) && ok;
     ok = WriteJson(root) && ok;
+    ok = WriteUiKitTextSeeds(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteCameraFrames(root) && ok;
     ok = WriteAudioClips(root) && ok;

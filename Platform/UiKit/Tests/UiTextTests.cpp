@@ -212,6 +212,10 @@ TEST(UiText, MissingGlyphsBadMetricsAndLongTexts)
     const uikit::TextLayout odd = Lay(u"aa\nb", Sized(1000, 100, uikit::TextOverflow::ResizeFreely), bad);
     EXPECT_EQ(odd.printedHeight, 2);
     EXPECT_EQ(odd.lineWidths[0], 0);
+    // Line spacing below minus the line height still steps each line a unit down.
+    uikit::LayoutSettings tight = Sized(1000, 100, uikit::TextOverflow::ResizeHeight);
+    tight.spacingY = -100;
+    EXPECT_EQ(Lay(u"a\nb\nc", tight).printedHeight, 22);
     // A million characters lay out (word wrap at width 0 too) and finish.
     const std::u16string huge(1000000, u'a');
     const uikit::TextLayout big = Lay(huge, Sized(1000, 10, uikit::TextOverflow::ResizeHeight));
