@@ -216,7 +216,7 @@ public:
 
     void ShowLabels(bool show)
     {
-        if (show != labelRoot->IsActive())
+        if (show != labelRoot->IsActiveInHierarchy())
         {
             if (show)
                 labelRoot->Activate();
