@@ -34,6 +34,8 @@ IUiDynamicFontSource* s_DynamicFontSource = nullptr;
 // What a label keeps of its last layout.
 struct LabelRecord
 {
+    std::vector<uint32_t> codePoints; // scratch of the last layout
+    std::vector<int32_t> sourceIndex;
     MarkedText text;
     TextLayout layout;
     GlyphTable dynamicTable; // the glyphs of an engine font, from the dynamic-font source
@@ -122,6 +124,7 @@ bool BuildDynamicTable(UILabel* label, LabelRecord& record)
             table.glyphs[glyph.codePoint] = {glyph.offsetX, glyph.offsetY, glyph.width, glyph.height,
                                              glyph.advance, glyph.u0,      glyph.v0,    glyph.u1,
                                              glyph.v1};
+    table.Seal();
     record.textureID = run.textureID;
     return true;
 }
@@ -336,6 +339,7 @@ const GlyphTable* UIFont::GetTable()
         table->solidU = (sheetX + float(mSolidX) + 0.5f) / textureWidth;
         table->solidV = 1.0f - (sheetY + float(mSolidY) + 0.5f) / textureHeight;
     }
+    table->Seal();
     if (outside && FirstTime("glyph outside", GetInstanceID(), m_Version))
         WarningFormat("UIFont: glyph rectangles reach outside the font's sheet; their texture coordinates are clamped");
     m_Table = table;
@@ -439,11 +443,11 @@ void UILabel::ProcessText()
         return;
     m_Laying = true;
     LabelRecord& record = *RecordOf(this);
-    std::vector<uint32_t> codePoints;
-    std::vector<int32_t> sourceIndex;
+    record.codePoints.clear();
+    record.sourceIndex.clear();
     if (vantor::ManagedString* text = mText.Get())
-        DecodeUtf16(&text->firstChar, size_t(std::max(0, text->length)), codePoints, &sourceIndex);
-    ParseMarkup(codePoints, sourceIndex, mEncoding, record.text);
+        DecodeUtf16(&text->firstChar, size_t(std::max(0, text->length)), record.codePoints, &record.sourceIndex);
+    ParseMarkup(record.codePoints, record.sourceIndex, mEncoding, record.text);
 
     const GlyphTable* table = nullptr;
     int32_t fontID = 0;
@@ -556,6 +560,10 @@ void BuildLabelGeometry(UILabel* label, UiMesh& mesh, int& textureID)
     const TextColor bottom = label->mApplyGradient ? ToText(label->mGradientBottom) : TextColor();
     size_t quads = 0;
     bool cut = false;
+    const size_t expected = std::min(kMaxLabelQuads, layout.chars.size() + 8);
+    mesh.vertices.reserve(expected * 4);
+    mesh.indices.reserve(expected * 6);
+    mesh.tints.reserve(expected * 4);
     auto addQuad = [&](float x0, float y0, float x1, float y1, const UiRect& uv, const TextColor& color)
     {
         if (quads >= kMaxLabelQuads)

@@ -166,6 +166,8 @@ bool UpdateWidget(UIWidget* widget, const Matrix4x4f& worldToPanel)
         geometry->color = color;
         geometry->vertices.resize(geometry->local.vertices.size());
         UiRect bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        UiTint lastTint;
+        uint32_t tinted = color;
         for (size_t i = 0; i < geometry->vertices.size(); ++i)
         {
             const UiVertex& from = geometry->local.vertices[i];
@@ -173,8 +175,14 @@ bool UpdateWidget(UIWidget* widget, const Matrix4x4f& worldToPanel)
             uint32_t vertexColor = color;
             if (!geometry->local.tints.empty())
             {
+                // Runs of vertices share their tint: packed once a run.
                 const UiTint& t = geometry->local.tints[i];
-                vertexColor = PackColor(c.r * t.r, c.g * t.g, c.b * t.b, alpha * t.a);
+                if (i == 0 || t.r != lastTint.r || t.g != lastTint.g || t.b != lastTint.b || t.a != lastTint.a)
+                {
+                    lastTint = t;
+                    tinted = PackColor(c.r * t.r, c.g * t.g, c.b * t.b, alpha * t.a);
+                }
+                vertexColor = tinted;
             }
             geometry->vertices[i] = {p.x, p.y, p.z, vertexColor, from.u, from.v};
             bounds = {std::min(bounds.x0, p.x), std::min(bounds.y0, p.y), std::max(bounds.x1, p.x),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Vantor/VantorObjects.h"
+
 namespace uikit
 {
 void DecodeUtf16(const char16_t* units, size_t count, std::vector<uint32_t>& codePoints,
@@ -30,15 +32,44 @@ void DecodeUtf16(const char16_t* units, size_t count, std::vector<uint32_t>& cod
     }
 }
 
-const TextGlyph* GlyphTable::Find(uint32_t codePoint) const
+const TextGlyph* GlyphTable::FindSlow(uint32_t codePoint) const
 {
+    if (!present.empty() && codePoint < kDirectGlyphs)
+        return nullptr;
     const auto found = glyphs.find(codePoint);
     return found != glyphs.end() ? &found->second : nullptr;
+}
+
+void GlyphTable::Seal()
+{
+    direct.assign(kDirectGlyphs, TextGlyph());
+    present.assign(kDirectGlyphs, 0);
+    for (const auto& [codePoint, glyph] : glyphs)
+        if (codePoint < kDirectGlyphs)
+        {
+            direct[codePoint] = glyph;
+            present[codePoint] = 1;
+        }
+    bool allDirect = true;
+    kernsFirst.assign(kDirectGlyphs, 0);
+    for (const auto& entry : kerning)
+    {
+        const uint64_t first = entry.first >> 32;
+        if (first < kDirectGlyphs)
+            kernsFirst[size_t(first)] = 1;
+        else
+            allDirect = false;
+    }
+    // A pair starting above the direct range: every look-up goes to the map.
+    if (!allDirect)
+        kernsFirst.clear();
 }
 
 float GlyphTable::Kerning(uint32_t first, uint32_t second) const
 {
     if (kerning.empty())
+        return 0.0f;
+    if (first < kernsFirst.size() && kernsFirst[first] == 0)
         return 0.0f;
     const auto found = kerning.find((uint64_t(first) << 32) | second);
     return found != kerning.end() ? found->second : 0.0f;
@@ -88,28 +119,24 @@ bool TagIs(const uint32_t* tag, size_t length, const char* name)
     return i == length;
 }
 
-void AppendUtf8(std::string& out, uint32_t c)
+// UTF-8 of code points (the link of a url tag).
+std::string ToUtf8(const uint32_t* codePoints, size_t count)
 {
-    if (c < 0x80)
-        out += char(c);
-    else if (c < 0x800)
+    std::u16string units;
+    for (size_t i = 0; i < count; ++i)
     {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        const uint32_t c = codePoints[i];
+        if (c >= 0x10000)
+        {
+            units += char16_t(0xD800 + ((c - 0x10000) >> 10));
+            units += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        else
+            units += char16_t(c);
     }
-    else if (c < 0x10000)
-    {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+    std::string out(vantor::Utf16ToUtf8(units.data(), int32_t(units.size()), nullptr, 0), '\0');
+    vantor::Utf16ToUtf8(units.data(), int32_t(units.size()), out.data(), out.size());
+    return out;
 }
 } // namespace
 
@@ -132,19 +159,21 @@ void ParseMarkup(const std::vector<uint32_t>& codePoints, const std::vector<int3
         }
         return;
     }
-    // The next ']' at or after each position (count: none), so that a text of many '[' stays linear.
-    std::vector<uint32_t> nextClose(count + 1, uint32_t(count));
-    for (size_t i = count; i-- > 0;)
-        nextClose[i] = codePoints[i] == ']' ? uint32_t(i) : nextClose[i + 1];
+    // The next ']' after the last '[' seen (count: none); it only moves forward, so that a text of many
+    // '[' stays linear.
+    size_t nextClose = 0;
 
     std::vector<TextColor> colors;
     int underline = 0, strike = 0, bold = 0, italic = 0;
     int32_t link = -1;
     for (size_t i = 0; i < count; ++i)
     {
-        if (codePoints[i] == '[' && nextClose[i + 1] < count)
+        if (codePoints[i] == '[' && nextClose <= i)
+            for (nextClose = i + 1; nextClose < count && codePoints[nextClose] != ']';)
+                ++nextClose;
+        if (codePoints[i] == '[' && nextClose < count)
         {
-            const size_t close = nextClose[i + 1];
+            const size_t close = nextClose;
             const uint32_t* tag = codePoints.data() + i + 1;
             const size_t length = close - i - 1;
             bool taken = true;
@@ -174,11 +203,8 @@ void ParseMarkup(const std::vector<uint32_t>& codePoints, const std::vector<int3
                 link = -1;
             else if (length > 4 && TagIs(tag, 4, "url=") && link < 0)
             {
-                std::string target;
-                for (size_t c = 4; c < length; ++c)
-                    AppendUtf8(target, tag[c]);
                 link = int32_t(out.links.size());
-                out.links.push_back(std::move(target));
+                out.links.push_back(ToUtf8(tag + 4, length - 4));
             }
             else
                 taken = false;
@@ -188,7 +214,7 @@ void ParseMarkup(const std::vector<uint32_t>& codePoints, const std::vector<int3
                 continue;
             }
         }
-        MarkedChar mc;
+        MarkedChar& mc = out.chars.emplace_back();
         mc.codePoint = codePoints[i];
         mc.sourceIndex = source(i);
         if (!colors.empty())
@@ -196,7 +222,6 @@ void ParseMarkup(const std::vector<uint32_t>& codePoints, const std::vector<int3
         mc.underline = underline > 0;
         mc.strike = strike > 0;
         mc.link = link;
-        out.chars.push_back(mc);
     }
 }
 
@@ -254,14 +279,15 @@ int32_t LayoutPass(const MarkedText& text, const GlyphTable& table, const Layout
             return false;
         return float(index) * layout.lineStep + lineHeight <= pass.heightLimit + 1e-3f;
     };
-    auto closeLine = [&]()
+    auto closeLineAt = [&](size_t end)
     {
         float width = 0;
-        for (size_t c = lineStart; c < layout.chars.size(); ++c)
+        for (size_t c = lineStart; c < end; ++c)
             if (!IsSpace(text.chars[size_t(layout.chars[c].charIndex)].codePoint))
                 width = std::max(width, layout.chars[c].x + layout.chars[c].advance);
         layout.lineWidths.push_back(width);
     };
+    auto closeLine = [&]() { closeLineAt(layout.chars.size()); };
     auto newLine = [&]() -> bool
     {
         closeLine();
@@ -311,21 +337,26 @@ int32_t LayoutPass(const MarkedText& text, const GlyphTable& table, const Layout
             if (lastSpace != SIZE_MAX && lastSpace > lineStart)
             {
                 // The word after the last space moves to the next line; the space is dropped.
-                const size_t first = lastSpace + 1;
-                std::vector<LaidChar> moved(layout.chars.begin() + long(first), layout.chars.end());
-                layout.chars.resize(lastSpace);
-                const float end = pen;
-                if (!newLine())
-                    return line + 1;
-                const float shift = moved.empty() ? 0.0f : moved.front().x;
-                for (LaidChar& cell : moved)
+                const size_t first = lastSpace;
+                closeLineAt(lastSpace);
+                layout.chars.erase(layout.chars.begin() + long(lastSpace));
+                ++line;
+                if (!fits(line))
                 {
-                    cell.x -= shift;
-                    cell.line = line;
-                    layout.chars.push_back(cell);
+                    layout.chars.resize(first);
+                    return line + 1;
                 }
-                pen = moved.empty() ? 0.0f : end - shift;
-                previous = moved.empty() ? 0 : text.chars[size_t(moved.back().charIndex)].codePoint;
+                lineStart = first;
+                lastSpace = SIZE_MAX;
+                const bool moved = first < layout.chars.size();
+                const float shift = moved ? layout.chars[first].x : 0.0f;
+                for (size_t m = first; m < layout.chars.size(); ++m)
+                {
+                    layout.chars[m].x -= shift;
+                    layout.chars[m].line = line;
+                }
+                pen = moved ? pen - shift : 0.0f;
+                previous = moved ? text.chars[size_t(layout.chars.back().charIndex)].codePoint : 0;
                 // A moved word that still leaves no room breaks at this character.
                 if (layout.chars.size() > lineStart && pen + advance > pass.wrapWidth + 1e-3f && !newLine())
                     return line + 1;
@@ -333,7 +364,10 @@ int32_t LayoutPass(const MarkedText& text, const GlyphTable& table, const Layout
             else if (!newLine())
                 return line + 1;
         }
-        LaidChar cell;
+        if (IsSpace(c))
+            lastSpace = layout.chars.size();
+        LaidChar& cell = layout.chars.emplace_back();
+        cell.glyph = glyph;
         cell.charIndex = int32_t(i);
         cell.line = line;
         cell.x = pen;
@@ -346,9 +380,6 @@ int32_t LayoutPass(const MarkedText& text, const GlyphTable& table, const Layout
             cell.u1 = glyph->u1;
             cell.v1 = glyph->v1;
         }
-        if (IsSpace(c))
-            lastSpace = layout.chars.size();
-        layout.chars.push_back(cell);
         pen += advance + spacingX;
         previous = c;
     }
@@ -364,10 +395,8 @@ float PrintedHeight(const TextLayout& layout, int32_t lines)
 }
 
 // Quads from the cells: glyph boxes placed at each line's top and the alignment offset.
-void PlaceQuads(const MarkedText& text, const GlyphTable& table, const LayoutSettings& settings, float alignWidth,
-                TextLayout& layout)
+void PlaceQuads(const LayoutSettings& settings, float alignWidth, TextLayout& layout)
 {
-    const TextGlyph* question = table.Find('?');
     std::vector<float> offsets(layout.lineWidths.size(), 0.0f);
     for (size_t l = 0; l < offsets.size(); ++l)
     {
@@ -382,9 +411,7 @@ void PlaceQuads(const MarkedText& text, const GlyphTable& table, const LayoutSet
         cell.x += offsets[size_t(cell.line)];
         if (!cell.hasQuad)
             continue;
-        const TextGlyph* glyph = table.Find(text.chars[size_t(cell.charIndex)].codePoint);
-        if (glyph == nullptr)
-            glyph = question;
+        const TextGlyph* glyph = cell.glyph;
         const float top = -float(cell.line) * layout.lineStep;
         const float s = layout.scale;
         cell.x0 = cell.x + (std::isfinite(glyph->offsetX) ? glyph->offsetX : 0.0f) * s;
@@ -397,7 +424,9 @@ void PlaceQuads(const MarkedText& text, const GlyphTable& table, const LayoutSet
 
 void LayoutText(const MarkedText& text, const GlyphTable& table, const LayoutSettings& settings, TextLayout& layout)
 {
-    layout = TextLayout();
+    layout.chars.clear();
+    layout.lineWidths.clear();
+    layout.missing.clear();
     const float tableSize = std::isfinite(table.size) && table.size > 0 ? table.size : 1.0f;
     const float asked = std::isfinite(settings.fontSize) && settings.fontSize > 0 ? settings.fontSize : tableSize;
     const float width = std::isfinite(settings.width) && settings.width > 0 ? settings.width : 0.0f;
@@ -448,7 +477,7 @@ void LayoutText(const MarkedText& text, const GlyphTable& table, const LayoutSet
     layout.printedWidth = printed;
     layout.printedHeight = PrintedHeight(layout, int32_t(layout.lineWidths.size()));
     const float alignWidth = settings.overflow == TextOverflow::ResizeFreely ? printed : width;
-    PlaceQuads(text, table, settings, alignWidth, layout);
+    PlaceQuads(settings, alignWidth, layout);
 }
 
 int32_t FindCharAt(const TextLayout& layout, float x, float y)

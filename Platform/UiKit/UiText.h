@@ -46,7 +46,20 @@ struct GlyphTable
     bool hasSolid = false;
     float solidU = 0, solidV = 0;
 
-    const TextGlyph* Find(uint32_t codePoint) const;
+    // The glyphs below kDirectGlyphs looked up by index once sealed (after the table is filled).
+    static constexpr uint32_t kDirectGlyphs = 0x180;
+    std::vector<TextGlyph> direct;
+    std::vector<uint8_t> present;    // of direct
+    std::vector<uint8_t> kernsFirst; // below kDirectGlyphs: the code point starts a kerning pair
+
+    void Seal();
+    const TextGlyph* Find(uint32_t codePoint) const
+    {
+        if (codePoint < present.size())
+            return present[codePoint] != 0 ? &direct[codePoint] : nullptr;
+        return FindSlow(codePoint);
+    }
+    const TextGlyph* FindSlow(uint32_t codePoint) const;
     float Kerning(uint32_t first, uint32_t second) const;
 };
 
@@ -111,6 +124,7 @@ struct LayoutSettings
 // One laid-out character: its cell (pen x, advance, line), its quad when it draws one.
 struct LaidChar
 {
+    const TextGlyph* glyph = nullptr;
     int32_t charIndex = 0; // into MarkedText::chars
     int32_t line = 0;
     float x = 0, advance = 0;
