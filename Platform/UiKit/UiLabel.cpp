@@ -301,34 +301,8 @@ const GlyphTable* UIFont::GetTable()
     table->lineHeight = float(std::max(1, mLineHeight));
     table->baseline = float(mBaseline);
     table->spacing = float(mSpacing);
-    bool outside = false;
-    // A sheet rectangle clamped to the sheet, as texture coordinates (v upward).
-    auto uvOf = [&](float x, float y, float w, float h, float& u0, float& v0, float& u1, float& v1)
-    {
-        const float cx0 = std::clamp(x, 0.0f, sheetWidth), cy0 = std::clamp(y, 0.0f, sheetHeight);
-        const float cx1 = std::clamp(x + w, cx0, sheetWidth), cy1 = std::clamp(y + h, cy0, sheetHeight);
-        outside = outside || cx0 != x || cy0 != y || cx1 != x + w || cy1 != y + h;
-        u0 = (sheetX + cx0) / textureWidth;
-        u1 = (sheetX + cx1) / textureWidth;
-        v0 = 1.0f - (sheetY + cy1) / textureHeight;
-        v1 = 1.0f - (sheetY + cy0) / textureHeight;
-    };
-    if (vantor::List<Ref<UIGlyph>>* glyphs = mGlyphs.Get())
-        for (int32_t i = 0; i < glyphs->Count(); ++i)
-        {
-            const UIGlyph* record = glyphs->At(i).Get();
-            if (record == nullptr || record->codePoint < 0)
-                continue;
-            TextGlyph glyph;
-            glyph.offsetX = float(record->offsetX);
-            glyph.offsetY = float(record->offsetY);
-            glyph.width = float(std::max(0, record->width));
-            glyph.height = float(std::max(0, record->height));
-            glyph.advance = float(std::max(0, record->advance));
-            uvOf(float(record->x), float(record->y), glyph.width, glyph.height, glyph.u0, glyph.v0, glyph.u1,
-                 glyph.v1);
-            table->glyphs[uint32_t(record->codePoint)] = glyph;
-        }
+    const bool outside = AddGlyphRecords(
+        *table, mGlyphs.Get(), {sheetX, sheetY, sheetWidth, sheetHeight, textureWidth, textureHeight});
     if (vantor::List<Ref<UIKerningPair>>* pairs = mKerning.Get())
         for (int32_t i = 0; i < pairs->Count(); ++i)
             if (const UIKerningPair* pair = pairs->At(i).Get())
@@ -344,6 +318,44 @@ const GlyphTable* UIFont::GetTable()
         WarningFormat("UIFont: glyph rectangles reach outside the font's sheet; their texture coordinates are clamped");
     m_Table = table;
     return table;
+}
+
+bool AddGlyphRecords(GlyphTable& table, vantor::List<Ref<UIGlyph>>* records, const SheetFrame& frame)
+{
+    if (records == nullptr || !(frame.textureWidth > 0) || !(frame.textureHeight > 0))
+        return false;
+    // The sheet itself clamped to its texture (an atlas sprite may reach past it).
+    const float sheetX = std::clamp(frame.x, 0.0f, frame.textureWidth);
+    const float sheetY = std::clamp(frame.y, 0.0f, frame.textureHeight);
+    const float sheetWidth = std::clamp(frame.x + frame.width, sheetX, frame.textureWidth) - sheetX;
+    const float sheetHeight = std::clamp(frame.y + frame.height, sheetY, frame.textureHeight) - sheetY;
+    bool outside = sheetX != frame.x || sheetY != frame.y || sheetWidth != frame.width || sheetHeight != frame.height;
+    // A sheet rectangle clamped to the sheet, as texture coordinates (v upward).
+    auto uvOf = [&](float x, float y, float w, float h, TextGlyph& glyph)
+    {
+        const float cx0 = std::clamp(x, 0.0f, sheetWidth), cy0 = std::clamp(y, 0.0f, sheetHeight);
+        const float cx1 = std::clamp(x + w, cx0, sheetWidth), cy1 = std::clamp(y + h, cy0, sheetHeight);
+        outside = outside || cx0 != x || cy0 != y || cx1 != x + w || cy1 != y + h;
+        glyph.u0 = (sheetX + cx0) / frame.textureWidth;
+        glyph.u1 = (sheetX + cx1) / frame.textureWidth;
+        glyph.v0 = 1.0f - (sheetY + cy1) / frame.textureHeight;
+        glyph.v1 = 1.0f - (sheetY + cy0) / frame.textureHeight;
+    };
+    for (int32_t i = 0; i < records->Count(); ++i)
+    {
+        const UIGlyph* record = records->At(i).Get();
+        if (record == nullptr || record->codePoint < 0)
+            continue;
+        TextGlyph glyph;
+        glyph.offsetX = float(record->offsetX);
+        glyph.offsetY = float(record->offsetY);
+        glyph.width = float(std::max(0, record->width));
+        glyph.height = float(std::max(0, record->height));
+        glyph.advance = float(std::max(0, record->advance));
+        uvOf(float(record->x), float(record->y), glyph.width, glyph.height, glyph);
+        table.glyphs[uint32_t(record->codePoint)] = glyph;
+    }
+    return outside;
 }
 
 void UIFont::MarkAsChanged()

@@ -136,6 +136,17 @@ struct UILabel : UIWidget
     void ProcessText();
 };
 
+// Where a font's sheet lies on its texture: the rectangle (pixels from the texture's top left) and the
+// texture's size.
+struct SheetFrame
+{
+    float x = 0, y = 0, width = 0, height = 0;
+    float textureWidth = 0, textureHeight = 0;
+};
+// The stored glyph records into the table: rectangles clamped to the sheet (true when one had to be),
+// negative sizes and advances as 0, negative code points left out.
+bool AddGlyphRecords(GlyphTable& table, vantor::List<vantor::Ref<UIGlyph>>* records, const SheetFrame& frame);
+
 // The label's quads over its rectangle and the texture they use (widget geometry).
 void BuildLabelGeometry(UILabel* label, UiMesh& mesh, int& textureID);
 // A label on an engine font whose texture was rebuilt lays out again (the panels ask every frame).

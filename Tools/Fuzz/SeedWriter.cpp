@@ -62,6 +62,7 @@
 #include "Tools/Fuzz/ScriptFieldImage.h"
 #include "Tools/Fuzz/UiKitRuntime.h"
 #include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/WebContainer/WebContainerBuilder.h"
@@ -1811,6 +1812,52 @@ bool WriteUiKitSeeds(const std::string& root)
         u16(seed, s.textureHeight);
         seed.push_back(s.index);
         seeds.Add(s.name, seed);
+    }
+    // A bitmap font's glyph records after a sprite: inside the sheet, and reaching past the sheet and past
+    // the texture.
+    ScriptingClassPtr glyphClass = ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UIGlyph");
+    if (glyphClass == nullptr)
+        return false;
+    struct Glyph
+    {
+        int32_t codePoint, x, y, width, height, offsetX, offsetY, advance;
+    };
+    struct FontSeed
+    {
+        const char* name;
+        std::vector<Glyph> glyphs;
+        uint16_t frame[6]; // sheet x, y, width, height, texture width, height
+    };
+    const FontSeed fonts[] = {
+        {"font", {{'A', 1, 1, 10, 12, 0, 2, 11}, {'b', 12, 1, 8, 14, 1, 0, 9}, {' ', 0, 0, 0, 0, 0, 0, 5}}, {0, 0, 64, 32, 64, 32}},
+        {"font-outside", {{'A', 60, 30, 10, 12, -3, -2, -11}, {'?', -5, -5, 100000, 7, 0, 0, 7}, {-1, 0, 0, 1, 1, 0, 0, 1}},
+         {48, 16, 64, 64, 64, 32}},
+    };
+    for (const FontSeed& f : fonts)
+    {
+        Bytes seed = {0};
+        ok = record({"white", 0, 0, 8, 8, 0, 0}, seed) && ok;
+        seed.insert(seed.end(), {0, 0, 0xff, 0xff, 0, 8, 0, 8, 0, 8, 0, 8, 0, 0});
+        seed.push_back(uint8_t(f.glyphs.size()));
+        for (const Glyph& g : f.glyphs)
+        {
+            auto* glyph = static_cast<uikit::UIGlyph*>(NewConstructedScriptingObject(glyphClass));
+            glyph->codePoint = g.codePoint;
+            glyph->x = g.x;
+            glyph->y = g.y;
+            glyph->width = g.width;
+            glyph->height = g.height;
+            glyph->offsetX = g.offsetX;
+            glyph->offsetY = g.offsetY;
+            glyph->advance = g.advance;
+            ByteArray fields(kMemTempAlloc);
+            ok = enginetest::WriteScriptFields(glyph, glyphClass, fields) && ok;
+            u16(seed, uint16_t(fields.size()));
+            seed.insert(seed.end(), fields.begin(), fields.end());
+        }
+        for (uint16_t value : f.frame)
+            u16(seed, value);
+        seeds.Add(f.name, seed);
     }
     return ok && seeds.Ok();
 }
