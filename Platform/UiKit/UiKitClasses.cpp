@@ -35,11 +35,6 @@ float Finite(float value, float fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
-float Unit(float value)
-{
-    return std::isnan(value) ? 0.0f : value;
-}
-
 std::string Utf8(const vantor::ManagedString* text)
 {
     if (text == nullptr)

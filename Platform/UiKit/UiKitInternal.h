@@ -17,6 +17,12 @@ class Texture;
 
 namespace uikit
 {
+// NaN as 0 (stored floats of the kit's components).
+inline float Unit(float value)
+{
+    return value != value ? 0.0f : value;
+}
+
 // A widget's geometry: built in its own space, placed in its panel's space.
 struct WidgetGeometry
 {

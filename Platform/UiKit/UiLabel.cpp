@@ -54,11 +54,6 @@ LabelRecord* RecordOf(UILabel* label)
     return static_cast<LabelRecord*>(label->m_Layout);
 }
 
-float Unit(float value)
-{
-    return std::isnan(value) ? 0.0f : value;
-}
-
 TextColor ToText(const ke::Color& color)
 {
     return {Unit(color.r), Unit(color.g), Unit(color.b), Unit(color.a)};

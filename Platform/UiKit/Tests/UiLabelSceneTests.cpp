@@ -5,12 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "Platform/UiKit/Tests/Support/UiKitSceneParts.h"
+#include "Platform/UiKit/Tests/Support/UiKitHeadlessScene.h"
 #include "Platform/UiKit/UiDynamicFont.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/Vantor/VantorHeap.h"
-#include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
 #include "Runtime/Foundation/BaseClasses/NamedObject.h"
 
 namespace uikittest
@@ -66,30 +65,25 @@ public:
     uint32_t rebuilds = 0;
 };
 
-class UiLabelScene : public cameratest::CameraTest, public UiKitSceneParts
+class UiLabelScene : public UiKitHeadlessScene
 {
 protected:
     void RegisterMoreClasses() override
     {
-        RegisterKitClasses();
+        UiKitHeadlessScene::RegisterMoreClasses();
         RegisterClassCallbacksOf<FontStandIn>();
     }
 
     void SetUp() override
     {
-        cameratest::CameraTest::SetUp();
-        shell.screenWidth = 64;
-        shell.screenHeight = 64;
-        manager->SetWindowRect(Rectf{0, 0, 64, 64});
-        BuildScene(MakeCamera("UI Camera"));
+        UiKitHeadlessScene::SetUp();
         font = MakeCellFont();
     }
 
     void TearDown() override
     {
         uikit::SetDynamicFontSource(nullptr);
-        DestroyScene();
-        cameratest::CameraTest::TearDown();
+        UiKitHeadlessScene::TearDown();
     }
 
     const uikit::WidgetGeometry& Placed(uikit::UIWidget* widget)
