@@ -3,3 +3,9 @@
 target_link_libraries(UiKitBenchmark PRIVATE KavraUiKit KavraCameraPixelTestSupport KavraScriptingBindings KavraiOS
                                              KavraClasses)
 kavra_gl_test_program(UiKitBenchmark)
+# The labels' font from the baker; Dear ImGui 1.86 (libimgui-dev) as the peer of the label frame.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KavraImGui REQUIRED IMPORTED_TARGET imgui)
+target_link_libraries(UiKitBenchmark PRIVATE KavraUiFontBaker)
+target_include_directories(UiKitBenchmark SYSTEM PRIVATE ${KavraImGui_INCLUDE_DIRS})
+target_link_libraries(UiKitBenchmark PRIVATE ${KavraImGui_LINK_LIBRARIES})

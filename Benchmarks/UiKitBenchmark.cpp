@@ -6,6 +6,14 @@
 // buffer (one chunk and one draw per panel). Interleaved by Google Benchmark in the same program.
 // Goals: all widgets dirty <= 2x the plain loop; 1 % dirty <= 1.2x the plain loop; an idle frame
 // allocates 0 collector bytes (counter "gcBytesPerFrame" of BM_UiKitIdle, over 1000 frames).
+//
+// Labels: the menu grown by 200 labels of 40 glyphs (DejaVu Sans baked at 16 px) in panels of their own,
+// which the frames above leave inactive. Their rebuild (every sprite and label dirty, then 1 %: the
+// labels laid out again, the geometry and the panels' batches rebuilt) against a Dear ImGui frame of the
+// same rectangles and glyphs (NewFrame ... Render, no back end, its font atlas built once). Goals: the
+// full rebuild <= 2x the ImGui frame; 1 % dirty <= 10 % of the full rebuild. And the layout of one
+// 1000-glyph popup message against a plain glyph-table loop and ImGui's CalcTextSize (goal: at least
+// half CalcTextSize's glyphs per second, that is <= 2x its time).
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -14,7 +22,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include <imgui.h>
+
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Platform/UiKit/UiText.h"
+#include "Tools/UiFontBaker/UiFontBaker.h"
 #include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -27,6 +39,12 @@ namespace
 constexpr int kPanels = 4;
 constexpr int kSpritesPerPanel = 125;
 constexpr int kAnchoredPerPanel = 5;
+constexpr int kLabelPanels = 4;
+constexpr int kLabelsPerPanel = 50;
+// 40 glyphs.
+constexpr const char* kLabelText = "Lap 3 of 5  Best 01:22.456  Last 01:23.1";
+static_assert(sizeof("Lap 3 of 5  Best 01:22.456  Last 01:23.1") == 41);
+constexpr const char* kSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The plain loop's renderable: per panel one world matrix, one pass and one chunk of the quads.
 class PlainQuads : public CameraRenderable
@@ -105,6 +123,7 @@ public:
                 widgets.push_back(vantor::HandleNew(sprite, vantor::kHandleStrong));
             }
         }
+        BuildLabels();
         Frame();
         // The plain loop's quads: the kit's own batches of the first frame, precomputed.
         plain.material = Kavra::Material::CreateMaterial(uikit::GetUiKitShader(), 13);
@@ -116,7 +135,7 @@ public:
         for (::Object* object : behaviours)
         {
             auto* panel = vantor::As<uikit::UIPanel>(static_cast<ScriptBehaviour*>(object)->GetInstance());
-            if (panel == nullptr || panel == this->panel)
+            if (panel == nullptr || panel == this->panel || IsLabelPanel(panel))
                 continue;
             uikit::PanelDraw& draw = *uikit::DrawOf(panel);
             PlainQuads::Panel quads;
@@ -158,6 +177,71 @@ public:
         }
     }
 
+    // The labels' panels under an object of their own, inactive until the label benchmarks.
+    void BuildLabels()
+    {
+        uifontbaker::BakedFont baked;
+        std::string error;
+        if (!uifontbaker::BakeFont(kSansPath, 16, uifontbaker::DefaultCharacterSet(), baked, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        Texture2D& sheet = MakeTexture(baked.sheetWidth, baked.sheetHeight, {ColorRGBAf(1, 1, 1, 1)});
+        std::vector<uikit::UIGlyph*> glyphs;
+        for (const uifontbaker::BakedGlyph& g : baked.glyphs)
+            glyphs.push_back(Glyph(int(g.codePoint), g.x, g.y, g.width, g.height, g.offsetX, g.offsetY, g.advance));
+        font = MakeFont(sheet, glyphs, baked.size, baked.lineHeight, baked.baseline, baked.solidX, baked.solidY);
+        table = font->GetTable();
+        labelRoot = &uikittest::MakeObject("Labels", rootObject, kUiLayer);
+        for (int p = 0; p < kLabelPanels; ++p)
+        {
+            GameObject& object = uikittest::MakeObject("Label Panel", labelRoot, kUiLayer);
+            uikit::UIPanel* labelPanel = uikittest::AddKit<uikit::UIPanel>(object);
+            labelPanel->SetDepth(10 + p);
+            labelPanels.push_back(labelPanel);
+            for (int i = 0; i < kLabelsPerPanel; ++i)
+            {
+                uikit::UILabel* label = MakeLabel("Label", object, 0, float(i) - 25.0f, 400, 20, font, kLabelText);
+                labels.push_back(vantor::HandleNew(label, vantor::kHandleStrong));
+            }
+        }
+        labelRoot->Deactivate(kNormalDeactivate);
+    }
+
+    bool IsLabelPanel(uikit::UIPanel* candidate)
+    {
+        return std::find(labelPanels.begin(), labelPanels.end(), candidate) != labelPanels.end();
+    }
+
+    void ShowLabels(bool show)
+    {
+        if (show != labelRoot->IsActiveInHierarchy())
+        {
+            if (show)
+                labelRoot->Activate();
+            else
+                labelRoot->Deactivate(kNormalDeactivate);
+        }
+    }
+
+    // count sprites marked changed and count labels laid out again.
+    void MarkLabelsAndSpritesDirty(int sprites, int labelCount)
+    {
+        MarkDirty(sprites);
+        for (int i = 0; i < labelCount; ++i)
+        {
+            const size_t index = size_t(nextLabel++) % labels.size();
+            static_cast<uikit::UILabel*>(vantor::HandleGetTarget(labels[index]))->ProcessText();
+        }
+    }
+
+    uikit::UIFont* font = nullptr;
+    const uikit::GlyphTable* table = nullptr;
+    GameObject* labelRoot = nullptr;
+    std::vector<uikit::UIPanel*> labelPanels;
+    std::vector<vantor::GCHandle> labels;
+    uint64_t nextLabel = 0;
     uikit::UIAtlas* frames = nullptr;
     std::vector<vantor::GCHandle> widgets;
     std::vector<vantor::GCHandle> anchored;
@@ -220,6 +304,159 @@ void BM_UiKitIdle(benchmark::State& state)
 }
 BENCHMARK(BM_UiKitIdle)->Unit(benchmark::kMillisecond);
 
+// Labels and sprites rebuilt by the kit (the layout, the geometry and the panels' batches).
+void RunLabels(benchmark::State& state, int sprites, int labels)
+{
+    MenuScene& scene = GetScene();
+    scene.ShowLabels(true);
+    uikit::UpdatePanels();
+    for (auto _ : state)
+    {
+        scene.MarkLabelsAndSpritesDirty(sprites, labels);
+        uikit::UpdatePanels();
+    }
+    scene.ShowLabels(false);
+    state.SetItemsProcessed(int64_t(state.iterations()) * (kPanels * kSpritesPerPanel + kLabelPanels * kLabelsPerPanel));
+}
+
+void BM_UiKitLabelsAllDirty(benchmark::State& state)
+{
+    RunLabels(state, kPanels * kSpritesPerPanel, kLabelPanels * kLabelsPerPanel);
+}
+BENCHMARK(BM_UiKitLabelsAllDirty)->Unit(benchmark::kMicrosecond);
+
+void BM_UiKitLabelsOnePercentDirty(benchmark::State& state)
+{
+    RunLabels(state, kPanels * kSpritesPerPanel / 100, kLabelPanels * kLabelsPerPanel / 100);
+}
+BENCHMARK(BM_UiKitLabelsOnePercentDirty)->Unit(benchmark::kMicrosecond);
+
+// Dear ImGui's context with DejaVu Sans at 16 px, its atlas built once.
+ImGuiIO& ImGuiReady()
+{
+    static bool s_Made = false;
+    if (!s_Made)
+    {
+        s_Made = true;
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1024, 768);
+        io.IniFilename = nullptr;
+        io.Fonts->AddFontFromFileTTF(kSansPath, 16.0f);
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        io.Fonts->SetTexID(ImTextureID(intptr_t(1)));
+    }
+    return ImGui::GetIO();
+}
+
+// The same frame in ImGui: 500 sliced sprites as nine rectangles each, 200 texts of 40 glyphs.
+void BM_ImGuiFrame(benchmark::State& state)
+{
+    ImGuiIO& io = ImGuiReady();
+    for (auto _ : state)
+    {
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        for (int i = 0; i < kPanels * kSpritesPerPanel; ++i)
+        {
+            const float x = float(i % 25) * 40.0f, y = float(i / 25) * 30.0f;
+            for (int cell = 0; cell < 9; ++cell)
+            {
+                const float cx = x + float(cell % 3) * 6.0f, cy = y + float(cell / 3) * 4.0f;
+                list->AddRectFilled(ImVec2(cx, cy), ImVec2(cx + 6.0f, cy + 4.0f), IM_COL32(255, 255, 255, 128));
+            }
+        }
+        for (int i = 0; i < kLabelPanels * kLabelsPerPanel; ++i)
+            list->AddText(ImVec2(float(i % 2) * 400.0f, float(i / 2) * 7.0f), IM_COL32_WHITE, kLabelText);
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * (kPanels * kSpritesPerPanel + kLabelPanels * kLabelsPerPanel));
+}
+BENCHMARK(BM_ImGuiFrame)->Unit(benchmark::kMicrosecond);
+
+// A popup message of 1000 glyphs: words of 4 to 9 letters.
+const std::string& PopupText()
+{
+    static const std::string s_Text = []
+    {
+        std::string text;
+        for (int i = 0; text.size() < 1000; ++i)
+        {
+            text.append(size_t(4 + i % 6), char('a' + i % 26));
+            text += ' ';
+        }
+        text.resize(1000);
+        return text;
+    }();
+    return s_Text;
+}
+
+void BM_PopupLayoutKit(benchmark::State& state)
+{
+    const uikit::GlyphTable& table = *GetScene().table;
+    const std::string& text = PopupText();
+    std::vector<uint32_t> codePoints(text.begin(), text.end());
+    std::vector<int32_t> source;
+    uikit::MarkedText marked;
+    uikit::TextLayout layout;
+    uikit::LayoutSettings settings;
+    settings.width = 400;
+    settings.height = 1000;
+    settings.overflow = uikit::TextOverflow::ResizeHeight;
+    for (auto _ : state)
+    {
+        uikit::ParseMarkup(codePoints, source, true, marked);
+        uikit::LayoutText(marked, table, settings, layout);
+        benchmark::DoNotOptimize(layout.printedHeight);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PopupLayoutKit)->Unit(benchmark::kMicrosecond);
+
+// The plain loop: advances summed from the glyph table, a line broken where it passes the width.
+void BM_PopupLayoutPlain(benchmark::State& state)
+{
+    const uikit::GlyphTable& table = *GetScene().table;
+    const std::string& text = PopupText();
+    for (auto _ : state)
+    {
+        float x = 0;
+        int lines = 1;
+        for (char c : text)
+            if (const uikit::TextGlyph* glyph = table.Find(uint32_t(uint8_t(c))))
+            {
+                if (x + glyph->advance > 400.0f)
+                {
+                    x = 0;
+                    ++lines;
+                }
+                x += glyph->advance;
+            }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PopupLayoutPlain)->Unit(benchmark::kMicrosecond);
+
+void BM_PopupImGuiCalcTextSize(benchmark::State& state)
+{
+    ImGuiReady();
+    ImGui::NewFrame();
+    const std::string& text = PopupText();
+    for (auto _ : state)
+    {
+        const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, 400.0f);
+        benchmark::DoNotOptimize(size.y);
+    }
+    ImGui::EndFrame();
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PopupImGuiCalcTextSize)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainQuads(benchmark::State& state)
 {
     MenuScene& scene = GetScene();
@@ -234,4 +471,8 @@ BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMillisecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_UiKitAllDirty", "BM_PlainQuads", "<= 2"},
                                  {"BM_UiKitOnePercentDirty", "BM_PlainQuads", "<= 1.2"},
-                                 {"BM_UiKitIdle", "BM_PlainQuads"})
+                                 {"BM_UiKitIdle", "BM_PlainQuads"},
+                                 {"BM_UiKitLabelsAllDirty", "BM_ImGuiFrame", "<= 2"},
+                                 {"BM_UiKitLabelsOnePercentDirty", "BM_UiKitLabelsAllDirty", "<= 0.1"},
+                                 {"BM_PopupLayoutKit", "BM_PopupImGuiCalcTextSize", "<= 2"},
+                                 {"BM_PopupLayoutKit", "BM_PopupLayoutPlain"})

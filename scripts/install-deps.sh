@@ -12,6 +12,10 @@ packages=(
   libsparsehash-dev libgc-dev libcurl4-openssl-dev libpcre2-dev
   # 2D rigid bodies
   libbox2d-dev
+  # the UI kit font baker's fonts (DejaVu Sans)
+  fonts-dejavu-core
+  # the UI kit benchmark's peer (Dear ImGui 1.86)
+  libimgui-dev
   # rigid bodies (our physics kit's layer over Bullet; single precision)
   libbullet-dev
   # audio output (our audio kit's device; its tests use OpenAL Soft's loopback device)

@@ -29,16 +29,24 @@ struct UiRect
     float Height() const { return y1 - y0; }
 };
 
+// A vertex's colour factor: the widget's colour is multiplied by it where the vertex is placed.
+struct UiTint
+{
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
 // Triangles: vertices and 16-bit indices from 0.
 struct UiMesh
 {
     std::vector<UiVertex> vertices;
     std::vector<uint16_t> indices;
+    std::vector<UiTint> tints; // one per vertex, or none (every vertex takes the widget's colour)
 
     void Clear()
     {
         vertices.clear();
         indices.clear();
+        tints.clear();
     }
     // A quad over the rectangle with the uv rectangle (colour 0; set when placed).
     void AddQuad(const UiRect& rect, const UiRect& uv);

@@ -8,6 +8,7 @@
 
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/UiKit/UiKitInternal.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -32,11 +33,6 @@ namespace
 float Finite(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
-}
-
-float Unit(float value)
-{
-    return std::isnan(value) ? 0.0f : value;
 }
 
 std::string Utf8(const vantor::ManagedString* text)
@@ -331,11 +327,15 @@ void UIWidget_OnDestroy(UIWidget* self, const Method*)
 {
     DetachWidget(self);
     FreeGeometry(self);
+    if (UILabel* label = vantor::As<UILabel>(self))
+        FreeLabelLayout(label);
 }
 
 void UIWidget_Finalize(UIWidget* self, const Method*)
 {
     FreeGeometry(self);
+    if (UILabel* label = vantor::As<UILabel>(self))
+        FreeLabelLayout(label);
 }
 
 void UIPanel_Awake(UIPanel* self, const Method*)
@@ -474,6 +474,11 @@ float UIRoot_GetPixelSizeAdjustment(UIRoot* self, const Method*)
 }
 } // namespace
 
+void ConstructWidget(UIWidget* widget)
+{
+    UIWidget_ctor(widget, nullptr);
+}
+
 // UIRectBase, UIRect -------------------------------------------------------------------------------------
 
 void UIRectBase::ResetAndUpdateAnchors()
@@ -570,6 +575,9 @@ void UIWidget::SetDimensions(float width, float height)
     MarkAsChanged();
     if (autoResizeBoxCollider)
         ResizeCollider();
+    // A label lays its text out again in its new size.
+    if (UILabel* label = vantor::As<UILabel>(this))
+        label->ProcessText();
 }
 
 void UIWidget::SetWidth(int32_t width)
@@ -666,6 +674,12 @@ void UIWidget::MakePixelPerfect()
             width = float(data->width + data->paddingLeft + data->paddingRight);
             height = float(data->height + data->paddingTop + data->paddingBottom);
         }
+    }
+    else if (UILabel* label = vantor::As<UILabel>(this))
+    {
+        label->ProcessText();
+        width = std::ceil(label->mPrintedSize.x);
+        height = std::ceil(label->mPrintedSize.y);
     }
     else if (UITexture* texture = vantor::As<UITexture>(this))
     {
@@ -929,6 +943,11 @@ void BuildWidgetGeometry(UIWidget* widget, UiMesh& mesh, int& textureID)
         BuildSimple(mesh, rect, {uv.x, uv.y, uv.x + uv.width, uv.y + uv.height});
         return;
     }
+    if (UILabel* label = vantor::As<UILabel>(widget))
+    {
+        BuildLabelGeometry(label, mesh, textureID);
+        return;
+    }
     UISprite* sprite = vantor::As<UISprite>(widget);
     if (sprite == nullptr)
         return;
@@ -1138,6 +1157,8 @@ constexpr vantor::DescribeFn kUiKitClasses[] = {
     &vantor::EnumSlot<FillDirection>::VantorDescribe,
     &vantor::EnumSlot<Clipping>::VantorDescribe,
     &vantor::EnumSlot<AnchorSide>::VantorDescribe,
+    &vantor::EnumSlot<LabelAlignment>::VantorDescribe,
+    &vantor::EnumSlot<LabelOverflow>::VantorDescribe,
     &AnchorPoint::VantorDescribe,
     &UIRectBase::VantorDescribe,
     &UIRect::VantorDescribe,
@@ -1150,6 +1171,10 @@ constexpr vantor::DescribeFn kUiKitClasses[] = {
     &UIPanel::VantorDescribe,
     &UIRoot::VantorDescribe,
     &UIAnchor::VantorDescribe,
+    &UIGlyph::VantorDescribe,
+    &UIKerningPair::VantorDescribe,
+    &UIFont::VantorDescribe,
+    &UILabel::VantorDescribe,
 };
 
 const bool s_HandedOver = kavraengine::AddScriptImage({kImageName, kUiKitClasses, std::size(kUiKitClasses)});

@@ -17,6 +17,12 @@ class Texture;
 
 namespace uikit
 {
+// NaN as 0 (stored floats of the kit's components).
+inline float Unit(float value)
+{
+    return value != value ? 0.0f : value;
+}
+
 // A widget's geometry: built in its own space, placed in its panel's space.
 struct WidgetGeometry
 {
@@ -80,6 +86,9 @@ void AttachWidget(UIWidget* widget);
 void DetachWidget(UIWidget* widget);
 void MarkPanelOrderDirty(UIPanel* panel);
 void MarkPanelDirty(UIPanel* panel);
+
+// A widget's own constructor (for the widget classes of other files).
+void ConstructWidget(UIWidget* widget);
 
 // The widget's local geometry from its kind (sprite, texture) and its texture's instance ID.
 void BuildWidgetGeometry(UIWidget* widget, UiMesh& mesh, int& textureID);

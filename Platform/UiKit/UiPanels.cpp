@@ -6,6 +6,7 @@
 
 #include "Platform/UiKit/UiKit.h"
 #include "Platform/UiKit/UiKitInternal.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/Camera.h"
@@ -148,6 +149,7 @@ bool UpdateWidget(UIWidget* widget, const Matrix4x4f& worldToPanel)
         return was;
     }
     bool place = !geometry->placed || !geometry->visible;
+    RefreshDynamicLabel(widget);
     if (widget->m_Changed || !geometry->localValid)
     {
         BuildWidgetGeometry(widget, geometry->local, geometry->textureID);
@@ -164,11 +166,25 @@ bool UpdateWidget(UIWidget* widget, const Matrix4x4f& worldToPanel)
         geometry->color = color;
         geometry->vertices.resize(geometry->local.vertices.size());
         UiRect bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        UiTint lastTint;
+        uint32_t tinted = color;
         for (size_t i = 0; i < geometry->vertices.size(); ++i)
         {
             const UiVertex& from = geometry->local.vertices[i];
             const Vector3f p = relative.MultiplyPoint3(Vector3f(from.x, from.y, from.z));
-            geometry->vertices[i] = {p.x, p.y, p.z, color, from.u, from.v};
+            uint32_t vertexColor = color;
+            if (!geometry->local.tints.empty())
+            {
+                // Runs of vertices share their tint: packed once a run.
+                const UiTint& t = geometry->local.tints[i];
+                if (i == 0 || t.r != lastTint.r || t.g != lastTint.g || t.b != lastTint.b || t.a != lastTint.a)
+                {
+                    lastTint = t;
+                    tinted = PackColor(c.r * t.r, c.g * t.g, c.b * t.b, alpha * t.a);
+                }
+                vertexColor = tinted;
+            }
+            geometry->vertices[i] = {p.x, p.y, p.z, vertexColor, from.u, from.v};
             bounds = {std::min(bounds.x0, p.x), std::min(bounds.y0, p.y), std::max(bounds.x1, p.x),
                       std::max(bounds.y1, p.y)};
         }

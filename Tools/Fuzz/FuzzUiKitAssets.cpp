@@ -6,7 +6,10 @@
 // Input: byte 0 the record count (1 + byte % 8); per record a 16-bit length and that many bytes of field
 // data; then the look: kind, fill direction, fill amount (16 bits over 0..2 minus 0.5, so that both
 // clamps are reached), invert, the widget's width and height and the texture's width and height
-// (16 bits each), and the index of the record whose name is looked up.
+// (16 bits each), and the index of the record whose name is looked up. Then a bitmap font's glyph
+// records: their count (byte % 9), per record a 16-bit length and its field data, and the sheet's
+// rectangle on its texture and the texture's size (16 bits each); the records go into a glyph table as
+// a font builds it and the records' characters are laid out in it.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,8 @@
 
 #include "Platform/UiKit/UiGeometry.h"
 #include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
+#include "Platform/UiKit/UiText.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
@@ -29,6 +34,7 @@
 namespace
 {
 ScriptingClassPtr g_SpriteClass = nullptr;
+ScriptingClassPtr g_GlyphClass = nullptr;
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -36,12 +42,12 @@ ScriptingClassPtr g_SpriteClass = nullptr;
     std::abort();
 }
 
-uikit::UISpriteData* ReadRecord(const uint8_t* bytes, size_t size)
+ScriptingObjectPtr ReadInstance(ScriptingClassPtr klass, const uint8_t* bytes, size_t size)
 {
     ScriptingObjectPtr instance = nullptr;
     try
     {
-        instance = NewConstructedScriptingObject(g_SpriteClass);
+        instance = NewConstructedScriptingObject(klass);
     }
     catch (const vantor::ManagedException&)
     {
@@ -54,9 +60,61 @@ uikit::UISpriteData* ReadRecord(const uint8_t* bytes, size_t size)
     MemoryCacheReader reader(stored);
     BinaryReadTransfer transfer;
     transfer.BeginTransfer(reader, 0, stored.size(), kTransferNone);
-    TransferScriptInstance(instance, g_SpriteClass, nullptr, transfer);
+    TransferScriptInstance(instance, klass, nullptr, transfer);
     transfer.EndTransfer();
-    return static_cast<uikit::UISpriteData*>(instance);
+    return instance;
+}
+
+uikit::UISpriteData* ReadRecord(const uint8_t* bytes, size_t size)
+{
+    return static_cast<uikit::UISpriteData*>(ReadInstance(g_SpriteClass, bytes, size));
+}
+
+// The glyph records of the input's rest through a glyph table and a layout.
+void ReadFont(fuzz::InputReader& input)
+{
+    const int count = input.U8() % 9;
+    auto* glyphs = vantor::List<vantor::Ref<uikit::UIGlyph>>::New();
+    for (int i = 0; i < count; ++i)
+    {
+        const size_t length = std::min<size_t>(input.U16(), input.RestSize());
+        auto* glyph = static_cast<uikit::UIGlyph*>(ReadInstance(g_GlyphClass, input.Rest(), length));
+        for (size_t skipped = 0; skipped < length; ++skipped)
+            input.U8();
+        if (glyph != nullptr)
+            glyphs->Add(vantor::Ref<uikit::UIGlyph>(glyph));
+    }
+    uikit::SheetFrame frame;
+    frame.x = float(input.U16());
+    frame.y = float(input.U16());
+    frame.width = float(input.U16());
+    frame.height = float(input.U16());
+    frame.textureWidth = float(input.U16());
+    frame.textureHeight = float(input.U16());
+    uikit::GlyphTable table;
+    uikit::AddGlyphRecords(table, glyphs, frame);
+    table.Seal();
+    uikit::MarkedText text;
+    for (const auto& [codePoint, glyph] : table.glyphs)
+    {
+        if (glyph.u0 < 0 || glyph.u1 > 1 || glyph.v0 < 0 || glyph.v1 > 1 || glyph.u0 > glyph.u1 || glyph.v0 > glyph.v1)
+            Fail("glyph texture coordinates outside the texture");
+        if (glyph.width < 0 || glyph.height < 0 || glyph.advance < 0)
+            Fail("a negative glyph size or advance");
+        if (table.Find(codePoint) == nullptr)
+            Fail("a glyph not found by its code point");
+        uikit::MarkedChar c;
+        c.codePoint = codePoint;
+        text.chars.push_back(c);
+    }
+    uikit::LayoutSettings settings;
+    settings.width = 64;
+    settings.overflow = uikit::TextOverflow::ResizeHeight;
+    uikit::TextLayout layout;
+    uikit::LayoutText(text, table, settings, layout);
+    for (const uikit::LaidChar& cell : layout.chars)
+        if (!std::isfinite(cell.x0) || !std::isfinite(cell.y0) || !std::isfinite(cell.x1) || !std::isfinite(cell.y1))
+            Fail("a glyph quad that is not finite");
 }
 } // namespace
 
@@ -68,6 +126,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_SpriteClass = ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UISpriteData");
     if (g_SpriteClass == nullptr)
         Fail("no sprite record class");
+    g_GlyphClass = ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UIGlyph");
+    if (g_GlyphClass == nullptr)
+        Fail("no glyph record class");
     return 0;
 }
 
@@ -93,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float width = float(input.U16()), height = float(input.U16());
     const float textureWidth = float(input.U16()), textureHeight = float(input.U16());
     const int index = input.U8();
+    ReadFont(input);
     if (sprites->Count() == 0)
     {
         fuzz::ResetObjects();

@@ -62,6 +62,7 @@
 #include "Tools/Fuzz/ScriptFieldImage.h"
 #include "Tools/Fuzz/UiKitRuntime.h"
 #include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/WebContainer/WebContainerBuilder.h"
@@ -1794,6 +1795,41 @@ bool WriteScriptFieldSeeds(const std::string& root)
     return seeds.Ok();
 }
 
+// UI kit label texts (FuzzUiKitText.cpp): the settings, then the text as UTF-16.
+bool WriteUiKitTextSeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "uikit_text");
+    struct Seed
+    {
+        const char* name;
+        uint8_t flags;
+        uint16_t width, height;
+        uint8_t maxLines, spacingX, spacingY;
+        std::u16string text;
+    };
+    const Seed list[] = {
+        {"wrap", 0x01 | (3 << 1), 100, 20, 0, 0, 0, u"aaaa bbbb cccc"},
+        {"markup", 0x01, 200, 100, 0, 1, 2, u"[FF0000]red[-] [u]under[/u] [s]x[/s] [b]b[/b][i]i[/i] [FFFFFF80]a[-]"},
+        {"link", 0x01 | (1 << 1) | (1 << 3), 80, 60, 2, 0, 4, u"go [url=http://a.b/c]ab cd[/url] ef\ngh"},
+        {"malformed", 0x01, 100, 100, 0, 0, 0, u"[FFFFF]x [url=abc [-] [/u] [/url] [zz] [[u] [url=]"},
+        {"missing-and-pairs", 0x01 | (2 << 1), 0, 0, 0, 0xFF, 0, u"q\u00e9AV\U0001F600\xD800x"},
+        {"nan-width", 0x01 | (3 << 1), 0xFFFF, 0xFFFF, 0, 0, 0, u"one two three"},
+        {"shrink", 0x01 | (2 << 3), 30, 8, 1, 0, 0x80, u"WWWW jjjj WWWW jjjj"},
+    };
+    for (const Seed& s : list)
+    {
+        Bytes seed = {s.flags, uint8_t(s.width & 0xff), uint8_t(s.width >> 8), uint8_t(s.height & 0xff),
+                      uint8_t(s.height >> 8), s.maxLines, s.spacingX, s.spacingY};
+        for (char16_t unit : s.text)
+        {
+            seed.push_back(uint8_t(unit & 0xff));
+            seed.push_back(uint8_t(unit >> 8));
+        }
+        seeds.Add(s.name, seed);
+    }
+    return seeds.Ok();
+}
+
 // UI kit atlas tables (FuzzUiKitAssets.cpp): sprite records as the serializer writes them, then a look.
 bool WriteUiKitSeeds(const std::string& root)
 {
@@ -1862,6 +1898,52 @@ bool WriteUiKitSeeds(const std::string& root)
         u16(seed, s.textureHeight);
         seed.push_back(s.index);
         seeds.Add(s.name, seed);
+    }
+    // A bitmap font's glyph records after a sprite: inside the sheet, and reaching past the sheet and past
+    // the texture.
+    ScriptingClassPtr glyphClass = ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UIGlyph");
+    if (glyphClass == nullptr)
+        return false;
+    struct Glyph
+    {
+        int32_t codePoint, x, y, width, height, offsetX, offsetY, advance;
+    };
+    struct FontSeed
+    {
+        const char* name;
+        std::vector<Glyph> glyphs;
+        uint16_t frame[6]; // sheet x, y, width, height, texture width, height
+    };
+    const FontSeed fonts[] = {
+        {"font", {{'A', 1, 1, 10, 12, 0, 2, 11}, {'b', 12, 1, 8, 14, 1, 0, 9}, {' ', 0, 0, 0, 0, 0, 0, 5}}, {0, 0, 64, 32, 64, 32}},
+        {"font-outside", {{'A', 60, 30, 10, 12, -3, -2, -11}, {'?', -5, -5, 100000, 7, 0, 0, 7}, {-1, 0, 0, 1, 1, 0, 0, 1}},
+         {48, 16, 64, 64, 64, 32}},
+    };
+    for (const FontSeed& f : fonts)
+    {
+        Bytes seed = {0};
+        ok = record({"white", 0, 0, 8, 8, 0, 0}, seed) && ok;
+        seed.insert(seed.end(), {0, 0, 0xff, 0xff, 0, 8, 0, 8, 0, 8, 0, 8, 0, 0});
+        seed.push_back(uint8_t(f.glyphs.size()));
+        for (const Glyph& g : f.glyphs)
+        {
+            auto* glyph = static_cast<uikit::UIGlyph*>(NewConstructedScriptingObject(glyphClass));
+            glyph->codePoint = g.codePoint;
+            glyph->x = g.x;
+            glyph->y = g.y;
+            glyph->width = g.width;
+            glyph->height = g.height;
+            glyph->offsetX = g.offsetX;
+            glyph->offsetY = g.offsetY;
+            glyph->advance = g.advance;
+            ByteArray fields(kMemTempAlloc);
+            ok = enginetest::WriteScriptFields(glyph, glyphClass, fields) && ok;
+            u16(seed, uint16_t(fields.size()));
+            seed.insert(seed.end(), fields.begin(), fields.end());
+        }
+        for (uint16_t value : f.frame)
+            u16(seed, value);
+        seeds.Add(f.name, seed);
     }
     return ok && seeds.Ok();
 }
@@ -2173,6 +2255,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteJson(root) && ok;
     ok = WriteGameJson(root) && ok;
     ok = WriteTyreSizes(root) && ok;
+    ok = WriteUiKitTextSeeds(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteCameraFrames(root) && ok;
     ok = WriteAudioClips(root) && ok;

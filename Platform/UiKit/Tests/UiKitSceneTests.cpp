@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "Platform/UiKit/Tests/Support/UiKitSceneParts.h"
+#include "Platform/UiKit/Tests/Support/UiKitHeadlessScene.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
@@ -17,26 +17,9 @@ namespace uikittest
 {
 namespace
 {
-class UiKitScene : public cameratest::CameraTest, public UiKitSceneParts
+class UiKitScene : public UiKitHeadlessScene
 {
 protected:
-    void RegisterMoreClasses() override { RegisterKitClasses(); }
-
-    void SetUp() override
-    {
-        cameratest::CameraTest::SetUp();
-        shell.screenWidth = 64;
-        shell.screenHeight = 64;
-        manager->SetWindowRect(Rectf{0, 0, 64, 64});
-        BuildScene(MakeCamera("UI Camera"));
-    }
-
-    void TearDown() override
-    {
-        DestroyScene();
-        cameratest::CameraTest::TearDown();
-    }
-
     cameratest::TestShellServices& screen = shell;
 
     std::vector<std::string> Paths()

@@ -28,6 +28,7 @@
 #include "Classes/KavraShell.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Host/Application.h"
+#include "Platform/UiKit/UiDynamicFont.h"
 #include "Platform/UiKit/UiKit.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -242,6 +243,8 @@ const SeamRow kSetterRows[] = {
     // Host
     {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},
     {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
+    // UI kit
+    {"SetDynamicFontSource", [] { return uikit::GetDynamicFontSource() != nullptr; }, kAbsent, "absent (text, GUI and canvas): the engine's dynamic fonts lay out the UI kit's labels in TrueType fonts"},
 };
 
 struct LoopSlotRow

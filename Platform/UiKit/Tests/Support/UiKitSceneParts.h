@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/UiKit/Tests/Support/UiKitTestSupport.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
@@ -119,6 +120,66 @@ public:
         made->SetDimensions(float(w), float(h));
         made->SetDepth(depth);
         made->SetColor(kavraengine::Color{color.r, color.g, color.b, color.a});
+        return made;
+    }
+
+    // A bitmap font on its own object over the sheet: the glyph records given, size, line height and
+    // baseline in pixels, the solid texel at (sx, sy) (-1: none).
+    uikit::UIFont* MakeFont(Texture2D& sheet, const std::vector<uikit::UIGlyph*>& glyphs, int size, int lineHeight,
+                            int baseline, int sx = -1, int sy = -1)
+    {
+        GameObject& holder = MakeObject("Font");
+        uikit::UIFont* font = AddKit<uikit::UIFont>(holder);
+        font->mTexture = Wrap<kavraengine::Texture2D>(sheet);
+        font->mSize = size;
+        font->mLineHeight = lineHeight;
+        font->mBaseline = baseline;
+        font->mSolidX = sx;
+        font->mSolidY = sy;
+        for (uikit::UIGlyph* glyph : glyphs)
+            font->mGlyphs->Add(vantor::Ref<uikit::UIGlyph>(glyph));
+        return font;
+    }
+
+    static uikit::UIGlyph* Glyph(int codePoint, int x, int y, int width, int height, int offsetX, int offsetY,
+                                 int advance)
+    {
+        auto* glyph = vantor::New<uikit::UIGlyph>();
+        glyph->codePoint = codePoint;
+        glyph->x = x;
+        glyph->y = y;
+        glyph->width = width;
+        glyph->height = height;
+        glyph->offsetX = offsetX;
+        glyph->offsetY = offsetY;
+        glyph->advance = advance;
+        return glyph;
+    }
+
+    // The fixed-metric font: every printable ASCII glyph a 10 x 20 cell of a white 16 x 32 sheet, advance
+    // 10, line height 20.
+    uikit::UIFont* MakeCellFont()
+    {
+        Texture2D& sheet = MakeTexture(16, 32, {ColorRGBAf(1, 1, 1, 1)});
+        std::vector<uikit::UIGlyph*> glyphs;
+        for (int c = 32; c < 127; ++c)
+            glyphs.push_back(Glyph(c, 0, 0, 10, 20, 0, 0, 10));
+        return MakeFont(sheet, glyphs, 20, 20, 16, 12, 24);
+    }
+
+    // A label under parent at (x, y), w x h, in the font, with the text.
+    uikit::UILabel* MakeLabel(const char* name, GameObject& parent, float x, float y, int w, int h, uikit::UIFont* font,
+                              const char* text, uikit::LabelOverflow overflow = uikit::LabelOverflow::ClampContent,
+                              uikit::Pivot pivot = uikit::Pivot::Center)
+    {
+        GameObject& object = MakeObject(name, &parent, parent.GetLayer());
+        object.GetTransform().SetLocalPosition(Vector3f(x, y, 0));
+        uikit::UILabel* made = AddKit<uikit::UILabel>(object);
+        made->SetPivot(pivot);
+        made->SetOverflow(overflow);
+        made->SetDimensions(float(w), float(h));
+        made->SetBitmapFont(font);
+        made->SetText(S(text));
         return made;
     }
 
