@@ -327,7 +327,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.GradientAlphaKey", "managed gradient API (Managed/KavraEngine)"},
     {"KavraEngine.GradientColorKey", "managed gradient API (Managed/KavraEngine)"},
     {"KavraEngine.HumanBone", "avatars (Runtime/Motorig)"},
-    {"KavraEngine.Keyframe", "animation curves (Runtime/Animation, Managed/KavraEngine)"},
     {"KavraEngine.Particle", "particles (Runtime/Particles)"},
     {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},
     {"KavraEngine.SkeletonBone", "avatars (Runtime/Motorig)"},
