@@ -164,9 +164,16 @@ struct DecodedSound
     size_t frames = 0;
 };
 
-// Decodes WAV (RIFF/RIFX), AIFF/AIFC or raw PCM from bytes. suggestedType 0 detects by content.
+// Decodes WAV (RIFF/RIFX), AIFF/AIFC, Ogg Vorbis, MPEG audio or raw PCM from bytes. The suggested type
+// is tried first; then the content decides, in the order WAV, AIFF, Ogg, MPEG. mode: kModeMPEGSearch.
 Result DecodeSound(const unsigned char* data, size_t length, int suggestedType, const CreateSoundExInfo* exinfo,
-                   bool raw, DecodedSound& out);
+                   bool raw, unsigned mode, DecodedSound& out);
+Result DecodeOgg(const unsigned char* data, size_t length, DecodedSound& out);
+Result DecodeMPEG(const unsigned char* data, size_t length, unsigned mode, DecodedSound& out);
+bool LooksLikeOgg(const unsigned char* data, size_t length);
+// Where three chained MPEG frame headers begin (after an ID3v2 tag; search: anywhere in the first 64 KiB
+// after it), SIZE_MAX when they are not there.
+size_t FindMPEGStart(const unsigned char* data, size_t length, bool search);
 // Bytes per sample of a kFormat*, 0 for none.
 int BytesOfFormat(int format);
 // Converts one frame run of PCM bytes to float32 (format kFormat*; bigEndian for RIFX and AIFF).

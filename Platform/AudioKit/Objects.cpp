@@ -224,7 +224,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     else if (memory)
     {
         result = DecodeSound(reinterpret_cast<const unsigned char*>(nameOrData), exinfo->length,
-                             exinfo->suggestedSoundType, exinfo, raw, decoded);
+                             exinfo->suggestedSoundType, exinfo, raw, mode, decoded);
         object->rawLength = exinfo->length;
     }
     else
@@ -233,7 +233,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
         result = ReadFileBytes(nameOrData, (mode & kModeUnicode) != 0, exinfo, bytes);
         if (result == kOk)
             result = DecodeSound(bytes.data(), bytes.size(), exinfo != nullptr ? exinfo->suggestedSoundType : 0, exinfo,
-                                 raw, decoded);
+                                 raw, mode, decoded);
         object->rawLength = unsigned(bytes.size());
     }
     SoundData* data = result == kOk ? KitNew<SoundData>(decoded.memoryType) : nullptr;
