@@ -198,6 +198,52 @@ struct SoundObject final : Sound
     SoundData* data = nullptr;
 };
 
+// DSP units ------------------------------------------------------------------------------------------------------
+// The mixer's own state of a unit (filters, delay lines); made with the unit, freed after it.
+struct DSPUnitState;
+DSPUnitState* CreateDSPUnitState(int type);
+void DestroyDSPUnitState(DSPUnitState* state);
+// Runs one unit on a stereo block in place (built-in types).
+void RunBuiltInDSP(DSPUnitState* state, const float* params, uint32_t resetSerial, float* block, unsigned frames);
+// The number of parameters of a type and the range of one.
+int DSPParameterCount(int type);
+void DSPParameterRange(int type, int index, float* low, float* high, float* initial);
+
+struct GroupObject;
+struct DSPObject final : DSP
+{
+    SystemState* system = nullptr;
+    int type = kDSPTypeCustom;
+    float params[kMaxDSPParameters] = {};
+    bool bypass = false;
+    bool active = true;
+    uint32_t resetSerial = 0;
+    std::atomic<void*> userData{nullptr};
+    DSPReadCallback read = nullptr;
+    GroupObject* group = nullptr; // the chain it is in
+    int playSlot = -1;            // the channel slot that plays it
+    DSPUnitState* state = nullptr;
+};
+
+// What the mixer runs of a unit for a block.
+struct DSPRun
+{
+    DSPObject* handle = nullptr; // custom units: handed to the callback
+    DSPUnitState* state = nullptr;
+    DSPReadCallback read = nullptr;
+    float params[kMaxDSPParameters] = {};
+    uint32_t resetSerial = 0;
+    bool bypass = false;
+};
+
+// A group with units (or the reverb): its channels and child groups mix into its buffer, its chain runs
+// on it, and it adds into its parent's buffer (or the output).
+struct BusParams
+{
+    int32_t parent = -1;
+    uint32_t firstRun = 0, runCount = 0;
+};
+
 // Groups --------------------------------------------------------------------------------------------------------
 struct GroupObject final : ChannelGroup
 {
@@ -208,10 +254,15 @@ struct GroupObject final : ChannelGroup
     KitVector<GroupObject*> children;
     float volume = 1.0f;
     bool master = false;
-    // Filled at each commit: the place in the tree's pre-order and the volume product up to the master.
+    KitVector<DSPObject*> dsps;
+    // Filled at each commit: the place in the tree's pre-order, the volume product up to the master and
+    // the bus its channels mix into (-1: the output).
     uint32_t order = 0;
     float chainVolume = 1.0f;
+    int32_t bus = -1;
 };
+
+constexpr int kNewChannelPriority = 128;
 
 // The mirror of one channel slot (main thread).
 struct ChannelMirror
@@ -219,6 +270,7 @@ struct ChannelMirror
     uint32_t generation = 1;
     bool inUse = false;
     SoundObject* sound = nullptr;
+    DSPObject* dsp = nullptr; // a channel of System::playDSP (no sound)
     GroupObject* group = nullptr;
     float volume = 1.0f;
     float frequency = 48000.0f;
@@ -254,6 +306,11 @@ struct VoiceParams
     int64_t seekPosition = 0;
     uint64_t startClock = 0;
     float gainLeft = 0.0f, gainRight = 0.0f;
+    float sendLeft = 0.0f, sendRight = 0.0f; // into the reverb bus
+    int32_t bus = -1;                        // -1: the output
+    int32_t run = -1;                        // a channel of playDSP: its unit's run (-1: inactive)
+    bool unit = false;                       // a channel of playDSP
+    bool send = false;
     bool loop = false;
     bool paused = false;
     bool hasStart = false;
@@ -265,7 +322,13 @@ struct Snapshot
     VoiceParams* voices = nullptr; // maxChannels
     uint16_t* order = nullptr;     // the slots to mix, in group tree order
     uint32_t orderCount = 0;
+    KitVector<DSPRun> runs;
+    KitVector<BusParams> buses; // parents before children
+    int32_t reverbBus = -1;
+    KitVector<float, kMemoryDSPBuffer> busBuffers; // a stereo block per bus: the mixer's while it holds it
 };
+// Set on the mixer thread while a custom unit's callback runs.
+extern thread_local const DSPObject* t_RunningCallback;
 
 // The mixer's own record of a voice.
 struct VoiceState
@@ -274,7 +337,9 @@ struct VoiceState
     uint32_t seekSerial = 0;
     int64_t position = 0;
     float gainLeft = 0.0f, gainRight = 0.0f;
+    float sendLeft = 0.0f, sendRight = 0.0f;
     bool started = false;
+    bool sendStarted = false;
     bool ended = false;
     bool fresh = true;
 };
@@ -320,8 +385,13 @@ public:
     void SetTee(WavWriter* tee) { m_Tee = tee; }
     void SetKeep(KitVector<float>* keep) { m_Keep = keep; }
 
+    // The custom unit whose callback runs now, or null (another thread may ask).
+    const DSPObject* InCallback() const { return m_InCallback.load(std::memory_order_acquire); }
+
 private:
     void MixVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
+    void MixDSPVoice(const Snapshot& snapshot, const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
+    void RunChain(const Snapshot& snapshot, uint32_t firstRun, uint32_t runCount, float* block);
 
     int m_MaxChannels = 0;
     unsigned m_BlockLength = 0;
@@ -336,6 +406,8 @@ private:
     std::atomic<uint64_t>* m_Positions = nullptr;
     WavWriter* m_Tee = nullptr;
     KitVector<float>* m_Keep = nullptr;
+    float* m_Work = nullptr; // two stereo blocks: a unit's input and output
+    std::atomic<const DSPObject*> m_InCallback{nullptr};
 };
 
 // Outputs ---------------------------------------------------------------------------------------------------------
@@ -369,6 +441,18 @@ bool ProbeOpenALDevice(const char* deviceName);
 // render; RenderLoopback does).
 constexpr int kOutputOpenALLoopback = 65;
 Result RenderLoopback(System* system, float* out, unsigned frames);
+
+// 3D reverbs ------------------------------------------------------------------------------------------------------
+struct ReverbObject final : Reverb
+{
+    SystemState* system = nullptr;
+    bool active = true;
+    Vector position;
+    float minDistance = 0.0f, maxDistance = 0.0f;
+    ReverbProperties properties;
+};
+// The SFX reverb parameters (kDSPTypeSFXReverb's indices) of a record.
+void ReverbRecordToParameters(const ReverbProperties& record, float* params);
 
 // System ----------------------------------------------------------------------------------------------------------
 struct SystemState final : System
@@ -416,6 +500,12 @@ struct SystemState final : System
     float* scratch = nullptr;
     KitVector<uint32_t> orderKeys;
     KitVector<GroupObject*> preorder; // the groups, breadth first from the master
+    KitVector<DSPObject*> dsps;
+    KitVector<ReverbObject*> reverbs;
+    DSPObject* reverbUnit = nullptr; // the shared SFX reverb of the 3D reverbs
+    // Units freed once the mixer has taken the snapshot of serial >= the paired value.
+    KitVector<std::pair<DSPObject*, uint64_t>> retiredUnits;
+    bool reverbOn = false; // some zone reaches the listener
 
     // Helpers
     ChannelMirror* Lookup(const Channel& channel);
@@ -429,6 +519,16 @@ struct SystemState final : System
     void MixCaptureBlocks(uint64_t count);
     void ReleaseSound(SoundObject* sound);
     void ReleaseGroup(GroupObject* group);
+    bool IsDSP(const DSP* dsp) const;
+    bool IsReverb(const Reverb* reverb) const;
+    void DetachDSP(DSPObject* dsp);
+    void ReleaseDSP(DSPObject* dsp);
+    void ReleaseReverb(ReverbObject* reverb);
+    // The shared reverb unit's parameters from the active zones around the listener.
+    void BlendReverbs();
+    DSPObject* NewDSP(int type);
+    // A channel slot for a new play (FreeSlot done), -1 when every channel is busy with a more important one.
+    int TakeSlot(int channelIndex);
     void StopOutput();
     Result StartOutput();
     void FreeAll();

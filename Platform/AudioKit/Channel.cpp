@@ -155,6 +155,8 @@ Result Channel::stop()
 Result Channel::setPosition(unsigned position, unsigned timeUnit)
 {
     AUDIOKIT_CHANNEL("Channel::setPosition", position, timeUnit);
+    if (m->sound == nullptr)
+        return call_.Done(kErrInvalidParam); // a unit's channel has no position
     uint64_t frame;
     if (timeUnit == kTimeUnitPCM)
         frame = position;
@@ -175,6 +177,11 @@ Result Channel::getPosition(unsigned* position, unsigned timeUnit) const
     AUDIOKIT_CHANNEL("Channel::getPosition", timeUnit);
     if (position == nullptr || (timeUnit != kTimeUnitPCM && timeUnit != kTimeUnitMS))
         return call_.Done(kErrInvalidParam);
+    if (m->sound == nullptr)
+    {
+        *position = 0;
+        return call_.Done(kOk);
+    }
     const uint64_t reported = StateOf(m_System)->mixer.PositionOf(m_Slot);
     uint64_t frame = uint32_t(reported >> 32) == m_Generation ? (reported & 0xffffffffu) : 0;
     if (m->seekSerial != 0 && uint32_t(reported >> 32) != m_Generation)

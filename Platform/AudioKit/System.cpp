@@ -109,6 +109,8 @@ ChannelMirror* SystemState::Lookup(const Channel& channel)
 void SystemState::FreeSlot(uint32_t slot)
 {
     ChannelMirror& mirror = channels[slot];
+    if (mirror.dsp != nullptr)
+        mirror.dsp->playSlot = -1;
     uint32_t generation = mirror.generation + 1;
     if (generation == 0)
         generation = 1;
@@ -153,6 +155,8 @@ void SystemState::ReleaseSound(SoundObject* sound)
 
 void SystemState::ReleaseGroup(GroupObject* group)
 {
+    for (DSPObject* dsp : group->dsps)
+        dsp->group = nullptr;
     for (int slot = 0; slot < maxChannels; ++slot)
         if (channels[slot].inUse && channels[slot].group == group)
             channels[slot].group = masterGroup;
@@ -187,6 +191,19 @@ void SystemState::FreeRetiredData(bool all)
             retiredData[kept++] = retiredData[i];
     }
     retiredData.resize(kept);
+    kept = 0;
+    for (size_t i = 0; i < retiredUnits.size(); ++i)
+    {
+        auto [dsp, serial] = retiredUnits[i];
+        if (all || (threaded ? acquired >= serial : commitSerial >= serial))
+        {
+            DestroyDSPUnitState(dsp->state);
+            KitDelete(dsp, kMemoryNormal);
+        }
+        else
+            retiredUnits[kept++] = retiredUnits[i];
+    }
+    retiredUnits.resize(kept);
 }
 
 // The commit --------------------------------------------------------------------------------------------------
@@ -208,6 +225,47 @@ void SystemState::Commit()
 
     Snapshot& snapshot = mixer.Back();
     snapshot.serial = ++commitSerial;
+    snapshot.runs.clear();
+    snapshot.buses.clear();
+    snapshot.reverbBus = -1;
+    auto addRun = [&](DSPObject* dsp) {
+        DSPRun run;
+        run.handle = dsp;
+        run.state = dsp->state;
+        run.read = dsp->read;
+        std::memcpy(run.params, dsp->params, sizeof(run.params));
+        run.resetSerial = dsp->resetSerial;
+        run.bypass = dsp->bypass;
+        snapshot.runs.push_back(run);
+    };
+    // A group with units mixes into a bus of its own; the others mix into their parent's.
+    for (GroupObject* group : preorder)
+    {
+        const int32_t parentBus = group->parent != nullptr ? group->parent->bus : -1;
+        if (group->dsps.empty())
+        {
+            group->bus = parentBus;
+            continue;
+        }
+        BusParams bus;
+        bus.parent = parentBus;
+        bus.firstRun = uint32_t(snapshot.runs.size());
+        for (DSPObject* dsp : group->dsps)
+            if (dsp->active)
+                addRun(dsp);
+        bus.runCount = uint32_t(snapshot.runs.size()) - bus.firstRun;
+        group->bus = int32_t(snapshot.buses.size());
+        snapshot.buses.push_back(bus);
+    }
+    if (reverbUnit != nullptr && reverbOn)
+    {
+        BusParams bus;
+        bus.firstRun = uint32_t(snapshot.runs.size());
+        addRun(reverbUnit);
+        bus.runCount = 1;
+        snapshot.reverbBus = int32_t(snapshot.buses.size());
+        snapshot.buses.push_back(bus);
+    }
     orderKeys.clear();
     const Vector right = Cross(listenerUp, listenerForward);
     const float rightLength = Length(right);
@@ -224,7 +282,15 @@ void SystemState::Commit()
         p.generation = m.generation;
         p.seekSerial = m.seekSerial;
         p.seekPosition = m.seekPosition;
-        p.data = m.sound->data;
+        p.data = m.sound != nullptr ? m.sound->data : nullptr;
+        p.bus = m.group->bus;
+        p.unit = m.dsp != nullptr;
+        p.run = -1;
+        if (m.dsp != nullptr && m.dsp->active)
+        {
+            p.run = int32_t(snapshot.runs.size());
+            addRun(m.dsp);
+        }
         p.loop = (m.mode & kModeLoopNormal) != 0;
         p.paused = m.paused;
         p.hasStart = m.hasDelay;
@@ -238,7 +304,7 @@ void SystemState::Commit()
             const Vector offset = Sub(m.position, listenerPosition);
             const float distance = Length(offset);
             float attenuation;
-            if ((m.sound->mode & kMode3DCustomRolloff) != 0 && rolloff != nullptr)
+            if (m.sound != nullptr && (m.sound->mode & kMode3DCustomRolloff) != 0 && rolloff != nullptr)
             {
                 attenuation = Finite(rolloff(HandleOf(uint32_t(slot)), distance));
                 attenuation = attenuation < 0.0f ? 0.0f : attenuation;
@@ -284,8 +350,16 @@ void SystemState::Commit()
         }
         p.gainLeft = gain * std::min(1.0f, 1.0f - pan);
         p.gainRight = gain * std::min(1.0f, 1.0f + pan);
+        p.send = snapshot.reverbBus >= 0 && (m.mode & kMode3D) != 0 && m.reverb.room > -10000;
+        if (p.send)
+        {
+            const float send = std::pow(10.0f, float(std::min(m.reverb.room, 0)) / 2000.0f);
+            p.sendLeft = p.gainLeft * send;
+            p.sendRight = p.gainRight * send;
+        }
         p.step = std::llround(double(m.frequency) * doppler / double(kOutputRate) * 4294967296.0);
     }
+    snapshot.busBuffers.resize(snapshot.buses.size() * blockLength * kOutputChannels);
     std::sort(orderKeys.begin(), orderKeys.end());
     snapshot.orderCount = uint32_t(orderKeys.size());
     for (size_t i = 0; i < orderKeys.size(); ++i)
@@ -384,6 +458,15 @@ void SystemState::FreeAll()
     }
     while (!sounds.empty())
         ReleaseSound(sounds.back());
+    while (!reverbs.empty())
+        ReleaseReverb(reverbs.back());
+    while (!dsps.empty())
+        ReleaseDSP(dsps.back());
+    if (reverbUnit != nullptr)
+    {
+        retiredUnits.emplace_back(reverbUnit, 0);
+        reverbUnit = nullptr;
+    }
     FreeRetiredData(true);
     for (GroupObject* group : groups)
         KitDelete(group, kMemoryNormal);
@@ -409,6 +492,9 @@ void SystemState::FreeAll()
     KitVector<SoundObject*>().swap(sounds);
     KitVector<GroupObject*>().swap(groups);
     KitVector<std::pair<SoundData*, uint64_t>>().swap(retiredData);
+    KitVector<std::pair<DSPObject*, uint64_t>>().swap(retiredUnits);
+    KitVector<DSPObject*>().swap(dsps);
+    KitVector<ReverbObject*>().swap(reverbs);
 }
 
 // System operations ---------------------------------------------------------------------------------------------
@@ -781,6 +867,37 @@ Result System::getSoftwareFormat(int* sampleRate, int* format, int* outputChanne
     return call_.Done(kOk);
 }
 
+int SystemState::TakeSlot(int channelIndex)
+{
+    int slot = channelIndex;
+    if (slot == kChannelFree)
+    {
+        for (int i = 0; i < maxChannels && slot < 0; ++i)
+        {
+            const ChannelMirror& m = channels[i];
+            if (!m.inUse || mixer.EndedGeneration(uint32_t(i)) == m.generation)
+                slot = i;
+        }
+        if (slot < 0)
+        {
+            // The least important channel; among equals the one playing longest.
+            int victim = -1;
+            for (int i = 0; i < maxChannels; ++i)
+            {
+                const ChannelMirror& m = channels[i];
+                if (victim < 0 || m.priority > channels[victim].priority ||
+                    (m.priority == channels[victim].priority && m.playSerial < channels[victim].playSerial))
+                    victim = i;
+            }
+            if (victim < 0 || channels[victim].priority < kNewChannelPriority)
+                return -1;
+            slot = victim;
+        }
+    }
+    FreeSlot(uint32_t(slot));
+    return slot;
+}
+
 Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* channel)
 {
     AUDIOKIT_CALL("System::playSound", channelIndex, static_cast<const Sound*>(sound), paused);
@@ -795,33 +912,9 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
     if (channelIndex < kChannelFree || channelIndex >= s->maxChannels)
         return call_.Done(kErrInvalidParam);
     SoundObject* object = static_cast<SoundObject*>(sound);
-    constexpr int kNewPriority = 128;
-    int slot = channelIndex;
-    if (slot == kChannelFree)
-    {
-        for (int i = 0; i < s->maxChannels && slot < 0; ++i)
-        {
-            const ChannelMirror& m = s->channels[i];
-            if (!m.inUse || s->mixer.EndedGeneration(uint32_t(i)) == m.generation)
-                slot = i;
-        }
-        if (slot < 0)
-        {
-            // The least important channel; among equals the one playing longest.
-            int victim = -1;
-            for (int i = 0; i < s->maxChannels; ++i)
-            {
-                const ChannelMirror& m = s->channels[i];
-                if (victim < 0 || m.priority > s->channels[victim].priority ||
-                    (m.priority == s->channels[victim].priority && m.playSerial < s->channels[victim].playSerial))
-                    victim = i;
-            }
-            if (victim < 0 || s->channels[victim].priority < kNewPriority)
-                return call_.Done(kErrNoFreeChannel);
-            slot = victim;
-        }
-    }
-    s->FreeSlot(uint32_t(slot));
+    const int slot = s->TakeSlot(channelIndex);
+    if (slot < 0)
+        return call_.Done(kErrNoFreeChannel);
     ChannelMirror& m = s->channels[slot];
     m.inUse = true;
     m.sound = object;
@@ -832,7 +925,7 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
         m.mode |= kModeLoopOff;
     if ((m.mode & (kMode2D | kMode3D)) == 0)
         m.mode |= kMode2D;
-    m.priority = kNewPriority;
+    m.priority = kNewChannelPriority;
     m.paused = paused;
     m.playSerial = ++s->playSerial;
     *channel = s->HandleOf(uint32_t(slot));
@@ -854,6 +947,7 @@ Result System::update()
     if (!s->initialized)
         return call_.Done(kOk);
     s->RetireEnded();
+    s->BlendReverbs();
     s->Commit();
     if (s->virtualTime && s->clockSeconds != nullptr)
     {
