@@ -225,17 +225,21 @@ using SystemCallback = int (*)(System* system, int type, void* data1, void* data
 
 // DSP units ---------------------------------------------------------------------------------------------------
 // Built-in units (ours; every unit works on the stereo mix at 48 kHz):
-// - kDSPTypeLowPass / kDSPTypeHighPass: an RBJ biquad; 0 cutoff Hz [10..22000], 1 resonance Q [1..10].
+// - kDSPTypeLowPass / kDSPTypeHighPass: an RBJ biquad; 0 cutoff Hz [10..22000], 1 resonance [1..10]
+//   (Q = resonance / sqrt(2): 1 is the flat Butterworth response).
 // - kDSPTypeEcho: a delay line per side, fed back by the decay ratio; 0 delay ms [10..5000], 1 decay ratio
 //   [0..1], 2 maximum channels [0..16] (accepted, ignored), 3 dry mix [0..1], 4 wet mix [0..1]:
-//   out = dry x in + wet x line, line input = in + decay x line.
+//   out = dry x in + wet x line, line input = decay x (in + line): the k-th repeat has decay^k.
 // - kDSPTypeDistortion: 0 level [0..1]; out = tanh(k x in) / tanh(k), k = 1 + 49 x level (level 0 passes).
 // - kDSPTypeChorus: three delay taps swept by one sine at phases 0, 120 and 240 degrees; 0 dry [0..1],
 //   1-3 wet mixes of the taps [0..1], 4 delay ms [0.1..100], 5 rate Hz [0..20], 6 depth [0..1]: tap delay =
 //   delay x (1 + depth x sin(phase)).
-// - kDSPTypeSFXReverb: early reflections (six taps of a delay line after the reflections delay) and a tail
-//   of eight feedback delay lines (a Hadamard mix) whose gains give the decay time below the LF reference
-//   x LF ratio ... decay time x HF ratio above the HF reference; 0 dry level mB [-10000..0], 1 room mB
+// - kDSPTypeSFXReverb: room HF and room LF shape the input (one-pole splits at the HF and LF references);
+//   early reflections are six taps of a delay line from the reflections delay on; the tail (after the
+//   reflections delay + the reverb delay, through two all-pass diffusers of gain 0.6 x diffusion) is eight
+//   feedback delay lines mixed by a Hadamard matrix, their lengths scaled by 0.6 + 0.4 x density, each
+//   line's gain giving 60 dB of decay over the decay time below the HF reference and over decay time x HF
+//   ratio above it; reflections gain = room x reflections, tail gain = room x reverb / 4; 0 dry level mB [-10000..0], 1 room mB
 //   [-10000..0], 2 room HF mB [-10000..0], 3 decay time s [0.1..20], 4 decay HF ratio [0.1..2], 5 reflections
 //   mB [-10000..1000], 6 reflections delay s [0..0.3], 7 reverb mB [-10000..2000], 8 reverb delay s
 //   [0..0.1], 9 diffusion % [0..100], 10 density % [0..100], 11 HF reference Hz [20..20000], 12 room LF mB

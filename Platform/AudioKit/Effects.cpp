@@ -218,7 +218,8 @@ void Configure(DSPUnitState& s, const float* p)
     {
         // RBJ's cookbook biquads.
         const double w0 = 2.0 * kPi * double(p[0]) / kRate;
-        const double alpha = std::sin(w0) / (2.0 * double(p[1]));
+        // Resonance 1 is the flat (Butterworth) response: Q = resonance / sqrt(2).
+        const double alpha = std::sin(w0) / (2.0 * double(p[1]) * 0.70710678118654752);
         const double c = std::cos(w0);
         const double a0 = 1.0 + alpha;
         const bool low = s.type == kDSPTypeLowPass;
@@ -293,7 +294,7 @@ void RunEcho(DSPUnitState& s, const float* p, float* block, unsigned frames)
         {
             float& x = block[2 * i + c];
             const float delayed = s.line[size_t(read) * 2 + c];
-            s.line[size_t(s.write) * 2 + c] = Flush(x + delayed * decay);
+            s.line[size_t(s.write) * 2 + c] = Flush((x + delayed) * decay);
             x = x * dry + delayed * wet;
         }
         s.write = s.write + 1 == s.lineFrames ? 0 : s.write + 1;

@@ -101,6 +101,7 @@ void SystemState::ReleaseReverb(ReverbObject* reverb)
 
 void SystemState::BlendReverbs()
 {
+    const bool wasOn = reverbOn;
     reverbOn = false;
     double weightSum = 0.0;
     double blended[kMaxDSPParameters] = {};
@@ -137,6 +138,9 @@ void SystemState::BlendReverbs()
     // Less than one zone's worth of weight lowers the room level with it.
     if (weightSum < 1.0)
         reverbUnit->params[1] = std::max(-10000.0f, reverbUnit->params[1] + float(2000.0 * std::log10(weightSum)));
+    // Back in reach after a time out of it: the tail starts afresh.
+    if (!wasOn)
+        reverbUnit->resetSerial += 1;
     reverbOn = true;
 }
 
