@@ -95,10 +95,15 @@ Result ReadFileBytes(const char* name, bool unicode, const CreateSoundExInfo* ex
                 if (got > ask)
                     got = ask;
                 done += got;
-                if (result == kErrFileEOF || (result == kOk && got == 0))
+                if (result == kErrFileEOF)
                 {
-                    if (done < total)
-                        outcome = kErrFileEOF;
+                    // The end of the file, wherever it comes: the decoder judges what there is.
+                    bytes.resize(done);
+                    break;
+                }
+                if (result == kOk && got == 0)
+                {
+                    outcome = kErrFileEOF;
                     break;
                 }
                 if (result != kOk)

@@ -912,6 +912,9 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
     if (channelIndex < kChannelFree || channelIndex >= s->maxChannels)
         return call_.Done(kErrInvalidParam);
     SoundObject* object = static_cast<SoundObject*>(sound);
+    // One channel per stream sound: a new play stops the earlier one and starts from the beginning.
+    if ((object->mode & kModeCreateStream) != 0)
+        s->StopChannelsOf(object);
     const int slot = s->TakeSlot(channelIndex);
     if (slot < 0)
         return call_.Done(kErrNoFreeChannel);

@@ -106,6 +106,126 @@ TEST_F(AudioKitCodecs, OggStreamPlaysTheSameSamplesAsTheSample)
     EXPECT_EQ(PlayedLeft(sample, 30000), PlayedLeft(stream, 30000));
 }
 
+TEST_F(AudioKitCodecs, ASecondPlayOfAStreamStopsTheFirst)
+{
+    AudioKit::Sound* stream = nullptr;
+    ASSERT_EQ(FromBytes(EncodeOgg(Sine(700.0, 30000, 0.4f), 1, 48000), &stream, 0, AudioKit::kModeCreateStream),
+              AudioKit::kOk);
+    AudioKit::Channel first = Play(stream);
+    system->update();
+    system->mixBlocks(3);
+    AudioKit::Channel second = Play(stream);
+    bool playing = false;
+    EXPECT_EQ(first.isPlaying(&playing), AudioKit::kErrInvalidChannel);
+    EXPECT_EQ(second.isPlaying(&playing), AudioKit::kOk);
+    EXPECT_TRUE(playing);
+    unsigned position = 1;
+    second.getPosition(&position, AudioKit::kTimeUnitPCM);
+    EXPECT_EQ(position, 0u);
+    int count = 0;
+    system->getChannelsPlaying(&count);
+    EXPECT_EQ(count, 1);
+    // Released while playing: its channel stops.
+    system->update();
+    system->mixBlocks(2);
+    EXPECT_EQ(stream->release(), AudioKit::kOk);
+    EXPECT_EQ(second.isPlaying(&playing), AudioKit::kErrInvalidChannel);
+    system->update();
+    system->mixBlocks(2);
+}
+
+// A file served by user callbacks: chunks of at most 1000 bytes, "not ready" for the first notReady reads,
+// end of file reported at endAt bytes, a seek that answers seekAnswer.
+struct ServedFile
+{
+    const std::vector<unsigned char>* bytes = nullptr;
+    unsigned position = 0;
+    int notReady = 0;
+    unsigned endAt = UINT32_MAX;
+    int seekAnswer = 0;
+    int reads = 0;
+};
+
+int ServedOpen(const char* name, int, unsigned* size, void** handle, void** user)
+{
+    ServedFile* file = reinterpret_cast<ServedFile*>(const_cast<char*>(name));
+    file->position = 0;
+    *size = unsigned(file->bytes->size());
+    *handle = file;
+    *user = nullptr;
+    return 0;
+}
+int ServedClose(void*, void*)
+{
+    return 0;
+}
+int ServedRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+{
+    ServedFile* file = static_cast<ServedFile*>(handle);
+    *read = 0;
+    if (file->reads++ < file->notReady)
+        return AudioKit::kErrNotReady;
+    const unsigned end = std::min(unsigned(file->bytes->size()), file->endAt);
+    const unsigned n = std::min({size, 1000u, end - std::min(end, file->position)});
+    std::memcpy(buffer, file->bytes->data() + file->position, n);
+    file->position += n;
+    *read = n;
+    return file->position >= end ? AudioKit::kErrFileEOF : 0;
+}
+int ServedSeek(void* handle, unsigned position, void*)
+{
+    ServedFile* file = static_cast<ServedFile*>(handle);
+    if (file->seekAnswer != 0)
+        return file->seekAnswer;
+    file->position = position;
+    return 0;
+}
+
+TEST_F(AudioKitCodecs, UserFileCallbacksServeCompressedSamples)
+{
+    const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 24000, 0.5f), 1, 48000);
+    AudioKit::Sound* reference = nullptr;
+    ASSERT_EQ(FromBytes(ogg, &reference), AudioKit::kOk);
+    const std::vector<float> expected = PlayedLeft(reference, 24000);
+
+    ServedFile file;
+    file.bytes = &ogg;
+    file.notReady = 3;
+    AudioKit::CreateSoundExInfo info;
+    info.fileOpen = ServedOpen;
+    info.fileClose = ServedClose;
+    info.fileRead = ServedRead;
+    info.fileSeek = ServedSeek;
+    const char* name = reinterpret_cast<const char*>(&file);
+    AudioKit::Sound* sound = nullptr;
+    // Not ready: the clip asks again later, each time from the start.
+    int tries = 0;
+    AudioKit::Result result;
+    while ((result = system->createSound(name, AudioKit::kMode2D, &info, &sound)) == AudioKit::kErrNotReady)
+        ++tries;
+    EXPECT_EQ(tries, 3);
+    ASSERT_EQ(result, AudioKit::kOk);
+    EXPECT_EQ(PlayedLeft(sound, 24000), expected);
+
+    // End of file at byte 0: nothing to decode. A seek answering "could not seek" to reach an offset.
+    file.notReady = 0;
+    file.reads = 0;
+    file.endAt = 0;
+    AudioKit::Sound* refused = nullptr;
+    EXPECT_EQ(system->createSound(name, AudioKit::kMode2D, &info, &refused), AudioKit::kErrFormat);
+    file.endAt = UINT32_MAX;
+    file.seekAnswer = AudioKit::kErrFileCouldNotSeek;
+    info.fileOffset = 10;
+    EXPECT_EQ(system->createSound(name, AudioKit::kMode2D, &info, &refused), AudioKit::kErrFileCouldNotSeek);
+    // Not ready forever: answered every time, never a hang.
+    file.seekAnswer = 0;
+    info.fileOffset = 0;
+    file.notReady = INT32_MAX;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(system->createSound(name, AudioKit::kMode2D, &info, &refused), AudioKit::kErrNotReady);
+    EXPECT_EQ(refused, nullptr);
+}
+
 TEST_F(AudioKitCodecs, OggHeadersThatLieAreRefused)
 {
     const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 9600, 0.5f), 1, 48000);
