@@ -92,6 +92,51 @@ size_t ID3v2Length(const unsigned char* data, size_t length)
     return std::min(total, length);
 }
 
+// Decoded floats gathered straight into the sound's buffer, grown geometrically (no copy at the end,
+// no zero-filling): the output of decoders that learn the length only by decoding.
+class SampleSink
+{
+public:
+    explicit SampleSink(DecodedSound& out) : m_Out(out) {}
+    ~SampleSink()
+    {
+        if (m_Buffer != nullptr)
+            KitFree(m_Buffer, m_Out.memoryType);
+    }
+    // Room for count more floats, null when the allocator gives none or the sound would grow too long.
+    float* Reserve(size_t count, int channels)
+    {
+        // The same bounds as a PCM sound's: at most kMaxSoundFrames frames and a gigabyte of floats.
+        if ((m_Size + count) / size_t(channels) > kMaxSoundFrames || (m_Size + count) * sizeof(float) > (size_t(1) << 30))
+            return nullptr;
+        if (m_Size + count > m_Capacity)
+        {
+            const size_t capacity = std::max(m_Size + count, std::max<size_t>(m_Capacity * 2, 65536));
+            float* grown = static_cast<float*>(KitRealloc(m_Buffer, capacity * sizeof(float), m_Out.memoryType));
+            if (grown == nullptr)
+                return nullptr;
+            m_Buffer = grown;
+            m_Capacity = capacity;
+        }
+        return m_Buffer + m_Size;
+    }
+    void Added(size_t count) { m_Size += count; }
+    size_t Size() const { return m_Size; }
+    // Hands the frames to the sound.
+    void Finish(int channels)
+    {
+        KitFree(m_Out.samples, m_Out.memoryType);
+        m_Out.samples = m_Buffer;
+        m_Out.frames = m_Size / size_t(channels);
+        m_Buffer = nullptr;
+    }
+
+private:
+    DecodedSound& m_Out;
+    float* m_Buffer = nullptr;
+    size_t m_Size = 0, m_Capacity = 0;
+};
+
 std::mutex g_MPG123Init;
 bool g_MPG123Ready = false;
 
@@ -178,7 +223,7 @@ Result DecodeOgg(const unsigned char* data, size_t length, DecodedSound& out)
         result = kErrFormat;
     const int channels = result == kOk ? info->channels : 0;
     const long rate = result == kOk ? info->rate : 0;
-    KitVector<float, kMemoryStreamDecode> frames;
+    SampleSink sink(out);
     while (result == kOk)
     {
         float** pcm = nullptr;
@@ -191,28 +236,34 @@ Result DecodeOgg(const unsigned char* data, size_t length, DecodedSound& out)
         const vorbis_info* now = ov_info(&file, -1);
         if (now == nullptr || now->channels != channels)
             break; // a chained stream of another layout: the sound ends with the first
-        const size_t at = frames.size();
-        if (at / size_t(channels) + size_t(got) > kMaxSoundFrames)
+        float* o = sink.Reserve(size_t(got) * size_t(channels), channels);
+        if (o == nullptr)
         {
             result = kErrFormat;
             break;
         }
-        frames.resize(at + size_t(got) * size_t(channels));
-        float* o = frames.data() + at;
-        for (long i = 0; i < got; ++i)
-            for (int c = 0; c < channels; ++c)
-                *o++ = pcm[c][i];
+        if (channels == 2)
+        {
+            const float* left = pcm[0];
+            const float* right = pcm[1];
+            for (long i = 0; i < got; ++i)
+            {
+                o[2 * i] = left[i];
+                o[2 * i + 1] = right[i];
+            }
+        }
+        else
+            for (long i = 0; i < got; ++i)
+                for (int c = 0; c < channels; ++c)
+                    *o++ = pcm[c][i];
+        sink.Added(size_t(got) * size_t(channels));
     }
     ov_clear(&file);
     if (result != kOk)
         return result;
-    const size_t frameCount = frames.size() / size_t(channels);
-    if (frameCount == 0)
+    if (sink.Size() == 0)
         return kErrFormat;
-    result = out.Allocate(frameCount, channels);
-    if (result != kOk)
-        return result;
-    std::memcpy(out.samples, frames.data(), frames.size() * sizeof(float));
+    sink.Finish(channels);
     out.type = kSoundTypeOggVorbis;
     out.format = kFormatPCM16;
     out.channels = channels;
@@ -248,31 +299,23 @@ Result DecodeMPEG(const unsigned char* data, size_t length, unsigned mode, Decod
         gotChannels != channels || encoding != MPG123_ENC_FLOAT_32)
         return kErrFormat;
     // Decoded in pieces into a growing buffer: the header's estimate is only an estimate.
-    KitVector<float, kMemoryStreamDecode> frames;
-    frames.reserve(size_t(std::max<off_t>(0, mpg123_length(h.handle))) * size_t(channels));
-    unsigned char buffer[16384];
+    SampleSink sink(out);
     for (;;)
     {
-        size_t bytes = 0;
-        const int answer = mpg123_read(h.handle, buffer, sizeof(buffer), &bytes);
-        const size_t floats = bytes / sizeof(float);
-        if (frames.size() + floats > size_t(kMaxSoundFrames) * size_t(channels))
+        float* o = sink.Reserve(16384 / sizeof(float), channels);
+        if (o == nullptr)
             return kErrFormat;
-        const size_t at = frames.size();
-        frames.resize(at + floats);
-        std::memcpy(frames.data() + at, buffer, floats * sizeof(float));
+        size_t bytes = 0;
+        const int answer = mpg123_read(h.handle, o, 16384, &bytes);
+        sink.Added(bytes / sizeof(float));
         if (answer == MPG123_NEW_FORMAT)
             continue;
         if (answer != MPG123_OK)
             break; // the end, or bad data past the accepted start: the sound ends here
     }
-    const size_t frameCount = frames.size() / size_t(channels);
-    if (frameCount == 0)
+    if (sink.Size() / size_t(channels) == 0)
         return kErrFormat;
-    Result result = out.Allocate(frameCount, channels);
-    if (result != kOk)
-        return result;
-    std::memcpy(out.samples, frames.data(), frameCount * size_t(channels) * sizeof(float));
+    sink.Finish(channels);
     out.type = kSoundTypeMPEG;
     out.format = kFormatPCM16;
     out.channels = channels;

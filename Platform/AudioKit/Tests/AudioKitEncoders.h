@@ -38,8 +38,10 @@ inline std::vector<unsigned char> EncodeOgg(const std::vector<float>& samples, i
     ogg_stream_packetin(&os, &code);
     ogg_page page;
     auto append = [&] {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
+        const size_t at = out.size();
+        out.resize(at + size_t(page.header_len) + size_t(page.body_len));
+        std::memcpy(out.data() + at, page.header, size_t(page.header_len));
+        std::memcpy(out.data() + at + size_t(page.header_len), page.body, size_t(page.body_len));
     };
     while (ogg_stream_flush(&os, &page) != 0)
         append();
@@ -105,12 +107,15 @@ inline std::vector<unsigned char> EncodeMp3(const std::vector<float>& samples, i
         right[i] = samples[i * size_t(channels) + size_t(channels - 1)];
     }
     std::vector<unsigned char> buffer(frames * 5 / 4 + 7200 + 16384);
-    int n = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), int(frames), buffer.data(), int(buffer.size()));
-    if (n > 0)
-        out.insert(out.end(), buffer.begin(), buffer.begin() + n);
-    n = lame_encode_flush(lame, buffer.data(), int(buffer.size()));
-    if (n > 0)
-        out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+    auto append = [&](int n) {
+        if (n <= 0)
+            return;
+        const size_t at = out.size();
+        out.resize(at + size_t(n));
+        std::memcpy(out.data() + at, buffer.data(), size_t(n));
+    };
+    append(lame_encode_buffer_ieee_float(lame, left.data(), right.data(), int(frames), buffer.data(), int(buffer.size())));
+    append(lame_encode_flush(lame, buffer.data(), int(buffer.size())));
     // The info frame (the first frame) with the encoder delay and padding.
     std::vector<unsigned char> tag(4096);
     const size_t tagBytes = lame_get_lametag_frame(lame, tag.data(), tag.size());
