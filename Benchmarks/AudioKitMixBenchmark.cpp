@@ -87,6 +87,42 @@ void SetAudioRate(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * kBlock / 48000.0, benchmark::Counter::kIsRate);
 }
 
+// The frame's update and one block a timed iteration; releases the system.
+void MixBlocksWhileTimed(benchmark::State& state, AudioKit::System* system)
+{
+    for (auto _ : state)
+    {
+        system->update();
+        system->mixBlocks(1);
+        system->clearCapturedFrames();
+    }
+    SetAudioRate(state);
+    system->release();
+}
+
+// The 32 voices on the kit, each in the group groupOf(voice) gives.
+template <class GroupOf>
+void PlayVoices(AudioKit::System* system, GroupOf groupOf)
+{
+    for (int v = 0; v < kVoices; ++v)
+    {
+        const std::vector<unsigned char> wav = FloatWav(Clip(v));
+        AudioKit::CreateSoundExInfo info;
+        info.length = unsigned(wav.size());
+        AudioKit::Sound* sound = nullptr;
+        system->createSound(reinterpret_cast<const char*>(wav.data()),
+                            AudioKit::kModeOpenMemory | AudioKit::kMode3D | AudioKit::kModeLoopNormal, &info, &sound);
+        AudioKit::Channel channel;
+        system->playSound(AudioKit::kChannelFree, sound, false, &channel);
+        channel.setChannelGroup(groupOf(v));
+        channel.setFrequency(float(kClipRate) * Pitch(v));
+        float p[3];
+        Position(v, p);
+        const AudioKit::Vector position{p[0], p[1], p[2]};
+        channel.set3DAttributes(&position, nullptr);
+    }
+}
+
 void BM_KitMix(benchmark::State& state)
 {
     AudioKit::System* system = nullptr;
@@ -100,31 +136,8 @@ void BM_KitMix(benchmark::State& state)
     outer->addGroup(inner);
     outer->setVolume(0.8f);
     inner->setVolume(0.7f);
-    for (int v = 0; v < kVoices; ++v)
-    {
-        const std::vector<unsigned char> wav = FloatWav(Clip(v));
-        AudioKit::CreateSoundExInfo info;
-        info.length = unsigned(wav.size());
-        AudioKit::Sound* sound = nullptr;
-        system->createSound(reinterpret_cast<const char*>(wav.data()),
-                            AudioKit::kModeOpenMemory | AudioKit::kMode3D | AudioKit::kModeLoopNormal, &info, &sound);
-        AudioKit::Channel channel;
-        system->playSound(AudioKit::kChannelFree, sound, false, &channel);
-        channel.setChannelGroup(inner);
-        channel.setFrequency(float(kClipRate) * Pitch(v));
-        float p[3];
-        Position(v, p);
-        const AudioKit::Vector position{p[0], p[1], p[2]};
-        channel.set3DAttributes(&position, nullptr);
-    }
-    for (auto _ : state)
-    {
-        system->update();
-        system->mixBlocks(1);
-        system->clearCapturedFrames();
-    }
-    SetAudioRate(state);
-    system->release();
+    PlayVoices(system, [inner](int) { return inner; });
+    MixBlocksWhileTimed(state, system);
 }
 BENCHMARK(BM_KitMix)->Unit(benchmark::kMicrosecond);
 
@@ -169,23 +182,7 @@ void BM_KitMixWithUnits(benchmark::State& state)
         low->setParameter(0, 2000.0f + 1000.0f * float(g));
         sources[g]->addDSP(low);
     }
-    for (int v = 0; v < kVoices; ++v)
-    {
-        const std::vector<unsigned char> wav = FloatWav(Clip(v));
-        AudioKit::CreateSoundExInfo info;
-        info.length = unsigned(wav.size());
-        AudioKit::Sound* sound = nullptr;
-        system->createSound(reinterpret_cast<const char*>(wav.data()),
-                            AudioKit::kModeOpenMemory | AudioKit::kMode3D | AudioKit::kModeLoopNormal, &info, &sound);
-        AudioKit::Channel channel;
-        system->playSound(AudioKit::kChannelFree, sound, false, &channel);
-        channel.setChannelGroup(sources[v % 8]);
-        channel.setFrequency(float(kClipRate) * Pitch(v));
-        float p[3];
-        Position(v, p);
-        const AudioKit::Vector position{p[0], p[1], p[2]};
-        channel.set3DAttributes(&position, nullptr);
-    }
+    PlayVoices(system, [&sources](int v) { return sources[v % 8]; });
     for (int s = 0; s < 4; ++s)
     {
         AudioKit::CreateSoundExInfo info;
@@ -199,14 +196,7 @@ void BM_KitMixWithUnits(benchmark::State& state)
         system->playSound(AudioKit::kChannelFree, stream, false, &channel);
         channel.setChannelGroup(listener);
     }
-    for (auto _ : state)
-    {
-        system->update();
-        system->mixBlocks(1);
-        system->clearCapturedFrames();
-    }
-    SetAudioRate(state);
-    system->release();
+    MixBlocksWhileTimed(state, system);
 }
 BENCHMARK(BM_KitMixWithUnits)->Unit(benchmark::kMicrosecond);
 

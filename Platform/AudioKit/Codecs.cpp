@@ -122,13 +122,18 @@ public:
     }
     void Added(size_t count) { m_Size += count; }
     size_t Size() const { return m_Size; }
-    // Hands the frames to the sound.
-    void Finish(int channels)
+    // Hands the frames to the sound, with its type and layout (compressed sounds report 16 bits).
+    void Finish(int type, int channels, float rate)
     {
         KitFree(m_Out.samples, m_Out.memoryType);
         m_Out.samples = m_Buffer;
         m_Out.frames = m_Size / size_t(channels);
         m_Buffer = nullptr;
+        m_Out.type = type;
+        m_Out.format = kFormatPCM16;
+        m_Out.channels = channels;
+        m_Out.bits = 16;
+        m_Out.frequency = rate;
     }
 
 private:
@@ -263,12 +268,7 @@ Result DecodeOgg(const unsigned char* data, size_t length, DecodedSound& out)
         return result;
     if (sink.Size() == 0)
         return kErrFormat;
-    sink.Finish(channels);
-    out.type = kSoundTypeOggVorbis;
-    out.format = kFormatPCM16;
-    out.channels = channels;
-    out.bits = 16;
-    out.frequency = float(rate);
+    sink.Finish(kSoundTypeOggVorbis, channels, float(rate));
     return kOk;
 }
 
@@ -315,12 +315,7 @@ Result DecodeMPEG(const unsigned char* data, size_t length, unsigned mode, Decod
     }
     if (sink.Size() / size_t(channels) == 0)
         return kErrFormat;
-    sink.Finish(channels);
-    out.type = kSoundTypeMPEG;
-    out.format = kFormatPCM16;
-    out.channels = channels;
-    out.bits = 16;
-    out.frequency = float(rate);
+    sink.Finish(kSoundTypeMPEG, channels, float(rate));
     return kOk;
 }
 

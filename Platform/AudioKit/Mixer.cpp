@@ -83,6 +83,28 @@ void Mixer::Publish()
 
 thread_local const DSPObject* t_RunningCallback = nullptr;
 
+namespace
+{
+// A block's linear gain ramp from the voice's last gains to the snapshot's (the first block of a voice
+// starts at its target).
+struct GainRamp
+{
+    float startLeft, startRight, stepLeft, stepRight;
+};
+
+GainRamp BeginRamp(const VoiceParams& params, VoiceState& voice, unsigned count)
+{
+    if (!voice.started)
+    {
+        voice.gainLeft = params.gainLeft;
+        voice.gainRight = params.gainRight;
+        voice.started = true;
+    }
+    return GainRamp{voice.gainLeft, voice.gainRight, (params.gainLeft - voice.gainLeft) / float(count),
+                    (params.gainRight - voice.gainRight) / float(count)};
+}
+} // namespace
+
 void Mixer::RunChain(const Snapshot& snapshot, uint32_t firstRun, uint32_t runCount, float* block)
 {
     const size_t floats = size_t(m_BlockLength) * kOutputChannels;
@@ -118,16 +140,10 @@ void Mixer::MixDSPVoice(const Snapshot& snapshot, const VoiceParams& params, Voi
     std::memset(signal, 0, floats * sizeof(float));
     if (params.run >= 0)
         RunChain(snapshot, uint32_t(params.run), 1, signal);
-    if (!voice.started)
-    {
-        voice.gainLeft = params.gainLeft;
-        voice.gainRight = params.gainRight;
-        voice.started = true;
-    }
     const unsigned count = m_BlockLength - first;
-    const float startLeft = voice.gainLeft, startRight = voice.gainRight;
-    const float stepLeft = (params.gainLeft - startLeft) / float(count);
-    const float stepRight = (params.gainRight - startRight) / float(count);
+    const GainRamp ramp = BeginRamp(params, voice, count);
+    const float startLeft = ramp.startLeft, startRight = ramp.startRight;
+    const float stepLeft = ramp.stepLeft, stepRight = ramp.stepRight;
     // The unit's output lines up with the block (its first frames are dropped with a start delay).
     for (unsigned i = 0; i < count; ++i)
     {
@@ -276,16 +292,10 @@ void Mixer::MixVoice(const VoiceParams& params, VoiceState& voice, unsigned firs
     const int64_t length = int64_t(frames) << 32;
     const int64_t last = int64_t(frames - 1) << 32;
     const int64_t step = params.step;
-    if (!voice.started)
-    {
-        voice.gainLeft = params.gainLeft;
-        voice.gainRight = params.gainRight;
-        voice.started = true;
-    }
     const unsigned count = m_BlockLength - first;
-    const float startLeft = voice.gainLeft, startRight = voice.gainRight;
-    const float stepLeft = (params.gainLeft - startLeft) / float(count);
-    const float stepRight = (params.gainRight - startRight) / float(count);
+    const GainRamp ramp = BeginRamp(params, voice, count);
+    const float startLeft = ramp.startLeft, startRight = ramp.startRight;
+    const float stepLeft = ramp.stepLeft, stepRight = ramp.stepRight;
     int64_t position = voice.position;
     if (voice.fresh && step < 0 && position == 0)
         position = last;
