@@ -310,7 +310,7 @@ class AudioKitReverbZones : public CaptureFixture
 {
 protected:
     // A 3D noise burst at the listener, then silence: the frames with the zone's reverb.
-    std::vector<float> Burst(const AudioKit::Vector& listener)
+    std::vector<float> Burst(const AudioKit::Vector& listener, int sendRoom = 0)
     {
         system->set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr);
         std::vector<float> noise(4800);
@@ -323,6 +323,9 @@ protected:
         AudioKit::Sound* sound = MakeSound(noise, AudioKit::kModeLoopOff | AudioKit::kMode3D);
         AudioKit::Channel channel = Play(sound, true);
         channel.set3DAttributes(&listener, nullptr);
+        AudioKit::ReverbChannelProperties send;
+        send.room = sendRoom;
+        channel.setReverbProperties(&send);
         channel.setPaused(false);
         system->clearCapturedFrames();
         system->update();
@@ -362,6 +365,13 @@ TEST_F(AudioKitReverbZones, AZoneReachesAsFarAsItsMaxDistance)
     const std::vector<float> between = Burst(AudioKit::Vector{12.5f, 0.0f, 0.0f});
     EXPECT_LT(Rms(between, 0, 4800 + 2400, 4800 + 24000), Rms(inside, 0, 4800 + 2400, 4800 + 24000));
     EXPECT_GT(Rms(between, 0, 4800 + 2400, 4800 + 24000), 1e-5);
+    // A channel whose send is room -10000 sends nothing; -2000 sends a tenth.
+    EXPECT_EQ(Burst(AudioKit::Vector{20.0f, 0.0f, 0.0f}), dry);
+    EXPECT_EQ(Burst(AudioKit::Vector{5.0f, 0.0f, 0.0f}, -10000), dry);
+    EXPECT_EQ(Burst(AudioKit::Vector{20.0f, 0.0f, 0.0f}), dry);
+    const std::vector<float> tenth = Burst(AudioKit::Vector{5.0f, 0.0f, 0.0f}, -2000);
+    EXPECT_NEAR(Rms(tenth, 0, 4800 + 2400, 4800 + 24000), 0.1 * Rms(inside, 0, 4800 + 2400, 4800 + 24000),
+                0.01 * Rms(inside, 0, 4800 + 2400, 4800 + 24000));
     // Inactive or off (environment -1): nothing.
     zone->setActive(false);
     EXPECT_EQ(Burst(AudioKit::Vector{5.0f, 0.0f, 0.0f}), dry);
