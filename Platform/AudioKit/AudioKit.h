@@ -349,6 +349,11 @@ protected:
     ~Reverb() = default;
 };
 
+namespace TestHooks
+{
+unsigned StreamUnderruns(const Channel& channel);
+}
+
 // Channels ------------------------------------------------------------------------------------------------
 // A value handle: a channel slot and its generation. A handle of a stopped, stolen or retired channel
 // answers kErrInvalidChannel and never touches the slot's next user. A default handle is no channel.
@@ -417,6 +422,7 @@ private:
     friend struct SystemState;
     friend class System;
     friend class CallScope;
+    friend unsigned TestHooks::StreamUnderruns(const Channel& channel);
     Channel(System* system, uint32_t slot, uint32_t generation)
         : m_System(system), m_Slot(slot), m_Generation(generation)
     {
@@ -578,6 +584,8 @@ void SetDriverCount(int count);
 void AcceptAnySpeakerMode(bool accept);
 // Names an OpenAL playback device in place of KAVRA_AUDIO_DEVICE (null: the environment's).
 void SetDeviceName(const char* name);
+// The blocks a stream channel played silent because its frames were not decoded yet (0 for others).
+unsigned StreamUnderruns(const Channel& channel);
 void Reset();
 } // namespace TestHooks
 } // namespace AudioKit

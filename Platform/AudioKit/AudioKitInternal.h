@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -174,6 +177,40 @@ bool LooksLikeOgg(const unsigned char* data, size_t length);
 // Where three chained MPEG frame headers begin (after an ID3v2 tag; search: anywhere in the first 64 KiB
 // after it), SIZE_MAX when they are not there.
 size_t FindMPEGStart(const unsigned char* data, size_t length, bool search);
+// The rate and channel count of the MPEG frame header at header (four bytes).
+void MPEGHeaderFormat(const unsigned char* header, int* rate, int* channels);
+
+// Streams ----------------------------------------------------------------------------------------------------
+// The frames of one play of a stream sound, addressed by absolute frame (see Streams.cpp).
+struct StreamRing
+{
+    float* frames = nullptr; // capacity x channels
+    float* window = nullptr; // the mixer's linear copy of a block's frames
+    unsigned capacity = 0;   // a power of two
+    uint16_t channels = 0;
+    uint64_t origin = 0;
+    bool loop = false;
+    std::atomic<uint64_t> written{0};          // the stream thread's
+    std::atomic<uint64_t> consumed{0};         // the mixer's: frames before it may be overwritten
+    std::atomic<uint64_t> total{UINT64_MAX};   // where a stream that does not loop ends
+    std::atomic<uint32_t> underruns{0};        // blocks the mixer played silent for want of frames
+};
+struct StreamDecoder;
+StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t length, int channels, unsigned mode);
+void DestroyStreamDecoder(StreamDecoder* decoder);
+StreamRing* CreateStreamRing(int channels, uint64_t origin, bool loop);
+void DestroyStreamRing(StreamRing* ring);
+
+// A stream sound's bytes, decoder and current ring (the stream thread's, under the stream lock).
+struct StreamJob
+{
+    KitVector<unsigned char, kMemoryStreamFile> bytes;
+    StreamDecoder* decoder = nullptr;
+    StreamRing* ring = nullptr;
+    uint64_t skip = 0;
+    uint64_t decodedSinceOpen = 0;
+    bool finished = false;
+};
 // Bytes per sample of a kFormat*, 0 for none.
 int BytesOfFormat(int format);
 // Converts one frame run of PCM bytes to float32 (format kFormat*; bigEndian for RIFX and AIFF).
@@ -195,7 +232,8 @@ struct SoundObject final : Sound
     float frequency = 48000.0f;
     unsigned rawLength = 0;
     void* userData = nullptr;
-    SoundData* data = nullptr;
+    SoundData* data = nullptr; // a stream's has no samples, only its length
+    StreamJob* stream = nullptr;
 };
 
 // DSP units ------------------------------------------------------------------------------------------------------
@@ -271,6 +309,7 @@ struct ChannelMirror
     bool inUse = false;
     SoundObject* sound = nullptr;
     DSPObject* dsp = nullptr; // a channel of System::playDSP (no sound)
+    StreamRing* ring = nullptr; // a channel of a stream sound
     GroupObject* group = nullptr;
     float volume = 1.0f;
     float frequency = 48000.0f;
@@ -302,6 +341,7 @@ struct VoiceParams
     uint32_t generation = 0; // 0: no voice in this slot
     uint32_t seekSerial = 0;
     const SoundData* data = nullptr;
+    StreamRing* ring = nullptr; // a stream's frames (data then holds only the length)
     int64_t step = 0; // source frames per output frame, 32.32
     int64_t seekPosition = 0;
     uint64_t startClock = 0;
@@ -383,6 +423,13 @@ public:
     // (generation << 32 | frame) of the slot's voice after the last block.
     uint64_t PositionOf(uint32_t slot) const { return m_Positions[slot].load(std::memory_order_acquire); }
     void SetTee(WavWriter* tee) { m_Tee = tee; }
+    // Called at the start of every block on the mixing thread (outputs without a thread of their own
+    // decode their streams there).
+    void SetBeforeBlock(void (*beforeBlock)(void*), void* argument)
+    {
+        m_BeforeBlock = beforeBlock;
+        m_BeforeArgument = argument;
+    }
     void SetKeep(KitVector<float>* keep) { m_Keep = keep; }
 
     // The custom unit whose callback runs now, or null (another thread may ask).
@@ -390,6 +437,7 @@ public:
 
 private:
     void MixVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
+    void MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
     void MixDSPVoice(const Snapshot& snapshot, const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
     void RunChain(const Snapshot& snapshot, uint32_t firstRun, uint32_t runCount, float* block);
 
@@ -407,6 +455,8 @@ private:
     WavWriter* m_Tee = nullptr;
     KitVector<float>* m_Keep = nullptr;
     float* m_Work = nullptr; // two stereo blocks: a unit's input and output
+    void (*m_BeforeBlock)(void*) = nullptr;
+    void* m_BeforeArgument = nullptr;
     std::atomic<const DSPObject*> m_InCallback{nullptr};
 };
 
@@ -506,6 +556,13 @@ struct SystemState final : System
     // Units freed once the mixer has taken the snapshot of serial >= the paired value.
     KitVector<std::pair<DSPObject*, uint64_t>> retiredUnits;
     bool reverbOn = false; // some zone reaches the listener
+    // Streams: the stream thread decodes the jobs under the lock.
+    std::mutex streamMutex;
+    std::condition_variable streamWake;
+    std::thread streamThread;
+    bool streamStop = false;
+    KitVector<StreamJob*> streamJobs;
+    KitVector<std::pair<StreamRing*, uint64_t>> retiredRings;
 
     // Helpers
     ChannelMirror* Lookup(const Channel& channel);
@@ -527,10 +584,21 @@ struct SystemState final : System
     // The shared reverb unit's parameters from the active zones around the listener.
     void BlendReverbs();
     DSPObject* NewDSP(int type);
+    Result MakeStream(SoundObject* sound, const unsigned char* bytes, size_t length, unsigned mode);
+    // A new ring for a play of the stream from frame origin (the earlier one retired); null without memory.
+    StreamRing* RestartStream(SoundObject* sound, uint64_t origin);
+    void EndStream(SoundObject* sound);
+    void StartStreamThread();
+    // Outputs without a thread: the streams are decoded before each block on the mixing thread, so
+    // the mix does not depend on how far a thread got.
+    bool streamsBeforeBlock = true;
+    static void RefillStreams(void* system);
+    void StopStreamThread();
     // A channel slot for a new play (FreeSlot done), -1 when every channel is busy with a more important one.
     int TakeSlot(int channelIndex);
     void StopOutput();
     Result StartOutput();
+    Result OpenOutput();
     void FreeAll();
     Channel HandleOf(uint32_t slot) { return Channel(this, slot, channels[slot].generation); }
 };

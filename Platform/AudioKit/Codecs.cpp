@@ -187,6 +187,11 @@ struct MPG123Handle
 };
 } // namespace
 
+void MPEGHeaderFormat(const unsigned char* header, int* rate, int* channels)
+{
+    MPEGFrameLength(header, rate, channels);
+}
+
 size_t FindMPEGStart(const unsigned char* data, size_t length, bool search)
 {
     size_t start = ID3v2Length(data, length);

@@ -132,6 +132,54 @@ void Mixer::RunChain(const Snapshot& snapshot, uint32_t firstRun, uint32_t runCo
     }
 }
 
+void Mixer::MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out)
+{
+    StreamRing& ring = *params.ring;
+    const int64_t step = params.step;
+    if (step <= 0)
+        return; // a stream plays forwards only: held
+    const unsigned count = m_BlockLength - first;
+    const uint64_t base = uint64_t(voice.position >> 32);
+    // The block's frames and the neighbour of its last one.
+    const uint64_t needed = uint64_t((voice.position + step * int64_t(count)) >> 32) + 2 - base;
+    const uint64_t written = ring.written.load(std::memory_order_acquire);
+    const uint64_t total = ring.total.load(std::memory_order_acquire);
+    const uint64_t have = written > base ? written - base : 0;
+    if (have < needed && total == UINT64_MAX)
+    {
+        // Not decoded yet: this block is silent, the stream catches up.
+        ring.underruns.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const uint64_t frames = std::min(needed, have);
+    if (frames == 0)
+    {
+        voice.ended = true;
+        return;
+    }
+    const size_t channels = ring.channels;
+    for (uint64_t i = 0; i < frames; ++i)
+        std::memcpy(ring.window + size_t(i) * channels,
+                    ring.frames + size_t((base + i) & (ring.capacity - 1)) * channels, sizeof(float) * channels);
+    // The window is a sound of its own, positions relative to its first frame: the same arithmetic as
+    // the whole sound's, so a stream plays the frames of its sample form.
+    SoundData window;
+    window.samples = ring.window;
+    window.frames = uint32_t(frames);
+    window.channels = uint16_t(channels);
+    VoiceParams windowParams = params;
+    windowParams.data = &window;
+    windowParams.loop = false;
+    const int64_t offset = int64_t(base) << 32;
+    voice.position -= offset;
+    MixVoice(windowParams, voice, first, out);
+    voice.position += offset;
+    // An end inside the window is the stream's end only when the window reaches it.
+    if (voice.ended && base + frames < total)
+        voice.ended = false;
+    ring.consumed.store(uint64_t(voice.position >> 32), std::memory_order_release);
+}
+
 void Mixer::MixDSPVoice(const Snapshot& snapshot, const VoiceParams& params, VoiceState& voice, unsigned first,
                         float* out)
 {
@@ -157,6 +205,8 @@ void Mixer::MixDSPVoice(const Snapshot& snapshot, const VoiceParams& params, Voi
 
 void Mixer::MixBlock(float* out)
 {
+    if (m_BeforeBlock != nullptr)
+        m_BeforeBlock(m_BeforeArgument);
     if ((m_Middle.load(std::memory_order_acquire) & kFresh) != 0)
     {
         uint32_t previous = m_Middle.exchange(m_Front, std::memory_order_acq_rel);
@@ -202,6 +252,15 @@ void Mixer::MixBlock(float* out)
         if (params.unit)
         {
             MixDSPVoice(snapshot, params, voice, first, target(params.bus));
+            continue;
+        }
+        if (params.ring != nullptr)
+        {
+            MixStreamVoice(params, voice, first, target(params.bus));
+            m_Positions[slot].store(uint64_t(voice.generation) << 32 | uint64_t(uint32_t(voice.position >> 32)),
+                                    std::memory_order_release);
+            if (voice.ended)
+                m_Ended[slot].store(voice.generation, std::memory_order_release);
             continue;
         }
         if (params.send && snapshot.reverbBus >= 0)

@@ -223,6 +223,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     object->system = s;
     object->userData = exinfo != nullptr ? exinfo->userData : nullptr;
     DecodedSound decoded(stream ? kMemoryStreamDecode : kMemorySample);
+    KitVector<unsigned char> fileBytes;
     Result result;
     if (user)
         result = ReadUserPCM(object, *exinfo, decoded);
@@ -234,18 +235,32 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     }
     else
     {
-        KitVector<unsigned char> bytes;
-        result = ReadFileBytes(nameOrData, (mode & kModeUnicode) != 0, exinfo, bytes);
+        result = ReadFileBytes(nameOrData, (mode & kModeUnicode) != 0, exinfo, fileBytes);
         if (result == kOk)
-            result = DecodeSound(bytes.data(), bytes.size(), exinfo != nullptr ? exinfo->suggestedSoundType : 0, exinfo,
-                                 raw, mode, decoded);
-        object->rawLength = unsigned(bytes.size());
+            result = DecodeSound(fileBytes.data(), fileBytes.size(), exinfo != nullptr ? exinfo->suggestedSoundType : 0,
+                                 exinfo, raw, mode, decoded);
+        object->rawLength = unsigned(fileBytes.size());
+    }
+    // Ogg and MPEG streams keep their bytes and decode as they play; the decode above gave their length.
+    const bool streamed = result == kOk && stream && !user &&
+                          (decoded.type == kSoundTypeOggVorbis || decoded.type == kSoundTypeMPEG);
+    if (streamed)
+    {
+        object->type = decoded.type;
+        object->channels = decoded.channels;
+        object->mode = mode;
+        result = memory ? s->MakeStream(object, reinterpret_cast<const unsigned char*>(nameOrData), exinfo->length, mode)
+                        : s->MakeStream(object, fileBytes.data(), fileBytes.size(), mode);
+        KitFree(decoded.samples, decoded.memoryType);
+        decoded.samples = nullptr;
     }
     SoundData* data = result == kOk ? KitNew<SoundData>(decoded.memoryType) : nullptr;
     if (result == kOk && data == nullptr)
         result = kErrMemory;
     if (result != kOk)
     {
+        if (object->stream != nullptr)
+            s->EndStream(object);
         KitDelete(object, kMemoryNormal);
         return call_.Done(result);
     }

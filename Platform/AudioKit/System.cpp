@@ -139,6 +139,9 @@ void SystemState::ReleaseSound(SoundObject* sound)
 {
     if (initialized)
         StopChannelsOf(sound);
+    // The stream thread lets go of its decoder and ring before they go.
+    if (sound->stream != nullptr)
+        EndStream(sound);
     sounds.erase(std::find(sounds.begin(), sounds.end(), sound));
     if (sound->data != nullptr)
     {
@@ -204,6 +207,16 @@ void SystemState::FreeRetiredData(bool all)
             retiredUnits[kept++] = retiredUnits[i];
     }
     retiredUnits.resize(kept);
+    kept = 0;
+    for (size_t i = 0; i < retiredRings.size(); ++i)
+    {
+        auto [ring, serial] = retiredRings[i];
+        if (all || (threaded ? acquired >= serial : commitSerial >= serial))
+            DestroyStreamRing(ring);
+        else
+            retiredRings[kept++] = retiredRings[i];
+    }
+    retiredRings.resize(kept);
 }
 
 // The commit --------------------------------------------------------------------------------------------------
@@ -283,6 +296,7 @@ void SystemState::Commit()
         p.seekSerial = m.seekSerial;
         p.seekPosition = m.seekPosition;
         p.data = m.sound != nullptr ? m.sound->data : nullptr;
+        p.ring = m.ring;
         p.bus = m.group->bus;
         p.unit = m.dsp != nullptr;
         p.run = -1;
@@ -384,6 +398,18 @@ void SystemState::MixCaptureBlocks(uint64_t count)
 
 Result SystemState::StartOutput()
 {
+    // Outputs with a thread of their own get the stream thread; the others decode before each block
+    // (set once no thread of an output runs).
+    mixer.SetBeforeBlock(nullptr, nullptr);
+    const Result result = OpenOutput();
+    streamsBeforeBlock = out == nullptr || !out->Threaded();
+    if (streamsBeforeBlock)
+        mixer.SetBeforeBlock(&SystemState::RefillStreams, this);
+    return result;
+}
+
+Result SystemState::OpenOutput()
+{
     HostAudioChoice host = HostChoice();
     virtualTime = false;
     clockSeconds = nullptr;
@@ -450,6 +476,7 @@ void SystemState::StopOutput()
 void SystemState::FreeAll()
 {
     StopOutput();
+    StopStreamThread();
     if (tee != nullptr)
     {
         mixer.SetTee(nullptr);
@@ -493,6 +520,8 @@ void SystemState::FreeAll()
     KitVector<GroupObject*>().swap(groups);
     KitVector<std::pair<SoundData*, uint64_t>>().swap(retiredData);
     KitVector<std::pair<DSPObject*, uint64_t>>().swap(retiredUnits);
+    KitVector<std::pair<StreamRing*, uint64_t>>().swap(retiredRings);
+    KitVector<StreamJob*>().swap(streamJobs);
     KitVector<DSPObject*>().swap(dsps);
     KitVector<ReverbObject*>().swap(reverbs);
 }
@@ -931,6 +960,15 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
     m.priority = kNewChannelPriority;
     m.paused = paused;
     m.playSerial = ++s->playSerial;
+    if (object->stream != nullptr)
+    {
+        m.ring = s->RestartStream(object, 0);
+        if (m.ring == nullptr)
+        {
+            s->FreeSlot(uint32_t(slot));
+            return call_.Done(kErrMemory);
+        }
+    }
     *channel = s->HandleOf(uint32_t(slot));
     call_.Args(*channel);
     return call_.Done(kOk);

@@ -106,6 +106,49 @@ TEST_F(AudioKitCodecs, OggStreamPlaysTheSameSamplesAsTheSample)
     EXPECT_EQ(PlayedLeft(sample, 30000), PlayedLeft(stream, 30000));
 }
 
+TEST_F(AudioKitCodecs, StreamsLoopAndSeekFrameForFrameLikeTheSample)
+{
+    for (bool mp3 : {false, true})
+    {
+        SCOPED_TRACE(mp3 ? "MPEG" : "Ogg");
+        const std::vector<float> tone = Sine(523.0, 20000, 0.4f);
+        const std::vector<unsigned char> bytes = mp3 ? EncodeMp3(tone, 1, 48000) : EncodeOgg(tone, 1, 48000);
+        AudioKit::Sound* sample = nullptr;
+        AudioKit::Sound* stream = nullptr;
+        ASSERT_EQ(FromBytes(bytes, &sample, 0, AudioKit::kModeLoopNormal), AudioKit::kOk);
+        ASSERT_EQ(FromBytes(bytes, &stream, 0, AudioKit::kModeLoopNormal | AudioKit::kModeCreateStream), AudioKit::kOk);
+        unsigned sampleLength = 0, streamLength = 0;
+        sample->getLength(&sampleLength, AudioKit::kTimeUnitPCM);
+        stream->getLength(&streamLength, AudioKit::kTimeUnitPCM);
+        EXPECT_EQ(streamLength, sampleLength);
+        // Three rounds and more, at a pitch that reads between frames.
+        auto played = [&](AudioKit::Sound* sound, unsigned from) {
+            system->clearCapturedFrames();
+            AudioKit::Channel channel = Play(sound, true);
+            channel.setFrequency(52000.0f);
+            if (from != 0)
+            {
+                EXPECT_EQ(channel.setPosition(from, AudioKit::kTimeUnitPCM), AudioKit::kOk);
+            }
+            channel.setPaused(false);
+            system->update();
+            system->mixBlocks(60);
+            unsigned position = 0;
+            channel.getPosition(&position, AudioKit::kTimeUnitPCM);
+            EXPECT_LT(position, sampleLength);
+            channel.stop();
+            system->update();
+            return Frames();
+        };
+        const std::vector<float> fromSample = played(sample, 0);
+        EXPECT_GT(CountSounding(fromSample), 59 * kBlock);
+        EXPECT_EQ(played(stream, 0), fromSample);
+        EXPECT_EQ(played(stream, 12345), played(sample, 12345));
+        sample->release();
+        stream->release();
+    }
+}
+
 TEST_F(AudioKitCodecs, ASecondPlayOfAStreamStopsTheFirst)
 {
     AudioKit::Sound* stream = nullptr;

@@ -25,6 +25,51 @@ int CountingRead(AudioKit::DSP* dsp, float*, float* out, unsigned length, int ch
     return 0;
 }
 
+TEST(AudioKitRealTimeUnits, AStreamOnTheStreamThreadPlaysWithoutGaps)
+{
+    AudioKit::TestHooks::Reset();
+    AudioKit::System* system = nullptr;
+    AudioKit::System_Create(&system);
+    system->setOutput(AudioKit::kOutputNoSound);
+    system->setDSPBufferSize(512, 4);
+    ASSERT_EQ(system->init(8, 0, nullptr), AudioKit::kOk);
+    const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 96000, 0.4f), 1, 48000, 0.1f);
+    AudioKit::CreateSoundExInfo info;
+    info.length = unsigned(ogg.size());
+    AudioKit::Sound* stream = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(ogg.data()),
+                                  AudioKit::kModeOpenMemory | AudioKit::kModeCreateStream | AudioKit::kModeLoopNormal |
+                                      AudioKit::kMode2D,
+                                  &info, &stream),
+              AudioKit::kOk);
+    AudioKit::Channel channel;
+    ASSERT_EQ(system->playSound(AudioKit::kChannelFree, stream, false, &channel), AudioKit::kOk);
+    // Once it sounds, the thread keeps ahead of the mixer (the ring holds many blocks).
+    unsigned position = 0;
+    for (int i = 0; i < 2000 && position == 0; ++i)
+    {
+        system->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        channel.getPosition(&position, AudioKit::kTimeUnitPCM);
+    }
+    ASSERT_GT(position, 0u);
+    const unsigned started = AudioKit::TestHooks::StreamUnderruns(channel);
+    for (int i = 0; i < 200; ++i)
+    {
+        system->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(AudioKit::TestHooks::StreamUnderruns(channel), started);
+    bool playing = false;
+    channel.isPlaying(&playing);
+    EXPECT_TRUE(playing);
+    // Released while it plays: its channel stops and the decode lets go first.
+    EXPECT_EQ(stream->release(), AudioKit::kOk);
+    EXPECT_EQ(channel.isPlaying(&playing), AudioKit::kErrInvalidChannel);
+    system->update();
+    system->release();
+}
+
 TEST(AudioKitRealTimeUnits, UnitsStreamsAndZonesChangeWhileTheMixerRuns)
 {
     AudioKit::TestHooks::Reset();
