@@ -171,14 +171,12 @@ struct DecodedSound
 // is tried first; then the content decides, in the order WAV, AIFF, Ogg, MPEG. mode: kModeMPEGSearch.
 Result DecodeSound(const unsigned char* data, size_t length, int suggestedType, const CreateSoundExInfo* exinfo,
                    bool raw, unsigned mode, DecodedSound& out);
-Result DecodeOgg(const unsigned char* data, size_t length, DecodedSound& out);
-Result DecodeMPEG(const unsigned char* data, size_t length, unsigned mode, DecodedSound& out);
+// Ogg Vorbis or MPEG audio decoded whole.
+Result DecodeCompressed(int type, const unsigned char* data, size_t length, unsigned mode, DecodedSound& out);
 bool LooksLikeOgg(const unsigned char* data, size_t length);
 // Where three chained MPEG frame headers begin (after an ID3v2 tag; search: anywhere in the first 64 KiB
 // after it), SIZE_MAX when they are not there.
 size_t FindMPEGStart(const unsigned char* data, size_t length, bool search);
-// The rate and channel count of the MPEG frame header at header (four bytes).
-void MPEGHeaderFormat(const unsigned char* header, int* rate, int* channels);
 
 // Streams ----------------------------------------------------------------------------------------------------
 // The frames of one play of a stream sound, addressed by absolute frame (see Streams.cpp).
@@ -195,9 +193,16 @@ struct StreamRing
     std::atomic<uint64_t> total{UINT64_MAX};   // where a stream that does not loop ends
     std::atomic<uint32_t> underruns{0};        // blocks the mixer played silent for want of frames
 };
+// An Ogg or MPEG decoder over bytes in memory (which outlive it), open at the beginning; null with the
+// result code when the bytes do not open.
+constexpr unsigned kStreamDecodeFrames = 4096;
 struct StreamDecoder;
-StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t length, int channels, unsigned mode);
+StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t length, unsigned mode, Result* result);
 void DestroyStreamDecoder(StreamDecoder* decoder);
+// From the beginning again.
+Result StreamDecoderOpen(StreamDecoder* decoder);
+// Up to count frames, interleaved, in the decoder's own buffer; 0 at the end.
+size_t StreamDecoderRead(StreamDecoder* decoder, const float** frames, size_t count);
 StreamRing* CreateStreamRing(int channels, uint64_t origin, bool loop);
 void DestroyStreamRing(StreamRing* ring);
 

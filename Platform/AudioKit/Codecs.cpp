@@ -173,24 +173,7 @@ off_t MPEGSeek(void* source, off_t offset, int whence)
     return target;
 }
 
-struct MPG123Handle
-{
-    mpg123_handle* handle = nullptr;
-    ~MPG123Handle()
-    {
-        if (handle != nullptr)
-        {
-            mpg123_close(handle);
-            mpg123_delete(handle);
-        }
-    }
-};
 } // namespace
-
-void MPEGHeaderFormat(const unsigned char* header, int* rate, int* channels)
-{
-    MPEGFrameLength(header, rate, channels);
-}
 
 size_t FindMPEGStart(const unsigned char* data, size_t length, bool search)
 {
@@ -217,110 +200,208 @@ size_t FindMPEGStart(const unsigned char* data, size_t length, bool search)
     return SIZE_MAX;
 }
 
-// Decoded front to back as a stream (no seeking): a damaged page is a hole that is skipped, where the
-// library's seeking open would lose the pages after it. The length is what decodes.
-Result DecodeOgg(const unsigned char* data, size_t length, DecodedSound& out)
+// One decoder over bytes in memory, front to back: the sample form decodes it whole, a stream as it
+// plays. Ogg is opened without seeking: a damaged page is a hole that is skipped, where the library's
+// seeking open would lose the pages after it; the length is what decodes.
+struct StreamDecoder
 {
-    MemoryReader reader{data, length, 0};
-    const ov_callbacks callbacks{OggRead, nullptr, nullptr, nullptr};
-    OggVorbis_File file;
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
-        return kErrFormat;
-    Result result = kOk;
-    const vorbis_info* info = ov_info(&file, -1);
-    if (info == nullptr || info->channels < 1 || info->channels > kMaxInputChannels || info->rate < 1 ||
-        info->rate > kMaxCodecRate)
-        result = kErrFormat;
-    const int channels = result == kOk ? info->channels : 0;
-    const long rate = result == kOk ? info->rate : 0;
-    SampleSink sink(out);
-    while (result == kOk)
+    int type = kSoundTypeUnknown;
+    int channels = 0;
+    long rate = 0;
+    unsigned mode = 0;
+    const unsigned char* bytes = nullptr;
+    size_t length = 0;
+    size_t start = 0; // MPEG: where the frames begin
+    MemoryReader reader{nullptr, 0, 0};
+    bool open = false;
+    OggVorbis_File ogg;
+    mpg123_handle* mpeg = nullptr;
+    float scratch[kStreamDecodeFrames * kMaxInputChannels];
+
+    ~StreamDecoder() { Close(); }
+    void Close()
     {
-        float** pcm = nullptr;
-        int section = 0;
-        const long got = ov_read_float(&file, &pcm, 4096, &section);
-        if (got == OV_HOLE)
-            continue;
-        if (got <= 0)
-            break; // the end, or a read error: the sound ends here
-        const vorbis_info* now = ov_info(&file, -1);
-        if (now == nullptr || now->channels != channels)
-            break; // a chained stream of another layout: the sound ends with the first
-        float* o = sink.Reserve(size_t(got) * size_t(channels), channels);
+        if (open && type == kSoundTypeOggVorbis)
+            ov_clear(&ogg);
+        if (mpeg != nullptr)
+        {
+            mpg123_close(mpeg);
+            mpg123_delete(mpeg);
+            mpeg = nullptr;
+        }
+        open = false;
+    }
+
+    // (Again) from the beginning; a layout other than the first open's is refused.
+    Result Open()
+    {
+        Close();
+        reader = MemoryReader{bytes, length, type == kSoundTypeMPEG ? start : 0};
+        int gotChannels = 0;
+        long gotRate = 0;
+        if (type == kSoundTypeOggVorbis)
+        {
+            if (ov_open_callbacks(&reader, &ogg, nullptr, 0, ov_callbacks{OggRead, nullptr, nullptr, nullptr}) != 0)
+                return kErrFormat;
+            open = true;
+            const vorbis_info* info = ov_info(&ogg, -1);
+            if (info == nullptr)
+                return kErrFormat;
+            gotChannels = info->channels;
+            gotRate = info->rate;
+        }
+        else
+        {
+            if (!InitMPG123())
+                return kErrFormat;
+            int headerRate = 0, headerChannels = 0;
+            MPEGFrameLength(bytes + start, &headerRate, &headerChannels);
+            int error = 0;
+            mpeg = mpg123_new(nullptr, &error);
+            if (mpeg == nullptr)
+                return kErrMemory;
+            mpg123_param(mpeg, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+            int encoding = 0;
+            // float32 at the file's rate and channels.
+            if (mpg123_format_none(mpeg) != MPG123_OK ||
+                mpg123_format(mpeg, headerRate, headerChannels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32) !=
+                    MPG123_OK ||
+                mpg123_replace_reader_handle(mpeg, MPEGRead, MPEGSeek, nullptr) != MPG123_OK ||
+                mpg123_open_handle(mpeg, &reader) != MPG123_OK ||
+                mpg123_getformat(mpeg, &gotRate, &gotChannels, &encoding) != MPG123_OK || gotRate != headerRate ||
+                gotChannels != headerChannels || encoding != MPG123_ENC_FLOAT_32)
+                return kErrFormat;
+            open = true;
+        }
+        if (gotChannels < 1 || gotChannels > kMaxInputChannels || gotRate < 1 || gotRate > kMaxCodecRate ||
+            (channels != 0 && (gotChannels != channels || gotRate != rate)))
+            return kErrFormat;
+        channels = gotChannels;
+        rate = gotRate;
+        return kOk;
+    }
+
+    // Up to frames frames (interleaved) into out; 0 at the end, or on a read error (which ends the sound).
+    size_t Decode(float* out, size_t frames)
+    {
+        if (!open)
+            return 0;
+        if (type == kSoundTypeOggVorbis)
+        {
+            for (;;)
+            {
+                float** pcm = nullptr;
+                int section = 0;
+                const long got = ov_read_float(&ogg, &pcm, int(std::min<size_t>(frames, 4096)), &section);
+                if (got == OV_HOLE)
+                    continue;
+                if (got <= 0)
+                    return 0;
+                const vorbis_info* now = ov_info(&ogg, -1);
+                if (now == nullptr || now->channels != channels)
+                    return 0; // a chained stream of another layout: the sound ends with the first
+                if (channels == 2)
+                {
+                    const float* left = pcm[0];
+                    const float* right = pcm[1];
+                    for (long i = 0; i < got; ++i)
+                    {
+                        out[2 * i] = left[i];
+                        out[2 * i + 1] = right[i];
+                    }
+                }
+                else
+                    for (long i = 0; i < got; ++i)
+                        for (int c = 0; c < channels; ++c)
+                            out[size_t(i) * size_t(channels) + size_t(c)] = pcm[c][i];
+                return size_t(got);
+            }
+        }
+        for (;;)
+        {
+            size_t bytesOut = 0;
+            const int answer = mpg123_read(mpeg, reinterpret_cast<unsigned char*>(out),
+                                           frames * size_t(channels) * sizeof(float), &bytesOut);
+            const size_t got = bytesOut / (sizeof(float) * size_t(channels));
+            if (got > 0)
+                return got;
+            if (answer != MPG123_NEW_FORMAT)
+                return 0; // the end, or bad data past the accepted start
+        }
+    }
+};
+
+StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t length, unsigned mode, Result* result)
+{
+    *result = kErrFormat;
+    const size_t start = type == kSoundTypeMPEG ? FindMPEGStart(bytes, length, (mode & kModeMPEGSearch) != 0) : 0;
+    if (start == SIZE_MAX || (type != kSoundTypeOggVorbis && type != kSoundTypeMPEG))
+        return nullptr;
+    StreamDecoder* decoder = KitNew<StreamDecoder>(kMemoryStreamDecode);
+    if (decoder == nullptr)
+    {
+        *result = kErrMemory;
+        return nullptr;
+    }
+    decoder->type = type;
+    decoder->bytes = bytes;
+    decoder->length = length;
+    decoder->mode = mode;
+    decoder->start = start;
+    *result = decoder->Open();
+    if (*result != kOk)
+    {
+        DestroyStreamDecoder(decoder);
+        return nullptr;
+    }
+    return decoder;
+}
+
+void DestroyStreamDecoder(StreamDecoder* decoder)
+{
+    KitDelete(decoder, kMemoryStreamDecode);
+}
+
+Result StreamDecoderOpen(StreamDecoder* decoder)
+{
+    return decoder->Open();
+}
+
+size_t StreamDecoderRead(StreamDecoder* decoder, const float** frames, size_t count)
+{
+    const size_t got = decoder->Decode(decoder->scratch, std::min<size_t>(count, kStreamDecodeFrames));
+    *frames = decoder->scratch;
+    return got;
+}
+
+Result DecodeCompressed(int type, const unsigned char* data, size_t length, unsigned mode, DecodedSound& out)
+{
+    Result result;
+    StreamDecoder* decoder = CreateStreamDecoder(type, data, length, mode, &result);
+    if (decoder == nullptr)
+        return result;
+    const int channels = decoder->channels;
+    SampleSink sink(out);
+    for (;;)
+    {
+        float* o = sink.Reserve(size_t(kStreamDecodeFrames) * size_t(channels), channels);
         if (o == nullptr)
         {
             result = kErrFormat;
             break;
         }
-        if (channels == 2)
-        {
-            const float* left = pcm[0];
-            const float* right = pcm[1];
-            for (long i = 0; i < got; ++i)
-            {
-                o[2 * i] = left[i];
-                o[2 * i + 1] = right[i];
-            }
-        }
-        else
-            for (long i = 0; i < got; ++i)
-                for (int c = 0; c < channels; ++c)
-                    *o++ = pcm[c][i];
-        sink.Added(size_t(got) * size_t(channels));
+        const size_t got = decoder->Decode(o, kStreamDecodeFrames);
+        if (got == 0)
+            break;
+        sink.Added(got * size_t(channels));
     }
-    ov_clear(&file);
+    const long rate = decoder->rate;
+    DestroyStreamDecoder(decoder);
     if (result != kOk)
         return result;
     if (sink.Size() == 0)
         return kErrFormat;
-    sink.Finish(kSoundTypeOggVorbis, channels, float(rate));
-    return kOk;
-}
-
-Result DecodeMPEG(const unsigned char* data, size_t length, unsigned mode, DecodedSound& out)
-{
-    const size_t start = FindMPEGStart(data, length, (mode & kModeMPEGSearch) != 0);
-    if (start == SIZE_MAX)
-        return kErrFormat;
-    if (!InitMPG123())
-        return kErrFormat;
-    int rate = 0, channels = 0;
-    MPEGFrameLength(data + start, &rate, &channels);
-    MPG123Handle h;
-    int error = 0;
-    h.handle = mpg123_new(nullptr, &error);
-    if (h.handle == nullptr)
-        return kErrMemory;
-    MemoryReader reader{data, length, start};
-    mpg123_param(h.handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    if (mpg123_format_none(h.handle) != MPG123_OK ||
-        mpg123_format(h.handle, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32) != MPG123_OK ||
-        mpg123_replace_reader_handle(h.handle, MPEGRead, MPEGSeek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(h.handle, &reader) != MPG123_OK)
-        return kErrFormat;
-    long gotRate = 0;
-    int gotChannels = 0, encoding = 0;
-    if (mpg123_getformat(h.handle, &gotRate, &gotChannels, &encoding) != MPG123_OK || gotRate != rate ||
-        gotChannels != channels || encoding != MPG123_ENC_FLOAT_32)
-        return kErrFormat;
-    // Decoded in pieces into a growing buffer: the header's estimate is only an estimate.
-    SampleSink sink(out);
-    for (;;)
-    {
-        float* o = sink.Reserve(16384 / sizeof(float), channels);
-        if (o == nullptr)
-            return kErrFormat;
-        size_t bytes = 0;
-        const int answer = mpg123_read(h.handle, o, 16384, &bytes);
-        sink.Added(bytes / sizeof(float));
-        if (answer == MPG123_NEW_FORMAT)
-            continue;
-        if (answer != MPG123_OK)
-            break; // the end, or bad data past the accepted start: the sound ends here
-    }
-    if (sink.Size() / size_t(channels) == 0)
-        return kErrFormat;
-    sink.Finish(kSoundTypeMPEG, channels, float(rate));
+    sink.Finish(type, channels, float(rate));
     return kOk;
 }
 

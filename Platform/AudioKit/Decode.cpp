@@ -292,9 +292,9 @@ Result DecodeSound(const unsigned char* data, size_t length, int suggestedType, 
         case kSoundTypeAIFF:
             return DecodeAiff(data, length, out);
         case kSoundTypeOggVorbis:
-            return DecodeOgg(data, length, out);
+            return DecodeCompressed(kSoundTypeOggVorbis, data, length, mode, out);
         case kSoundTypeMPEG:
-            return DecodeMPEG(data, length, mode, out);
+            return DecodeCompressed(kSoundTypeMPEG, data, length, mode, out);
         default:
             // Tracker modules (IT, MOD, S3M, XM) and XMA: no decoder.
             return kErrFormat;
