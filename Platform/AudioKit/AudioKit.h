@@ -10,6 +10,15 @@
 // the mixer never waits for the main thread) and retires the channels that ended. A real-time output
 // mixes on a thread of its own; the capture output mixes on the caller's thread. Mixing a block depends
 // only on the snapshots it was given, so every output gets the same samples.
+// Stream sounds (kModeCreateStream) of Ogg Vorbis and MPEG audio keep their bytes and decode as they
+// play, into a ring per play: on one stream thread per system under a real-time output, before each
+// block on the mixing thread under the capture and loopback outputs. The mixer never waits for a ring:
+// a block whose frames are not decoded yet is silent and the stream catches up. Other stream sounds
+// (WAV, AIFF, raw, user PCM) are decoded at creation like samples. A stream sound has one channel: a new
+// play stops the earlier one and starts from the beginning.
+// DSP units run on the mixer thread: a group with units mixes its channels and child groups into a bus
+// of its own, runs its chain on it and adds it into its parent's; custom units' callbacks run there one
+// at a time.
 //
 // Laws of the mix (ours):
 // - gain = volume x (mute ? 0 : 1) x the group volumes up to the master x 3D gain x cone gain;
@@ -199,7 +208,7 @@ struct CreateSoundExInfo
     int format = kFormatNone;
     unsigned decodeBufferSize = 0; // user PCM: bytes per read callback (0: 16384)
     int suggestedSoundType = kSoundTypeUnknown;
-    int audioQueuePolicy = 0; // streams of part 2
+    int audioQueuePolicy = 0; // accepted, ignored
     void* userData = nullptr;
     PCMReadCallback pcmReadCallback = nullptr;
     PCMSetPositionCallback pcmSetPositionCallback = nullptr;

@@ -1,5 +1,5 @@
-// Sounds (creation from memory, paths, user callbacks and raw PCM; all decoded to float32 frames at
-// creation) and channel groups.
+// Sounds (creation from memory, paths, user callbacks and raw PCM; decoded to float32 frames at creation,
+// Ogg and MPEG streams only to learn their length) and channel groups.
 
 #include <algorithm>
 #include <cstring>
