@@ -442,7 +442,9 @@ public:
 
 private:
     void MixVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
-    void MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
+    void MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out, float* sendOut);
+    // The voice's reverb send into sendOut (null: no send), leaving its position as it was.
+    void MixSend(const VoiceParams& params, VoiceState& voice, unsigned first, float* sendOut);
     void MixDSPVoice(const Snapshot& snapshot, const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
     void RunChain(const Snapshot& snapshot, uint32_t firstRun, uint32_t runCount, float* block);
 

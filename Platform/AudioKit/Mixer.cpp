@@ -132,7 +132,28 @@ void Mixer::RunChain(const Snapshot& snapshot, uint32_t firstRun, uint32_t runCo
     }
 }
 
-void Mixer::MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out)
+void Mixer::MixSend(const VoiceParams& params, VoiceState& voice, unsigned first, float* sendOut)
+{
+    if (sendOut == nullptr)
+    {
+        voice.sendStarted = false;
+        return;
+    }
+    // The reverb send: the same frames at the send's gains, from the same position.
+    VoiceState sendVoice = voice;
+    sendVoice.gainLeft = voice.sendLeft;
+    sendVoice.gainRight = voice.sendRight;
+    sendVoice.started = voice.sendStarted;
+    VoiceParams sendParams = params;
+    sendParams.gainLeft = params.sendLeft;
+    sendParams.gainRight = params.sendRight;
+    MixVoice(sendParams, sendVoice, first, sendOut);
+    voice.sendLeft = sendVoice.gainLeft;
+    voice.sendRight = sendVoice.gainRight;
+    voice.sendStarted = true;
+}
+
+void Mixer::MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out, float* sendOut)
 {
     StreamRing& ring = *params.ring;
     const int64_t step = params.step;
@@ -172,6 +193,7 @@ void Mixer::MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigne
     windowParams.loop = false;
     const int64_t offset = int64_t(base) << 32;
     voice.position -= offset;
+    MixSend(windowParams, voice, first, sendOut);
     MixVoice(windowParams, voice, first, out);
     voice.position += offset;
     // An end inside the window is the stream's end only when the window reaches it.
@@ -254,32 +276,17 @@ void Mixer::MixBlock(float* out)
             MixDSPVoice(snapshot, params, voice, first, target(params.bus));
             continue;
         }
+        float* sendOut = params.send && snapshot.reverbBus >= 0 ? target(snapshot.reverbBus) : nullptr;
         if (params.ring != nullptr)
         {
-            MixStreamVoice(params, voice, first, target(params.bus));
+            MixStreamVoice(params, voice, first, target(params.bus), sendOut);
             m_Positions[slot].store(uint64_t(voice.generation) << 32 | uint64_t(uint32_t(voice.position >> 32)),
                                     std::memory_order_release);
             if (voice.ended)
                 m_Ended[slot].store(voice.generation, std::memory_order_release);
             continue;
         }
-        if (params.send && snapshot.reverbBus >= 0)
-        {
-            // The reverb send: the same frames at the send's gains, from the same position.
-            VoiceState sendVoice = voice;
-            sendVoice.gainLeft = voice.sendLeft;
-            sendVoice.gainRight = voice.sendRight;
-            sendVoice.started = voice.sendStarted;
-            VoiceParams sendParams = params;
-            sendParams.gainLeft = params.sendLeft;
-            sendParams.gainRight = params.sendRight;
-            MixVoice(sendParams, sendVoice, first, target(snapshot.reverbBus));
-            voice.sendLeft = sendVoice.gainLeft;
-            voice.sendRight = sendVoice.gainRight;
-            voice.sendStarted = true;
-        }
-        else
-            voice.sendStarted = false;
+        MixSend(params, voice, first, sendOut);
         MixVoice(params, voice, first, target(params.bus));
         m_Positions[slot].store(uint64_t(voice.generation) << 32 | uint64_t(uint32_t(voice.position >> 32)),
                                 std::memory_order_release);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "Platform/AudioKit/Tests/AudioKitEncoders.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 
 namespace
@@ -380,6 +381,38 @@ TEST_F(AudioKitReverbZones, AZoneReachesAsFarAsItsMaxDistance)
     off.environment = -1;
     zone->setProperties(&off);
     EXPECT_EQ(Burst(AudioKit::Vector{5.0f, 0.0f, 0.0f}), dry);
+}
+
+TEST_F(AudioKitReverbZones, AStreamSendsToTheZoneLikeItsSample)
+{
+    const std::vector<unsigned char> ogg = EncodeOgg(Sine(700.0, 9600, 0.5f), 1, 48000, 0.1f);
+    Zone(10.0f, 15.0f);
+    auto played = [&](unsigned mode) {
+        AudioKit::CreateSoundExInfo info;
+        info.length = unsigned(ogg.size());
+        AudioKit::Sound* sound = nullptr;
+        EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(ogg.data()),
+                                      mode | AudioKit::kModeOpenMemory | AudioKit::kMode3D, &info, &sound),
+                  AudioKit::kOk);
+        // Out of the zone's reach for an update first: its tail starts afresh.
+        const AudioKit::Vector far{30.0f, 0.0f, 0.0f};
+        system->set3DListenerAttributes(0, &far, nullptr, nullptr, nullptr);
+        system->update();
+        const AudioKit::Vector near{2.0f, 0.0f, 0.0f};
+        system->set3DListenerAttributes(0, &near, nullptr, nullptr, nullptr);
+        AudioKit::Channel channel = Play(sound, true);
+        channel.set3DAttributes(&near, nullptr);
+        channel.setPaused(false);
+        system->clearCapturedFrames();
+        system->update();
+        system->mixBlocks(30);
+        sound->release();
+        system->update();
+        return Frames();
+    };
+    const std::vector<float> sample = played(0);
+    EXPECT_GT(Rms(sample, 0, 12000, 24000), 1e-4); // the tail after the tone
+    EXPECT_EQ(played(AudioKit::kModeCreateStream), sample);
 }
 
 TEST_F(AudioKitReverbZones, RecordsAreCheckedAndClamped)
