@@ -20,6 +20,8 @@ packages=(
   libbullet-dev
   # audio output (our audio kit's device; its tests use OpenAL Soft's loopback device)
   libopenal-dev
+  # audio decoders of the audio kit (Ogg Vorbis, MPEG audio); LAME makes the tests' MP3 clips (test-only)
+  libvorbis-dev libmpg123-dev libmp3lame-dev
   # polygon tessellation (GLU's tessellator; no GL context)
   libglu1-mesa-dev
   # fuzz targets (make fuzz): clang 16 and libFuzzer's runtime; Debian's clang 14 cannot build the tree

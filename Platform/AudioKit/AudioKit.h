@@ -10,6 +10,15 @@
 // the mixer never waits for the main thread) and retires the channels that ended. A real-time output
 // mixes on a thread of its own; the capture output mixes on the caller's thread. Mixing a block depends
 // only on the snapshots it was given, so every output gets the same samples.
+// Stream sounds (kModeCreateStream) of Ogg Vorbis and MPEG audio keep their bytes and decode as they
+// play, into a ring per play: on one stream thread per system under a real-time output, before each
+// block on the mixing thread under the capture and loopback outputs. The mixer never waits for a ring:
+// a block whose frames are not decoded yet is silent and the stream catches up. Other stream sounds
+// (WAV, AIFF, raw, user PCM) are decoded at creation like samples. A stream sound has one channel: a new
+// play stops the earlier one and starts from the beginning.
+// DSP units run on the mixer thread: a group with units mixes its channels and child groups into a bus
+// of its own, runs its chain on it and adds it into its parent's; custom units' callbacks run there one
+// at a time.
 //
 // Laws of the mix (ours):
 // - gain = volume x (mute ? 0 : 1) x the group volumes up to the master x 3D gain x cone gain;
@@ -37,8 +46,8 @@ namespace AudioKit
 class System;
 class Sound;
 class ChannelGroup;
-class DSP;    // DSP units: not in this part of the kit
-class Reverb; // 3D reverbs: not in this part of the kit
+class DSP;
+class Reverb;
 struct SystemState;
 
 // Results ---------------------------------------------------------------------------------------------
@@ -199,7 +208,7 @@ struct CreateSoundExInfo
     int format = kFormatNone;
     unsigned decodeBufferSize = 0; // user PCM: bytes per read callback (0: 16384)
     int suggestedSoundType = kSoundTypeUnknown;
-    int audioQueuePolicy = 0; // streams of part 2
+    int audioQueuePolicy = 0; // accepted, ignored
     void* userData = nullptr;
     PCMReadCallback pcmReadCallback = nullptr;
     PCMSetPositionCallback pcmSetPositionCallback = nullptr;
@@ -222,6 +231,137 @@ struct ReverbChannelProperties
 
 using RolloffCallback = float (*)(Channel channel, float distance);
 using SystemCallback = int (*)(System* system, int type, void* data1, void* data2);
+
+// DSP units ---------------------------------------------------------------------------------------------------
+// Built-in units (ours; every unit works on the stereo mix at 48 kHz):
+// - kDSPTypeLowPass / kDSPTypeHighPass: an RBJ biquad; 0 cutoff Hz [10..22000], 1 resonance [1..10]
+//   (Q = resonance / sqrt(2): 1 is the flat Butterworth response).
+// - kDSPTypeEcho: a delay line per side, fed back by the decay ratio; 0 delay ms [10..5000], 1 decay ratio
+//   [0..1], 2 maximum channels [0..16] (accepted, ignored), 3 dry mix [0..1], 4 wet mix [0..1]:
+//   out = dry x in + wet x line, line input = decay x (in + line): the k-th repeat has decay^k.
+// - kDSPTypeDistortion: 0 level [0..1]; out = tanh(k x in) / tanh(k), k = 1 + 49 x level (level 0 passes).
+// - kDSPTypeChorus: three delay taps swept by one sine at phases 0, 120 and 240 degrees; 0 dry [0..1],
+//   1-3 wet mixes of the taps [0..1], 4 delay ms [0.1..100], 5 rate Hz [0..20], 6 depth [0..1]: tap delay =
+//   delay x (1 + depth x sin(phase)).
+// - kDSPTypeSFXReverb: room HF and room LF shape the input (one-pole splits at the HF and LF references);
+//   early reflections are six taps of a delay line from the reflections delay on; the tail (after the
+//   reflections delay + the reverb delay, through two all-pass diffusers of gain 0.6 x diffusion) is eight
+//   feedback delay lines mixed by a Hadamard matrix, their lengths scaled by 0.6 + 0.4 x density, each
+//   line's gain giving 60 dB of decay over the decay time below the HF reference and over decay time x HF
+//   ratio above it; reflections gain = room x reflections, tail gain = room x reverb / 4; 0 dry level mB [-10000..0], 1 room mB
+//   [-10000..0], 2 room HF mB [-10000..0], 3 decay time s [0.1..20], 4 decay HF ratio [0.1..2], 5 reflections
+//   mB [-10000..1000], 6 reflections delay s [0..0.3], 7 reverb mB [-10000..2000], 8 reverb delay s
+//   [0..0.1], 9 diffusion % [0..100], 10 density % [0..100], 11 HF reference Hz [20..20000], 12 room LF mB
+//   [-10000..0], 13 LF reference Hz [20..1000]. Levels in millibels: gain = 10^(mB / 2000).
+// Values are clamped to each parameter's range; NaN is refused (kErrInvalidParam) and the value kept.
+enum DSPType : int
+{
+    kDSPTypeLowPass = 3,
+    kDSPTypeHighPass = 5,
+    kDSPTypeEcho = 6,
+    kDSPTypeDistortion = 8,
+    kDSPTypeChorus = 12,
+    kDSPTypeSFXReverb = 17,
+    kDSPTypeCustom = 1000, // ours: what getType answers for a unit of createDSP
+};
+constexpr int kMaxDSPParameters = 14;
+
+// A custom unit's processing, on the mixer thread, one unit at a time: length frames of channels
+// (interleaved) from in to out. out arrives holding a copy of in, so a callback that writes nothing
+// passes the signal; non-finite samples it writes become 0. The answer is ignored.
+using DSPReadCallback = int (*)(DSP* dsp, float* in, float* out, unsigned length, int channels);
+
+// The description of a custom unit: read and userData are used, the rest must stay zero.
+struct DSPDescription
+{
+    char name[32] = {};
+    unsigned version = 0;
+    int channels = 0;
+    DSPReadCallback read = nullptr;
+    int numParameters = 0;
+    void* userData = nullptr;
+};
+
+class DSP
+{
+public:
+    // [Limit: the unit's parameter count] The value is clamped to the parameter's range.
+    Result setParameter(int index, float value);
+    Result getParameter(int index, float* value) const;
+    Result getNumParameters(int* count) const;
+    // Bypassed: the input passes unchanged; the unit's state is kept.
+    Result setBypass(bool bypass);
+    Result getBypass(bool* bypass) const;
+    // Inactive: skipped altogether (a custom unit's callback is not called); activating again resets
+    // the unit's state.
+    Result setActive(bool active);
+    Result getActive(bool* active) const;
+    // Detaches the unit from its group's chain or from the channel that plays it (that channel stops).
+    Result remove();
+    Result getType(int* type) const;
+    Result setUserData(void* userData);
+    Result getUserData(void** userData) const;
+    // Detaches, then frees the unit once the mixer has let go of it. Refused from inside its own callback.
+    Result release();
+
+protected:
+    DSP() = default;
+    ~DSP() = default;
+};
+
+// 3D reverbs ------------------------------------------------------------------------------------------------
+// The reverb property record (80 bytes). Levels in millibels, times in seconds, references in Hz.
+struct ReverbProperties
+{
+    int instance = 0;
+    int environment = -1; // -1: off
+    float environmentDiffusion = 1.0f;
+    int room = -1000;
+    int roomHF = -100;
+    int roomLF = 0;
+    float decayTime = 1.49f;
+    float decayHFRatio = 0.83f;
+    float decayLFRatio = 1.0f;
+    int reflections = -2602;
+    float reflectionsDelay = 0.007f;
+    int reverb = 200;
+    float reverbDelay = 0.011f;
+    float modulationTime = 0.25f;
+    float modulationDepth = 0.0f;
+    float hfReference = 5000.0f;
+    float lfReference = 250.0f;
+    float diffusion = 100.0f;
+    float density = 100.0f;
+    unsigned flags = 0x3f;
+};
+static_assert(sizeof(ReverbProperties) == 80, "the reverb property record is 80 bytes");
+
+// One shared SFX reverb takes the sends of all 3D channels (Channel::setReverbProperties: room mB is the
+// send level, -10000 no send). Its properties are the active zones' records weighted by the listener's
+// distance from each (1 inside min distance, falling linearly to 0 at max distance), recomputed at
+// System::update; zones of environment -1 count as off.
+class Reverb
+{
+public:
+    Result setActive(bool active);
+    Result getActive(bool* active) const;
+    // Non-finite components read as 0. [Limit: 0 <= min; max below min reads as min]
+    Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);
+    Result get3DAttributes(Vector* position, float* minDistance, float* maxDistance) const;
+    // Every field clamped to its range (the DSP ranges above); NaN fields refuse the record.
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* properties) const;
+    Result release();
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
+};
+
+namespace TestHooks
+{
+unsigned StreamUnderruns(const Channel& channel);
+}
 
 // Channels ------------------------------------------------------------------------------------------------
 // A value handle: a channel slot and its generation. A handle of a stopped, stolen or retired channel
@@ -291,6 +431,7 @@ private:
     friend struct SystemState;
     friend class System;
     friend class CallScope;
+    friend unsigned TestHooks::StreamUnderruns(const Channel& channel);
     Channel(System* system, uint32_t slot, uint32_t generation)
         : m_System(system), m_Slot(slot), m_Generation(generation)
     {
@@ -312,7 +453,12 @@ public:
     Result getParentGroup(ChannelGroup** parent) const;
     Result getNumGroups(int* count) const;
     Result getName(char* name, int length) const;
-    // Its channels and child groups move to the master group. The master group cannot be released.
+    // Appends the unit to the group's chain (run in add order on the sum of the group's channels and
+    // child groups). A unit already in a chain or played by a channel is refused: remove it first.
+    Result addDSP(DSP* dsp);
+    Result getNumDSPs(int* count) const;
+    // Its channels and child groups move to the master group, its units are detached. The master group
+    // cannot be released.
     Result release();
 
 protected:
@@ -376,6 +522,13 @@ public:
                              int* resampleMethod, int* bits) const;
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
     Result createSound(const char* nameOrData, unsigned mode, CreateSoundExInfo* exinfo, Sound** sound);
+    // A built-in unit of a kDSPType (any other type: kErrInvalidParam).
+    Result createDSPByType(int type, DSP** dsp);
+    // A custom unit (read callback required).
+    Result createDSP(const DSPDescription* description, DSP** dsp);
+    // A channel whose signal is the unit's output fed with silence; 3D like any channel.
+    Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
+    Result createReverb(Reverb** reverb);
     // Commits the frame's changes to the mixer, retires ended channels, calls the device-list callback
     // after a device change; the capture output in virtual time mixes the blocks that are due.
     Result update();
@@ -440,6 +593,8 @@ void SetDriverCount(int count);
 void AcceptAnySpeakerMode(bool accept);
 // Names an OpenAL playback device in place of KAVRA_AUDIO_DEVICE (null: the environment's).
 void SetDeviceName(const char* name);
+// The blocks a stream channel played silent because its frames were not decoded yet (0 for others).
+unsigned StreamUnderruns(const Channel& channel);
 void Reset();
 } // namespace TestHooks
 } // namespace AudioKit

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -164,9 +167,55 @@ struct DecodedSound
     size_t frames = 0;
 };
 
-// Decodes WAV (RIFF/RIFX), AIFF/AIFC or raw PCM from bytes. suggestedType 0 detects by content.
+// Decodes WAV (RIFF/RIFX), AIFF/AIFC, Ogg Vorbis, MPEG audio or raw PCM from bytes. The suggested type
+// is tried first; then the content decides, in the order WAV, AIFF, Ogg, MPEG. mode: kModeMPEGSearch.
 Result DecodeSound(const unsigned char* data, size_t length, int suggestedType, const CreateSoundExInfo* exinfo,
-                   bool raw, DecodedSound& out);
+                   bool raw, unsigned mode, DecodedSound& out);
+// Ogg Vorbis or MPEG audio decoded whole.
+Result DecodeCompressed(int type, const unsigned char* data, size_t length, unsigned mode, DecodedSound& out);
+bool LooksLikeOgg(const unsigned char* data, size_t length);
+// Where three chained MPEG frame headers begin (after an ID3v2 tag; search: anywhere in the first 64 KiB
+// after it), SIZE_MAX when they are not there.
+size_t FindMPEGStart(const unsigned char* data, size_t length, bool search);
+
+// Streams ----------------------------------------------------------------------------------------------------
+// The frames of one play of a stream sound, addressed by absolute frame (see Streams.cpp).
+struct StreamRing
+{
+    float* frames = nullptr; // capacity x channels
+    float* window = nullptr; // the mixer's linear copy of a block's frames
+    unsigned capacity = 0;   // a power of two
+    uint16_t channels = 0;
+    uint64_t origin = 0;
+    bool loop = false;
+    std::atomic<uint64_t> written{0};          // the stream thread's
+    std::atomic<uint64_t> consumed{0};         // the mixer's: frames before it may be overwritten
+    std::atomic<uint64_t> total{UINT64_MAX};   // where a stream that does not loop ends
+    std::atomic<uint32_t> underruns{0};        // blocks the mixer played silent for want of frames
+};
+// An Ogg or MPEG decoder over bytes in memory (which outlive it), open at the beginning; null with the
+// result code when the bytes do not open.
+constexpr unsigned kStreamDecodeFrames = 4096;
+struct StreamDecoder;
+StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t length, unsigned mode, Result* result);
+void DestroyStreamDecoder(StreamDecoder* decoder);
+// From the beginning again.
+Result StreamDecoderOpen(StreamDecoder* decoder);
+// Up to count frames, interleaved, in the decoder's own buffer; 0 at the end.
+size_t StreamDecoderRead(StreamDecoder* decoder, const float** frames, size_t count);
+StreamRing* CreateStreamRing(int channels, uint64_t origin, bool loop);
+void DestroyStreamRing(StreamRing* ring);
+
+// A stream sound's bytes, decoder and current ring (the stream thread's, under the stream lock).
+struct StreamJob
+{
+    KitVector<unsigned char, kMemoryStreamFile> bytes;
+    StreamDecoder* decoder = nullptr;
+    StreamRing* ring = nullptr;
+    uint64_t skip = 0;
+    uint64_t decodedSinceOpen = 0;
+    bool finished = false;
+};
 // Bytes per sample of a kFormat*, 0 for none.
 int BytesOfFormat(int format);
 // Converts one frame run of PCM bytes to float32 (format kFormat*; bigEndian for RIFX and AIFF).
@@ -188,7 +237,54 @@ struct SoundObject final : Sound
     float frequency = 48000.0f;
     unsigned rawLength = 0;
     void* userData = nullptr;
-    SoundData* data = nullptr;
+    SoundData* data = nullptr; // a stream's has no samples, only its length
+    StreamJob* stream = nullptr;
+};
+
+// DSP units ------------------------------------------------------------------------------------------------------
+// The mixer's own state of a unit (filters, delay lines); made with the unit, freed after it.
+struct DSPUnitState;
+DSPUnitState* CreateDSPUnitState(int type);
+void DestroyDSPUnitState(DSPUnitState* state);
+// Runs one unit on a stereo block in place (built-in types).
+void RunBuiltInDSP(DSPUnitState* state, const float* params, uint32_t resetSerial, float* block, unsigned frames);
+// The number of parameters of a type and the range of one.
+int DSPParameterCount(int type);
+void DSPParameterRange(int type, int index, float* low, float* high, float* initial);
+
+struct GroupObject;
+struct DSPObject final : DSP
+{
+    SystemState* system = nullptr;
+    int type = kDSPTypeCustom;
+    float params[kMaxDSPParameters] = {};
+    bool bypass = false;
+    bool active = true;
+    uint32_t resetSerial = 0;
+    std::atomic<void*> userData{nullptr};
+    DSPReadCallback read = nullptr;
+    GroupObject* group = nullptr; // the chain it is in
+    int playSlot = -1;            // the channel slot that plays it
+    DSPUnitState* state = nullptr;
+};
+
+// What the mixer runs of a unit for a block.
+struct DSPRun
+{
+    DSPObject* handle = nullptr; // custom units: handed to the callback
+    DSPUnitState* state = nullptr;
+    DSPReadCallback read = nullptr;
+    float params[kMaxDSPParameters] = {};
+    uint32_t resetSerial = 0;
+    bool bypass = false;
+};
+
+// A group with units (or the reverb): its channels and child groups mix into its buffer, its chain runs
+// on it, and it adds into its parent's buffer (or the output).
+struct BusParams
+{
+    int32_t parent = -1;
+    uint32_t firstRun = 0, runCount = 0;
 };
 
 // Groups --------------------------------------------------------------------------------------------------------
@@ -201,10 +297,15 @@ struct GroupObject final : ChannelGroup
     KitVector<GroupObject*> children;
     float volume = 1.0f;
     bool master = false;
-    // Filled at each commit: the place in the tree's pre-order and the volume product up to the master.
+    KitVector<DSPObject*> dsps;
+    // Filled at each commit: the place in the tree's pre-order, the volume product up to the master and
+    // the bus its channels mix into (-1: the output).
     uint32_t order = 0;
     float chainVolume = 1.0f;
+    int32_t bus = -1;
 };
+
+constexpr int kNewChannelPriority = 128;
 
 // The mirror of one channel slot (main thread).
 struct ChannelMirror
@@ -212,6 +313,8 @@ struct ChannelMirror
     uint32_t generation = 1;
     bool inUse = false;
     SoundObject* sound = nullptr;
+    DSPObject* dsp = nullptr; // a channel of System::playDSP (no sound)
+    StreamRing* ring = nullptr; // a channel of a stream sound
     GroupObject* group = nullptr;
     float volume = 1.0f;
     float frequency = 48000.0f;
@@ -243,10 +346,16 @@ struct VoiceParams
     uint32_t generation = 0; // 0: no voice in this slot
     uint32_t seekSerial = 0;
     const SoundData* data = nullptr;
+    StreamRing* ring = nullptr; // a stream's frames (data then holds only the length)
     int64_t step = 0; // source frames per output frame, 32.32
     int64_t seekPosition = 0;
     uint64_t startClock = 0;
     float gainLeft = 0.0f, gainRight = 0.0f;
+    float sendLeft = 0.0f, sendRight = 0.0f; // into the reverb bus
+    int32_t bus = -1;                        // -1: the output
+    int32_t run = -1;                        // a channel of playDSP: its unit's run (-1: inactive)
+    bool unit = false;                       // a channel of playDSP
+    bool send = false;
     bool loop = false;
     bool paused = false;
     bool hasStart = false;
@@ -258,7 +367,13 @@ struct Snapshot
     VoiceParams* voices = nullptr; // maxChannels
     uint16_t* order = nullptr;     // the slots to mix, in group tree order
     uint32_t orderCount = 0;
+    KitVector<DSPRun> runs;
+    KitVector<BusParams> buses; // parents before children
+    int32_t reverbBus = -1;
+    KitVector<float, kMemoryDSPBuffer> busBuffers; // a stereo block per bus: the mixer's while it holds it
 };
+// Set on the mixer thread while a custom unit's callback runs.
+extern thread_local const DSPObject* t_RunningCallback;
 
 // The mixer's own record of a voice.
 struct VoiceState
@@ -267,7 +382,9 @@ struct VoiceState
     uint32_t seekSerial = 0;
     int64_t position = 0;
     float gainLeft = 0.0f, gainRight = 0.0f;
+    float sendLeft = 0.0f, sendRight = 0.0f;
     bool started = false;
+    bool sendStarted = false;
     bool ended = false;
     bool fresh = true;
 };
@@ -311,10 +428,25 @@ public:
     // (generation << 32 | frame) of the slot's voice after the last block.
     uint64_t PositionOf(uint32_t slot) const { return m_Positions[slot].load(std::memory_order_acquire); }
     void SetTee(WavWriter* tee) { m_Tee = tee; }
+    // Called at the start of every block on the mixing thread (outputs without a thread of their own
+    // decode their streams there).
+    void SetBeforeBlock(void (*beforeBlock)(void*), void* argument)
+    {
+        m_BeforeBlock = beforeBlock;
+        m_BeforeArgument = argument;
+    }
     void SetKeep(KitVector<float>* keep) { m_Keep = keep; }
+
+    // The custom unit whose callback runs now, or null (another thread may ask).
+    const DSPObject* InCallback() const { return m_InCallback.load(std::memory_order_acquire); }
 
 private:
     void MixVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
+    void MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out, float* sendOut);
+    // The voice's reverb send into sendOut (null: no send), leaving its position as it was.
+    void MixSend(const VoiceParams& params, VoiceState& voice, unsigned first, float* sendOut);
+    void MixDSPVoice(const Snapshot& snapshot, const VoiceParams& params, VoiceState& voice, unsigned first, float* out);
+    void RunChain(const Snapshot& snapshot, uint32_t firstRun, uint32_t runCount, float* block);
 
     int m_MaxChannels = 0;
     unsigned m_BlockLength = 0;
@@ -329,6 +461,10 @@ private:
     std::atomic<uint64_t>* m_Positions = nullptr;
     WavWriter* m_Tee = nullptr;
     KitVector<float>* m_Keep = nullptr;
+    float* m_Work = nullptr; // two stereo blocks: a unit's input and output
+    void (*m_BeforeBlock)(void*) = nullptr;
+    void* m_BeforeArgument = nullptr;
+    std::atomic<const DSPObject*> m_InCallback{nullptr};
 };
 
 // Outputs ---------------------------------------------------------------------------------------------------------
@@ -362,6 +498,18 @@ bool ProbeOpenALDevice(const char* deviceName);
 // render; RenderLoopback does).
 constexpr int kOutputOpenALLoopback = 65;
 Result RenderLoopback(System* system, float* out, unsigned frames);
+
+// 3D reverbs ------------------------------------------------------------------------------------------------------
+struct ReverbObject final : Reverb
+{
+    SystemState* system = nullptr;
+    bool active = true;
+    Vector position;
+    float minDistance = 0.0f, maxDistance = 0.0f;
+    ReverbProperties properties;
+};
+// The SFX reverb parameters (kDSPTypeSFXReverb's indices) of a record.
+void ReverbRecordToParameters(const ReverbProperties& record, float* params);
 
 // System ----------------------------------------------------------------------------------------------------------
 struct SystemState final : System
@@ -409,6 +557,19 @@ struct SystemState final : System
     float* scratch = nullptr;
     KitVector<uint32_t> orderKeys;
     KitVector<GroupObject*> preorder; // the groups, breadth first from the master
+    KitVector<DSPObject*> dsps;
+    KitVector<ReverbObject*> reverbs;
+    DSPObject* reverbUnit = nullptr; // the shared SFX reverb of the 3D reverbs
+    // Units freed once the mixer has taken the snapshot of serial >= the paired value.
+    KitVector<std::pair<DSPObject*, uint64_t>> retiredUnits;
+    bool reverbOn = false; // some zone reaches the listener
+    // Streams: the stream thread decodes the jobs under the lock.
+    std::mutex streamMutex;
+    std::condition_variable streamWake;
+    std::thread streamThread;
+    bool streamStop = false;
+    KitVector<StreamJob*> streamJobs;
+    KitVector<std::pair<StreamRing*, uint64_t>> retiredRings;
 
     // Helpers
     ChannelMirror* Lookup(const Channel& channel);
@@ -422,8 +583,29 @@ struct SystemState final : System
     void MixCaptureBlocks(uint64_t count);
     void ReleaseSound(SoundObject* sound);
     void ReleaseGroup(GroupObject* group);
+    bool IsDSP(const DSP* dsp) const;
+    bool IsReverb(const Reverb* reverb) const;
+    void DetachDSP(DSPObject* dsp);
+    void ReleaseDSP(DSPObject* dsp);
+    void ReleaseReverb(ReverbObject* reverb);
+    // The shared reverb unit's parameters from the active zones around the listener.
+    void BlendReverbs();
+    DSPObject* NewDSP(int type);
+    Result MakeStream(SoundObject* sound, const unsigned char* bytes, size_t length, unsigned mode);
+    // A new ring for a play of the stream from frame origin (the earlier one retired); null without memory.
+    StreamRing* RestartStream(SoundObject* sound, uint64_t origin);
+    void EndStream(SoundObject* sound);
+    void StartStreamThread();
+    // Outputs without a thread: the streams are decoded before each block on the mixing thread, so
+    // the mix does not depend on how far a thread got.
+    bool streamsBeforeBlock = true;
+    static void RefillStreams(void* system);
+    void StopStreamThread();
+    // A channel slot for a new play (FreeSlot done), -1 when every channel is busy with a more important one.
+    int TakeSlot(int channelIndex);
     void StopOutput();
     Result StartOutput();
+    Result OpenOutput();
     void FreeAll();
     Channel HandleOf(uint32_t slot) { return Channel(this, slot, channels[slot].generation); }
 };

@@ -155,6 +155,8 @@ Result Channel::stop()
 Result Channel::setPosition(unsigned position, unsigned timeUnit)
 {
     AUDIOKIT_CHANNEL("Channel::setPosition", position, timeUnit);
+    if (m->sound == nullptr)
+        return call_.Done(kErrInvalidParam); // a unit's channel has no position
     uint64_t frame;
     if (timeUnit == kTimeUnitPCM)
         frame = position;
@@ -165,6 +167,14 @@ Result Channel::setPosition(unsigned position, unsigned timeUnit)
     const uint32_t frames = m->sound->data != nullptr ? m->sound->data->frames : 0;
     if (frame >= frames && !(frame == 0 && frames == 0))
         return call_.Done(kErrInvalidParam);
+    if (m->sound->stream != nullptr)
+    {
+        // A stream plays on from a new ring that starts at the frame.
+        StreamRing* ring = StateOf(m_System)->RestartStream(m->sound, frame);
+        if (ring == nullptr)
+            return call_.Done(kErrMemory);
+        m->ring = ring;
+    }
     m->seekSerial += 1;
     m->seekPosition = int64_t(frame) << 32;
     return call_.Done(kOk);
@@ -175,10 +185,18 @@ Result Channel::getPosition(unsigned* position, unsigned timeUnit) const
     AUDIOKIT_CHANNEL("Channel::getPosition", timeUnit);
     if (position == nullptr || (timeUnit != kTimeUnitPCM && timeUnit != kTimeUnitMS))
         return call_.Done(kErrInvalidParam);
+    if (m->sound == nullptr)
+    {
+        *position = 0;
+        return call_.Done(kOk);
+    }
     const uint64_t reported = StateOf(m_System)->mixer.PositionOf(m_Slot);
     uint64_t frame = uint32_t(reported >> 32) == m_Generation ? (reported & 0xffffffffu) : 0;
     if (m->seekSerial != 0 && uint32_t(reported >> 32) != m_Generation)
         frame = uint64_t(m->seekPosition >> 32);
+    // A looping stream's frames run on across its rounds.
+    if (m->sound->stream != nullptr && m->sound->data != nullptr && m->sound->data->frames > 0)
+        frame %= m->sound->data->frames;
     *position = timeUnit == kTimeUnitPCM ? unsigned(frame)
                                          : unsigned(double(frame) * 1000.0 / double(m->sound->frequency));
     return call_.Done(kOk);
@@ -351,5 +369,10 @@ Result Channel::getIndex(int* index) const
         return call_.Done(kErrInvalidParam);
     *index = int(m_Slot);
     return call_.Done(kOk);
+}
+unsigned TestHooks::StreamUnderruns(const Channel& channel)
+{
+    ChannelMirror* m = channel.m_System != nullptr ? StateOf(channel.m_System)->Lookup(channel) : nullptr;
+    return m != nullptr && m->ring != nullptr ? m->ring->underruns.load(std::memory_order_relaxed) : 0;
 }
 } // namespace AudioKit

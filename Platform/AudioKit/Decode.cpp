@@ -277,26 +277,49 @@ Result ConvertPCM(const unsigned char* data, size_t frames, int channels, int fo
 }
 
 Result DecodeSound(const unsigned char* data, size_t length, int suggestedType, const CreateSoundExInfo* exinfo,
-                   bool raw, DecodedSound& out)
+                   bool raw, unsigned mode, DecodedSound& out)
 {
     if (raw || suggestedType == kSoundTypeRaw)
         return DecodeRaw(data, length, exinfo, out);
-    int type = suggestedType;
-    if (type == kSoundTypeUnknown)
-    {
-        if (length >= 12 && (std::memcmp(data, "RIFF", 4) == 0 || std::memcmp(data, "RIFX", 4) == 0) &&
-            std::memcmp(data + 8, "WAVE", 4) == 0)
-            type = kSoundTypeWAV;
-        else if (length >= 12 && std::memcmp(data, "FORM", 4) == 0 &&
-                 (std::memcmp(data + 8, "AIFF", 4) == 0 || std::memcmp(data + 8, "AIFC", 4) == 0))
-            type = kSoundTypeAIFF;
-        else
+    // The engine asks for streamed MPEG by the audio-queue type.
+    if (suggestedType == kSoundTypeAudioQueue)
+        suggestedType = kSoundTypeMPEG;
+    auto decodeAs = [&](int type) -> Result {
+        switch (type)
+        {
+        case kSoundTypeWAV:
+            return DecodeWav(data, length, out);
+        case kSoundTypeAIFF:
+            return DecodeAiff(data, length, out);
+        case kSoundTypeOggVorbis:
+            return DecodeCompressed(kSoundTypeOggVorbis, data, length, mode, out);
+        case kSoundTypeMPEG:
+            return DecodeCompressed(kSoundTypeMPEG, data, length, mode, out);
+        default:
+            // Tracker modules (IT, MOD, S3M, XM) and XMA: no decoder.
             return kErrFormat;
+        }
+    };
+    if (suggestedType != kSoundTypeUnknown)
+    {
+        const Result result = decodeAs(suggestedType);
+        if (result != kErrFormat)
+            return result;
     }
-    if (type == kSoundTypeWAV)
-        return DecodeWav(data, length, out);
-    if (type == kSoundTypeAIFF)
-        return DecodeAiff(data, length, out);
-    return kErrFormat;
+    // By content, in the order WAV, AIFF, Ogg, MPEG (the suggested type was tried already).
+    int detected = kSoundTypeUnknown;
+    if (length >= 12 && (std::memcmp(data, "RIFF", 4) == 0 || std::memcmp(data, "RIFX", 4) == 0) &&
+        std::memcmp(data + 8, "WAVE", 4) == 0)
+        detected = kSoundTypeWAV;
+    else if (length >= 12 && std::memcmp(data, "FORM", 4) == 0 &&
+             (std::memcmp(data + 8, "AIFF", 4) == 0 || std::memcmp(data + 8, "AIFC", 4) == 0))
+        detected = kSoundTypeAIFF;
+    else if (LooksLikeOgg(data, length))
+        detected = kSoundTypeOggVorbis;
+    else if (FindMPEGStart(data, length, (mode & kModeMPEGSearch) != 0) != SIZE_MAX)
+        detected = kSoundTypeMPEG;
+    if (detected == kSoundTypeUnknown || detected == suggestedType)
+        return kErrFormat;
+    return decodeAs(detected);
 }
 } // namespace AudioKit

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "Platform/AudioKit/AudioKitInternal.h"
@@ -33,6 +34,9 @@ bool Mixer::Init(int maxChannels, unsigned blockLength)
         for (int i = 0; i < maxChannels; ++i)
             new (&snapshot.voices[i]) VoiceParams();
     }
+    m_Work = static_cast<float*>(KitAlloc(sizeof(float) * blockLength * kOutputChannels * 2, kMemoryDSPBuffer));
+    if (m_Work == nullptr)
+        return false;
     m_Voices = static_cast<VoiceState*>(KitAlloc(sizeof(VoiceState) * size_t(maxChannels), kMemoryNormal));
     m_Ended = static_cast<std::atomic<uint32_t>*>(KitAlloc(sizeof(std::atomic<uint32_t>) * size_t(maxChannels), kMemoryNormal));
     m_Positions = static_cast<std::atomic<uint64_t>*>(KitAlloc(sizeof(std::atomic<uint64_t>) * size_t(maxChannels), kMemoryNormal));
@@ -60,6 +64,8 @@ void Mixer::Shutdown()
         KitFree(snapshot.order, kMemoryNormal);
         snapshot = Snapshot();
     }
+    KitFree(m_Work, kMemoryDSPBuffer);
+    m_Work = nullptr;
     KitFree(m_Voices, kMemoryNormal);
     KitFree(m_Ended, kMemoryNormal);
     KitFree(m_Positions, kMemoryNormal);
@@ -75,16 +81,168 @@ void Mixer::Publish()
     m_Back = previous & 3u;
 }
 
+thread_local const DSPObject* t_RunningCallback = nullptr;
+
+namespace
+{
+// A block's linear gain ramp from the voice's last gains to the snapshot's (the first block of a voice
+// starts at its target).
+struct GainRamp
+{
+    float startLeft, startRight, stepLeft, stepRight;
+};
+
+GainRamp BeginRamp(const VoiceParams& params, VoiceState& voice, unsigned count)
+{
+    if (!voice.started)
+    {
+        voice.gainLeft = params.gainLeft;
+        voice.gainRight = params.gainRight;
+        voice.started = true;
+    }
+    return GainRamp{voice.gainLeft, voice.gainRight, (params.gainLeft - voice.gainLeft) / float(count),
+                    (params.gainRight - voice.gainRight) / float(count)};
+}
+} // namespace
+
+void Mixer::RunChain(const Snapshot& snapshot, uint32_t firstRun, uint32_t runCount, float* block)
+{
+    const size_t floats = size_t(m_BlockLength) * kOutputChannels;
+    for (uint32_t r = firstRun; r < firstRun + runCount; ++r)
+    {
+        const DSPRun& run = snapshot.runs[r];
+        if (run.bypass)
+            continue;
+        if (run.read == nullptr)
+        {
+            RunBuiltInDSP(run.state, run.params, run.resetSerial, block, m_BlockLength);
+            continue;
+        }
+        // The callback's out arrives holding its in: one that writes nothing passes the signal.
+        float* in = m_Work + floats;
+        std::memcpy(in, block, floats * sizeof(float));
+        m_InCallback.store(run.handle, std::memory_order_release);
+        t_RunningCallback = run.handle;
+        run.read(run.handle, in, block, m_BlockLength, kOutputChannels);
+        t_RunningCallback = nullptr;
+        m_InCallback.store(nullptr, std::memory_order_release);
+        for (size_t i = 0; i < floats; ++i)
+            if (!std::isfinite(block[i]))
+                block[i] = 0.0f;
+    }
+}
+
+void Mixer::MixSend(const VoiceParams& params, VoiceState& voice, unsigned first, float* sendOut)
+{
+    if (sendOut == nullptr)
+    {
+        voice.sendStarted = false;
+        return;
+    }
+    // The reverb send: the same frames at the send's gains, from the same position.
+    VoiceState sendVoice = voice;
+    sendVoice.gainLeft = voice.sendLeft;
+    sendVoice.gainRight = voice.sendRight;
+    sendVoice.started = voice.sendStarted;
+    VoiceParams sendParams = params;
+    sendParams.gainLeft = params.sendLeft;
+    sendParams.gainRight = params.sendRight;
+    MixVoice(sendParams, sendVoice, first, sendOut);
+    voice.sendLeft = sendVoice.gainLeft;
+    voice.sendRight = sendVoice.gainRight;
+    voice.sendStarted = true;
+}
+
+void Mixer::MixStreamVoice(const VoiceParams& params, VoiceState& voice, unsigned first, float* out, float* sendOut)
+{
+    StreamRing& ring = *params.ring;
+    const int64_t step = params.step;
+    if (step <= 0)
+        return; // a stream plays forwards only: held
+    const unsigned count = m_BlockLength - first;
+    const uint64_t base = uint64_t(voice.position >> 32);
+    // The block's frames and the neighbour of its last one.
+    const uint64_t needed = uint64_t((voice.position + step * int64_t(count)) >> 32) + 2 - base;
+    const uint64_t written = ring.written.load(std::memory_order_acquire);
+    const uint64_t total = ring.total.load(std::memory_order_acquire);
+    const uint64_t have = written > base ? written - base : 0;
+    if (have < needed && total == UINT64_MAX)
+    {
+        // Not decoded yet: this block is silent, the stream catches up.
+        ring.underruns.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const uint64_t frames = std::min(needed, have);
+    if (frames == 0)
+    {
+        voice.ended = true;
+        return;
+    }
+    const size_t channels = ring.channels;
+    for (uint64_t i = 0; i < frames; ++i)
+        std::memcpy(ring.window + size_t(i) * channels,
+                    ring.frames + size_t((base + i) & (ring.capacity - 1)) * channels, sizeof(float) * channels);
+    // The window is a sound of its own, positions relative to its first frame: the same arithmetic as
+    // the whole sound's, so a stream plays the frames of its sample form.
+    SoundData window;
+    window.samples = ring.window;
+    window.frames = uint32_t(frames);
+    window.channels = uint16_t(channels);
+    VoiceParams windowParams = params;
+    windowParams.data = &window;
+    windowParams.loop = false;
+    const int64_t offset = int64_t(base) << 32;
+    voice.position -= offset;
+    MixSend(windowParams, voice, first, sendOut);
+    MixVoice(windowParams, voice, first, out);
+    voice.position += offset;
+    // An end inside the window is the stream's end only when the window reaches it.
+    if (voice.ended && base + frames < total)
+        voice.ended = false;
+    ring.consumed.store(uint64_t(voice.position >> 32), std::memory_order_release);
+}
+
+void Mixer::MixDSPVoice(const Snapshot& snapshot, const VoiceParams& params, VoiceState& voice, unsigned first,
+                        float* out)
+{
+    const size_t floats = size_t(m_BlockLength) * kOutputChannels;
+    float* signal = m_Work;
+    std::memset(signal, 0, floats * sizeof(float));
+    if (params.run >= 0)
+        RunChain(snapshot, uint32_t(params.run), 1, signal);
+    const unsigned count = m_BlockLength - first;
+    const GainRamp ramp = BeginRamp(params, voice, count);
+    const float startLeft = ramp.startLeft, startRight = ramp.startRight;
+    const float stepLeft = ramp.stepLeft, stepRight = ramp.stepRight;
+    // The unit's output lines up with the block (its first frames are dropped with a start delay).
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const unsigned f = first + i;
+        out[2 * f] += signal[2 * f] * (startLeft + stepLeft * float(i + 1));
+        out[2 * f + 1] += signal[2 * f + 1] * (startRight + stepRight * float(i + 1));
+    }
+    voice.gainLeft = params.gainLeft;
+    voice.gainRight = params.gainRight;
+}
+
 void Mixer::MixBlock(float* out)
 {
+    if (m_BeforeBlock != nullptr)
+        m_BeforeBlock(m_BeforeArgument);
     if ((m_Middle.load(std::memory_order_acquire) & kFresh) != 0)
     {
         uint32_t previous = m_Middle.exchange(m_Front, std::memory_order_acq_rel);
         m_Front = previous & 3u;
         m_Acquired.store(m_Buffers[m_Front].serial, std::memory_order_release);
     }
-    const Snapshot& snapshot = m_Buffers[m_Front];
-    std::memset(out, 0, sizeof(float) * m_BlockLength * kOutputChannels);
+    Snapshot& snapshot = m_Buffers[m_Front];
+    const size_t floats = size_t(m_BlockLength) * kOutputChannels;
+    std::memset(out, 0, sizeof(float) * floats);
+    const size_t busCount = snapshot.buses.size();
+    float* buses = snapshot.busBuffers.data();
+    if (busCount > 0)
+        std::memset(buses, 0, sizeof(float) * floats * busCount);
+    auto target = [&](int32_t bus) { return bus < 0 ? out : buses + size_t(bus) * floats; };
     uint64_t clock = m_Clock.load(std::memory_order_relaxed);
     for (uint32_t k = 0; k < snapshot.orderCount; ++k)
     {
@@ -113,11 +271,37 @@ void Mixer::MixBlock(float* out)
                 continue;
             first = unsigned(params.startClock - clock);
         }
-        MixVoice(params, voice, first, out);
+        if (params.unit)
+        {
+            MixDSPVoice(snapshot, params, voice, first, target(params.bus));
+            continue;
+        }
+        float* sendOut = params.send && snapshot.reverbBus >= 0 ? target(snapshot.reverbBus) : nullptr;
+        if (params.ring != nullptr)
+        {
+            MixStreamVoice(params, voice, first, target(params.bus), sendOut);
+            m_Positions[slot].store(uint64_t(voice.generation) << 32 | uint64_t(uint32_t(voice.position >> 32)),
+                                    std::memory_order_release);
+            if (voice.ended)
+                m_Ended[slot].store(voice.generation, std::memory_order_release);
+            continue;
+        }
+        MixSend(params, voice, first, sendOut);
+        MixVoice(params, voice, first, target(params.bus));
         m_Positions[slot].store(uint64_t(voice.generation) << 32 | uint64_t(uint32_t(voice.position >> 32)),
                                 std::memory_order_release);
         if (voice.ended)
             m_Ended[slot].store(voice.generation, std::memory_order_release);
+    }
+    // Children before parents: each bus runs its chain and adds into its parent (or the output).
+    for (size_t b = busCount; b-- > 0;)
+    {
+        const BusParams& bus = snapshot.buses[b];
+        float* block = buses + b * floats;
+        RunChain(snapshot, bus.firstRun, bus.runCount, block);
+        float* into = target(bus.parent);
+        for (size_t i = 0; i < floats; ++i)
+            into[i] += block[i];
     }
     if (m_Tee != nullptr)
         m_Tee->Append(out, m_BlockLength);
@@ -174,16 +358,10 @@ void Mixer::MixVoice(const VoiceParams& params, VoiceState& voice, unsigned firs
     const int64_t length = int64_t(frames) << 32;
     const int64_t last = int64_t(frames - 1) << 32;
     const int64_t step = params.step;
-    if (!voice.started)
-    {
-        voice.gainLeft = params.gainLeft;
-        voice.gainRight = params.gainRight;
-        voice.started = true;
-    }
     const unsigned count = m_BlockLength - first;
-    const float startLeft = voice.gainLeft, startRight = voice.gainRight;
-    const float stepLeft = (params.gainLeft - startLeft) / float(count);
-    const float stepRight = (params.gainRight - startRight) / float(count);
+    const GainRamp ramp = BeginRamp(params, voice, count);
+    const float startLeft = ramp.startLeft, startRight = ramp.startRight;
+    const float stepLeft = ramp.stepLeft, stepRight = ramp.stepRight;
     int64_t position = voice.position;
     if (voice.fresh && step < 0 && position == 0)
         position = last;

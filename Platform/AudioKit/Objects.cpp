@@ -1,5 +1,5 @@
-// Sounds (creation from memory, paths, user callbacks and raw PCM; all decoded to float32 frames at
-// creation) and channel groups.
+// Sounds (creation from memory, paths, user callbacks and raw PCM; decoded to float32 frames at creation,
+// Ogg and MPEG streams only to learn their length) and channel groups.
 
 #include <algorithm>
 #include <cstring>
@@ -95,10 +95,15 @@ Result ReadFileBytes(const char* name, bool unicode, const CreateSoundExInfo* ex
                 if (got > ask)
                     got = ask;
                 done += got;
-                if (result == kErrFileEOF || (result == kOk && got == 0))
+                if (result == kErrFileEOF)
                 {
-                    if (done < total)
-                        outcome = kErrFileEOF;
+                    // The end of the file, wherever it comes: the decoder judges what there is.
+                    bytes.resize(done);
+                    break;
+                }
+                if (result == kOk && got == 0)
+                {
+                    outcome = kErrFileEOF;
                     break;
                 }
                 if (result != kOk)
@@ -218,29 +223,44 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     object->system = s;
     object->userData = exinfo != nullptr ? exinfo->userData : nullptr;
     DecodedSound decoded(stream ? kMemoryStreamDecode : kMemorySample);
+    KitVector<unsigned char> fileBytes;
     Result result;
     if (user)
         result = ReadUserPCM(object, *exinfo, decoded);
     else if (memory)
     {
         result = DecodeSound(reinterpret_cast<const unsigned char*>(nameOrData), exinfo->length,
-                             exinfo->suggestedSoundType, exinfo, raw, decoded);
+                             exinfo->suggestedSoundType, exinfo, raw, mode, decoded);
         object->rawLength = exinfo->length;
     }
     else
     {
-        KitVector<unsigned char> bytes;
-        result = ReadFileBytes(nameOrData, (mode & kModeUnicode) != 0, exinfo, bytes);
+        result = ReadFileBytes(nameOrData, (mode & kModeUnicode) != 0, exinfo, fileBytes);
         if (result == kOk)
-            result = DecodeSound(bytes.data(), bytes.size(), exinfo != nullptr ? exinfo->suggestedSoundType : 0, exinfo,
-                                 raw, decoded);
-        object->rawLength = unsigned(bytes.size());
+            result = DecodeSound(fileBytes.data(), fileBytes.size(), exinfo != nullptr ? exinfo->suggestedSoundType : 0,
+                                 exinfo, raw, mode, decoded);
+        object->rawLength = unsigned(fileBytes.size());
+    }
+    // Ogg and MPEG streams keep their bytes and decode as they play; the decode above gave their length.
+    const bool streamed = result == kOk && stream && !user &&
+                          (decoded.type == kSoundTypeOggVorbis || decoded.type == kSoundTypeMPEG);
+    if (streamed)
+    {
+        object->type = decoded.type;
+        object->channels = decoded.channels;
+        object->mode = mode;
+        result = memory ? s->MakeStream(object, reinterpret_cast<const unsigned char*>(nameOrData), exinfo->length, mode)
+                        : s->MakeStream(object, fileBytes.data(), fileBytes.size(), mode);
+        KitFree(decoded.samples, decoded.memoryType);
+        decoded.samples = nullptr;
     }
     SoundData* data = result == kOk ? KitNew<SoundData>(decoded.memoryType) : nullptr;
     if (result == kOk && data == nullptr)
         result = kErrMemory;
     if (result != kOk)
     {
+        if (object->stream != nullptr)
+            s->EndStream(object);
         KitDelete(object, kMemoryNormal);
         return call_.Done(result);
     }

@@ -109,6 +109,8 @@ ChannelMirror* SystemState::Lookup(const Channel& channel)
 void SystemState::FreeSlot(uint32_t slot)
 {
     ChannelMirror& mirror = channels[slot];
+    if (mirror.dsp != nullptr)
+        mirror.dsp->playSlot = -1;
     uint32_t generation = mirror.generation + 1;
     if (generation == 0)
         generation = 1;
@@ -137,6 +139,9 @@ void SystemState::ReleaseSound(SoundObject* sound)
 {
     if (initialized)
         StopChannelsOf(sound);
+    // The stream thread lets go of its decoder and ring before they go.
+    if (sound->stream != nullptr)
+        EndStream(sound);
     sounds.erase(std::find(sounds.begin(), sounds.end(), sound));
     if (sound->data != nullptr)
     {
@@ -153,6 +158,8 @@ void SystemState::ReleaseSound(SoundObject* sound)
 
 void SystemState::ReleaseGroup(GroupObject* group)
 {
+    for (DSPObject* dsp : group->dsps)
+        dsp->group = nullptr;
     for (int slot = 0; slot < maxChannels; ++slot)
         if (channels[slot].inUse && channels[slot].group == group)
             channels[slot].group = masterGroup;
@@ -187,6 +194,29 @@ void SystemState::FreeRetiredData(bool all)
             retiredData[kept++] = retiredData[i];
     }
     retiredData.resize(kept);
+    kept = 0;
+    for (size_t i = 0; i < retiredUnits.size(); ++i)
+    {
+        auto [dsp, serial] = retiredUnits[i];
+        if (all || (threaded ? acquired >= serial : commitSerial >= serial))
+        {
+            DestroyDSPUnitState(dsp->state);
+            KitDelete(dsp, kMemoryNormal);
+        }
+        else
+            retiredUnits[kept++] = retiredUnits[i];
+    }
+    retiredUnits.resize(kept);
+    kept = 0;
+    for (size_t i = 0; i < retiredRings.size(); ++i)
+    {
+        auto [ring, serial] = retiredRings[i];
+        if (all || (threaded ? acquired >= serial : commitSerial >= serial))
+            DestroyStreamRing(ring);
+        else
+            retiredRings[kept++] = retiredRings[i];
+    }
+    retiredRings.resize(kept);
 }
 
 // The commit --------------------------------------------------------------------------------------------------
@@ -208,6 +238,47 @@ void SystemState::Commit()
 
     Snapshot& snapshot = mixer.Back();
     snapshot.serial = ++commitSerial;
+    snapshot.runs.clear();
+    snapshot.buses.clear();
+    snapshot.reverbBus = -1;
+    auto addRun = [&](DSPObject* dsp) {
+        DSPRun run;
+        run.handle = dsp;
+        run.state = dsp->state;
+        run.read = dsp->read;
+        std::memcpy(run.params, dsp->params, sizeof(run.params));
+        run.resetSerial = dsp->resetSerial;
+        run.bypass = dsp->bypass;
+        snapshot.runs.push_back(run);
+    };
+    // A group with units mixes into a bus of its own; the others mix into their parent's.
+    for (GroupObject* group : preorder)
+    {
+        const int32_t parentBus = group->parent != nullptr ? group->parent->bus : -1;
+        if (group->dsps.empty())
+        {
+            group->bus = parentBus;
+            continue;
+        }
+        BusParams bus;
+        bus.parent = parentBus;
+        bus.firstRun = uint32_t(snapshot.runs.size());
+        for (DSPObject* dsp : group->dsps)
+            if (dsp->active)
+                addRun(dsp);
+        bus.runCount = uint32_t(snapshot.runs.size()) - bus.firstRun;
+        group->bus = int32_t(snapshot.buses.size());
+        snapshot.buses.push_back(bus);
+    }
+    if (reverbUnit != nullptr && reverbOn)
+    {
+        BusParams bus;
+        bus.firstRun = uint32_t(snapshot.runs.size());
+        addRun(reverbUnit);
+        bus.runCount = 1;
+        snapshot.reverbBus = int32_t(snapshot.buses.size());
+        snapshot.buses.push_back(bus);
+    }
     orderKeys.clear();
     const Vector right = Cross(listenerUp, listenerForward);
     const float rightLength = Length(right);
@@ -224,7 +295,16 @@ void SystemState::Commit()
         p.generation = m.generation;
         p.seekSerial = m.seekSerial;
         p.seekPosition = m.seekPosition;
-        p.data = m.sound->data;
+        p.data = m.sound != nullptr ? m.sound->data : nullptr;
+        p.ring = m.ring;
+        p.bus = m.group->bus;
+        p.unit = m.dsp != nullptr;
+        p.run = -1;
+        if (m.dsp != nullptr && m.dsp->active)
+        {
+            p.run = int32_t(snapshot.runs.size());
+            addRun(m.dsp);
+        }
         p.loop = (m.mode & kModeLoopNormal) != 0;
         p.paused = m.paused;
         p.hasStart = m.hasDelay;
@@ -238,7 +318,7 @@ void SystemState::Commit()
             const Vector offset = Sub(m.position, listenerPosition);
             const float distance = Length(offset);
             float attenuation;
-            if ((m.sound->mode & kMode3DCustomRolloff) != 0 && rolloff != nullptr)
+            if (m.sound != nullptr && (m.sound->mode & kMode3DCustomRolloff) != 0 && rolloff != nullptr)
             {
                 attenuation = Finite(rolloff(HandleOf(uint32_t(slot)), distance));
                 attenuation = attenuation < 0.0f ? 0.0f : attenuation;
@@ -284,8 +364,16 @@ void SystemState::Commit()
         }
         p.gainLeft = gain * std::min(1.0f, 1.0f - pan);
         p.gainRight = gain * std::min(1.0f, 1.0f + pan);
+        p.send = snapshot.reverbBus >= 0 && (m.mode & kMode3D) != 0 && m.reverb.room > -10000;
+        if (p.send)
+        {
+            const float send = std::pow(10.0f, float(std::min(m.reverb.room, 0)) / 2000.0f);
+            p.sendLeft = p.gainLeft * send;
+            p.sendRight = p.gainRight * send;
+        }
         p.step = std::llround(double(m.frequency) * doppler / double(kOutputRate) * 4294967296.0);
     }
+    snapshot.busBuffers.resize(snapshot.buses.size() * blockLength * kOutputChannels);
     std::sort(orderKeys.begin(), orderKeys.end());
     snapshot.orderCount = uint32_t(orderKeys.size());
     for (size_t i = 0; i < orderKeys.size(); ++i)
@@ -309,6 +397,18 @@ void SystemState::MixCaptureBlocks(uint64_t count)
 // Outputs ------------------------------------------------------------------------------------------------------
 
 Result SystemState::StartOutput()
+{
+    // Outputs with a thread of their own get the stream thread; the others decode before each block
+    // (set once no thread of an output runs).
+    mixer.SetBeforeBlock(nullptr, nullptr);
+    const Result result = OpenOutput();
+    streamsBeforeBlock = out == nullptr || !out->Threaded();
+    if (streamsBeforeBlock)
+        mixer.SetBeforeBlock(&SystemState::RefillStreams, this);
+    return result;
+}
+
+Result SystemState::OpenOutput()
 {
     HostAudioChoice host = HostChoice();
     virtualTime = false;
@@ -376,6 +476,7 @@ void SystemState::StopOutput()
 void SystemState::FreeAll()
 {
     StopOutput();
+    StopStreamThread();
     if (tee != nullptr)
     {
         mixer.SetTee(nullptr);
@@ -384,6 +485,15 @@ void SystemState::FreeAll()
     }
     while (!sounds.empty())
         ReleaseSound(sounds.back());
+    while (!reverbs.empty())
+        ReleaseReverb(reverbs.back());
+    while (!dsps.empty())
+        ReleaseDSP(dsps.back());
+    if (reverbUnit != nullptr)
+    {
+        retiredUnits.emplace_back(reverbUnit, 0);
+        reverbUnit = nullptr;
+    }
     FreeRetiredData(true);
     for (GroupObject* group : groups)
         KitDelete(group, kMemoryNormal);
@@ -409,6 +519,11 @@ void SystemState::FreeAll()
     KitVector<SoundObject*>().swap(sounds);
     KitVector<GroupObject*>().swap(groups);
     KitVector<std::pair<SoundData*, uint64_t>>().swap(retiredData);
+    KitVector<std::pair<DSPObject*, uint64_t>>().swap(retiredUnits);
+    KitVector<std::pair<StreamRing*, uint64_t>>().swap(retiredRings);
+    KitVector<StreamJob*>().swap(streamJobs);
+    KitVector<DSPObject*>().swap(dsps);
+    KitVector<ReverbObject*>().swap(reverbs);
 }
 
 // System operations ---------------------------------------------------------------------------------------------
@@ -781,6 +896,37 @@ Result System::getSoftwareFormat(int* sampleRate, int* format, int* outputChanne
     return call_.Done(kOk);
 }
 
+int SystemState::TakeSlot(int channelIndex)
+{
+    int slot = channelIndex;
+    if (slot == kChannelFree)
+    {
+        for (int i = 0; i < maxChannels && slot < 0; ++i)
+        {
+            const ChannelMirror& m = channels[i];
+            if (!m.inUse || mixer.EndedGeneration(uint32_t(i)) == m.generation)
+                slot = i;
+        }
+        if (slot < 0)
+        {
+            // The least important channel; among equals the one playing longest.
+            int victim = -1;
+            for (int i = 0; i < maxChannels; ++i)
+            {
+                const ChannelMirror& m = channels[i];
+                if (victim < 0 || m.priority > channels[victim].priority ||
+                    (m.priority == channels[victim].priority && m.playSerial < channels[victim].playSerial))
+                    victim = i;
+            }
+            if (victim < 0 || channels[victim].priority < kNewChannelPriority)
+                return -1;
+            slot = victim;
+        }
+    }
+    FreeSlot(uint32_t(slot));
+    return slot;
+}
+
 Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* channel)
 {
     AUDIOKIT_CALL("System::playSound", channelIndex, static_cast<const Sound*>(sound), paused);
@@ -795,33 +941,12 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
     if (channelIndex < kChannelFree || channelIndex >= s->maxChannels)
         return call_.Done(kErrInvalidParam);
     SoundObject* object = static_cast<SoundObject*>(sound);
-    constexpr int kNewPriority = 128;
-    int slot = channelIndex;
-    if (slot == kChannelFree)
-    {
-        for (int i = 0; i < s->maxChannels && slot < 0; ++i)
-        {
-            const ChannelMirror& m = s->channels[i];
-            if (!m.inUse || s->mixer.EndedGeneration(uint32_t(i)) == m.generation)
-                slot = i;
-        }
-        if (slot < 0)
-        {
-            // The least important channel; among equals the one playing longest.
-            int victim = -1;
-            for (int i = 0; i < s->maxChannels; ++i)
-            {
-                const ChannelMirror& m = s->channels[i];
-                if (victim < 0 || m.priority > s->channels[victim].priority ||
-                    (m.priority == s->channels[victim].priority && m.playSerial < s->channels[victim].playSerial))
-                    victim = i;
-            }
-            if (victim < 0 || s->channels[victim].priority < kNewPriority)
-                return call_.Done(kErrNoFreeChannel);
-            slot = victim;
-        }
-    }
-    s->FreeSlot(uint32_t(slot));
+    // One channel per stream sound: a new play stops the earlier one and starts from the beginning.
+    if ((object->mode & kModeCreateStream) != 0)
+        s->StopChannelsOf(object);
+    const int slot = s->TakeSlot(channelIndex);
+    if (slot < 0)
+        return call_.Done(kErrNoFreeChannel);
     ChannelMirror& m = s->channels[slot];
     m.inUse = true;
     m.sound = object;
@@ -832,9 +957,18 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* c
         m.mode |= kModeLoopOff;
     if ((m.mode & (kMode2D | kMode3D)) == 0)
         m.mode |= kMode2D;
-    m.priority = kNewPriority;
+    m.priority = kNewChannelPriority;
     m.paused = paused;
     m.playSerial = ++s->playSerial;
+    if (object->stream != nullptr)
+    {
+        m.ring = s->RestartStream(object, 0);
+        if (m.ring == nullptr)
+        {
+            s->FreeSlot(uint32_t(slot));
+            return call_.Done(kErrMemory);
+        }
+    }
     *channel = s->HandleOf(uint32_t(slot));
     call_.Args(*channel);
     return call_.Done(kOk);
@@ -854,6 +988,7 @@ Result System::update()
     if (!s->initialized)
         return call_.Done(kOk);
     s->RetireEnded();
+    s->BlendReverbs();
     s->Commit();
     if (s->virtualTime && s->clockSeconds != nullptr)
     {

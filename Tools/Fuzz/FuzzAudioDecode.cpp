@@ -1,10 +1,14 @@
-// Audio data handed to the audio kit from memory: the input is the bytes of a file, tried as a sound of
-// unknown type (detected by content), as WAV and as raw PCM (its format, channel count and rate taken
-// from the first three bytes). Every sound that is made plays a few blocks through the capture output;
-// the mix holds only finite samples, and a refused sound answers a known result code.
+// Audio data handed to the audio kit: the input is the bytes of a file, tried from memory as a sound of
+// unknown type (detected by content), as WAV, Ogg Vorbis, MPEG and raw PCM (its format, channel count and
+// rate taken from the first three bytes), then as a stream of unknown type served through user file
+// callbacks in chunks of random sizes with random "not ready" answers (the kit is asked again while it
+// answers so, a bounded number of times). Every sound that is made plays a few blocks through the
+// capture output; the mix holds only finite samples, and a refused sound answers a known result code.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +22,83 @@ namespace
     std::fprintf(stderr, "fuzz: audio decode %s (%d)\n", what, code);
     std::abort();
 }
+// The input served through user file callbacks; chunk sizes and "not ready" answers from a generator
+// seeded by the input itself.
+struct ServedInput
+{
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+    uint32_t random;
+};
+
+uint32_t Next(ServedInput& input)
+{
+    input.random = input.random * 1664525u + 1013904223u;
+    return input.random >> 8;
+}
+
+int ServedOpen(const char* name, int, unsigned* fileSize, void** handle, void** user)
+{
+    ServedInput* input = reinterpret_cast<ServedInput*>(const_cast<char*>(name));
+    input->position = 0;
+    *fileSize = unsigned(input->size);
+    *handle = input;
+    *user = nullptr;
+    return Next(*input) % 8 == 0 ? AudioKit::kErrNotReady : AudioKit::kOk;
+}
+
+int ServedClose(void*, void*)
+{
+    return AudioKit::kOk;
+}
+
+int ServedRead(void* handle, void* buffer, unsigned size, unsigned* bytesRead, void*)
+{
+    ServedInput& input = *static_cast<ServedInput*>(handle);
+    *bytesRead = 0;
+    if (Next(input) % 16 == 0)
+        return AudioKit::kErrNotReady;
+    const size_t n = std::min<size_t>({size, input.size - input.position, 1 + Next(input) % 4096});
+    if (n > 0)
+        std::memcpy(buffer, input.data + input.position, n);
+    input.position += n;
+    *bytesRead = unsigned(n);
+    return input.position == input.size ? AudioKit::kErrFileEOF : AudioKit::kOk;
+}
+
+int ServedSeek(void* handle, unsigned position, void*)
+{
+    ServedInput& input = *static_cast<ServedInput*>(handle);
+    if (position > input.size)
+        return AudioKit::kErrFileCouldNotSeek;
+    input.position = position;
+    return AudioKit::kOk;
+}
+
+void PlayAndCheck(AudioKit::System* system, AudioKit::Sound* sound, const uint8_t* data, size_t size)
+{
+    AudioKit::Channel channel;
+    if (system->playSound(AudioKit::kChannelFree, sound, false, &channel) != AudioKit::kOk)
+        Fail("sound does not play", 0);
+    channel.setFrequency(size > 3 ? float(data[3]) * 1000.0f - 128000.0f : 48000.0f);
+    system->update();
+    system->mixBlocks(3);
+    size_t frames = 0;
+    const float* mixed = system->capturedFrames(&frames);
+    for (size_t i = 0; i < 2 * frames; ++i)
+        if (!std::isfinite(mixed[i]))
+            Fail("non-finite sample in the mix", int(i));
+    system->clearCapturedFrames();
+}
+
+void CheckRefusal(AudioKit::Result result, const AudioKit::Sound* sound)
+{
+    if (sound != nullptr)
+        Fail("sound handed out with a failure", result);
+    if (std::string(AudioKit::ErrorString(result)) == "Unknown error.")
+        Fail("unknown result code", result);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -29,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     system->setDSPBufferSize(256, 4);
     if (system->init(8, 0, nullptr) != AudioKit::kOk)
         Fail("system not initialised", 0);
-    const int types[] = {AudioKit::kSoundTypeUnknown, AudioKit::kSoundTypeWAV, AudioKit::kSoundTypeRaw};
+    const int types[] = {AudioKit::kSoundTypeUnknown, AudioKit::kSoundTypeWAV, AudioKit::kSoundTypeOggVorbis,
+                         AudioKit::kSoundTypeMPEG, AudioKit::kSoundTypeRaw};
     for (int type : types)
     {
         AudioKit::CreateSoundExInfo info;
@@ -43,30 +125,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             info.numChannels = size > 1 ? 1 + data[1] % 8 : 1;
             info.defaultFrequency = size > 2 ? 8000 + 100 * data[2] : 48000;
         }
+        if (type == AudioKit::kSoundTypeMPEG && size > 4 && (data[4] & 1) != 0)
+            mode |= AudioKit::kModeMPEGSearch | AudioKit::kModeAccurateTime;
         AudioKit::Sound* sound = nullptr;
         // An empty input has no bytes to point at: the kit refuses a length of 0.
         const char* bytes = size > 0 ? reinterpret_cast<const char*>(data) : "";
         const AudioKit::Result result = system->createSound(bytes, mode, &info, &sound);
         if (result != AudioKit::kOk)
         {
-            if (sound != nullptr)
-                Fail("sound handed out with a failure", result);
-            if (std::string(AudioKit::ErrorString(result)) == "Unknown error.")
-                Fail("unknown result code", result);
+            CheckRefusal(result, sound);
             continue;
         }
-        AudioKit::Channel channel;
-        if (system->playSound(AudioKit::kChannelFree, sound, false, &channel) != AudioKit::kOk)
-            Fail("sound does not play", 0);
-        channel.setFrequency(size > 3 ? float(data[3]) * 1000.0f - 128000.0f : 48000.0f);
-        system->update();
-        system->mixBlocks(3);
-        size_t frames = 0;
-        const float* mixed = system->capturedFrames(&frames);
-        for (size_t i = 0; i < 2 * frames; ++i)
-            if (!std::isfinite(mixed[i]))
-                Fail("non-finite sample in the mix", int(i));
-        system->clearCapturedFrames();
+        PlayAndCheck(system, sound, data, size);
+        sound->release();
+    }
+
+    // Through the user file callbacks, as a stream.
+    ServedInput input{data, size, 0, uint32_t(size) * 2654435761u};
+    for (size_t i = 0; i < std::min<size_t>(size, 64); ++i)
+        input.random = input.random * 31u + data[i];
+    AudioKit::CreateSoundExInfo info;
+    info.fileOpen = ServedOpen;
+    info.fileClose = ServedClose;
+    info.fileRead = ServedRead;
+    info.fileSeek = ServedSeek;
+    AudioKit::Sound* sound = nullptr;
+    AudioKit::Result result = AudioKit::kErrNotReady;
+    for (int attempt = 0; attempt < 64 && result == AudioKit::kErrNotReady; ++attempt)
+        result = system->createSound(reinterpret_cast<const char*>(&input), AudioKit::kModeCreateStream | AudioKit::kMode2D,
+                                     &info, &sound);
+    if (result != AudioKit::kOk)
+        CheckRefusal(result, sound);
+    else
+    {
+        PlayAndCheck(system, sound, data, size);
         sound->release();
     }
     system->release();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/Web/CachingManager.h"
 #include "Platform/PhysicsKit/Cloth.h"
+#include "Platform/AudioKit/Tests/AudioKitEncoders.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Managed/KavraEngine/Tests/ScriptFieldBytes.h"
 #include "Platform/Vantor/VantorException.h"
@@ -1613,6 +1615,12 @@ bool WriteAudioClips(const std::string& root)
         commSowt.push_back(c);
     seeds.Add("aifc-sowt", AudioForm("FORM", "AIFC", {AudioChunk("COMM", commSowt, true), AudioChunk("SSND", ssnd, true)}, true));
     seeds.Add("raw-pcm", pcm16);
+    // Compressed clips from the encoders the audio kit's tests use: a fifth of a second of a tone.
+    std::vector<float> tone(9600);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * float(std::sin(6.283185307179586 * 440.0 * double(i) / 48000.0));
+    seeds.Add("ogg-tone", audiokittest::EncodeOgg(tone, 1, 48000, 0.1f));
+    seeds.Add("mp3-tone", audiokittest::EncodeMp3(tone, 1, 48000, 64));
     return seeds.Ok();
 }
 

@@ -15,7 +15,8 @@ using AudioKit::ChannelGroup;
 using AudioKit::Sound;
 using AudioKit::System;
 
-// The same scene on a system: resampled mono clips in 3D through two nested groups.
+// The same scene on a system: resampled mono clips in 3D through two nested groups with units, and a
+// reverb zone.
 void BuildScene(System* system, std::vector<Sound*>& sounds)
 {
     ChannelGroup* outer = nullptr;
@@ -25,6 +26,25 @@ void BuildScene(System* system, std::vector<Sound*>& sounds)
     outer->addGroup(inner);
     outer->setVolume(0.8f);
     inner->setVolume(0.5f);
+    // Units on both groups and a reverb zone around the listener.
+    AudioKit::DSP* low = nullptr;
+    AudioKit::DSP* echo = nullptr;
+    AudioKit::DSP* chorus = nullptr;
+    system->createDSPByType(AudioKit::kDSPTypeLowPass, &low);
+    system->createDSPByType(AudioKit::kDSPTypeEcho, &echo);
+    system->createDSPByType(AudioKit::kDSPTypeChorus, &chorus);
+    low->setParameter(0, 2000.0f);
+    echo->setParameter(0, 30.0f);
+    inner->addDSP(low);
+    outer->addDSP(echo);
+    outer->addDSP(chorus);
+    AudioKit::Reverb* zone = nullptr;
+    system->createReverb(&zone);
+    AudioKit::ReverbProperties generic;
+    generic.environment = 0;
+    zone->setProperties(&generic);
+    const AudioKit::Vector centre{0.0f, 1.0f, 0.0f};
+    zone->set3DAttributes(&centre, 5.0f, 20.0f);
     const AudioKit::Vector listener{0.0f, 1.0f, 0.0f};
     system->set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr);
     for (int i = 0; i < 8; ++i)

@@ -376,7 +376,7 @@ TEST_F(AudioKitSounds, LyingHeadersAreRefusedWithTheirCodes)
         {"truncated data", truncated, 0, AudioKit::kErrFileBad},
         {"not audio", Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), 0, AudioKit::kErrFormat},
         {"too short", Bytes({'R', 'I', 'F', 'F'}), 0, AudioKit::kErrFormat},
-        {"MPEG until later", good, 13, AudioKit::kErrFormat},
+        {"not audio, suggested as MPEG", Bytes({0xff, 0xfb, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), 13, AudioKit::kErrFormat},
         {"AIFF frames past SSND", Aiff(false, "", 16, Bytes({0, 0}), 1, 1000), 0, AudioKit::kErrFileBad},
         {"AIFC compressed", Aiff(true, "ima4", 16, Bytes({0, 0})), 0, AudioKit::kErrFormat},
     };
