@@ -223,6 +223,7 @@ const SeamRow kSetterRows[] = {
     // Scripting
     {"SetScriptRPCCallback", [] { return GetScriptRPCCallback() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
     {"SetApplicationHostFunctions", [] { return GetApplicationHostFunctions().operatingSystemName != nullptr; }, kInstalled, "engine interface"},
+    {"SetScreenHostFunctions", [] { return GetScreenHostFunctions().width != nullptr; }, kInstalled, "engine interface"},
     {"SetDisplayHostFunctions", [] { return GetDisplayHostFunctions().renderingSize != nullptr; }, kInstalled, "shell"},
     {"SetInputHostFunctions", [] { return GetInputHostFunctions().touchCount != nullptr; }, kInstalled, "engine interface"},
     {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
