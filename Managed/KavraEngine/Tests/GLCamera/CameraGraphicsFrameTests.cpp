@@ -18,6 +18,7 @@
 #include "Managed/KavraEngine/Rendering/QualitySettings.h"
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
+#include "Managed/KavraEngine/Tests/ManagedFrameSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/Camera.h"
@@ -50,6 +51,9 @@ namespace
 namespace ke = kavraengine;
 using scriptingtest::Catch;
 using scriptingtest::Raised;
+using managedframe::ExpectColor;
+using managedframe::Messages;
+using managedframe::ReadActive;
 
 // The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look
 // unreachable.
@@ -80,27 +84,6 @@ std::string InvertShaderText()
            pixeltest::Program(body) + " } } }";
 }
 
-// The first line of each captured log entry.
-std::vector<std::string> Messages(const ScopedLogCapture& log)
-{
-    std::vector<std::string> lines;
-    for (const std::string& text : log.Texts())
-        lines.push_back(text.substr(0, text.find('\n')));
-    return lines;
-}
-
-void StartScriptRuntimeOnce()
-{
-    static std::string s_Folder;
-    if (!s_Folder.empty())
-        return;
-    ke::RegisterKavraEngineImage();
-    InstallMainInternalCallList();
-    s_Folder = MakeProcessTemporaryFolder("kavra-camera-frames");
-    ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(s_Folder.c_str()));
-    ASSERT_TRUE(ScriptingRuntimeInitialize(s_Folder.c_str(), s_Folder.c_str(), 0, nullptr));
-}
-
 bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     for (int i = 0; i < 16; ++i)
@@ -115,21 +98,11 @@ protected:
     void RegisterMoreClasses() override { RegisterScriptingClasses(); }
     void SetUp() override
     {
-        StartScriptRuntimeOnce();
+        managedframe::StartScriptRuntimeOnce("kavra-camera-frames");
         CameraPixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
-        CommonScriptingClasses& common = record.commonClasses;
-        common.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        common.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        common.color = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color");
-        common.systemString = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "String");
-        common.byte = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Byte");
-        auto* manager = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->RebuildClassIDToScriptingClass();
+        managedframe::InstallScriptManagerRecord();
         ResetMatrixStacks();
     }
     void TearDown() override
@@ -143,20 +116,6 @@ protected:
     ke::Camera* ScriptCamera(const char* name, const Vector3f& position)
     {
         return W<ke::Camera>(&MakeCamera(name, position, Quaternionf::identity(), pixeltest::kBackground));
-    }
-    static ke::Texture2D* ReadActive(int size)
-    {
-        auto* texture = vantor::New<ke::Texture2D>();
-        texture->Construct(size, size);
-        texture->ReadPixels(ke::Rect{0.0f, 0.0f, float(size), float(size)}, 0, 0);
-        return texture;
-    }
-    static void ExpectColor(ke::Texture2D* texture, int x, int y, float r, float g, float b)
-    {
-        const ke::Color c = texture->GetPixel(x, y);
-        EXPECT_NEAR(c.r, r, 1.5f / 255.0f) << x << "," << y;
-        EXPECT_NEAR(c.g, g, 1.5f / 255.0f) << x << "," << y;
-        EXPECT_NEAR(c.b, b, 1.5f / 255.0f) << x << "," << y;
     }
     static ke::RenderTexture* NewTarget(int size)
     {
