@@ -7,7 +7,8 @@
 
 namespace kavraengine
 {
-void Graphics::DrawProceduralIndirect(MeshTopology topology, ComputeBuffer* bufferWithArgs, int32_t argsOffset)
+void Graphics::DrawProceduralIndirect(MeshTopology topology, ComputeBuffer* bufferWithArgs,
+                                      int32_t argsOffset)
 {
     icall::Get_Graphics_DrawProceduralIndirect()(static_cast<int32_t>(topology), bufferWithArgs, argsOffset);
 }
@@ -27,7 +28,8 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material* mat, int32_t
     Internal_BlitMaterial(source, dest, mat, pass, true);
 }
 
-void Graphics::Internal_BlitMaterial(Texture* source, RenderTexture* dest, Material* mat, int32_t pass, bool setRT)
+void Graphics::Internal_BlitMaterial(Texture* source, RenderTexture* dest, Material* mat, int32_t pass,
+                                     bool setRT)
 {
     icall::Get_Graphics_Internal_BlitMaterial()(source, dest, mat, pass, icall::BoolArg(setRT));
 }
@@ -198,7 +200,8 @@ namespace
 void LightmapData_ctor(LightmapData*, const vantor::Method*) {}
 } // namespace
 
-VANTOR_CLASS_BEGIN(Graphics, "KavraEngine", "Graphics", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(Graphics, "KavraEngine", "Graphics", vantor::Object,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(GL, "KavraEngine", "GL", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()

@@ -240,14 +240,17 @@ int32_t Camera_GetAllCameras(ScriptingArrayPtr cameras)
     const int count = CameraCount();
     const int length = int(ScriptingArrayGetLength(cameras));
     if (length < count)
-        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. "
-                               "Use Camera.allCamerasCount to get the needed size.");
+        RaiseArgumentException(
+            "Passed in array to fill with cameras is to small to hold the number of cameras. "
+            "Use Camera.allCamerasCount to get the needed size.");
     int slot = 0;
     if (const RenderManager* manager = GetRenderManager())
     {
-        for (const RenderManager::CameraList* list : {&manager->GetOnscreenCameras(), &manager->GetOffscreenCameras()})
+        for (const RenderManager::CameraList* list :
+             {&manager->GetOnscreenCameras(), &manager->GetOffscreenCameras()})
             for (const int id : *list)
-                ScriptingArraySetElement(cameras, slot++, ScriptingWrapperForObject(PPtr<Camera>::Dereference(id)));
+                ScriptingArraySetElement(cameras, slot++,
+                                         ScriptingWrapperForObject(PPtr<Camera>::Dereference(id)));
     }
     for (; slot < length; ++slot)
         ScriptingArraySetElement(cameras, slot, nullptr);
@@ -261,7 +264,8 @@ void Camera_Render(ScriptingObjectPtr self)
 }
 
 // The faces whose bits are set in the mask (bit i: face i) into a cube render texture.
-ScriptingBool Camera_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int32_t faceMask)
+ScriptingBool Camera_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingObjectPtr cubemap,
+                                                int32_t faceMask)
 {
     Camera& camera = Self(self);
     RenderTexture* texture = WrapperToNativeObject<RenderTexture>(cubemap);

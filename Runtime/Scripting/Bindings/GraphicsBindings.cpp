@@ -316,8 +316,8 @@ void GL_PopMatrix()
     PopDeviceMatrices(GetGfxDevice());
 }
 
-void GL_INTERNAL_CALL_Internal_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf* color,
-                                     float depth)
+void GL_INTERNAL_CALL_Internal_Clear(ScriptingBool clearDepth, ScriptingBool clearColor,
+                                     const ColorRGBAf* color, float depth)
 {
     uint32_t mask = 0;
     if (clearColor != 0)

@@ -49,11 +49,11 @@
 namespace
 {
 namespace ke = kavraengine;
-using scriptingtest::Catch;
-using scriptingtest::Raised;
 using managedframe::ExpectColor;
 using managedframe::Messages;
 using managedframe::ReadActive;
+using scriptingtest::Catch;
+using scriptingtest::Raised;
 
 // The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look
 // unreachable.
@@ -65,21 +65,23 @@ extern "C" __attribute__((used, visibility("default"))) const char* __asan_defau
 // A full-screen pass over _MainTex giving 1 - colour.
 std::string InvertShaderText()
 {
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying mediump vec2 xlv_UV;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = "
-                             "_glesMultiTexCoord0.xy; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _MainTex;\n"
-                             "varying mediump vec2 xlv_UV;\n"
-                             "void main() { lowp vec4 c = texture2D(_MainTex, xlv_UV); gl_FragColor = vec4(1.0 - "
-                             "c.rgb, 1.0); }\n"
-                             "#endif\n";
-    return "Shader \"Test/Invert\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { "
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesMultiTexCoord0;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "varying mediump vec2 xlv_UV;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_UV = "
+        "_glesMultiTexCoord0.xy; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform sampler2D _MainTex;\n"
+        "varying mediump vec2 xlv_UV;\n"
+        "void main() { lowp vec4 c = texture2D(_MainTex, xlv_UV); gl_FragColor = vec4(1.0 - "
+        "c.rgb, 1.0); }\n"
+        "#endif\n";
+    return "Shader \"Test/Invert\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass "
+           "{ "
            "ZTest Always Cull Off ZWrite Off " +
            pixeltest::Program(body) + " } } }";
 }
@@ -112,7 +114,10 @@ protected:
         SetScreenHostFunctions(nullptr);
     }
 
-    template <class T> static T* W(Object* object) { return static_cast<T*>(ScriptingWrapperForObject(object)); }
+    template <class T> static T* W(Object* object)
+    {
+        return static_cast<T*>(ScriptingWrapperForObject(object));
+    }
     ke::Camera* ScriptCamera(const char* name, const Vector3f& position)
     {
         return W<ke::Camera>(&MakeCamera(name, position, Quaternionf::identity(), pixeltest::kBackground));
@@ -211,9 +216,13 @@ TEST_F(ManagedCameraFrame, ADestroyedCameraRaisesOnEveryInstanceCall)
     Camera& native = MakeCamera("Gone", Vector3f(0, 0, 0), Quaternionf::identity(), pixeltest::kBackground);
     ke::Camera* camera = W<ke::Camera>(&native);
     DestroyGameObjectHierarchy(native.GetGameObject());
-    for (const Raised& raised : {Catch([&] { camera->get_fieldOfView(); }), Catch([&] { camera->set_depth(1.0f); }),
-                                 Catch([&] { camera->get_rect(); }), Catch([&] { camera->Render(); }),
-                                 Catch([&] { camera->WorldToScreenPoint(ke::Vector3{0, 0, 1}); })})
+    for (const Raised& raised :
+         {Catch([&] { camera->get_fieldOfView(); }), Catch([&] { camera->set_depth(1.0f); }),
+          Catch([&] { camera->get_rect(); }), Catch([&] { camera->Render(); }),
+          Catch(
+              [&] {
+                  camera->WorldToScreenPoint(ke::Vector3{0, 0, 1});
+              })})
     {
         EXPECT_EQ(raised.className, "NullReferenceException");
         EXPECT_EQ(raised.message, "");
@@ -243,8 +252,9 @@ TEST_F(ManagedCameraFrame, TheCameraListFillsOnScreenThenOffScreenThenNulls)
     vantor::ArraySetReference(shortArray, 0, first);
     const Raised tooShort = Catch([&] { ke::Camera::GetAllCameras(shortArray); });
     EXPECT_EQ(tooShort.className, "ArgumentException");
-    EXPECT_EQ(tooShort.message, "Passed in array to fill with cameras is to small to hold the number of cameras. "
-                                "Use Camera.allCamerasCount to get the needed size.");
+    EXPECT_EQ(tooShort.message,
+              "Passed in array to fill with cameras is to small to hold the number of cameras. "
+              "Use Camera.allCamerasCount to get the needed size.");
     EXPECT_EQ(vantor::ArrayGetReference(shortArray, 0), first);
     EXPECT_EQ(vantor::ArrayGetReference(shortArray, 1), nullptr);
 
@@ -287,7 +297,8 @@ TEST_F(ManagedCameraFrame, MainIsTheEnabledCameraTaggedMainCamera)
 TEST_F(ManagedCameraFrame, AScriptCameraRendersItsViewportIntoARenderTexture)
 {
     ASSERT_TRUE(IsStarted());
-    MakeMeshObject("Quad", MakeQuad(1.0f), MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(1, 1, 1, 1)),
+    MakeMeshObject("Quad", MakeQuad(1.0f),
+                   MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(1, 1, 1, 1)),
                    Vector3f(0, 0, 3), Quaternionf::identity());
     ke::Camera* camera = ScriptCamera("Script", Vector3f(0, 0, 0));
     ke::RenderTexture* target = NewTarget(64);
@@ -340,7 +351,8 @@ TEST_F(ManagedCameraFrame, RenderToCubemapColoursEachFaceAndRefusesOtherTargets)
 {
     ASSERT_TRUE(IsStarted());
     GetSettings().SetSkyboxMaterial(MakeMaterial(MakeShader(pixeltest::Skybox6ShaderText())));
-    Camera& native = MakeCamera("Probe", Vector3f(0, 0, 0), Quaternionf::identity(), pixeltest::kBackground, kCameraClearSkybox);
+    Camera& native = MakeCamera("Probe", Vector3f(0, 0, 0), Quaternionf::identity(), pixeltest::kBackground,
+                                kCameraClearSkybox);
     ke::Camera* camera = W<ke::Camera>(&native);
     {
         ScopedLogCapture log;
@@ -376,7 +388,8 @@ TEST_F(ManagedCameraFrame, BlitThroughAMaterialInvertsAChecker)
     checker->Construct(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            checker->SetPixel(x, y, ((x / 4) + (y / 4)) % 2 == 0 ? ke::Color{1, 1, 1, 1} : ke::Color{0, 0, 0, 1});
+            checker->SetPixel(x, y,
+                              ((x / 4) + (y / 4)) % 2 == 0 ? ke::Color{1, 1, 1, 1} : ke::Color{0, 0, 0, 1});
     checker->Apply();
     ke::Material* invert = W<ke::Material>(MakeMaterial(MakeShader(InvertShaderText())));
     ke::RenderTexture* target = NewTarget(64);
@@ -574,7 +587,8 @@ TEST_F(ManagedCameraFrame, LightmapsCrossBothWays)
     EXPECT_EQ(settings.GetLightmaps().size(), 2u);
 
     settings.SetLightmapsMode(1);
-    const Raised badMode = Catch([] { ke::LightmapSettings::set_lightmapsMode(static_cast<ke::LightmapsMode>(-1)); });
+    const Raised badMode =
+        Catch([] { ke::LightmapSettings::set_lightmapsMode(static_cast<ke::LightmapsMode>(-1)); });
     EXPECT_EQ(badMode.className, "ArgumentException");
     EXPECT_EQ(badMode.message, "Invalid value for lightmapsmode");
     EXPECT_EQ(settings.GetLightmapsMode(), 1);
