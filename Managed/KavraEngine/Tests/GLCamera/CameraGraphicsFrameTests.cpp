@@ -35,6 +35,7 @@
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Player/Settings/SettingsServices.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
@@ -93,6 +94,26 @@ bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
             return false;
     return true;
 }
+
+// Counts the resolution re-applies the quality settings ask for.
+class CountingSettingsServices : public ISettingsServices
+{
+public:
+    bool HasGraphicsDevice() override { return true; }
+    bool SupportsLinearRendering() override { return false; }
+    void SetCursor(int, const Vector2f&) override {}
+    void SetTextureAnisotropicMode(int) override {}
+    int GetMasterTextureLimit() override { return 0; }
+    void SetMasterTextureLimit(int, bool) override {}
+    bool HasLODGroupManager() override { return false; }
+    void SetLODBias(float) override {}
+    void SetMaximumLODLevel(int) override {}
+    ScreenMode GetRequestedScreenMode() override { return ScreenMode{-1, -1, -1}; }
+    ScreenMode GetCurrentScreenMode() override { return ScreenMode{64, 64, 1}; }
+    void RequestSetResolution(int, int, bool, int) override { ++resolutionRequests; }
+
+    int resolutionRequests = 0;
+};
 
 class ManagedCameraFrame : public pixeltest::CameraPixelTest
 {
@@ -534,10 +555,16 @@ TEST_F(ManagedCameraFrame, QualityAndRenderSettings)
     EXPECT_EQ(quality.m_QualitySettings[size_t(quality.GetCurrentIndex())].shadowDistance, 0.0f);
     ke::QualitySettings::set_shadowDistance(25.0f);
     EXPECT_EQ(quality.m_QualitySettings[size_t(quality.GetCurrentIndex())].shadowDistance, 25.0f);
+    // The same value twice: stored and re-applied once.
+    ISettingsServices* previous = GetSettingsServices();
+    CountingSettingsServices services;
+    SetSettingsServices(&services);
     ke::QualitySettings::set_antiAliasing(4);
     EXPECT_EQ(quality.m_QualitySettings[size_t(quality.GetCurrentIndex())].antiAliasing, 4);
     ke::QualitySettings::set_antiAliasing(4);
+    SetSettingsServices(previous);
     EXPECT_EQ(quality.m_QualitySettings[size_t(quality.GetCurrentIndex())].antiAliasing, 4);
+    EXPECT_EQ(services.resolutionRequests, 1);
 
     ke::RenderSettings::set_fogEndDistance(123.0f);
     EXPECT_EQ(ke::RenderSettings::get_fogEndDistance(), 123.0f);
