@@ -5,6 +5,8 @@
 // Time.deltaTime through its internal call beside the time manager read directly.
 // Material.SetFloat(id, v), SetColor(id, c) and GetColor(id) through the managed wrappers beside the
 // direct Kavra::Material calls, and SetFloat(name, v) beside ShaderPropertyName::Init and the direct call.
+// Camera.fieldOfView, Camera.WorldToScreenPoint (its INTERNAL_CALL_ form) and Screen.width through the
+// wrappers beside the direct engine calls; GL.Vertex3 3000 times a frame beside the device's ImmediateVertex.
 // Goals: a warm internal call within about 2 ns of the direct call, with no look-up after warm-up; the
 // by-name SetFloat within 1.2x of its direct peer.
 
@@ -20,11 +22,14 @@
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Rendering/Camera.h"
+#include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
@@ -36,6 +41,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptManager.h"
@@ -64,6 +70,7 @@ void StartEngine()
             []
             {
                 RegisterClassCallbacksOf<TimeManager>();
+                RegisterClassCallbacksOf<::Camera>();
                 RegisterShaderClasses();
             });
         ScriptManagerRecord& record = GetScriptManagerRecord();
@@ -331,9 +338,11 @@ struct BenchMaterial
             return true;
         }();
         (void)s_ShaderSystem;
-        shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-        shader->SetScript(EngineString("Shader \"Bench/Paint\" { Properties { _Gloss (\"Gloss\", Float) = 0.5 "
-                                       "_Color (\"Main\", Color) = (1, 1, 1, 1) } SubShader { Pass { Cull Off } } }"));
+        shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetScript(
+            EngineString("Shader \"Bench/Paint\" { Properties { _Gloss (\"Gloss\", Float) = 0.5 "
+                         "_Color (\"Main\", Color) = (1, 1, 1, 1) } SubShader { Pass { Cull Off } } }"));
         native = Kavra::Material::CreateMaterial(shader, 0);
         wrapper = static_cast<ke::Material*>(ScriptingWrapperForObject(native));
         gloss = ShaderPropertyName::Init("_Gloss");
@@ -501,5 +510,158 @@ void BM_MaterialSetFloatByNameInternalCall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MaterialSetFloatByNameInternalCall);
+
+// A camera on a game object at (1, 2, -10), and its wrapper.
+struct BenchCamera
+{
+    BenchCamera()
+    {
+        StartEngine();
+        gameObject = CreateGameObjectWithComponents("BenchCamera", "Transform", "Camera", nullptr);
+        gameObject->GetTransform().SetLocalPosition(Vector3f(1.0f, 2.0f, -10.0f));
+        native = gameObject->QueryComponent<::Camera>();
+        wrapper = static_cast<ke::Camera*>(ScriptingWrapperForObject(native));
+    }
+    ~BenchCamera() { DestroyGameObjectHierarchy(*gameObject); }
+    bool Check(benchmark::State& state) const
+    {
+        if (native == nullptr || wrapper == nullptr)
+            state.SkipWithError("no camera");
+        return native != nullptr && wrapper != nullptr;
+    }
+
+    ::GameObject* gameObject = nullptr;
+    ::Camera* native = nullptr;
+    ke::Camera* wrapper = nullptr;
+};
+
+void BM_CameraFieldOfViewDirect(benchmark::State& state)
+{
+    BenchCamera bench;
+    if (!bench.Check(state))
+        return;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.native);
+        benchmark::DoNotOptimize(bench.native->GetFov());
+    }
+}
+BENCHMARK(BM_CameraFieldOfViewDirect);
+
+void BM_CameraFieldOfViewInternalCall(benchmark::State& state)
+{
+    BenchCamera bench;
+    if (!bench.Check(state))
+        return;
+    benchmark::DoNotOptimize(bench.wrapper->get_fieldOfView());
+    NoLookups check(state);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.wrapper);
+        benchmark::DoNotOptimize(bench.wrapper->get_fieldOfView());
+    }
+}
+BENCHMARK(BM_CameraFieldOfViewInternalCall);
+
+void BM_CameraWorldToScreenPointDirect(benchmark::State& state)
+{
+    BenchCamera bench;
+    if (!bench.Check(state))
+        return;
+    Vector3f point(0.5f, 0.25f, 3.0f);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.native);
+        benchmark::DoNotOptimize(point);
+        benchmark::DoNotOptimize(bench.native->WorldToScreenPoint(point));
+    }
+}
+BENCHMARK(BM_CameraWorldToScreenPointDirect);
+
+void BM_CameraWorldToScreenPointInternalCall(benchmark::State& state)
+{
+    BenchCamera bench;
+    if (!bench.Check(state))
+        return;
+    ke::Vector3 point{0.5f, 0.25f, 3.0f};
+    benchmark::DoNotOptimize(ke::Camera::INTERNAL_CALL_WorldToScreenPoint(bench.wrapper, &point));
+    NoLookups check(state);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.wrapper);
+        benchmark::DoNotOptimize(point);
+        benchmark::DoNotOptimize(ke::Camera::INTERNAL_CALL_WorldToScreenPoint(bench.wrapper, &point));
+    }
+}
+BENCHMARK(BM_CameraWorldToScreenPointInternalCall);
+
+// The screen host's width answer, installed as the player's start-up would.
+int BenchScreenWidth()
+{
+    static volatile int s_Width = 750;
+    return s_Width;
+}
+
+void InstallBenchScreen()
+{
+    StartEngine();
+    ScreenHostFunctions screen;
+    screen.width = &BenchScreenWidth;
+    SetScreenHostFunctions(&screen);
+}
+
+void BM_ScreenWidthDirect(benchmark::State& state)
+{
+    InstallBenchScreen();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetScreenHostFunctions().width());
+}
+BENCHMARK(BM_ScreenWidthDirect);
+
+void BM_ScreenWidthInternalCall(benchmark::State& state)
+{
+    InstallBenchScreen();
+    benchmark::DoNotOptimize(ke::Screen::get_width());
+    NoLookups check(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ke::Screen::get_width());
+}
+BENCHMARK(BM_ScreenWidthInternalCall);
+
+// 3000 immediate-mode vertices a frame on the null device, directly and through GL.Vertex3.
+constexpr int kVerticesPerFrame = 3000;
+
+GfxDevice& BenchDevice()
+{
+    static NullGfxDevice s_Device;
+    if (!IsGfxDevicePresent())
+        SetGfxDevice(&s_Device);
+    return GetGfxDevice();
+}
+
+void BM_ImmediateVertexDirect(benchmark::State& state)
+{
+    StartEngine();
+    GfxDevice& device = BenchDevice();
+    for (auto _ : state)
+        for (int i = 0; i < kVerticesPerFrame; ++i)
+        {
+            benchmark::DoNotOptimize(&device);
+            device.ImmediateVertex(float(i), 1.0f, 2.0f);
+        }
+}
+BENCHMARK(BM_ImmediateVertexDirect);
+
+void BM_GLVertex3InternalCall(benchmark::State& state)
+{
+    StartEngine();
+    BenchDevice();
+    ke::GL::Vertex3(0.0f, 0.0f, 0.0f);
+    NoLookups check(state);
+    for (auto _ : state)
+        for (int i = 0; i < kVerticesPerFrame; ++i)
+            ke::GL::Vertex3(float(i), 1.0f, 2.0f);
+}
+BENCHMARK(BM_GLVertex3InternalCall);
 
 BENCHMARK_MAIN();

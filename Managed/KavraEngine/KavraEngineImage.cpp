@@ -55,6 +55,8 @@
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/QualitySettings.h"
+#include "Managed/KavraEngine/Rendering/Camera.h"
+#include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Managed/KavraEngine/Rendering/Sprite.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
@@ -92,6 +94,19 @@ const vantor::DescribeFn kClasses[] = {
     &ComputeBuffer::VantorDescribe,
     &vantor::EnumSlot<ComputeBufferType>::VantorDescribe,
     &QualitySettings::VantorDescribe,
+    &Camera::VantorDescribe,
+    &Graphics::VantorDescribe,
+    &GL::VantorDescribe,
+    &Screen::VantorDescribe,
+    &RenderSettings::VantorDescribe,
+    &LightmapData::VantorDescribe,
+    &LightmapSettings::VantorDescribe,
+    &vantor::EnumSlot<CameraClearFlags>::VantorDescribe,
+    &vantor::EnumSlot<TransparencySortMode>::VantorDescribe,
+    &vantor::EnumSlot<DepthTextureMode>::VantorDescribe,
+    &vantor::EnumSlot<MeshTopology>::VantorDescribe,
+    &vantor::EnumSlot<LightmapsMode>::VantorDescribe,
+    &vantor::EnumSlot<ScreenOrientation>::VantorDescribe,
     &vantor::EnumSlot<ColorSpace>::VantorDescribe,
     &TextAsset::VantorDescribe,
     &Rigidbody2D::VantorDescribe,

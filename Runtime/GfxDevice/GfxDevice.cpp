@@ -645,6 +645,7 @@ void GfxDevice::CopyComputeBufferCount(uint32_t, uint32_t, uint32_t) {}
 void GfxDevice::SetRandomWriteTargetTexture(int, TextureID) {}
 void GfxDevice::SetRandomWriteTargetBuffer(int, uint32_t) {}
 void GfxDevice::ClearRandomWriteTargets() {}
+void GfxDevice::DrawProceduralIndirect(int, uint32_t, uint32_t) {}
 
 ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t)
 {

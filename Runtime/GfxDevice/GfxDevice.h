@@ -365,6 +365,8 @@ public:
     virtual void SetRandomWriteTargetTexture(int index, TextureID tid);
     virtual void SetRandomWriteTargetBuffer(int index, uint32_t bufferHandle);
     virtual void ClearRandomWriteTargets();
+    // One draw whose arguments the compute buffer holds at the byte offset.
+    virtual void DrawProceduralIndirect(int topology, uint32_t bufferHandle, uint32_t argsOffset);
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize);
     virtual void DestroyComputeProgram(ComputeProgramHandle& cpHandle);
     virtual void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,

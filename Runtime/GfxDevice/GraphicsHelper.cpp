@@ -66,3 +66,9 @@ void GraphicsHelper::SetShaders(GfxDevice& device, const GfxShaderSet& shaders, 
         if (buffer != nullptr)
             KAVRA_FREE(kMemShader, buffer);
 }
+
+void GraphicsHelper::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    if (IsGfxDevicePresent())
+        GetGfxDevice().Clear(clearFlags, color, depth, stencil);
+}

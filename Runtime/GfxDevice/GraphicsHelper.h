@@ -14,4 +14,7 @@ namespace GraphicsHelper
 void SetShaders(GfxDevice& device, const GfxShaderSet& shaders, const Surfex::PropertySheet* props, int fogMode = 0);
 // The device's view of a material's sheet (null without the shader system's services).
 const IShaderPropertySheet* GetShaderPropertySheet(const Surfex::PropertySheet* props);
+// Clears the main-thread device's current target (flags: kGfxClearColor, Depth, Stencil); nothing
+// without a device.
+void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil);
 } // namespace GraphicsHelper

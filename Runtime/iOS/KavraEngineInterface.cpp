@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/Graphics/GraphicsServices.h"
+#include "Runtime/Graphics/MatrixStack.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -289,6 +290,50 @@ void InstallApplicationHostFunctions()
     host.internetReachability = &GetInternetReachability;
     host.openURL = &OpenPlatformURL;
     SetApplicationHostFunctions(&host);
+
+    // The screen manager may not exist yet (or any more): answers 0 and does nothing then.
+    ScreenHostFunctions screen;
+    screen.showCursor = [](bool shown)
+    {
+        if (ScreenManager* manager = GetScreenManagerPtr())
+            manager->ShowCursor(shown);
+    };
+    screen.lockCursor = [](bool locked)
+    {
+        if (ScreenManager* manager = GetScreenManagerPtr())
+            manager->LockCursor(locked);
+    };
+    screen.width = []
+    {
+        const ScreenManager* manager = GetScreenManagerPtr();
+        return manager != nullptr ? manager->ScreenWidth() : 0;
+    };
+    screen.height = []
+    {
+        const ScreenManager* manager = GetScreenManagerPtr();
+        return manager != nullptr ? manager->ScreenHeight() : 0;
+    };
+    screen.dpi = []
+    {
+        const ScreenManager* manager = GetScreenManagerPtr();
+        return manager != nullptr ? manager->ScreenDPI() : 0.0f;
+    };
+    screen.orientation = []
+    {
+        const ScreenManager* manager = GetScreenManagerPtr();
+        return manager != nullptr ? manager->CurrentOrientation() : 0;
+    };
+    screen.requestOrientation = [](int orientation)
+    {
+        if (ScreenManager* manager = GetScreenManagerPtr())
+            manager->RequestOrientation(orientation);
+    };
+    screen.setSleepTimeout = [](int seconds)
+    {
+        if (ScreenManager* manager = GetScreenManagerPtr())
+            manager->SetScreenTimeout(seconds);
+    };
+    SetScreenHostFunctions(&screen);
 
     InputHostFunctions input;
     input.touchCount = &GetTouchCount;
@@ -982,9 +1027,14 @@ void* KavraGetTargetDisplaySurface(int displayIndex)
 
 void KavraInvalidateGfxState()
 {
-    // The device keeps no world, view or projection matrices yet; there is nothing to save around it.
-    if (IsGfxDevicePresent())
-        GetGfxDevice().InvalidateState();
+    // The state is forgotten, the world, view and projection matrices are kept (through the script
+    // bindings' matrix stacks).
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    PushDeviceMatrices(device);
+    device.InvalidateState();
+    PopDeviceMatrices(device);
 }
 
 void KavraQueueLocalNotification(const char* notification)

@@ -9,6 +9,21 @@ ColorSpace QualitySettings::get_activeColorSpace()
     return static_cast<ColorSpace>(icall::Get_QualitySettings_get_activeColorSpace()());
 }
 
+int32_t QualitySettings::GetQualityLevel()
+{
+    return icall::Get_QualitySettings_GetQualityLevel()();
+}
+
+void QualitySettings::set_shadowDistance(float value)
+{
+    icall::Get_QualitySettings_set_shadowDistance()(value);
+}
+
+void QualitySettings::set_antiAliasing(int32_t value)
+{
+    icall::Get_QualitySettings_set_antiAliasing()(value);
+}
+
 namespace
 {
 ColorSpace QualitySettings_get_activeColorSpace(void*, const vantor::Method*)

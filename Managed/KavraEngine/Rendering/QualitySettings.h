@@ -18,6 +18,11 @@ struct QualitySettings : vantor::Object
 {
     VANTOR_DECLARE_CLASS(QualitySettings);
 
+    static int32_t GetQualityLevel();
+    // A negative distance is stored as 0.
+    static void set_shadowDistance(float value);
+    // A changed value re-applies the screen's resolution.
+    static void set_antiAliasing(int32_t value);
     // Linear when the project asks for it and the device can render so, else gamma.
     static ColorSpace get_activeColorSpace();
 };

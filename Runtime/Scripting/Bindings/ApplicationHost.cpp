@@ -4,6 +4,7 @@ namespace
 {
 ApplicationHostFunctions s_Application;
 DisplayHostFunctions s_Display;
+ScreenHostFunctions s_Screen;
 InputHostFunctions s_Input;
 AbortProcessHook s_AbortProcessHook = nullptr;
 } // namespace
@@ -26,6 +27,16 @@ void SetDisplayHostFunctions(const DisplayHostFunctions* functions)
 const DisplayHostFunctions& GetDisplayHostFunctions()
 {
     return s_Display;
+}
+
+void SetScreenHostFunctions(const ScreenHostFunctions* functions)
+{
+    s_Screen = functions != nullptr ? *functions : ScreenHostFunctions();
+}
+
+const ScreenHostFunctions& GetScreenHostFunctions()
+{
+    return s_Screen;
 }
 
 void SetInputHostFunctions(const InputHostFunctions* functions)

@@ -29,6 +29,22 @@ struct DisplayHostFunctions
     void (*setRenderingResolution)(void* display, int width, int height) = nullptr;
 };
 
+// The screen manager's answers behind KavraEngine.Screen.
+struct ScreenHostFunctions
+{
+    void (*showCursor)(bool shown) = nullptr;
+    void (*lockCursor)(bool locked) = nullptr;
+    // Rendering size in pixels.
+    int (*width)() = nullptr;
+    int (*height)() = nullptr;
+    float (*dpi)() = nullptr;
+    // The screen manager's orientation codes.
+    int (*orientation)() = nullptr;
+    void (*requestOrientation)(int orientation) = nullptr;
+    // Seconds; -1 keeps the screen awake (the idle timer off), anything else lets it sleep.
+    void (*setSleepTimeout)(int seconds) = nullptr;
+};
+
 // One touch of the current input frame as scripts receive it (the managed Touch, byte for byte).
 struct HostTouchRecord
 {
@@ -77,6 +93,8 @@ void SetApplicationHostFunctions(const ApplicationHostFunctions* functions);
 const ApplicationHostFunctions& GetApplicationHostFunctions();
 void SetDisplayHostFunctions(const DisplayHostFunctions* functions);
 const DisplayHostFunctions& GetDisplayHostFunctions();
+void SetScreenHostFunctions(const ScreenHostFunctions* functions);
+const ScreenHostFunctions& GetScreenHostFunctions();
 void SetInputHostFunctions(const InputHostFunctions* functions);
 const InputHostFunctions& GetInputHostFunctions();
 

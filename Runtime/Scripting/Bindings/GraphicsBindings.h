@@ -1,6 +1,6 @@
 #pragma once
 
-// The callbacks of KavraEngine.Graphics (registered through GraphicsBindings.def).
+// The callbacks of KavraEngine.Graphics and the settings classes (registered through GraphicsBindings.def).
 
 #include "Runtime/Scripting/ScriptingCallFrame.h"
 

@@ -151,8 +151,9 @@ TEST(InternalCallLists, GroupSizes)
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
         {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"AnimationCurve", 5},      {"TimeRandomPrefs", 22},
         {"Input", 37},       {"WWW", 7},
-        {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Graphics", 2},
-        {"QualitySettings", 1}, {"ComputeBuffer", 4}, {"TextAsset", 2}};
+        {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Camera", 43},
+        {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 6}, {"LightmapSettings", 3},
+        {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2}};
     EXPECT_EQ(groups, expected);
 }
 

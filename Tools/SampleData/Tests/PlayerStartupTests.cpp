@@ -106,6 +106,8 @@
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Game/GameImage.h"
+#include "Managed/KavraEngine/Rendering/Graphics.h"
+#include "Runtime/iOS/DeviceIdentity.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
@@ -225,6 +227,7 @@ const SeamRow kSetterRows[] = {
     // Scripting
     {"SetScriptRPCCallback", [] { return GetScriptRPCCallback() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
     {"SetApplicationHostFunctions", [] { return GetApplicationHostFunctions().operatingSystemName != nullptr; }, kInstalled, "engine interface"},
+    {"SetScreenHostFunctions", [] { return GetScreenHostFunctions().width != nullptr; }, kInstalled, "engine interface"},
     {"SetDisplayHostFunctions", [] { return GetDisplayHostFunctions().renderingSize != nullptr; }, kInstalled, "shell"},
     {"SetInputHostFunctions", [] { return GetInputHostFunctions().touchCount != nullptr; }, kInstalled, "engine interface"},
     {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
@@ -367,6 +370,11 @@ struct Snapshot
     bool uiKitRenderer = false;
     bool proceduralWorker = false;
     bool proceduralReloadHook = false;
+    // What scripts read of the screen through the managed API.
+    int screenWidth = 0;
+    int screenHeight = 0;
+    float screenDpi = 0.0f;
+    float deviceDpi = -1.0f;
 };
 
 // The material-slot, material-property and sprite bindings of the renderer classes.
@@ -386,6 +394,10 @@ void TakeSnapshot()
     s_Snapshot.taken = true;
     s_Snapshot.cgProgramRegistered = Object::GetClassInfo(ClassID::CGProgram) != nullptr;
     s_Snapshot.materialRegistered = Object::GetClassInfo(ClassID::Material) != nullptr;
+    s_Snapshot.screenWidth = kavraengine::Screen::get_width();
+    s_Snapshot.screenHeight = kavraengine::Screen::get_height();
+    s_Snapshot.screenDpi = kavraengine::Screen::get_dpi();
+    s_Snapshot.deviceDpi = KavraDeviceDPI();
     if (IShaderServices* shaders = GetShaderServices())
         if (Object* material = Object::LookupInstanceID(shaders->GetDefaultDiffuseMaterial()))
             s_Snapshot.defaultMaterialClassID = material->GetClassID();
@@ -480,6 +492,11 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     ScopedLogCapture log;
     ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
     ASSERT_TRUE(s_Snapshot.taken);
+    // Scripts see the iphone6 profile's screen through the screen host functions.
+    EXPECT_EQ(s_Snapshot.screenWidth, 750);
+    EXPECT_EQ(s_Snapshot.screenHeight, 1334);
+    EXPECT_GT(s_Snapshot.screenDpi, 0.0f);
+    EXPECT_EQ(s_Snapshot.screenDpi, s_Snapshot.deviceDpi);
     // The shader layer's class list joined the start-up.
     EXPECT_TRUE(s_Snapshot.cgProgramRegistered);
     EXPECT_TRUE(s_Snapshot.materialRegistered);

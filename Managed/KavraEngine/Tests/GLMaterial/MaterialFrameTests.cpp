@@ -15,6 +15,7 @@
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
+#include "Managed/KavraEngine/Tests/ManagedFrameSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
@@ -41,6 +42,9 @@ namespace
 namespace ke = kavraengine;
 using scriptingtest::Catch;
 using scriptingtest::Raised;
+using managedframe::ExpectColor;
+using managedframe::Messages;
+using managedframe::ReadActive;
 
 // The collector scans real stacks: objects kept only in AddressSanitizer's fake stack frames would look
 // unreachable.
@@ -83,15 +87,6 @@ std::string PlainShaderText()
     return "Shader \"Test/Plain\" { SubShader { Pass { Name \"P\" " + ClipColorProgram() + " } } }";
 }
 
-// The first line of each captured log entry (the log adds the file and line after it).
-std::vector<std::string> Messages(const ScopedLogCapture& log)
-{
-    std::vector<std::string> lines;
-    for (const std::string& text : log.Texts())
-        lines.push_back(text.substr(0, text.find('\n')));
-    return lines;
-}
-
 // One channel from gamma to linear space, as a material stores colour properties in linear colour space.
 float GammaToLinear(float c)
 {
@@ -102,40 +97,17 @@ float GammaToLinear(float c)
     return std::pow(c, 2.4f);
 }
 
-// The script runtime on KavraEngine.dll with the main internal-call list, once per process.
-void StartScriptRuntimeOnce()
-{
-    static std::string s_Folder;
-    if (!s_Folder.empty())
-        return;
-    ke::RegisterKavraEngineImage();
-    InstallMainInternalCallList();
-    s_Folder = MakeProcessTemporaryFolder("kavra-material-frames");
-    ASSERT_TRUE(vantor::WriteGlobalMetadataToFolder(s_Folder.c_str()));
-    ASSERT_TRUE(ScriptingRuntimeInitialize(s_Folder.c_str(), s_Folder.c_str(), 0, nullptr));
-}
-
 class ManagedMaterialFrame : public pixeltest::CameraPixelTest
 {
 protected:
     void RegisterMoreClasses() override { RegisterScriptingClasses(); }
     void SetUp() override
     {
-        StartScriptRuntimeOnce();
+        managedframe::StartScriptRuntimeOnce("kavra-material-frames");
         CameraPixelTest::SetUp();
         if (HasFatalFailure())
             return;
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
-        CommonScriptingClasses& common = record.commonClasses;
-        common.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        common.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        common.color = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color");
-        common.systemString = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "String");
-        common.byte = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Byte");
-        auto* manager = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->RebuildClassIDToScriptingClass();
+        managedframe::InstallScriptManagerRecord();
         mapper = static_cast<ScriptMapper*>(
             Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
@@ -181,21 +153,6 @@ protected:
         device->ImmediateVertex(x0, y1, 0.0f);
         device->ImmediateEnd();
     }
-    // The active target read into a new 64x64 texture through the managed API.
-    static ke::Texture2D* ReadActive()
-    {
-        auto* texture = vantor::New<ke::Texture2D>();
-        texture->Construct(64, 64);
-        texture->ReadPixels(ke::Rect{0.0f, 0.0f, 64.0f, 64.0f}, 0, 0);
-        return texture;
-    }
-    static void ExpectColor(ke::Texture2D* texture, int x, int y, float r, float g, float b)
-    {
-        const ke::Color c = texture->GetPixel(x, y);
-        EXPECT_NEAR(c.r, r, 1.5f / 255.0f) << x << "," << y;
-        EXPECT_NEAR(c.g, g, 1.5f / 255.0f) << x << "," << y;
-        EXPECT_NEAR(c.b, b, 1.5f / 255.0f) << x << "," << y;
-    }
 
     static inline int s_Space = kGammaColorSpace;
     Object* settings = nullptr;
@@ -220,7 +177,7 @@ TEST_F(ManagedMaterialFrame, AScriptMadeRenderTextureClearedThroughAMaterialRead
     EXPECT_EQ(::RenderTexture::GetActive(), native);
     ASSERT_TRUE(material->SetPass(0));
     Quad(-1.0f, -1.0f, 1.0f, 1.0f);
-    ke::Texture2D* read = ReadActive();
+    ke::Texture2D* read = ReadActive(64);
     device->EndFrame();
     for (int y : {0, 31, 63})
         for (int x : {0, 32, 63})
@@ -255,7 +212,7 @@ TEST_F(ManagedMaterialFrame, ThePassSetByScriptsIsTheOneImmediateModeDrawsWith)
     }
     EXPECT_EQ(GetImmediateDrawingPassState().channels, recorded.channels);
     Quad(-1.0f, -1.0f, 0.0f, 1.0f);
-    ke::Texture2D* read = ReadActive();
+    ke::Texture2D* read = ReadActive(64);
     device->EndFrame();
     ke::RenderTexture::set_active(nullptr);
     ExpectColor(read, 8, 32, 0.0f, 1.0f, 0.0f);
