@@ -91,7 +91,9 @@
 #include "Runtime/iOS/ScreenKeyboard.h"
 #include "Runtime/iOS/iPhoneWWW.h"
 #include "Runtime/iOS/WebCamFrames.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontShellServices.h"
+#include "Runtime/Text/FontSystem.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -237,6 +239,7 @@ const SeamRow kSetterRows[] = {
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
     {"SetFinalBlitFunction", [] { return GetFinalBlitFunction() != nullptr; }, kAbsent, "image filters' blit (Runtime/Camera: light pre-pass, replacement shaders, image filters and Blit, projectors): until then a lower-resolution target presents its clear"},
     {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
+    {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kAbsent, "text mesh (Runtime/Text)"},
     {"SetFontShellServices", [] { return GetFontShellServices().lookupCatalogue != nullptr; }, kInstalled, "engine interface: the shell's font folders and fallback names, the system font catalogue"},
     {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() != nullptr; }, kAbsent, "audio and video (webcam texture)"},
     // Host
@@ -325,6 +328,8 @@ struct Snapshot
     bool rendererAnimationBindings = false;
     bool blendShapeBinding = false;
     bool lineAndTrailClasses = false;
+    bool fontClass = false;
+    bool fontSystem = false;
     bool uiKitImage = false;
     bool uiKitRenderer = false;
     bool proceduralWorker = false;
@@ -365,6 +370,8 @@ void TakeSnapshot()
     s_Snapshot.uiKitRenderer = uikit::IsUiKitRendererInstalled() && uikit::GetUiKitShader() != nullptr;
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
+    s_Snapshot.fontClass = Object::GetClassInfo(ClassID::Font) != nullptr;
+    s_Snapshot.fontSystem = IsFreeTypeInitialized() && GetFreeTypeLibrary() != nullptr;
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
@@ -463,6 +470,10 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.blendShapeBinding);
     EXPECT_EQ(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20), nullptr);
     EXPECT_TRUE(s_Snapshot.lineAndTrailClasses);
+    // The font class's start-up made the FreeType library; its clean-up ended it.
+    EXPECT_TRUE(s_Snapshot.fontClass);
+    EXPECT_TRUE(s_Snapshot.fontSystem);
+    EXPECT_FALSE(IsFreeTypeInitialized());
     EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
     EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
