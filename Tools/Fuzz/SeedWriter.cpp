@@ -1497,6 +1497,8 @@ bool WriteCameraFrames(const std::string& root)
     notPNG.insert(notPNG.end(), text.begin(), text.end());
     seeds.Add("not-png", notPNG);
     return seeds.Ok();
+}
+
 // The game's JSON (FuzzGameJson.cpp): a mode byte (0 UTF-8 text, 1 binary form, 2 Base64, 3 UTF-16 text),
 // then the input.
 bool WriteGameJson(const std::string& root)

@@ -329,6 +329,8 @@ struct Snapshot
     bool blendShapeBinding = false;
     bool lineAndTrailClasses = false;
     bool fontClass = false;
+    std::vector<std::string> builtinFontNames;
+    int builtinFontGlyphs = 0;
     bool fontSystem = false;
     bool uiKitImage = false;
     bool uiKitRenderer = false;
@@ -372,6 +374,22 @@ void TakeSnapshot()
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     s_Snapshot.fontClass = Object::GetClassInfo(ClassID::Font) != nullptr;
     s_Snapshot.fontSystem = IsFreeTypeInitialized() && GetFreeTypeLibrary() != nullptr;
+    // The built-in font of the bundle, over DejaVu Sans, draws "Kavra".
+    if (ILoadingServices* loading = GetLoadingServices())
+        if (auto* font = dynamic_cast<Font*>(loading->GetBuiltinResource(ClassID::Font, "Arial.ttf")))
+        {
+            s_Snapshot.builtinFontNames = font->m_FontNames;
+            for (char c : std::string("Kavra"))
+            {
+                const uint8_t* pixels = nullptr;
+                uint32_t width = 0, height = 0, pitch = 0;
+                Rectf vert;
+                float advance = 0.0f;
+                if (font->RenderGlyphBitmap(uint32_t(c), 0, 0, pixels, width, height, pitch, vert, advance) &&
+                    pixels != nullptr && width > 0 && advance > 0.0f)
+                    ++s_Snapshot.builtinFontGlyphs;
+            }
+        }
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
@@ -473,6 +491,8 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The font class's start-up made the FreeType library; its clean-up ended it.
     EXPECT_TRUE(s_Snapshot.fontClass);
     EXPECT_TRUE(s_Snapshot.fontSystem);
+    EXPECT_EQ(s_Snapshot.builtinFontNames, (std::vector<std::string>{"DejaVu Sans", "Arial"}));
+    EXPECT_EQ(s_Snapshot.builtinFontGlyphs, 5);
     EXPECT_FALSE(IsFreeTypeInitialized());
     EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
     EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";
