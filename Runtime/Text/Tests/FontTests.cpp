@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Foundation/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
@@ -40,6 +41,18 @@ std::vector<uint8_t> ReadFontFile(const char* path)
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Records each reference with its meta flags and moves it by 2.
+class FontReferenceRecorder : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, TransferMetaFlags metaFlags) override
+    {
+        seen.push_back({instanceID, uint32_t(metaFlags)});
+        return instanceID + 2;
+    }
+    std::vector<std::pair<int32_t, uint32_t>> seen;
+};
 
 // Hands out one font as the built-in "Arial.ttf".
 class BuiltinFontLoading : public playerlooptest::FakeLoading
@@ -217,6 +230,47 @@ TEST_F(FontAsset, ADynamicFontStoresNoRecordsAndDropsStoredOnes)
     EXPECT_TRUE(back->IsDynamic());
     EXPECT_TRUE(back->m_CharacterRects.empty());
     EXPECT_FLOAT_EQ(back->m_PixelScale, 0.1f);
+}
+
+TEST_F(FontAsset, TheReferencePassHidesTheTextureAndTheFallbacks)
+{
+    Font* font = NewFont();
+    Font* fallback = NewFont();
+    Texture2D* texture = NewTexture();
+    font->m_Texture = texture;
+    font->m_FallbackFonts = {PPtr<Font>(fallback), PPtr<Font>(font)};
+    FontReferenceRecorder recorder;
+    RemapPPtrTransfer transfer(kTransferNone, true);
+    transfer.SetGenerateIDFunctor(&recorder);
+    font->VirtualTransferRemapPPtrs(transfer);
+    const std::vector<std::pair<int32_t, uint32_t>> expected = {
+        {0, 0}, {texture->GetInstanceID(), 1}, {fallback->GetInstanceID(), 1}, {font->GetInstanceID(), 1}};
+    EXPECT_EQ(recorder.seen, expected);
+    EXPECT_EQ(font->m_Texture.GetInstanceID(), texture->GetInstanceID() + 2);
+    EXPECT_EQ(font->m_FallbackFonts[1].GetInstanceID(), font->GetInstanceID() + 2);
+    EXPECT_EQ(transfer.GetMetaFlagDepth(), 1u);
+}
+
+TEST_F(FontAsset, AMillionKerningPairsAndCountsPastTheData)
+{
+    Font* font = NewFont();
+    font->m_KerningValues.resize(1000000);
+    for (size_t i = 0; i < font->m_KerningValues.size(); ++i)
+        font->m_KerningValues[i] = {{uint16_t(i), uint16_t(i >> 16)}, float(i)};
+    const ByteArray bytes = Write(*font);
+    Font* back = NewFont();
+    ASSERT_TRUE(ReadObjectFromByteArray(*back, bytes, kTransferNone));
+    ASSERT_EQ(back->m_KerningValues.size(), 1000000u);
+    EXPECT_EQ(back->m_KerningValues[999999].second, 999999.0f);
+    // A record count far past the data reads nothing and allocates nothing.
+    Font* small = NewFont();
+    ByteArray cut = Write(*small);
+    const int32_t huge = 0x7FFFFFFF;
+    std::memcpy(cut.data() + kConvertCaseAt + 12, &huge, 4);
+    Font* broken = NewFont();
+    ScopedLogCapture log;
+    ReadObjectFromByteArray(*broken, cut, kTransferNone);
+    EXPECT_TRUE(broken->m_CharacterRects.empty());
 }
 
 TEST_F(FontAsset, TheTypeTreeNamesVersionsAndHiddenFields)
