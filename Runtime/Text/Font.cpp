@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/StoredRectf.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
@@ -16,27 +17,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FontSystem.h"
 #include "Runtime/Text/GlyphRaster.h"
-
-// Stored records of the font (external linkage: their traits are read only at compile time).
-namespace fontstoredform
-{
-struct StoredRect
-{
-    Rectf* rect = nullptr;
-
-    static const char* GetTypeString() { return "Rectf"; }
-    static constexpr bool kMightContainReference = false;
-    static constexpr size_t kMinStoredSize = 16;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(rect->x, "x");
-        transfer.Transfer(rect->y, "y");
-        transfer.Transfer(rect->width, "width");
-        transfer.Transfer(rect->height, "height");
-    }
-};
-} // namespace fontstoredform
 
 namespace
 {
@@ -69,10 +49,8 @@ template <class TransferFunction> void CharacterInfo::Transfer(TransferFunction&
 {
     transfer.SetVersion(2);
     transfer.Transfer(index, "index");
-    fontstoredform::StoredRect storedUV{&uv};
-    transfer.Transfer(storedUV, "uv");
-    fontstoredform::StoredRect storedVert{&vert};
-    transfer.Transfer(storedVert, "vert");
+    TransferStoredRectf(transfer, uv, "uv");
+    TransferStoredRectf(transfer, vert, "vert");
     transfer.Transfer(width, "width");
     transfer.Transfer(flipped, "flipped");
     transfer.Align();

@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/Texture/Tests/TextureTestSupport.h"
 #include "Runtime/Player/Tests/PlayerLoop/PlayerLoopTestSupport.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/FontShellServices.h"
 #include "Runtime/Text/FontSystem.h"
 #include "Runtime/Text/GlyphRaster.h"
@@ -40,6 +41,36 @@ std::vector<uint8_t> ReadFontFile(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t at, int width)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value << 8 | bytes[at + size_t(i)];
+    return value;
+}
+
+// The face's bytes with every family-name record of its "name" table renamed to an unused name ID.
+std::vector<uint8_t> WithoutFamilyName(std::vector<uint8_t> bytes)
+{
+    const uint32_t tables = BigEndianAt(bytes, 4, 2);
+    for (uint32_t t = 0; t < tables; ++t)
+    {
+        const size_t record = 12 + 16 * size_t(t);
+        if (std::memcmp(&bytes[record], "name", 4) != 0)
+            continue;
+        const size_t name = BigEndianAt(bytes, record + 8, 4);
+        const uint32_t count = BigEndianAt(bytes, name + 2, 2);
+        for (uint32_t r = 0; r < count; ++r)
+        {
+            const size_t id = name + 6 + 12 * size_t(r) + 6;
+            const uint32_t nameID = BigEndianAt(bytes, id, 2);
+            if (nameID == 1 || nameID == 16)
+                bytes[id] = 0x7F;
+        }
+    }
+    return bytes;
 }
 
 // Records each reference with its meta flags and moves it by 2.
@@ -435,7 +466,14 @@ TEST_F(FontAsset, ADynamicFontWithoutNamesGetsArialAndItsEmbeddedFace)
     embedded->OnAfterLoad(1);
     EXPECT_EQ(embedded->m_FontNames, (std::vector<std::string>{"DejaVu Sans", "Arial"}));
     EXPECT_EQ(embedded->m_FaceCache.Size(), 1u);
-    // Garbage bytes: the Part's error, and the font goes on.
+    // A face without a family name.
+    Font* nameless = NewFont();
+    nameless->m_ConvertCase = kDynamicFontConvertCase;
+    nameless->m_FontNames = {"Arial"};
+    nameless->m_FontData = WithoutFamilyName(ReadFontFile(kDejaVuSans));
+    nameless->OnAfterLoad(1);
+    EXPECT_EQ(nameless->m_FontNames, (std::vector<std::string>{"Unreadeable font name.", "Arial"}));
+    // Garbage bytes: the error, and the font goes on.
     Font* broken = NewFont();
     broken->m_ConvertCase = kDynamicFontConvertCase;
     broken->m_FontNames = {"X"};
@@ -443,6 +481,21 @@ TEST_F(FontAsset, ADynamicFontWithoutNamesGetsArialAndItsEmbeddedFace)
     broken->OnAfterLoad(1);
     EXPECT_NE(log.All().find("Failed to load font from memory"), std::string::npos);
     EXPECT_EQ(broken->m_FaceCache.Size(), 0u);
+}
+
+TEST_F(FontAsset, TheMetricsOfAFontFileAtASize)
+{
+    StartFonts(nullptr);
+    float lineSpacing = -1.0f, ascent = -1.0f;
+    ASSERT_TRUE(GetFontFileMetricsAtSize(ReadFontFile(kDejaVuSans), 16, lineSpacing, ascent));
+    EXPECT_GT(lineSpacing, 16.0f);
+    EXPECT_GT(ascent, 10.0f);
+    EXPECT_LT(ascent, lineSpacing);
+    EXPECT_EQ(lineSpacing, std::floor(lineSpacing));
+    lineSpacing = -1.0f;
+    EXPECT_FALSE(GetFontFileMetricsAtSize({1, 2, 3}, 16, lineSpacing, ascent));
+    EXPECT_FALSE(GetFontFileMetricsAtSize(ReadFontFile(kDejaVuSans), 0, lineSpacing, ascent));
+    EXPECT_EQ(lineSpacing, -1.0f);
 }
 
 TEST_F(FontAsset, RenderGlyphBitmapMatchesTheFaceAndFallsBackToTheBuiltinFont)
