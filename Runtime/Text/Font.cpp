@@ -158,9 +158,9 @@ const CharacterInfo* Font::FindRecord(uint32_t code, int32_t size, int32_t style
         if (!requireWidth || entry.width != 0.0f)
             return &entry;
     }
-    auto found = std::lower_bound(m_CharacterLookup.begin(), m_CharacterLookup.end(), 0,
-                                  [&](const CharacterInfo& info, int)
-                                  { return KeyLess(info, index, size, style); });
+    auto found =
+        std::lower_bound(m_CharacterLookup.begin(), m_CharacterLookup.end(), 0,
+                         [&](const CharacterInfo& info, int) { return KeyLess(info, index, size, style); });
     if (found != m_CharacterLookup.end() && SameKey(*found, index, size, style))
         return &*found;
     return nullptr;
@@ -310,13 +310,15 @@ bool Font::RenderGlyphBitmap(uint32_t character, int32_t size, int32_t style, co
 {
     if (size == 0)
         size = m_FontSize;
-    FT_FaceRec_* face = FindFaceForCharacter(m_FaceCache, m_FontNames, FallbackFaceCaches(), style, character);
+    FT_FaceRec_* face =
+        FindFaceForCharacter(m_FaceCache, m_FontNames, FallbackFaceCaches(), style, character);
     if (face == nullptr)
     {
         // The built-in font's caches are the last resort; what is opened there stays with it.
         ILoadingServices* loading = GetLoadingServices();
-        Font* builtin =
-            loading != nullptr ? dynamic_cast<Font*>(loading->GetBuiltinResource(ClassID::Font, "Arial.ttf")) : nullptr;
+        Font* builtin = loading != nullptr
+                            ? dynamic_cast<Font*>(loading->GetBuiltinResource(ClassID::Font, "Arial.ttf"))
+                            : nullptr;
         if (builtin == nullptr)
             return false;
         face = FindFaceForCharacter(builtin->m_FaceCache, m_FontNames, builtin->FallbackFaceCaches(), style,

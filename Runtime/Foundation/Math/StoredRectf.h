@@ -24,7 +24,8 @@ struct StoredRectf
     }
 };
 
-template <class TransferFunction> void TransferStoredRectf(TransferFunction& transfer, Rectf& rect, const char* name)
+template <class TransferFunction>
+void TransferStoredRectf(TransferFunction& transfer, Rectf& rect, const char* name)
 {
     StoredRectf stored{&rect};
     transfer.Transfer(stored, name);

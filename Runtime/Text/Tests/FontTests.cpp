@@ -130,7 +130,8 @@ protected:
     }
     Font* NewFont()
     {
-        Font* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+        Font* font = static_cast<Font*>(
+            Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
         font->Reset();
         return font;
     }
@@ -155,9 +156,9 @@ protected:
     static constexpr size_t kConvertCaseAt = 4 + 20;
     static size_t FontSizeAt(const Font& font)
     {
-        size_t at = kConvertCaseAt + 4 + 8;                       // m_DefaultMaterial
+        size_t at = kConvertCaseAt + 4 + 8; // m_DefaultMaterial
         at += 4 + 44 * (font.IsDynamic() ? 0 : font.m_CharacterRects.size());
-        at += 8 + 4 + 8 * font.m_KerningValues.size() + 4;       // texture, kerning, pixel scale
+        at += 8 + 4 + 8 * font.m_KerningValues.size() + 4; // texture, kerning, pixel scale
         at += 4 + ((font.m_FontData.size() + 3) & ~size_t(3));
         return at;
     }
@@ -166,7 +167,8 @@ protected:
 
 TEST_F(FontAsset, ConstructionResetAndRegistration)
 {
-    Font* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+    Font* font =
+        static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetClassID(), 128);
     EXPECT_TRUE(Object::IsDerivedFromClassID(ClassID::Font, ClassID::NamedObject));
@@ -317,12 +319,13 @@ TEST_F(FontAsset, TheTypeTreeNamesVersionsAndHiddenFields)
         const char* type;
         uint32_t hidden;
     };
-    for (const Field& f : {Field{"m_AsciiStartOffset", "int", 0}, Field{"m_DefaultMaterial", "PPtr<Material>", 0},
-                           Field{"m_CharacterRects", "vector", 0}, Field{"m_Texture", "PPtr<Texture>", 1},
-                           Field{"m_KerningValues", "map", 1}, Field{"m_PixelScale", "float", 1},
-                           Field{"m_FontSize", "float", 1}, Field{"m_DefaultStyle", "unsigned int", 1},
-                           Field{"m_FontNames", "vector", 1}, Field{"m_FallbackFonts", "vector", 1},
-                           Field{"m_FontRenderingMode", "int", 0}})
+    for (const Field& f :
+         {Field{"m_AsciiStartOffset", "int", 0}, Field{"m_DefaultMaterial", "PPtr<Material>", 0},
+          Field{"m_CharacterRects", "vector", 0}, Field{"m_Texture", "PPtr<Texture>", 1},
+          Field{"m_KerningValues", "map", 1}, Field{"m_PixelScale", "float", 1},
+          Field{"m_FontSize", "float", 1}, Field{"m_DefaultStyle", "unsigned int", 1},
+          Field{"m_FontNames", "vector", 1}, Field{"m_FallbackFonts", "vector", 1},
+          Field{"m_FontRenderingMode", "int", 0}})
     {
         const TypeTreeNode* node = FindTypeTreeNodeByPath(root, f.path);
         ASSERT_NE(node, nullptr) << f.path;
