@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
+#include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Math/StoredRectf.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
@@ -94,7 +95,7 @@ template <class TransferFunction> void Font::Transfer(TransferFunction& transfer
         // A dynamic font's records are generated: it stores none and drops what a file holds.
         if (IsDynamic() && !TransferFunction::IsBuildingTypeTree())
         {
-            std::vector<CharacterInfo> scratch;
+            DynamicArray<CharacterInfo> scratch(kMemTempAlloc);
             transfer.Transfer(scratch, "m_CharacterRects");
             if constexpr (TransferFunction::IsReading())
                 m_CharacterRects.clear();
