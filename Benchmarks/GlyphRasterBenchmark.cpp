@@ -1,5 +1,5 @@
-// Rasterising 500 distinct characters at 24 pixels from a DejaVu face: the font system's rasteriser
-// beside a raw FreeType loop (FT_Load_Char with the same flags, FT_Render_Glyph) on the same face.
+// Rasterising 500 distinct characters at 24 pixels from a DejaVu face: a dynamic font's RenderGlyphBitmap
+// (the face search through its cache, then the rasteriser) beside a raw FreeType loop (FT_Load_Char with the same flags, FT_Render_Glyph) on the same face.
 // Goal: at most 1.15 times the peer.
 
 #include <benchmark/benchmark.h>
@@ -7,9 +7,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontSystem.h"
 #include "Runtime/Text/GlyphRaster.h"
 
@@ -27,26 +32,39 @@ std::vector<uint32_t> Characters(FT_Face face)
     return characters;
 }
 
-void BM_RasterizeGlyphs(benchmark::State& state)
+void BM_RenderGlyphBitmap(benchmark::State& state)
 {
-    InitFontSystem();
-    FT_Face face = nullptr;
-    if (FT_New_Face(GetFreeTypeLibrary(), kFace, 0, &face) != 0)
-    {
+    objectmodeltest::StartObjectModel();
+    RegisterTextClasses();
+    RunClassRegisterCallbacks();
+    RunClassInitializeCallbacks();
+    std::ifstream in(kFace, std::ios::binary);
+    auto* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    font->m_ConvertCase = kDynamicFontConvertCase;
+    font->m_FontNames = {"DejaVu Sans"};
+    font->m_FontSize = 24;
+    font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font->OnAfterLoad(1);
+    FT_FaceRec_* face = nullptr;
+    if (!font->m_FaceCache.Find("DejaVu Sans", 0, face) || face == nullptr)
         state.SkipWithError("DejaVuSans.ttf cannot be opened (fonts-dejavu-core)");
-        CleanupFontSystem();
-        return;
+    else
+    {
+        const std::vector<uint32_t> characters = Characters(face);
+        for (auto _ : state)
+            for (uint32_t c : characters)
+            {
+                const uint8_t* pixels = nullptr;
+                uint32_t width = 0, height = 0, pitch = 0;
+                Rectf vert;
+                float advance = 0.0f;
+                benchmark::DoNotOptimize(
+                    font->RenderGlyphBitmap(c, 24, 0, pixels, width, height, pitch, vert, advance));
+                benchmark::DoNotOptimize(pixels);
+            }
     }
-    const std::vector<uint32_t> characters = Characters(face);
-    for (auto _ : state)
-        for (uint32_t c : characters)
-        {
-            GlyphBitmap glyph;
-            benchmark::DoNotOptimize(RasterizeGlyphOnFace(face, c, 24.0f, 0, 0, 0.0f, glyph));
-            benchmark::DoNotOptimize(glyph.pixels);
-        }
-    FT_Done_Face(face);
-    CleanupFontSystem();
+    objectmodeltest::StopObjectModel();
 }
 
 void BM_RawFreeTypeGlyphs(benchmark::State& state)
@@ -71,10 +89,10 @@ void BM_RawFreeTypeGlyphs(benchmark::State& state)
     FT_Done_FreeType(library);
 }
 
-BENCHMARK(BM_RasterizeGlyphs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderGlyphBitmap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawFreeTypeGlyphs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasterizeGlyphs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderGlyphBitmap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawFreeTypeGlyphs)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_RasterizeGlyphs", "BM_RawFreeTypeGlyphs", "<= 1.15"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_RenderGlyphBitmap", "BM_RawFreeTypeGlyphs", "<= 1.15"})

@@ -143,3 +143,19 @@ void LoadFaceFromFontData(FontFaceCache& cache, const std::vector<uint8_t>& font
         if (FT_Face regular = OpenMemoryFace(fontData))
             cache.Store(family, kStyleDefault, regular);
 }
+
+bool GetFontFileMetricsAtSize(const std::vector<uint8_t>& fontData, int32_t size, float& lineSpacing,
+                              float& ascent)
+{
+    FT_Face face = OpenMemoryFace(fontData);
+    if (face == nullptr)
+        return false;
+    const bool sized = FT_IS_SCALABLE(face) && size > 0 && FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 72, 72) == 0;
+    if (sized)
+    {
+        lineSpacing = float(face->size->metrics.height) / 64.0f;
+        ascent = float(face->size->metrics.ascender) / 64.0f;
+    }
+    FT_Done_Face(face);
+    return sized;
+}

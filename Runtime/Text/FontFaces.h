@@ -54,3 +54,8 @@ FT_FaceRec_* FindFaceForCharacter(FontFaceCache& cache, const std::vector<std::s
 // more under style 0.
 void LoadFaceFromFontData(FontFaceCache& cache, const std::vector<uint8_t>& fontData,
                           std::vector<std::string>& names);
+
+// The line spacing (the face's line height) and ascent of face 0 of a font file at a pixel size, both
+// rounded to whole pixels as FreeType scales them; false when the bytes do not open as a scalable face.
+bool GetFontFileMetricsAtSize(const std::vector<uint8_t>& fontData, int32_t size, float& lineSpacing,
+                              float& ascent);

@@ -46,6 +46,7 @@
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
@@ -254,7 +255,7 @@ bool KavraHandleCommandLine(int argc, const char* const* argv)
 void KavraAddModuleClassLists()
 {
     // The optional modules of this build hand their classes over before the engine registers them; the
-    // scripting bridge's, the rendering pipeline's and the shader layer's classes join the start-up's class
+    // scripting bridge's, the rendering pipeline's, the shader layer's and the font's classes join the start-up's class
     // lists.
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
@@ -262,6 +263,7 @@ void KavraAddModuleClassLists()
     AddStartupClassList(&RegisterCameraClasses);
     AddStartupClassList(&RegisterGraphicsClasses);
     AddStartupClassList(&RegisterShaderClasses);
+    AddStartupClassList(&RegisterTextClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
     InstallFontShellServices();

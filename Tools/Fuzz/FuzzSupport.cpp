@@ -29,6 +29,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Text/Font.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/EngineSetup/EngineSetupModules.h"
 
@@ -126,10 +127,11 @@ void HandBackBufferToDevice()
 void RegisterModulesAndMore()
 {
     enginesetup::RegisterEveryModule();
-    // The shader classes (the shader name map among them) and the rendering classes (cameras, graphics
-    // settings, lights, renderers) as the player's start-up lists them.
+    // The shader classes (the shader name map among them), the rendering classes (cameras, graphics
+    // settings, lights, renderers) and the font as the player's start-up lists them.
     RegisterShaderClasses();
     RegisterCameraClasses();
+    RegisterTextClasses();
     if (g_RegisterMore != nullptr)
         g_RegisterMore();
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -256,6 +257,32 @@ bool WriteSprites(const std::string& root)
     add("quad-odd-indices", 1);
     DestroySingleObject(sprite);
     fuzz::ResetObjects();
+    return seeds.Ok();
+}
+
+// Font files of the font target (FuzzFont.cpp): DejaVu Sans whole, cut short and cut to its header, an
+// empty file, a collection header that claims 2^31 faces, and bytes that are no font.
+bool WriteFontFiles(const std::string& root)
+{
+    SeedFolder seeds(root, "font");
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const Bytes face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!face.empty())
+    {
+        seeds.Add("dejavu-sans", face);
+        seeds.Add("dejavu-sans-half", Bytes(face.begin(), face.begin() + ptrdiff_t(face.size() / 2)));
+        seeds.Add("dejavu-sans-header", Bytes(face.begin(), face.begin() + ptrdiff_t(std::min<size_t>(face.size(), 268))));
+    }
+    seeds.Add("empty", Bytes());
+    seeds.Add("collection-of-2-31-faces", Bytes{'t', 't', 'c', 'f', 0, 1, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 16});
+    Bytes noise;
+    uint32_t state = 12345;
+    for (int i = 0; i < 512; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        noise.push_back(uint8_t(state >> 24));
+    }
+    seeds.Add("noise", noise);
     return seeds.Ok();
 }
 
@@ -2279,6 +2306,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     ok = WriteMeshes(root) && ok;
     ok = WriteSprites(root) && ok;
+    ok = WriteFontFiles(root) && ok;
     ok = WriteComputeShaders(root) && ok;
     ok = WriteLightProbes(root) && ok;
     DeleteFileOrDirectory(scratch.c_str());

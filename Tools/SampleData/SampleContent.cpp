@@ -9,12 +9,15 @@
 //   - 2D bodies and colliders on the scene's game objects: kLevel0Bodies;
 //   - "Resources" assets: the resource manager's entries (kResourcePath), kept with the shared objects;
 //   - built-in resources: a row of the engine's built-in table is written as soon as its class is
-//     registered and MakeBuiltinResource can make it (the built-in scripts, the error and clear shaders).
+//     registered and MakeBuiltinResource can make it (the built-in scripts, the error and clear shaders,
+//     the default font "Arial.ttf" over DejaVu Sans with its material, texture and "Font.shader").
 
 #include "Tools/SampleData/SampleContent.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -49,6 +52,9 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontFaces.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 
@@ -354,8 +360,112 @@ const char* const kSpritesDefaultShaderSource =
     "  Fallback Off\n"
     "}\n";
 
-Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, Shader*& spritesDefaultShader)
+std::string LitProgram(const std::string& body);
+
+// The built-in font's shader: the alpha of the glyph texture times the vertex colour times _Color,
+// blended over what is there.
+std::string FontShaderSource()
 {
+    const std::string body = "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "attribute vec4 _glesColor;\n"
+                             "attribute vec4 _glesMultiTexCoord0;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "varying lowp vec4 xlv_COLOR;\n"
+                             "varying mediump vec2 xlv_TEXCOORD0;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
+                             "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "uniform lowp vec4 _Color;\n"
+                             "uniform lowp sampler2D _MainTex;\n"
+                             "varying lowp vec4 xlv_COLOR;\n"
+                             "varying mediump vec2 xlv_TEXCOORD0;\n"
+                             "void main() { lowp vec4 c = xlv_COLOR * _Color; c.a *= texture2D(_MainTex, "
+                             "xlv_TEXCOORD0).a; gl_FragColor = c; }\n"
+                             "#endif\n";
+    return std::string("Shader \"GUI/Text Shader\" { Properties { _MainTex (\"Font Texture\", 2D) = \"white\" {} _Color "
+           "(\"Text Color\", Color) = (1,1,1,1) } SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off "
+           "ZWrite Off Lighting Off Blend SrcAlpha OneMinusSrcAlpha ") +
+           LitProgram(body) + " } } Fallback Off }";
+}
+
+// The default font's four objects, made together on the first of their rows.
+struct BuiltinFontSet
+{
+    bool made = false;
+    Shader* shader = nullptr;
+    Kavra::Material* material = nullptr;
+    Font* font = nullptr;
+    Texture2D* texture = nullptr;
+};
+
+void MakeBuiltinFontSet(BuiltinFontSet& set)
+{
+    set.made = true;
+    std::ifstream in(BuiltinFontFilePath(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+    {
+        ErrorString(std::string("The built-in font needs ") + BuiltinFontFilePath());
+        return;
+    }
+    set.shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, "Font.shader"));
+    set.shader->SetName("Font.shader");
+    set.shader->TextAsset::SetScript(EngineString(FontShaderSource().c_str()), true);
+    set.texture = static_cast<Texture2D*>(enginesetup::MakeInstance(ClassID::Texture2D, "Arial.ttf"));
+    set.texture->SetName("Font Texture");
+    set.texture->InitImages(256, 256, kTexFormatAlpha8, 0, 1);
+    std::memset(set.texture->GetRawImageData(), 0, 256 * 256);
+    set.material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, "Arial.ttf"));
+    set.material->SetName("Font Material");
+    set.material->SetShader(set.shader);
+    set.material->SetTexture(ShaderPropertyName::Init("_MainTex"), set.texture);
+    set.font = static_cast<Font*>(enginesetup::MakeInstance(ClassID::Font, "Arial.ttf"));
+    set.font->SetName("Arial");
+    set.font->m_ConvertCase = kDynamicFontConvertCase;
+    set.font->m_FontNames = {"Arial"};
+    set.font->m_FontSize = 16;
+    float lineSpacing = 0.0f, ascent = 0.0f;
+    if (GetFontFileMetricsAtSize(bytes, 16, lineSpacing, ascent))
+    {
+        set.font->m_LineSpacing = lineSpacing;
+        set.font->m_Ascent = ascent;
+    }
+    else
+        ErrorString(std::string("The built-in font's face does not open: ") + BuiltinFontFilePath());
+    set.font->m_FontData = std::move(bytes);
+    set.font->m_DefaultMaterial = set.material;
+    set.font->m_Texture = set.texture;
+}
+
+struct BuiltinMaking
+{
+    Shader* spritesDefaultShader = nullptr;
+    BuiltinFontSet font;
+};
+
+Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, BuiltinMaking& making)
+{
+    if (std::strcmp(row.name, "Arial.ttf") == 0 || std::strcmp(row.name, "Font.shader") == 0)
+    {
+        if (!making.font.made)
+            MakeBuiltinFontSet(making.font);
+        switch (classID)
+        {
+        case ClassID::Shader:
+            return making.font.shader;
+        case ClassID::Material:
+            return making.font.material;
+        case ClassID::Font:
+            return making.font.font;
+        case ClassID::Texture2D:
+            return making.font.texture;
+        default:
+            return nullptr;
+        }
+    }
+    Shader*& spritesDefaultShader = making.spritesDefaultShader;
     if (classID == ClassID::ScriptAsset)
     {
         auto* script = static_cast<ScriptAsset*>(enginesetup::MakeInstance(classID, row.name));
@@ -843,6 +953,11 @@ void AddSharedAssets(SampleFile& file, int level)
     }
 }
 
+const char* BuiltinFontFilePath()
+{
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
 void AddBuiltinResources(SampleFile& file)
 {
     size_t count = 0;
@@ -853,12 +968,12 @@ void AddBuiltinResources(SampleFile& file)
         sorted.push_back(&rows[i]);
     std::sort(sorted.begin(), sorted.end(),
               [](const BuiltinResourceRow* a, const BuiltinResourceRow* b) { return a->pathID < b->pathID; });
-    Shader* spritesDefaultShader = nullptr;
+    BuiltinMaking making;
     for (const BuiltinResourceRow* row : sorted)
     {
         const int classID = Object::StringToClassID(row->className);
         if (classID >= 0 && Object::IsClassRegistered(classID))
-            if (Object* resource = MakeBuiltinResource(*row, classID, spritesDefaultShader))
+            if (Object* resource = MakeBuiltinResource(*row, classID, making))
                 file.Add(*resource, row->pathID);
     }
 }

@@ -67,6 +67,8 @@ inline constexpr const char* kCrateNode = "Crate";
 inline constexpr const char* kCrateBodyNode = "Crate Body";
 // The resource manager's path of the sample's "Resources" asset (a text asset).
 inline constexpr const char* kResourcePath = "credits";
+// The face file the built-in "Arial.ttf" font embeds (fonts-dejavu-core's DejaVu Sans).
+const char* BuiltinFontFilePath();
 
 // Level 0's lit corner (a camera, a plane of side kLitPlaneSide at the origin facing up, a cube of side 1
 // standing on it turned by cubeYaw about y, a white directional light), for the checks of its pixels.

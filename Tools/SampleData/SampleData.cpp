@@ -1,5 +1,7 @@
 #include "Tools/SampleData/SampleData.h"
 
+#include <fstream>
+
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -113,6 +115,12 @@ bool WriteSampleDataFolder(const std::string& dataFolder, std::string& error)
     if (!CreateDirectoryRecursive(dataFolder.c_str()))
     {
         error = "cannot make " + dataFolder;
+        return false;
+    }
+    if (!std::ifstream(BuiltinFontFilePath(), std::ios::binary).good())
+    {
+        error = std::string("the built-in font's face ") + BuiltinFontFilePath() +
+                " is missing (install the package fonts-dejavu-core)";
         return false;
     }
     if (!StartScripting(dataFolder, error))

@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Math/StoredRectf.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Sprites/OutlineTracer.h"
@@ -14,23 +15,6 @@
 // Stored records of the sprite (external linkage: their traits are read only at compile time).
 namespace spritestoredform
 {
-struct StoredRect
-{
-    Rectf* rect = nullptr;
-
-    static const char* GetTypeString() { return "Rectf"; }
-    static constexpr bool kMightContainReference = false;
-    static constexpr size_t kMinStoredSize = 16;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(rect->x, "x");
-        transfer.Transfer(rect->y, "y");
-        transfer.Transfer(rect->width, "width");
-        transfer.Transfer(rect->height, "height");
-    }
-};
-
 // A stored vertex holds its position only; texture coordinates are computed after loading.
 struct StoredSpriteVertex
 {
@@ -49,13 +33,11 @@ struct StoredSpriteVertex
 
 namespace
 {
-using spritestoredform::StoredRect;
 using spritestoredform::StoredSpriteVertex;
 
 template <class TransferFunction> void TransferRect(TransferFunction& transfer, Rectf& rect, const char* name)
 {
-    StoredRect stored{&rect};
-    transfer.Transfer(stored, name);
+    TransferStoredRectf(transfer, rect, name);
 }
 
 bool IsPowerOfTwo(int v)

@@ -92,7 +92,9 @@
 #include "Runtime/iOS/ScreenKeyboard.h"
 #include "Runtime/iOS/iPhoneWWW.h"
 #include "Runtime/iOS/WebCamFrames.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontShellServices.h"
+#include "Runtime/Text/FontSystem.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -241,6 +243,7 @@ const SeamRow kSetterRows[] = {
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
     {"SetFinalBlitFunction", [] { return GetFinalBlitFunction() != nullptr; }, kAbsent, "image filters' blit (Runtime/Camera: light pre-pass, replacement shaders, image filters and Blit, projectors): until then a lower-resolution target presents its clear"},
     {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
+    {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kAbsent, "text mesh (Runtime/Text)"},
     {"SetFontShellServices", [] { return GetFontShellServices().lookupCatalogue != nullptr; }, kInstalled, "engine interface: the shell's font folders and fallback names, the system font catalogue"},
     {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() != nullptr; }, kAbsent, "audio and video (webcam texture)"},
     // Host
@@ -324,7 +327,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.AnimatorTransitionInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.BoneWeight", "managed mesh API (Managed/KavraEngine)"},
     {"KavraEngine.CacheIndex", "managed web and cache API (Managed/KavraEngine)"},
-    {"KavraEngine.CharacterInfo", "text and fonts (Runtime/IMGUI, Managed/KavraEngine)"},
     {"KavraEngine.Event", "immediate-mode GUI (Runtime/IMGUI, Managed/KavraEngine); looked for twice"},
     {"KavraEngine.GradientAlphaKey", "managed gradient API (Managed/KavraEngine)"},
     {"KavraEngine.GradientColorKey", "managed gradient API (Managed/KavraEngine)"},
@@ -363,6 +365,10 @@ struct Snapshot
     bool rendererAnimationBindings = false;
     bool blendShapeBinding = false;
     bool lineAndTrailClasses = false;
+    bool fontClass = false;
+    std::vector<std::string> builtinFontNames;
+    int builtinFontGlyphs = 0;
+    bool fontSystem = false;
     bool uiKitImage = false;
     bool uiKitRenderer = false;
     bool proceduralWorker = false;
@@ -412,6 +418,24 @@ void TakeSnapshot()
     s_Snapshot.uiKitRenderer = uikit::IsUiKitRendererInstalled() && uikit::GetUiKitShader() != nullptr;
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
+    s_Snapshot.fontClass = Object::GetClassInfo(ClassID::Font) != nullptr;
+    s_Snapshot.fontSystem = IsFreeTypeInitialized() && GetFreeTypeLibrary() != nullptr;
+    // The built-in font of the bundle, over DejaVu Sans, draws "Kavra".
+    if (ILoadingServices* loading = GetLoadingServices())
+        if (auto* font = dynamic_cast<Font*>(loading->GetBuiltinResource(ClassID::Font, "Arial.ttf")))
+        {
+            s_Snapshot.builtinFontNames = font->m_FontNames;
+            for (char c : std::string("Kavra"))
+            {
+                const uint8_t* pixels = nullptr;
+                uint32_t width = 0, height = 0, pitch = 0;
+                Rectf vert;
+                float advance = 0.0f;
+                if (font->RenderGlyphBitmap(uint32_t(c), 0, 0, pixels, width, height, pitch, vert, advance) &&
+                    pixels != nullptr && width > 0 && advance > 0.0f)
+                    ++s_Snapshot.builtinFontGlyphs;
+            }
+        }
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
@@ -515,6 +539,12 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.blendShapeBinding);
     EXPECT_EQ(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20), nullptr);
     EXPECT_TRUE(s_Snapshot.lineAndTrailClasses);
+    // The font class's start-up made the FreeType library; its clean-up ended it.
+    EXPECT_TRUE(s_Snapshot.fontClass);
+    EXPECT_TRUE(s_Snapshot.fontSystem);
+    EXPECT_EQ(s_Snapshot.builtinFontNames, (std::vector<std::string>{"DejaVu Sans", "Arial"}));
+    EXPECT_EQ(s_Snapshot.builtinFontGlyphs, 5);
+    EXPECT_FALSE(IsFreeTypeInitialized());
     EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
     EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.

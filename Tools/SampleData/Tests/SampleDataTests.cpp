@@ -145,6 +145,7 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'GUI/Text Shader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n");
 
     // Level 0's preload data lists the script assets and the text asset of its shared-assets file.
