@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/OpenGLES30/RenderSurfaceGLES30.h"
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -255,6 +256,7 @@ void KavraAddModuleClassLists()
     // lists.
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
+    RegisterAnimationModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
     AddStartupClassList(&RegisterGraphicsClasses);

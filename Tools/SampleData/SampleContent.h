@@ -9,6 +9,7 @@
 
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+class AnimationClip;
 class Object;
 
 namespace sampledata
@@ -63,6 +64,15 @@ inline constexpr const char* kCarSetupNode = "Car";
 inline constexpr const char* kRaceDirectorNode = "Race Director";
 // The game object with the dynamic 2D body and the behaviour counting its contacts.
 inline constexpr const char* kCrateNode = "Crate";
+// Level 0's animation clip (a shared asset after the "Resources" asset): position and rotation curves of
+// kSampleClipPath, one float curve and two events; its range is (kSampleClipStart, kSampleClipStop).
+inline constexpr const char* kSampleClipName = "Flag Wave";
+inline constexpr const char* kSampleClipPath = "Pit Flag";
+inline constexpr float kSampleClipStart = 0.0f;
+inline constexpr float kSampleClipStop = 2.5f;
+// The clip's contents, for the tool and the fuzz seeds; the clip is empty before.
+void FillSampleAnimationClip(AnimationClip& clip);
+
 // The resource manager's path of the sample's "Resources" asset (a text asset).
 inline constexpr const char* kResourcePath = "credits";
 
