@@ -521,7 +521,7 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
                                    "UnloadTime: ",
                                    "Unloading 3 Unused Serialized files",
                                    "\n",
-                                   "Unloading 9 unused Assets",
+                                   "Unloading 10 unused Assets",
                                    "Total: ",
                                    "\n",
                                    "kavra-player: 30 frames, "});
