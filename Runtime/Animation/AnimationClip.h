@@ -22,14 +22,14 @@
 
 class AnimationState;
 
-// The cached curve-key hash of a curve record: 0 until the binding computes it.
-struct QuaternionCurve
+// A rotation or vector curve of one transform path. The cached curve-key hash of a curve record is 0 until
+// the binding computes it.
+template <class Curve> struct TransformCurveRecord
 {
     std::string path;
-    AnimationCurveQuat curve;
+    Curve curve;
     int32_t hash = 0;
 
-    static const char* GetTypeString() { return "QuaternionCurve"; }
     static constexpr bool kMightContainReference = false;
     static constexpr size_t kMinStoredSize = 12 + 4;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -39,20 +39,14 @@ struct QuaternionCurve
     }
 };
 
-struct Vector3Curve
+struct QuaternionCurve : TransformCurveRecord<AnimationCurveQuat>
 {
-    std::string path;
-    AnimationCurveVec3 curve;
-    int32_t hash = 0;
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+};
 
+struct Vector3Curve : TransformCurveRecord<AnimationCurveVec3>
+{
     static const char* GetTypeString() { return "Vector3Curve"; }
-    static constexpr bool kMightContainReference = false;
-    static constexpr size_t kMinStoredSize = 12 + 4;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-    }
 };
 
 struct FloatCurve
