@@ -395,7 +395,9 @@ template <class T> void AnimationCurveTpl<T>::SortKeysAfterRead()
                     int(m_Curve.size() - kept));
         m_Curve.erase(m_Curve.begin() + kept, m_Curve.end());
     }
-    std::stable_sort(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>);
+    // Stored keys are nearly always in order already: one pass finds that, without the sort's buffer.
+    if (!std::is_sorted(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>))
+        std::stable_sort(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>);
 }
 
 template <class T>
