@@ -18,6 +18,7 @@ import sys
 # the ones above it; library code may not.
 LAYERS = [
     "Runtime/Foundation",  # memory, log, threads, files, math, the stored binary form, the object model
+    "Runtime/Motorig/Core",  # plain records of the skeletal runtime (muscle clips, poses, allocators)
     "Platform/Tessellation",  # polygon tessellation into convex pieces (over GLU)
     "Platform/ProceduralKit",  # our procedural-texture kit: packages, linker, graph engine (plain C++)
     "Platform/PhysicsKit",  # our physics kit over Bullet: SDK, scenes, actors, shapes, materials, the step
@@ -36,6 +37,7 @@ LAYERS = [
     "Runtime/Camera",  # the rendering pipeline and scene settings
     "Runtime/Physics",  # the 3D physics module over the physics kit; lower layers reach it through IPhysics/IRaycast
     "Runtime/Text",  # the operating system's fonts and the FreeType library of the font system
+    "Runtime/Animation",  # animation clips and legacy animation
     "Runtime/Scripting/Bindings",  # the internal-call callbacks, which reach every engine layer above
     "Runtime/iOS",  # the engine's side of the shell boundary and its platform utilities
     "Managed",  # the managed engine API and the engine UI library

@@ -29,6 +29,7 @@
 #include "Runtime/Graphics/GraphicsServices.h"
 #include "Runtime/Graphics/MatrixStack.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -259,6 +260,7 @@ void KavraAddModuleClassLists()
     // lists.
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
+    RegisterAnimationModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
     AddStartupClassList(&RegisterGraphicsClasses);

@@ -24,6 +24,7 @@
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Shaders/Procedural/ProceduralCacheFile.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/Vantor/VantorRuntime.h"
@@ -66,6 +67,7 @@
 #include "Tools/Fuzz/UiKitRuntime.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
+#include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/WebContainer/WebContainerBuilder.h"
@@ -283,6 +285,74 @@ bool WriteFontFiles(const std::string& root)
         noise.push_back(uint8_t(state >> 24));
     }
     seeds.Add("noise", noise);
+    return seeds.Ok();
+}
+
+// Clips of the animation clip target (FuzzAnimationClip.cpp): a pick byte (1: write, read and write again),
+// then the stored form of an empty clip, of the sample bundle's clip plain and compressed, and of an
+// animator clip whose muscle clip holds streamed words, dense samples, constants and value constants.
+bool WriteAnimationClips(const std::string& root)
+{
+    SeedFolder seeds(root, "animation_clip");
+    if (!Object::IsClassRegistered(ClassID::AnimationClip))
+        AnimationClip::RegisterClass();
+    auto* clip = static_cast<AnimationClip*>(
+        Object::CreateByClassID(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+    ByteArray stored(kMemTempAlloc);
+    auto add = [&](const std::string& name, uint8_t pick) {
+        stored.clear();
+        if (WriteObjectToByteArray(*clip, stored, kTransferNone))
+        {
+            Bytes seed = {pick};
+            seed.insert(seed.end(), stored.begin(), stored.end());
+            seeds.Add(name, seed);
+        }
+    };
+    add("empty", 1);
+    sampledata::FillSampleAnimationClip(*clip);
+    PPtrCurve sprites;
+    sprites.attribute = "m_Sprite";
+    sprites.classID = ClassID::SpriteRenderer;
+    sprites.curve.push_back(PPtrKeyframe{0.0f, {}});
+    sprites.curve.push_back(PPtrKeyframe{1.0f, {}});
+    clip->GetPPtrCurves().push_back(sprites);
+    add("sample", 1);
+    clip->SetCompressed(true);
+    add("sample-compressed", 1);
+    clip->SetCompressed(false);
+    clip->SetAnimationType(AnimationClip::kGeneric);
+    motorig::memory::ChainedAllocator& allocator = clip->GetAllocator();
+    motorig::ClipMuscleConstant* muscle = clip->GetMuscleClip();
+    motorig::Clip* data = muscle->m_Clip.Get();
+    auto* words = static_cast<uint32_t*>(allocator.Allocate(4 * 4, 4));
+    for (uint32_t i = 0; i < 4; ++i)
+        words[i] = 0x01000000u * i + 3u;
+    data->m_StreamedClip.dataSize = 4;
+    data->m_StreamedClip.data.Set(words);
+    data->m_StreamedClip.curveCount = 2;
+    auto* samples = static_cast<float*>(allocator.Allocate(6 * 4, 4));
+    for (int i = 0; i < 6; ++i)
+        samples[i] = 0.25f * float(i);
+    data->m_DenseClip.m_FrameCount = 3;
+    data->m_DenseClip.m_CurveCount = 2;
+    data->m_DenseClip.m_SampleRate = 30.0f;
+    data->m_DenseClip.m_SampleArraySize = 6;
+    data->m_DenseClip.m_SampleArray.Set(samples);
+    motorig::ValueArrayConstant* binding = data->m_Binding.Get();
+    binding->m_ValueArray.Set(motorig::ConstructValueConstants(allocator, 3, 4));
+    binding->m_Count = 3;
+    muscle->m_StopTime = 2.0f;
+    muscle->m_IndexArray[0] = 0;
+    clip->SetMuscleClipSize(4096);
+    GenericBinding generic;
+    generic.path = 0x2144DF1C;
+    generic.classID = ClassID::Transform;
+    generic.customType = 4;
+    clip->GetBindingConstant().genericBindings.push_back(generic);
+    add("animator", 1);
+    add("animator-read-only", 0);
+    DestroySingleObject(clip);
+    fuzz::ResetObjects();
     return seeds.Ok();
 }
 
@@ -2307,6 +2377,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteMeshes(root) && ok;
     ok = WriteSprites(root) && ok;
     ok = WriteFontFiles(root) && ok;
+    ok = WriteAnimationClips(root) && ok;
     ok = WriteComputeShaders(root) && ok;
     ok = WriteLightProbes(root) && ok;
     DeleteFileOrDirectory(scratch.c_str());

@@ -30,6 +30,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -140,6 +141,7 @@ struct SharedObjects
     ScriptManager* scriptManager = nullptr;
     std::vector<ScriptAsset*> scripts; // in the order of samplescripts::kScriptClassNames
     TextAsset* resource = nullptr;     // kResourceAsset
+    AnimationClip* clip = nullptr;     // kSampleClipName
 };
 SharedObjects s_Shared;
 
@@ -858,7 +860,43 @@ std::set<int> MakeSharedObjects()
     s_Shared.resource->SetName(kResourceAsset.name);
     s_Shared.resource->SetScript(EngineString(kResourceAsset.text));
     ids.insert(s_Shared.resource->GetInstanceID());
+    s_Shared.clip = static_cast<AnimationClip*>(enginesetup::MakeInstance(ClassID::AnimationClip, kSampleClipName));
+    FillSampleAnimationClip(*s_Shared.clip);
+    ids.insert(s_Shared.clip->GetInstanceID());
     return ids;
+}
+
+void FillSampleAnimationClip(AnimationClip& clip)
+{
+    clip.SetName(kSampleClipName);
+    clip.SetWrapMode(2);
+    Vector3Curve position;
+    position.path = kSampleClipPath;
+    position.curve.AddKey(KeyframeVec3(kSampleClipStart, Vector3f(0.0f, 1.0f, 0.0f)));
+    position.curve.AddKey(KeyframeVec3(1.0f, Vector3f(0.0f, 1.5f, 0.0f)));
+    position.curve.AddKey(KeyframeVec3(2.0f, Vector3f(0.0f, 1.0f, 0.0f)));
+    clip.GetPositionCurves().push_back(position);
+    QuaternionCurve rotation;
+    rotation.path = kSampleClipPath;
+    rotation.curve.AddKey(KeyframeQuat(kSampleClipStart, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
+    rotation.curve.AddKey(KeyframeQuat(1.0f, Quaternionf(0.0f, 0.0f, 0.2588190f, 0.9659258f)));
+    rotation.curve.AddKey(KeyframeQuat(2.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
+    clip.GetRotationCurves().push_back(rotation);
+    FloatCurve scale;
+    scale.path = kSampleClipPath;
+    scale.attribute = "m_LocalScale.y";
+    scale.classID = ClassID::Transform;
+    scale.curve.AddKey(Keyframe(0.5f, 1.0f));
+    scale.curve.AddKey(Keyframe(1.5f, 1.25f));
+    clip.GetFloatCurves().push_back(scale);
+    AnimationEvent wave;
+    wave.time = 0.5f;
+    wave.functionName = "OnFlagWave";
+    AnimationEvent done;
+    done.time = kSampleClipStop;
+    done.functionName = "OnFlagDone";
+    done.intParameter = 1;
+    clip.GetEvents() = {wave, done};
 }
 
 void ForgetSharedObjects()
@@ -940,6 +978,8 @@ void AddSharedAssets(SampleFile& file, int level)
         }
         file.Add(*s_Shared.resource, ResourcePathID());
         preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(s_Shared.resource->GetInstanceID()));
+        file.Add(*s_Shared.clip);
+        preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(s_Shared.clip->GetInstanceID()));
     }
     for (const SharedAsset& asset : kSharedAssets)
     {

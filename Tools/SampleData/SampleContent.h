@@ -9,6 +9,7 @@
 
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+class AnimationClip;
 class Object;
 
 namespace sampledata
@@ -65,6 +66,15 @@ inline constexpr const char* kRaceDirectorNode = "Race Director";
 inline constexpr const char* kCrateNode = "Crate";
 // The crate's drawn cube, a child of the crate.
 inline constexpr const char* kCrateBodyNode = "Crate Body";
+// Level 0's animation clip (a shared asset after the "Resources" asset): position and rotation curves of
+// kSampleClipPath, one float curve and two events; its range is (kSampleClipStart, kSampleClipStop).
+inline constexpr const char* kSampleClipName = "Flag Wave";
+inline constexpr const char* kSampleClipPath = "Pit Flag";
+inline constexpr float kSampleClipStart = 0.0f;
+inline constexpr float kSampleClipStop = 2.5f;
+// The clip's contents, for the tool and the fuzz seeds; the clip is empty before.
+void FillSampleAnimationClip(AnimationClip& clip);
+
 // The resource manager's path of the sample's "Resources" asset (a text asset).
 inline constexpr const char* kResourcePath = "credits";
 // The face file the built-in "Arial.ttf" font embeds (fonts-dejavu-core's DejaVu Sans).

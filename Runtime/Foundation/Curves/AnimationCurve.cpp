@@ -395,18 +395,19 @@ template <class T> void AnimationCurveTpl<T>::SortKeysAfterRead()
                     int(m_Curve.size() - kept));
         m_Curve.erase(m_Curve.begin() + kept, m_Curve.end());
     }
-    std::stable_sort(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>);
+    // Stored keys are nearly always in order already: one pass finds that, without the sort's buffer.
+    if (!std::is_sorted(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>))
+        std::stable_sort(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>);
 }
 
 template <class T>
 template <class TransferFunction>
 void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 {
-    static_assert(std::is_same_v<T, float>, "only float curves have a stored form");
     transfer.SetVersion(2);
     if constexpr (TransferFunction::IsReading())
     {
-        // The keys move as one block of 16 bytes per key.
+        // The keys move as one block of 16, 40 or 52 bytes per key.
         int32_t count = 0;
         if (transfer.GetCachedReader().HasPendingResourceImage())
         {
@@ -469,3 +470,11 @@ template void AnimationCurveTpl<float>::Transfer(BinaryWriteTransfer&);
 template void AnimationCurveTpl<float>::Transfer(BinaryReadTransfer&);
 template void AnimationCurveTpl<float>::Transfer(RemapPPtrTransfer&);
 template void AnimationCurveTpl<float>::Transfer(TypeTreeBuildTransfer&);
+template void AnimationCurveTpl<Vector3f>::Transfer(BinaryWriteTransfer&);
+template void AnimationCurveTpl<Vector3f>::Transfer(BinaryReadTransfer&);
+template void AnimationCurveTpl<Vector3f>::Transfer(RemapPPtrTransfer&);
+template void AnimationCurveTpl<Vector3f>::Transfer(TypeTreeBuildTransfer&);
+template void AnimationCurveTpl<Quaternionf>::Transfer(BinaryWriteTransfer&);
+template void AnimationCurveTpl<Quaternionf>::Transfer(BinaryReadTransfer&);
+template void AnimationCurveTpl<Quaternionf>::Transfer(RemapPPtrTransfer&);
+template void AnimationCurveTpl<Quaternionf>::Transfer(TypeTreeBuildTransfer&);

@@ -69,12 +69,11 @@ template <class T> struct KeyframeTpl
 
     static const char* GetTypeString() { return "Keyframe"; }
     static constexpr bool kMightContainReference = false;
-    static constexpr size_t kMinStoredSize = 16;
+    static constexpr size_t kMinStoredSize = 4 + 3 * sizeof(T);
 
-    // Four floats: time, value, inSlope, outSlope (float keys only).
+    // time, value, inSlope, outSlope: 4, 10 or 13 floats.
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        static_assert(std::is_same_v<T, float>, "only float keys have a stored form");
         transfer.Transfer(time, "time");
         transfer.Transfer(value, "value");
         transfer.Transfer(inSlope, "inSlope");
@@ -210,9 +209,9 @@ public:
     void FindSegment(float t, int cachedIndex, int& lhs, int& rhs) const;
     void FillSegmentCache(Cache& target, int lhs, int rhs, float timeOffset) const;
 
-    // Stored form (float curves): key count, keys as four floats each, m_PreInfinity, m_PostInfinity.
-    // Reading sorts the keys by time (stored data need not be sorted), drops keys whose time is NaN with
-    // an error, and invalidates the caches.
+    // Stored form: key count, keys (4, 10 or 13 floats each, read as one block), m_PreInfinity,
+    // m_PostInfinity. Reading sorts the keys by time (stored data need not be sorted), drops keys whose
+    // time is NaN with an error, and invalidates the caches.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "AnimationCurve"; }
     static constexpr bool kMightContainReference = false;

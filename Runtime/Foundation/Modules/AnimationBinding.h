@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
 
 class Object;
@@ -20,12 +21,35 @@ struct BoundCurve
     uint32_t attribute = 0;
 };
 
-// What a curve's attribute resolved to (the custom type and an attribute hash).
+// One animated value of a clip for the skeletal animator: the CRC-32 of the transform path, the
+// attribute (a hash or an index), the script (an instance ID), the component class, the custom binding
+// type and whether the curve holds object references. The stored form is 20 bytes (the script as a
+// file ID and path ID pair).
 struct GenericBinding
 {
+    uint32_t path = 0;
     uint32_t attribute = 0;
-    int customType = 0;
+    int32_t script = 0;
+    uint16_t classID = 0;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    static constexpr bool kMightContainReference = true;
+    static constexpr size_t kMinStoredSize = 20;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        PPtr<Object> reference = PPtr<Object>::FromInstanceID(script);
+        transfer.Transfer(reference, "script");
+        script = reference.GetInstanceID();
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    }
 };
+static_assert(sizeof(GenericBinding) == 16, "a binding is 16 bytes in memory");
 
 // Value kinds returned by BindValue (the engine message table's parameter codes).
 enum AnimationBindingValueKind : int

@@ -14,6 +14,7 @@
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Classes/Tests/ShellTestSupport.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
@@ -160,12 +161,30 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
             listed.push_back(std::string("script ") + script->GetScriptClassName().c_str());
         else if (auto* text = dynamic_cast<TextAsset*>(object))
             listed.push_back(std::string("text ") + text->GetName());
+        else if (auto* clip = dynamic_cast<AnimationClip*>(object))
+        {
+            listed.push_back(std::string("clip ") + clip->GetName());
+            // The clip the tool wrote: its curves and events, and the range they give.
+            float start = -1.0f, stop = -1.0f;
+            clip->GetRange(start, stop);
+            EXPECT_EQ(start, sampledata::kSampleClipStart);
+            EXPECT_EQ(stop, sampledata::kSampleClipStop);
+            EXPECT_EQ(clip->GetLength(), sampledata::kSampleClipStop);
+            ASSERT_EQ(clip->GetPositionCurves().size(), 1u);
+            EXPECT_EQ(clip->GetPositionCurves()[0].path, sampledata::kSampleClipPath);
+            EXPECT_EQ(clip->GetRotationCurves().size(), 1u);
+            EXPECT_EQ(clip->GetFloatCurves().size(), 1u);
+            ASSERT_EQ(clip->GetEvents().size(), 2u);
+            EXPECT_EQ(clip->GetEvents()[1].functionName, "OnFlagDone");
+            EXPECT_NE(clip->GetMuscleClip(), nullptr);
+        }
         else
             listed.push_back(object == nullptr ? "null" : "other");
     }
     EXPECT_EQ(listed,
               (std::vector<std::string>{"script CarSetup", "script LapCounter", "script RaceDirector",
-                                        "script CrateWatcher", "script WakeRecorder", "text Credits"}));
+                                        "script CrateWatcher", "script WakeRecorder", "text Credits",
+                                        "clip Flag Wave"}));
     PlayerCleanup();
     // The loaded curve and gradient own native objects that their finalisers free.
     ScriptingCollectGarbage();
@@ -492,7 +511,7 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
               kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "UnloadTime: ",
               // Level 1's own lit shader (its camera's floor).
               kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "Unloading 3 Unused Serialized files", "\n",
-              "Unloading 11 unused Assets", "Total: ", "\n",
+              "Unloading 12 unused Assets", "Total: ", "\n",
               // Level 1's camera clears through the built-in clear shader.
               kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
               "kavra-player: 30 frames, "});

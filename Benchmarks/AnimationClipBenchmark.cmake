@@ -1,0 +1,2 @@
+# The clip and its muscle clip.
+target_link_libraries(${stem} PRIVATE KavraAnimation KavraMotorigCore KavraGraphics)

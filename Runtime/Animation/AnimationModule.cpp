@@ -1,0 +1,13 @@
+#include "Runtime/Animation/AnimationModule.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Motion.h"
+#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
+
+void RegisterAnimationModule()
+{
+    SetModuleClassCallbacks(Motion::kClassID, ClassCallbacks{&Motion::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(AnimationClip::kClassID,
+                            ClassCallbacks{&AnimationClip::RegisterClass, nullptr, nullptr, nullptr});
+}
