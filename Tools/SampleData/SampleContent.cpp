@@ -641,10 +641,12 @@ struct ProceduralAssets
 
     void AddTo(SampleFile& file) const
     {
+        // The shader before its material, as the lit assets: the material's load builds it otherwise, and
+        // the shader's own load builds it again.
+        file.Add(*shader);
         file.Add(*archive);
         file.Add(*texture);
         file.Add(*material);
-        file.Add(*shader);
         file.Add(*mesh);
     }
 };

@@ -99,6 +99,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
+#include "Runtime/Shaders/Procedural/ProceduralTexture.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -107,6 +108,7 @@
 #include "Game/GameImage.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
+#include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
 
 namespace
@@ -324,7 +326,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.GradientAlphaKey", "managed gradient API (Managed/KavraEngine)"},
     {"KavraEngine.GradientColorKey", "managed gradient API (Managed/KavraEngine)"},
     {"KavraEngine.HumanBone", "avatars (Runtime/Motorig)"},
-    {"KavraEngine.Keyframe", "animation curves (Runtime/Animation, Managed/KavraEngine)"},
     {"KavraEngine.Particle", "particles (Runtime/Particles)"},
     {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},
     {"KavraEngine.SkeletonBone", "avatars (Runtime/Motorig)"},
@@ -365,7 +366,30 @@ struct Snapshot
     bool uiKitRenderer = false;
     bool proceduralWorker = false;
     bool proceduralReloadHook = false;
+    // The sign's procedural material and texture on the first frame.
+    bool signMaterialLinked = false;
+    int signTextureState = -1;
+    int signTextureWidth = 0;
 };
+
+// The sign's material linked by the worker, and its texture's content state and uploaded width.
+void SnapshotSignTexture(Snapshot& snapshot)
+{
+    const sampledata::SignValues& sign = sampledata::GetSignValues();
+    std::vector<Object*> textures;
+    Object::FindAllDerivedObjects(ClassID::ProceduralTexture, &textures, false);
+    for (Object* object : textures)
+    {
+        const auto* texture = static_cast<ProceduralTexture*>(object);
+        if (std::string(texture->GetName()) != sign.texture)
+            continue;
+        snapshot.signTextureState = texture->GetContentState();
+        snapshot.signTextureWidth = texture->GetDataWidth();
+        const auto* material = dynamic_cast<ProceduralMaterial*>(texture->GetSubstanceMaterialPPtr().Get());
+        snapshot.signMaterialLinked = material != nullptr && std::string(material->GetName()) == sign.material &&
+                                      material->GetHandle() != nullptr && !material->IsBroken();
+    }
+}
 
 // The material-slot, material-property and sprite bindings of the renderer classes.
 bool RendererAnimationBindingsRegistered()
@@ -404,6 +428,7 @@ void TakeSnapshot()
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
+    SnapshotSignTexture(s_Snapshot);
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -504,6 +529,11 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
     EXPECT_TRUE(s_Snapshot.proceduralWorker);
     EXPECT_EQ(GetSubstanceSystem(), nullptr);
+    // Level 0's load waited for the worker: on the first frame the sign's material is linked and its texture
+    // holds the computed 4 x 4 output, not the placeholder.
+    EXPECT_TRUE(s_Snapshot.signMaterialLinked);
+    EXPECT_EQ(s_Snapshot.signTextureState, int(kProceduralContentComputed));
+    EXPECT_EQ(s_Snapshot.signTextureWidth, 4);
     // The managed engine types still missing are exactly the table's.
     const std::string missingPrefix = "Unable to find type [KavraEngine.dll]";
     std::set<std::string> missing;
