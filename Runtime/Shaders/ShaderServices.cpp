@@ -19,6 +19,16 @@ public:
         if (SubstanceSystem* system = GetSubstanceSystem())
             system->Update(false);
     }
+    void BeginProceduralLoad() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->IncreaseLoadGeneration();
+    }
+    void FinishProceduralLoad() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->WaitForGeneration(nullptr);
+    }
     void CreateShaderGlobals() override { Surfex::InitializeShaderSystem(); }
     void LoadErrorShader() override { Shader::GetErrorShader(); }
     void ReleaseShaderGlobals() override { Shader::Cleanup(); }

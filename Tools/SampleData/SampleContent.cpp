@@ -52,10 +52,14 @@
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
+#include "Runtime/Shaders/Procedural/ProceduralTexture.h"
+#include "Runtime/Shaders/Procedural/SubstanceArchive.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
+#include "Platform/ProceduralKit/SamplePackages.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 
@@ -601,12 +605,14 @@ std::string LitShaderSource()
 }
 
 Mesh& MakeMesh(const char* name, const std::vector<Vector3f>& positions, const std::vector<Vector3f>& normals,
-               const std::vector<uint32_t>& indices)
+               const std::vector<uint32_t>& indices, const std::vector<Vector2f>& uvs = {})
 {
     auto* mesh = static_cast<Mesh*>(enginesetup::MakeInstance(ClassID::Mesh, name));
     mesh->SetName(name);
     mesh->SetVertices(positions.data(), positions.size());
     mesh->SetNormals(normals.data(), normals.size());
+    if (!uvs.empty())
+        mesh->SetUv(0, uvs.data(), uvs.size());
     mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
     mesh->RecalculateBounds();
     return *mesh;
@@ -646,6 +652,18 @@ Mesh& MakePlaneMesh()
     const std::vector<Vector3f> normals(4, Vector3f(0, 1, 0));
     const std::vector<uint32_t> indices = {0, 3, 2, 0, 2, 1};
     return MakeMesh("Sample Plane", positions, normals, indices);
+}
+
+// The sign's square of side kSignSide in the y = 0 plane facing up, its texture coordinates running with x
+// and z; turned upright (-90 degrees about x) it faces -z with v running up.
+Mesh& MakeSignMesh()
+{
+    const float h = kSignSide * 0.5f;
+    const std::vector<Vector3f> positions = {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}};
+    const std::vector<Vector3f> normals(4, Vector3f(0, 1, 0));
+    const std::vector<Vector2f> uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::vector<uint32_t> indices = {0, 3, 2, 0, 2, 1};
+    return MakeMesh("Sample Sign", positions, normals, indices, uvs);
 }
 
 GameObject& MakeLitNode(const char* name, const Vector3f& position, const Vector3f& euler, const char* component,
@@ -696,6 +714,92 @@ LitAssets MakeLitAssets()
     assets.shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, kLitShaderName));
     assets.shader->SetName(kLitShaderName);
     assets.shader->TextAsset::SetScript(EngineString(LitShaderSource()), true);
+    return assets;
+}
+
+// Level 0's sign: an unlit textured shader showing _MainTex as it is, drawn with a procedural material of
+// the sample package's "bricks" graph whose diffuse output is the texture. The player links and computes
+// the material on the procedural worker while level 0 loads.
+const char* const kTexturedShaderName = "Sample/Unlit Texture";
+std::string TexturedShaderSource()
+{
+    const std::string body = "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "attribute vec4 _glesMultiTexCoord0;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "varying mediump vec2 xlv_TEXCOORD0;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = "
+                             "_glesMultiTexCoord0.xy; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "uniform lowp sampler2D _MainTex;\n"
+                             "varying mediump vec2 xlv_TEXCOORD0;\n"
+                             "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }\n"
+                             "#endif\n";
+    return std::string("Shader \"") + kTexturedShaderName +
+           "\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { Pass { Tags { "
+           "\"LightMode\"=\"ForwardBase\" } " +
+           LitProgram(body) + " } } Fallback Off }";
+}
+
+// The package, the material with its one output texture, the shader and the sign's mesh.
+struct ProceduralAssets
+{
+    SubstanceArchive* archive = nullptr;
+    ProceduralTexture* texture = nullptr;
+    ProceduralMaterial* material = nullptr;
+    Shader* shader = nullptr;
+    Mesh* mesh = nullptr;
+
+    void AddTo(SampleFile& file) const
+    {
+        // The shader before its material, as the lit assets: the material's load builds it otherwise, and
+        // the shader's own load builds it again.
+        file.Add(*shader);
+        file.Add(*archive);
+        file.Add(*texture);
+        file.Add(*material);
+        file.Add(*mesh);
+    }
+};
+
+ProceduralAssets MakeProceduralAssets()
+{
+    const SignValues& values = GetSignValues();
+    ProceduralAssets assets;
+    assets.archive =
+        static_cast<SubstanceArchive*>(enginesetup::MakeInstance(ClassID::SubstanceArchive, "Sample Package"));
+    assets.archive->SetName("Sample Package");
+    const std::vector<uint8_t> package = prockit::samples::BricksAndGlowPackage();
+    assets.archive->SetPackageData(package.data(), package.size());
+
+    assets.shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, kTexturedShaderName));
+    assets.shader->SetName(kTexturedShaderName);
+    assets.shader->TextAsset::SetScript(EngineString(TexturedShaderSource()), true);
+
+    assets.material =
+        static_cast<ProceduralMaterial*>(enginesetup::MakeInstance(ClassID::ProceduralMaterial, values.material));
+    assets.material->SetName(values.material);
+    assets.material->SetShader(assets.shader);
+    assets.material->SetPrototypeName(values.graph);
+    assets.material->SetSubstancePackage(PPtr<SubstanceArchive>(assets.archive));
+    assets.material->SetLoadingBehavior(kProceduralLoadingThreaded);
+
+    // The graph's diffuse output, in RGBA32 with one level, sampled by nearest texel.
+    assets.texture =
+        static_cast<ProceduralTexture*>(enginesetup::MakeInstance(ClassID::ProceduralTexture, values.texture));
+    assets.texture->SetName(values.texture);
+    assets.texture->SetSubstanceMaterialPPtr(PPtr<ProceduralMaterial>(assets.material));
+    assets.texture->SetSubstanceTextureUID((uint64_t(values.outputUID) << 32) | values.outputUID);
+    assets.texture->SetFormat(1);
+    assets.texture->SetMipmaps(1);
+    assets.texture->SetAlphaSourceIsGrayscale(false);
+    assets.texture->GetSettingsForWriting().m_FilterMode = 0;
+    assets.material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(assets.texture));
+    assets.material->GetSavedProperties().m_TexEnvs[FastPropertyName{ShaderPropertyName::Init("_MainTex")}]
+        .m_Texture = PPtr<Texture>::FromInstanceID(assets.texture->GetInstanceID());
+
+    assets.mesh = &MakeSignMesh();
     return assets;
 }
 
@@ -801,6 +905,13 @@ const LitSceneValues& GetLitSceneValues()
         {0.0f, 3.0f, -7.0f}, 20.0f, 60.0f, {0.1f, 0.2f, 0.4f}, {0.2f, 0.8f, 0.2f}, {0.8f, 0.4f, 0.2f}, 45.0f, {35.26439f, -45.0f, 0.0f},
         {0.7f, 0.6f, 0.3f}, {100.0f, 2.0f, -6.0f}, {0.05f, 0.04f, 0.04f}, {1.0f, 1.0f, 1.0f},
     };
+    return s_Values;
+}
+
+const SignValues& GetSignValues()
+{
+    static const SignValues s_Values = {{0.0f, 2.0f, 1.8f}, "Sample Bricks", "Sample Bricks Diffuse", "bricks", 101,
+                                        {1.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}};
     return s_Values;
 }
 
@@ -954,6 +1065,14 @@ void AddMainData(SampleFile& file)
     }
     AddLitScene(file, lit);
     lit.AddTo(file);
+    // The sign stands upright behind the lit corner, facing the camera.
+    const SignValues& sign = GetSignValues();
+    ProceduralAssets procedural = MakeProceduralAssets();
+    GameObject& signNode = MakeLitNode(kSignNode, Vector3f(sign.centre[0], sign.centre[1], sign.centre[2]),
+                                       Vector3f(-90.0f, 0.0f, 0.0f), nullptr);
+    AddRenderer(signNode, *procedural.mesh, *procedural.material);
+    AddNodes(file, {&signNode});
+    procedural.AddTo(file);
 }
 
 void AddLevel(SampleFile& file, int level)

@@ -103,6 +103,24 @@ struct LitSceneValues
 };
 const LitSceneValues& GetLitSceneValues();
 
+// Level 0's sign: an upright square of side kSignSide facing the lit camera (-z), drawn unlit with a
+// procedural material whose one texture is the "diffuse" output (4 x 4, one level, nearest texel) of the
+// sample package's "bricks" graph: a checker of two cells a side, red at the bottom left and top right, the
+// mortar grey at the other two. Its texture coordinates run from the bottom left (0, 0) to the top right.
+inline constexpr const char* kSignNode = "Sign";
+inline constexpr float kSignSide = 1.6f; // [m]
+struct SignValues
+{
+    float centre[3]; // [m]
+    const char* material;
+    const char* texture;
+    const char* graph;
+    uint32_t outputUID; // the diffuse output's UID in the package
+    float checker[3];
+    float mortar[3];
+};
+const SignValues& GetSignValues();
+
 // The stored fields of the "Race Director"'s RaceDirector.
 struct RaceDirectorValues
 {

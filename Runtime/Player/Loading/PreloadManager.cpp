@@ -70,6 +70,9 @@ void PreloadLevelOperation::Perform()
     LoadProgress progress;
     progress.progress = &m_Progress;
     progress.completion = kLevelReadCompletion;
+    IShaderServices* shaders = GetShaderServices();
+    if (shaders != nullptr)
+        shaders->BeginProceduralLoad();
 
     if (!m_AssetPath.empty())
     {
@@ -115,6 +118,8 @@ void PreloadLevelOperation::Perform()
     if (m_LevelPath.empty())
     {
         persistentManager.WaitUntilIntegrated();
+        if (shaders != nullptr)
+            shaders->FinishProceduralLoad();
         m_Progress.store(1.0f, std::memory_order_release);
         m_Done.store(true, std::memory_order_seq_cst);
         return;
@@ -132,6 +137,9 @@ void PreloadLevelOperation::Perform()
     }
     persistentManager.TransferQueueTo(m_AwakeQueue);
     persistentManager.Unlock();
+    // The level's procedural materials have their outputs before the level is integrated.
+    if (shaders != nullptr)
+        shaders->FinishProceduralLoad();
     m_Progress.store(kLevelReadCompletion, std::memory_order_release);
 }
 

@@ -52,6 +52,11 @@ public:
     virtual ~IShaderServices() = default;
     // Integrates the procedural-material worker's finished work (skipped while it is busy).
     virtual void UpdateProceduralMaterials() = 0;
+    // Loading thread: a level or asset load starts (the procedural system's load generation goes up) and
+    // its objects are read; the end waits until the procedural materials of that load have their outputs
+    // (the main thread integrates them meanwhile).
+    virtual void BeginProceduralLoad() {}
+    virtual void FinishProceduralLoad() {}
     virtual void CreateShaderGlobals() = 0;
     // Looks up the built-in "Internal-ErrorShader.shader" and keeps it as the error shader.
     virtual void LoadErrorShader() = 0;

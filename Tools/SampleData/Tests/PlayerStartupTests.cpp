@@ -102,6 +102,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
+#include "Runtime/Shaders/Procedural/ProceduralTexture.h"
 #include "Runtime/Shaders/Procedural/SubstanceSystem.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -112,6 +113,7 @@
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
+#include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
 
 namespace
@@ -381,7 +383,30 @@ struct Snapshot
     int screenHeight = 0;
     float screenDpi = 0.0f;
     float deviceDpi = -1.0f;
+    // The sign's procedural material and texture on the first frame.
+    bool signMaterialLinked = false;
+    int signTextureState = -1;
+    int signTextureWidth = 0;
 };
+
+// The sign's material linked by the worker, and its texture's content state and uploaded width.
+void SnapshotSignTexture(Snapshot& snapshot)
+{
+    const sampledata::SignValues& sign = sampledata::GetSignValues();
+    std::vector<Object*> textures;
+    Object::FindAllDerivedObjects(ClassID::ProceduralTexture, &textures, false);
+    for (Object* object : textures)
+    {
+        const auto* texture = static_cast<ProceduralTexture*>(object);
+        if (std::string(texture->GetName()) != sign.texture)
+            continue;
+        snapshot.signTextureState = texture->GetContentState();
+        snapshot.signTextureWidth = texture->GetDataWidth();
+        const auto* material = dynamic_cast<ProceduralMaterial*>(texture->GetSubstanceMaterialPPtr().Get());
+        snapshot.signMaterialLinked = material != nullptr && std::string(material->GetName()) == sign.material &&
+                                      material->GetHandle() != nullptr && !material->IsBroken();
+    }
+}
 
 // The material-slot, material-property and sprite bindings of the renderer classes.
 bool RendererAnimationBindingsRegistered()
@@ -442,6 +467,7 @@ void TakeSnapshot()
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
+    SnapshotSignTexture(s_Snapshot);
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -553,6 +579,11 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
     EXPECT_TRUE(s_Snapshot.proceduralWorker);
     EXPECT_EQ(GetSubstanceSystem(), nullptr);
+    // Level 0's load waited for the worker: on the first frame the sign's material is linked and its texture
+    // holds the computed 4 x 4 output, not the placeholder.
+    EXPECT_TRUE(s_Snapshot.signMaterialLinked);
+    EXPECT_EQ(s_Snapshot.signTextureState, int(kProceduralContentComputed));
+    EXPECT_EQ(s_Snapshot.signTextureWidth, 4);
     // The managed engine types still missing are exactly the table's.
     const std::string missingPrefix = "Unable to find type [KavraEngine.dll]";
     std::set<std::string> missing;

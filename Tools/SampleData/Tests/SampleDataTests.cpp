@@ -140,9 +140,11 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
         }
     }
     // The built-in shaders load; no shader building is installed yet, so each says it cannot run.
-    // Level 1 has a lit shader of its own (its camera's floor).
+    // Level 0 has the sign's textured shader after its lit one; level 1 has a lit shader of its own (its
+    // camera's floor).
     EXPECT_EQ(WithoutEngineImageLookups(log),
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"
@@ -376,6 +378,13 @@ const char* const kLitShaderLines[] = {
     "WARNING: Shader Unsupported: 'Sample/Diffuse' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Sample/Diffuse' - Pass '' has no shader programs (Fixed-Function not "
     "supported)\n"};
+// The sign's textured shader has one GLSL pass, refused and removed without a GPU: the shader is replaced.
+const char* const kSignShaderLines[] = {
+    "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n",
+    "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Setting to default shader.\n"};
 // The lit scene's camera clears through the built-in clear shader, built on its first use.
 const char* const kClearShaderLines[] = {
     "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Pass '' has no shader programs (Fixed-Function "
@@ -412,7 +421,9 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
                                    kSpriteShaderLines[0], kSpriteShaderLines[1],
                                    kSpriteShaderLines[2], kSpriteShaderLines[3],
                                    kLitShaderLines[0],    kLitShaderLines[1],
-                                   kLitShaderLines[2],    kClearShaderLines[0],
+                                   kLitShaderLines[2],    kSignShaderLines[0],
+                                   kSignShaderLines[1],   kSignShaderLines[2],
+                                   kSignShaderLines[3],   kClearShaderLines[0],
                                    kClearShaderLines[1],  kClearShaderLines[2],
                                    kClearShaderLines[3],  "kavra-player: 50 frames, 1 level loaded, "});
 
@@ -508,10 +519,11 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
         log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
               kErrorShaderLines[3], kUiKitShaderLines[0], kUiKitShaderLines[1], kUiKitShaderLines[2],
               kUiKitShaderLines[3], kSpriteShaderLines[0], kSpriteShaderLines[1], kSpriteShaderLines[2],
-              kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "UnloadTime: ",
+              kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2],
+              kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2], kSignShaderLines[3], "UnloadTime: ",
               // Level 1's own lit shader (its camera's floor).
               kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "Unloading 3 Unused Serialized files", "\n",
-              "Unloading 12 unused Assets", "Total: ", "\n",
+              "Unloading 17 unused Assets", "Total: ", "\n",
               // Level 1's camera clears through the built-in clear shader.
               kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
               "kavra-player: 30 frames, "});

@@ -150,6 +150,37 @@ TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShad
     EXPECT_NEAR(shadow.b, Channel(v.planeAlbedo[2], ambient), 3) << px << "," << py;
 }
 
+// The sign's procedural texture as the player generated it while level 0 loaded: the checker's four cells,
+// unlit, at the centres of the sign's quarters, on the very first frame (the load waits for the procedural
+// worker, so no frame shows the texture's placeholder), on both ES devices.
+TEST(SampleLitScene, TheSignShowsItsProceduralTextureFromTheFirstFrame)
+{
+    const sampledata::SignValues& sign = sampledata::GetSignValues();
+    const float q = sampledata::kSignSide * 0.25f;
+    for (const char* api : {"gles3", "gles2"})
+    {
+        Capture image;
+        RunAndCapture(api, image, 1);
+        if (HasFatalFailure())
+            return;
+        // Bottom left and top right are the checker's colour, the other two the mortar.
+        const struct
+        {
+            float dx, dy;
+            const float* colour;
+        } cells[] = {{-q, -q, sign.checker}, {q, q, sign.checker}, {q, -q, sign.mortar}, {-q, q, sign.mortar}};
+        for (const auto& cell : cells)
+        {
+            int px = 0, py = 0;
+            Project(sign.centre[0] + cell.dx, sign.centre[1] + cell.dy, sign.centre[2], image, px, py);
+            const Rgb c = image.At(px, py);
+            EXPECT_NEAR(c.r, Channel(cell.colour[0], 1.0f), 1) << api << " " << px << "," << py;
+            EXPECT_NEAR(c.g, Channel(cell.colour[1], 1.0f), 1) << api << " " << px << "," << py;
+            EXPECT_NEAR(c.b, Channel(cell.colour[2], 1.0f), 1) << api << " " << px << "," << py;
+        }
+    }
+}
+
 // The ES 2.0 player presents and captures the same scene: the frame is read from the screen's framebuffer
 // as it is shown, not cleared by being bound as the device's back buffer again. Outside the cube's shadow
 // (which the ES 3.0 device draws with its native shadow maps) the pixels agree.

@@ -754,6 +754,45 @@ TEST_F(SubstanceSystemTest, TheShaderServicesRunTheSystemsUpdate)
     EXPECT_TRUE(m_System->IsIdle());
 }
 
+// A level load through the shader services: its start raises the load generation; its end, on the loading
+// thread, returns only after the main thread has integrated the outputs of that generation's materials.
+TEST_F(SubstanceSystemTest, AServicesLoadEndsOnlyOnceItsMaterialsOutputsAreIntegrated)
+{
+    IShaderServices& shaders = GetShaderLayerServices();
+    const int before = m_System->GetLoadGeneration();
+    shaders.BeginProceduralLoad();
+    EXPECT_EQ(m_System->GetLoadGeneration(), before + 1);
+    TestMaterial& bricks = MakeMaterial();
+    m_System->QueueMaterial(&bricks.material);
+
+    std::atomic<bool> finished{false};
+    std::thread loading(
+        [&]
+        {
+            shaders.FinishProceduralLoad();
+            finished = true;
+        });
+    // Computed but not integrated: the load is still waiting.
+    RunWorkerWithoutIntegrating();
+    while (m_System->GetCounts().done == 0)
+    {
+        m_System->WakeWorker();
+        Thread::Sleep(0.001);
+    }
+    Thread::Sleep(0.02);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(m_State.uploadCount, 0);
+    // The main thread's frames integrate while the loading thread waits.
+    while (!finished)
+    {
+        shaders.UpdateProceduralMaterials();
+        Thread::Sleep(0.001);
+    }
+    loading.join();
+    EXPECT_EQ(m_State.uploadCount, 1);
+    EXPECT_TRUE(m_System->IsIdle());
+}
+
 // The lock order, checked on this thread alone.
 std::vector<std::pair<SubstanceLockRank, SubstanceLockRank>> g_Violations;
 void RecordViolation(SubstanceLockRank held, SubstanceLockRank taking)
