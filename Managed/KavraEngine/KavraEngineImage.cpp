@@ -54,6 +54,8 @@
 #include "Managed/KavraEngine/Rendering/ComputeBuffer.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/Mesh.h"
+#include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Managed/KavraEngine/Rendering/QualitySettings.h"
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Managed/KavraEngine/Rendering/Sprite.h"
@@ -86,6 +88,10 @@ const vantor::DescribeFn kClasses[] = {
     &Shader::VantorDescribe,
     &Material::VantorDescribe,
     &Renderer::VantorDescribe,
+    &MeshRenderer::VantorDescribe,
+    &MeshFilter::VantorDescribe,
+    &Mesh::VantorDescribe,
+    &BoneWeight::VantorDescribe,
     &Sprite::VantorDescribe,
     &SpriteRenderer::VantorDescribe,
     &sprites::DataUtility::VantorDescribe,
