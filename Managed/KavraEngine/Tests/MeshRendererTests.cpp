@@ -385,7 +385,7 @@ TEST_F(ManagedMeshRendererTest, DestroyedComponentsAndMeshesRaise)
     }
 }
 
-TEST(BoneWeight, HashAndEquality)
+TEST_F(ManagedMeshRendererTest, BoneWeightHashAndEquality)
 {
     ke::BoneWeight zero{};
     EXPECT_EQ(zero.GetHashCode(), 0);
