@@ -89,6 +89,7 @@ const vantor::DescribeFn kClasses[] = {
     &Material::VantorDescribe,
     &Renderer::VantorDescribe,
     &MeshRenderer::VantorDescribe,
+    &SkinnedMeshRenderer::VantorDescribe,
     &MeshFilter::VantorDescribe,
     &Mesh::VantorDescribe,
     &BoneWeight::VantorDescribe,

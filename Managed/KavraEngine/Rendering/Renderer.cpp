@@ -115,6 +115,16 @@ void Renderer::set_sortingOrder(int32_t value)
     icall::Get_Renderer_set_sortingOrder()(this, value);
 }
 
+void SkinnedMeshRenderer::set_bones(vantor::ManagedArray* value)
+{
+    icall::Get_SkinnedMeshRenderer_set_bones()(this, value);
+}
+
+void SkinnedMeshRenderer::set_sharedMesh(Mesh* value)
+{
+    icall::Get_SkinnedMeshRenderer_set_sharedMesh()(this, value);
+}
+
 Mesh* MeshFilter::get_mesh()
 {
     return static_cast<Mesh*>(icall::Get_MeshFilter_get_mesh()(this));
@@ -139,6 +149,10 @@ VANTOR_CLASS_BEGIN(Renderer, "KavraEngine", "Renderer", Component, vantor::kType
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(MeshRenderer, "KavraEngine", "MeshRenderer", Renderer, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(SkinnedMeshRenderer, "KavraEngine", "SkinnedMeshRenderer", Renderer,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(MeshFilter, "KavraEngine", "MeshFilter", Component, vantor::kTypePublic | vantor::kTypeSealed)

@@ -1,6 +1,6 @@
 #pragma once
 
-// KavraEngine.Renderer, KavraEngine.MeshRenderer and KavraEngine.MeshFilter: the components that draw,
+// KavraEngine.Renderer, KavraEngine.MeshRenderer, KavraEngine.SkinnedMeshRenderer and KavraEngine.MeshFilter: the components that draw,
 // their materials, lightmap data, sorting layer and order and static-batch bookkeeping, and the mesh a
 // game object shows. Each member is one internal call; a null or destroyed component raises
 // System.NullReferenceException on the native side.
@@ -56,6 +56,17 @@ struct Renderer : Component
 struct MeshRenderer : Renderer
 {
     VANTOR_DECLARE_CLASS(MeshRenderer);
+};
+
+// A renderer whose mesh is deformed by bones.
+struct SkinnedMeshRenderer : Renderer
+{
+    VANTOR_DECLARE_CLASS(SkinnedMeshRenderer);
+
+    // The bones' transforms (null elements name none; null: no bones); the skin is bound to them.
+    void set_bones(vantor::ManagedArray* value);
+    // A null or destroyed mesh leaves the renderer without one.
+    void set_sharedMesh(Mesh* value);
 };
 
 struct MeshFilter : Component

@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Camera/Renderers/MeshRenderer.h"
+#include "Runtime/Camera/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -356,6 +357,31 @@ TEST_F(ManagedMeshRendererTest, SubsetIndicesSortingAndLightmapData)
     EXPECT_EQ(renderer->get_staticBatchIndex(), 0);
     renderer->set_staticBatchRootTransform(W<ke::Transform>(object->QueryComponent<::Transform>()));
     EXPECT_EQ(native->GetStaticBatchRoot().GetInstanceID(), object->QueryComponent<::Transform>()->GetInstanceID());
+}
+
+TEST_F(ManagedMeshRendererTest, SkinnedRendererBonesAndMesh)
+{
+    ::GameObject* object = CreateGameObjectWithComponents("Driver", "Transform", "SkinnedMeshRenderer", nullptr);
+    auto* native = object->QueryComponent<::SkinnedMeshRenderer>();
+    ASSERT_NE(native, nullptr);
+    auto* renderer = W<ke::SkinnedMeshRenderer>(native);
+    ASSERT_EQ(renderer->klass, vantor::ClassOf<ke::SkinnedMeshRenderer>());
+    ::GameObject* bone = CreateGameObjectWithComponents("Bone", "Transform", nullptr);
+    ::Transform* boneTransform = bone->QueryComponent<::Transform>();
+    vantor::ManagedArray* bones = vantor::ArrayNew(vantor::ClassOf<ke::Transform>(), 2);
+    vantor::ArraySetReference(bones, 0, W<ke::Transform>(boneTransform));
+    renderer->set_bones(bones);
+    ASSERT_EQ(native->GetBones().size(), 2u);
+    EXPECT_EQ(native->GetBones()[0].GetInstanceID(), boneTransform->GetInstanceID());
+    EXPECT_EQ(native->GetBones()[1].GetInstanceID(), 0);
+    renderer->set_bones(nullptr);
+    EXPECT_EQ(native->GetBones().size(), 0u);
+    ke::Mesh* mesh = MakeQuad();
+    renderer->set_sharedMesh(mesh);
+    EXPECT_EQ(native->GetSharedMeshID(), mesh->GetInstanceID());
+    DestroySingleObject(Native(mesh));
+    renderer->set_sharedMesh(mesh);
+    EXPECT_EQ(native->GetSharedMeshID(), 0);
 }
 
 TEST_F(ManagedMeshRendererTest, DestroyedComponentsAndMeshesRaise)

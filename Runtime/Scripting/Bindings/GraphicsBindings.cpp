@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Camera/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -276,6 +277,24 @@ void Mesh_set_bindposes(ScriptingObjectPtr self, ScriptingArrayPtr values)
 void Mesh_MarkDynamic(ScriptingObjectPtr self)
 {
     WrapperToNativeObjectOrThrow<Mesh>(self)->MarkDynamic();
+}
+
+// Skinned mesh renderers ------------------------------------------------------------------------------
+
+// The IDs are copied by the renderer, which rebinds its skin when there are any.
+void SkinnedMeshRenderer_set_bones(ScriptingObjectPtr self, ScriptingArrayPtr bones)
+{
+    SkinnedMeshRenderer& renderer = *WrapperToNativeObjectOrThrow<SkinnedMeshRenderer>(self);
+    const int count = bones != nullptr ? int(ScriptingArrayGetLength(bones)) : 0;
+    std::vector<int> ids(size_t(count), 0);
+    for (int i = 0; i < count; ++i)
+        ids[size_t(i)] = WrapperInstanceIDArgument(ScriptingArrayGetElement(bones, i));
+    renderer.SetBones(ids.data(), ids.size());
+}
+
+void SkinnedMeshRenderer_set_sharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+{
+    WrapperToNativeObjectOrThrow<SkinnedMeshRenderer>(self)->SetSharedMesh(WrapperToNativeObject<Mesh>(mesh));
 }
 
 // Renderers --------------------------------------------------------------------------------------------

@@ -47,6 +47,11 @@ void MeshFilter_set_mesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh);
 ScriptingObjectPtr MeshFilter_get_sharedMesh(ScriptingObjectPtr self);
 void MeshFilter_set_sharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh);
 
+// KavraEngine.SkinnedMeshRenderer: the bones by their transforms' wrapper IDs (a null element 0, a null
+// array none); the mesh through the lenient conversion (a destroyed one gives none).
+void SkinnedMeshRenderer_set_bones(ScriptingObjectPtr self, ScriptingArrayPtr bones);
+void SkinnedMeshRenderer_set_sharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh);
+
 void Renderer_set_staticBatchRootTransform(ScriptingObjectPtr self, ScriptingObjectPtr transform);
 int32_t Renderer_get_staticBatchIndex(ScriptingObjectPtr self);
 void Renderer_SetSubsetIndex(ScriptingObjectPtr self, int32_t index, int32_t subSetIndexForMaterial);
