@@ -152,7 +152,8 @@ TEST(InternalCallLists, GroupSizes)
         {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"AnimationCurve", 5},      {"TimeRandomPrefs", 22},
         {"Input", 37},       {"WWW", 7},
         {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Graphics", 2},
-        {"QualitySettings", 1}, {"ComputeBuffer", 4}, {"TextAsset", 2}};
+        {"QualitySettings", 1}, {"ComputeBuffer", 4}, {"TextAsset", 2},
+        {"Mesh", 23},        {"MeshFilter", 4}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20}};
     EXPECT_EQ(groups, expected);
 }
 
