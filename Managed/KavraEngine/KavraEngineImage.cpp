@@ -54,6 +54,8 @@
 #include "Managed/KavraEngine/Rendering/ComputeBuffer.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/Mesh.h"
+#include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Managed/KavraEngine/Rendering/QualitySettings.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
@@ -88,6 +90,11 @@ const vantor::DescribeFn kClasses[] = {
     &Shader::VantorDescribe,
     &Material::VantorDescribe,
     &Renderer::VantorDescribe,
+    &MeshRenderer::VantorDescribe,
+    &SkinnedMeshRenderer::VantorDescribe,
+    &MeshFilter::VantorDescribe,
+    &Mesh::VantorDescribe,
+    &BoneWeight::VantorDescribe,
     &Sprite::VantorDescribe,
     &SpriteRenderer::VantorDescribe,
     &sprites::DataUtility::VantorDescribe,

@@ -101,9 +101,6 @@ void DataUtility::Internal_GetMinSize(Sprite* sprite, Vector2& output)
 }
 } // namespace sprites
 
-VANTOR_CLASS_BEGIN(Renderer, "KavraEngine", "Renderer", Component, vantor::kTypePublic)
-VANTOR_CLASS_END()
-
 VANTOR_CLASS_BEGIN(Sprite, "KavraEngine", "Sprite", Object, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 

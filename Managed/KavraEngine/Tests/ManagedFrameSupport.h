@@ -47,6 +47,9 @@ inline void InstallScriptManagerRecord()
     common.color = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color");
     common.systemString = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "String");
     common.byte = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Byte");
+    common.int_32 = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Int32");
+    common.vector3 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector3");
+    common.color32 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color32");
     auto* manager = static_cast<ScriptManager*>(
         Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     manager->RebuildClassIDToScriptingClass();

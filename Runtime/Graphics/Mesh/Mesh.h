@@ -422,6 +422,9 @@ class Mesh : public NamedObject
     // range (indices may be null); 0x10 whole-mesh bounds for the first sub-mesh; 0x20 keep the
     // sub-mesh's bounds. False, with the mesh unchanged, on a refused call.
     bool SetIndices(const void* indices, uint32_t count, int subMesh, int topology, int flags);
+    // SetIndices' refusals that do not depend on the sub-mesh (null indices, a triangle count not a
+    // multiple of 3, indices past the vertices), logged the same way; true when none applies.
+    bool ValidateIndices(const void* indices, uint32_t count, int topology, int flags) const;
     // 32-bit indices (flags 4).
     bool SetTriangles(const uint32_t* indices, uint32_t count, int subMesh,
                       int topology = kPrimitiveTriangles);

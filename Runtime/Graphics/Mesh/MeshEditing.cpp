@@ -208,18 +208,12 @@ void Mesh::SetSubMeshCount(size_t count, bool recalculateBounds)
     }
 }
 
-bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topology, int flags)
+bool Mesh::ValidateIndices(const void* indices, uint32_t count, int topology, int flags) const
 {
-    WaitOnCPUFence();
     const bool sizeOnly = (flags & 0x08) != 0;
     if (indices == nullptr && count > 0 && !sizeOnly)
     {
         LogMeshError("failed setting triangles. triangles is NULL");
-        return false;
-    }
-    if (subMesh < 0 || size_t(subMesh) >= m_SubMeshes.size())
-    {
-        LogMeshError("Failed setting triangles. Submesh index is out of bounds.");
         return false;
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
@@ -241,6 +235,19 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topo
             return false;
         }
     }
+    return true;
+}
+
+bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topology, int flags)
+{
+    WaitOnCPUFence();
+    if (subMesh < 0 || size_t(subMesh) >= m_SubMeshes.size())
+    {
+        LogMeshError("Failed setting triangles. Submesh index is out of bounds.");
+        return false;
+    }
+    if (!ValidateIndices(indices, count, topology, flags))
+        return false;
 
     ReplaceSubMeshIndices(subMesh, indices, count, topology, flags);
 

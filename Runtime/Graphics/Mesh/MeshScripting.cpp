@@ -36,10 +36,31 @@ const char* AccessMessage(MeshScriptAccess access)
     return "";
 }
 
-std::vector<Vector3f> ReadVector3Channel(const Mesh& mesh, int channel)
+// A channel read from a stored file may claim more vertices than its block holds: the last element must
+// end inside the block, else the read is refused (logged) and gives nothing.
+bool ChannelFitsVertexBlock(const Mesh& mesh, int channel, const char* channelName)
+{
+    const VertexData& vd = mesh.GetVertexData();
+    const uint32_t count = vd.GetVertexCount();
+    const uint8_t* p = vd.GetChannelPointer(channel);
+    if (count == 0 || p == nullptr || vd.GetDataPtr() == nullptr)
+        return true;
+    const ChannelInfo& info = vd.GetChannel(channel);
+    const uint64_t end = uint64_t(p - vd.GetDataPtr()) + uint64_t(count - 1) * vd.GetChannelStride(channel) +
+                         uint64_t(GetVertexFormatSize(info.format)) * info.dimension;
+    if (end <= vd.GetDataSize())
+        return true;
+    ErrorFormat("Mesh '%s': the %s of %u vertices run past its vertex data (%u bytes)", mesh.GetName(), channelName,
+                count, vd.GetDataSize());
+    return false;
+}
+
+std::vector<Vector3f> ReadVector3Channel(const Mesh& mesh, int channel, const char* channelName)
 {
     const VertexData& vd = mesh.GetVertexData();
     if (!vd.HasChannel(channel) || vd.GetDataPtr() == nullptr || vd.GetChannel(channel).format != kChannelFormatFloat)
+        return {};
+    if (!ChannelFitsVertexBlock(mesh, channel, channelName))
         return {};
     std::vector<Vector3f> out(vd.GetVertexCount());
     const uint8_t* p = vd.GetChannelPointer(channel);
@@ -67,20 +88,20 @@ std::vector<Vector3f> ScriptGetVertices(const Mesh& mesh)
 {
     if (!CheckMeshScriptAccess(mesh, MeshScriptAccess::kVertices))
         return {};
-    return ReadVector3Channel(mesh, kVertexChannelPosition);
+    return ReadVector3Channel(mesh, kVertexChannelPosition, "vertices");
 }
 
 std::vector<Vector3f> ScriptGetNormals(const Mesh& mesh)
 {
     if (!CheckMeshScriptAccess(mesh, MeshScriptAccess::kNormals))
         return {};
-    return ReadVector3Channel(mesh, kVertexChannelNormal);
+    return ReadVector3Channel(mesh, kVertexChannelNormal, "normals");
 }
 
 std::vector<Vector2f> ScriptGetUv(const Mesh& mesh)
 {
     if (!CheckMeshScriptAccess(mesh, MeshScriptAccess::kUv) || !mesh.GetVertexData().HasChannel(kVertexChannelUV0) ||
-        !mesh.HasVertexData())
+        !mesh.HasVertexData() || !ChannelFitsVertexBlock(mesh, kVertexChannelUV0, "uv"))
         return {};
     std::vector<Vector2f> out(mesh.GetVertexCount());
     mesh.GetUv(0, out.data());
@@ -90,7 +111,8 @@ std::vector<Vector2f> ScriptGetUv(const Mesh& mesh)
 std::vector<ColorRGBA32> ScriptGetColors32(const Mesh& mesh)
 {
     if (!CheckMeshScriptAccess(mesh, MeshScriptAccess::kColors) ||
-        !mesh.GetVertexData().HasChannel(kVertexChannelColor) || !mesh.HasVertexData())
+        !mesh.GetVertexData().HasChannel(kVertexChannelColor) || !mesh.HasVertexData() ||
+        !ChannelFitsVertexBlock(mesh, kVertexChannelColor, "colors"))
         return {};
     std::vector<ColorRGBA32> out(mesh.GetVertexCount());
     mesh.GetColors32(out.data());
@@ -119,8 +141,13 @@ void ScriptSetTriangles(Mesh& mesh, const int32_t* triangles, size_t count)
 {
     if (!CheckMeshScriptAccess(mesh, MeshScriptAccess::kTriangles))
         return;
+    // The list is checked before the sub-meshes change, so a refused list leaves the mesh as it was.
+    const auto* indices = reinterpret_cast<const uint32_t*>(triangles);
+    const uint32_t indexCount = uint32_t(std::min<size_t>(count, UINT32_MAX));
+    if (!mesh.ValidateIndices(indices, indexCount, kPrimitiveTriangles, 0x04))
+        return;
     mesh.SetSubMeshCount(1, true);
-    mesh.SetTriangles(reinterpret_cast<const uint32_t*>(triangles), uint32_t(std::min<size_t>(count, UINT32_MAX)), 0);
+    mesh.SetTriangles(indices, indexCount, 0);
 }
 
 void Mesh::SetVertices(const Vector3f* positions, size_t count)

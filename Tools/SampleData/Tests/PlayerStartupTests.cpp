@@ -327,7 +327,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.AnimationEvent", "legacy animation (Runtime/Animation)"},
     {"KavraEngine.AnimatorStateInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.AnimatorTransitionInfo", "animator state machines (Runtime/Motorig)"},
-    {"KavraEngine.BoneWeight", "managed mesh API (Managed/KavraEngine)"},
     {"KavraEngine.CacheIndex", "managed web and cache API (Managed/KavraEngine)"},
     {"KavraEngine.CharacterInfo", "text and fonts (Runtime/IMGUI, Managed/KavraEngine)"},
     {"KavraEngine.Event", "immediate-mode GUI (Runtime/IMGUI, Managed/KavraEngine); looked for twice"},

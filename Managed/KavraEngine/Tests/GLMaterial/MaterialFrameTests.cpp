@@ -7,19 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Managed/KavraEngine/Rendering/ComputeBuffer.h"
+#include "Managed/KavraEngine/Math/Color32.h"
+#include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/Mesh.h"
+#include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Managed/KavraEngine/Tests/ManagedFrameSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
@@ -411,6 +418,53 @@ TEST_F(ManagedMaterialFrame, ShaderSetterAndComputeBufferBinding)
     buffer->Release();
     material->SetBuffer(S("_Points"), buffer);
     material->SetBuffer(S("_Points"), nullptr);
+}
+
+TEST_F(ManagedMaterialFrame, AScriptBuiltMeshDrawsThroughItsFilterAndRenderer)
+{
+    MakeCamera("Main", Vector3f(0, 0, -3), Quaternionf::identity(), pixeltest::kBackground);
+    Kavra::Material* red = MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(1, 0, 0, 1));
+    Kavra::Material* green = MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(0, 1, 0, 1));
+    MeshRenderer& nativeRenderer = MakeMeshObject("Skid", MakeQuad(0.1f), red, Vector3f(0, 0, 0), Quaternionf::identity());
+
+    // The script's own quad, both windings so that it shows whichever way it faces.
+    auto* mesh = vantor::New<ke::Mesh>();
+    mesh->Construct();
+    const ke::Vector3 corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    vantor::ManagedArray* vertices = vantor::ArrayNew(vantor::ClassOf<ke::Vector3>(), 4);
+    std::memcpy(vantor::ArrayElementAddress(vertices, 0, 12), corners, sizeof(corners));
+    mesh->set_vertices(vertices);
+    const int32_t indices[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    vantor::ManagedArray* triangles = vantor::ArrayNew(vantor::TypeTraits<int32_t>::Get(), 12);
+    std::memcpy(vantor::ArrayElementAddress(triangles, 0, 4), indices, sizeof(indices));
+    mesh->set_triangles(triangles);
+    vantor::ManagedArray* colours = vantor::ArrayNew(vantor::ClassOf<ke::Color32>(), 4);
+    std::memset(vantor::ArrayElementAddress(colours, 0, 4), 255, 16);
+    mesh->set_colors32(colours);
+    ASSERT_EQ(mesh->get_subMeshCount(), 1);
+
+    ::GameObject& object = nativeRenderer.GetGameObject();
+    auto* filter = W<ke::MeshFilter>(object.QueryComponent<::MeshFilter>());
+    auto* renderer = W<ke::Renderer>(&nativeRenderer);
+    filter->set_sharedMesh(mesh);
+
+    RenderFrame();
+    pixeltest::Image image = ReadBackBuffer();
+    ExpectPixel(image, 32, 32, pixeltest::Rgb{255, 0, 0}, 2);
+    ExpectPixel(image, 24, 40, pixeltest::Rgb{255, 0, 0}, 2);
+    ExpectPixel(image, 1, 1, pixeltest::kBackgroundBytes, 2);
+
+    vantor::ManagedArray* shared = vantor::ArrayNew(vantor::ClassOf<ke::Material>(), 1);
+    vantor::ArraySetReference(shared, 0, W<ke::Material>(green));
+    renderer->set_sharedMaterials(shared);
+    RenderFrame();
+    image = ReadBackBuffer();
+    ExpectPixel(image, 32, 32, pixeltest::Rgb{0, 255, 0}, 2);
+
+    renderer->set_enabled(false);
+    RenderFrame();
+    image = ReadBackBuffer();
+    ExpectPixel(image, 32, 32, pixeltest::kBackgroundBytes, 2);
 }
 
 TEST_F(ManagedMaterialFrame, NullAndDestroyedMaterialsAndShadersRaise)
