@@ -21,6 +21,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/Web/FileStream.h"
+#include "Tools/Fuzz/FuzzLoadedFiles.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -29,47 +30,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-namespace
-{
-// Game objects stored active whose parent is not a loaded game object (the scene's roots).
-std::vector<int> ActiveRoots(const std::vector<IPersistentManager::FileObject>& objects)
-{
-    std::vector<int> roots;
-    for (const IPersistentManager::FileObject& entry : objects)
-    {
-        auto* gameObject = dynamic_cast<GameObject*>(Object::LookupInstanceID(entry.instanceID));
-        if (gameObject == nullptr || !gameObject->IsSelfActive() || gameObject->IsActiveInHierarchy())
-            continue;
-        Transform* transform = gameObject->GetTransformPtr();
-        if (transform != nullptr && transform->GetParent() != nullptr)
-            continue;
-        roots.push_back(entry.instanceID);
-    }
-    return roots;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The stream's block table, as for serialized_file: a read past the end is caught.
-    const size_t blockCount = size / kWebStreamBlockSize + 1;
-    std::vector<std::unique_ptr<uint8_t[]>> storage;
-    std::vector<uint8_t*> blocks;
-    for (size_t i = 0; i < blockCount; ++i)
-    {
-        const size_t at = i * kWebStreamBlockSize;
-        const size_t length = size - at < kWebStreamBlockSize ? size - at : kWebStreamBlockSize;
-        storage.emplace_back(new uint8_t[length == 0 ? 1 : length]);
-        if (length != 0)
-            std::memcpy(storage.back().get(), data + at, length);
-        blocks.push_back(storage.back().get());
-    }
+    const fuzz::StreamBlocks stream(data, size);
 
     if (b2World* world = GetPhysics2DWorld())
         world->SetGravity(b2Vec2(0.0f, -9.81f));
     PersistentManager& manager = CreatePersistentManager();
     const std::string path = "fuzz-memory-scene";
-    if (manager.OpenSerializedFileFromMemory(path, blocks.data(), 0, size))
+    if (manager.OpenSerializedFileFromMemory(path, const_cast<uint8_t**>(stream.blocks.data()), 0, size))
     {
         std::vector<IPersistentManager::FileObject> objects;
         manager.CollectFileObjects(path.c_str(), objects);
@@ -78,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Scene objects are not tied to their file (objects of a file never count as active).
         for (const IPersistentManager::FileObject& object : objects)
             manager.DetachObject(object.instanceID, 0);
-        for (int root : ActiveRoots(objects))
+        for (int root : fuzz::ActiveRoots(objects))
             if (auto* gameObject = dynamic_cast<GameObject*>(Object::LookupInstanceID(root)))
                 gameObject->Activate();
         // KAVRA_FUZZ_LOG=1 also shows what the scene made.

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Tools/Fuzz/FuzzLoadedFiles.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
@@ -58,22 +59,6 @@ public:
 };
 RenderShell s_Shell;
 
-// Game objects stored active whose parent is not a loaded game object (the level's roots).
-std::vector<int> ActiveRoots(const std::vector<IPersistentManager::FileObject>& objects)
-{
-    std::vector<int> roots;
-    for (const IPersistentManager::FileObject& entry : objects)
-    {
-        auto* gameObject = dynamic_cast<GameObject*>(Object::LookupInstanceID(entry.instanceID));
-        if (gameObject == nullptr || !gameObject->IsSelfActive() || gameObject->IsActiveInHierarchy())
-            continue;
-        Transform* transform = gameObject->GetTransformPtr();
-        if (transform != nullptr && transform->GetParent() != nullptr)
-            continue;
-        roots.push_back(entry.instanceID);
-    }
-    return roots;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -89,23 +74,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The stream's block table, as for serialized_file: a read past the end is caught.
-    const size_t blockCount = size / kWebStreamBlockSize + 1;
-    std::vector<std::unique_ptr<uint8_t[]>> storage;
-    std::vector<uint8_t*> blocks;
-    for (size_t i = 0; i < blockCount; ++i)
-    {
-        const size_t at = i * kWebStreamBlockSize;
-        const size_t length = size - at < kWebStreamBlockSize ? size - at : kWebStreamBlockSize;
-        storage.emplace_back(new uint8_t[length == 0 ? 1 : length]);
-        if (length != 0)
-            std::memcpy(storage.back().get(), data + at, length);
-        blocks.push_back(storage.back().get());
-    }
+    const fuzz::StreamBlocks stream(data, size);
 
     PersistentManager& manager = CreatePersistentManager();
     const std::string path = "fuzz-memory-level";
-    if (manager.OpenSerializedFileFromMemory(path, blocks.data(), 0, size))
+    if (manager.OpenSerializedFileFromMemory(path, const_cast<uint8_t**>(stream.blocks.data()), 0, size))
     {
         std::vector<IPersistentManager::FileObject> objects;
         manager.CollectFileObjects(path.c_str(), objects);
@@ -113,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             manager.LoadObjectOnMainThread(object.instanceID);
         for (const IPersistentManager::FileObject& object : objects)
             manager.DetachObject(object.instanceID, 0);
-        for (int root : ActiveRoots(objects))
+        for (int root : fuzz::ActiveRoots(objects))
             if (auto* gameObject = dynamic_cast<GameObject*>(Object::LookupInstanceID(root)))
                 gameObject->Activate();
         if (RenderManager* render = GetRenderManager())

@@ -1,4 +1,5 @@
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/FuzzLoadedFiles.h"
 #include "Tools/Fuzz/FuzzObjects.h"
 
 #include <unistd.h>
@@ -24,6 +25,9 @@
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/Web/FileStream.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -209,6 +213,36 @@ void ResetObjects()
         std::abort();
     }
     CheckPhysics2DWorldEmpty();
+}
+
+StreamBlocks::StreamBlocks(const uint8_t* data, size_t size)
+{
+    const size_t blockCount = size / kWebStreamBlockSize + 1;
+    for (size_t i = 0; i < blockCount; ++i)
+    {
+        const size_t at = i * kWebStreamBlockSize;
+        const size_t length = size - at < kWebStreamBlockSize ? size - at : kWebStreamBlockSize;
+        storage.emplace_back(new uint8_t[length == 0 ? 1 : length]);
+        if (length != 0)
+            std::memcpy(storage.back().get(), data + at, length);
+        blocks.push_back(storage.back().get());
+    }
+}
+
+std::vector<int> ActiveRoots(const std::vector<IPersistentManager::FileObject>& objects)
+{
+    std::vector<int> roots;
+    for (const IPersistentManager::FileObject& entry : objects)
+    {
+        auto* gameObject = dynamic_cast<GameObject*>(Object::LookupInstanceID(entry.instanceID));
+        if (gameObject == nullptr || !gameObject->IsSelfActive() || gameObject->IsActiveInHierarchy())
+            continue;
+        Transform* transform = gameObject->GetTransformPtr();
+        if (transform != nullptr && transform->GetParent() != nullptr)
+            continue;
+        roots.push_back(entry.instanceID);
+    }
+    return roots;
 }
 
 bool StartManagedRuntime()

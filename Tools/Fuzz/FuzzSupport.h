@@ -56,4 +56,5 @@ private:
 // A number drawn by the operation sequence targets: a pick below 200 indexes `table` (modulo its size),
 // any other pick is followed by four bytes of a raw float.
 float DrawNumber(InputReader& input, const float* table, size_t count);
+
 } // namespace fuzz
