@@ -173,10 +173,15 @@ TEST(AudioKitRealTimeUnits, UnitsStreamsAndZonesChangeWhileTheMixerRuns)
         ASSERT_EQ(system->update(), AudioKit::kOk);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // The custom unit runs again on a stream playing into its group: whatever the changes above left it
+    // (bypassed, inactive, played alone), it is put back in the chain and switched on.
     custom->remove();
+    custom->setBypass(false);
+    custom->setActive(true);
     group->addDSP(custom);
     const int before = g_RealTimeCalls.load();
     system->playSound(AudioKit::kChannelFree, stream, false, &channel);
+    channel.setChannelGroup(group);
     system->update();
     for (int i = 0; i < 2000 && g_RealTimeCalls.load() == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
