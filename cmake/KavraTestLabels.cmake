@@ -18,6 +18,8 @@ set(KAVRA_THREADED_SUITES
     Log
     # web requests, their loaders and the disk cache
     WWW WWWConnection WebStreamHeader WebStreamLoader FileStream Cache CurrentCache DiskCacheStream
+    # web pages fetched from a loopback server's thread
+    WebViewControllerTest WebViewControllerRunTest
     # asynchronous loading, serialized files, screenshots and preferences
     AsyncOperationTest AssetBundleTest PersistentManagerTest SerializedFileTest
     ScreenshotTest ScreenshotImage ScreenshotPath ScreenshotSuperSize ScreenshotWriterQueueTest

@@ -31,23 +31,10 @@
 
 namespace
 {
+using webtest::ClosedPortURL;
 using webtest::HttpResponse;
 using webtest::LoopbackServer;
 using webtest::Reply;
-
-// A port nobody listens on: bind one, then close it.
-std::string ClosedPortURL()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
-}
 
 // size zero bytes in the gzip format.
 std::string GzipZeros(size_t size)

@@ -25,6 +25,20 @@ inline std::string HttpResponse(const std::string& status, const std::string& he
            "Connection: close\r\n\r\n" + body;
 }
 
+// A URL of a port nobody listens on (one is bound, then closed).
+inline std::string ClosedPortURL()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+}
+
 // What the server does with one request: send these bytes, then with stall
 // keep the connection open without sending until the client leaves (10 s at most).
 struct Reply
