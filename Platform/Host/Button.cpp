@@ -34,15 +34,6 @@ std::string Button::GetTitle(unsigned state) const
     return normal != nullptr ? *normal : std::string();
 }
 
-void Button::SetBackgroundColor(float red, float green, float blue, float alpha)
-{
-    float* colour = layer().backgroundColor;
-    colour[0] = red;
-    colour[1] = green;
-    colour[2] = blue;
-    colour[3] = alpha;
-}
-
 void Button::AddTarget(void* target, Action action, unsigned controlEvents)
 {
     if (action == nullptr || controlEvents == 0)

@@ -44,8 +44,6 @@ public:
     void SetTitle(const std::string& title, unsigned state);
     // The state's own title, else the normal state's; empty without either.
     std::string GetTitle(unsigned state) const;
-    void SetBackgroundColor(float red, float green, float blue, float alpha);
-    const float* GetBackgroundColor() const { return layer().backgroundColor; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
     bool IsEnabled() const { return m_Enabled; }
 

@@ -21,6 +21,14 @@ View::~View()
         subview->m_Superview = nullptr;
 }
 
+void View::SetBackgroundColor(float red, float green, float blue, float alpha)
+{
+    m_Layer.backgroundColor[0] = red;
+    m_Layer.backgroundColor[1] = green;
+    m_Layer.backgroundColor[2] = blue;
+    m_Layer.backgroundColor[3] = alpha;
+}
+
 void View::SetBounds(const CGRect& bounds)
 {
     double oldWidth = m_Bounds.width;

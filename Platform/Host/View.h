@@ -85,6 +85,10 @@ public:
     void SetHidden(bool hidden) { m_Hidden = hidden; }
     bool IsHidden() const { return m_Hidden; }
 
+    // The layer's background colour (r, g, b, a).
+    void SetBackgroundColor(float red, float green, float blue, float alpha);
+    const float* GetBackgroundColor() const { return m_Layer.backgroundColor; }
+
     HostLayer& layer() { return m_Layer; }
     const HostLayer& layer() const { return m_Layer; }
 

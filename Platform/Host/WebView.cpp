@@ -11,15 +11,6 @@ WebView::~WebView()
     StopLoading();
 }
 
-void WebView::SetBackgroundColor(float red, float green, float blue, float alpha)
-{
-    float* colour = layer().backgroundColor;
-    colour[0] = red;
-    colour[1] = green;
-    colour[2] = blue;
-    colour[3] = alpha;
-}
-
 void WebView::StopLoading()
 {
     if (!m_Loading)

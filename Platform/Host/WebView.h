@@ -56,8 +56,6 @@ public:
     // A load under way is cancelled: the delegate hears nothing more.
     ~WebView() override;
 
-    void SetBackgroundColor(float red, float green, float blue, float alpha);
-    const float* GetBackgroundColor() const { return layer().backgroundColor; }
     void SetScalesPageToFit(bool on) { m_ScalesPageToFit = on; }
     bool GetScalesPageToFit() const { return m_ScalesPageToFit; }
     // Not held by the view.
