@@ -8,6 +8,9 @@
 #               runs the headless player on a bundle (DIR/Data/mainData); without BUNDLE on the sample
 #               bundle the build generates (build/SampleBundle); SCRIPT is an event script
 #               (Tools/SampleData/SampleInput.script); every 60th frame is captured into build/Captures
+#   make play [BUNDLE=DIR] [SCRIPT=FILE] [API=...] [SIZE=WxH]  builds and runs the player in a desktop
+#               window on the real clock (mouse as touches, arrows or WASD as tilt, Escape as the back
+#               key, R turns the screen, gamepads as controllers; closing the window ends the run)
 #   make tsan   builds a separate tree under ThreadSanitizer and runs the tests that start threads
 #   make fuzz   builds the fuzz targets as libFuzzer programs and their seed writer with clang-16 in
 #               build-fuzz/ (scripts/fuzz.sh fuzzes with them)
@@ -28,7 +31,7 @@ export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1:intercept_
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= second_deadlock_stack=1
 
-.PHONY: deps configure build test bench run tsan fuzz clean
+.PHONY: deps configure build test bench run play tsan fuzz clean
 
 deps:
 	./scripts/install-deps.sh
@@ -56,6 +59,11 @@ run: build
 		$(if $(CLOCK),--clock $(CLOCK)) $(if $(AUDIO),--audio $(AUDIO)) \
 		--capture --capture-dir "$(BUILD_DIR)/Captures" --capture-every 60
 	@echo "Captures (every 60th frame, PNG): $(abspath $(BUILD_DIR))/Captures"
+
+play: build
+	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --window $(SIZE) \
+		--clock real $(if $(SCRIPT),--script "$(SCRIPT)") $(if $(API),--api $(API)) \
+		$(if $(AUDIO),--audio $(AUDIO))
 
 # Not part of CI's run (time). Tests labelled NoThreadSanitizer cannot pass under the tool
 # (cmake/KavraTestLabels.cmake says why for each).

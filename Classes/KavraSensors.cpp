@@ -7,6 +7,7 @@
 
 #include "Classes/KavraShell.h"
 #include "Platform/Host/GameControllers.h"
+#include "Platform/Host/HostWindow.h"
 #include "Platform/Host/LocationManager.h"
 #include "Platform/Host/MotionManager.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
@@ -30,6 +31,8 @@ struct SensorState
     bool controllerLoadTried = false;
     bool paused[kPausedControllerCount] = {};
     int locationStatus = 0;
+    // The window's back key as last handed to the engine.
+    bool backKeyDown = false;
     int headingStatus = 0;
 };
 
@@ -327,6 +330,14 @@ void KavraLoadGameControllerFramework()
 void KavraPollGameControllers()
 {
     SensorState& state = State();
+    // The desktop window's back key (Escape), polled with the controllers once per frame.
+    if (HostWindowIsOpen() || state.backKeyDown)
+    {
+        bool down = HostWindowBackKeyDown();
+        if (down != state.backKeyDown)
+            KavraSetKeyState(KavraStringToKeyCode("escape"), down);
+        state.backKeyDown = down;
+    }
     if (state.controllerClass == nullptr)
         return;
     // The list may change under a handler: the count is read again for every controller.
@@ -391,6 +402,7 @@ void KavraResetSensors()
     state.orientation.store(0, std::memory_order_relaxed);
     state.controllerClass = nullptr;
     state.controllerLoadTried = false;
+    state.backKeyDown = false;
     for (bool& paused : state.paused)
         paused = false;
     state.locationStatus = 0;

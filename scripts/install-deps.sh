@@ -26,6 +26,9 @@ packages=(
   libglu1-mesa-dev
   # fuzz targets (make fuzz): clang 16 and libFuzzer's runtime; Debian's clang 14 cannot build the tree
   clang-16 libclang-rt-16-dev
+  # the desktop window of `make play` (SDL 2); its tests: a virtual X display, the window dump tool and
+  # X's test extension for synthetic input
+  libsdl2-dev xvfb xauth x11-apps libx11-dev libxtst-dev
   # OpenGL ES headers and Mesa's software driver without a display (shader compile checks)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # benchmark peers only; never linked into the engine

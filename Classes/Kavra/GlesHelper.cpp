@@ -1,6 +1,7 @@
 #include "Classes/Kavra/GlesHelper.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Classes/Kavra/CVTextureCache.h"
 #include "Classes/Kavra/DisplayManager.h"
@@ -10,6 +11,7 @@
 #include "Classes/KavraShell.h"
 #include "Platform/Host/Application.h"
 #include "Platform/Host/GLContext.h"
+#include "Platform/Host/HostWindow.h"
 #include "Platform/Host/NullSurface.h"
 #include "Platform/Host/View.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESIncludes.h"
@@ -609,6 +611,21 @@ void PresentSurfaceGLES(KavraDisplaySurfaceGLES* surface)
         return;
     EAGLContextGuard guard;
     BeginSurfaceContextGuard(guard, surface);
+    if (HostWindowIsOpen() && IsMainDisplaySurface(surface))
+    {
+        // The desktop window shows what the screen would: the screen's framebuffer, read back as the
+        // captures read it, with the device's binding put back after.
+        static std::vector<unsigned char> s_WindowFrame;
+        const int width = int(surface->systemWidth);
+        const int height = int(surface->systemHeight);
+        s_WindowFrame.resize(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 4u);
+        GLint bound = 0;
+        GLES_CHK(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound));
+        GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->systemFB));
+        if (!s_WindowFrame.empty() && ReadBoundFramebuffer(width, height, s_WindowFrame.data()))
+            HostWindowShowFrame(width, height, s_WindowFrame.data());
+        GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound)));
+    }
     GLES_CHK(glBindRenderbuffer(GL_RENDERBUFFER, surface->systemColorRB));
     AsContext(surface->context)->PresentRenderbuffer();
     CheckGLESError(kSourceFile, __LINE__);

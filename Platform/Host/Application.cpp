@@ -8,6 +8,7 @@
 #include "Platform/Host/Ads.h"
 #include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceInputEvents.h"
+#include "Platform/Host/HostWindow.h"
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/NotificationCenter.h"
@@ -329,6 +330,38 @@ int Application::Loop()
             }
             if (posted != nullptr && !m_Stopping)
                 center.Post(posted, delegate);
+        }
+
+        if (!m_Stopping && HostWindowIsOpen())
+        {
+            // The window's events of the turn, after the script's: its input joins the same queues.
+            HostWindowEvents window;
+            Deliver([&] { window = HostWindowPumpEvents(double(m_Turn) / 60.0); });
+            if (window.resign)
+            {
+                Deliver([&] { delegate->WillResignActive(); });
+                center.Post(kApplicationWillResignActiveNotification, delegate);
+            }
+            if (window.background)
+            {
+                Deliver([&] { delegate->DidEnterBackground(); });
+                center.Post(kApplicationDidEnterBackgroundNotification, delegate);
+            }
+            if (window.foreground)
+            {
+                Deliver([&] { delegate->WillEnterForeground(); });
+                center.Post(kApplicationWillEnterForegroundNotification, delegate);
+            }
+            if (window.activate)
+            {
+                Deliver([&] { delegate->DidBecomeActive(); });
+                center.Post(kApplicationDidBecomeActiveNotification, delegate);
+            }
+            if (window.close)
+            {
+                Terminate();
+                break;
+            }
         }
 
         if (!m_Stopping)

@@ -204,7 +204,7 @@ int GLContext::LiveCount()
 //   exit) frees its start-up record as it ends.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libLLVM\nleak:Executor::Commit\n";
+    return "leak:libLLVM\nleak:Executor::Commit\nleak:libdbus-1\n";
 }
 
 // Mesa's drivers are loaded at run time and keep thread-local state in blocks the C library allocates with

@@ -1,4 +1,5 @@
 #include "Platform/Host/HostEnvironment.h"
+#include "Platform/Host/HostWindow.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -42,7 +43,8 @@ void InstallAudioBackend(const HostOptions& options)
     switch (options.audio)
     {
     case HostAudioMode::kAuto:
-        if (options.clock == HostClockMode::kVirtual)
+        // A window is for a person: its runs are heard on the desktop's device.
+        if (options.clock == HostClockMode::kVirtual && !options.window)
         {
             choice.output = AudioKit::HostOutput::kCaptureVirtual;
             choice.clockSeconds = &VirtualClockSeconds;
@@ -151,11 +153,18 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
     for (const std::string& folder : s_Environment.fontDirectories)
         s_Environment.fontDirectoryTable.push_back(folder.c_str());
     s_Environment.fontDirectoryTable.push_back(nullptr);
+    // The window last: it takes the device's screen for its size.
+    if (options.window && !HostWindowOpen(options, error))
+    {
+        TeardownHostEnvironment();
+        return false;
+    }
     return true;
 }
 
 void TeardownHostEnvironment()
 {
+    HostWindowClose();
     SetHostReachability(-1);
     ResetCaptureDevices();
     if (s_Environment.options.clock == HostClockMode::kVirtual && !s_Environment.home.empty())

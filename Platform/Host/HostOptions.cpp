@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -14,7 +15,7 @@ const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] 
                                "                    [--net off|loopback|on] [--open-urls] [--font-dir DIR]...\n"
                                "                    [--camera none|DIR] "
                                "[--camera-access granted|denied|restricted|undetermined]\n"
-                               "                    [--audio auto|device|null] [--audio-wav FILE]\n"
+                               "                    [--audio auto|device|null] [--audio-wav FILE] [--window [WxH]]\n"
                                "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
                                "       kavra-player --write-metadata DIR";
 
@@ -109,6 +110,27 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             *folder = value;
             others += folder != &options.metadataFolder;
             ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--window") == 0)
+        {
+            options.window = true;
+            ++others;
+            // The size is optional: a following WxH is taken, anything else is the next option.
+            int width = 0;
+            int height = 0;
+            char tail = 0;
+            if (value != nullptr && std::sscanf(value, "%dx%d%c", &width, &height, &tail) == 2)
+            {
+                if (width < 0 || height < 0 || width > 65535 || height > 65535)
+                {
+                    error = "--window needs a size WxH of 0 to 65535 pixels each";
+                    return false;
+                }
+                options.windowWidth = width;
+                options.windowHeight = height;
+                ++i;
+            }
             continue;
         }
         if (std::strcmp(argument, "--capture") == 0)

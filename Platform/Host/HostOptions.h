@@ -81,6 +81,11 @@ struct HostOptions
     // camera; else a folder whose PNG files, in name order, are the cameras' frames.
     std::string camera;
     HostCameraAccess cameraAccess = HostCameraAccess::kGranted;
+    // A desktop window shows the frames and takes mouse, keyboard and gamepads as the phone's input
+    // (--window [WxH]); the size in window pixels, 0 x 0: the device's screen in points.
+    bool window = false;
+    int windowWidth = 0;
+    int windowHeight = 0;
     // The program path first, then the forwarded engine arguments.
     std::vector<std::string> engineArguments;
 };

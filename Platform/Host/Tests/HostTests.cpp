@@ -339,6 +339,8 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
         {{"--audio", "null", "--audio-wav", "run.wav"}, nullptr, {"p"}},
         {{"--audio", "loud"}, "--audio needs auto, device or null", {}},
         {{"--audio-wav"}, "--audio-wav needs a file", {}},
+        {{"--window", "99999x10"}, "--window needs a size WxH of 0 to 65535 pixels each", {}},
+        {{"--write-metadata", "/m", "--window"}, "--write-metadata stands alone", {}},
     };
     for (const SwitchCase& c : cases)
     {
@@ -367,6 +369,41 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
     // Web requests reach only this machine and no URL is handed on unless asked.
     EXPECT_EQ(options.net, HostNetAccess::kLoopback);
     EXPECT_FALSE(options.openURLs);
+}
+
+TEST(HostOptions, TheWindowTakesAnOptionalSize)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        int width, height;
+        int64_t frames;
+    };
+    const Case cases[] = {
+        {{"--window"}, 0, 0, -1},
+        {{"--window", "800x600"}, 800, 600, -1},
+        // The next option is not a size: it stays an option.
+        {{"--window", "--frames", "5"}, 0, 0, 5},
+        {{"--window", "0x0", "--frames", "2"}, 0, 0, 2},
+        {{"--frames", "3", "--window", "320x480"}, 320, 480, 3},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> argv = {"p"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseHostOptions(int(argv.size()), argv.data(), options, error)) << error;
+        EXPECT_TRUE(options.window);
+        EXPECT_EQ(options.windowWidth, c.width);
+        EXPECT_EQ(options.windowHeight, c.height);
+        EXPECT_EQ(options.frames, c.frames);
+    }
+    // "800x600x" is no size: it is refused as an unknown argument.
+    const char* trailing[] = {"p", "--window", "800x600x"};
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(3, trailing, options, error));
 }
 
 TEST(HostEnvironment, NetChoiceDrivesAccessAndReachability)

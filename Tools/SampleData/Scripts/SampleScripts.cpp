@@ -105,13 +105,17 @@ void RaceDirector_Update(RaceDirector* self, const Method*)
     if (self->duplicate)
         return;
     ++self->updates;
+    const int32_t tapsBefore = self->taps;
     for (int32_t i = 0; i < ke::Input::get_touchCount(); ++i)
         if (ke::Input::GetTouch(i).GetPhase() == 0)
             ++self->taps;
+    if (self->taps != tapsBefore)
+        ke::PlayerPrefs::SetInt(vantor::StringNew(kTapsPreference), self->taps);
     const float sideways = std::fabs(ke::Input::get_gyro()->get_gravity().x);
     if (sideways > kTiltedGravity && !self->tilted)
     {
         self->tilted = true;
+        ke::PlayerPrefs::SetInt(vantor::StringNew(kTiltedPreference), 1);
         if (sideways > kRolledOverGravity)
             vantor::RaiseByName("System", "InvalidOperationException", "The car rolled over");
     }

@@ -121,6 +121,10 @@ inline constexpr const char* kScriptClassNames[] = {"CarSetup", "LapCounter", "R
 // The preference keys the director writes and reads back.
 inline constexpr const char* kLapsPreference = "Sample Laps";
 inline constexpr const char* kDriverPreference = "Sample Driver";
+// What the director saw of the player's input, kept where a run's preferences show it afterwards: the taps
+// counted and 1 once the device was tilted.
+inline constexpr const char* kTapsPreference = "Sample Taps";
+inline constexpr const char* kTiltedPreference = "Sample Tilted";
 
 // Hands the image over to RegisterManagedImages; true once handed over. Linking this library does it
 // before main; calling it names the library so that a static link keeps it.
