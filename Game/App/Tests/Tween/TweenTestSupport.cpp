@@ -13,6 +13,11 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 
 namespace tweentest
 {
@@ -195,6 +200,9 @@ game::TweenReceiver* AsReceiver(vantor::Object* object)
 void TweenTest::SetUp()
 {
     GameTest::SetUp();
+    SetGfxDevice(&device);
+    Surfex::InitializeShaderSystem();
+    Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
     RegisterProbeProperties();
     manager = game::TweenManager::GetInstance();
     ASSERT_NE(manager, nullptr);
@@ -206,6 +214,11 @@ void TweenTest::TearDown()
     manager = nullptr;
     Hooks().clear();
     GameTest::TearDown();
+    Surfex::SetShaderBuilder(nullptr);
+    Kavra::Material::CleanupClass();
+    CleanupShaderKeywords();
+    Shader::Cleanup();
+    SetGfxDevice(nullptr);
 }
 
 void TweenTest::Frame(double seconds)
@@ -232,8 +245,15 @@ ke::Transform* TweenTest::MakeRendered(const char* name, ke::Color color)
 {
     ::GameObject* object =
         CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    auto* material = static_cast<Kavra::Material*>(
-        ::Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    // A shader that declares the main colour: a material keeps only the properties its shader declares.
+    auto* shader = static_cast<Shader*>(
+        ::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScript(
+        EngineString("Shader \"Tween/Tint\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) }"
+                     " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+                     " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }"));
+    EXPECT_NE(shader->GetRuntimeShader(), nullptr);
+    Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
     material->SetName(name);
     auto* transform =
         static_cast<ke::Transform*>(ScriptingWrapperForObject(object->QueryComponent<::Transform>()));

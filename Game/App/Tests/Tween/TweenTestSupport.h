@@ -14,6 +14,7 @@
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
+#include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 
 namespace tweentest
 {
@@ -80,6 +81,8 @@ protected:
     static vantor::ManagedString* MainColor();
 
     game::TweenManager* manager = nullptr;
+    // Shaders build their programs for the device (nothing is drawn).
+    GfxDeviceRecorder device;
 };
 
 inline game::EaseFunction* Linear()
