@@ -32,6 +32,16 @@ std::vector<std::function<void(ke::Object*)>>& Hooks()
     static std::vector<std::function<void(ke::Object*)>> s_Hooks;
     return s_Hooks;
 }
+std::vector<std::function<game::Tween*()>>& Factories()
+{
+    static std::vector<std::function<game::Tween*()>> s_Factories;
+    return s_Factories;
+}
+std::vector<std::function<void()>>& Actions()
+{
+    static std::vector<std::function<void()>> s_Actions;
+    return s_Actions;
+}
 
 float Probe_get_speed(TweenProbe* self, const Method*)
 {
@@ -95,6 +105,22 @@ void Hook_Call(CallbackHook* self, ke::Object* target, const Method*)
     std::function<void(ke::Object*)> action = Hooks().at(size_t(Ref<CallbackHook>(self)->slot));
     action(target);
 }
+game::Tween* Hook_Make(CallbackHook* self, const Method*)
+{
+    std::function<game::Tween*()> make = Factories().at(size_t(Ref<CallbackHook>(self)->slot));
+    return make();
+}
+void Hook_Run(CallbackHook* self, const Method*)
+{
+    std::function<void()> run = Actions().at(size_t(Ref<CallbackHook>(self)->slot));
+    run();
+}
+CallbackHook* NewHook(size_t slot)
+{
+    CallbackHook* hook = vantor::New<CallbackHook>();
+    hook->slot = int32_t(slot);
+    return hook;
+}
 } // namespace
 
 using vantor::kFieldPublic;
@@ -136,6 +162,8 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(CallbackHook, "TweenTests", "CallbackHook", vantor::Object, kTypePublic)
 VANTOR_FIELD(slot, kFieldPublic)
 VANTOR_METHOD("Call", &Hook_Call)
+VANTOR_METHOD("Make", &Hook_Make)
+VANTOR_METHOD("Run", &Hook_Run)
 VANTOR_CLASS_END()
 
 namespace
@@ -187,9 +215,19 @@ game::TweenCompleteCallback* CountInto(TweenProbe* probe)
 game::TweenCompleteCallback* CallBack(std::function<void(ke::Object*)> action)
 {
     Hooks().push_back(std::move(action));
-    CallbackHook* hook = vantor::New<CallbackHook>();
-    hook->slot = int32_t(Hooks().size() - 1);
-    return game::TweenCompleteCallback::New(hook, vantor::MethodOf<&Hook_Call>());
+    return game::TweenCompleteCallback::New(NewHook(Hooks().size() - 1), vantor::MethodOf<&Hook_Call>());
+}
+
+game::TweenFactory* Factory(std::function<game::Tween*()> make)
+{
+    Factories().push_back(std::move(make));
+    return game::TweenFactory::New(NewHook(Factories().size() - 1), vantor::MethodOf<&Hook_Make>());
+}
+
+vantor::Action* Action(std::function<void()> run)
+{
+    Actions().push_back(std::move(run));
+    return vantor::DelegateNew<vantor::Action>(NewHook(Actions().size() - 1), vantor::MethodOf<&Hook_Run>());
 }
 
 game::TweenReceiver* AsReceiver(vantor::Object* object)
@@ -213,6 +251,8 @@ void TweenTest::TearDown()
     game::TweenManager::Teardown();
     manager = nullptr;
     Hooks().clear();
+    Factories().clear();
+    Actions().clear();
     GameTest::TearDown();
     Surfex::SetShaderBuilder(nullptr);
     Kavra::Material::CleanupClass();

@@ -10,6 +10,7 @@
 
 #include "Game/App/Tween/PropertyTweens.h"
 #include "Game/App/Tween/Tween.h"
+#include "Game/App/Tween/TweenSequence.h"
 #include "Game/Tests/Support/GameTestSupport.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -47,7 +48,7 @@ struct CountingReceiver : vantor::Object
     float lastFraction;
 };
 
-// Calls the C++ function set for it when the tween completes.
+// Calls the C++ function set for it: as a completion callback, a tween factory or an action.
 struct CallbackHook : vantor::Object
 {
     VANTOR_DECLARE_CLASS(CallbackHook);
@@ -61,6 +62,9 @@ void RegisterProbeProperties();
 game::TweenCompleteCallback* CountInto(TweenProbe* probe);
 // A completion callback that runs `action` with the target.
 game::TweenCompleteCallback* CallBack(std::function<void(kavraengine::Object*)> action);
+// A tween factory and an action that run the C++ functions.
+game::TweenFactory* Factory(std::function<game::Tween*()> make);
+vantor::Action* Action(std::function<void()> run);
 game::TweenReceiver* AsReceiver(vantor::Object* object);
 
 class TweenTest : public gametest::GameTest
