@@ -1,6 +1,9 @@
 #include "Game/App/Tween/Easing.h"
 
 #include <cmath>
+#include <array>
+#include <iterator>
+#include <utility>
 
 #include "Platform/Vantor/VantorDelegate.h"
 
@@ -36,6 +39,14 @@ float Half(float t, float d)
     return t / (d * 0.5f);
 }
 
+// The elastic oscillation at v (the time in passes, shifted): period p = factor * d, phase q = p / 4.
+float ElasticWave(float v, float d, float periodFactor)
+{
+    const float p = periodFactor * d;
+    const float q = p / 4.0f;
+    return std::sin((v * d - q) * kTwoPi / p);
+}
+
 float EaseFunction_Invoke(EaseFunction* self, float elapsed, float duration, const Method*)
 {
     return vantor::Ref<EaseFunction>(self)->Invoke(elapsed, duration);
@@ -54,6 +65,9 @@ EaseFunction* EaseFunction::New(vantor::Object* target, const Method* method)
 
 float EaseFunction::Invoke(float elapsed, float duration)
 {
+    // Called for every running tween every frame: a single function (the usual case) is called at once.
+    if (previous == nullptr)
+        return vantor::detail::InvokeMember<float>(this, elapsed, duration);
     return vantor::DelegateInvoke<float>(this, elapsed, duration);
 }
 
@@ -183,10 +197,8 @@ float Easing::ElasticIn(float t, float d)
     const float u = t / d;
     if (u == 1.0f)
         return 1.0f;
-    const float p = kElasticPeriod * d;
-    const float q = p / 4.0f;
     const float v = u - 1.0f;
-    return -(std::exp2(10.0f * v) * std::sin((v * d - q) * kTwoPi / p));
+    return -(std::exp2(10.0f * v) * ElasticWave(v, d, kElasticPeriod));
 }
 
 float Easing::ElasticOut(float t, float d)
@@ -196,9 +208,7 @@ float Easing::ElasticOut(float t, float d)
     const float u = t / d;
     if (u == 1.0f)
         return 1.0f;
-    const float p = kElasticPeriod * d;
-    const float q = p / 4.0f;
-    return std::exp2(-10.0f * u) * std::sin((u * d - q) * kTwoPi / p) + 1.0f;
+    return std::exp2(-10.0f * u) * ElasticWave(u, d, kElasticPeriod) + 1.0f;
 }
 
 float Easing::ElasticInOut(float t, float d)
@@ -208,12 +218,10 @@ float Easing::ElasticInOut(float t, float d)
     const float w = Half(t, d);
     if (w == 2.0f)
         return 1.0f;
-    const float p = kElasticInOutPeriod * d;
-    const float q = p / 4.0f;
     const float v = w - 1.0f;
     if (w < 1.0f)
-        return -0.5f * (std::exp2(10.0f * v) * std::sin((v * d - q) * kTwoPi / p));
-    return 0.5f * std::exp2(-10.0f * v) * std::sin((v * d - q) * kTwoPi / p) + 1.0f;
+        return -0.5f * (std::exp2(10.0f * v) * ElasticWave(v, d, kElasticInOutPeriod));
+    return 0.5f * std::exp2(-10.0f * v) * ElasticWave(v, d, kElasticInOutPeriod) + 1.0f;
 }
 
 float Easing::Punch(float t, float d)
@@ -307,6 +315,26 @@ float Easing::SineOut(float t, float d)
 float Easing::SineInOut(float t, float d)
 {
     return -0.5f * (std::cos(kPi * t / d) - 1.0f);
+}
+
+namespace
+{
+// The method records of the family's registered entries, in kEasingFamily's order.
+template <size_t... I> std::array<const Method* (*)(), sizeof...(I)> FamilyMethods(std::index_sequence<I...>)
+{
+    return {&vantor::MethodOf<&StaticEntry<kEasingFamily[I]>::Call>...};
+}
+const auto kFamilyMethods = FamilyMethods(std::make_index_sequence<std::size(kEasingFamily)>());
+} // namespace
+
+int32_t Easing::FamilyIndex(const EaseFunction* ease)
+{
+    if (ease == nullptr || ease->previous != nullptr || ease->target != nullptr)
+        return -1;
+    for (size_t i = 0; i < kFamilyMethods.size(); ++i)
+        if (ease->method == kFamilyMethods[i]())
+            return int32_t(i);
+    return -1;
 }
 
 VANTOR_CLASS_BEGIN(EaseFunction, "", "EaseFunction", vantor::MulticastDelegate,

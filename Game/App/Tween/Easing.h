@@ -59,6 +59,22 @@ struct Easing : vantor::Object
     static float SineIn(float t, float d);
     static float SineOut(float t, float d);
     static float SineInOut(float t, float d);
+
+    // The family member an ease function calls, when it is exactly one of them (a single static binding
+    // without target): its index in kEasingFamily; -1 for any other delegate. A tween resolves its easing
+    // once per pass and calls the function directly every frame.
+    static int32_t FamilyIndex(const EaseFunction* ease);
+};
+
+// The family in the order of its registration as the managed class's methods; Linear first (index 0).
+inline constexpr float (*kEasingFamily[])(float, float) = {
+    &Easing::Linear,     &Easing::QuadIn,    &Easing::QuadOut,    &Easing::QuadInOut,    &Easing::BackIn,
+    &Easing::BackOut,    &Easing::BackInOut, &Easing::BounceOut,  &Easing::BounceIn,     &Easing::BounceInOut,
+    &Easing::CircIn,     &Easing::CircOut,   &Easing::CircInOut,  &Easing::CubicIn,      &Easing::CubicOut,
+    &Easing::CubicInOut, &Easing::ElasticIn, &Easing::ElasticOut, &Easing::ElasticInOut, &Easing::Punch,
+    &Easing::ExpoIn,     &Easing::ExpoOut,   &Easing::ExpoInOut,  &Easing::QuartIn,      &Easing::QuartOut,
+    &Easing::QuartInOut, &Easing::QuintIn,   &Easing::QuintOut,   &Easing::QuintInOut,   &Easing::SineIn,
+    &Easing::SineOut,    &Easing::SineInOut,
 };
 
 // The registered form of a static C++ function: the runtime's static methods take an ignored self first

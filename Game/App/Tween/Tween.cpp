@@ -78,7 +78,9 @@ ke::Vector3 ReadTransformValue(ke::Transform* target, TweenKind kind)
     }
 }
 
-void WriteTransformValue(ke::Transform* target, TweenKind kind, ke::Vector3 value)
+// Inlined into the pass's per-frame write.
+[[gnu::always_inline]] inline void WriteTransformValue(ke::Transform* target, TweenKind kind,
+                                                       ke::Vector3 value)
 {
     Ref<ke::Transform> transform(target);
     switch (kind)
@@ -106,6 +108,16 @@ ke::Material* MaterialOf(ke::Transform* target)
 {
     return Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(Ref<ke::Transform>(target)->get_renderer()))
         ->get_material();
+}
+
+// Whether the target compares equal to none in the engine's sense. A wrapper still linked to its native
+// object is alive (the engine clears the link when the object goes), so only an unlinked one needs the
+// engine's test.
+bool TargetGone(ke::Object* target)
+{
+    if (target != nullptr && target->cachedPtr != nullptr)
+        return false;
+    return ke::Object::Equal(target, nullptr);
 }
 
 TweenManager* Instance()
@@ -232,6 +244,7 @@ void Tween::Start()
 {
     if (easing.Get() == nullptr)
         easing = TweenManager::DefaultEasing();
+    easeIndex = Easing::FamilyIndex(easing.Get());
     // A target gone before the tween started (a chain whose object was destroyed) is read from nowhere:
     // the tween finishes in the next update without writing.
     const bool targetAlive = ke::Object::Exists(target.Get());
@@ -243,6 +256,7 @@ void Tween::Start()
     case TweenKind::LocalRotation:
     case TweenKind::LocalScale:
         valueMode = 1;
+        // The target's class is checked here once; the writes of the pass rely on it.
         if (targetAlive)
             startValue = ReadTransformValue(AsTransform(target.Get()), kind);
         break;
@@ -285,28 +299,46 @@ void Tween::Start()
     }
 }
 
+namespace
+{
+// One time step of a tween; the body of Tween::Advance, inlined into the update's walk.
+[[gnu::always_inline]] inline bool AdvancePass(Tween* tween, float dt)
+{
+    Tween& t = *tween;
+    t.elapsed = Clamp(t.elapsed + dt, -t.delay, t.duration);
+    if (t.elapsed <= 0.0f)
+        return false;
+    // The default (linear) easing is computed in place, any other member of the family called directly.
+    float f;
+    if (t.easeIndex == 0)
+        f = t.elapsed / t.duration;
+    else if (t.easeIndex > 0)
+        f = kEasingFamily[t.easeIndex](t.elapsed, t.duration);
+    else
+        f = Ref<EaseFunction>(t.easing)->Invoke(t.elapsed, t.duration);
+    if (t.kind == TweenKind::Custom)
+        Ref<TweenReceiver>(t.receiver)->Apply(f);
+    else if (t.kind == TweenKind::Setter)
+        Ref<TweenValueSetter>(t.setter)->Invoke(t.target.Get(), f);
+    if (t.valueMode == 2)
+        Ref<ke::Material>(t.material)->SetColor(t.colorProperty.Get(), Add(t.startColor, f, t.deltaColor));
+    else if (t.valueMode == 1)
+        t.ApplyTransformValue(Add(t.startValue, f, t.deltaValue));
+    if (t.loopMode != TweenLoopMode::None && t.elapsed == t.duration)
+        t.Loop();
+    return t.elapsed == t.duration;
+}
+} // namespace
+
 bool Tween::Advance(float dt)
 {
-    elapsed = Clamp(elapsed + dt, -delay, duration);
-    if (elapsed <= 0.0f)
-        return false;
-    const float f = Ref<EaseFunction>(easing)->Invoke(elapsed, duration);
-    if (kind == TweenKind::Custom)
-        Ref<TweenReceiver>(receiver)->Apply(f);
-    else if (kind == TweenKind::Setter)
-        Ref<TweenValueSetter>(setter)->Invoke(target.Get(), f);
-    if (valueMode == 2)
-        Ref<ke::Material>(material)->SetColor(colorProperty.Get(), Add(startColor, f, deltaColor));
-    else if (valueMode == 1)
-        ApplyTransformValue(Add(startValue, f, deltaValue));
-    if (loopMode != TweenLoopMode::None && elapsed == duration)
-        Loop();
-    return elapsed == duration;
+    return AdvancePass(this, dt);
 }
 
 void Tween::ApplyTransformValue(ke::Vector3 value)
 {
-    WriteTransformValue(AsTransform(target.Get()), kind, value);
+    // Start read the value through the checked cast: the target is a transform.
+    WriteTransformValue(static_cast<ke::Transform*>(target.Get()), kind, value);
 }
 
 void Tween::Loop()
@@ -400,7 +432,9 @@ Tween* TweenManager::Acquire(ke::Object* target, TweenKind kind, float duration)
     }
     else
         tween = vantor::New<Tween>();
-    tween->id = ++idCounter;
+    // Ids wrap as the managed counter does (after 2^32 tweens).
+    idCounter = int32_t(uint32_t(idCounter) + 1u);
+    tween->id = idCounter;
     tween->target = target;
     tween->kind = kind;
     tween->duration = duration;
@@ -631,35 +665,29 @@ void TweenManager::Update()
     const float dt = ke::Time::get_deltaTime();
     Ref<TweenList> list(active);
     // The walk covers the tweens active when it begins, last first. Callbacks may start tweens (appended,
-    // first advanced next frame) and cancel any tween, their own included: a walked tween no longer active
-    // under the id it had is passed over.
+    // first advanced next frame) and cancel any tween, their own included: a walked tween no longer
+    // active, or active again under an id given out during the walk (recycled), is passed over.
     const int32_t count = list->Count();
     if (walkTweens.Get() == nullptr || walkTweens->Count() < count)
-    {
-        const int32_t room = count < kInitialCapacity ? kInitialCapacity : count * 2;
-        walkTweens = vantor::ArrayOf<Ref<Tween>>::New(room);
-        walkIds = vantor::ArrayOf<int32_t>::New(room);
-    }
+        walkTweens =
+            vantor::ArrayOf<Ref<Tween>>::New(count < kInitialCapacity ? kInitialCapacity : count * 2);
     Ref<Tween>* tweens = walkTweens->Elements();
-    int32_t* ids = walkIds->Elements();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        tweens[i] = list->At(i);
-        ids[i] = tweens[i]->id;
-    }
+    if (count > 0)
+        std::memcpy(static_cast<void*>(tweens), list->_items->Elements(), sizeof(Ref<Tween>) * size_t(count));
+    const int32_t lastId = idCounter;
+    auto walked = [lastId](const Tween* tween) { return tween->running && tween->id <= lastId; };
     for (int32_t i = count - 1; i >= 0; --i)
     {
         Tween* tween = tweens[i].Get();
-        tweens[i] = nullptr;
-        if (!tween->running || tween->id != ids[i])
+        if (!walked(tween))
             continue;
-        const bool finished = ke::Object::Equal(tween->target.Get(), nullptr) || tween->Advance(dt);
-        if (!finished || !tween->running || tween->id != ids[i])
+        const bool finished = TargetGone(tween->target.Get()) || AdvancePass(tween, dt);
+        if (!finished || !walked(tween))
             continue;
         if (tween->onComplete.Get() != nullptr)
         {
             tween->onComplete->Invoke(tween->target.Get());
-            if (!tween->running || tween->id != ids[i])
+            if (!walked(tween))
                 continue;
         }
         if (Tween* follow = tween->next.Get())
@@ -669,6 +697,9 @@ void TweenManager::Update()
         }
         Release(tween, i);
     }
+    // The snapshot keeps nothing alive until the next walk.
+    if (count > 0)
+        std::memset(static_cast<void*>(tweens), 0, sizeof(Ref<Tween>) * size_t(count));
 }
 
 namespace
@@ -785,29 +816,30 @@ VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Tween, "", "Tween", vantor::Object, kTypePublic)
 VANTOR_FIELD(id, kFieldPrivate)
-VANTOR_FIELD(target, kFieldPublic)
 VANTOR_FIELD(kind, kFieldPublic)
+VANTOR_FIELD(target, kFieldPublic)
+VANTOR_FIELD(easing, kFieldPublic)
 VANTOR_FIELD(duration, kFieldPublic)
 VANTOR_FIELD(delay, kFieldPublic)
-VANTOR_FIELD(easing, kFieldPublic)
-VANTOR_FIELD(relative, kFieldPublic)
-VANTOR_FIELD(onComplete, kFieldPublic)
+VANTOR_FIELD(elapsed, kFieldPublic)
+VANTOR_FIELD(valueMode, kFieldPublic)
 VANTOR_FIELD(loopMode, kFieldPublic)
-VANTOR_FIELD(loopCount, kFieldPublic)
-VANTOR_FIELD(next, kFieldPublic)
-VANTOR_FIELD(targetValue, kFieldPublic)
+VANTOR_FIELD(relative, kFieldPublic)
+VANTOR_FIELD(running, kFieldPrivate)
+VANTOR_FIELD(easeIndex, kFieldPrivate)
 VANTOR_FIELD(startValue, kFieldPublic)
 VANTOR_FIELD(deltaValue, kFieldPublic)
+VANTOR_FIELD(targetValue, kFieldPublic)
+VANTOR_FIELD(loopCount, kFieldPublic)
+VANTOR_FIELD(onComplete, kFieldPublic)
+VANTOR_FIELD(next, kFieldPublic)
+VANTOR_FIELD(setter, kFieldPublic)
+VANTOR_FIELD(receiver, kFieldPublic)
+VANTOR_FIELD(material, kFieldPublic)
+VANTOR_FIELD(colorProperty, kFieldPublic)
 VANTOR_FIELD(targetColor, kFieldPublic)
 VANTOR_FIELD(startColor, kFieldPublic)
 VANTOR_FIELD(deltaColor, kFieldPublic)
-VANTOR_FIELD(material, kFieldPublic)
-VANTOR_FIELD(colorProperty, kFieldPublic)
-VANTOR_FIELD(setter, kFieldPublic)
-VANTOR_FIELD(receiver, kFieldPublic)
-VANTOR_FIELD(elapsed, kFieldPublic)
-VANTOR_FIELD(valueMode, kFieldPublic)
-VANTOR_FIELD(running, kFieldPrivate)
 VANTOR_METHOD("GetId", &Tween_GetId)
 VANTOR_METHOD("SetOnComplete", &Tween_SetOnComplete)
 VANTOR_METHOD("SetLoop", &Tween_SetLoop)
@@ -825,7 +857,6 @@ VANTOR_FIELD(active, kFieldPrivate)
 VANTOR_FIELD(pool, kFieldPrivate)
 VANTOR_FIELD(idCounter, kFieldPrivate)
 VANTOR_FIELD(walkTweens, kFieldPrivate | vantor::kFieldNotSerialized)
-VANTOR_FIELD(walkIds, kFieldPrivate | vantor::kFieldNotSerialized)
 VANTOR_STATIC_FIELD(s_DefaultEasing, kFieldPrivate)
 VANTOR_STATIC_FIELD(s_Instance, kFieldPrivate)
 VANTOR_STATIC_METHOD(".cctor", &TweenManager_cctor)

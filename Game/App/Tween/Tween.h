@@ -78,31 +78,33 @@ struct Tween : vantor::Object
 {
     VANTOR_DECLARE_CLASS(Tween);
 
+    // The fields a running pass reads every frame come first (two cache lines of the object).
     int32_t id;
-    vantor::Ref<kavraengine::Object>
-        target; // transform (kinds 0-5), setter argument (6), manager's transform (7)
     TweenKind kind;
+    // The transform (kinds 0-5), the setter's argument (6), the manager's transform (7).
+    vantor::Ref<kavraengine::Object> target;
+    vantor::Ref<EaseFunction> easing; // none: the manager's default easing
     float duration;                   // [s] one pass; a tween of 0 or less never writes and never finishes
     float delay;                      // [s] before the first pass; 0 after the first loop
-    vantor::Ref<EaseFunction> easing; // none: the manager's default easing
-    bool relative;                    // the target values are offsets from the start values
-    vantor::Ref<TweenCompleteCallback> onComplete;
+    float elapsed;                    // [s] into the current pass; negative while the delay runs
+    int32_t valueMode;                // 0 none (kinds 6, 7), 1 transform value (0-4), 2 colour (5)
     TweenLoopMode loopMode;
-    int32_t loopCount; // loops left; n >= 1 runs n + 1 passes, 0 or less with a mode loops until cancelled
-    vantor::Ref<Tween> next;
-    kavraengine::Vector3 targetValue;
+    bool relative;     // the target values are offsets from the start values
+    bool running;      // in the manager's active list
+    int32_t easeIndex; // the Easing member the easing calls (Easing::FamilyIndex), resolved by Start
     kavraengine::Vector3 startValue;
     kavraengine::Vector3 deltaValue;
+    kavraengine::Vector3 targetValue;
+    int32_t loopCount; // loops left; n >= 1 runs n + 1 passes, 0 or less with a mode loops until cancelled
+    vantor::Ref<TweenCompleteCallback> onComplete;
+    vantor::Ref<Tween> next;
+    vantor::Ref<TweenValueSetter> setter;
+    vantor::Ref<TweenReceiver> receiver;
+    vantor::Ref<kavraengine::Material> material;
+    vantor::Ref<vantor::ManagedString> colorProperty;
     kavraengine::Color targetColor;
     kavraengine::Color startColor;
     kavraengine::Color deltaColor;
-    vantor::Ref<kavraengine::Material> material;
-    vantor::Ref<vantor::ManagedString> colorProperty;
-    vantor::Ref<TweenValueSetter> setter;
-    vantor::Ref<TweenReceiver> receiver;
-    float elapsed;     // [s] into the current pass; negative while the delay runs
-    int32_t valueMode; // 0 none (kinds 6, 7), 1 transform value (0-4), 2 colour (5)
-    bool running;      // in the manager's active list
 
     int32_t GetId() { return id; }
     Tween* SetOnComplete(TweenCompleteCallback* callback);
@@ -143,9 +145,8 @@ struct TweenManager : kavraengine::ScriptBehaviour
     vantor::Ref<vantor::List<vantor::Ref<Tween>>> active;
     vantor::Ref<vantor::List<vantor::Ref<Tween>>> pool;
     int32_t idCounter;
-    // The walk of one update: the tweens active when it began and their ids (reused from frame to frame).
+    // The walk of one update: the tweens active when it began (reused from frame to frame).
     vantor::Ref<vantor::ArrayOf<vantor::Ref<Tween>>> walkTweens;
-    vantor::Ref<vantor::ArrayOf<int32_t>> walkIds;
 
     // Class-wide: the easing a tween without one gets (Easing::Linear), and the instance.
     static vantor::Ref<EaseFunction> s_DefaultEasing;

@@ -30,21 +30,21 @@ ke::Vector3 Shaken(TweenShake* shake, float g)
             self->origin.z + r.z * self->amplitude * g};
 }
 
-template <float (*G)(float)> void Shake_Position(TweenShake* self, ke::Object* target, float f, const Method*)
+// The setter call: a shaken value written through Write (world position or local scale), then from f >= 1
+// the origin itself.
+template <float (*G)(float), void (ke::Transform::*Write)(ke::Vector3)>
+void Shake_Write(TweenShake* self, ke::Object* target, float f, const Method*)
 {
     Ref<ke::Transform> transform(vantor::Cast<ke::Transform>(target));
-    transform->set_position(Shaken(self, G(f)));
+    ((*transform).*Write)(Shaken(self, G(f)));
     if (f >= 1.0f)
-        transform->set_position(self->origin);
+        ((*transform).*Write)(self->origin);
 }
 
-template <float (*G)(float)> void Shake_Scale(TweenShake* self, ke::Object* target, float f, const Method*)
-{
-    Ref<ke::Transform> transform(vantor::Cast<ke::Transform>(target));
-    transform->set_localScale(Shaken(self, G(f)));
-    if (f >= 1.0f)
-        transform->set_localScale(self->origin);
-}
+constexpr auto kShakePosition = &Shake_Write<&Fade, &ke::Transform::set_position>;
+constexpr auto kShakePositionRamp = &Shake_Write<&Ramp, &ke::Transform::set_position>;
+constexpr auto kShakeScale = &Shake_Write<&Fade, &ke::Transform::set_localScale>;
+constexpr auto kShakeScaleRamp = &Shake_Write<&Ramp, &ke::Transform::set_localScale>;
 
 TweenValueSetter* MakeShake(ke::Vector3 origin, float amplitude, const Method* call)
 {
@@ -58,34 +58,34 @@ TweenValueSetter* MakeShake(ke::Vector3 origin, float amplitude, const Method* c
 TweenValueSetter* TweenShake::ShakePosition(ke::Transform* transform, float amplitude)
 {
     return MakeShake(Ref<ke::Transform>(transform)->get_position(), amplitude,
-                     vantor::MethodOf<&Shake_Position<&Fade>>());
+                     vantor::MethodOf<kShakePosition>());
 }
 
 TweenValueSetter* TweenShake::ShakePositionRamp(ke::Transform* transform, float amplitude)
 {
     return MakeShake(Ref<ke::Transform>(transform)->get_position(), amplitude,
-                     vantor::MethodOf<&Shake_Position<&Ramp>>());
+                     vantor::MethodOf<kShakePositionRamp>());
 }
 
 TweenValueSetter* TweenShake::ShakeScale(ke::Transform* transform, float amplitude)
 {
     return MakeShake(Ref<ke::Transform>(transform)->get_localScale(), amplitude,
-                     vantor::MethodOf<&Shake_Scale<&Fade>>());
+                     vantor::MethodOf<kShakeScale>());
 }
 
 TweenValueSetter* TweenShake::ShakeScaleRamp(ke::Transform* transform, float amplitude)
 {
     return MakeShake(Ref<ke::Transform>(transform)->get_localScale(), amplitude,
-                     vantor::MethodOf<&Shake_Scale<&Ramp>>());
+                     vantor::MethodOf<kShakeScaleRamp>());
 }
 
 VANTOR_CLASS_BEGIN(TweenShake, "", "TweenShake", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_FIELD(origin, vantor::kFieldPrivate)
 VANTOR_FIELD(amplitude, vantor::kFieldPrivate)
-VANTOR_METHOD("SetPosition", &Shake_Position<&Fade>)
-VANTOR_METHOD("SetPositionRamp", &Shake_Position<&Ramp>)
-VANTOR_METHOD("SetScale", &Shake_Scale<&Fade>)
-VANTOR_METHOD("SetScaleRamp", &Shake_Scale<&Ramp>)
+VANTOR_METHOD("SetPosition", kShakePosition)
+VANTOR_METHOD("SetPositionRamp", kShakePositionRamp)
+VANTOR_METHOD("SetScale", kShakeScale)
+VANTOR_METHOD("SetScaleRamp", kShakeScaleRamp)
 VANTOR_STATIC_METHOD("ShakePosition", &StaticEntry<&TweenShake::ShakePosition>::Call)
 VANTOR_STATIC_METHOD("ShakePositionRamp", &StaticEntry<&TweenShake::ShakePositionRamp>::Call)
 VANTOR_STATIC_METHOD("ShakeScale", &StaticEntry<&TweenShake::ShakeScale>::Call)

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Tests/RaisedException.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
+#include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace tweentest
@@ -336,6 +337,32 @@ TEST_F(TweenRunTest, FromOperationsWriteTheGivenValueAtOnceAndReturnToTheValueRe
     EXPECT_NEAR(wheel->get_localEulerAngles().x, 50.0f, 1e-3f);
     Frames(2);
     EXPECT_NEAR(wheel->get_localEulerAngles().x, 10.0f, 1e-3f);
+}
+
+TEST_F(TweenRunTest, EveryKindOfEaseFunctionShapesThePass)
+{
+    TweenProbe* probe = NewProbe();
+    probe->speed = 0.75f;
+    game::EaseFunction* chained =
+        vantor::Cast<game::EaseFunction>(vantor::DelegateCombine(EaseOf<&Easing::SineIn>(), EaseBy(probe)));
+    struct EaseCase
+    {
+        game::EaseFunction* ease;
+        int32_t familyIndex;
+        float half; // the fraction after one of two frames
+    };
+    for (const EaseCase& c : {EaseCase{nullptr, 0, 0.5f}, EaseCase{EaseOf<&Easing::QuadIn>(), 1, 0.25f},
+                              EaseCase{EaseOf<&Easing::CubicOut>(), 14, 0.875f},
+                              EaseCase{EaseBy(probe), -1, 0.75f}, EaseCase{chained, -1, 0.75f}})
+    {
+        ke::Transform* car = MakeTransform("Car");
+        Tween* tween = TweenManager::MoveLocalTo(car, c.ease, false, 0.2f, 4, 0, 0, 0);
+        EXPECT_EQ(tween->easeIndex, c.familyIndex);
+        Frame();
+        EXPECT_EQ(car->get_localPosition().x, 4 * c.half) << c.familyIndex;
+    }
+    EXPECT_EQ(Easing::FamilyIndex(TweenManager::DefaultEasing()), 0);
+    EXPECT_EQ(game::kEasingFamily[14], &Easing::CubicOut);
 }
 
 TEST_F(TweenRunTest, TheFrameTimeIsScaled)

@@ -81,6 +81,10 @@ void Probe_OnDone(TweenProbe* self, ke::Object* target, const Method*)
     ++probe->completions;
     probe->lastTarget = target;
 }
+float Probe_Ease(TweenProbe* self, float, float, const Method*)
+{
+    return Ref<TweenProbe>(self)->speed;
+}
 float Other_get_speed(OtherProbe* self, const Method*)
 {
     return Ref<OtherProbe>(self)->speed;
@@ -142,6 +146,7 @@ VANTOR_METHOD("set_spot", &Probe_set_spot)
 VANTOR_METHOD("get_tint", &Probe_get_tint)
 VANTOR_METHOD("set_tint", &Probe_set_tint)
 VANTOR_METHOD("OnDone", &Probe_OnDone)
+VANTOR_METHOD("Ease", &Probe_Ease)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(OtherProbe, "TweenTests", "OtherProbe", vantor::Object, kTypePublic)
@@ -205,6 +210,11 @@ void RegisterProbeProperties()
     }();
     ASSERT_TRUE(s_Registered);
     ASSERT_TRUE(s_TestImageHandedOver);
+}
+
+game::EaseFunction* EaseBy(TweenProbe* probe)
+{
+    return game::EaseFunction::New(probe, vantor::MethodOf<&Probe_Ease>());
 }
 
 game::TweenCompleteCallback* CountInto(TweenProbe* probe)

@@ -58,6 +58,8 @@ struct CallbackHook : vantor::Object
 TweenProbe* NewProbe();
 // Enters the probe's properties once per process.
 void RegisterProbeProperties();
+// An ease function bound to the probe: it answers the probe's speed as the fraction.
+game::EaseFunction* EaseBy(TweenProbe* probe);
 // A completion callback that counts into the probe.
 game::TweenCompleteCallback* CountInto(TweenProbe* probe);
 // A completion callback that runs `action` with the target.
