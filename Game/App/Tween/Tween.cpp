@@ -316,14 +316,15 @@ namespace
         f = kEasingFamily[t.easeIndex](t.elapsed, t.duration);
     else
         f = Ref<EaseFunction>(t.easing)->Invoke(t.elapsed, t.duration);
-    if (t.kind == TweenKind::Custom)
+    // Transform values first, the common case; kinds 6 and 7 are the ones without a value (mode 0).
+    if (t.valueMode == 1)
+        t.ApplyTransformValue(Add(t.startValue, f, t.deltaValue));
+    else if (t.valueMode == 2)
+        Ref<ke::Material>(t.material)->SetColor(t.colorProperty.Get(), Add(t.startColor, f, t.deltaColor));
+    else if (t.kind == TweenKind::Custom)
         Ref<TweenReceiver>(t.receiver)->Apply(f);
     else if (t.kind == TweenKind::Setter)
         Ref<TweenValueSetter>(t.setter)->Invoke(t.target.Get(), f);
-    if (t.valueMode == 2)
-        Ref<ke::Material>(t.material)->SetColor(t.colorProperty.Get(), Add(t.startColor, f, t.deltaColor));
-    else if (t.valueMode == 1)
-        t.ApplyTransformValue(Add(t.startValue, f, t.deltaValue));
     if (t.loopMode != TweenLoopMode::None && t.elapsed == t.duration)
         t.Loop();
     return t.elapsed == t.duration;
