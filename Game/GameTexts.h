@@ -21,4 +21,10 @@ inline constexpr const char* kBrakeAxis = "Brake";            // InputNames.brak
 inline constexpr const char* kTyreSizeRemoved = " ";      // TyreSize.Parse: removed text
 inline constexpr const char* kTyreSizeSeparator = "ZR|R"; // TyreSize.Parse: separator pattern
 inline constexpr const char* kTyreSizeReplacement = "_";  // TyreSize.Parse: separator replacement
+
+// The tween engine: the game object TweenManager.GetInstance makes when the scene has no manager, and the
+// lead of the log line for a property that a property tween's object does not have (the name follows).
+inline constexpr const char* kTweenManagerObjectName = "Tween Manager"; // TweenManager.GetInstance
+inline constexpr const char* kMainColorProperty = "_Color"; // Tween.ThenColor: the materials' main colour
+inline constexpr const char* kMissingTweenProperty = "Tween property not found: "; // PropertyAccessor
 } // namespace game::texts

@@ -1,6 +1,11 @@
 #include "Game/App/AppClasses.h"
 
 #include "Game/App/Json/JsonNode.h"
+#include "Game/App/Tween/Easing.h"
+#include "Game/App/Tween/PropertyTweens.h"
+#include "Game/App/Tween/Tween.h"
+#include "Game/App/Tween/TweenSequence.h"
+#include "Game/App/Tween/TweenShake.h"
 
 namespace game
 {
@@ -14,6 +19,32 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &JsonValue::VantorDescribe,
     &JsonPlaceholder::VantorDescribe,
     &Json::VantorDescribe,
+    &EaseFunction::VantorDescribe,
+    &Easing::VantorDescribe,
+    &vantor::EnumSlot<TweenKind>::VantorDescribe,
+    &vantor::EnumSlot<TweenLoopMode>::VantorDescribe,
+    &TweenValueSetter::VantorDescribe,
+    &TweenCompleteCallback::VantorDescribe,
+    &TweenReceiver::VantorDescribe,
+    &Tween::VantorDescribe,
+    &TweenManager::VantorDescribe,
+    &FloatGetter::VantorDescribe,
+    &FloatSetter::VantorDescribe,
+    &Float2Getter::VantorDescribe,
+    &Float2Setter::VantorDescribe,
+    &Float3Getter::VantorDescribe,
+    &Float3Setter::VantorDescribe,
+    &ColorGetter::VantorDescribe,
+    &ColorSetter::VantorDescribe,
+    &PropertyAccessor::VantorDescribe,
+    &FloatPropertyTween::VantorDescribe,
+    &Float2PropertyTween::VantorDescribe,
+    &Float3PropertyTween::VantorDescribe,
+    &ColorPropertyTween::VantorDescribe,
+    &TweenShake::VantorDescribe,
+    &TweenFactory::VantorDescribe,
+    &TweenSequenceEntry::VantorDescribe,
+    &TweenSequence::VantorDescribe,
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "Game/App/AppClasses.h"
+#include "Managed/KavraEngine/KavraEngineImage.h"
 #include "Platform/Vantor/VantorRuntime.h"
 
 namespace apptest
@@ -14,6 +15,8 @@ bool StartAppRuntime()
 {
     static const bool s_Started = []
     {
+        // The tween engine's classes build on the engine's (behaviours, engine objects, colours).
+        kavraengine::RegisterKavraEngineImage();
         const std::span<const vantor::DescribeFn> classes = game::GameAppClasses();
         vantor::RegisterImage("KavraGame.dll", classes.data(), classes.size());
         char pattern[] = "/tmp/kavra-app-runtime-XXXXXX";

@@ -17,6 +17,9 @@
 #include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
 #include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
@@ -60,6 +63,10 @@ namespace
 void RegisterGameTestClasses()
 {
     RegisterScriptingClasses();
+    // Meshes, materials and renderers, for the game's colour and material code (nothing is drawn).
+    RegisterGraphicsClasses();
+    RegisterShaderClasses();
+    RegisterCameraClasses();
     RegisterClassCallbacksOf<InputManager>(&InputManager::InitializeClass, nullptr,
                                            &InputManager::CleanupClass);
 }
