@@ -23,6 +23,7 @@
 #include "Platform/UiKit/Tests/Support/UiKitTestSupport.h"
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitInternal.h"
+#include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
@@ -49,6 +50,11 @@ struct UiKitProbe : kavraengine::ScriptBehaviour
     VANTOR_DECLARE_CLASS(UiKitProbe);
     // Destroys its own object from the next notification it receives.
     bool destroySelf;
+    // For callbacks that change the list they run from: the list, this probe's callback to take out and
+    // the callback to put in.
+    vantor::Ref<uikit::EventDelegate::List> list;
+    vantor::Ref<vantor::Action> selfCallback;
+    vantor::Ref<vantor::Action> otherCallback;
 
     std::string Name() const
     {
@@ -84,7 +90,28 @@ struct UiKitProbe : kavraengine::ScriptBehaviour
     }
     static void OnDragEnd(UiKitProbe* self, const vantor::Method*) { self->Hear("OnDragEnd"); }
     // Targets of event delegates made from a method name.
-    static void Clicked(UiKitProbe* self, const vantor::Method*) { self->Hear("Clicked"); }
+    // "Clicked", with " button" or " trigger" when UIButton::current or UIEventTrigger::current is set.
+    static void Clicked(UiKitProbe* self, const vantor::Method*)
+    {
+        std::string text = "Clicked";
+        if (uikit::UIButton::current.ptr != nullptr)
+            text += " button";
+        if (uikit::UIEventTrigger::current.ptr != nullptr)
+            text += " trigger";
+        self->Hear(text);
+    }
+    static void Other(UiKitProbe* self, const vantor::Method*) { self->Hear("Other"); }
+    static void RemoveSelfAndAdd(UiKitProbe* self, const vantor::Method*)
+    {
+        self->Hear("RemoveSelfAndAdd");
+        uikit::EventDelegate::Remove(self->list.ptr, self->selfCallback.ptr);
+        uikit::EventDelegate::Add(self->list.ptr, self->otherCallback.ptr);
+    }
+    // A callback on the probe's method of that name (a parameterless one).
+    vantor::Action* Callback(const char* method)
+    {
+        return vantor::DelegateNew<vantor::Action>(this, vantor::FindMethod(klass, method, 0));
+    }
     static void ClickedWith(UiKitProbe* self, kavraengine::GameObject* clicked, const vantor::Method*)
     {
         ::GameObject* native =
@@ -99,6 +126,9 @@ inline void UiKitProbe::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)
     vantorBuilder.Begin<UiKitProbe>("", "UiKitProbe", &::vantor::ClassOf<kavraengine::ScriptBehaviour>,
                                     vantor::kTypePublic);
     VANTOR_FIELD(destroySelf, vantor::kFieldPublic)
+    VANTOR_FIELD(list, vantor::kFieldPrivate)
+    VANTOR_FIELD(selfCallback, vantor::kFieldPrivate)
+    VANTOR_FIELD(otherCallback, vantor::kFieldPrivate)
     VANTOR_METHOD(".ctor", &UiKitProbe::ctor)
     VANTOR_METHOD("OnPress", &UiKitProbe::OnPress)
     VANTOR_METHOD("OnSelect", &UiKitProbe::OnSelect)
@@ -108,6 +138,8 @@ inline void UiKitProbe::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)
     VANTOR_METHOD("OnDragEnd", &UiKitProbe::OnDragEnd)
     VANTOR_METHOD("Clicked", &UiKitProbe::Clicked)
     VANTOR_METHOD("ClickedWith", &UiKitProbe::ClickedWith)
+    VANTOR_METHOD("Other", &UiKitProbe::Other)
+    VANTOR_METHOD("RemoveSelfAndAdd", &UiKitProbe::RemoveSelfAndAdd)
 }
 
 inline constexpr vantor::DescribeFn kProbeClasses[] = {&UiKitProbe::VantorDescribe};
@@ -166,10 +198,16 @@ protected:
         TouchSource::Shared().Reset();
     }
 
+public:
     // Runs the program for the frames with the rows; build runs in frame 1 after the standard scene.
     shelltest::RunResult RunJourney(const std::function<void()>& build, const std::vector<JourneyRow>& rows,
                                     int frames, std::vector<std::string> arguments = {})
     {
+        // A run's end leaves the player paused and the host's touches behind: both are reset per run.
+        GetPlayerState().pauseState = 0;
+        shelltest::FrameNumber() = 0;
+        GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &shelltest::CallFrameHook;
+        TouchSource::Shared().Reset();
         shelltest::FrameHook() = [&](int frame)
         {
             if (collectEveryFrame)
@@ -195,6 +233,9 @@ protected:
         arguments.push_back(std::to_string(frames));
         shelltest::RunResult result = Run(arguments);
         shelltest::FrameHook() = nullptr;
+        // Failures inside the run were printed to the run's standard output.
+        if (HasFailure())
+            std::fputs(result.stdoutText.c_str(), stdout);
         return result;
     }
 
@@ -230,6 +271,11 @@ protected:
         return AddKit<uikit::UICamera>(gameObject);
     }
 
+    static int ScreenWidth()
+    {
+        IShellServices* shell = GetShellServices();
+        return shell != nullptr ? shell->GetScreenWidth() : 0;
+    }
     static int ScreenHeight()
     {
         IShellServices* shell = GetShellServices();
