@@ -13,8 +13,6 @@ namespace uikittest
 {
 namespace
 {
-using Heard = std::vector<std::string>;
-
 const Heard kTapNotices = {"OnPress(true)", "OnPress(false)", "OnClick"};
 
 // The objects whose probes heard a click, in order.

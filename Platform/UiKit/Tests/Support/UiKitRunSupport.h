@@ -38,6 +38,9 @@ namespace uikittest
 {
 inline constexpr const char* kProbeImageName = "KavraUiKitProbe.dll";
 
+// Lines the probes heard.
+using Heard = std::vector<std::string>;
+
 // What the probes heard, in order.
 inline std::vector<std::string>& ProbeLog()
 {
