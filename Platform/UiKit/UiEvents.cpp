@@ -84,19 +84,37 @@ void ActiveCameras(std::vector<ActiveCamera>& out)
     out.clear();
     for (int id : EnabledCameras())
     {
-        UICamera* uiCamera = CameraByID(id);
-        ::Camera* camera = uiCamera != nullptr ? NativeCamera(uiCamera) : nullptr;
-        if (camera != nullptr && camera->GetEnabled() && IsActiveAndEnabled(uiCamera))
+        // Through the native behaviours: the hit test runs per touch and per benchmark iteration.
+        auto* behaviour = ObjectDynamicCast<::ScriptBehaviour>(::Object::LookupInstanceID(id));
+        if (behaviour == nullptr || !behaviour->GetEnabled() || !behaviour->IsActive())
+            continue;
+        auto* uiCamera = vantor::As<UICamera>(behaviour->GetInstance());
+        ::GameObject* gameObject = behaviour->GetGameObjectPtr();
+        ::Camera* camera = gameObject != nullptr ? gameObject->QueryComponent<::Camera>() : nullptr;
+        if (uiCamera != nullptr && camera != nullptr && camera->GetEnabled())
             out.push_back({uiCamera, camera});
     }
     std::stable_sort(out.begin(), out.end(), [](const ActiveCamera& a, const ActiveCamera& b)
                      { return a.camera->GetDepth() > b.camera->GetDepth(); });
 }
 
+// The first enabled widget on the object (its activity is the caller's to check).
 UIWidget* WidgetOn(::GameObject& gameObject)
 {
-    UIWidget* widget = FindKit<UIWidget>(gameObject);
-    return widget != nullptr && IsActiveAndEnabled(widget) ? widget : nullptr;
+    vantor::Class* widgetClass = vantor::ClassOf<UIWidget>();
+    const int count = gameObject.GetComponentCount();
+    for (int i = 0; i < count; ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != ClassID::ScriptBehaviour)
+            continue;
+        auto* behaviour = static_cast<::ScriptBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
+        if (behaviour == nullptr || !behaviour->GetEnabled())
+            continue;
+        vantor::Object* instance = behaviour->GetInstance();
+        if (instance != nullptr && vantor::IsInst(instance, widgetClass) != nullptr)
+            return static_cast<UIWidget*>(instance);
+    }
+    return nullptr;
 }
 
 // The highest depth of the enabled widgets below the transform (not on it); false when there is none.
@@ -136,6 +154,32 @@ UIPanel* PanelAbove(::Transform* transform)
     return nullptr;
 }
 
+// The final clips of the panels met during one hit test (most hits of a touch share a panel or two).
+struct PanelClip
+{
+    UIPanel* panel;
+    bool clipped;
+    UiRect clip;
+    ::Transform* transform;
+};
+std::vector<PanelClip>& PanelClips()
+{
+    static std::vector<PanelClip> s_Clips;
+    return s_Clips;
+}
+
+const PanelClip& ClipOf(UIPanel* panel)
+{
+    std::vector<PanelClip>& clips = PanelClips();
+    for (const PanelClip& known : clips)
+        if (known.panel == panel)
+            return known;
+    PanelClip made{panel, false, {}, NativeTransform(panel)};
+    made.clipped = PanelFinalClip(panel, made.clip);
+    clips.push_back(made);
+    return clips.back();
+}
+
 // The rank of a hit: panel depth x 1000 + the raycast depth; false when the hit is clipped away by its
 // panel. A collider without any widget ranks lowest.
 bool RankHit(::GameObject& gameObject, const Vector3f& point, int64_t& rank)
@@ -143,21 +187,22 @@ bool RankHit(::GameObject& gameObject, const Vector3f& point, int64_t& rank)
     ::Transform* transform = gameObject.GetTransformPtr();
     if (transform == nullptr)
         return false;
-    UIPanel* panel = PanelAbove(transform);
+    UIWidget* widget = WidgetOn(gameObject);
+    UIPanel* panel = widget != nullptr && widget->m_Panel.ptr != nullptr ? widget->m_Panel.ptr : PanelAbove(transform);
     if (panel != nullptr)
     {
-        UiRect clip;
-        if (PanelFinalClip(panel, clip))
+        const PanelClip& clip = ClipOf(panel);
+        if (clip.clipped)
         {
-            ::Transform* panelTransform = NativeTransform(panel);
-            const Vector3f local = panelTransform != nullptr ? panelTransform->InverseTransformPoint(point) : point;
-            if (!(local.x >= clip.x0 && local.x <= clip.x1 && local.y >= clip.y0 && local.y <= clip.y1))
+            const Vector3f local = clip.transform != nullptr ? clip.transform->InverseTransformPoint(point) : point;
+            if (!(local.x >= clip.clip.x0 && local.x <= clip.clip.x1 && local.y >= clip.clip.y0 &&
+                  local.y <= clip.clip.y1))
                 return false;
         }
     }
     int32_t depth = 0;
     bool hasDepth = false;
-    if (UIWidget* widget = WidgetOn(gameObject))
+    if (widget != nullptr)
     {
         depth = widget->mDepth;
         hasDepth = true;
@@ -187,6 +232,7 @@ bool RankHit(::GameObject& gameObject, const Vector3f& point, int64_t& rank)
     if (mask == 0 || !(range > 0.0f) || !CheckQueryRay(ray, range))
         return nullptr;
     const std::vector<RaycastHit>& hits = RaycastAll(ray, mask, range);
+    PanelClips().clear();
     ::GameObject* best = nullptr;
     int64_t bestRank = 0;
     float bestDistance = 0.0f;
@@ -473,9 +519,10 @@ void ProcessInput(UICamera* self)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return nullptr;
-    std::vector<ActiveCamera> cameras;
-    ActiveCameras(cameras);
-    for (const ActiveCamera& active : cameras)
+    // Main thread only: one list serves every hit test (no allocation per touch).
+    static std::vector<ActiveCamera> s_Cameras;
+    ActiveCameras(s_Cameras);
+    for (const ActiveCamera& active : s_Cameras)
         if (::GameObject* hit = HitTestCamera(active.uiCamera, *active.camera, x, y, worldPoint))
             return hit;
     return nullptr;
@@ -484,6 +531,20 @@ void ProcessInput(UICamera* self)
 int GetUICameraCount()
 {
     return int(EnabledCameras().size());
+}
+
+void ResetEventState()
+{
+    EnabledCameras().clear();
+    Pointers().clear();
+    UICamera::lastTouchPosition = {};
+    UICamera::lastWorldPosition = {};
+    UICamera::currentTouch = nullptr;
+    UICamera::selectedObject = nullptr;
+    UICamera::hoveredObject = nullptr;
+    UICamera::isDragging = false;
+    UIEventTrigger::current = nullptr;
+    UIButton::current = nullptr;
 }
 
 // UICamera ------------------------------------------------------------------------------------------------

@@ -172,4 +172,7 @@ struct NGUITools : vantor::Object
 ::GameObject* HitTest(float x, float y, Vector3f* worldPoint = nullptr);
 // The enabled UI cameras' count (tests).
 int GetUICameraCount();
+// Forgets the enabled cameras, the pointers and the statics of the last touch (a new engine start in the
+// same process: instance IDs start again).
+void ResetEventState();
 } // namespace uikit
