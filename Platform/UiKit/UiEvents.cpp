@@ -782,17 +782,37 @@ void EventDelegate::Execute(List* list)
     }
 }
 
-EventDelegate* EventDelegate::Add(List* list, vantor::Action* callback, bool oneShot)
+namespace
 {
-    if (list == nullptr || callback == nullptr)
-        return nullptr;
+// The index of the list's delegate that runs the callback, or of one equal to the delegate; -1 for none.
+int32_t IndexOfCallback(EventDelegate::List* list, vantor::Action* callback)
+{
     for (int32_t i = 0; i < list->Count(); ++i)
     {
         EventDelegate* existing = list->_items->Elements()[i].ptr;
         if (existing != nullptr && existing->mCallback.ptr != nullptr &&
             vantor::DelegateEquals(existing->mCallback.ptr, callback))
-            return existing;
+            return i;
     }
+    return -1;
+}
+
+int32_t IndexOfEqual(EventDelegate::List* list, EventDelegate* delegate)
+{
+    for (int32_t i = 0; i < list->Count(); ++i)
+        if (delegate->Equals(list->_items->Elements()[i].ptr))
+            return i;
+    return -1;
+}
+} // namespace
+
+EventDelegate* EventDelegate::Add(List* list, vantor::Action* callback, bool oneShot)
+{
+    if (list == nullptr || callback == nullptr)
+        return nullptr;
+    const int32_t at = IndexOfCallback(list, callback);
+    if (at >= 0)
+        return list->_items->Elements()[at].ptr;
     EventDelegate* made = New(callback);
     made->oneShot = oneShot;
     list->Add(made);
@@ -801,12 +821,8 @@ EventDelegate* EventDelegate::Add(List* list, vantor::Action* callback, bool one
 
 void EventDelegate::Add(List* list, EventDelegate* delegate)
 {
-    if (list == nullptr || delegate == nullptr)
-        return;
-    for (int32_t i = 0; i < list->Count(); ++i)
-        if (delegate->Equals(list->_items->Elements()[i].ptr))
-            return;
-    list->Add(delegate);
+    if (list != nullptr && delegate != nullptr && IndexOfEqual(list, delegate) < 0)
+        list->Add(delegate);
 }
 
 void EventDelegate::Set(List* list, vantor::Action* callback)
@@ -820,32 +836,18 @@ void EventDelegate::Set(List* list, vantor::Action* callback)
 
 bool EventDelegate::Remove(List* list, vantor::Action* callback)
 {
-    if (list == nullptr || callback == nullptr)
-        return false;
-    for (int32_t i = 0; i < list->Count(); ++i)
-    {
-        EventDelegate* existing = list->_items->Elements()[i].ptr;
-        if (existing != nullptr && existing->mCallback.ptr != nullptr &&
-            vantor::DelegateEquals(existing->mCallback.ptr, callback))
-        {
-            List::RemoveAt(list, i, nullptr);
-            return true;
-        }
-    }
-    return false;
+    const int32_t at = list != nullptr && callback != nullptr ? IndexOfCallback(list, callback) : -1;
+    if (at >= 0)
+        List::RemoveAt(list, at, nullptr);
+    return at >= 0;
 }
 
 bool EventDelegate::Remove(List* list, EventDelegate* delegate)
 {
-    if (list == nullptr || delegate == nullptr)
-        return false;
-    for (int32_t i = 0; i < list->Count(); ++i)
-        if (delegate->Equals(list->_items->Elements()[i].ptr))
-        {
-            List::RemoveAt(list, i, nullptr);
-            return true;
-        }
-    return false;
+    const int32_t at = list != nullptr && delegate != nullptr ? IndexOfEqual(list, delegate) : -1;
+    if (at >= 0)
+        List::RemoveAt(list, at, nullptr);
+    return at >= 0;
 }
 
 namespace
