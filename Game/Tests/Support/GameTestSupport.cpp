@@ -57,13 +57,22 @@ void StartRuntimeOnce()
 
 namespace
 {
+void (*s_MoreClasses)() = nullptr;
+
 void RegisterGameTestClasses()
 {
     RegisterScriptingClasses();
+    if (s_MoreClasses != nullptr)
+        s_MoreClasses();
     RegisterClassCallbacksOf<InputManager>(&InputManager::InitializeClass, nullptr,
                                            &InputManager::CleanupClass);
 }
 } // namespace
+
+void SetMoreGameTestClasses(void (*registerMore)())
+{
+    s_MoreClasses = registerMore;
+}
 
 void GameTest::SetUp()
 {
