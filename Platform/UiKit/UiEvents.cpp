@@ -219,12 +219,17 @@ bool RankHit(::GameObject& gameObject, const Vector3f& point, int64_t& rank)
     return true;
 }
 
-::GameObject* HitTestCamera(UICamera* uiCamera, ::Camera& camera, float x, float y, Vector3f* worldPoint)
+// Inside the camera's pixel rectangle (a zero-size viewport holds no point).
+bool InViewport(const ::Camera& camera, float x, float y)
 {
     const Rectf viewport = camera.GetPixelRect(true);
-    if (!(viewport.width > 0.0f && viewport.height > 0.0f))
-        return nullptr;
-    if (!(x >= viewport.x && x < viewport.x + viewport.width && y >= viewport.y && y < viewport.y + viewport.height))
+    return viewport.width > 0.0f && viewport.height > 0.0f && x >= viewport.x && x < viewport.x + viewport.width &&
+           y >= viewport.y && y < viewport.y + viewport.height;
+}
+
+::GameObject* HitTestCamera(UICamera* uiCamera, ::Camera& camera, float x, float y, Vector3f* worldPoint)
+{
+    if (!InViewport(camera, x, y))
         return nullptr;
     const Ray ray = camera.ScreenPointToRay(Vector3f(x, y, 0.0f));
     const float range = uiCamera->rangeDistance >= 0.0f ? uiCamera->rangeDistance : camera.GetFar();
@@ -333,6 +338,19 @@ void Select(const Pointer& pointer, ::GameObject* gameObject)
         NotifyBool(pointer, gameObject->GetInstanceID(), kOnSelectMessage, true);
 }
 
+// The point is finite and inside the view of an active UI camera.
+bool InSomeView(float x, float y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    static std::vector<ActiveCamera> s_Cameras;
+    ActiveCameras(s_Cameras);
+    for (const ActiveCamera& active : s_Cameras)
+        if (InViewport(*active.camera, x, y))
+            return true;
+    return false;
+}
+
 // The hit test that also records the last touch and world positions.
 ::GameObject* PointerHitTest(float x, float y)
 {
@@ -370,10 +388,15 @@ float DistanceFromPress(const Pointer& pointer)
 
 void Press(Pointer& pointer)
 {
-    ::GameObject* hit = PointerHitTest(pointer.x, pointer.y);
     pointer.pressX = pointer.x;
     pointer.pressY = pointer.y;
     pointer.dragStarted = false;
+    pointer.pressed = 0;
+    // A press at no real point, or off every UI camera's view, hits nothing and changes nothing (not even
+    // the selection).
+    if (!InSomeView(pointer.x, pointer.y))
+        return;
+    ::GameObject* hit = PointerHitTest(pointer.x, pointer.y);
     pointer.pressed = hit != nullptr ? hit->GetInstanceID() : 0;
     Select(pointer, hit);
     NotifyBool(pointer, pointer.pressed, kOnPressMessage, true);

@@ -339,27 +339,35 @@ TEST_F(UiKitEventRun, BadTouchesHitNothingAndEveryFingerIsTracked)
         }
     };
     const std::vector<JourneyRow> rows = {
-        {4, [&] {
+        // A selection first: bad touches must not take it away.
+        {4, [&] { Tap(4, "UI Root/Panel/F0"); }, {}},
+        {10, {}, [&] { ProbeLog().clear(); }},
+        {12, [&] {
              TouchAt(0, kHostTouchBegan, NAN, 100);
              TouchAt(1, kHostTouchBegan, INFINITY, -INFINITY);
              TouchAt(2, kHostTouchBegan, -1e9f, 1e9f);
          }, {}},
-        {6, [&] {
+        {14, [&] {
              TouchAt(0, kHostTouchEnded, NAN, 100);
              TouchAt(1, kHostTouchEnded, INFINITY, -INFINITY);
              TouchAt(2, kHostTouchEnded, -1e9f, 1e9f);
          }, {}},
-        {10, {}, [&] { EXPECT_TRUE(ProbeLog().empty()) << ProbeLog().front(); }},
+        {18, {}, [&] {
+             EXPECT_TRUE(ProbeLog().empty()) << ProbeLog().front();
+             ASSERT_NE(uikit::UICamera::selectedObject.ptr, nullptr);
+             EXPECT_EQ(uikit::UICamera::selectedObject.ptr->cachedPtr, Find("UI Root/Panel/F0"));
+             EXPECT_TRUE(std::isfinite(uikit::UICamera::lastTouchPosition.x));
+         }},
         // Eleven fingers at once, each on its own button, lifted in reverse order.
-        {12, [&] {
+        {20, [&] {
              for (int i = 0; i < 11; ++i)
                  Touch(i, kHostTouchBegan, "UI Root/Panel/F" + std::to_string(i));
          }, {}},
-        {16, [&] {
+        {24, [&] {
              for (int i = 10; i >= 0; --i)
                  Touch(i, kHostTouchEnded, "UI Root/Panel/F" + std::to_string(i));
          }, {}},
-        {20, {}, [&] {
+        {28, {}, [&] {
              for (int i = 0; i < 11; ++i)
                  EXPECT_EQ(PressesAndClicks("F" + std::to_string(i)), kTapNotices) << i;
              EXPECT_TRUE(PressesAndClicks("Backdrop").empty());
@@ -367,17 +375,17 @@ TEST_F(UiKitEventRun, BadTouchesHitNothingAndEveryFingerIsTracked)
          }},
         // A began whose end never comes (the platform forgets the finger): the finger's next tap is a touch
         // of its own; both presses end in releases, with one click.
-        {22, [&] { Touch(3, kHostTouchBegan, "UI Root/Panel/F3"); }, {}},
-        {26, [&] { TouchSource::Shared().Forget(3); }, {}},
-        {28, [&] { Tap(3, "UI Root/Panel/F3"); }, {}},
-        {34, {}, [&] {
+        {30, [&] { Touch(3, kHostTouchBegan, "UI Root/Panel/F3"); }, {}},
+        {34, [&] { TouchSource::Shared().Forget(3); }, {}},
+        {36, [&] { Tap(3, "UI Root/Panel/F3"); }, {}},
+        {42, {}, [&] {
              const Heard heard = PressesAndClicks("F3");
              EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnPress(true)"), 2);
              EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnPress(false)"), 2);
              EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnClick"), 1);
          }},
     };
-    const shelltest::RunResult result = RunJourney(build, rows, 35);
+    const shelltest::RunResult result = RunJourney(build, rows, 43);
     EXPECT_EQ(result.status, 0) << result.log;
 }
 
