@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Motorig/Core/Transfer.h"
 
 namespace
 {
@@ -272,6 +273,12 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
                 m_MuscleClip->TransferWrite(transfer);
         }
         transfer.SetUserData(userData);
+    }
+    else if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        // The clip's own constant when it has one; a clip without one is written with a default constant.
+        motorig::ClipMuscleConstant defaults;
+        motorig::TransferTypeTreeField(transfer, m_MuscleClip != nullptr ? *m_MuscleClip : defaults, "m_MuscleClip");
     }
 
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
