@@ -3,6 +3,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "Managed/KavraEngine/Animation/AnimationEvent.h"
+#include "Managed/KavraEngine/Animation/AnimationState.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Display.h"
 #include "Managed/KavraEngine/Application/Input.h"
@@ -209,6 +211,8 @@ const vantor::DescribeFn kClasses[] = {
     &Color32::VantorDescribe,
     &Mathf::VantorDescribe,
     &TrackedNativeReference::VantorDescribe,
+    &AnimationState::VantorDescribe,
+    &AnimationEvent::VantorDescribe,
     &Matrix4x4::VantorDescribe,
     &StackTraceUtility::VantorDescribe,
     &UnhandledExceptionHandler::VantorDescribe,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Animation/AnimationEventDelivery.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -139,6 +140,27 @@ float AnimationClip::GetLength()
     float start = 0.0f, stop = 0.0f;
     GetRange(start, stop);
     return stop;
+}
+
+void AnimationClip::FireAnimationEvents(Component& receiver, float from, float to)
+{
+    if (from == to || m_Events.empty())
+        return;
+    if (from < to)
+    {
+        if (from == 0.0f && m_Events.front().time == 0.0f)
+            FireAnimationEvent(m_Events.front(), nullptr, receiver);
+        for (AnimationEvent& event : m_Events)
+            if (event.time > from && event.time <= to)
+                FireAnimationEvent(event, nullptr, receiver);
+        return;
+    }
+    for (AnimationEvent& event : m_Events)
+        if (event.time > from)
+            FireAnimationEvent(event, nullptr, receiver);
+    for (AnimationEvent& event : m_Events)
+        if (event.time < to)
+            FireAnimationEvent(event, nullptr, receiver);
 }
 
 void AnimationClip::CompressRotationCurves(std::vector<CompressedAnimationCurve>& out)

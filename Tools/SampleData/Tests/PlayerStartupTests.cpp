@@ -324,7 +324,6 @@ struct MissingTypeRow
     const char* note;
 };
 const MissingTypeRow kMissingManagedTypes[] = {
-    {"KavraEngine.AnimationEvent", "legacy animation (Runtime/Animation)"},
     {"KavraEngine.AnimatorStateInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.AnimatorTransitionInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.CacheIndex", "managed web and cache API (Managed/KavraEngine)"},
