@@ -70,6 +70,8 @@ public:
     // Enabling measures the next update from the time manager's current time.
     void SetEnabled(bool enabled);
     void SetWeight(float w, bool stopWhenFaded);
+    // The weight alone: a running fade and its flags are left as they are.
+    void SetWeightAsIs(float w) { m_Weight = w; }
     void FadeTo(float target, float length, bool stopWhenFaded);
     void SetAutoFadeLength(float length) { m_AutoFadeLength = length; }
     void Stop();
@@ -100,6 +102,7 @@ public:
     const EngineString& GetName() const { return m_Name; }
     const EngineString& GetSourceName() const { return m_SourceName; }
     void SetSourceName(const char* name) { m_SourceName = name; }
+    void SetMarkedForDestruction() { m_MarkedForDestruction = true; }
     AnimationClip* GetClip() const { return m_Clip; }
     const AnimationTimeRange& GetRange() const { return m_Range; }
     float GetLength() const { return m_Range.end; }

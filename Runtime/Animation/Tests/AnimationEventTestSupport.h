@@ -68,6 +68,7 @@ protected:
         RegisterClassCallbacksOf<TimeManager>();
         RegisterClassCallbacksOf<Motion>();
         RegisterClassCallbacksOf<AnimationClip>();
+        RegisterMoreClasses();
         RunClassRegisterCallbacks();
         InitializeManagerContext();
         GameObject::CreateMessageHandlerTable();
@@ -112,6 +113,9 @@ protected:
         objectmodeltest::StopObjectModel();
         ClearScriptManagerRecord();
     }
+
+    // More class callbacks, entered before the classes register.
+    virtual void RegisterMoreClasses() {}
 
     static ScriptBehaviour* AddListener(GameObject& target)
     {

@@ -1,0 +1,120 @@
+#pragma once
+
+// Animation: the legacy animation component. It keeps one AnimationState per clip of its list (built on
+// first need), plays, cross-fades, queues and stops them, and is updated by the legacy animation module
+// every frame (or every fixed step with m_AnimatePhysics) while it is enabled, active and has states:
+// the enabled states advance and deliver their events, queued plays start when their layer has played
+// out, and stopped clones go. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Foundation/BaseClasses/PPtr.h"
+#include "Runtime/Foundation/Behaviour/Behaviour.h"
+
+// Only the value 1 and bit 4 of a play mode are looked at.
+enum class PlayMode : int32_t
+{
+    StopSameLayer = 0,
+    QueueBehindLayer = 1,
+    StopAllLayers = 4,
+};
+
+enum class AnimationCullingType : int32_t
+{
+    Always = 0,
+    WhileRendererVisible = 1,
+};
+
+class Animation : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(Animation, Behaviour)
+
+    Animation(MemoryLabel label, ObjectCreateMode mode);
+    ~Animation() override;
+
+    // The class's start-up installs the clip-changed callback and the legacy animation module; its
+    // clean-up removes both.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void OnAfterLoad(int awakeMode) override;
+    // Any operation but 1 stops every state and empties the queue.
+    void Deactivate(int operation) override;
+
+    // Makes the states from the clip list when there are none yet.
+    void BuildAnimationStates();
+    AnimationState* GetState(const char* name);
+    AnimationState* GetStateWithClip(const AnimationClip* clip);
+    int GetStateCount();
+    AnimationState* GetStateAtIndex(int index);
+    bool IsPlaying();
+    bool IsPlaying(const char* name);
+    bool Play(const char* name, PlayMode mode);
+    void PlayState(AnimationState& state, PlayMode mode);
+    void CrossFade(const char* name, float fadeLength, PlayMode mode);
+    bool PlayDefaultAnimation(PlayMode mode);
+    void StopAll();
+
+    // The per-update step of the module: states advanced, the queue processed, stopped clones deleted.
+    void UpdateAnimation(double now);
+
+    int32_t GetWrapMode() const { return m_WrapMode; }
+    void SetWrapMode(int32_t mode) { m_WrapMode = mode; }
+    bool GetPlayAutomatically() const { return m_PlayAutomatically; }
+    void SetPlayAutomatically(bool play) { m_PlayAutomatically = play; }
+    bool GetAnimatePhysics() const { return m_AnimatePhysics; }
+    void SetAnimatePhysics(bool physics);
+    int32_t GetCullingType() const { return m_CullingType; }
+    void SetCullingType(int32_t type) { m_CullingType = type; }
+    PPtr<AnimationClip> GetDefaultClip() const { return m_Animation; }
+    void SetDefaultClip(AnimationClip* clip) { m_Animation = clip; }
+    std::vector<PPtr<AnimationClip>>& GetClipList() { return m_Animations; }
+    int32_t GetDirtyBits() const { return m_DirtyBits; }
+    size_t GetQueueLength() const { return m_Queue.size(); }
+    bool IsInUpdateList() const { return m_ManagerLink.IsInList(); }
+    BehaviourListNode& GetManagerLink() { return m_ManagerLink; }
+
+    // Stored form after the Behaviour fields (type-tree version 3).
+    DECLARE_OBJECT_SERIALIZE()
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    struct QueuedPlay
+    {
+        PlayMode mode;
+        float fadeLength;
+        AnimationState* state;
+    };
+
+    void PlayOrCrossFade(AnimationState& target, PlayMode mode, bool clearQueue, float fadeLength);
+    void QueueClone(AnimationState& state, bool playNow, PlayMode mode, float fadeLength);
+    AnimationState* CloneState(AnimationState& state);
+    float GetRemainingTime(int32_t layer) const;
+    bool ProcessQueue();
+    void DeleteAllStates();
+    void ReportNotAttached(const AnimationState& state);
+    bool HasState(const AnimationState& state) const;
+    // Where the mix of the states would be written: sampling is not built yet, only the dirty bits are
+    // collected.
+    void SampleInternal();
+
+    PPtr<AnimationClip> m_Animation;
+    std::vector<PPtr<AnimationClip>> m_Animations;
+    int32_t m_WrapMode;
+    bool m_PlayAutomatically;
+    bool m_AnimatePhysics;
+    int32_t m_CullingType;
+
+    std::vector<AnimationState*> m_States;
+    std::vector<QueuedPlay> m_Queue;
+    bool m_Visible;
+    int32_t m_ActiveStateCount;
+    int32_t m_DirtyBits;
+    BehaviourListNode m_ManagerLink;
+};
