@@ -3,6 +3,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "Managed/KavraEngine/Animation/Animation.h"
 #include "Managed/KavraEngine/Animation/AnimationEvent.h"
 #include "Managed/KavraEngine/Animation/AnimationState.h"
 #include "Managed/KavraEngine/Application/Application.h"
@@ -74,6 +75,8 @@ const vantor::DescribeFn kClasses[] = {
     &Object::VantorDescribe,
     &Component::VantorDescribe,
     &Behaviour::VantorDescribe,
+    &Animation::VantorDescribe,
+    &AnimationClip::VantorDescribe,
     &ScriptBehaviour::VantorDescribe,
     &ScriptableObject::VantorDescribe,
     &SerializeField::VantorDescribe,

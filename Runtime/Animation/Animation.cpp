@@ -476,6 +476,20 @@ void Animation::UpdateAnimation(double now)
         KAVRA_FREE(kMemTempAlloc, stopped);
 }
 
+void Animation::Sample()
+{
+    BuildAnimationStates();
+    bool active = false;
+    for (AnimationState* state : m_States)
+    {
+        m_DirtyBits |= state->GetDirtyBits();
+        state->SetDirtyBits(0);
+        active |= state->GetClip() != nullptr && state->GetEnabled() && state->GetWeight() > kActiveWeight;
+    }
+    if (active)
+        SampleInternal();
+}
+
 void Animation::SampleInternal()
 {
 }

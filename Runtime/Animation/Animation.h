@@ -57,6 +57,9 @@ class Animation : public Behaviour
     void CrossFade(const char* name, float fadeLength, PlayMode mode);
     bool PlayDefaultAnimation(PlayMode mode);
     void StopAll();
+    // Writes the current mix of the states without advancing time (scripts' request): the states' dirty
+    // bits are collected and the mix written when some state is active.
+    void Sample();
 
     // The per-update step of the module: states advanced, the queue processed, stopped clones deleted.
     void UpdateAnimation(double now);

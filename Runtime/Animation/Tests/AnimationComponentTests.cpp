@@ -2,15 +2,18 @@
 // update lists of the module and the network provider, over clips made by the clip writer.
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/LegacyAnimationModule.h"
+#include "Platform/Vantor/VantorInternalCalls.h"
 #include "Runtime/Animation/Tests/AnimationEventTestSupport.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
+#include "Runtime/Scripting/Tests/RaisedException.h"
 
 namespace
 {
@@ -343,4 +346,151 @@ TEST_F(AnimationComponentTest, TheNetworkProviderStopsAtTheNumberOfStates)
     EXPECT_EQ(animation->GetState("Walk")->GetTime(), 0.5);
     EXPECT_FALSE(animation->GetState("Run")->GetEnabled());
     EXPECT_EQ(animation->GetStateCount(), 2);
+}
+
+namespace
+{
+template <class Fn> vantor::InternalCall<Fn> AnimationCall(const char* name)
+{
+    const void* function = vantor::ResolveInternalCall(name);
+    EXPECT_NE(function, nullptr) << name;
+    return vantor::InternalCall<Fn>(function);
+}
+
+using ObjectFn = ScriptingObjectPtr (*)(ScriptingObjectPtr);
+struct AnimationCalls
+{
+    vantor::InternalCall<void (*)(ScriptingObjectPtr)> sample =
+        AnimationCall<void (*)(ScriptingObjectPtr)>("KavraEngine.Animation::INTERNAL_CALL_Sample(KavraEngine.Animation)");
+    vantor::InternalCall<int32_t (*)(ScriptingObjectPtr)> isPlaying =
+        AnimationCall<int32_t (*)(ScriptingObjectPtr)>("KavraEngine.Animation::get_isPlaying()");
+    vantor::InternalCall<int32_t (*)(ScriptingObjectPtr, ScriptingStringPtr)> isPlayingName =
+        AnimationCall<int32_t (*)(ScriptingObjectPtr, ScriptingStringPtr)>(
+            "KavraEngine.Animation::IsPlaying(System.String)");
+    vantor::InternalCall<int32_t (*)(ScriptingObjectPtr, ScriptingStringPtr, int32_t)> play =
+        AnimationCall<int32_t (*)(ScriptingObjectPtr, ScriptingStringPtr, int32_t)>(
+            "KavraEngine.Animation::Play(System.String,KavraEngine.PlayMode)");
+    vantor::InternalCall<void (*)(ScriptingObjectPtr, ScriptingStringPtr, float, int32_t)> crossFade =
+        AnimationCall<void (*)(ScriptingObjectPtr, ScriptingStringPtr, float, int32_t)>(
+            "KavraEngine.Animation::CrossFade(System.String,System.Single,KavraEngine.PlayMode)");
+    vantor::InternalCall<int32_t (*)(ScriptingObjectPtr, int32_t)> playDefault =
+        AnimationCall<int32_t (*)(ScriptingObjectPtr, int32_t)>(
+            "KavraEngine.Animation::PlayDefaultAnimation(KavraEngine.PlayMode)");
+    vantor::InternalCall<ScriptingObjectPtr (*)(ScriptingObjectPtr, ScriptingStringPtr)> getState =
+        AnimationCall<ScriptingObjectPtr (*)(ScriptingObjectPtr, ScriptingStringPtr)>(
+            "KavraEngine.Animation::GetState(System.String)");
+    vantor::InternalCall<ScriptingObjectPtr (*)(ScriptingObjectPtr, int32_t)> getStateAt =
+        AnimationCall<ScriptingObjectPtr (*)(ScriptingObjectPtr, int32_t)>(
+            "KavraEngine.Animation::GetStateAtIndex(System.Int32)");
+    vantor::InternalCall<int32_t (*)(ScriptingObjectPtr)> stateCount =
+        AnimationCall<int32_t (*)(ScriptingObjectPtr)>("KavraEngine.Animation::GetStateCount()");
+    vantor::InternalCall<float (*)(ScriptingObjectPtr)> getTime =
+        AnimationCall<float (*)(ScriptingObjectPtr)>("KavraEngine.AnimationState::get_time()");
+    vantor::InternalCall<void (*)(ScriptingObjectPtr, float)> setTime =
+        AnimationCall<void (*)(ScriptingObjectPtr, float)>("KavraEngine.AnimationState::set_time(System.Single)");
+    vantor::InternalCall<void (*)(ScriptingObjectPtr, float)> setNormalizedTime =
+        AnimationCall<void (*)(ScriptingObjectPtr, float)>(
+            "KavraEngine.AnimationState::set_normalizedTime(System.Single)");
+    vantor::InternalCall<float (*)(ScriptingObjectPtr)> getSpeed =
+        AnimationCall<float (*)(ScriptingObjectPtr)>("KavraEngine.AnimationState::get_speed()");
+    vantor::InternalCall<void (*)(ScriptingObjectPtr, float)> setSpeed =
+        AnimationCall<void (*)(ScriptingObjectPtr, float)>("KavraEngine.AnimationState::set_speed(System.Single)");
+    vantor::InternalCall<float (*)(ScriptingObjectPtr)> getLength =
+        AnimationCall<float (*)(ScriptingObjectPtr)>("KavraEngine.AnimationState::get_length()");
+    vantor::InternalCall<void (*)(ScriptingObjectPtr, int32_t)> setLayer =
+        AnimationCall<void (*)(ScriptingObjectPtr, int32_t)>("KavraEngine.AnimationState::set_layer(System.Int32)");
+    vantor::InternalCall<ObjectFn> getClip = AnimationCall<ObjectFn>("KavraEngine.AnimationState::get_clip()");
+    vantor::InternalCall<ScriptingStringPtr (*)(ScriptingObjectPtr)> getName =
+        AnimationCall<ScriptingStringPtr (*)(ScriptingObjectPtr)>("KavraEngine.AnimationState::get_name()");
+    vantor::InternalCall<float (*)(ScriptingObjectPtr)> clipLength =
+        AnimationCall<float (*)(ScriptingObjectPtr)>("KavraEngine.AnimationClip::get_length()");
+};
+
+class AnimationCallsTest : public AnimationComponentTest
+{
+protected:
+    AnimationCalls calls;
+};
+} // namespace
+
+TEST_F(AnimationCallsTest, TheComponentCallsByTheirRegisteredNames)
+{
+    AnimationClip& walk = NamedClip("Walk", 2.0f, int32_t(WrapMode::Repeat));
+    NamedClip("Run", 1.0f, int32_t(WrapMode::Repeat));
+    animation->SetDefaultClip(&walk);
+    ScriptingObjectPtr self = ScriptingWrapperForObject(animation);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(calls.stateCount(self), 2);
+    EXPECT_EQ(calls.isPlaying(self), 0);
+    EXPECT_EQ(calls.playDefault(self, int32_t(PlayMode::StopAllLayers)), 1);
+    EXPECT_EQ(calls.isPlayingName(self, ScriptingStringNew("Walk")), 1);
+    {
+        ScopedLogCapture capture;
+        EXPECT_EQ(calls.play(self, ScriptingStringNew("Fly"), 0), 1); // always true
+    }
+    EXPECT_EQ(calls.play(self, ScriptingStringNew("Run"), 0), 1);
+    EXPECT_EQ(calls.isPlaying(self), 1);
+    EXPECT_EQ(calls.isPlayingName(self, ScriptingStringNew("Walk")), 0);
+    calls.crossFade(self, ScriptingStringNew("Walk"), 0.5f, 0);
+    EXPECT_TRUE(animation->GetState("Walk")->IsFading());
+    calls.sample(self);
+
+    ScriptingObjectPtr state = calls.getState(self, ScriptingStringNew("Walk"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(calls.getState(self, ScriptingStringNew("Walk")), state);
+    EXPECT_EQ(calls.getStateAt(self, 0), state);
+    EXPECT_EQ(calls.getState(self, ScriptingStringNew("Fly")), nullptr);
+    for (int32_t index : {-1, 2})
+    {
+        scriptingtest::Raised raised = scriptingtest::Catch([&] { calls.getStateAt(self, index); });
+        EXPECT_EQ(raised.className, "KavraException") << index;
+        EXPECT_EQ(raised.message, "Animation State out of bounds!") << index;
+    }
+    calls.setNormalizedTime(state, 0.5f);
+    EXPECT_EQ(calls.getTime(state), 1.0f);
+    calls.setTime(state, 0.25f);
+    EXPECT_EQ(calls.getTime(state), 0.25f);
+    calls.setSpeed(state, -2.0f);
+    EXPECT_EQ(calls.getSpeed(state), -2.0f);
+    EXPECT_EQ(calls.getLength(state), 2.0f);
+    animation->GetState("Walk")->SetDirtyBits(0);
+    calls.setLayer(state, 3);
+    EXPECT_EQ(animation->GetState("Walk")->GetLayer(), 3);
+    EXPECT_EQ(animation->GetState("Walk")->GetDirtyBits(), AnimationState::kDirtySort);
+    EXPECT_EQ(ScriptingStringToUtf8(calls.getName(state)), "Walk");
+    ScriptingObjectPtr clip = calls.getClip(state);
+    EXPECT_EQ(clip, ScriptingWrapperForObject(&walk));
+    EXPECT_EQ(calls.clipLength(clip), 2.0f);
+}
+
+TEST_F(AnimationCallsTest, NullAndDeadReceiversRaise)
+{
+    AnimationClip& walk = NamedClip("Walk", 1.0f);
+    struct Row
+    {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    };
+    ScriptingObjectPtr clipWrapper = ScriptingWrapperForObject(&walk);
+    const Row rows[] = {
+        {"Play on null", [&] { calls.play(nullptr, ScriptingStringNew("Walk"), 0); }, ""},
+        {"GetStateCount on null", [&] { calls.stateCount(nullptr); }, ""},
+        {"get_time on null", [&] { calls.getTime(nullptr); }, "GetRef"},
+        {"get_length of a null clip", [&] { calls.clipLength(nullptr); }, ""},
+    };
+    for (const Row& row : rows)
+    {
+        scriptingtest::Raised raised = scriptingtest::Catch(row.call);
+        EXPECT_EQ(raised.className, "NullReferenceException") << row.name;
+        EXPECT_EQ(raised.message, row.message) << row.name;
+    }
+    // A clip destroyed under its wrapper, and a state wrapper whose state is gone.
+    ScriptingObjectPtr state = calls.getState(ScriptingWrapperForObject(animation), ScriptingStringNew("Walk"));
+    ASSERT_NE(state, nullptr);
+    DestroyObjectImmediateChecked(animation, true);
+    animation = nullptr;
+    EXPECT_EQ(scriptingtest::Catch([&] { calls.getSpeed(state); }).message, "GetRef");
+    DestroySingleObject(&walk);
+    EXPECT_EQ(scriptingtest::Catch([&] { calls.clipLength(clipWrapper); }).className, "NullReferenceException");
 }
