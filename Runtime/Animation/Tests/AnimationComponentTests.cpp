@@ -494,3 +494,30 @@ TEST_F(AnimationCallsTest, NullAndDeadReceiversRaise)
     DestroySingleObject(&walk);
     EXPECT_EQ(scriptingtest::Catch([&] { calls.clipLength(clipWrapper); }).className, "NullReferenceException");
 }
+
+TEST_F(AnimationComponentTest, WakingUpPlaysTheDefaultClipInTheAwakeModesThatAskForIt)
+{
+    AnimationClip& walk = NamedClip("Walk", 1.0f, int32_t(WrapMode::Repeat));
+    animation->SetDefaultClip(&walk);
+    struct Row
+    {
+        int awakeMode;
+        bool playAutomatically;
+        bool plays;
+    };
+    const Row rows[] = {{0x1, true, true}, {0x4, true, true}, {0x8, true, true},
+                        {0x2, true, false}, {0x1, false, false}};
+    for (const Row& row : rows)
+    {
+        animation->StopAll();
+        animation->SetPlayAutomatically(row.playAutomatically);
+        animation->OnAfterLoad(row.awakeMode);
+        EXPECT_EQ(animation->IsPlaying("Walk"), row.plays) << row.awakeMode << " " << row.playAutomatically;
+    }
+    // Not on an inactive game object.
+    animation->StopAll();
+    animation->SetPlayAutomatically(true);
+    holder->SetActive(false);
+    animation->OnAfterLoad(0x1);
+    EXPECT_FALSE(animation->IsPlaying());
+}
