@@ -5,11 +5,13 @@
 #include <limits>
 
 #include "Runtime/Animation/LegacyAnimationModule.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
 namespace
@@ -46,6 +48,7 @@ Animation::Animation(MemoryLabel label, ObjectCreateMode mode)
 
 Animation::~Animation()
 {
+    ClearRenderers();
     DeleteAllStates();
     m_Queue.clear();
     m_ManagerLink.RemoveFromList();
@@ -119,6 +122,8 @@ void Animation::BuildAnimationStates()
         state->Init(clip->GetName(), clip, WrapMode(clipMode != 0 ? clipMode : m_WrapMode), false, now);
         m_States.push_back(state);
     }
+    if (m_CullingType == int32_t(AnimationCullingType::WhileRendererVisible))
+        RefreshRenderers();
     m_DirtyBits |= AnimationState::kDirtyRebind;
     AddToManager();
 }
@@ -379,6 +384,9 @@ void Animation::StopAll()
 void Animation::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
+    ClearRenderers();
+    if (m_CullingType == int32_t(AnimationCullingType::WhileRendererVisible) && !m_States.empty())
+        RefreshRenderers();
     GameObject* gameObject = GetGameObjectPtr();
     if (m_PlayAutomatically && (awakeMode & kPlayAutomaticallyAwakeModes) != 0 && gameObject != nullptr &&
         gameObject->IsActiveInHierarchy() && IsInPlayMode())
@@ -474,6 +482,90 @@ void Animation::UpdateAnimation(double now)
     }
     if (stopped != onStack)
         KAVRA_FREE(kMemTempAlloc, stopped);
+}
+
+void Animation::ClearRenderers()
+{
+    for (Renderer* renderer : m_Renderers)
+        renderer->RemoveEvent(&Animation::RendererEvent, this);
+    m_Renderers.clear();
+}
+
+void Animation::RefreshRenderers()
+{
+    ClearRenderers();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetTransformPtr() == nullptr)
+        return;
+    // Depth first, parents before children: an explicit stack keeps deep hierarchies off the call stack.
+    std::vector<Transform*> pending{gameObject->GetTransformPtr()};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        GameObject& holder = transform->GetGameObject();
+        for (int i = 0; i < holder.GetComponentCount(); ++i)
+        {
+            if (!Object::IsDerivedFromClassID(holder.GetComponentClassIDAtIndex(i), ClassID::Renderer))
+                continue;
+            auto* renderer = static_cast<Renderer*>(holder.GetComponentPtrAtIndex(i));
+            renderer->AddEvent(&Animation::RendererEvent, this);
+            m_Renderers.push_back(renderer);
+            break;
+        }
+        for (size_t c = transform->GetChildrenCount(); c-- > 0;)
+            if (Transform* child = transform->GetChildPtr(c))
+                pending.push_back(child);
+    }
+    CheckVisibility();
+}
+
+void Animation::CheckVisibility()
+{
+    bool visible = false;
+    for (const Renderer* renderer : m_Renderers)
+        visible |= renderer->IsVisibleInScene();
+    SetVisible(visible);
+}
+
+void Animation::RendererEvent(void* userData, Object* sender, int eventCode)
+{
+    Animation& animation = *static_cast<Animation*>(userData);
+    switch (eventCode)
+    {
+    case 0:
+        animation.SetVisible(true);
+        break;
+    case 1:
+        animation.CheckVisibility();
+        break;
+    case kObjectWillBeDestroyed:
+    {
+        std::vector<Renderer*>& renderers = animation.m_Renderers;
+        for (size_t i = 0; i < renderers.size(); ++i)
+            if (static_cast<Object*>(renderers[i]) == sender)
+            {
+                renderers[i] = renderers.back();
+                renderers.pop_back();
+                break;
+            }
+        animation.CheckVisibility();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Animation::SetVisible(bool visible)
+{
+    m_Visible = visible;
+    if (!IsInPlayMode())
+        return;
+    const bool wasLinked = IsInUpdateList();
+    AddToManager();
+    if (!wasLinked && IsInUpdateList())
+        UpdateAnimation(CurrentTime());
 }
 
 void Animation::Sample()

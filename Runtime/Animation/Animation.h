@@ -14,6 +14,8 @@
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
 
+class Renderer;
+
 // Only the value 1 and bit 4 of a play mode are looked at.
 enum class PlayMode : int32_t
 {
@@ -78,6 +80,11 @@ class Animation : public Behaviour
     int32_t GetDirtyBits() const { return m_DirtyBits; }
     size_t GetQueueLength() const { return m_Queue.size(); }
     bool IsInUpdateList() const { return m_ManagerLink.IsInList(); }
+    bool IsVisible() const { return m_Visible; }
+    size_t GetRendererCount() const { return m_Renderers.size(); }
+    // Culling: stores the visibility; in play mode the component joins or leaves its update list, and one
+    // that joins is brought up to date at once.
+    void SetVisible(bool visible);
     BehaviourListNode& GetManagerLink() { return m_ManagerLink; }
 
     // Stored form after the Behaviour fields (type-tree version 3).
@@ -106,6 +113,12 @@ private:
     // Where the mix of the states would be written: sampling is not built yet, only the dirty bits are
     // collected.
     void SampleInternal();
+    // The first renderer of each game object below this one (depth first), each with this component as
+    // its event listener, and the visibility they give.
+    void RefreshRenderers();
+    void ClearRenderers();
+    void CheckVisibility();
+    static void RendererEvent(void* userData, Object* sender, int eventCode);
 
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
@@ -116,6 +129,7 @@ private:
 
     std::vector<AnimationState*> m_States;
     std::vector<QueuedPlay> m_Queue;
+    std::vector<Renderer*> m_Renderers;
     bool m_Visible;
     int32_t m_ActiveStateCount;
     int32_t m_DirtyBits;

@@ -10,6 +10,8 @@
 #include "Runtime/Animation/LegacyAnimationModule.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Runtime/Animation/Tests/AnimationEventTestSupport.h"
+#include "Runtime/Camera/Renderers/MeshRenderer.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
@@ -42,6 +44,7 @@ protected:
     void RegisterMoreClasses() override
     {
         RegisterClassCallbacksOf<Animation>(&Animation::InitializeClass, nullptr, &Animation::CleanupClass);
+        RegisterClassCallbacksOf<MeshRenderer>();
     }
 
     AnimationClip& NamedClip(const char* name, float length, int32_t wrapMode = 0,
@@ -520,4 +523,33 @@ TEST_F(AnimationComponentTest, WakingUpPlaysTheDefaultClipInTheAwakeModesThatAsk
     holder->SetActive(false);
     animation->OnAfterLoad(0x1);
     EXPECT_FALSE(animation->IsPlaying());
+}
+
+TEST_F(AnimationComponentTest, CullingFollowsTheRenderersBelowTheGameObject)
+{
+    GameObject* body = CreateGameObjectWithComponents("Body", "Transform", "MeshRenderer", nullptr);
+    ASSERT_NE(body, nullptr);
+    body->GetTransform().SetParent(&holder->GetTransform());
+    auto* renderer = static_cast<Renderer*>(body->GetComponentPtrAtIndex(1));
+    animation->SetCullingType(int32_t(AnimationCullingType::WhileRendererVisible));
+    NamedClip("Walk", 10.0f, int32_t(WrapMode::Repeat));
+    animation->Play("Walk", PlayMode::StopSameLayer);
+    AnimationState* walk = animation->GetState("Walk");
+    EXPECT_EQ(animation->GetRendererCount(), 1u);
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(animation->IsInUpdateList());
+    // Off screen: no updates.
+    Tick(0.5);
+    UpdateLegacyAnimations();
+    EXPECT_EQ(walk->GetTime(), 0.0);
+    // Becoming visible links the component and brings it up to date in the same frame.
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(animation->IsInUpdateList());
+    EXPECT_DOUBLE_EQ(walk->GetTime(), 0.5);
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(animation->IsInUpdateList());
+    // A destroyed renderer leaves the list.
+    DestroyGameObjectHierarchy(*body);
+    EXPECT_EQ(animation->GetRendererCount(), 0u);
+    EXPECT_FALSE(animation->IsVisible());
 }
