@@ -194,15 +194,20 @@ void Animation::ReportNotAttached(const AnimationState& state)
                       state.GetName().c_str());
 }
 
+void Animation::ReportNotFound(const char* name)
+{
+    ErrorFormatObject(GetInstanceID(),
+                      "The animation state %s could not be played because it couldn't be found!\nPlease attach an "
+                      "animation clip with the name '%s' or call this function only for existing animations.",
+                      name, name);
+}
+
 bool Animation::Play(const char* name, PlayMode mode)
 {
     AnimationState* state = GetState(name);
     if (state == nullptr)
     {
-        ErrorFormatObject(GetInstanceID(),
-                          "The animation state %s could not be played because it couldn't be found!\nPlease attach an "
-                          "animation clip with the name '%s' or call this function only for existing animations.",
-                          name, name);
+        ReportNotFound(name);
         return true;
     }
     PlayState(*state, mode);
@@ -222,10 +227,7 @@ void Animation::CrossFade(const char* name, float fadeLength, PlayMode mode)
     AnimationState* state = GetState(name);
     if (state == nullptr)
     {
-        ErrorFormatObject(GetInstanceID(),
-                          "The animation state %s could not be played because it couldn't be found!\nPlease attach an "
-                          "animation clip with the name '%s' or call this function only for existing animations.",
-                          name, name);
+        ReportNotFound(name);
         return;
     }
     PlayOrCrossFade(*state, mode, true, fadeLength);

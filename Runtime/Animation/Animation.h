@@ -109,6 +109,7 @@ private:
     bool ProcessQueue();
     void DeleteAllStates();
     void ReportNotAttached(const AnimationState& state);
+    void ReportNotFound(const char* name);
     bool HasState(const AnimationState& state) const;
     // Where the mix of the states would be written: sampling is not built yet, only the dirty bits are
     // collected.
