@@ -584,6 +584,75 @@ void Animation::Sample()
         SampleInternal();
 }
 
+void Animation::SortStates()
+{
+    // Insertion sort: stable for states of one clip listed twice, and nothing to allocate.
+    const auto before = [](const AnimationState* a, const AnimationState* b) {
+        if (a->GetLayer() != b->GetLayer())
+            return a->GetLayer() > b->GetLayer();
+        return a->GetName().compare(b->GetName()) > 0;
+    };
+    for (size_t i = 1; i < m_States.size(); ++i)
+    {
+        AnimationState* state = m_States[i];
+        size_t j = i;
+        for (; j > 0 && before(state, m_States[j - 1]); --j)
+            m_States[j] = m_States[j - 1];
+        m_States[j] = state;
+    }
+}
+
+// The bindings and the mix over them come with the curve binding of the next step; the states are sorted
+// here already.
 void Animation::SampleInternal()
 {
+    if ((m_DirtyBits & AnimationState::kDirtySort) != 0)
+    {
+        SortStates();
+        m_DirtyBits &= ~AnimationState::kDirtySort;
+        m_ActiveStateCount = 0;
+    }
+}
+
+void ComputeLayerWeights(const AnimationState* const* states, size_t count, const bool* takesPart, float* weights)
+{
+    float remaining = 1.0f;
+    float total = 0.0f;
+    size_t groupStart = 0;
+    float groupSum = 0.0f;
+    bool groupOpen = false;
+    const auto closeGroup = [&](size_t end) {
+        const float factor = remaining / std::max(groupSum, 1.0f);
+        for (size_t j = groupStart; j < end; ++j)
+        {
+            if (!takesPart[j])
+                continue;
+            weights[j] = factor * states[j]->GetWeight();
+            total += weights[j];
+        }
+        remaining = std::max(remaining - remaining * groupSum, 0.0f);
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        weights[i] = 0.0f;
+        if (!takesPart[i])
+            continue;
+        if (groupOpen && states[i - 1]->GetLayer() != states[i]->GetLayer())
+        {
+            closeGroup(i);
+            groupOpen = false;
+        }
+        if (!groupOpen)
+        {
+            groupOpen = true;
+            groupStart = i;
+            groupSum = 0.0f;
+        }
+        groupSum += states[i]->GetWeight();
+    }
+    if (groupOpen)
+        closeGroup(count);
+    const bool significant = total > 0.0001f;
+    for (size_t i = 0; i < count; ++i)
+        weights[i] = significant ? weights[i] / total : 0.0f;
 }

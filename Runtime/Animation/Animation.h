@@ -30,6 +30,14 @@ enum class AnimationCullingType : int32_t
     WhileRendererVisible = 1,
 };
 
+// The normalised mixing weight of each state for one bound curve. The states are in sorted order (higher
+// layer first) and takesPart says which of them have a value for the curve; the others get 0. Layers are
+// grouped from the top: a group takes the part of what is left that its raw weights sum to (all of it at
+// a sum of 1 or more), and the weights are then normalised to sum to 1, or are all 0 when they sum to no
+// more than 0.0001. A group ends where a taking-part state's layer differs from the state just before it
+// in the list. Allocates nothing.
+void ComputeLayerWeights(const AnimationState* const* states, size_t count, const bool* takesPart, float* weights);
+
 class Animation : public Behaviour
 {
     DECLARE_OBJECT_CLASS(Animation, Behaviour)
@@ -114,6 +122,8 @@ private:
     // Where the mix of the states would be written: sampling is not built yet, only the dirty bits are
     // collected.
     void SampleInternal();
+    // Higher layer first; within a layer by name, descending byte order.
+    void SortStates();
     // The first renderer of each game object below this one (depth first), each with this component as
     // its event listener, and the visibility they give.
     void RefreshRenderers();

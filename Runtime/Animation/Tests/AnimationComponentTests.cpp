@@ -553,3 +553,65 @@ TEST_F(AnimationComponentTest, CullingFollowsTheRenderersBelowTheGameObject)
     EXPECT_EQ(animation->GetRendererCount(), 0u);
     EXPECT_FALSE(animation->IsVisible());
 }
+
+TEST_F(AnimationComponentTest, StatesSortByLayerThenByNameDescending)
+{
+    NamedClip("Alpha", 1.0f);
+    NamedClip("Beta", 1.0f);
+    NamedClip("Gamma", 1.0f);
+    animation->GetState("Alpha")->SetLayer(1);
+    animation->Play("Beta", PlayMode::StopAllLayers);
+    animation->Sample();
+    const char* const order[] = {"Alpha", "Gamma", "Beta"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(animation->GetStateAtIndex(i)->GetName(), order[i]) << i;
+    EXPECT_EQ(animation->GetDirtyBits() & AnimationState::kDirtySort, 0);
+}
+
+TEST_F(AnimationComponentTest, LayerWeights)
+{
+    AnimationClip& clip = MakeClip(0.0f, 1.0f, {});
+    struct StateSpec
+    {
+        int32_t layer;
+        float weight;
+        bool takesPart;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<StateSpec> states; // in sorted order
+        std::vector<float> expected;
+    };
+    const Row rows[] = {
+        {"layer 1 at weight 1 hides layer 0", {{1, 1.0f, true}, {0, 1.0f, true}}, {1.0f, 0.0f}},
+        {"layer 1 at 0.4 leaves 0.6 to layer 0", {{1, 0.4f, true}, {0, 1.0f, true}}, {0.4f, 0.6f}},
+        {"one state at 0.5 writes in full", {{0, 0.5f, true}}, {1.0f}},
+        {"two at 1 share", {{0, 1.0f, true}, {0, 1.0f, true}}, {0.5f, 0.5f}},
+        {"a state without the curve takes no part", {{1, 1.0f, false}, {0, 0.3f, true}}, {0.0f, 1.0f}},
+        {"nothing significant", {{0, 0.00005f, true}}, {0.0f}},
+        // The grouping compares with the state just before in the list: the layer-0 state after a
+        // non-taking layer-0 state joins the layer-1 group.
+        {"grouping by the previous state", {{1, 0.5f, true}, {0, 1.0f, false}, {0, 0.5f, true}}, {0.5f, 0.0f, 0.5f}},
+        {"three layers", {{2, 0.5f, true}, {1, 0.5f, true}, {0, 1.0f, true}}, {0.5f, 0.25f, 0.25f}},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<std::unique_ptr<AnimationState>> owned;
+        std::vector<const AnimationState*> states;
+        std::unique_ptr<bool[]> takesPart(new bool[row.states.size()]);
+        for (size_t i = 0; i < row.states.size(); ++i)
+        {
+            owned.push_back(std::make_unique<AnimationState>());
+            owned.back()->Init("S", &clip, WrapMode::Repeat, false, 0.0);
+            owned.back()->SetLayer(row.states[i].layer);
+            owned.back()->SetWeightAsIs(row.states[i].weight);
+            states.push_back(owned.back().get());
+            takesPart[i] = row.states[i].takesPart;
+        }
+        std::vector<float> weights(states.size(), -1.0f);
+        ComputeLayerWeights(states.data(), states.size(), takesPart.get(), weights.data());
+        for (size_t i = 0; i < weights.size(); ++i)
+            EXPECT_NEAR(weights[i], row.expected[i], 1e-6f) << row.name << " " << i;
+    }
+}
