@@ -43,7 +43,8 @@ struct Scene
 
 Scene& StartOnce()
 {
-    static Scene* s_Scene = [] {
+    static Scene* s_Scene = []
+    {
         SetMainThreadID();
         InitializeCommonStringTable();
         InitializeEventManager();
@@ -62,7 +63,8 @@ Scene& StartOnce()
         auto* scene = new Scene();
         for (AnimationClip** clip : {&scene->plainClip, &scene->eventClip})
         {
-            *clip = static_cast<AnimationClip*>(ProduceObjectOfClass<AnimationClip>(kMemBaseObject, kCreateObjectDefault));
+            *clip = static_cast<AnimationClip*>(
+                ProduceObjectOfClass<AnimationClip>(kMemBaseObject, kCreateObjectDefault));
             FloatCurve curve;
             curve.attribute = "m_LocalPosition.x";
             curve.classID = ClassID::Transform;
@@ -103,7 +105,8 @@ void UpdatePlain(PlainState& state, double now, float start, float end)
     if (sample >= end || sample < start)
     {
         const double length = double(end) - double(start);
-        sample = float(double(start) + (state.time - start) - length * std::floor((state.time - start) / length));
+        sample =
+            float(double(start) + (state.time - start) - length * std::floor((state.time - start) / length));
     }
     state.sampleTime = sample;
 }

@@ -41,8 +41,8 @@ void DeleteState(AnimationState* state)
 } // namespace
 
 Animation::Animation(MemoryLabel label, ObjectCreateMode mode)
-    : Behaviour(label, mode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false), m_CullingType(0),
-      m_Visible(false), m_ActiveStateCount(0), m_DirtyBits(0), m_ManagerLink(this)
+    : Behaviour(label, mode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false),
+      m_CullingType(0), m_Visible(false), m_ActiveStateCount(0), m_DirtyBits(0), m_ManagerLink(this)
 {
 }
 
@@ -112,9 +112,10 @@ void Animation::BuildAnimationStates()
             continue;
         if (clip->GetAnimationType() != AnimationClip::kLegacy)
         {
-            WarningFormatObject(clip->GetInstanceID(),
-                                "The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.",
-                                clip->GetName(), GetName());
+            WarningFormatObject(
+                clip->GetInstanceID(),
+                "The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.",
+                clip->GetName(), GetName());
             continue;
         }
         const int32_t clipMode = clip->GetWrapMode();
@@ -180,26 +181,29 @@ bool Animation::IsPlaying(const char* name)
 {
     BuildAnimationStates();
     for (const AnimationState* state : m_States)
-        if (state->GetEnabled() && (state->GetName() == name || (state->IsClone() && state->GetSourceName() == name)))
+        if (state->GetEnabled() &&
+            (state->GetName() == name || (state->IsClone() && state->GetSourceName() == name)))
             return true;
     return false;
 }
 
 void Animation::ReportNotAttached(const AnimationState& state)
 {
-    ErrorFormatObject(GetInstanceID(),
-                      "The animation state %s could not be played because it is not attached to the animation "
-                      "component!\nYou have to provide an animation state that is attached to the same animation "
-                      "component.",
-                      state.GetName().c_str());
+    ErrorFormatObject(
+        GetInstanceID(),
+        "The animation state %s could not be played because it is not attached to the animation "
+        "component!\nYou have to provide an animation state that is attached to the same animation "
+        "component.",
+        state.GetName().c_str());
 }
 
 void Animation::ReportNotFound(const char* name)
 {
-    ErrorFormatObject(GetInstanceID(),
-                      "The animation state %s could not be played because it couldn't be found!\nPlease attach an "
-                      "animation clip with the name '%s' or call this function only for existing animations.",
-                      name, name);
+    ErrorFormatObject(
+        GetInstanceID(),
+        "The animation state %s could not be played because it couldn't be found!\nPlease attach an "
+        "animation clip with the name '%s' or call this function only for existing animations.",
+        name, name);
 }
 
 bool Animation::Play(const char* name, PlayMode mode)
@@ -421,7 +425,8 @@ void Animation::AddToManager()
         return;
     }
     const bool visible = m_Visible || m_CullingType == int32_t(AnimationCullingType::Always);
-    if (GetEnabled() && visible && gameObject != nullptr && gameObject->IsActiveInHierarchy() && !m_States.empty())
+    if (GetEnabled() && visible && gameObject != nullptr && gameObject->IsActiveInHierarchy() &&
+        !m_States.empty())
         LinkToLegacyAnimationList(m_ManagerLink, m_AnimatePhysics);
 }
 
@@ -437,10 +442,10 @@ void Animation::UpdateAnimation(double now)
     constexpr size_t kStackStates = 2000 / sizeof(AnimationState*) - 1;
     AnimationState* onStack[kStackStates];
     const size_t capacity = m_States.size();
-    AnimationState** stopped = capacity <= kStackStates
-                                   ? onStack
-                                   : static_cast<AnimationState**>(
-                                         KAVRA_MALLOC(kMemTempAlloc, capacity * sizeof(AnimationState*)));
+    AnimationState** stopped =
+        capacity <= kStackStates
+            ? onStack
+            : static_cast<AnimationState**>(KAVRA_MALLOC(kMemTempAlloc, capacity * sizeof(AnimationState*)));
     size_t stoppedCount = 0;
     for (size_t i = 0; i < m_States.size();)
     {
@@ -587,7 +592,8 @@ void Animation::Sample()
 void Animation::SortStates()
 {
     // Insertion sort: stable for states of one clip listed twice, and nothing to allocate.
-    const auto before = [](const AnimationState* a, const AnimationState* b) {
+    const auto before = [](const AnimationState* a, const AnimationState* b)
+    {
         if (a->GetLayer() != b->GetLayer())
             return a->GetLayer() > b->GetLayer();
         return a->GetName().compare(b->GetName()) > 0;
@@ -614,14 +620,16 @@ void Animation::SampleInternal()
     }
 }
 
-void ComputeLayerWeights(const AnimationState* const* states, size_t count, const bool* takesPart, float* weights)
+void ComputeLayerWeights(const AnimationState* const* states, size_t count, const bool* takesPart,
+                         float* weights)
 {
     float remaining = 1.0f;
     float total = 0.0f;
     size_t groupStart = 0;
     float groupSum = 0.0f;
     bool groupOpen = false;
-    const auto closeGroup = [&](size_t end) {
+    const auto closeGroup = [&](size_t end)
+    {
         const float factor = remaining / std::max(groupSum, 1.0f);
         for (size_t j = groupStart; j < end; ++j)
         {

@@ -36,7 +36,8 @@ enum class AnimationCullingType : int32_t
 // a sum of 1 or more), and the weights are then normalised to sum to 1, or are all 0 when they sum to no
 // more than 0.0001. A group ends where a taking-part state's layer differs from the state just before it
 // in the list. Allocates nothing.
-void ComputeLayerWeights(const AnimationState* const* states, size_t count, const bool* takesPart, float* weights);
+void ComputeLayerWeights(const AnimationState* const* states, size_t count, const bool* takesPart,
+                         float* weights);
 
 class Animation : public Behaviour
 {

@@ -300,7 +300,8 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     {
         // The clip's own constant when it has one; a clip without one is written with a default constant.
         motorig::ClipMuscleConstant defaults;
-        motorig::TransferTypeTreeField(transfer, m_MuscleClip != nullptr ? *m_MuscleClip : defaults, "m_MuscleClip");
+        motorig::TransferTypeTreeField(transfer, m_MuscleClip != nullptr ? *m_MuscleClip : defaults,
+                                       "m_MuscleClip");
     }
 
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");

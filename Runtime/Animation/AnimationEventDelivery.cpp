@@ -40,7 +40,8 @@ bool AddEventArgument(ScriptingInvocation& invocation, AnimationEvent& event, Sc
         invocation.arguments.AddObject(managed);
     }
     else if (klass != nullptr && ScriptingClassIsSubclassOf(klass, common.engineObject))
-        invocation.arguments.AddObject(ScriptingWrapperForInstanceID(event.objectReferenceParameter.GetInstanceID()));
+        invocation.arguments.AddObject(
+            ScriptingWrapperForInstanceID(event.objectReferenceParameter.GetInstanceID()));
     else if (klass != nullptr && ScriptingClassIsEnum(klass))
         invocation.arguments.AddInt(event.intParameter);
     else

@@ -11,6 +11,7 @@ void RegisterAnimationModule()
     SetModuleClassCallbacks(Motion::kClassID, ClassCallbacks{&Motion::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(AnimationClip::kClassID,
                             ClassCallbacks{&AnimationClip::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(Animation::kClassID, ClassCallbacks{&Animation::RegisterClass, &Animation::InitializeClass,
-                                                                nullptr, &Animation::CleanupClass});
+    SetModuleClassCallbacks(Animation::kClassID,
+                            ClassCallbacks{&Animation::RegisterClass, &Animation::InitializeClass, nullptr,
+                                           &Animation::CleanupClass});
 }

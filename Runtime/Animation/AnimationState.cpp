@@ -176,7 +176,8 @@ void AnimationState::SetWeight(float w, bool stopWhenFaded)
 
 void AnimationState::FadeTo(float target, float length, bool stopWhenFaded)
 {
-    const float rate = double(length) > 0.001 ? (target - m_Weight) / length : (target - m_Weight) * 100000.0f;
+    const float rate =
+        double(length) > 0.001 ? (target - m_Weight) / length : (target - m_Weight) * 100000.0f;
     const bool keepFasterFade =
         m_Fading && std::fabs(m_TargetWeight - target) < 0.0001f && std::fabs(m_FadeRate) > std::fabs(rate);
     if (!keepFasterFade)
@@ -489,16 +490,18 @@ ScriptingObjectPtr GetOrCreateStateWrapper(AnimationState* state)
 
 AnimationState* StateFromWrapper(ScriptingObjectPtr wrapper)
 {
-    return static_cast<AnimationState*>(
-        static_cast<TrackedScriptingRecord*>(wrapper != nullptr ? ScriptingObjectGetTrackedRecord(wrapper) : nullptr));
+    return static_cast<AnimationState*>(static_cast<TrackedScriptingRecord*>(
+        wrapper != nullptr ? ScriptingObjectGetTrackedRecord(wrapper) : nullptr));
 }
 
 void LegacyClipChanged(AnimationClip* clip, AnimationClipStateList& states)
 {
-    states.ForEach([clip](AnimationClipStateLink& link) {
-        if (link.state != nullptr)
-            link.state->ClipChanged(clip);
-    });
+    states.ForEach(
+        [clip](AnimationClipStateLink& link)
+        {
+            if (link.state != nullptr)
+                link.state->ClipChanged(clip);
+        });
     if (clip == nullptr)
         states.UnlinkAll();
 }

@@ -87,7 +87,8 @@ void UpdateLegacyAnimations()
         return;
     TimeManager* time = GetTimeManagerPtr();
     const double now = time != nullptr ? time->GetCurTime() : 0.0;
-    UpdateList& list = time != nullptr && time->IsUsingFixedTimeStep() ? s_Module->fixedStep : s_Module->frame;
+    UpdateList& list =
+        time != nullptr && time->IsUsingFixedTimeStep() ? s_Module->fixedStep : s_Module->frame;
     // The local head keeps the components not visited yet; each goes back to the module's list before it
     // runs, so one that unlinks itself (or another) during the pass simply drops out of the walk.
     UpdateList pending;
@@ -105,7 +106,8 @@ int AnimationStateNetworkProvider::GetStateCount(Animation& animation)
     return animation.GetStateCount();
 }
 
-void AnimationStateNetworkProvider::GetStates(Animation& animation, AnimationStateForNetwork* states, int count)
+void AnimationStateNetworkProvider::GetStates(Animation& animation, AnimationStateForNetwork* states,
+                                              int count)
 {
     // Peers pass their own count: the records stop at the states there are.
     const int n = std::min(count, animation.GetStateCount());

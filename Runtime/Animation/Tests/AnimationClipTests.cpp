@@ -241,14 +241,14 @@ TEST_F(AnimationClipTest, TheTypeTreeDescribesEveryWrittenByteWithTheMuscleClip)
         motorig::memory::ChainedAllocator& allocator = clip.GetAllocator();
         motorig::Clip* samples = muscle->m_Clip.Get();
         ASSERT_NE(samples, nullptr);
-        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_StreamedClip.dataSize, samples->m_StreamedClip.data,
-                                                    allocator, true, 3));
+        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_StreamedClip.dataSize,
+                                                    samples->m_StreamedClip.data, allocator, true, 3));
         ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_DenseClip.m_SampleArraySize,
                                                     samples->m_DenseClip.m_SampleArray, allocator, true, 5));
-        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_ConstantClip.dataSize, samples->m_ConstantClip.data,
-                                                    allocator, true, 2));
-        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_Binding->m_Count, samples->m_Binding->m_ValueArray,
-                                                    allocator, false, 4));
+        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_ConstantClip.dataSize,
+                                                    samples->m_ConstantClip.data, allocator, true, 2));
+        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_Binding->m_Count,
+                                                    samples->m_Binding->m_ValueArray, allocator, false, 4));
         ASSERT_TRUE(motorig::AllocateOffsetPtrArray(muscle->m_ValueArrayDeltaCount, muscle->m_ValueArrayDelta,
                                                     allocator, true, 6));
         ByteArray bytes = Write(clip);
@@ -264,8 +264,9 @@ TEST_F(AnimationClipTest, TheTypeTreeDescribesEveryWrittenByteWithTheMuscleClip)
         EXPECT_STREQ(node->m_Type.c_str(), "ClipMuscleConstant");
         EXPECT_EQ(node->m_Version, 2);
         // Fields 13 to 15 of the clip's stored form in their order.
-        auto field = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
-                                  [](const TypeTreeNode& child) { return child.m_Name == "m_MuscleClipSize"; });
+        auto field =
+            std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                         [](const TypeTreeNode& child) { return child.m_Name == "m_MuscleClipSize"; });
         ASSERT_NE(field, tree.m_Children.end());
         EXPECT_EQ((++field)->m_Name, "m_MuscleClip");
         EXPECT_EQ((++field)->m_Name, "m_ClipBindingConstant");

@@ -96,7 +96,8 @@ TEST_F(AnimationComponentTest, StoredFormRoundTripsAndReadsCulling3As1)
     animation->SetCullingType(3);
     ByteArray bytes;
     ASSERT_TRUE(WriteObjectToByteArray(*animation, bytes, kTransferNone));
-    auto* read = static_cast<Animation*>(Object::CreateByClassID(ClassID::Animation, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* read = static_cast<Animation*>(
+        Object::CreateByClassID(ClassID::Animation, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_TRUE(ReadObjectFromByteArray(*read, bytes, kTransferNone));
     EXPECT_EQ(read->GetDefaultClip().GetInstanceID(), walk.GetInstanceID());
     ASSERT_EQ(read->GetClipList().size(), 1u);
@@ -108,8 +109,8 @@ TEST_F(AnimationComponentTest, StoredFormRoundTripsAndReadsCulling3As1)
     TypeTreeNode tree;
     GenerateTypeTree(*animation, tree, kTransferNone);
     EXPECT_EQ(tree.m_Version, 3);
-    const char* const names[] = {"m_Animation", "m_Animations", "m_WrapMode", "m_PlayAutomatically",
-                                 "m_AnimatePhysics", "m_CullingType"};
+    const char* const names[] = {"m_Animation",         "m_Animations",     "m_WrapMode",
+                                 "m_PlayAutomatically", "m_AnimatePhysics", "m_CullingType"};
     auto child = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
                               [](const TypeTreeNode& node) { return node.m_Name == "m_Animation"; });
     for (const char* name : names)
@@ -118,7 +119,8 @@ TEST_F(AnimationComponentTest, StoredFormRoundTripsAndReadsCulling3As1)
         EXPECT_EQ(child->m_Name, name);
         ++child;
     }
-    EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_Animation")->m_MetaFlag & kMetaManagerSettings, kMetaManagerSettings);
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_Animation")->m_MetaFlag & kMetaManagerSettings,
+              kMetaManagerSettings);
     EXPECT_NE(FindTypeTreeNodeByPath(tree, "m_AnimatePhysics")->m_MetaFlag & kMetaAlignBytes, 0u);
     DestroySingleObject(read);
 }
@@ -134,8 +136,9 @@ TEST_F(AnimationComponentTest, StatesComeFromLegacyClipsOnly)
     animation->SetWrapMode(int32_t(WrapMode::Repeat));
     ScopedLogCapture capture;
     ASSERT_EQ(animation->GetStateCount(), 3);
-    EXPECT_TRUE(Logged(capture, "The AnimationClip 'Skeletal' used by the Animation component 'Runner' must be "
-                                "marked as Legacy."));
+    EXPECT_TRUE(Logged(capture,
+                       "The AnimationClip 'Skeletal' used by the Animation component 'Runner' must be "
+                       "marked as Legacy."));
     EXPECT_EQ(animation->GetStateAtIndex(0)->GetWrapMode(), WrapMode::PlayOnce);
     EXPECT_EQ(animation->GetStateAtIndex(1)->GetWrapMode(), WrapMode::Repeat); // the component's mode
     // A clip listed twice has two states; the name finds the first.
@@ -247,14 +250,16 @@ TEST_F(AnimationComponentTest, PlayErrorsAndTheDefaultClip)
     AnimationClip& walk = NamedClip("Walk", 1.0f);
     ScopedLogCapture capture;
     EXPECT_TRUE(animation->Play("Fly", PlayMode::StopSameLayer));
-    EXPECT_TRUE(Logged(capture, "The animation state Fly could not be played because it couldn't be found!\nPlease "
-                                "attach an animation clip with the name 'Fly' or call this function only for existing "
-                                "animations."));
+    EXPECT_TRUE(Logged(capture,
+                       "The animation state Fly could not be played because it couldn't be found!\nPlease "
+                       "attach an animation clip with the name 'Fly' or call this function only for existing "
+                       "animations."));
     AnimationState foreign;
     foreign.Init("Other", &walk, WrapMode::Repeat, false, 0.0);
     animation->PlayState(foreign, PlayMode::StopSameLayer);
-    EXPECT_TRUE(Logged(capture, "The animation state Other could not be played because it is not attached to the "
-                                "animation component!"));
+    EXPECT_TRUE(Logged(capture,
+                       "The animation state Other could not be played because it is not attached to the "
+                       "animation component!"));
     animation->PlayState(foreign, PlayMode::QueueBehindLayer);
     EXPECT_EQ(animation->GetQueueLength(), 0u);
 
@@ -341,8 +346,8 @@ TEST_F(AnimationComponentTest, TheNetworkProviderStopsAtTheNumberOfStates)
     EXPECT_EQ(records[1].weight, 1.0f);
     EXPECT_EQ(records[1].time, 1.25f);
     EXPECT_EQ(records[2].weight, -7.0f); // past the states: untouched
-    const AnimationStateForNetwork incoming[5] = {{true, 0.25f, 0.5f}, {false, 0.0f, 0.0f}, {true, 1, 1}, {true, 1, 1},
-                                                  {true, 1, 1}};
+    const AnimationStateForNetwork incoming[5] = {
+        {true, 0.25f, 0.5f}, {false, 0.0f, 0.0f}, {true, 1, 1}, {true, 1, 1}, {true, 1, 1}};
     provider.SetStates(*animation, incoming, 5);
     EXPECT_TRUE(animation->GetState("Walk")->GetEnabled());
     EXPECT_EQ(animation->GetState("Walk")->GetWeight(), 0.25f);
@@ -363,8 +368,8 @@ template <class Fn> vantor::InternalCall<Fn> AnimationCall(const char* name)
 using ObjectFn = ScriptingObjectPtr (*)(ScriptingObjectPtr);
 struct AnimationCalls
 {
-    vantor::InternalCall<void (*)(ScriptingObjectPtr)> sample =
-        AnimationCall<void (*)(ScriptingObjectPtr)>("KavraEngine.Animation::INTERNAL_CALL_Sample(KavraEngine.Animation)");
+    vantor::InternalCall<void (*)(ScriptingObjectPtr)> sample = AnimationCall<void (*)(ScriptingObjectPtr)>(
+        "KavraEngine.Animation::INTERNAL_CALL_Sample(KavraEngine.Animation)");
     vantor::InternalCall<int32_t (*)(ScriptingObjectPtr)> isPlaying =
         AnimationCall<int32_t (*)(ScriptingObjectPtr)>("KavraEngine.Animation::get_isPlaying()");
     vantor::InternalCall<int32_t (*)(ScriptingObjectPtr, ScriptingStringPtr)> isPlayingName =
@@ -390,19 +395,23 @@ struct AnimationCalls
     vantor::InternalCall<float (*)(ScriptingObjectPtr)> getTime =
         AnimationCall<float (*)(ScriptingObjectPtr)>("KavraEngine.AnimationState::get_time()");
     vantor::InternalCall<void (*)(ScriptingObjectPtr, float)> setTime =
-        AnimationCall<void (*)(ScriptingObjectPtr, float)>("KavraEngine.AnimationState::set_time(System.Single)");
+        AnimationCall<void (*)(ScriptingObjectPtr, float)>(
+            "KavraEngine.AnimationState::set_time(System.Single)");
     vantor::InternalCall<void (*)(ScriptingObjectPtr, float)> setNormalizedTime =
         AnimationCall<void (*)(ScriptingObjectPtr, float)>(
             "KavraEngine.AnimationState::set_normalizedTime(System.Single)");
     vantor::InternalCall<float (*)(ScriptingObjectPtr)> getSpeed =
         AnimationCall<float (*)(ScriptingObjectPtr)>("KavraEngine.AnimationState::get_speed()");
     vantor::InternalCall<void (*)(ScriptingObjectPtr, float)> setSpeed =
-        AnimationCall<void (*)(ScriptingObjectPtr, float)>("KavraEngine.AnimationState::set_speed(System.Single)");
+        AnimationCall<void (*)(ScriptingObjectPtr, float)>(
+            "KavraEngine.AnimationState::set_speed(System.Single)");
     vantor::InternalCall<float (*)(ScriptingObjectPtr)> getLength =
         AnimationCall<float (*)(ScriptingObjectPtr)>("KavraEngine.AnimationState::get_length()");
     vantor::InternalCall<void (*)(ScriptingObjectPtr, int32_t)> setLayer =
-        AnimationCall<void (*)(ScriptingObjectPtr, int32_t)>("KavraEngine.AnimationState::set_layer(System.Int32)");
-    vantor::InternalCall<ObjectFn> getClip = AnimationCall<ObjectFn>("KavraEngine.AnimationState::get_clip()");
+        AnimationCall<void (*)(ScriptingObjectPtr, int32_t)>(
+            "KavraEngine.AnimationState::set_layer(System.Int32)");
+    vantor::InternalCall<ObjectFn> getClip =
+        AnimationCall<ObjectFn>("KavraEngine.AnimationState::get_clip()");
     vantor::InternalCall<ScriptingStringPtr (*)(ScriptingObjectPtr)> getName =
         AnimationCall<ScriptingStringPtr (*)(ScriptingObjectPtr)>("KavraEngine.AnimationState::get_name()");
     vantor::InternalCall<float (*)(ScriptingObjectPtr)> clipLength =
@@ -489,13 +498,15 @@ TEST_F(AnimationCallsTest, NullAndDeadReceiversRaise)
         EXPECT_EQ(raised.message, row.message) << row.name;
     }
     // A clip destroyed under its wrapper, and a state wrapper whose state is gone.
-    ScriptingObjectPtr state = calls.getState(ScriptingWrapperForObject(animation), ScriptingStringNew("Walk"));
+    ScriptingObjectPtr state =
+        calls.getState(ScriptingWrapperForObject(animation), ScriptingStringNew("Walk"));
     ASSERT_NE(state, nullptr);
     DestroyObjectImmediateChecked(animation, true);
     animation = nullptr;
     EXPECT_EQ(scriptingtest::Catch([&] { calls.getSpeed(state); }).message, "GetRef");
     DestroySingleObject(&walk);
-    EXPECT_EQ(scriptingtest::Catch([&] { calls.clipLength(clipWrapper); }).className, "NullReferenceException");
+    EXPECT_EQ(scriptingtest::Catch([&] { calls.clipLength(clipWrapper); }).className,
+              "NullReferenceException");
 }
 
 TEST_F(AnimationComponentTest, WakingUpPlaysTheDefaultClipInTheAwakeModesThatAskForIt)
@@ -508,8 +519,8 @@ TEST_F(AnimationComponentTest, WakingUpPlaysTheDefaultClipInTheAwakeModesThatAsk
         bool playAutomatically;
         bool plays;
     };
-    const Row rows[] = {{0x1, true, true}, {0x4, true, true}, {0x8, true, true},
-                        {0x2, true, false}, {0x1, false, false}};
+    const Row rows[] = {
+        {0x1, true, true}, {0x4, true, true}, {0x8, true, true}, {0x2, true, false}, {0x1, false, false}};
     for (const Row& row : rows)
     {
         animation->StopAll();
@@ -592,7 +603,9 @@ TEST_F(AnimationComponentTest, LayerWeights)
         {"nothing significant", {{0, 0.00005f, true}}, {0.0f}},
         // The grouping compares with the state just before in the list: the layer-0 state after a
         // non-taking layer-0 state joins the layer-1 group.
-        {"grouping by the previous state", {{1, 0.5f, true}, {0, 1.0f, false}, {0, 0.5f, true}}, {0.5f, 0.0f, 0.5f}},
+        {"grouping by the previous state",
+         {{1, 0.5f, true}, {0, 1.0f, false}, {0, 0.5f, true}},
+         {0.5f, 0.0f, 0.5f}},
         {"three layers", {{2, 0.5f, true}, {1, 0.5f, true}, {0, 1.0f, true}}, {0.5f, 0.25f, 0.25f}},
     };
     for (const Row& row : rows)

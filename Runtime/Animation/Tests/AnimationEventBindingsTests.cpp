@@ -39,7 +39,8 @@ struct EventCalls
 {
     vantor::InternalCall<VoidFn> create = EventCall<VoidFn>("KavraEngine.AnimationEvent::Create()");
     vantor::InternalCall<VoidFn> destroy = EventCall<VoidFn>("KavraEngine.AnimationEvent::Destroy()");
-    vantor::InternalCall<GetStringFn> getData = EventCall<GetStringFn>("KavraEngine.AnimationEvent::get_data()");
+    vantor::InternalCall<GetStringFn> getData =
+        EventCall<GetStringFn>("KavraEngine.AnimationEvent::get_data()");
     vantor::InternalCall<SetStringFn> setData =
         EventCall<SetStringFn>("KavraEngine.AnimationEvent::set_data(System.String)");
     vantor::InternalCall<GetStringFn> getString =
@@ -50,18 +51,20 @@ struct EventCalls
         EventCall<GetFloatFn>("KavraEngine.AnimationEvent::get_floatParameter()");
     vantor::InternalCall<SetFloatFn> setFloat =
         EventCall<SetFloatFn>("KavraEngine.AnimationEvent::set_floatParameter(System.Single)");
-    vantor::InternalCall<GetIntFn> getInt = EventCall<GetIntFn>("KavraEngine.AnimationEvent::get_intParameter()");
+    vantor::InternalCall<GetIntFn> getInt =
+        EventCall<GetIntFn>("KavraEngine.AnimationEvent::get_intParameter()");
     vantor::InternalCall<SetIntFn> setInt =
         EventCall<SetIntFn>("KavraEngine.AnimationEvent::set_intParameter(System.Int32)");
     vantor::InternalCall<GetObjectFn> getObject =
         EventCall<GetObjectFn>("KavraEngine.AnimationEvent::get_objectReferenceParameter()");
-    vantor::InternalCall<SetObjectFn> setObject =
-        EventCall<SetObjectFn>("KavraEngine.AnimationEvent::set_objectReferenceParameter(KavraEngine.Object)");
+    vantor::InternalCall<SetObjectFn> setObject = EventCall<SetObjectFn>(
+        "KavraEngine.AnimationEvent::set_objectReferenceParameter(KavraEngine.Object)");
     vantor::InternalCall<GetStringFn> getFunction =
         EventCall<GetStringFn>("KavraEngine.AnimationEvent::get_functionName()");
     vantor::InternalCall<SetStringFn> setFunction =
         EventCall<SetStringFn>("KavraEngine.AnimationEvent::set_functionName(System.String)");
-    vantor::InternalCall<GetFloatFn> getTime = EventCall<GetFloatFn>("KavraEngine.AnimationEvent::get_time()");
+    vantor::InternalCall<GetFloatFn> getTime =
+        EventCall<GetFloatFn>("KavraEngine.AnimationEvent::get_time()");
     vantor::InternalCall<SetFloatFn> setTime =
         EventCall<SetFloatFn>("KavraEngine.AnimationEvent::set_time(System.Single)");
     vantor::InternalCall<GetIntFn> getOptions =
@@ -174,7 +177,8 @@ TEST_F(AnimationEventCallsTest, AnEventKeptByAHandlerIsOutOfScopeAfterwards)
     AnimationState& state = Play(clip, WrapMode::ClampHold);
     ScriptingObjectPtr duringCall = nullptr;
     float timeDuringCall = 0.0f;
-    Listened().action = [&](const std::string&) {
+    Listened().action = [&](const std::string&)
+    {
         ScriptingObjectPtr event = vantor::HandleGetTarget(Listened().keptEvent);
         timeDuringCall = calls.getTime(event);
         duringCall = calls.getState(event);

@@ -50,12 +50,14 @@ TEST(AnimationStateWrap, WrapAnimationTimeByMode)
         float expected;
     };
     const Row rows[] = {
-        {WrapMode::PlayOnce, 2.0f, 2.0f},    {WrapMode::PlayOnce, 3.5f, 3.0f},   {WrapMode::PlayOnce, 0.5f, 1.0f},
-        {WrapMode::ClampHold, 3.0f, 3.0f},   {WrapMode::ClampHold, -9.0f, 1.0f}, {WrapMode::Repeat, 3.0f, 1.0f},
-        {WrapMode::Repeat, 3.5f, 1.5f},      {WrapMode::Repeat, 0.5f, 2.5f},     {WrapMode::Repeat, 7.25f, 1.25f},
-        {WrapMode::Bounce, 3.0f, 3.0f},      {WrapMode::Bounce, 3.5f, 2.5f},     {WrapMode::Bounce, 5.5f, 1.5f},
-        {WrapMode::Bounce, 0.5f, 1.5f},      {WrapMode::Inherit, 7.0f, 7.0f},    {WrapMode(3), -2.0f, -2.0f},
-        {WrapMode::Repeat, 2.999f, 2.999f},
+        {WrapMode::PlayOnce, 2.0f, 2.0f},   {WrapMode::PlayOnce, 3.5f, 3.0f},
+        {WrapMode::PlayOnce, 0.5f, 1.0f},   {WrapMode::ClampHold, 3.0f, 3.0f},
+        {WrapMode::ClampHold, -9.0f, 1.0f}, {WrapMode::Repeat, 3.0f, 1.0f},
+        {WrapMode::Repeat, 3.5f, 1.5f},     {WrapMode::Repeat, 0.5f, 2.5f},
+        {WrapMode::Repeat, 7.25f, 1.25f},   {WrapMode::Bounce, 3.0f, 3.0f},
+        {WrapMode::Bounce, 3.5f, 2.5f},     {WrapMode::Bounce, 5.5f, 1.5f},
+        {WrapMode::Bounce, 0.5f, 1.5f},     {WrapMode::Inherit, 7.0f, 7.0f},
+        {WrapMode(3), -2.0f, -2.0f},        {WrapMode::Repeat, 2.999f, 2.999f},
     };
     for (const Row& row : rows)
         EXPECT_FLOAT_EQ(WrapAnimationTime(range, row.mode, row.t), row.expected)
@@ -211,7 +213,8 @@ TEST_F(AnimationEventTest, EnablingStampsTheTimeManagersTime)
     EXPECT_EQ(state.GetLastStamp(), GetTimeManager().GetCurTime());
     state.UpdateTime(10.0, *receiver);
     EXPECT_EQ(state.GetLastStamp(), 10.0);
-    EXPECT_FLOAT_EQ(state.GetSampleTime(), WrapAnimationTime(state.GetRange(), WrapMode::Repeat, float(state.GetTime())));
+    EXPECT_FLOAT_EQ(state.GetSampleTime(),
+                    WrapAnimationTime(state.GetRange(), WrapMode::Repeat, float(state.GetTime())));
     state.SetEnabled(true); // already enabled: no new stamp
     EXPECT_EQ(state.GetLastStamp(), 10.0);
     state.SetEnabled(false);
@@ -295,7 +298,8 @@ TEST_F(AnimationEventTest, AHandlerThatSetsTheSpeedToZeroPausesOnItsEvent)
 {
     AnimationClip& clip = MakeClip(0.0f, 2.0f, {{0.5f, "Hit"}, {1.0f, "Count"}});
     AnimationState& state = Play(clip, WrapMode::ClampHold);
-    Listened().action = [&](const std::string& handler) {
+    Listened().action = [&](const std::string& handler)
+    {
         if (handler == "Hit")
             state.SetSpeed(0.0f);
     };
@@ -315,7 +319,8 @@ TEST_F(AnimationEventTest, AHandlerThatReversesTheSpeedTurnsAtItsEvent)
 {
     AnimationClip& clip = MakeClip(0.0f, 1.0f, {{0.2f, "Hit"}, {0.4f, "Mark"}, {0.6f, "Count"}});
     AnimationState& state = Play(clip, WrapMode::ClampHold);
-    Listened().action = [&](const std::string& handler) {
+    Listened().action = [&](const std::string& handler)
+    {
         if (handler == "Mark")
             state.SetSpeed(-1.0f);
     };
@@ -331,7 +336,8 @@ TEST_F(AnimationEventTest, AHandlerThatSetsTheTimeSkipsTheRestOfTheWalk)
 {
     AnimationClip& clip = MakeClip(0.0f, 2.0f, {{0.2f, "Hit"}, {0.4f, "Mark"}, {1.6f, "Count"}});
     AnimationState& state = Play(clip, WrapMode::ClampHold);
-    Listened().action = [&](const std::string& handler) {
+    Listened().action = [&](const std::string& handler)
+    {
         if (handler == "Hit")
             state.SetTime(1.5f);
     };
@@ -348,7 +354,8 @@ TEST_F(AnimationEventTest, HandlersThatStopOrReplayOrDestroyDuringDelivery)
     for (int variant = 0; variant < 3; ++variant)
     {
         AnimationState& state = Play(clip, WrapMode::ClampHold);
-        Listened().action = [&](const std::string& handler) {
+        Listened().action = [&](const std::string& handler)
+        {
             if (handler != "Hit")
                 return;
             if (variant == 0)
@@ -364,7 +371,8 @@ TEST_F(AnimationEventTest, HandlersThatStopOrReplayOrDestroyDuringDelivery)
         };
         ScopedLogCapture capture;
         // Only a refused destruction lets the walk go on.
-        EXPECT_EQ(Step(state, 0.5), variant == 2 ? (Calls{"Hit", "Mark:float=2.500000"}) : Calls{"Hit"}) << variant;
+        EXPECT_EQ(Step(state, 0.5), variant == 2 ? (Calls{"Hit", "Mark:float=2.500000"}) : Calls{"Hit"})
+            << variant;
         EXPECT_EQ(Logged(capture, "Destroying GameObjects immediately is not permitted"), variant == 2);
         EXPECT_EQ(state.GetEnabled(), variant != 0) << variant;
         EXPECT_EQ(state.GetTime(), variant == 2 ? 0.5 : 0.0) << variant;
@@ -408,8 +416,8 @@ TEST_F(AnimationEventTest, AnInvalidWrapModeLogsEveryUpdateAndDeliversNothing)
 TEST_F(AnimationEventTest, NaNAndNegativeTimesAndSpeedsNeverCrash)
 {
     AnimationClip& clip = MakeClip(0.0f, 1.0f, {{0.5f, "Hit"}});
-    for (WrapMode mode : {WrapMode::Inherit, WrapMode::PlayOnce, WrapMode::Repeat, WrapMode::Bounce,
-                          WrapMode::ClampHold})
+    for (WrapMode mode :
+         {WrapMode::Inherit, WrapMode::PlayOnce, WrapMode::Repeat, WrapMode::Bounce, WrapMode::ClampHold})
     {
         AnimationState& state = Play(clip, mode, kNaNTime);
         Step(state, 0.5);
@@ -450,11 +458,12 @@ TEST_F(AnimationEventTest, ArgumentsByParameterClass)
                                     {0.9f, "Missing"}});
     AnimationState& state = Play(clip, WrapMode::ClampHold);
     ScopedLogCapture capture;
-    EXPECT_EQ(Step(state, 1.0), (Calls{"Mark:float=2.500000", "Count:int=7", "Say:string=text", "Choose:enum=7",
-                                       "Pick:object=null", "Take:event=set"}));
-    EXPECT_TRUE(Logged(capture, "Failed to call AnimationEvent Pair of class Listener.\nThe function must have "
-                                "either 0 or 1 parameters and the parameter can only be: string, float, int, "
-                                "enum, Object and AnimationEvent."));
+    EXPECT_EQ(Step(state, 1.0), (Calls{"Mark:float=2.500000", "Count:int=7", "Say:string=text",
+                                       "Choose:enum=7", "Pick:object=null", "Take:event=set"}));
+    EXPECT_TRUE(Logged(capture,
+                       "Failed to call AnimationEvent Pair of class Listener.\nThe function must have "
+                       "either 0 or 1 parameters and the parameter can only be: string, float, int, "
+                       "enum, Object and AnimationEvent."));
     EXPECT_TRUE(Logged(capture, "Failed to call AnimationEvent Flag of class Listener."));
     // The event handed to "Take" was valid during the call only.
     auto* kept = static_cast<kavraengine::AnimationEvent*>(vantor::HandleGetTarget(Listened().keptEvent));
@@ -495,8 +504,13 @@ TEST_F(AnimationEventTest, AnInactiveReceiverMissesTheEventsButTheCursorMoves)
 TEST_F(AnimationEventTest, TheClipsEventWindowWalk)
 {
     AnimationClip& clip = MakeClip(0.0f, 1.0f,
-                                   {{0.0f, "Hit"}, {0.1f, "Count"}, {0.2f, "Say"}, {0.3f, "Choose"},
-                                    {0.5f, "Mark"}, {0.8f, "Pick"}, {0.9f, "Take"}});
+                                   {{0.0f, "Hit"},
+                                    {0.1f, "Count"},
+                                    {0.2f, "Say"},
+                                    {0.3f, "Choose"},
+                                    {0.5f, "Mark"},
+                                    {0.8f, "Pick"},
+                                    {0.9f, "Take"}});
     struct Row
     {
         float from, to;

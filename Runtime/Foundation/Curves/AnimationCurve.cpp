@@ -400,7 +400,8 @@ template <class T> void AnimationCurveTpl<T>::SortKeysAfterRead()
             m_Curve[kept++] = m_Curve[i];
     if (kept != count)
     {
-        ErrorFormat("AnimationCurve: %d keys with a time that is not a number were dropped", int(count - kept));
+        ErrorFormat("AnimationCurve: %d keys with a time that is not a number were dropped",
+                    int(count - kept));
         m_Curve.erase(m_Curve.begin() + kept, m_Curve.end());
     }
     if (!std::is_sorted(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>))

@@ -175,7 +175,8 @@ template <class T> void TransferTypeTreeField(TypeTreeBuildTransfer& transfer, T
 }
 
 // An array node of the given type whose element node describes a default element.
-template <class T> void TransferTypeTreeArray(TypeTreeBuildTransfer& transfer, const char* name, const char* arrayType)
+template <class T>
+void TransferTypeTreeArray(TypeTreeBuildTransfer& transfer, const char* name, const char* arrayType)
 {
     transfer.BeginNode(name, arrayType, nullptr, kMetaNone);
     transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
@@ -185,19 +186,22 @@ template <class T> void TransferTypeTreeArray(TypeTreeBuildTransfer& transfer, c
     transfer.EndNode();
 }
 
-template <class T> void TransferTypeTreeOffsetPtrArray(TypeTreeBuildTransfer& transfer, const OffsetPtr<T>&, const char* name)
+template <class T>
+void TransferTypeTreeOffsetPtrArray(TypeTreeBuildTransfer& transfer, const OffsetPtr<T>&, const char* name)
 {
     TransferTypeTreeArray<T>(transfer, name, "vector");
 }
 
-template <class T, size_t N> void TransferTypeTreeFixedArray(TypeTreeBuildTransfer& transfer, T (&)[N], const char* name)
+template <class T, size_t N>
+void TransferTypeTreeFixedArray(TypeTreeBuildTransfer& transfer, T (&)[N], const char* name)
 {
     TransferTypeTreeArray<T>(transfer, name, "staticvector");
 }
 
 // A single link: the linked record in place, or a default one when the link is empty (the binary passes
 // create the record there).
-template <class T> void TransferTypeTreeOffsetPtr(TypeTreeBuildTransfer& transfer, OffsetPtr<T>& link, const char* name)
+template <class T>
+void TransferTypeTreeOffsetPtr(TypeTreeBuildTransfer& transfer, OffsetPtr<T>& link, const char* name)
 {
     transfer.BeginNode(name, "OffsetPtr", &link, kMetaNone);
     T defaults{};

@@ -122,7 +122,8 @@ struct ManagedEventFields
 
 ManagedEventFields& EventFieldsOf(ScriptingObjectPtr self)
 {
-    return *reinterpret_cast<ManagedEventFields*>(reinterpret_cast<char*>(self) + sizeof(vantor::ManagedObjectHeader));
+    return *reinterpret_cast<ManagedEventFields*>(reinterpret_cast<char*>(self) +
+                                                  sizeof(vantor::ManagedObjectHeader));
 }
 
 AnimationEvent& EventOf(ScriptingObjectPtr self)

@@ -420,11 +420,8 @@ TEST(AnimationCurve, StoredKeyOrderAndNaNTimesAtEveryPosition)
     };
     const Row rows[] = {
         {{0, 1, 1, 2}, {0, 1, 1, 2}, false}, // equal times keep their places
-        {{nan, 0, 1}, {0, 1}, true},
-        {{0, 1, nan}, {0, 1}, true},
-        {{nan}, {}, true},
-        {{2, 1, 0}, {0, 1, 2}, false},
-        {{1, nan, 0, nan}, {0, 1}, true},
+        {{nan, 0, 1}, {0, 1}, true},         {{0, 1, nan}, {0, 1}, true},      {{nan}, {}, true},
+        {{2, 1, 0}, {0, 1, 2}, false},       {{1, nan, 0, nan}, {0, 1}, true},
     };
     for (const Row& row : rows)
     {

@@ -23,7 +23,8 @@ struct TypeTreeWalk
 
     bool Node(const TypeTreeNode& node, const std::string& path)
     {
-        const std::string here = path.empty() ? std::string(node.m_Name.c_str()) : path + "." + node.m_Name.c_str();
+        const std::string here =
+            path.empty() ? std::string(node.m_Name.c_str()) : path + "." + node.m_Name.c_str();
         if (node.m_IsArray != 0)
         {
             if (node.m_Children.size() != 2 || at + 4 > size)
@@ -64,8 +65,8 @@ struct TypeTreeWalk
 
 // True when walking the bytes from offset 0 by the tree ends exactly at their end; failedAt names the node
 // where it went wrong (empty when the walk ended early or late).
-inline bool TypeTreeCoversBytes(const TypeTreeNode& root, const uint8_t* bytes, size_t size, std::string& failedAt,
-                                size_t& endedAt)
+inline bool TypeTreeCoversBytes(const TypeTreeNode& root, const uint8_t* bytes, size_t size,
+                                std::string& failedAt, size_t& endedAt)
 {
     TypeTreeWalk walk{bytes, size, 0, {}};
     const bool walked = walk.Node(root, "");
