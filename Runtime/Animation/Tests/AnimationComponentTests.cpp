@@ -290,6 +290,16 @@ TEST_F(AnimationComponentTest, TheModuleUpdatesTheFrameListOrTheFixedStepList)
     Tick(0.5);
     UpdateLegacyAnimations();
     EXPECT_DOUBLE_EQ(walk->GetTime(), 0.5);
+    // Inside the fixed steps the hook takes the fixed-step list, with the fixed-step time.
+    int steps = 0;
+    while (GetTimeManager().StepFixedTime())
+    {
+        ++steps;
+        UpdateLegacyAnimations();
+        EXPECT_EQ(walk->GetLastStamp(), GetTimeManager().GetFixedTime());
+    }
+    EXPECT_GT(steps, 0);
+    EXPECT_GT(walk->GetTime(), 0.5);
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kLegacyAnimationUpdate], &UpdateLegacyAnimations);
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kAnimationUpdate], &UpdateLegacyAnimations);
 }
