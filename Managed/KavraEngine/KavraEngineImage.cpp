@@ -3,6 +3,9 @@
 #include <iterator>
 #include <mutex>
 
+#include "Managed/KavraEngine/Animation/Animation.h"
+#include "Managed/KavraEngine/Animation/AnimationEvent.h"
+#include "Managed/KavraEngine/Animation/AnimationState.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Display.h"
 #include "Managed/KavraEngine/Application/Input.h"
@@ -72,6 +75,8 @@ const vantor::DescribeFn kClasses[] = {
     &Object::VantorDescribe,
     &Component::VantorDescribe,
     &Behaviour::VantorDescribe,
+    &Animation::VantorDescribe,
+    &AnimationClip::VantorDescribe,
     &ScriptBehaviour::VantorDescribe,
     &ScriptableObject::VantorDescribe,
     &SerializeField::VantorDescribe,
@@ -209,6 +214,8 @@ const vantor::DescribeFn kClasses[] = {
     &Color32::VantorDescribe,
     &Mathf::VantorDescribe,
     &TrackedNativeReference::VantorDescribe,
+    &AnimationState::VantorDescribe,
+    &AnimationEvent::VantorDescribe,
     &Matrix4x4::VantorDescribe,
     &StackTraceUtility::VantorDescribe,
     &UnhandledExceptionHandler::VantorDescribe,

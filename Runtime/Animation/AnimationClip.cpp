@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Animation/AnimationEventDelivery.h"
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Motorig/Core/Transfer.h"
 
 namespace
 {
@@ -138,6 +140,27 @@ float AnimationClip::GetLength()
     float start = 0.0f, stop = 0.0f;
     GetRange(start, stop);
     return stop;
+}
+
+void AnimationClip::FireAnimationEvents(Component& receiver, float from, float to)
+{
+    if (from == to || m_Events.empty())
+        return;
+    if (from < to)
+    {
+        if (from == 0.0f && m_Events.front().time == 0.0f)
+            FireAnimationEvent(m_Events.front(), nullptr, receiver);
+        for (AnimationEvent& event : m_Events)
+            if (event.time > from && event.time <= to)
+                FireAnimationEvent(event, nullptr, receiver);
+        return;
+    }
+    for (AnimationEvent& event : m_Events)
+        if (event.time > from)
+            FireAnimationEvent(event, nullptr, receiver);
+    for (AnimationEvent& event : m_Events)
+        if (event.time < to)
+            FireAnimationEvent(event, nullptr, receiver);
 }
 
 void AnimationClip::CompressRotationCurves(std::vector<CompressedAnimationCurve>& out)
@@ -272,6 +295,13 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
                 m_MuscleClip->TransferWrite(transfer);
         }
         transfer.SetUserData(userData);
+    }
+    else if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        // The clip's own constant when it has one; a clip without one is written with a default constant.
+        motorig::ClipMuscleConstant defaults;
+        motorig::TransferTypeTreeField(transfer, m_MuscleClip != nullptr ? *m_MuscleClip : defaults,
+                                       "m_MuscleClip");
     }
 
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");

@@ -21,6 +21,7 @@
 #include "Runtime/Motorig/Core/Memory.h"
 
 class AnimationState;
+class Component;
 
 // A rotation or vector curve of one transform path. The cached curve-key hash of a curve record is 0 until
 // the binding computes it.
@@ -117,7 +118,7 @@ struct AnimationEvent
     int32_t intParameter = 0;
     int32_t messageOptions = 0;
     // Only while the event is being delivered.
-    AnimationState* stateSender = nullptr;
+    AnimationState* sendingState = nullptr;
 
     static const char* GetTypeString() { return "AnimationEvent"; }
     static constexpr bool kMightContainReference = true;
@@ -261,6 +262,10 @@ class AnimationClip : public Motion
     // The muscle clip's stop - start for animator clips that have one, else the stop of the range.
     float GetLength();
     bool HasEvents() const { return !m_Events.empty(); }
+    // The events between the two clip times, delivered to the receiver's scripts with no state: forward
+    // (from < to) those in (from, to] (and one at 0 first when from is 0); wrapped (from > to) those after
+    // from, then those before to. Nothing for from = to.
+    void FireAnimationEvents(Component& receiver, float from, float to);
     motorig::ClipMuscleConstant* GetMuscleClip() const { return m_MuscleClip; }
 
     // One compressed record per rotation curve, in order; negative first key times log one warning.

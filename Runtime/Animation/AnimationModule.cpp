@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationModule.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
@@ -10,4 +11,7 @@ void RegisterAnimationModule()
     SetModuleClassCallbacks(Motion::kClassID, ClassCallbacks{&Motion::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(AnimationClip::kClassID,
                             ClassCallbacks{&AnimationClip::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(Animation::kClassID,
+                            ClassCallbacks{&Animation::RegisterClass, &Animation::InitializeClass, nullptr,
+                                           &Animation::CleanupClass});
 }

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "Runtime/Animation/Tests/AnimationClipTestSupport.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Foundation/Tests/Serialize/TypeTreeWalk.h"
 
 namespace
 {
@@ -208,6 +211,68 @@ TEST_F(AnimationClipTest, PlainAndCompressedClipsWriteReadWriteTheSameBytes)
         {
             EXPECT_EQ(StoredWord(bytes, kRotationCountAt), 0u); // m_RotationCurves of "Walk" holds nothing
         }
+    }
+}
+
+TEST_F(AnimationClipTest, TheTypeTreeDescribesEveryWrittenByteWithTheMuscleClip)
+{
+    for (bool compressed : {false, true})
+    {
+        AnimationClip& clip = NewClip("Walk");
+        FillClip(clip);
+        clip.SetCompressed(compressed);
+        clip.SetAnimationType(AnimationClip::kGeneric);
+        GenericBinding binding{};
+        binding.path = 7;
+        clip.GetBindingConstant().genericBindings.push_back(binding);
+        clip.GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>());
+        // A clip without a muscle clip yet is described with a default one, which its write then creates.
+        TypeTreeNode before;
+        GenerateTypeTree(clip, before, kTransferNone);
+        ByteArray first = Write(clip);
+        std::string failedAt;
+        size_t endedAt = 0;
+        EXPECT_TRUE(serializetest::TypeTreeCoversBytes(before, first.data(), first.size(), failedAt, endedAt))
+            << compressed << " at " << failedAt << ", ended at " << endedAt << " of " << first.size();
+
+        // Every array of the muscle clip filled in the clip's own allocator.
+        motorig::ClipMuscleConstant* muscle = clip.GetMuscleClip();
+        ASSERT_NE(muscle, nullptr);
+        motorig::memory::ChainedAllocator& allocator = clip.GetAllocator();
+        motorig::Clip* samples = muscle->m_Clip.Get();
+        ASSERT_NE(samples, nullptr);
+        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_StreamedClip.dataSize,
+                                                    samples->m_StreamedClip.data, allocator, true, 3));
+        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_DenseClip.m_SampleArraySize,
+                                                    samples->m_DenseClip.m_SampleArray, allocator, true, 5));
+        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_ConstantClip.dataSize,
+                                                    samples->m_ConstantClip.data, allocator, true, 2));
+        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(samples->m_Binding->m_Count,
+                                                    samples->m_Binding->m_ValueArray, allocator, false, 4));
+        ASSERT_TRUE(motorig::AllocateOffsetPtrArray(muscle->m_ValueArrayDeltaCount, muscle->m_ValueArrayDelta,
+                                                    allocator, true, 6));
+        ByteArray bytes = Write(clip);
+        EXPECT_EQ(bytes.size(), first.size() + 4 * (3 + 5 + 2) + 16 * 4 + 8 * 6);
+        TypeTreeNode tree;
+        GenerateTypeTree(clip, tree, kTransferNone);
+        EXPECT_TRUE(CompareTypeTrees(before, tree));
+        EXPECT_TRUE(serializetest::TypeTreeCoversBytes(tree, bytes.data(), bytes.size(), failedAt, endedAt))
+            << compressed << " at " << failedAt << ", ended at " << endedAt << " of " << bytes.size();
+
+        const TypeTreeNode* node = FindTypeTreeNodeByPath(tree, "m_MuscleClip");
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->m_Type.c_str(), "ClipMuscleConstant");
+        EXPECT_EQ(node->m_Version, 2);
+        // Fields 13 to 15 of the clip's stored form in their order.
+        auto field =
+            std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                         [](const TypeTreeNode& child) { return child.m_Name == "m_MuscleClipSize"; });
+        ASSERT_NE(field, tree.m_Children.end());
+        EXPECT_EQ((++field)->m_Name, "m_MuscleClip");
+        EXPECT_EQ((++field)->m_Name, "m_ClipBindingConstant");
+        // Without the muscle clip's nodes the tree no longer matches the bytes.
+        tree.m_Children.erase(std::prev(field));
+        EXPECT_FALSE(serializetest::TypeTreeCoversBytes(tree, bytes.data(), bytes.size(), failedAt, endedAt));
     }
 }
 

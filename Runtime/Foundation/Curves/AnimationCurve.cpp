@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Serialize/TransferFunctions.h"
@@ -385,17 +386,24 @@ template <class T> T AnimationCurveTpl<T>::EvaluateClampMiss(float t)
 
 template <class T> void AnimationCurveTpl<T>::SortKeysAfterRead()
 {
+    // Stored keys are nearly always in order and without NaN: one branch-free look at every key tells
+    // (a comparison with a NaN time is false), and only a curve that fails it is repaired.
+    const size_t count = m_Curve.size();
+    bool ordered = count == 0 || !std::isnan(m_Curve[0].time);
+    for (size_t i = 1; i < count; ++i)
+        ordered &= m_Curve[i].time >= m_Curve[i - 1].time;
+    if (ordered)
+        return;
     size_t kept = 0;
-    for (size_t i = 0; i < m_Curve.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
         if (!std::isnan(m_Curve[i].time))
             m_Curve[kept++] = m_Curve[i];
-    if (kept != m_Curve.size())
+    if (kept != count)
     {
         ErrorFormat("AnimationCurve: %d keys with a time that is not a number were dropped",
-                    int(m_Curve.size() - kept));
+                    int(count - kept));
         m_Curve.erase(m_Curve.begin() + kept, m_Curve.end());
     }
-    // Stored keys are nearly always in order already: one pass finds that, without the sort's buffer.
     if (!std::is_sorted(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>))
         std::stable_sort(m_Curve.begin(), m_Curve.end(), KeyTimeLess<Key>);
 }

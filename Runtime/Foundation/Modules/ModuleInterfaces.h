@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 
 class Object;
+class Animation;
 class Component;
 struct ScriptingObject;
 class AudioCustomFilter;
@@ -228,10 +229,26 @@ public:
     virtual void AddAnimatorEventCallback(Object& /*animator*/, AnimatorEventCallback, void* /*userData*/) {}
     virtual void RemoveAnimatorEventCallback(Object& /*animator*/, AnimatorEventCallback, void* /*userData*/) {}
 };
+// One state of a legacy Animation as network views send it: 12 bytes.
+struct AnimationStateForNetwork
+{
+    bool enabled;
+    float weight;
+    float time;
+};
+static_assert(sizeof(AnimationStateForNetwork) == 12);
+
+// Reads and writes the states of a legacy Animation for state synchronisation. The record loops stop at
+// the number of states, whatever count the caller passes.
 class IAnimationStateNetworkProvider
 {
 public:
-    virtual ~IAnimationStateNetworkProvider() = default;
+    virtual int GetStateCount(Animation& animation) = 0;
+    virtual void GetStates(Animation& animation, AnimationStateForNetwork* states, int count) = 0;
+    virtual void SetStates(Animation& animation, const AnimationStateForNetwork* states, int count) = 0;
+
+protected:
+    ~IAnimationStateNetworkProvider() = default;
 };
 
 IPhysics* GetIPhysics();

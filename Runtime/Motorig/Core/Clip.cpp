@@ -1,5 +1,6 @@
 #include "Runtime/Motorig/Core/Clip.h"
 
+#include <iterator>
 #include <new>
 
 #include "Runtime/Motorig/Core/Transfer.h"
@@ -156,6 +157,70 @@ void ClipMuscleConstant::TransferRead(BinaryReadTransfer& transfer)
     }
     for (bool ClipMuscleConstant::*flag : kFlags)
         transfer.TransferBasicData(this->*flag);
+    transfer.Align();
+}
+
+void StreamedClip::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeOffsetPtrArray(transfer, data, "data");
+    TransferTypeTreeField(transfer, curveCount, "curveCount");
+}
+
+void DenseClip::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, m_FrameCount, "m_FrameCount");
+    TransferTypeTreeField(transfer, m_CurveCount, "m_CurveCount");
+    TransferTypeTreeField(transfer, m_SampleRate, "m_SampleRate");
+    TransferTypeTreeField(transfer, m_BeginTime, "m_BeginTime");
+    TransferTypeTreeOffsetPtrArray(transfer, m_SampleArray, "m_SampleArray");
+}
+
+void ConstantClip::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeOffsetPtrArray(transfer, data, "data");
+}
+
+void Clip::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, m_StreamedClip, "m_StreamedClip");
+    TransferTypeTreeField(transfer, m_DenseClip, "m_DenseClip");
+    TransferTypeTreeField(transfer, m_ConstantClip, "m_ConstantClip");
+    TransferTypeTreeOffsetPtr(transfer, m_Binding, "m_Binding");
+}
+
+void ClipMuscleConstant::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    transfer.SetVersion(kTypeTreeVersion);
+    TransferTypeTreeField(transfer, m_DeltaPose, "m_DeltaPose");
+    TransferTypeTreeField(transfer, m_StartX, "m_StartX");
+    TransferTypeTreeField(transfer, m_LeftFootStartX, "m_LeftFootStartX");
+    TransferTypeTreeField(transfer, m_RightFootStartX, "m_RightFootStartX");
+    TransferTypeTreeField(transfer, m_MotionStartX, "m_MotionStartX");
+    TransferTypeTreeField(transfer, m_MotionStopX, "m_MotionStopX");
+    TransferTypeTreeField(transfer, m_AverageSpeed, "m_AverageSpeed");
+    TransferTypeTreeOffsetPtr(transfer, m_Clip, "m_Clip");
+    TransferTypeTreeField(transfer, m_StartTime, "m_StartTime");
+    TransferTypeTreeField(transfer, m_StopTime, "m_StopTime");
+    TransferTypeTreeField(transfer, m_OrientationOffsetY, "m_OrientationOffsetY");
+    TransferTypeTreeField(transfer, m_Level, "m_Level");
+    TransferTypeTreeField(transfer, m_CycleOffset, "m_CycleOffset");
+    TransferTypeTreeField(transfer, m_AverageAngularSpeed, "m_AverageAngularSpeed");
+    TransferTypeTreeFixedArray(transfer, m_IndexArray, "m_IndexArray");
+    TransferTypeTreeOffsetPtrArray(transfer, m_ValueArrayDelta, "m_ValueArrayDelta");
+    static constexpr const char* kFlagNames[] = {
+        "m_Mirror",
+        "m_LoopTime",
+        "m_LoopBlend",
+        "m_LoopBlendOrientation",
+        "m_LoopBlendPositionY",
+        "m_LoopBlendPositionXZ",
+        "m_KeepOriginalOrientation",
+        "m_KeepOriginalPositionY",
+        "m_KeepOriginalPositionXZ",
+        "m_HeightFromFeet",
+    };
+    for (size_t i = 0; i < std::size(kFlags); ++i)
+        TransferTypeTreeField(transfer, this->*kFlags[i], kFlagNames[i]);
     transfer.Align();
 }
 } // namespace motorig

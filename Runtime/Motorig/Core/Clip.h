@@ -24,6 +24,9 @@ struct StreamedClip
     uint32_t dataSize = 0;
     OffsetPtr<uint32_t> data;
     uint32_t curveCount = 0;
+
+    static constexpr const char* kTypeName = "StreamedClip";
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 struct DenseClip
@@ -34,12 +37,18 @@ struct DenseClip
     float m_BeginTime = 0.0f;
     uint32_t m_SampleArraySize = 0;
     OffsetPtr<float> m_SampleArray;
+
+    static constexpr const char* kTypeName = "DenseClip";
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 struct ConstantClip
 {
     uint32_t dataSize = 0;
     OffsetPtr<float> data;
+
+    static constexpr const char* kTypeName = "ConstantClip";
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 // Made all zero by the transfers when a constant has none.
@@ -50,6 +59,8 @@ struct Clip
     ConstantClip m_ConstantClip;
     OffsetPtr<ValueArrayConstant> m_Binding;
 
+    static constexpr const char* kTypeName = "Clip";
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
     // The three clips, then the binding (a zeroed one taken from the allocator when the link is empty).
     void TransferWrite(BinaryWriteTransfer& transfer, memory::Allocator* allocator);
     void TransferRead(BinaryReadTransfer& transfer, memory::Allocator& allocator);
@@ -62,6 +73,8 @@ struct ClipMuscleConstant
     static constexpr size_t kRecordAlignment = 8;
     // Stored size of a default constant (empty arrays) that starts at a 4-byte boundary.
     static constexpr size_t kDefaultStoredSize = 1688;
+    static constexpr const char* kTypeName = "ClipMuscleConstant";
+    static constexpr int kTypeTreeVersion = 2;
 
     // The default pose and transforms, m_StopTime 1, every index -1, m_KeepOriginalPositionY set.
     ClipMuscleConstant();
@@ -101,6 +114,8 @@ struct ClipMuscleConstant
     // reads nothing but the plain values.
     void TransferWrite(BinaryWriteTransfer& transfer);
     void TransferRead(BinaryReadTransfer& transfer);
+    // The stored form's nodes (version 2); empty links are described by default records.
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 // A zeroed record from the allocator at kRecordAlignment, or null.

@@ -59,5 +59,33 @@ void HumanPose::TransferRead(BinaryReadTransfer& transfer)
     m_RightHandPose.TransferRead(transfer);
     TransferReadFixedArray(transfer, m_DoFArray);
 }
+
+void HumanGoal::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, m_X, "m_X");
+    TransferTypeTreeField(transfer, m_WeightT, "m_WeightT");
+    TransferTypeTreeField(transfer, m_WeightR, "m_WeightR");
+}
+
+void HandPose::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, m_GrabX, "m_GrabX");
+    TransferTypeTreeFixedArray(transfer, m_DoFArray, "m_DoFArray");
+    TransferTypeTreeField(transfer, m_Override, "m_Override");
+    TransferTypeTreeField(transfer, m_CloseOpen, "m_CloseOpen");
+    TransferTypeTreeField(transfer, m_InOut, "m_InOut");
+    TransferTypeTreeField(transfer, m_Grab, "m_Grab");
+}
+
+void HumanPose::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, m_RootX, "m_RootX");
+    TransferTypeTreeField(transfer, m_LookAtPosition, "m_LookAtPosition");
+    TransferTypeTreeField(transfer, m_LookAtWeight, "m_LookAtWeight");
+    TransferTypeTreeFixedArray(transfer, m_GoalArray, "m_GoalArray");
+    TransferTypeTreeField(transfer, m_LeftHandPose, "m_LeftHandPose");
+    TransferTypeTreeField(transfer, m_RightHandPose, "m_RightHandPose");
+    TransferTypeTreeFixedArray(transfer, m_DoFArray, "m_DoFArray");
+}
 } // namespace human
 } // namespace motorig

@@ -20,8 +20,10 @@ struct HumanGoal
 
     // m_X, m_WeightT, m_WeightR: 56 bytes.
     static constexpr size_t kStoredSize = 56;
+    static constexpr const char* kTypeName = "HumanGoal";
     void TransferWrite(BinaryWriteTransfer& transfer) const;
     void TransferRead(BinaryReadTransfer& transfer);
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 struct HandPose
@@ -35,8 +37,10 @@ struct HandPose
     float m_InOut = 0.0f;
     float m_Grab = 0.0f;
 
+    static constexpr const char* kTypeName = "HandPose";
     void TransferWrite(BinaryWriteTransfer& transfer) const;
     void TransferRead(BinaryReadTransfer& transfer);
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 // Constructed as the default pose: identity transforms, every weight, look-at value and degree of
@@ -54,9 +58,11 @@ struct HumanPose
     HandPose m_RightHandPose;
     float m_DoFArray[kDoFCount] = {};
 
+    static constexpr const char* kTypeName = "HumanPose";
     // Fixed arrays with their counts 4, 20, 20 and 52: 816 bytes.
     void TransferWrite(BinaryWriteTransfer& transfer) const;
     void TransferRead(BinaryReadTransfer& transfer);
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 } // namespace human
 

@@ -3,7 +3,10 @@
 // Binary transfer of the skeletal runtime's arrays: offset-pointer arrays (a count and a link to elements
 // in a chained allocator) and fixed-capacity arrays (N elements inside the record, stored as a count and
 // that many elements). Stored counts are checked against the bytes left before anything is allocated: a
-// refused count leaves the array empty and the read failed with the reader's corruption message.
+// refused count leaves the array empty and the read failed with the reader's corruption message. The
+// type-tree pass describes the same stored form: both kinds of array are an "Array" of "size" and "data",
+// under "vector" for offset-pointer arrays and "staticvector" for fixed ones, and a single link is an
+// "OffsetPtr" node whose one child "data" is the linked record.
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +15,7 @@
 
 #include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Foundation/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Foundation/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Motorig/Core/Memory.h"
 #include "Runtime/Motorig/Core/OffsetPtr.h"
 
@@ -154,5 +158,55 @@ template <class T, size_t N> void TransferReadFixedArray(BinaryReadTransfer& tra
     }
     if (count > n)
         transfer.GetCachedReader().Skip(uint64_t(count - n) * ArrayElementTraits<T>::kStoredSize);
+}
+
+// One field of the type tree: plain values as their scalar node, records as a node of their type name
+// around their own description.
+template <class T> void TransferTypeTreeField(TypeTreeBuildTransfer& transfer, T& field, const char* name)
+{
+    if constexpr (std::is_arithmetic_v<T>)
+        transfer.Transfer(field, name);
+    else
+    {
+        transfer.BeginNode(name, T::kTypeName, &field, kMetaNone);
+        field.TransferTypeTree(transfer);
+        transfer.EndNode();
+    }
+}
+
+// An array node of the given type whose element node describes a default element.
+template <class T>
+void TransferTypeTreeArray(TypeTreeBuildTransfer& transfer, const char* name, const char* arrayType)
+{
+    transfer.BeginNode(name, arrayType, nullptr, kMetaNone);
+    transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
+    T element{};
+    TransferTypeTreeField(transfer, element, "data");
+    transfer.EndArrayNode();
+    transfer.EndNode();
+}
+
+template <class T>
+void TransferTypeTreeOffsetPtrArray(TypeTreeBuildTransfer& transfer, const OffsetPtr<T>&, const char* name)
+{
+    TransferTypeTreeArray<T>(transfer, name, "vector");
+}
+
+template <class T, size_t N>
+void TransferTypeTreeFixedArray(TypeTreeBuildTransfer& transfer, T (&)[N], const char* name)
+{
+    TransferTypeTreeArray<T>(transfer, name, "staticvector");
+}
+
+// A single link: the linked record in place, or a default one when the link is empty (the binary passes
+// create the record there).
+template <class T>
+void TransferTypeTreeOffsetPtr(TypeTreeBuildTransfer& transfer, OffsetPtr<T>& link, const char* name)
+{
+    transfer.BeginNode(name, "OffsetPtr", &link, kMetaNone);
+    T defaults{};
+    T* target = link.Get();
+    TransferTypeTreeField(transfer, target != nullptr ? *target : defaults, "data");
+    transfer.EndNode();
 }
 } // namespace motorig

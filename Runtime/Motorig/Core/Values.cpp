@@ -51,4 +51,23 @@ ValueConstant* ConstructValueConstants(memory::Allocator& allocator, uint32_t n,
     ArrayElementTraits<ValueConstant>::Construct(first, n);
     return first;
 }
+
+void ValueDelta::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, m_Start, "m_Start");
+    TransferTypeTreeField(transfer, m_Stop, "m_Stop");
+}
+
+void ValueConstant::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, m_ID, "m_ID");
+    TransferTypeTreeField(transfer, m_TypeID, "m_TypeID");
+    TransferTypeTreeField(transfer, m_Type, "m_Type");
+    TransferTypeTreeField(transfer, m_Index, "m_Index");
+}
+
+void ValueArrayConstant::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeOffsetPtrArray(transfer, m_ValueArray, "m_ValueArray");
+}
 } // namespace motorig

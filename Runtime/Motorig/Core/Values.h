@@ -17,8 +17,10 @@ struct ValueDelta
     float m_Stop = 0.0f;
 
     static constexpr size_t kStoredSize = 8;
+    static constexpr const char* kTypeName = "ValueDelta";
     void TransferWrite(BinaryWriteTransfer& transfer) const;
     void TransferRead(BinaryReadTransfer& transfer);
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 // What a value-constant array read makes before the stored values replace it: (0, 0, 10, 0).
@@ -32,8 +34,10 @@ struct ValueConstant
     uint32_t m_Index = 0;
 
     static constexpr size_t kStoredSize = 16;
+    static constexpr const char* kTypeName = "ValueConstant";
     void TransferWrite(BinaryWriteTransfer& transfer) const;
     void TransferRead(BinaryReadTransfer& transfer);
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 template <> struct ArrayElementTraits<ValueDelta>
@@ -67,9 +71,11 @@ struct ValueArrayConstant
     uint32_t m_Count = 0;
     OffsetPtr<ValueConstant> m_ValueArray;
 
+    static constexpr const char* kTypeName = "ValueArrayConstant";
     // m_ValueArray: the count, then the elements.
     void TransferWrite(BinaryWriteTransfer& transfer) const;
     void TransferRead(BinaryReadTransfer& transfer, memory::Allocator& allocator);
+    void TransferTypeTree(TypeTreeBuildTransfer& transfer);
 };
 
 // n elements at the alignment, each (0, 0, 10, 0); null for n = 0 or when the allocator has no memory.

@@ -37,4 +37,19 @@ void xform::TransferRead(BinaryReadTransfer& transfer)
     value.s.TransferRead(transfer);
     *this = value;
 }
+
+void float4::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, x, "x");
+    TransferTypeTreeField(transfer, y, "y");
+    TransferTypeTreeField(transfer, z, "z");
+    TransferTypeTreeField(transfer, w, "w");
+}
+
+void xform::TransferTypeTree(TypeTreeBuildTransfer& transfer)
+{
+    TransferTypeTreeField(transfer, t, "t");
+    TransferTypeTreeField(transfer, q, "q");
+    TransferTypeTreeField(transfer, s, "s");
+}
 } // namespace motorig

@@ -22,10 +22,32 @@ const std::set<std::string> kReachedOutsideTheSlotTable = {
     "KavraEngine.Object::CompareBaseObjectsInternal",
 };
 
-// Registered for managed classes that are not converted yet (and so have no slots): none at present.
-const std::set<std::string> kAwaitingManagedCallers = {};
-// Whole groups registered ahead of their managed classes (Graphics waits for the managed Graphics class).
-const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics"};
+// Registered for managed classes that are not converted yet (and so have no slots): the animation event
+// calls, which the managed KavraEngine.AnimationEvent binds.
+const std::set<std::string> kAwaitingManagedCallers = {
+    "KavraEngine.AnimationEvent::Create",
+    "KavraEngine.AnimationEvent::Destroy",
+    "KavraEngine.AnimationEvent::get_data",
+    "KavraEngine.AnimationEvent::set_data",
+    "KavraEngine.AnimationEvent::get_stringParameter",
+    "KavraEngine.AnimationEvent::set_stringParameter",
+    "KavraEngine.AnimationEvent::get_floatParameter",
+    "KavraEngine.AnimationEvent::set_floatParameter",
+    "KavraEngine.AnimationEvent::get_intParameter",
+    "KavraEngine.AnimationEvent::set_intParameter",
+    "KavraEngine.AnimationEvent::get_objectReferenceParameter",
+    "KavraEngine.AnimationEvent::set_objectReferenceParameter",
+    "KavraEngine.AnimationEvent::get_functionName",
+    "KavraEngine.AnimationEvent::set_functionName",
+    "KavraEngine.AnimationEvent::get_time",
+    "KavraEngine.AnimationEvent::set_time",
+    "KavraEngine.AnimationEvent::get_messageOptions",
+    "KavraEngine.AnimationEvent::set_messageOptions",
+    "KavraEngine.AnimationEvent::get_animationState",
+};
+// Whole groups registered ahead of their managed classes (Graphics waits for the managed Graphics class,
+// Animation for the managed legacy animation API).
+const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics", "Animation"};
 
 std::string CutAtParenthesis(const std::string& name)
 {
@@ -149,7 +171,8 @@ TEST(InternalCallLists, GroupSizes)
         {"Light", 5},        {"Texture", 24},    {"Transform", 31}, {"ScriptBehaviour", 10},
         {"Behaviour", 3},    {"Coroutine", 1},  {"AsyncOperation", 1},
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
-        {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"AnimationCurve", 5},      {"TimeRandomPrefs", 22},
+        {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"AnimationCurve", 24},      {"TimeRandomPrefs", 22},
+        {"Animation", 19},
         {"Input", 37},       {"WWW", 7},
         {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Camera", 43},
         {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 6}, {"LightmapSettings", 3},

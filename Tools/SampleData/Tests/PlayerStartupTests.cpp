@@ -148,7 +148,7 @@ const SeamRow kSetterRows[] = {
     {"SetIAudio", [] { return GetIAudio() != nullptr; }, kAbsent, "audio (Runtime/Audio)"},
     {"SetIPhysics2D", [] { return GetIPhysics2D() != nullptr; }, kInstalled, "2D physics module"},
     {"SetIAnimation", [] { return GetIAnimation() != nullptr; }, kAbsent, "legacy animation (Runtime/Animation)"},
-    {"SetIAnimationStateNetworkProvider", [] { return GetIAnimationStateNetworkProvider() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
+    {"SetIAnimationStateNetworkProvider", [] { return GetIAnimationStateNetworkProvider() != nullptr; }, kInstalled, "legacy animation (Runtime/Animation); networking's state synchronisation reads it"},
     {"SetColorSpaceSettingReader", [] { return GetColorSpaceSettingReader() != nullptr; }, kInstalled, "PlayerSettings class"},
     {"SetLinearRenderingSupportQuery", [] { return GetLinearRenderingSupportQuery() != nullptr; }, kAbsent, "graphics device layer (Runtime/GfxDevice back ends)"},
     {"SetMainInternalCallRegistration", [] { return GetMainInternalCallRegistration() != nullptr; }, kInstalled, "internal-call bindings"},
@@ -275,8 +275,8 @@ const LoopSlotRow kLoopSlotRows[] = {
     {kPhysics2DUpdate, kInstalled, "2D physics module"},
     {kPhysics2DFixedUpdate, kInstalled, "2D physics module"},
     {kNavigationUpdate, kAbsent, "navigation (Runtime/NavMesh)"},
-    {kAnimationUpdate, kAbsent, "legacy animation (Runtime/Animation)"},
-    {kLegacyAnimationUpdate, kAbsent, "legacy animation (Runtime/Animation)"},
+    {kAnimationUpdate, kInstalled, "legacy animation (Runtime/Animation)"},
+    {kLegacyAnimationUpdate, kInstalled, "legacy animation (Runtime/Animation)"},
     {kPrepareWorldSpaceCanvases, kAbsent, "UI canvas (Runtime/UI)"},
     {kPrepareScreenSpaceCanvases, kAbsent, "UI canvas (Runtime/UI)"},
     {kDrawScreenOverlayCanvases, kAbsent, "UI canvas (Runtime/UI)"},
@@ -324,7 +324,6 @@ struct MissingTypeRow
     const char* note;
 };
 const MissingTypeRow kMissingManagedTypes[] = {
-    {"KavraEngine.AnimationEvent", "legacy animation (Runtime/Animation)"},
     {"KavraEngine.AnimatorStateInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.AnimatorTransitionInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.CacheIndex", "managed web and cache API (Managed/KavraEngine)"},

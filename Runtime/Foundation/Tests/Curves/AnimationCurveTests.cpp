@@ -32,7 +32,7 @@ AnimationCurve Curve(std::initializer_list<Keyframe> keys, int pre = kWrapClamp,
     return curve;
 }
 
-std::vector<uint8_t> CurveBytes(std::initializer_list<Keyframe> keys, int pre, int post)
+std::vector<uint8_t> CurveBytes(const std::vector<Keyframe>& keys, int pre, int post)
 {
     std::vector<uint8_t> bytes;
     PutU32(bytes, uint32_t(keys.size()));
@@ -407,6 +407,43 @@ TEST(AnimationCurve, StoredKeysWithNaNTimesAreDroppedWithAnError)
     EXPECT_EQ(curve.GetKey(0).time, 0.0f);
     EXPECT_EQ(curve.GetKey(1).time, 1.0f);
     EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 5.0f);
+}
+
+TEST(AnimationCurve, StoredKeyOrderAndNaNTimesAtEveryPosition)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        std::vector<float> stored;
+        std::vector<float> read;
+        bool dropped;
+    };
+    const Row rows[] = {
+        {{0, 1, 1, 2}, {0, 1, 1, 2}, false}, // equal times keep their places
+        {{nan, 0, 1}, {0, 1}, true},         {{0, 1, nan}, {0, 1}, true},      {{nan}, {}, true},
+        {{2, 1, 0}, {0, 1, 2}, false},       {{1, nan, 0, nan}, {0, 1}, true},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<Keyframe> keys;
+        for (size_t i = 0; i < row.stored.size(); ++i)
+            keys.push_back(Key(row.stored[i], float(i)));
+        ScopedLogCapture capture;
+        AnimationCurve curve;
+        ReadValue(curve, CurveBytes(keys, 2, 2));
+        ASSERT_EQ(size_t(curve.GetKeyCount()), row.read.size()) << row.stored.size();
+        for (size_t i = 0; i < row.read.size(); ++i)
+            EXPECT_EQ(curve.GetKey(int(i)).time, row.read[i]) << i;
+        bool dropped = false;
+        for (const std::string& text : capture.Texts())
+            dropped |= text.find("not a number were dropped") != std::string::npos;
+        EXPECT_EQ(dropped, row.dropped) << row.stored.size();
+    }
+    // Equal stored times keep their stored order.
+    AnimationCurve curve;
+    ReadValue(curve, CurveBytes({Key(0, 5), Key(1, 6), Key(1, 7)}, 2, 2));
+    EXPECT_EQ(curve.GetKey(1).value, 6.0f);
+    EXPECT_EQ(curve.GetKey(2).value, 7.0f);
 }
 
 TEST(AnimationCurve, TruncatedStoredCurveReadsEmpty)

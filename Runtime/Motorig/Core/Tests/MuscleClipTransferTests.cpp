@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Tests/Serialize/TypeTreeWalk.h"
 #include "Runtime/Motorig/Core/Clip.h"
+#include "Runtime/Motorig/Core/Transfer.h"
 #include "Runtime/Motorig/Core/Tests/MotorigTestSupport.h"
 
 namespace
@@ -291,4 +294,83 @@ TEST(MuscleClipTransfer, ATruncatedStreamReadsZerosWithoutACrash)
         ReadBytes(shortened, &allocator, [&](BinaryReadTransfer& t) { read->TransferRead(t); });
         EXPECT_FALSE(read->m_Clip.IsNull()) << cut;
     }
+}
+
+TEST(MuscleClipTransfer, TheTypeTreeDescribesEveryWrittenByte)
+{
+    // A fresh constant (empty links, described by default records) and a filled one.
+    for (bool filled : {false, true})
+    {
+        ChainedAllocator allocator;
+        ClipMuscleConstant* constant =
+            filled ? MakeFilledConstant(allocator) : motorig::NewClipMuscleConstant(allocator);
+        TypeTreeNode root;
+        TypeTreeBuildTransfer builder(root, kTransferNone);
+        motorig::TransferTypeTreeField(builder, *constant, "Base");
+        ByteArray bytes = WriteConstant(*constant, allocator);
+        std::string failedAt;
+        size_t endedAt = 0;
+        EXPECT_TRUE(serializetest::TypeTreeCoversBytes(root, bytes.data(), bytes.size(), failedAt, endedAt))
+            << filled << " at " << failedAt << ", ended at " << endedAt << " of " << bytes.size();
+        EXPECT_EQ(root.m_Version, 2);
+    }
+}
+
+TEST(MuscleClipTransfer, TypeTreeNodesOfTheStoredRecords)
+{
+    ChainedAllocator allocator;
+    ClipMuscleConstant* constant = motorig::NewClipMuscleConstant(allocator);
+    TypeTreeNode root;
+    TypeTreeBuildTransfer builder(root, kTransferNone);
+    motorig::TransferTypeTreeField(builder, *constant, "Base");
+    struct Row
+    {
+        const char* path;
+        const char* type;
+        int byteSize;
+    };
+    const Row rows[] = {
+        {"m_DeltaPose", "HumanPose", -1},
+        {"m_DeltaPose.m_RootX.q.w", "float", 4},
+        {"m_DeltaPose.m_LookAtWeight", "float4", 16},
+        {"m_DeltaPose.m_GoalArray", "staticvector", -1},
+        {"m_DeltaPose.m_GoalArray.Array.size", "int", 4},
+        {"m_DeltaPose.m_GoalArray.Array.data", "HumanGoal", 56},
+        {"m_DeltaPose.m_LeftHandPose.m_DoFArray.Array.data", "float", 4},
+        {"m_DeltaPose.m_RightHandPose.m_Grab", "float", 4},
+        {"m_DeltaPose.m_DoFArray", "staticvector", -1},
+        {"m_MotionStopX", "xform", 48},
+        {"m_AverageSpeed", "float4", 16},
+        {"m_Clip", "OffsetPtr", -1},
+        {"m_Clip.data", "Clip", -1},
+        {"m_Clip.data.m_StreamedClip.data", "vector", -1},
+        {"m_Clip.data.m_StreamedClip.data.Array.data", "unsigned int", 4},
+        {"m_Clip.data.m_StreamedClip.curveCount", "unsigned int", 4},
+        {"m_Clip.data.m_DenseClip.m_FrameCount", "int", 4},
+        {"m_Clip.data.m_DenseClip.m_SampleArray.Array.data", "float", 4},
+        {"m_Clip.data.m_ConstantClip.data", "vector", -1},
+        {"m_Clip.data.m_Binding", "OffsetPtr", -1},
+        {"m_Clip.data.m_Binding.data", "ValueArrayConstant", -1},
+        {"m_Clip.data.m_Binding.data.m_ValueArray.Array.data", "ValueConstant", 16},
+        {"m_AverageAngularSpeed", "float", 4},
+        {"m_IndexArray", "staticvector", -1},
+        {"m_IndexArray.Array.data", "int", 4},
+        {"m_ValueArrayDelta.Array.data", "ValueDelta", 8},
+        {"m_Mirror", "bool", 1},
+        {"m_HeightFromFeet", "bool", 1},
+    };
+    for (const Row& row : rows)
+    {
+        const TypeTreeNode* node = FindTypeTreeNodeByPath(root, row.path);
+        ASSERT_NE(node, nullptr) << row.path;
+        EXPECT_STREQ(node->m_Type.c_str(), row.type) << row.path;
+        EXPECT_EQ(node->m_ByteSize, row.byteSize) << row.path;
+    }
+    // The ten flags close the record and the stream is padded after the last.
+    ASSERT_EQ(root.m_Children.size(), 26u);
+    EXPECT_STREQ(root.m_Children.back().m_Name.c_str(), "m_HeightFromFeet");
+    EXPECT_NE(root.m_Children.back().m_MetaFlag & kMetaAlignBytes, 0u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Mirror")->m_MetaFlag & kMetaAlignBytes, 0u);
+    // Describing the constant creates nothing in it.
+    EXPECT_TRUE(constant->m_Clip.IsNull());
 }
