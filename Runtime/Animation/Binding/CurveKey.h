@@ -1,0 +1,90 @@
+#pragma once
+
+// The distinct animated properties of a legacy Animation component's clips. Every curve of every clip
+// names a transform path, a component class, an attribute and, for scripts, the script; equal names
+// become one CurveKey with an index, so that every clip's curve writes through the one CurveTarget bound
+// for its key. Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <sparsehash/dense_hash_set>
+
+#include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+
+class Object;
+
+struct CurveKey
+{
+    EngineString path; // below the root; empty names the root
+    int classID = -1;
+    EngineString attribute;
+    Object* script = nullptr;
+    uint32_t hash = 0; // ComputeHash; 0 and 1 mark the set's empty and deleted slots
+    int index = 0;     // position in the set, given at first insertion
+
+    CurveKey() = default;
+    CurveKey(const char* path, int classID, const char* attribute, Object* script = nullptr);
+
+    // Fills hash from the path and the attribute (the class ID is not hashed).
+    void ComputeHash();
+    // ELF hash of the path, XOR 4, XOR the ELF hash of the attribute; results below 2 become 2. Clips cache
+    // it in their curve records.
+    static uint32_t ComputeHash(const char* path, const char* attribute);
+    // The classic ELF hash over the text's bytes taken as signed chars; 0 for the empty text.
+    static uint32_t ElfHash(const char* text);
+
+    bool operator==(const CurveKey& other) const
+    {
+        return hash == other.hash && classID == other.classID && script == other.script && path == other.path &&
+               attribute == other.attribute;
+    }
+};
+
+// The hash table library asks its allocator for the pre-C++11 member types.
+template <class T> class CurveKeySetAllocator : public StlAllocator<T, kMemTempAlloc>
+{
+public:
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using reference = T&;
+    using const_reference = const T&;
+    template <class U> struct rebind
+    {
+        using other = CurveKeySetAllocator<U>;
+    };
+
+    CurveKeySetAllocator() noexcept = default;
+    template <class U> CurveKeySetAllocator(const CurveKeySetAllocator<U>&) noexcept {}
+    size_type max_size() const { return size_t(-1) / sizeof(T); }
+};
+
+class CurveKeySet
+{
+public:
+    struct KeyHash
+    {
+        size_t operator()(const CurveKey& key) const { return key.hash; }
+    };
+    using Table = google::dense_hash_set<CurveKey, KeyHash, std::equal_to<CurveKey>, CurveKeySetAllocator<CurveKey>>;
+    using const_iterator = Table::const_iterator;
+
+    static constexpr size_t kInitialKeys = 1024;
+
+    CurveKeySet();
+
+    // The key's index: the one it was given when first inserted, or, for a new key, the number of keys
+    // the set held before. A key whose hash was not computed (below 2) is hashed first.
+    int Insert(const CurveKey& key);
+    size_t size() const { return m_Table.size(); }
+    bool empty() const { return m_Table.empty(); }
+    void clear() { m_Table.clear(); }
+    // In the table's own order, which is not the order of the indices.
+    const_iterator begin() const { return m_Table.begin(); }
+    const_iterator end() const { return m_Table.end(); }
+
+private:
+    Table m_Table;
+};
