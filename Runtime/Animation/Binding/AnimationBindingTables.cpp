@@ -192,35 +192,6 @@ AnimatablePropertyTable* AnimatablePropertyTable::CreateForScript(ScriptBehaviou
     return Create(klass, ClassID::ScriptBehaviour, entries);
 }
 
-int AnimatablePropertyTable::Bind(const GenericBinding& binding, Object& targetObject, uintptr_t base,
-                                  GenericCurveTarget& out) const
-{
-    out = GenericCurveTarget();
-    const AnimatablePropertyEntry* begin = m_Entries;
-    const AnimatablePropertyEntry* end = m_Entries + m_Count;
-    const AnimatablePropertyEntry* found =
-        std::lower_bound(begin, end, binding.attribute,
-                         [](const AnimatablePropertyEntry& entry, uint32_t hash) { return entry.hash < hash; });
-    if (found == end || found->hash != binding.attribute)
-        return kAnimationBindingFailed;
-    int valueType = kAnimationBindingFailed;
-    if (binding.isPPtrCurve == 0)
-    {
-        if (found->kind == GenericCurveTarget::kBoolField)
-            valueType = kAnimationBindingBool;
-        else if (found->kind == GenericCurveTarget::kFloatField)
-            valueType = kAnimationBindingFloat;
-    }
-    else if (found->kind == GenericCurveTarget::kObjectReferenceField)
-        valueType = found->classID;
-    if (valueType == kAnimationBindingFailed)
-        return kAnimationBindingFailed;
-    out.target = base + uintptr_t(found->offset);
-    out.kind = found->kind;
-    out.targetObject = &targetObject;
-    return valueType;
-}
-
 // The cache's binding half ----------------------------------------------------------------------------------
 
 AnimationBindingTables::AnimationBindingTables()

@@ -45,7 +45,46 @@ public:
     // and the target object; the value type is returned when the curve kind fits the entry (float curves
     // on float or bool fields, reference curves on reference fields). Otherwise the target is unbound
     // and -1 is returned.
-    int Bind(const GenericBinding& binding, Object& targetObject, uintptr_t base, GenericCurveTarget& out) const;
+    int Bind(const GenericBinding& binding, Object& targetObject, uintptr_t base, GenericCurveTarget& out) const
+    {
+        const AnimatablePropertyEntry* found = Find(binding.attribute);
+        int valueType = kAnimationBindingFailed;
+        if (found != nullptr)
+        {
+            if (binding.isPPtrCurve == 0)
+                valueType = found->kind == GenericCurveTarget::kFloatField  ? kAnimationBindingFloat
+                            : found->kind == GenericCurveTarget::kBoolField ? kAnimationBindingBool
+                                                                            : kAnimationBindingFailed;
+            else if (found->kind == GenericCurveTarget::kObjectReferenceField)
+                valueType = found->classID;
+        }
+        if (valueType == kAnimationBindingFailed)
+        {
+            out = GenericCurveTarget();
+            return kAnimationBindingFailed;
+        }
+        out.target = base + uintptr_t(found->offset);
+        out.kind = found->kind;
+        out.customBinding = nullptr;
+        out.targetObject = &targetObject;
+        return valueType;
+    }
+    // The first entry with the hash (a branchless lower bound over the sorted hashes), or null.
+    const AnimatablePropertyEntry* Find(uint32_t hash) const
+    {
+        if (m_Count == 0)
+            return nullptr;
+        const AnimatablePropertyEntry* first = m_Entries;
+        size_t length = size_t(m_Count);
+        while (length > 1)
+        {
+            const size_t half = length / 2;
+            first = first[half - 1].hash < hash ? first + half : first;
+            length -= half;
+        }
+        first += first->hash < hash ? 1 : 0;
+        return first != m_Entries + m_Count && first->hash == hash ? first : nullptr;
+    }
 
     ScriptingClassPtr GetScriptClass() const { return m_ScriptClass; }
     int GetClassID() const { return m_ClassID; }

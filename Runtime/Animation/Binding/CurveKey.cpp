@@ -32,29 +32,33 @@ void CurveKey::ComputeHash()
     hash = ComputeHash(path.c_str(), attribute.c_str());
 }
 
-CurveKeySet::CurveKeySet() : m_Table(kInitialKeys)
+CurveKeySet::CurveKeySet()
+    : m_Slots(kInitialKeys, SlotHash{&m_Keys}, SlotEqual{&m_Keys})
 {
-    CurveKey empty;
-    empty.hash = 0;
-    m_Table.set_empty_key(empty);
-    CurveKey deleted;
-    deleted.hash = 1;
-    m_Table.set_deleted_key(deleted);
+    m_Keys.reserve(kInitialKeys);
+    m_Slots.set_empty_key(kEmptySlot);
+    m_Slots.set_deleted_key(kDeletedSlot);
+}
+
+void CurveKeySet::clear()
+{
+    m_Slots.clear();
+    m_Keys.clear();
 }
 
 int CurveKeySet::Insert(const CurveKey& key)
 {
-    if (key.hash < 2)
-    {
-        CurveKey hashed = key;
-        hashed.ComputeHash();
-        return Insert(hashed);
-    }
-    const auto found = m_Table.find(key);
-    if (found != m_Table.end())
-        return found->index;
-    CurveKey added = key;
-    added.index = int(m_Table.size());
-    m_Table.insert(added);
-    return added.index;
+    // The key goes in at the next index; the table then either takes that index or answers the equal
+    // key's, and the tentative copy is dropped again.
+    const uint32_t index = uint32_t(m_Keys.size());
+    m_Keys.push_back(key);
+    CurveKey& added = m_Keys.back();
+    if (added.hash < 2)
+        added.ComputeHash();
+    added.index = int(index);
+    const auto inserted = m_Slots.insert(index);
+    if (inserted.second)
+        return int(index);
+    m_Keys.pop_back();
+    return int(*inserted.first);
 }

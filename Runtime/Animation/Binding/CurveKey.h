@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <sparsehash/dense_hash_set>
+#include <vector>
 
 #include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -61,30 +62,57 @@ public:
     size_type max_size() const { return size_t(-1) / sizeof(T); }
 };
 
+// The keys in insertion order (index i at position i) and a dense hash set of their positions hashed by
+// the keys' cached hashes: the table's slots are 4 bytes, so a set sized for 1024 keys costs little to
+// make, and walking the set visits the keys in index order.
 class CurveKeySet
 {
 public:
-    struct KeyHash
-    {
-        size_t operator()(const CurveKey& key) const { return key.hash; }
-    };
-    using Table = google::dense_hash_set<CurveKey, KeyHash, std::equal_to<CurveKey>, CurveKeySetAllocator<CurveKey>>;
-    using const_iterator = Table::const_iterator;
+    using Keys = std::vector<CurveKey, CurveKeySetAllocator<CurveKey>>;
+    using const_iterator = Keys::const_iterator;
 
     static constexpr size_t kInitialKeys = 1024;
 
     CurveKeySet();
+    CurveKeySet(const CurveKeySet&) = delete;
+    CurveKeySet& operator=(const CurveKeySet&) = delete;
 
     // The key's index: the one it was given when first inserted, or, for a new key, the number of keys
     // the set held before. A key whose hash was not computed (below 2) is hashed first.
     int Insert(const CurveKey& key);
-    size_t size() const { return m_Table.size(); }
-    bool empty() const { return m_Table.empty(); }
-    void clear() { m_Table.clear(); }
-    // In the table's own order, which is not the order of the indices.
-    const_iterator begin() const { return m_Table.begin(); }
-    const_iterator end() const { return m_Table.end(); }
+    size_t size() const { return m_Keys.size(); }
+    bool empty() const { return m_Keys.empty(); }
+    void clear();
+    const_iterator begin() const { return m_Keys.begin(); }
+    const_iterator end() const { return m_Keys.end(); }
+
+    // The table's hash of a key: its cached hash.
+    struct KeyHash
+    {
+        size_t operator()(const CurveKey& key) const { return key.hash; }
+    };
 
 private:
-    Table m_Table;
+    static constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+    static constexpr uint32_t kDeletedSlot = 0xFFFFFFFEu;
+    struct SlotHash
+    {
+        const Keys* keys;
+        size_t operator()(uint32_t slot) const { return (*keys)[slot].hash; }
+    };
+    struct SlotEqual
+    {
+        const Keys* keys;
+        bool operator()(uint32_t a, uint32_t b) const
+        {
+            if (a == b)
+                return true;
+            if (a >= kDeletedSlot || b >= kDeletedSlot)
+                return false;
+            return (*keys)[a] == (*keys)[b];
+        }
+    };
+
+    Keys m_Keys;
+    google::dense_hash_set<uint32_t, SlotHash, SlotEqual, CurveKeySetAllocator<uint32_t>> m_Slots;
 };

@@ -150,8 +150,24 @@ TEST_F(GenericBindingTest, ComponentFieldsBindByTheirDottedPathHash)
     tables.BindGenericFloat(Float(4, "m_LocalScale.y"), child->GetTransform(), again);
     EXPECT_EQ(tables.GetClassPropertyTable(4), table);
     EXPECT_EQ(again.Address<float>(), &child->GetTransform().GetLocalScale().y);
+    ASSERT_GT(table->GetEntryCount(), 3);
     for (int i = 1; i < table->GetEntryCount(); ++i)
         EXPECT_LE(table->GetEntries()[i - 1].hash, table->GetEntries()[i].hash);
+    // Every entry is found by its hash; hashes between and beyond the entries find nothing.
+    for (int i = 0; i < table->GetEntryCount(); ++i)
+    {
+        const uint32_t hash = table->GetEntries()[i].hash;
+        ASSERT_NE(table->Find(hash), nullptr) << i;
+        EXPECT_EQ(table->Find(hash)->hash, hash);
+        if (i + 1 == table->GetEntryCount() || table->GetEntries()[i + 1].hash > hash + 1)
+        {
+            EXPECT_EQ(table->Find(hash + 1), nullptr) << i;
+        }
+    }
+    if (table->GetEntries()[0].hash > 0)
+    {
+        EXPECT_EQ(table->Find(0), nullptr);
+    }
     EXPECT_EQ(tables.GetClassPropertyTable(236), nullptr);
     EXPECT_EQ(tables.GetClassPropertyTable(-1), nullptr);
 }
