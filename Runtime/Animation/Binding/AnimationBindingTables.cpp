@@ -222,14 +222,25 @@ const AnimatablePropertyTable* AnimationBindingTables::GetClassPropertyTable(int
     return classID >= 0 && classID < kClassIDCount ? m_ClassTables[classID] : nullptr;
 }
 
-int AnimationBindingTables::BindGenericFloat(const GenericBinding& binding, Transform& transform,
-                                             GenericCurveTarget& out)
+bool AnimationBindingTables::BindCustomOrScript(const GenericBinding& binding, Transform& transform,
+                                                GenericCurveTarget& out, int& result)
 {
     out = GenericCurveTarget();
     if (binding.customType != 0)
-        return BindCustom(binding, transform, out);
-    if (binding.classID == ClassID::ScriptBehaviour)
-        return BindScriptProperty(binding, transform, out);
+        result = BindCustom(binding, transform, out);
+    else if (binding.classID == ClassID::ScriptBehaviour)
+        result = BindScriptProperty(binding, transform, out);
+    else
+        return false;
+    return true;
+}
+
+int AnimationBindingTables::BindGenericFloat(const GenericBinding& binding, Transform& transform,
+                                             GenericCurveTarget& out)
+{
+    int result = kAnimationBindingFailed;
+    if (BindCustomOrScript(binding, transform, out, result))
+        return result;
     if (binding.classID == kAnimatorClassID)
         return kAnimationBindingFloat;
     if (binding.classID == ClassID::GameObject)
@@ -246,12 +257,9 @@ int AnimationBindingTables::BindGenericFloat(const GenericBinding& binding, Tran
 int AnimationBindingTables::BindGenericReference(const GenericBinding& binding, Transform& transform,
                                                  GenericCurveTarget& out)
 {
-    out = GenericCurveTarget();
-    if (binding.customType != 0)
-        return BindCustom(binding, transform, out);
-    if (binding.classID == ClassID::ScriptBehaviour)
-        return BindScriptProperty(binding, transform, out);
-    return kAnimationBindingFailed;
+    int result = kAnimationBindingFailed;
+    BindCustomOrScript(binding, transform, out, result);
+    return result;
 }
 
 int AnimationBindingTables::BindCustom(const GenericBinding& binding, Transform& transform, GenericCurveTarget& out)

@@ -123,6 +123,9 @@ public:
     const std::vector<AnimatablePropertyTable*>& GetScriptPropertyTables() const { return m_ScriptTables; }
 
 private:
+    // The first two steps of both binds: custom types, then scripts. False (out unbound) when neither
+    // applies.
+    bool BindCustomOrScript(const GenericBinding& binding, Transform& transform, GenericCurveTarget& out, int& result);
     int BindCustom(const GenericBinding& binding, Transform& transform, GenericCurveTarget& out);
     int BindScriptProperty(const GenericBinding& binding, Transform& transform, GenericCurveTarget& out);
     int BindComponentProperty(const GenericBinding& binding, Transform& transform, GenericCurveTarget& out);

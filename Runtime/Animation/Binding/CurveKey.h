@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Containers/EngineString.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/SparseHashAllocator.h"
 
 class Object;
 
@@ -42,25 +42,7 @@ struct CurveKey
     }
 };
 
-// The hash table library asks its allocator for the pre-C++11 member types.
-template <class T> class CurveKeySetAllocator : public StlAllocator<T, kMemTempAlloc>
-{
-public:
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-    template <class U> struct rebind
-    {
-        using other = CurveKeySetAllocator<U>;
-    };
-
-    CurveKeySetAllocator() noexcept = default;
-    template <class U> CurveKeySetAllocator(const CurveKeySetAllocator<U>&) noexcept {}
-    size_type max_size() const { return size_t(-1) / sizeof(T); }
-};
+template <class T> using CurveKeySetAllocator = SparseHashAllocator<T, kMemTempAlloc>;
 
 // The keys in insertion order (index i at position i) and a dense hash set of their positions hashed by
 // the keys' cached hashes: the table's slots are 4 bytes, so a set sized for 1024 keys costs little to

@@ -5,15 +5,12 @@
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/Support/PropertyShaderBuilder.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
-#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderBuilding.h"
-#include "Runtime/Shaders/SubShader.h"
 
 namespace
 {
@@ -21,26 +18,6 @@ namespace
 constexpr uint32_t kColorHash = 0x0daf8b71u;
 constexpr uint32_t kMainTexSTHash = 0x0686c589u;
 constexpr uint32_t kGlossinessHash = 0x03d467ddu;
-
-// Every shader it builds declares the colour "_Color" and the float "_Glossiness", so that materials on it
-// hold those properties.
-class PropertyShaderBuilder : public Surfex::IShaderBuilder
-{
-public:
-    Surfex::RuntimeShader* ParseAndBuildShader(const char*, size_t, Surfex::ShaderReferenceIDs&, bool, int, Shader*,
-                                               ShaderErrors&) override
-    {
-        auto* runtime = KAVRA_NEW(Surfex::RuntimeShader, kMemShader)();
-        auto* sheet = KAVRA_NEW(Surfex::PropertySheet, kMemShader)();
-        const ShaderPropertyNameID color = ShaderPropertyName::Init("_Color");
-        sheet->SetVectorFloats(color, 0.0f, 0.0f, 0.0f, 0.0f);
-        sheet->AddColorProperty(color);
-        sheet->SetFloat(ShaderPropertyName::Init("_Glossiness"), 0.0f);
-        runtime->SetPropertySheet(sheet);
-        runtime->AddSubShader(KAVRA_NEW(Surfex::SubShader, kMemShader)());
-        return runtime;
-    }
-};
 
 class RendererAnimationBindingTest : public cameratest::CameraTest
 {
@@ -96,7 +73,7 @@ protected:
         return bound;
     }
 
-    PropertyShaderBuilder builder;
+    cameratest::PropertyShaderBuilder builder;
     Surfex::IShaderBuilder* previousBuilder = nullptr;
 };
 

@@ -2,7 +2,7 @@
 
 // Fixture of the curve-binding tests: the camera test start-up (renderers, cameras, lights, meshes) with
 // shaders and materials, the animation binding caches made as the engine's static start-up makes them,
-// hierarchies built in code, and a shader builder whose shaders declare "_Color" and "_Glossiness".
+// hierarchies built in code, and shaders whose materials hold "_Color" and "_Glossiness".
 
 #include <gtest/gtest.h>
 
@@ -17,37 +17,16 @@
 #include "Runtime/Animation/Binding/CurveKey.h"
 #include "Runtime/Camera/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/Support/PropertyShaderBuilder.h"
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
 #include "Runtime/Foundation/Utilities/CRC32.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderBuilding.h"
-#include "Runtime/Shaders/SubShader.h"
 
 namespace bindingtest
 {
-class ColorShaderBuilder : public Surfex::IShaderBuilder
-{
-public:
-    Surfex::RuntimeShader* ParseAndBuildShader(const char*, size_t, Surfex::ShaderReferenceIDs&, bool, int, Shader*,
-                                               ShaderErrors&) override
-    {
-        auto* runtime = KAVRA_NEW(Surfex::RuntimeShader, kMemShader)();
-        auto* sheet = KAVRA_NEW(Surfex::PropertySheet, kMemShader)();
-        const ShaderPropertyNameID color = ShaderPropertyName::Init("_Color");
-        sheet->SetVectorFloats(color, 0.0f, 0.0f, 0.0f, 0.0f);
-        sheet->AddColorProperty(color);
-        sheet->SetFloat(ShaderPropertyName::Init("_Glossiness"), 0.0f);
-        runtime->SetPropertySheet(sheet);
-        runtime->AddSubShader(KAVRA_NEW(Surfex::SubShader, kMemShader)());
-        return runtime;
-    }
-};
-
 // zlib's CRC-32 of a text: the peer the engine's path and attribute hashes are checked against.
 inline uint32_t ZlibCRC(const char* text)
 {
@@ -122,7 +101,7 @@ protected:
         return *mesh;
     }
 
-    ColorShaderBuilder builder;
+    cameratest::PropertyShaderBuilder builder;
     Surfex::IShaderBuilder* previousBuilder = nullptr;
 };
 } // namespace bindingtest
