@@ -16,7 +16,7 @@
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Mesh.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
-#include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/MeshTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
@@ -43,49 +43,10 @@ namespace
 {
 namespace ke = kavraengine;
 
-class ManagedMeshRendererTest : public EngineTest
+class ManagedMeshRendererTest : public ManagedMeshTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterGraphicsClasses();
-        RegisterShaderClasses();
-        RegisterCameraClasses();
-    }
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        SetGfxDevice(&device);
-        CommonScriptingClasses& common = GetScriptManagerRecord().commonClasses;
-        common.int_32 = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Int32");
-        common.vector2 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector2");
-        common.vector3 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector3");
-        common.color32 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color32");
-    }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        SetGfxDevice(nullptr);
-    }
-
     template <class T> static T* W(::Object* object) { return static_cast<T*>(ScriptingWrapperForObject(object)); }
-    template <class T> static vantor::ManagedArray* ValueArray(const std::vector<T>& values)
-    {
-        vantor::ManagedArray* array = vantor::ArrayNew(vantor::TypeTraits<T>::Get(), int32_t(values.size()));
-        if (!values.empty())
-            std::memcpy(vantor::ArrayElementAddress(array, 0, int32_t(sizeof(T))), values.data(),
-                        values.size() * sizeof(T));
-        return array;
-    }
-    template <class T> static std::vector<T> Values(vantor::ManagedArray* array)
-    {
-        std::vector<T> values(vantor::ArrayGetLength(array));
-        if (!values.empty())
-            std::memcpy(values.data(), vantor::ArrayElementAddress(array, 0, int32_t(sizeof(T))),
-                        values.size() * sizeof(T));
-        return values;
-    }
-    static ::Mesh* Native(ke::Mesh* mesh) { return dynamic_cast<::Mesh*>(::Object::LookupInstanceID(mesh->GetInstanceID())); }
 
     // A quad of four coloured vertices in two triangles, made by a script.
     static ke::Mesh* MakeQuad()
@@ -109,8 +70,6 @@ protected:
         object = CreateGameObjectWithComponents("Skid", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         return object->QueryComponent<::MeshRenderer>();
     }
-
-    GfxDeviceRecorder device;
 };
 
 TEST_F(ManagedMeshRendererTest, AScriptMadeMeshHoldsItsChannelsAndTriangles)

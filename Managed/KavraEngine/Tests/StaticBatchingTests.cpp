@@ -10,7 +10,7 @@
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Rendering/Mesh.h"
 #include "Managed/KavraEngine/Rendering/StaticBatching.h"
-#include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/MeshTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -31,42 +31,9 @@ namespace ke = kavraengine;
 using MeshRecord = ke::MeshSubsetCombineUtility::MeshInstance;
 using SubMeshRecord = ke::MeshSubsetCombineUtility::SubMeshInstance;
 
-class ManagedStaticBatchingTest : public EngineTest
+class ManagedStaticBatchingTest : public ManagedMeshTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterGraphicsClasses();
-        RegisterShaderClasses();
-        RegisterCameraClasses();
-    }
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        SetGfxDevice(&device);
-        CommonScriptingClasses& common = GetScriptManagerRecord().commonClasses;
-        common.int_32 = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Int32");
-        common.vector3 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector3");
-    }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        SetGfxDevice(nullptr);
-    }
-
-    template <class T> static vantor::ManagedArray* ValueArray(const std::vector<T>& values)
-    {
-        vantor::ManagedArray* array = vantor::ArrayNew(vantor::TypeTraits<T>::Get(), int32_t(values.size()));
-        if (!values.empty())
-            std::memcpy(vantor::ArrayElementAddress(array, 0, int32_t(sizeof(T))), values.data(),
-                        values.size() * sizeof(T));
-        return array;
-    }
-    static ::Mesh* Native(ke::Mesh* mesh)
-    {
-        return mesh != nullptr ? dynamic_cast<::Mesh*>(::Object::LookupInstanceID(mesh->GetInstanceID())) : nullptr;
-    }
-
     // A script-made triangle at (0,0,0), (1,0,0), (0,1,0).
     static ke::Mesh* MakeTriangle()
     {
@@ -109,8 +76,6 @@ protected:
         mesh.GetSubMeshTriangles(indices, index);
         return indices;
     }
-
-    GfxDeviceRecorder device;
 };
 
 TEST_F(ManagedStaticBatchingTest, TwoMeshRecordsMakeOneMeshWithASubMeshPerRecord)
