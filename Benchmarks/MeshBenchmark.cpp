@@ -5,7 +5,9 @@
 //   accumulation loop over the same vertex block and a ready triangle list (goal: at most 1.2 times the
 //   loop);
 // - SetIndices of 300,000 16-bit indices (checks, copy, vertex range and bounds of the sub-mesh) beside
-//   memcpy of the same bytes.
+//   memcpy of the same bytes;
+// - through the managed API on a 65,000-vertex mesh: get_vertices, set_vertices, set_colors32 and
+//   get_triangles, each beside memcpy of the same bytes (goal: at least half of memcpy's bytes per second).
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +15,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Benchmarks/KavraEngineStart.h"
+#include "Managed/KavraEngine/Math/Color32.h"
+#include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Rendering/Mesh.h"
+#include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -85,15 +92,21 @@ const Grid& GetGrid()
     return grid;
 }
 
+// The engine image and the scripting engine (the managed rows call into the meshes' bindings), with the
+// graphics classes; the element classes of the arrays the mesh bindings make.
 void StartMeshes()
 {
     static BenchmarkDevice device;
     static const bool s_Started = []
     {
-        objectmodeltest::StartObjectModel();
-        RegisterGraphicsClasses();
-        RunClassRegisterCallbacks();
+        kavraengine::RegisterKavraEngineImage();
+        InstallMainInternalCallList();
+        StartScriptingEngine(&RegisterGraphicsClasses);
         SetGfxDevice(&device);
+        CommonScriptingClasses& common = GetScriptManagerRecord().commonClasses;
+        common.int_32 = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Int32");
+        common.vector3 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector3");
+        common.color32 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color32");
         return true;
     }();
     (void)s_Started;
@@ -216,7 +229,128 @@ void MemcpyIndices(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kSetIndicesCount * 2);
 }
 BENCHMARK(MemcpyIndices)->Unit(benchmark::kMicrosecond);
+// Through the managed API -----------------------------------------------------------------------------------
+
+namespace ke = kavraengine;
+constexpr int32_t kManagedVertices = 65000;
+constexpr int32_t kManagedIndices = 64998; // 21,666 triangles
+
+struct ManagedMesh
+{
+    ke::Mesh* mesh = nullptr;
+    vantor::ManagedArray* positions = nullptr;
+    vantor::ManagedArray* colors = nullptr;
+    uint64_t pins[3] = {};
+};
+
+template <class T> vantor::ManagedArray* NewValueArray(int32_t count)
+{
+    return vantor::ArrayNew(vantor::TypeTraits<T>::Get(), count);
+}
+
+template <class T> T* Elements(vantor::ManagedArray* array)
+{
+    return reinterpret_cast<T*>(vantor::ArrayElementAddress(array, 0, int32_t(sizeof(T))));
+}
+
+// A script-made mesh of 65,000 positions and colours and 64,998 indices; the wrapper and the source arrays
+// are pinned for the whole run.
+const ManagedMesh& GetManagedMesh()
+{
+    static const ManagedMesh managed = []
+    {
+        StartMeshes();
+        ManagedMesh m;
+        m.mesh = vantor::New<ke::Mesh>();
+        m.mesh->Construct();
+        m.positions = NewValueArray<ke::Vector3>(kManagedVertices);
+        m.colors = NewValueArray<ke::Color32>(kManagedVertices);
+        ke::Vector3* p = Elements<ke::Vector3>(m.positions);
+        ke::Color32* c = Elements<ke::Color32>(m.colors);
+        for (int32_t i = 0; i < kManagedVertices; ++i)
+        {
+            p[i] = ke::Vector3{float(i % 255), float(i / 255), 0.5f};
+            c[i] = ke::Color32{uint8_t(i), uint8_t(i >> 8), 7, 255};
+        }
+        vantor::ManagedArray* triangles = NewValueArray<int32_t>(kManagedIndices);
+        int32_t* t = Elements<int32_t>(triangles);
+        for (int32_t i = 0; i < kManagedIndices; ++i)
+            t[i] = i;
+        m.mesh->set_vertices(m.positions);
+        m.mesh->set_colors32(m.colors);
+        m.mesh->set_triangles(triangles);
+        m.pins[0] = ScriptingGCHandleNew(m.mesh);
+        m.pins[1] = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m.positions));
+        m.pins[2] = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m.colors));
+        return m;
+    }();
+    return managed;
+}
+
+void CopyBytes(benchmark::State& state, size_t bytes)
+{
+    std::vector<uint8_t> source(bytes, 3);
+    std::vector<uint8_t> target(bytes);
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void ManagedGetVertices(benchmark::State& state)
+{
+    const ManagedMesh& m = GetManagedMesh();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(m.mesh->get_vertices());
+    state.SetBytesProcessed(int64_t(state.iterations()) * kManagedVertices * 12);
+}
+void MemcpyVertices(benchmark::State& state) { CopyBytes(state, size_t(kManagedVertices) * 12); }
+BENCHMARK(ManagedGetVertices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemcpyVertices)->Unit(benchmark::kMicrosecond);
+
+void ManagedSetVertices(benchmark::State& state)
+{
+    const ManagedMesh& m = GetManagedMesh();
+    for (auto _ : state)
+    {
+        m.mesh->set_vertices(m.positions);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kManagedVertices * 12);
+}
+BENCHMARK(ManagedSetVertices)->Unit(benchmark::kMicrosecond);
+
+void ManagedSetColors32(benchmark::State& state)
+{
+    const ManagedMesh& m = GetManagedMesh();
+    for (auto _ : state)
+    {
+        m.mesh->set_colors32(m.colors);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kManagedVertices * 4);
+}
+void MemcpyColors(benchmark::State& state) { CopyBytes(state, size_t(kManagedVertices) * 4); }
+BENCHMARK(ManagedSetColors32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemcpyColors)->Unit(benchmark::kMicrosecond);
+
+void ManagedGetTriangles(benchmark::State& state)
+{
+    const ManagedMesh& m = GetManagedMesh();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(m.mesh->get_triangles());
+    state.SetBytesProcessed(int64_t(state.iterations()) * kManagedIndices * 4);
+}
+void MemcpyTriangles(benchmark::State& state) { CopyBytes(state, size_t(kManagedIndices) * 4); }
+BENCHMARK(ManagedGetTriangles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemcpyTriangles)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RecalculateNormals", "PlainNormalLoop", "<= 1.2"},
-                                 {"SetIndices", "MemcpyIndices"})
+                                 {"SetIndices", "MemcpyIndices"},
+                                 {"ManagedGetVertices", "MemcpyVertices", "<= 2"},
+                                 {"ManagedSetVertices", "MemcpyVertices", "<= 2"},
+                                 {"ManagedSetColors32", "MemcpyColors", "<= 2"},
+                                 {"ManagedGetTriangles", "MemcpyTriangles", "<= 2"})

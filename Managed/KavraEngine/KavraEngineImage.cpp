@@ -58,6 +58,7 @@
 #include "Managed/KavraEngine/Rendering/Light.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Mesh.h"
+#include "Managed/KavraEngine/Rendering/StaticBatching.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Managed/KavraEngine/Rendering/QualitySettings.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
@@ -100,6 +101,10 @@ const vantor::DescribeFn kClasses[] = {
     &MeshFilter::VantorDescribe,
     &Mesh::VantorDescribe,
     &BoneWeight::VantorDescribe,
+    &MeshSubsetCombineUtility::VantorDescribe,
+    &MeshSubsetCombineUtility::MeshInstance::VantorDescribe,
+    &MeshSubsetCombineUtility::SubMeshInstance::VantorDescribe,
+    &StaticBatchingUtility::VantorDescribe,
     &Sprite::VantorDescribe,
     &SpriteRenderer::VantorDescribe,
     &sprites::DataUtility::VantorDescribe,

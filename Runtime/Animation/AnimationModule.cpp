@@ -2,9 +2,15 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Binding/AnimationBindingTables.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
+
+// The binding caches live from the engine's static start-up to its clean-up.
+static StaticInitCleanupRegistration s_BindingCachesRegistration(&InitializeAnimationBindingCaches,
+                                                                 &CleanupAnimationBindingCaches, 0);
 
 void RegisterAnimationModule()
 {

@@ -19,9 +19,9 @@ RendererAnimationBinding* s_MaterialSlotBinding = nullptr;
 RendererMaterialAnimationBinding* s_MaterialPropertyBinding = nullptr;
 SpriteRendererAnimationBinding* s_SpriteBinding = nullptr;
 
-Renderer* BoundRenderer(const BoundCurve& bind)
+Renderer* BoundRenderer(const GenericCurveTarget& target)
 {
-    return dynamic_cast<Renderer*>(bind.targetObject);
+    return dynamic_cast<Renderer*>(target.targetObject);
 }
 
 bool StartsWith(const char* text, const char* prefix)
@@ -68,8 +68,8 @@ int ComponentOf(char c, uint32_t& kind)
 
 // Material slots -----------------------------------------------------------------------------------------------
 
-bool RendererAnimationBinding::GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                                               GenericBinding& outBinding) const
+bool RendererAnimationBinding::ParseAttribute(const EngineString& attribute, bool isReferenceCurve,
+                                              GenericBinding& outBinding) const
 {
     const char* text = attribute.c_str();
     if (!isReferenceCurve || attribute.empty() || std::strchr(text, '[') == nullptr ||
@@ -92,32 +92,32 @@ bool RendererAnimationBinding::GenerateBinding(const EngineString& attribute, bo
     return true;
 }
 
-int RendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& outBind) const
+int RendererAnimationBinding::Bind(Object&, const GenericBinding& binding, uint32_t& outWord) const
 {
-    outBind.attribute = binding.attribute;
+    outWord = binding.attribute;
     return ClassID::Material;
 }
 
-void RendererAnimationBinding::SetObjectReferenceValue(const BoundCurve& bind, int instanceID) const
+void RendererAnimationBinding::SetReference(const GenericCurveTarget& target, int instanceID) const
 {
-    Renderer* renderer = BoundRenderer(bind);
-    if (renderer == nullptr || bind.attribute >= uint32_t(renderer->GetMaterialCount()))
+    Renderer* renderer = BoundRenderer(target);
+    if (renderer == nullptr || target.Word() >= uint32_t(renderer->GetMaterialCount()))
         return;
-    renderer->SetMaterialAtIndex(instanceID, int(bind.attribute));
+    renderer->SetMaterialAtIndex(instanceID, int(target.Word()));
 }
 
-Object* RendererAnimationBinding::GetObjectReferenceValue(const BoundCurve& bind) const
+int RendererAnimationBinding::GetReference(const GenericCurveTarget& target) const
 {
-    Renderer* renderer = BoundRenderer(bind);
-    if (renderer == nullptr || bind.attribute >= uint32_t(renderer->GetMaterialCount()))
-        return nullptr;
-    return renderer->GetMaterial(int(bind.attribute)).Get();
+    Renderer* renderer = BoundRenderer(target);
+    if (renderer == nullptr || target.Word() >= uint32_t(renderer->GetMaterialCount()))
+        return 0;
+    return renderer->GetMaterialInstanceID(int(target.Word()));
 }
 
 // Material properties ----------------------------------------------------------------------------------------
 
-bool RendererMaterialAnimationBinding::GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                                                       GenericBinding& outBinding) const
+bool RendererMaterialAnimationBinding::ParseAttribute(const EngineString& attribute, bool isReferenceCurve,
+                                                      GenericBinding& outBinding) const
 {
     const char* text = attribute.c_str();
     if (isReferenceCurve || !StartsWith(text, kMaterialPropertyPrefix))
@@ -145,23 +145,23 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const EngineString& attri
     return true;
 }
 
-int RendererMaterialAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& outBind) const
+int RendererMaterialAnimationBinding::Bind(Object&, const GenericBinding& binding, uint32_t& outWord) const
 {
     ShaderPropertyNameID id = -1;
     ShaderPropertyName::FindByNameHash(id, binding.attribute & kMaterialPropertyNameMask);
-    outBind.attribute = (uint32_t(id) & kMaterialPropertyNameMask) | (binding.attribute & ~kMaterialPropertyNameMask);
+    outWord = (uint32_t(id) & kMaterialPropertyNameMask) | (binding.attribute & ~kMaterialPropertyNameMask);
     return kAnimationBindingFloat;
 }
 
-void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bind, float value) const
+void RendererMaterialAnimationBinding::SetFloat(const GenericCurveTarget& target, float value) const
 {
-    Renderer* renderer = BoundRenderer(bind);
+    Renderer* renderer = BoundRenderer(target);
     if (renderer == nullptr)
         return;
-    const ShaderPropertyNameID property = ShaderPropertyNameID(bind.attribute & kMaterialPropertyNameMask);
-    const int component = int((bind.attribute >> 28) & 3u);
+    const ShaderPropertyNameID property = ShaderPropertyNameID(target.Word() & kMaterialPropertyNameMask);
+    const int component = int((target.Word() >> 28) & 3u);
     RendererPropertyBlock& block = renderer->GetOrCreatePropertyBlock();
-    switch (bind.attribute >> 30)
+    switch (target.Word() >> 30)
     {
     case kMaterialPropertyVectorComponent:
         block.ReplaceFloatComponent(property, 4, component, value);
@@ -178,14 +178,14 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bind, flo
     renderer->UpdateCustomPropertiesHash();
 }
 
-float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bind) const
+float RendererMaterialAnimationBinding::GetFloat(const GenericCurveTarget& target) const
 {
-    Renderer* renderer = BoundRenderer(bind);
+    Renderer* renderer = BoundRenderer(target);
     if (renderer == nullptr)
         return 0.0f;
-    const ShaderPropertyNameID property = ShaderPropertyNameID(bind.attribute & kMaterialPropertyNameMask);
-    const int component = int((bind.attribute >> 28) & 3u);
-    const uint32_t kind = bind.attribute >> 30;
+    const ShaderPropertyNameID property = ShaderPropertyNameID(target.Word() & kMaterialPropertyNameMask);
+    const int component = int((target.Word() >> 28) & 3u);
+    const uint32_t kind = target.Word() >> 30;
     if (const RendererPropertyBlock* block = renderer->GetPropertyBlock())
     {
         if (kind == kMaterialPropertyVectorComponent)
@@ -220,8 +220,8 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bind) co
 
 // Sprite ----------------------------------------------------------------------------------------------------
 
-bool SpriteRendererAnimationBinding::GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                                                     GenericBinding& outBinding) const
+bool SpriteRendererAnimationBinding::ParseAttribute(const EngineString& attribute, bool isReferenceCurve,
+                                                    GenericBinding& outBinding) const
 {
     if (!isReferenceCurve || attribute != "m_Sprite")
         return false;
@@ -229,21 +229,22 @@ bool SpriteRendererAnimationBinding::GenerateBinding(const EngineString& attribu
     return true;
 }
 
-int SpriteRendererAnimationBinding::BindValue(Object&, const GenericBinding&, BoundCurve&) const
+int SpriteRendererAnimationBinding::Bind(Object&, const GenericBinding&, uint32_t& outWord) const
 {
+    outWord = 0;
     return ClassID::Sprite;
 }
 
-void SpriteRendererAnimationBinding::SetObjectReferenceValue(const BoundCurve& bind, int instanceID) const
+void SpriteRendererAnimationBinding::SetReference(const GenericCurveTarget& target, int instanceID) const
 {
-    if (auto* renderer = dynamic_cast<SpriteRenderer*>(bind.targetObject))
+    if (auto* renderer = dynamic_cast<SpriteRenderer*>(target.targetObject))
         renderer->SetSprite(PPtr<Sprite>::FromInstanceID(instanceID));
 }
 
-Object* SpriteRendererAnimationBinding::GetObjectReferenceValue(const BoundCurve& bind) const
+int SpriteRendererAnimationBinding::GetReference(const GenericCurveTarget& target) const
 {
-    auto* renderer = dynamic_cast<SpriteRenderer*>(bind.targetObject);
-    return renderer != nullptr ? renderer->GetSprite().Get() : nullptr;
+    auto* renderer = dynamic_cast<SpriteRenderer*>(target.targetObject);
+    return renderer != nullptr ? renderer->GetSprite().GetInstanceID() : 0;
 }
 
 // Registration ------------------------------------------------------------------------------------------------

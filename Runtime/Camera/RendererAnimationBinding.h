@@ -36,21 +36,23 @@ constexpr uint32_t MakeMaterialPropertyAttribute(uint32_t name, uint32_t compone
     return (name & kMaterialPropertyNameMask) | ((component & 3u) << 28) | ((kind & 3u) << 30);
 }
 
-// Material references of the material slots: object curves "m_Materials.Array.data[<slot>]".
+// Material references of the material slots: object curves "m_Materials.Array.data[<slot>]". The target
+// word is the slot.
 class RendererAnimationBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
+    float GetFloat(const GenericCurveTarget&) const override { return 0.0f; }
+    void SetFloat(const GenericCurveTarget&, float) const override {}
     // The slot's material when the slot is below the material count; the count is never grown.
-    void SetObjectReferenceValue(const BoundCurve& bind, int instanceID) const override;
-    // The material in the slot when it is below the count and resolves, else null.
-    Object* GetObjectReferenceValue(const BoundCurve& bind) const override;
+    void SetReference(const GenericCurveTarget& target, int instanceID) const override;
+    // The instance ID of the material in the slot; 0 beyond the material count.
+    int GetReference(const GenericCurveTarget& target) const override;
     // Object curves only; the slot is a decimal integer >= 0 between the brackets.
-    bool GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                         GenericBinding& outBinding) const override;
+    bool ParseAttribute(const EngineString& attribute, bool isReferenceCurve, GenericBinding& binding) const override;
     // The slot; class 21 (the material class).
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBind) const override;
+    int Bind(Object& target, const GenericBinding& binding, uint32_t& outWord) const override;
+    EngineString PropertyPathToAttribute(Object&, const char*) const override { return EngineString(); }
+    EngineString AttributeToPropertyPath(const GenericBinding&) const override { return EngineString(); }
 };
 
 // Material property values through the renderer's property block: float curves "material.<name>" and
@@ -59,30 +61,35 @@ class RendererMaterialAnimationBinding : public IAnimationBinding
 {
 public:
     // The property block first, then the materials in slot order; 0 when nothing holds the property.
-    float GetFloatValue(const BoundCurve& bind) const override;
+    float GetFloat(const GenericCurveTarget& target) const override;
     // Into the renderer's property block (made on first use), then its property hash.
-    void SetFloatValue(const BoundCurve& bind, float value) const override;
+    void SetFloat(const GenericCurveTarget& target, float value) const override;
+    void SetReference(const GenericCurveTarget&, int) const override {}
+    int GetReference(const GenericCurveTarget&) const override { return 0; }
     // Float curves only; the property name is registered as a shader property name.
-    bool GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                         GenericBinding& outBinding) const override;
+    bool ParseAttribute(const EngineString& attribute, bool isReferenceCurve, GenericBinding& binding) const override;
     // The name hash becomes the property ID of the registered name with that hash (the last such name
     // wins; all 28 bits set when none); kind and component stay. Float values.
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBind) const override;
+    int Bind(Object& target, const GenericBinding& binding, uint32_t& outWord) const override;
+    EngineString PropertyPathToAttribute(Object&, const char*) const override { return EngineString(); }
+    EngineString AttributeToPropertyPath(const GenericBinding&) const override { return EngineString(); }
 };
 
 // The sprite of a sprite renderer: the object curve "m_Sprite".
 class SpriteRendererAnimationBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
+    float GetFloat(const GenericCurveTarget&) const override { return 0.0f; }
+    void SetFloat(const GenericCurveTarget&, float) const override {}
     // SpriteRenderer::SetSprite: nothing is refreshed when the sprite is the one shown.
-    void SetObjectReferenceValue(const BoundCurve& bind, int instanceID) const override;
-    Object* GetObjectReferenceValue(const BoundCurve& bind) const override;
-    bool GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                         GenericBinding& outBinding) const override;
+    void SetReference(const GenericCurveTarget& target, int instanceID) const override;
+    // The instance ID of the sprite shown, 0 for none.
+    int GetReference(const GenericCurveTarget& target) const override;
+    bool ParseAttribute(const EngineString& attribute, bool isReferenceCurve, GenericBinding& binding) const override;
     // Class 213 (the sprite class).
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBind) const override;
+    int Bind(Object& target, const GenericBinding& binding, uint32_t& outWord) const override;
+    EngineString PropertyPathToAttribute(Object&, const char*) const override { return EngineString(); }
+    EngineString AttributeToPropertyPath(const GenericBinding&) const override { return EngineString(); }
 };
 
 // Renderer's initialise and clean-up callbacks: kinds 21 and 22 of class 25.

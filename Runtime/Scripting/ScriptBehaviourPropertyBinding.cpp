@@ -6,32 +6,33 @@ namespace
 {
 constexpr float kEnableThreshold = 0.001f;
 
-ScriptBehaviour* BoundBehaviour(const BoundCurve& bind)
+ScriptBehaviour* BoundBehaviour(const GenericCurveTarget& target)
 {
-    return CastToScriptBehaviour(bind.targetObject);
+    return CastToScriptBehaviour(target.targetObject);
 }
 } // namespace
 
-float ScriptBehaviourPropertyBinding::GetFloatValue(const BoundCurve& bind) const
+float ScriptBehaviourPropertyBinding::GetFloat(const GenericCurveTarget& target) const
 {
-    ScriptBehaviour* behaviour = BoundBehaviour(bind);
+    ScriptBehaviour* behaviour = BoundBehaviour(target);
     return behaviour != nullptr && behaviour->GetEnabled() ? 1.0f : 0.0f;
 }
 
-void ScriptBehaviourPropertyBinding::SetFloatValue(const BoundCurve& bind, float value) const
+void ScriptBehaviourPropertyBinding::SetFloat(const GenericCurveTarget& target, float value) const
 {
-    if (ScriptBehaviour* behaviour = BoundBehaviour(bind))
+    if (ScriptBehaviour* behaviour = BoundBehaviour(target))
         behaviour->SetEnabled(value > kEnableThreshold || value < -kEnableThreshold);
 }
 
-bool ScriptBehaviourPropertyBinding::GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                                                     GenericBinding& /*outBinding*/) const
+bool ScriptBehaviourPropertyBinding::ParseAttribute(const EngineString& attribute, bool isReferenceCurve,
+                                                    GenericBinding& /*binding*/) const
 {
     return attribute == "m_Enabled" && !isReferenceCurve;
 }
 
-int ScriptBehaviourPropertyBinding::BindValue(Object& /*target*/, const GenericBinding& /*binding*/,
-                                              BoundCurve& /*outBind*/) const
+int ScriptBehaviourPropertyBinding::Bind(Object& /*target*/, const GenericBinding& /*binding*/,
+                                         uint32_t& outWord) const
 {
+    outWord = 0;
     return kAnimationBindingBool;
 }

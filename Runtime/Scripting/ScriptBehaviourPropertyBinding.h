@@ -9,11 +9,15 @@
 class ScriptBehaviourPropertyBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bind) const override;
+    float GetFloat(const GenericCurveTarget& target) const override;
     // Any magnitude above 0.001 enables; values within +-0.001 disable.
-    void SetFloatValue(const BoundCurve& bind, float value) const override;
+    void SetFloat(const GenericCurveTarget& target, float value) const override;
+    void SetReference(const GenericCurveTarget&, int) const override {}
+    int GetReference(const GenericCurveTarget&) const override { return 0; }
     // Only "m_Enabled" exactly, never a reference curve.
-    bool GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                         GenericBinding& outBinding) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBind) const override;
+    bool ParseAttribute(const EngineString& attribute, bool isReferenceCurve, GenericBinding& binding) const override;
+    // A bool value.
+    int Bind(Object& target, const GenericBinding& binding, uint32_t& outWord) const override;
+    EngineString PropertyPathToAttribute(Object&, const char*) const override { return EngineString(); }
+    EngineString AttributeToPropertyPath(const GenericBinding&) const override { return EngineString(); }
 };

@@ -16,7 +16,7 @@
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Mesh.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
-#include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/MeshTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
@@ -25,6 +25,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -42,49 +43,10 @@ namespace
 {
 namespace ke = kavraengine;
 
-class ManagedMeshRendererTest : public EngineTest
+class ManagedMeshRendererTest : public ManagedMeshTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterGraphicsClasses();
-        RegisterShaderClasses();
-        RegisterCameraClasses();
-    }
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        SetGfxDevice(&device);
-        CommonScriptingClasses& common = GetScriptManagerRecord().commonClasses;
-        common.int_32 = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Int32");
-        common.vector2 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector2");
-        common.vector3 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector3");
-        common.color32 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color32");
-    }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        SetGfxDevice(nullptr);
-    }
-
     template <class T> static T* W(::Object* object) { return static_cast<T*>(ScriptingWrapperForObject(object)); }
-    template <class T> static vantor::ManagedArray* ValueArray(const std::vector<T>& values)
-    {
-        vantor::ManagedArray* array = vantor::ArrayNew(vantor::TypeTraits<T>::Get(), int32_t(values.size()));
-        if (!values.empty())
-            std::memcpy(vantor::ArrayElementAddress(array, 0, int32_t(sizeof(T))), values.data(),
-                        values.size() * sizeof(T));
-        return array;
-    }
-    template <class T> static std::vector<T> Values(vantor::ManagedArray* array)
-    {
-        std::vector<T> values(vantor::ArrayGetLength(array));
-        if (!values.empty())
-            std::memcpy(values.data(), vantor::ArrayElementAddress(array, 0, int32_t(sizeof(T))),
-                        values.size() * sizeof(T));
-        return values;
-    }
-    static ::Mesh* Native(ke::Mesh* mesh) { return dynamic_cast<::Mesh*>(::Object::LookupInstanceID(mesh->GetInstanceID())); }
 
     // A quad of four coloured vertices in two triangles, made by a script.
     static ke::Mesh* MakeQuad()
@@ -108,8 +70,6 @@ protected:
         object = CreateGameObjectWithComponents("Skid", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         return object->QueryComponent<::MeshRenderer>();
     }
-
-    GfxDeviceRecorder device;
 };
 
 TEST_F(ManagedMeshRendererTest, AScriptMadeMeshHoldsItsChannelsAndTriangles)
@@ -223,6 +183,50 @@ TEST_F(ManagedMeshRendererTest, UnreadableMeshesRefuseEveryGuardedCall)
     EXPECT_EQ(mesh->get_subMeshCount(), 1);
     mesh->MarkDynamic();
     EXPECT_EQ(log.Count(), 0u) << log.All();
+}
+
+TEST_F(ManagedMeshRendererTest, AStoredVertexBlockShorterThanItsVerticesReadsAsEmptyChannels)
+{
+    // The quad through the engine's writer, then its vertex block cut by 4 bytes while the vertex count
+    // stays: the stored size no longer holds four vertices.
+    ::Mesh* source = Native(MakeQuad());
+    source->SetName("Short");
+    ByteArray bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToByteArray(*source, bytes, kTransferNone));
+    const VertexData& vertices = source->GetVertexData();
+    const uint32_t dataSize = vertices.GetDataSize();
+    ASSERT_GT(dataSize, 4u);
+    size_t at = 0;
+    for (; at + 4 + dataSize <= bytes.size(); ++at)
+    {
+        uint32_t stored = 0;
+        std::memcpy(&stored, bytes.data() + at, 4);
+        if (stored == dataSize && std::memcmp(bytes.data() + at + 4, vertices.GetDataPtr(), dataSize) == 0)
+            break;
+    }
+    ASSERT_LE(at + 4 + dataSize, bytes.size()) << "the stored vertex block";
+    const uint32_t shorter = dataSize - 4;
+    std::memcpy(bytes.data() + at, &shorter, 4);
+    bytes.erase(bytes.begin() + ptrdiff_t(at + 4 + shorter), bytes.begin() + ptrdiff_t(at + 4 + dataSize));
+
+    auto* loaded = static_cast<::Mesh*>(::Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    ScopedLogCapture log;
+    ReadObjectFromByteArray(*loaded, bytes, kTransferNone);
+    loaded->OnAfterLoad(0);
+    // The load reports the block and drops the vertices (and the triangles that named them).
+    EXPECT_NE(log.All().find("Mesh 'Short' holds inconsistent data: the vertex data does not fit its bytes."),
+              std::string::npos)
+        << log.All();
+    auto* mesh = W<ke::Mesh>(loaded);
+    EXPECT_EQ(mesh->get_vertexCount(), 0);
+    EXPECT_EQ(vantor::ArrayGetLength(mesh->get_vertices()), 0u);
+    EXPECT_EQ(vantor::ArrayGetLength(mesh->get_normals()), 0u);
+    EXPECT_EQ(vantor::ArrayGetLength(mesh->get_uv()), 0u);
+    EXPECT_EQ(vantor::ArrayGetLength(mesh->get_colors32()), 0u);
+    EXPECT_EQ(vantor::ArrayGetLength(mesh->get_triangles()), 0u);
+    // Refilled by a script, the mesh reads back whole.
+    mesh->set_vertices(ValueArray<ke::Vector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(Values<ke::Vector3>(mesh->get_vertices()).size(), 3u);
 }
 
 TEST_F(ManagedMeshRendererTest, ClearWithoutArgumentKeepsTheLayout)

@@ -17,9 +17,9 @@ constexpr char kPathPrefix[] = "m_BlendShapeWeights.Array.data[";
 
 BlendshapePropertyBinding* s_Binding = nullptr;
 
-SkinnedMeshRenderer* BoundRenderer(const BoundCurve& bind)
+SkinnedMeshRenderer* BoundRenderer(const GenericCurveTarget& target)
 {
-    return dynamic_cast<SkinnedMeshRenderer*>(bind.targetObject);
+    return dynamic_cast<SkinnedMeshRenderer*>(target.targetObject);
 }
 
 bool StartsWith(const char* text, const char* prefix)
@@ -51,30 +51,30 @@ int GetBlendShapeChannelIndexByHash(const BlendShapeData& data, uint32_t nameHas
     return -1;
 }
 
-EngineString BlendShapeWeightPropertyPath(int index)
+EngineString BlendShapeWeightPropertyPath(uint32_t index)
 {
     char number[16];
-    std::snprintf(number, sizeof(number), "%d", index);
+    std::snprintf(number, sizeof(number), "%u", index);
     EngineString path(kPathPrefix);
     path += number;
     path += "]";
     return path;
 }
 
-float BlendshapePropertyBinding::GetFloatValue(const BoundCurve& bind) const
+float BlendshapePropertyBinding::GetFloat(const GenericCurveTarget& target) const
 {
-    const SkinnedMeshRenderer* renderer = BoundRenderer(bind);
-    return renderer != nullptr ? renderer->GetBlendShapeWeight(bind.attribute) : 0.0f;
+    const SkinnedMeshRenderer* renderer = BoundRenderer(target);
+    return renderer != nullptr ? renderer->GetBlendShapeWeight(target.Word()) : 0.0f;
 }
 
-void BlendshapePropertyBinding::SetFloatValue(const BoundCurve& bind, float value) const
+void BlendshapePropertyBinding::SetFloat(const GenericCurveTarget& target, float value) const
 {
-    if (SkinnedMeshRenderer* renderer = BoundRenderer(bind))
-        renderer->SetBlendShapeWeight(bind.attribute > uint32_t(INT_MAX) ? -1 : int(bind.attribute), value);
+    if (SkinnedMeshRenderer* renderer = BoundRenderer(target))
+        renderer->SetBlendShapeWeight(target.Word() > uint32_t(INT_MAX) ? -1 : int(target.Word()), value);
 }
 
-bool BlendshapePropertyBinding::GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                                                GenericBinding& outBinding) const
+bool BlendshapePropertyBinding::ParseAttribute(const EngineString& attribute, bool isReferenceCurve,
+                                               GenericBinding& outBinding) const
 {
     const char* text = attribute.c_str();
     if (isReferenceCurve || !StartsWith(text, kAttributePrefix))
@@ -84,7 +84,7 @@ bool BlendshapePropertyBinding::GenerateBinding(const EngineString& attribute, b
     return true;
 }
 
-int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBind) const
+int BlendshapePropertyBinding::Bind(Object& target, const GenericBinding& binding, uint32_t& outWord) const
 {
     auto* renderer = dynamic_cast<SkinnedMeshRenderer*>(&target);
     Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
@@ -93,12 +93,11 @@ int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& b
     const int index = GetBlendShapeChannelIndexByHash(mesh->GetBlendShapeData(), binding.attribute);
     if (index < 0)
         return kAnimationBindingFailed;
-    outBind.attribute = uint32_t(index);
+    outWord = uint32_t(index);
     return kAnimationBindingFloat;
 }
 
-EngineString BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Object& target,
-                                                                              const char* propertyPath) const
+EngineString BlendshapePropertyBinding::PropertyPathToAttribute(Object& target, const char* propertyPath) const
 {
     if (propertyPath == nullptr || !StartsWith(propertyPath, kPathPrefix))
         return EngineString();
@@ -123,14 +122,9 @@ EngineString BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(O
     return attribute;
 }
 
-EngineString BlendshapePropertyBinding::CurveAttributeToSerializedPropertyPath(Object& target,
-                                                                              const GenericBinding& binding) const
+EngineString BlendshapePropertyBinding::AttributeToPropertyPath(const GenericBinding& binding) const
 {
-    auto* renderer = dynamic_cast<SkinnedMeshRenderer*>(&target);
-    Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
-    const int index = mesh != nullptr ? GetBlendShapeChannelIndexByHash(mesh->GetBlendShapeData(), binding.attribute)
-                                      : -1;
-    return index >= 0 ? BlendShapeWeightPropertyPath(index) : EngineString();
+    return BlendShapeWeightPropertyPath(binding.attribute);
 }
 
 void RegisterBlendshapePropertyBinding()

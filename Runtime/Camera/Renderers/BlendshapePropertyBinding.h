@@ -20,22 +20,22 @@ enum
 class BlendshapePropertyBinding : public IAnimationBinding
 {
 public:
-    // The renderer's weight at the bound channel (0 out of range).
-    float GetFloatValue(const BoundCurve& bind) const override;
+    // The renderer's weight at the bound channel (the target word; 0 out of range).
+    float GetFloat(const GenericCurveTarget& target) const override;
     // SetBlendShapeWeight at the bound channel (logged when out of range).
-    void SetFloatValue(const BoundCurve& bind, float value) const override;
+    void SetFloat(const GenericCurveTarget& target, float value) const override;
+    void SetReference(const GenericCurveTarget&, int) const override {}
+    int GetReference(const GenericCurveTarget&) const override { return 0; }
     // Float curves "blendShape.<name>" only: the attribute becomes the CRC-32 of <name>.
-    bool GenerateBinding(const EngineString& attribute, bool isReferenceCurve,
-                         GenericBinding& outBinding) const override;
-    // The channel index into outBind.attribute and a float value; kAnimationBindingFailed without a mesh or
-    // a channel of that name hash.
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBind) const override;
+    bool ParseAttribute(const EngineString& attribute, bool isReferenceCurve, GenericBinding& binding) const override;
+    // The index of the first channel of the renderer's mesh with that name hash into outWord and a float
+    // value; kAnimationBindingFailed without a mesh or a channel of that name hash.
+    int Bind(Object& target, const GenericBinding& binding, uint32_t& outWord) const override;
     // "m_BlendShapeWeights.Array.data[<i>]" -> "blendShape.<name of channel i>"; empty when the target is
     // no skinned renderer with a mesh, or i is not a channel.
-    EngineString SerializedPropertyPathToCurveAttribute(Object& target, const char* propertyPath) const override;
-    // The channel the binding's name hash resolves to on the target -> "m_BlendShapeWeights.Array.data[<i>]";
-    // empty when it resolves to none.
-    EngineString CurveAttributeToSerializedPropertyPath(Object& target, const GenericBinding& binding) const override;
+    EngineString PropertyPathToAttribute(Object& target, const char* propertyPath) const override;
+    // "m_BlendShapeWeights.Array.data[<attribute number in decimal>]".
+    EngineString AttributeToPropertyPath(const GenericBinding& binding) const override;
 };
 
 // Channel look-ups on a mesh's blend-shape data.
@@ -46,7 +46,7 @@ int GetBlendShapeChannelIndexByName(const BlendShapeData& data, const char* name
 // The first channel with that name hash, or -1.
 int GetBlendShapeChannelIndexByHash(const BlendShapeData& data, uint32_t nameHash);
 // "channel index -> serialized path" text of the renderer's weight array.
-EngineString BlendShapeWeightPropertyPath(int index);
+EngineString BlendShapeWeightPropertyPath(uint32_t index);
 
 // The skinned mesh renderer class's initialise and clean-up callbacks.
 void RegisterBlendshapePropertyBinding();

@@ -5,15 +5,12 @@
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Camera/Tests/Support/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/Support/PropertyShaderBuilder.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
-#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderBuilding.h"
-#include "Runtime/Shaders/SubShader.h"
 
 namespace
 {
@@ -21,26 +18,6 @@ namespace
 constexpr uint32_t kColorHash = 0x0daf8b71u;
 constexpr uint32_t kMainTexSTHash = 0x0686c589u;
 constexpr uint32_t kGlossinessHash = 0x03d467ddu;
-
-// Every shader it builds declares the colour "_Color" and the float "_Glossiness", so that materials on it
-// hold those properties.
-class PropertyShaderBuilder : public Surfex::IShaderBuilder
-{
-public:
-    Surfex::RuntimeShader* ParseAndBuildShader(const char*, size_t, Surfex::ShaderReferenceIDs&, bool, int, Shader*,
-                                               ShaderErrors&) override
-    {
-        auto* runtime = KAVRA_NEW(Surfex::RuntimeShader, kMemShader)();
-        auto* sheet = KAVRA_NEW(Surfex::PropertySheet, kMemShader)();
-        const ShaderPropertyNameID color = ShaderPropertyName::Init("_Color");
-        sheet->SetVectorFloats(color, 0.0f, 0.0f, 0.0f, 0.0f);
-        sheet->AddColorProperty(color);
-        sheet->SetFloat(ShaderPropertyName::Init("_Glossiness"), 0.0f);
-        runtime->SetPropertySheet(sheet);
-        runtime->AddSubShader(KAVRA_NEW(Surfex::SubShader, kMemShader)());
-        return runtime;
-    }
-};
 
 class RendererAnimationBindingTest : public cameratest::CameraTest
 {
@@ -83,18 +60,20 @@ protected:
         return *binding;
     }
     // Parses and binds a float curve on the renderer.
-    static BoundCurve BindMaterialProperty(Renderer& renderer, const char* attribute)
+    static GenericCurveTarget BindMaterialProperty(Renderer& renderer, const char* attribute)
     {
         IAnimationBinding& binding = Binding(ClassID::Renderer, kRendererMaterialPropertyBinding);
         GenericBinding generic;
-        EXPECT_TRUE(binding.GenerateBinding(attribute, false, generic)) << attribute;
-        BoundCurve bound;
+        EXPECT_TRUE(binding.ParseAttribute(attribute, false, generic)) << attribute;
+        GenericCurveTarget bound;
         bound.targetObject = &renderer;
-        EXPECT_EQ(binding.BindValue(renderer, generic, bound), kAnimationBindingFloat);
+        uint32_t word = 0;
+        EXPECT_EQ(binding.Bind(renderer, generic, word), kAnimationBindingFloat);
+        bound.target = word;
         return bound;
     }
 
-    PropertyShaderBuilder builder;
+    cameratest::PropertyShaderBuilder builder;
     Surfex::IShaderBuilder* previousBuilder = nullptr;
 };
 
@@ -166,7 +145,7 @@ TEST_F(RendererAnimationBindingTest, AttributeTexts)
         SCOPED_TRACE(std::string(c.text) + (c.objectCurve ? " (object)" : " (float)"));
         GenericBinding generic;
         generic.attribute = 0xABCDEF01u;
-        EXPECT_EQ(Binding(c.classID, c.kind).GenerateBinding(c.text, c.objectCurve, generic), c.parses);
+        EXPECT_EQ(Binding(c.classID, c.kind).ParseAttribute(c.text, c.objectCurve, generic), c.parses);
         if (c.parses)
         {
             EXPECT_EQ(generic.attribute, c.attribute);
@@ -175,14 +154,14 @@ TEST_F(RendererAnimationBindingTest, AttributeTexts)
     // Parsing registers the property names, so binding finds their IDs.
     const ShaderPropertyNameID color = ShaderPropertyName::Init("_Color");
     SpriteRenderer& renderer = MakeRenderer("R");
-    const BoundCurve bound = BindMaterialProperty(renderer, "material._Color.b");
-    EXPECT_EQ(bound.attribute, (1u << 30) | (2u << 28) | uint32_t(color));
+    const GenericCurveTarget bound = BindMaterialProperty(renderer, "material._Color.b");
+    EXPECT_EQ(bound.Word(), (1u << 30) | (2u << 28) | uint32_t(color));
     // A hash no registered name has binds to all 28 bits set.
     GenericBinding unknown;
     unknown.attribute = MakeMaterialPropertyAttribute(0x0123456u, 1, 0);
-    BoundCurve none;
-    Binding(25, 22).BindValue(renderer, unknown, none);
-    EXPECT_EQ(none.attribute, MakeMaterialPropertyAttribute(0x0FFFFFFFu, 1, 0));
+    uint32_t none = 0;
+    Binding(25, 22).Bind(renderer, unknown, none);
+    EXPECT_EQ(none, MakeMaterialPropertyAttribute(0x0FFFFFFFu, 1, 0));
 }
 
 TEST_F(RendererAnimationBindingTest, MaterialSlotsAreSetButNeverGrown)
@@ -191,21 +170,25 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotsAreSetButNeverGrown)
     renderer.SetMaterialCount(2);
     Kavra::Material* material = Kavra::Material::CreateMaterial(nullptr, 0);
     IAnimationBinding& binding = Binding(25, 21);
-    BoundCurve bound;
+    GenericCurveTarget bound;
     bound.targetObject = &renderer;
     for (const char* text : {"m_Materials.Array.data[2]", "m_Materials.Array.data[1]"})
     {
         GenericBinding generic;
-        ASSERT_TRUE(binding.GenerateBinding(text, true, generic));
-        EXPECT_EQ(binding.BindValue(renderer, generic, bound), 21);
-        binding.SetObjectReferenceValue(bound, material->GetInstanceID());
+        ASSERT_TRUE(binding.ParseAttribute(text, true, generic));
+        uint32_t word = 0;
+        EXPECT_EQ(binding.Bind(renderer, generic, word), 21);
+        bound.target = word;
+        binding.SetReference(bound, material->GetInstanceID());
     }
     ASSERT_EQ(renderer.GetMaterialCount(), 2);
     EXPECT_EQ(renderer.GetMaterialInstanceID(1), material->GetInstanceID());
-    EXPECT_EQ(binding.GetObjectReferenceValue(bound), material);
-    bound.attribute = 2;
-    EXPECT_EQ(binding.GetObjectReferenceValue(bound), nullptr);
-    EXPECT_EQ(binding.GetFloatValue(bound), 0.0f);
+    EXPECT_EQ(binding.GetReference(bound), material->GetInstanceID());
+    // Beyond the material count: 0.
+    bound.target = 2;
+    EXPECT_EQ(binding.GetReference(bound), 0);
+    EXPECT_EQ(binding.GetFloat(bound), 0.0f);
+    EXPECT_TRUE(binding.PropertyPathToAttribute(renderer, "m_Materials.Array.data[0]").empty());
 }
 
 TEST_F(RendererAnimationBindingTest, PropertyValuesGoThroughThePropertyBlock)
@@ -218,8 +201,8 @@ TEST_F(RendererAnimationBindingTest, PropertyValuesGoThroughThePropertyBlock)
     const ShaderPropertyNameID gloss = ShaderPropertyName::Init("_Glossiness");
     IAnimationBinding& binding = Binding(25, 22);
 
-    const BoundCurve red = BindMaterialProperty(renderer, "material._Color.r");
-    binding.SetFloatValue(red, 0.25f);
+    const GenericCurveTarget red = BindMaterialProperty(renderer, "material._Color.r");
+    binding.SetFloat(red, 0.25f);
     ASSERT_NE(renderer.GetPropertyBlock(), nullptr);
     const float* value = renderer.GetPropertyBlock()->FindVector(color);
     ASSERT_NE(value, nullptr);
@@ -228,22 +211,22 @@ TEST_F(RendererAnimationBindingTest, PropertyValuesGoThroughThePropertyBlock)
     EXPECT_EQ(value[3], 0.0f);
     const uint32_t hash = renderer.GetCustomPropertiesHash();
     EXPECT_NE(hash, 0u);
-    EXPECT_EQ(binding.GetFloatValue(red), 0.25f);
+    EXPECT_EQ(binding.GetFloat(red), 0.25f);
 
-    const BoundCurve z = BindMaterialProperty(renderer, "material._MainTex_ST.z");
-    binding.SetFloatValue(z, 3.0f);
+    const GenericCurveTarget z = BindMaterialProperty(renderer, "material._MainTex_ST.z");
+    binding.SetFloat(z, 3.0f);
     EXPECT_EQ(renderer.GetPropertyBlock()->FindVector(st)[2], 3.0f);
-    EXPECT_EQ(binding.GetFloatValue(z), 3.0f);
-    const BoundCurve whole = BindMaterialProperty(renderer, "material._Glossiness");
-    binding.SetFloatValue(whole, 0.5f);
+    EXPECT_EQ(binding.GetFloat(z), 3.0f);
+    const GenericCurveTarget whole = BindMaterialProperty(renderer, "material._Glossiness");
+    binding.SetFloat(whole, 0.5f);
     EXPECT_EQ(*renderer.GetPropertyBlock()->FindFloat(gloss), 0.5f);
-    EXPECT_EQ(binding.GetFloatValue(whole), 0.5f);
+    EXPECT_EQ(binding.GetFloat(whole), 0.5f);
     EXPECT_NE(renderer.GetCustomPropertiesHash(), hash);
 
     // Another shape under a name the block holds: refused with the block's message, value unchanged.
     ScopedLogCapture capture;
-    const BoundCurve glossVector = BindMaterialProperty(renderer, "material._Glossiness.x");
-    binding.SetFloatValue(glossVector, 9.0f);
+    const GenericCurveTarget glossVector = BindMaterialProperty(renderer, "material._Glossiness.x");
+    binding.SetFloat(glossVector, 9.0f);
     EXPECT_EQ(*renderer.GetPropertyBlock()->FindFloat(gloss), 0.5f);
     EXPECT_NE(capture.All().find("The material property is different from already stored property."),
               std::string::npos);
@@ -270,15 +253,15 @@ TEST_F(RendererAnimationBindingTest, ReadingFallsBackToTheMaterialsInSlotOrder)
     ASSERT_FALSE(plain->HasProperty(color));
     IAnimationBinding& binding = Binding(25, 22);
 
-    const BoundCurve green = BindMaterialProperty(renderer, "material._Color.g");
-    EXPECT_FLOAT_EQ(binding.GetFloatValue(green), 0.2f);
-    EXPECT_FLOAT_EQ(binding.GetFloatValue(BindMaterialProperty(renderer, "material._Glossiness")), 0.75f);
+    const GenericCurveTarget green = BindMaterialProperty(renderer, "material._Color.g");
+    EXPECT_FLOAT_EQ(binding.GetFloat(green), 0.2f);
+    EXPECT_FLOAT_EQ(binding.GetFloat(BindMaterialProperty(renderer, "material._Glossiness")), 0.75f);
     // A block without the property still falls back; one with it wins.
-    binding.SetFloatValue(BindMaterialProperty(renderer, "material._Glossiness"), 0.125f);
-    EXPECT_FLOAT_EQ(binding.GetFloatValue(green), 0.2f);
-    binding.SetFloatValue(green, 0.5f);
-    EXPECT_FLOAT_EQ(binding.GetFloatValue(green), 0.5f);
-    EXPECT_EQ(binding.GetFloatValue(BindMaterialProperty(renderer, "material._Nowhere")), 0.0f);
+    binding.SetFloat(BindMaterialProperty(renderer, "material._Glossiness"), 0.125f);
+    EXPECT_FLOAT_EQ(binding.GetFloat(green), 0.2f);
+    binding.SetFloat(green, 0.5f);
+    EXPECT_FLOAT_EQ(binding.GetFloat(green), 0.5f);
+    EXPECT_EQ(binding.GetFloat(BindMaterialProperty(renderer, "material._Nowhere")), 0.0f);
 }
 
 TEST_F(RendererAnimationBindingTest, TheSpriteIsSetOnlyWhenItChanges)
@@ -287,19 +270,20 @@ TEST_F(RendererAnimationBindingTest, TheSpriteIsSetOnlyWhenItChanges)
     auto* sprite = static_cast<Sprite*>(Object::CreateByClassID(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault));
     IAnimationBinding& binding = Binding(212, 23);
     GenericBinding generic;
-    ASSERT_TRUE(binding.GenerateBinding("m_Sprite", true, generic));
-    BoundCurve bound;
+    ASSERT_TRUE(binding.ParseAttribute("m_Sprite", true, generic));
+    GenericCurveTarget bound;
     bound.targetObject = &renderer;
-    EXPECT_EQ(binding.BindValue(renderer, generic, bound), 213);
-    binding.SetObjectReferenceValue(bound, sprite->GetInstanceID());
+    uint32_t word = 5;
+    EXPECT_EQ(binding.Bind(renderer, generic, word), 213);
+    binding.SetReference(bound, sprite->GetInstanceID());
     EXPECT_EQ(renderer.GetSprite(), PPtr<Sprite>(sprite));
-    EXPECT_EQ(binding.GetObjectReferenceValue(bound), sprite);
+    EXPECT_EQ(binding.GetReference(bound), sprite->GetInstanceID());
     ASSERT_NE(renderer.GetPropertyBlock(), nullptr) << "the sprite's texture properties";
     // The same sprite again refreshes nothing: the cleared block stays cleared.
     renderer.ClearPropertyBlock();
-    binding.SetObjectReferenceValue(bound, sprite->GetInstanceID());
+    binding.SetReference(bound, sprite->GetInstanceID());
     EXPECT_EQ(renderer.GetPropertyBlock(), nullptr);
-    binding.SetObjectReferenceValue(bound, 0);
-    EXPECT_EQ(binding.GetObjectReferenceValue(bound), nullptr);
+    binding.SetReference(bound, 0);
+    EXPECT_EQ(binding.GetReference(bound), 0);
 }
 } // namespace

@@ -540,7 +540,7 @@ TEST_F(SkinnedMeshRendererTest, TheBlendShapeBindingHashesNamesAndBindsTheFirstM
     for (const Case& c : cases)
     {
         GenericBinding generic;
-        EXPECT_EQ(binding->GenerateBinding(EngineString(c.attribute), c.reference, generic), c.made) << c.attribute;
+        EXPECT_EQ(binding->ParseAttribute(EngineString(c.attribute), c.reference, generic), c.made) << c.attribute;
         if (c.made)
         {
             EXPECT_EQ(generic.attribute, c.hash) << c.attribute;
@@ -550,30 +550,31 @@ TEST_F(SkinnedMeshRendererTest, TheBlendShapeBindingHashesNamesAndBindsTheFirstM
     Mesh& mesh = MakeSkinnedMesh();
     SkinnedMeshRenderer& renderer = Renderer(MakeObject("R"));
     GenericBinding smile;
-    ASSERT_TRUE(binding->GenerateBinding(EngineString("blendShape.Smile"), false, smile));
-    BoundCurve bound;
+    ASSERT_TRUE(binding->ParseAttribute(EngineString("blendShape.Smile"), false, smile));
+    uint32_t word = 0;
     // Bound before the renderer has a mesh: not bound.
-    EXPECT_EQ(binding->BindValue(renderer, smile, bound), kAnimationBindingFailed);
+    EXPECT_EQ(binding->Bind(renderer, smile, word), kAnimationBindingFailed);
     AddChannels(mesh, {"Blink", "Smile", "Smile"});
     renderer.SetSharedMesh(&mesh);
-    ASSERT_EQ(binding->BindValue(renderer, smile, bound), 100002);
-    EXPECT_EQ(bound.attribute, 1u);
+    ASSERT_EQ(binding->Bind(renderer, smile, word), 100002);
+    EXPECT_EQ(word, 1u);
     GenericBinding unknown;
-    ASSERT_TRUE(binding->GenerateBinding(EngineString("blendShape.Frown"), false, unknown));
-    EXPECT_EQ(binding->BindValue(renderer, unknown, bound), kAnimationBindingFailed);
+    ASSERT_TRUE(binding->ParseAttribute(EngineString("blendShape.Frown"), false, unknown));
+    EXPECT_EQ(binding->Bind(renderer, unknown, word), kAnimationBindingFailed);
 
     // Values go through the renderer's weights.
-    BoundCurve curve;
+    GenericCurveTarget curve;
     curve.targetObject = &renderer;
-    curve.attribute = 1;
-    binding->SetFloatValue(curve, 35.0f);
+    curve.target = 1;
+    binding->SetFloat(curve, 35.0f);
     EXPECT_EQ(renderer.GetBlendShapeWeight(1), 35.0f);
-    EXPECT_EQ(binding->GetFloatValue(curve), 35.0f);
-    curve.attribute = 3;
+    EXPECT_EQ(binding->GetFloat(curve), 35.0f);
+    EXPECT_EQ(binding->GetReference(curve), 0);
+    curve.target = 3;
     ScopedLogCapture log;
-    binding->SetFloatValue(curve, 1.0f);
+    binding->SetFloat(curve, 1.0f);
     EXPECT_NE(log.All().find("Array index (3) is out of bounds"), std::string::npos);
-    EXPECT_EQ(binding->GetFloatValue(curve), 0.0f);
+    EXPECT_EQ(binding->GetFloat(curve), 0.0f);
 }
 
 TEST_F(SkinnedMeshRendererTest, TheBlendShapeBindingConvertsPropertyPathsAndAttributes)
@@ -599,15 +600,17 @@ TEST_F(SkinnedMeshRendererTest, TheBlendShapeBindingConvertsPropertyPathsAndAttr
         {"m_Materials.Array.data[0]", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(std::string(binding->SerializedPropertyPathToCurveAttribute(renderer, c.path).c_str()), c.attribute)
-            << c.path;
+        EXPECT_EQ(std::string(binding->PropertyPathToAttribute(renderer, c.path).c_str()), c.attribute) << c.path;
+    // The attribute number goes into the brackets as it stands (unsigned decimal).
     GenericBinding frown;
-    ASSERT_TRUE(binding->GenerateBinding(EngineString("blendShape.Frown"), false, frown));
-    EXPECT_EQ(std::string(binding->CurveAttributeToSerializedPropertyPath(renderer, frown).c_str()),
-              "m_BlendShapeWeights.Array.data[2]");
+    frown.attribute = 2;
+    EXPECT_EQ(std::string(binding->AttributeToPropertyPath(frown).c_str()), "m_BlendShapeWeights.Array.data[2]");
+    frown.attribute = 0xCBF43926u;
+    EXPECT_EQ(std::string(binding->AttributeToPropertyPath(frown).c_str()),
+              "m_BlendShapeWeights.Array.data[3421780262]");
     // Other objects answer nothing.
     Transform& transform = renderer.GetGameObject().GetTransform();
-    EXPECT_TRUE(binding->SerializedPropertyPathToCurveAttribute(transform, cases[0].path).empty());
+    EXPECT_TRUE(binding->PropertyPathToAttribute(transform, cases[0].path).empty());
 
     // The mesh-side look-ups.
     const BlendShapeData& data = mesh.GetBlendShapeData();

@@ -8,7 +8,7 @@
 #include <functional>
 #include <sparsehash/dense_hash_map>
 
-#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/SparseHashAllocator.h"
 
 class Object;
 
@@ -28,25 +28,7 @@ struct InstanceIDHash
     }
 };
 
-// The hash table library asks its allocator for the pre-C++11 member types.
-template <class T> class InstanceIDMapAllocator : public StlAllocator<T, kMemSTL>
-{
-public:
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-    template <class U> struct rebind
-    {
-        using other = InstanceIDMapAllocator<U>;
-    };
-
-    InstanceIDMapAllocator() noexcept = default;
-    template <class U> InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) noexcept {}
-    size_type max_size() const { return size_t(-1) / sizeof(T); }
-};
+template <class T> using InstanceIDMapAllocator = SparseHashAllocator<T, kMemSTL>;
 
 class InstanceIDMap : public google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<int32_t>,
                                                     InstanceIDMapAllocator<std::pair<const int32_t, Object*>>>

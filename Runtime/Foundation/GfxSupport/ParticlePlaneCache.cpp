@@ -8,6 +8,8 @@
 #include <limits>
 #include <sparsehash/dense_hash_map>
 
+#include "Runtime/Foundation/Memory/SparseHashAllocator.h"
+
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utilities/Hash.h"
 
@@ -41,28 +43,7 @@ int32_t CellCoordinate(float value)
     return static_cast<int32_t>(floored);
 }
 
-// The hash table still asks its allocator for the pre-C++11 member types.
-template <class T> struct TableAllocator : StlAllocator<T, kMemSTL>
-{
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-    template <class U> struct rebind
-    {
-        using other = TableAllocator<U>;
-    };
-    TableAllocator() noexcept = default;
-    template <class U> TableAllocator(const TableAllocator<U>&) noexcept {}
-    size_type max_size() const { return SIZE_MAX / sizeof(T); }
-    template <class U, class... Args> void construct(U* p, Args&&... args)
-    {
-        new (p) U(std::forward<Args>(args)...);
-    }
-    template <class U> void destroy(U* p) { p->~U(); }
-};
+template <class T> using TableAllocator = SparseHashAllocator<T, kMemSTL>;
 
 void PutLittleEndian(uint8_t* out, int32_t value)
 {

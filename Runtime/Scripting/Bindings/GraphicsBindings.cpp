@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/LightmapSettings.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Camera/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/Renderers/StaticBatching.h"
 #include "Runtime/Camera/RenderingUtility.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/Math/Vector4f.h"
@@ -744,3 +746,33 @@ void Renderer_set_sortingOrder(ScriptingObjectPtr self, int32_t order)
 #define KAVRA_BINDING KAVRA_DEFINE_BINDING
 #include "Runtime/Scripting/Bindings/GraphicsBindings.def"
 #undef KAVRA_BINDING
+
+// Static batching ---------------------------------------------------------------------------------------------
+
+namespace
+{
+// The records of a managed value array, read in place (null for a null or empty array).
+template <class Record> const Record* RecordsOf(ScriptingArrayPtr array, size_t& count)
+{
+    count = array != nullptr ? ScriptingArrayGetLength(array) : 0;
+    return count != 0 ? static_cast<const Record*>(ScriptingArrayElementAddress(array, 0, int(sizeof(Record))))
+                      : nullptr;
+}
+} // namespace
+
+ScriptingObjectPtr StaticBatchingUtility_InternalCombineVertices(ScriptingArrayPtr meshes, ScriptingStringPtr name)
+{
+    size_t count = 0;
+    const ScriptingMeshInstance* records = RecordsOf<ScriptingMeshInstance>(meshes, count);
+    const std::string text = name != nullptr ? ScriptingStringToUtf8(name) : std::string();
+    return ScriptingWrapperForObject(CombineStaticBatchVertices(records, count, text.c_str()));
+}
+
+// A null or destroyed mesh raises NullReferenceException before anything is read.
+void StaticBatchingUtility_InternalCombineIndices(ScriptingArrayPtr submeshes, ScriptingObjectPtr combinedMesh)
+{
+    Mesh& combined = *WrapperToNativeObjectOrThrow<Mesh>(combinedMesh);
+    size_t count = 0;
+    const ScriptingSubMeshInstance* records = RecordsOf<ScriptingSubMeshInstance>(submeshes, count);
+    CombineStaticBatchIndices(records, count, combined);
+}

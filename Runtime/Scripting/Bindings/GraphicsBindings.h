@@ -72,3 +72,7 @@ void Renderer_set_sortingLayerName(ScriptingObjectPtr self, ScriptingStringPtr n
 int32_t Renderer_get_sortingLayerID(ScriptingObjectPtr self);
 int32_t Renderer_get_sortingOrder(ScriptingObjectPtr self);
 void Renderer_set_sortingOrder(ScriptingObjectPtr self, int32_t order);
+
+// Static batching.
+ScriptingObjectPtr StaticBatchingUtility_InternalCombineVertices(ScriptingArrayPtr meshes, ScriptingStringPtr name);
+void StaticBatchingUtility_InternalCombineIndices(ScriptingArrayPtr submeshes, ScriptingObjectPtr combinedMesh);

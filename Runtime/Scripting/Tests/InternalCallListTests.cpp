@@ -74,8 +74,9 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
     size_t count = 0;
     const SlotRow* slots = kavraengine::icall::GetSlotTable(count);
     ASSERT_GT(count, 0u);
+    // Parameter types may be nested ("KavraEngine.MeshSubsetCombineUtility/MeshInstance[]").
     const std::regex form(
-        R"(KavraEngine\.[A-Za-z0-9_.]+::(\.ctor|[A-Za-z_][A-Za-z0-9_]*)\(([A-Za-z0-9_.&\[\]]+(,[A-Za-z0-9_.&\[\]]+)*)?\))");
+        R"(KavraEngine\.[A-Za-z0-9_.]+::(\.ctor|[A-Za-z_][A-Za-z0-9_]*)\(([A-Za-z0-9_./&\[\]]+(,[A-Za-z0-9_./&\[\]]+)*)?\))");
     for (size_t i = 0; i < count; ++i)
     {
         const std::string name = slots[i].name;
@@ -177,7 +178,8 @@ TEST(InternalCallLists, GroupSizes)
         {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Camera", 43},
         {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 6}, {"LightmapSettings", 3},
         {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2},
-        {"Mesh", 23},        {"MeshFilter", 4}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20}};
+        {"Mesh", 23},        {"MeshFilter", 4}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
+        {"StaticBatching", 2}};
     EXPECT_EQ(groups, expected);
 }
 

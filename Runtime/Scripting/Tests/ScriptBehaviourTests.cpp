@@ -736,7 +736,7 @@ TEST_F(ScriptBehaviourTest, TheEnabledBindingReadsAndWritesTheEnabledFlag)
     IAnimationBinding* binding = GetAnimationBindingCache().FindCustomBinding(ClassID::ScriptBehaviour, 24);
     ASSERT_NE(binding, nullptr);
     ScriptBehaviour* behaviour = Add(MakeGameObject(), "Recorder");
-    BoundCurve bound;
+    GenericCurveTarget bound;
     bound.targetObject = behaviour;
 
     struct Case
@@ -747,17 +747,21 @@ TEST_F(ScriptBehaviourTest, TheEnabledBindingReadsAndWritesTheEnabledFlag)
     const Case cases[] = {{0.5f, true}, {0.0005f, false}, {-1.0f, true}, {-0.0005f, false}, {0.0f, false}};
     for (const Case& c : cases)
     {
-        binding->SetFloatValue(bound, c.value);
+        binding->SetFloat(bound, c.value);
         EXPECT_EQ(behaviour->GetEnabled(), c.enabled) << c.value;
-        EXPECT_EQ(binding->GetFloatValue(bound), c.enabled ? 1.0f : 0.0f) << c.value;
+        EXPECT_EQ(binding->GetFloat(bound), c.enabled ? 1.0f : 0.0f) << c.value;
     }
 
     GenericBinding generic;
-    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false, generic));
-    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, generic));
-    EXPECT_FALSE(binding->GenerateBinding("m_EnabledX", false, generic));
-    EXPECT_FALSE(binding->GenerateBinding("m_enabled", false, generic));
-    EXPECT_EQ(binding->BindValue(*behaviour, generic, bound), 100001);
+    EXPECT_TRUE(binding->ParseAttribute("m_Enabled", false, generic));
+    EXPECT_FALSE(binding->ParseAttribute("m_Enabled", true, generic));
+    EXPECT_FALSE(binding->ParseAttribute("m_EnabledX", false, generic));
+    EXPECT_FALSE(binding->ParseAttribute("m_enabled", false, generic));
+    uint32_t word = 7;
+    EXPECT_EQ(binding->Bind(*behaviour, generic, word), 100001);
+    EXPECT_EQ(binding->GetReference(bound), 0);
+    EXPECT_TRUE(binding->PropertyPathToAttribute(*behaviour, "m_Enabled").empty());
+    EXPECT_TRUE(binding->AttributeToPropertyPath(generic).empty());
 }
 
 // Add rules

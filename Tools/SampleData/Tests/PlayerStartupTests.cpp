@@ -33,6 +33,7 @@
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Animation/Binding/AnimationBindingTables.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Camera/SpriteRenderer.h"
@@ -367,6 +368,13 @@ struct Snapshot
     bool spriteBatchRoutine = false;
     bool rendererAnimationBindings = false;
     bool blendShapeBinding = false;
+    // The animation module's binding cache installed by the static start-up, the script behaviour's
+    // enabled-state binding in it.
+    bool animationBindingTables = false;
+    bool scriptEnabledBinding = false;
+    // The element classes of the arrays the mesh and renderer bindings hand out, and their element sizes
+    // (a reference's size for the material class).
+    std::map<std::string, int> arrayElementClasses;
     bool lineAndTrailClasses = false;
     bool fontClass = false;
     std::vector<std::string> builtinFontNames;
@@ -439,6 +447,21 @@ void TakeSnapshot()
     s_Snapshot.rendererAnimationBindings = RendererAnimationBindingsRegistered();
     s_Snapshot.blendShapeBinding =
         dynamic_cast<BlendshapePropertyBinding*>(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20)) != nullptr;
+    s_Snapshot.animationBindingTables = dynamic_cast<AnimationBindingTables*>(&GetAnimationBindingCache()) != nullptr;
+    s_Snapshot.scriptEnabledBinding = GetAnimationBindingCache().FindCustomBinding(ClassID::ScriptBehaviour, 24) != nullptr;
+    {
+        const CommonScriptingClasses& common = GetCommonScriptingClasses();
+        const std::pair<const char*, ScriptingClassPtr> elements[] = {
+            {"Int32", common.int_32},
+            {"Vector2", common.vector2},
+            {"Vector3", common.vector3},
+            {"Color32", common.color32},
+            {"Material", GetClassIDScriptingClass(ClassID::Material)},
+        };
+        for (const auto& element : elements)
+            if (element.second != nullptr && std::string(ScriptingClassGetName(element.second)) == element.first)
+                s_Snapshot.arrayElementClasses[element.first] = ScriptingClassGetValueSize(element.second);
+    }
     // The UI kit: its image among the runtime's classes, its renderer in the render manager.
     s_Snapshot.uiKitImage = ScriptingFindAssemblyImage("KavraUiKit") != nullptr &&
                            ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UIWidget") != nullptr;
@@ -572,6 +595,13 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.blendShapeBinding);
     EXPECT_EQ(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20), nullptr);
     EXPECT_TRUE(s_Snapshot.lineAndTrailClasses);
+    // The binding cache of the animation module replaced the foundation's plain registry (it lives until
+    // the static clean-up at exit).
+    EXPECT_TRUE(s_Snapshot.animationBindingTables);
+    EXPECT_TRUE(s_Snapshot.scriptEnabledBinding);
+    // The mesh and renderer bindings' arrays find their element classes.
+    EXPECT_EQ(s_Snapshot.arrayElementClasses,
+              (std::map<std::string, int>{{"Color32", 4}, {"Int32", 4}, {"Material", 8}, {"Vector2", 8}, {"Vector3", 12}}));
     // The font class's start-up made the FreeType library; its clean-up ended it.
     EXPECT_TRUE(s_Snapshot.fontClass);
     EXPECT_TRUE(s_Snapshot.fontSystem);

@@ -1,0 +1,56 @@
+#pragma once
+
+// The records and internal calls through which static batching builds a combined mesh:
+// KavraEngine.MeshSubsetCombineUtility's value records (one per source mesh, one per source sub-mesh,
+// laid out as the engine reads them in place) and KavraEngine.StaticBatchingUtility's two calls, the
+// vertex combine that makes the mesh and the index combine that gives it one sub-mesh per record.
+
+#include <cstdint>
+
+#include "Managed/KavraEngine/Math/Matrix4x4.h"
+#include "Managed/KavraEngine/Math/Vector4.h"
+#include "Managed/KavraEngine/Rendering/Mesh.h"
+
+namespace kavraengine
+{
+struct MeshSubsetCombineUtility : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(MeshSubsetCombineUtility);
+
+    // 84 bytes: the source mesh, its matrix relative to the batch root, the renderer's lightmap scale
+    // (x, y) and offset (z, w).
+    struct MeshInstance
+    {
+        VANTOR_DECLARE_CLASS(MeshInstance);
+        int32_t meshInstanceID;
+        Matrix4x4 transform;
+        Vector4 lightmapTilingOffset;
+    };
+
+    // 80 bytes: the source mesh, where its vertices start in the combined mesh, the source object (not
+    // read by the engine), the source sub-mesh and the same matrix as the mesh record's.
+    struct SubMeshInstance
+    {
+        VANTOR_DECLARE_CLASS(SubMeshInstance);
+        int32_t meshInstanceID;
+        int32_t vertexOffset;
+        int32_t gameObjectInstanceID;
+        int32_t subMeshIndex;
+        Matrix4x4 transform;
+    };
+};
+static_assert(sizeof(MeshSubsetCombineUtility::MeshInstance) == 84);
+static_assert(sizeof(MeshSubsetCombineUtility::SubMeshInstance) == 80);
+
+struct StaticBatchingUtility : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(StaticBatchingUtility);
+
+    // A new mesh named name holding the records' meshes' vertices, each moved by its record's matrix; a
+    // null array gives an empty mesh.
+    static Mesh* InternalCombineVertices(vantor::ManagedArray* meshes, vantor::ManagedString* meshName);
+    // One sub-mesh of the combined mesh per record; the mesh then is no longer readable by scripts. A null
+    // or destroyed mesh raises System.NullReferenceException.
+    static void InternalCombineIndices(vantor::ManagedArray* submeshes, Mesh* combinedMesh);
+};
+} // namespace kavraengine
