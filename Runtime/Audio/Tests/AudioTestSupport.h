@@ -33,7 +33,8 @@
 
 namespace audiotest
 {
-inline void StartAudioEngine()
+// extraClasses (may be null) hands over further class callbacks before the module classes register.
+inline void StartAudioEngine(void (*extraClasses)() = nullptr)
 {
     SetMainThreadID();
     InitializeCommonStringTable();
@@ -44,6 +45,8 @@ inline void StartAudioEngine()
     RegisterAllClasses();
     ResetEngineModules();
     RegisterAudioModule();
+    if (extraClasses != nullptr)
+        extraClasses();
     RegisterAllModuleClasses();
     RunClassRegisterCallbacks();
     GameObject::CreateMessageHandlerTable();
@@ -186,7 +189,7 @@ protected:
         AudioKit::HostAudioChoice choice;
         choice.output = AudioKit::HostOutput::kCaptureVirtual;
         AudioKit::SetHostAudioBackend(choice);
-        StartAudioEngine();
+        StartAudioEngine(extraClasses);
     }
     void TearDown() override
     {
@@ -194,6 +197,8 @@ protected:
         AudioKit::ResetHostAudioBackend();
         AudioKit::TestHooks::Reset();
     }
+
+    void (*extraClasses)() = nullptr;
 
     // A manager in its context slot, configured before its after-load sets the kit up.
     AudioManager* MakeManager(const std::function<void(AudioManager&)>& configure = nullptr)

@@ -1,0 +1,143 @@
+#include "Runtime/Audio/Tests/AudioTestSupport.h"
+
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+
+namespace
+{
+using audiotest::AudioEngineTest;
+
+// The source's class joins here (its own registration comes with its stored form): the manager's pause,
+// resume and scheduled starts drive sources whose main channel the test gives them, as play does.
+void RegisterSourceClasses()
+{
+    SetModuleClassCallbacks(AudioBehaviour::kClassID,
+                            ClassCallbacks{&AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(AudioSource::kClassID,
+                            ClassCallbacks{&AudioSource::RegisterClass, nullptr, nullptr, nullptr});
+}
+
+class AudioSchedulingTest : public AudioEngineTest
+{
+protected:
+    AudioSchedulingTest() { extraClasses = &RegisterSourceClasses; }
+
+    void SetUp() override
+    {
+        AudioEngineTest::SetUp();
+        manager = MakeManager();
+        // A constant 2D clip: its first sample is the first sounding frame of the capture.
+        clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 4800)), AudioClip::kDecompressOnLoad);
+        ASSERT_TRUE(clip->LoadSound());
+    }
+
+    // A source holding a paused channel of the clip, handed to the manager's schedule as play does.
+    AudioSource* ScheduledSource(double time)
+    {
+        auto* source = static_cast<AudioSource*>(
+            Object::CreateByClassID(ClassID::AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
+        source->SetMainChannel(clip->CreateChannel());
+        source->SetPausedByManager(false);
+        manager->ScheduleSource(*source, time);
+        return source;
+    }
+
+    uint64_t Clock() const { return manager->GetDSPClock(); }
+
+    size_t FirstSounding() const
+    {
+        size_t count = 0;
+        const float* frames = manager->GetKitSystem()->capturedFrames(&count);
+        return audiokittest::FirstSounding(std::vector<float>(frames, frames + count * 2));
+    }
+
+    AudioManager* manager = nullptr;
+    AudioClip* clip = nullptr;
+};
+
+TEST_F(AudioSchedulingTest, AScheduledStartMovesLaterByThePausedTime)
+{
+    Mix(*manager, 10 * audiokittest::kBlock);
+    // Absolute script time 1.5 s: 72000 frames, nothing paused yet.
+    AudioSource* source = ScheduledSource(1.5);
+    EXPECT_TRUE(manager->IsScheduled(*source));
+    manager->Update();
+    EXPECT_FALSE(manager->IsScheduled(*source));
+    EXPECT_TRUE(manager->IsInPlayingList(*source));
+    EXPECT_TRUE(source->HasScheduledStart());
+
+    Mix(*manager, 24 * audiokittest::kBlock);
+    const uint64_t pauseStart = Clock();
+    ASSERT_LT(pauseStart, 72000u);
+    const AudioManager::DSPTime before = manager->GetDSPTime();
+    GetIAudio()->SetPause(true);
+    EXPECT_TRUE(manager->IsInPausedList(*source));
+    EXPECT_TRUE(source->IsPausedByManager());
+    // A source started during the pause starts paused.
+    AudioSource* during = ScheduledSource(0.0);
+    manager->Update();
+    EXPECT_TRUE(manager->IsInPausedList(*during));
+    bool paused = false;
+    during->GetMainChannel().getPaused(&paused);
+    EXPECT_TRUE(paused);
+
+    Mix(*manager, 2 * 48000);
+    const uint64_t resume = Clock();
+    GetIAudio()->SetPause(false);
+    EXPECT_EQ(manager->GetDSPTime().seconds, before.seconds);
+    // Only the paused list resumes: both sources play on.
+    EXPECT_TRUE(manager->IsInPlayingList(*source));
+    EXPECT_TRUE(manager->IsInPlayingList(*during));
+    during->GetMainChannel().getPaused(&paused);
+    EXPECT_FALSE(paused);
+    during->Stop(true);
+    EXPECT_FALSE(manager->IsInPlayingList(*during));
+    manager->Update();
+
+    // The start lay 72000 - pauseStart frames after the pause began; it sounds as long after the resume.
+    Mix(*manager, unsigned(72000 + (resume - pauseStart) + 4096 - Clock()));
+    size_t count = 0;
+    const float* frames = manager->GetKitSystem()->capturedFrames(&count);
+    std::vector<float> captured(frames, frames + count * 2);
+    // The frames before the resume hold the short sound of the source started during the pause: none,
+    // since it was stopped before the next mix.
+    EXPECT_EQ(audiokittest::FirstSounding(captured), size_t(resume + (72000 - pauseStart)));
+}
+
+TEST_F(AudioSchedulingTest, AbsoluteStartsCountPausedTicksAndRelativeOnesTheClock)
+{
+    Mix(*manager, 4 * audiokittest::kBlock);
+    manager->SetPause(true);
+    Mix(*manager, 8 * audiokittest::kBlock);
+    manager->SetPause(false);
+    const uint64_t pausedTicks = manager->GetPausedDSPTicks();
+    ASSERT_EQ(pausedTicks, 8u * audiokittest::kBlock);
+
+    ScheduledSource(0.25);
+    manager->Update();
+    Mix(*manager, unsigned(12000 + pausedTicks + 4096 - Clock()));
+    EXPECT_EQ(FirstSounding(), size_t(12000 + pausedTicks));
+}
+
+TEST_F(AudioSchedulingTest, RelativeStartsCountFromTheClockOfTheManagersUpdate)
+{
+    Mix(*manager, 3 * audiokittest::kBlock);
+    ScheduledSource(-0.5);
+    const uint64_t clock = Clock();
+    manager->Update();
+    Mix(*manager, unsigned(24000 + 4096));
+    EXPECT_EQ(FirstSounding(), size_t(clock + 24000));
+}
+
+TEST_F(AudioSchedulingTest, SourcesLeaveTheListsWhenDestroyed)
+{
+    AudioSource* source = ScheduledSource(0.0);
+    manager->Update();
+    EXPECT_TRUE(manager->IsInPlayingList(*source));
+    DestroySingleObject(source);
+    // The lists no longer hold it: the next update and pause walk nothing.
+    manager->Update();
+    manager->SetPause(true);
+    manager->SetPause(false);
+}
+} // namespace
