@@ -1,7 +1,9 @@
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 
 namespace
 {
@@ -139,5 +141,43 @@ TEST_F(AudioSchedulingTest, SourcesLeaveTheListsWhenDestroyed)
     manager->Update();
     manager->SetPause(true);
     manager->SetPause(false);
+}
+} // namespace
+
+namespace
+{
+// A stand-in for the 3D physics module's rigid body: only its class ID matters here.
+class Rigidbody : public Component
+{
+    DECLARE_OBJECT_CLASS(Rigidbody, Component)
+    Rigidbody(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+};
+
+void RegisterBodyClass()
+{
+    SetModuleClassCallbacks(Rigidbody::kClassID, ClassCallbacks{&Rigidbody::RegisterClass, nullptr, nullptr, nullptr});
+}
+
+class VelocityUpdateModeTest : public AudioEngineTest
+{
+protected:
+    VelocityUpdateModeTest() { extraClasses = &RegisterBodyClass; }
+};
+
+TEST_F(VelocityUpdateModeTest, ABodyOnTheObjectOrAnAncestorMeansFixedSteps)
+{
+    GameObject* root = CreateGameObjectWithComponents("Root", "Transform", "Rigidbody", nullptr);
+    GameObject* child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+    GameObject* grandChild = CreateGameObjectWithComponents("GrandChild", "Transform", nullptr);
+    GameObject* alone = CreateGameObjectWithComponents("Alone", "Transform", nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->FindComponentExactClass(ClassID::Rigidbody), nullptr);
+    child->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>());
+    grandChild->QueryComponent<Transform>()->SetParent(child->QueryComponent<Transform>());
+    EXPECT_EQ(AudioManager::GetVelocityUpdateMode(*root), 1);
+    EXPECT_EQ(AudioManager::GetVelocityUpdateMode(*child), 1);
+    EXPECT_EQ(AudioManager::GetVelocityUpdateMode(*grandChild), 1);
+    EXPECT_EQ(AudioManager::GetVelocityUpdateMode(*alone), 2);
 }
 } // namespace
