@@ -122,6 +122,7 @@ class AudioClip : public NamedObject
     WWW* GetWebRequest() const { return m_WebRequest; }
     bool IsFromWebOrMovie() const { return m_FromWebOrMovie; }
     bool IsFromWeb() const { return m_FromWeb; }
+    bool IsMovie() const { return m_Movie != nullptr; }
     bool IsStreamWhileDownloading() const { return m_StreamWhileDownloading; }
 
 private:

@@ -121,12 +121,6 @@ template <class T> std::vector<T*> FindObjectsOfClass(int classID)
         out.push_back(static_cast<T*>(object));
     return out;
 }
-
-// The kit's rolloff answer for a channel without a source: silent.
-float RolloffCallback(AudioKit::Channel /*channel*/, float /*distance*/)
-{
-    return 0.0f;
-}
 } // namespace
 
 const char* KitErrorText(int result)
@@ -217,7 +211,7 @@ bool AudioManager::InitAudioSystem()
         return false;
     if (!CheckKitResult(m_System->setCallback(&AudioManager::DeviceListCallback), kPrefixSystemCallbacks))
         return false;
-    if (!CheckKitResult(m_System->set3DRolloffCallback(&RolloffCallback), kPrefixChannelCallbacks))
+    if (!CheckKitResult(m_System->set3DRolloffCallback(&AudioSource::RolloffCallback), kPrefixChannelCallbacks))
         return false;
 
     if (!CheckKitResult(m_System->getMasterChannelGroup(&m_MasterGroup), kPrefixGroups) ||
@@ -375,8 +369,8 @@ void AudioManager::SetPause(bool pause)
                     source.GetMainChannel().setPaused(true);
                     m_PausedSources.PushBack(source.GetPlayingNode());
                 }
-                for (AudioSource::OneShot& shot : source.GetOneShots())
-                    shot.channel.setPaused(true);
+                for (AudioSource::OneShot* shot : source.GetOneShots())
+                    shot->channel.setPaused(true);
             });
         return;
     }
@@ -400,8 +394,8 @@ void AudioManager::SetPause(bool pause)
     m_PlayingSources.ForEach(
         [](AudioSource& source)
         {
-            for (AudioSource::OneShot& shot : source.GetOneShots())
-                shot.channel.setPaused(false);
+            for (AudioSource::OneShot* shot : source.GetOneShots())
+                shot->channel.setPaused(false);
         });
 }
 

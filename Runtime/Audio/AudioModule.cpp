@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
@@ -45,5 +46,9 @@ void RegisterAudioModule()
     SetModuleClassCallbacks(AudioManager::kClassID,
                             ClassCallbacks{&AudioManager::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(AudioClip::kClassID, ClassCallbacks{&AudioClip::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(AudioBehaviour::kClassID,
+                            ClassCallbacks{&AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(AudioSource::kClassID, ClassCallbacks{&AudioSource::RegisterClass,
+                                                                  &AudioSource::InitializeClass, nullptr, nullptr});
     SetAudioModuleFactory(&CreateAudioModule);
 }

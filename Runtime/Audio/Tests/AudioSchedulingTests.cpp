@@ -9,21 +9,9 @@ namespace
 {
 using audiotest::AudioEngineTest;
 
-// The source's class joins here (its own registration comes with its stored form): the manager's pause,
-// resume and scheduled starts drive sources whose main channel the test gives them, as play does.
-void RegisterSourceClasses()
-{
-    SetModuleClassCallbacks(AudioBehaviour::kClassID,
-                            ClassCallbacks{&AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(AudioSource::kClassID,
-                            ClassCallbacks{&AudioSource::RegisterClass, nullptr, nullptr, nullptr});
-}
-
 class AudioSchedulingTest : public AudioEngineTest
 {
 protected:
-    AudioSchedulingTest() { extraClasses = &RegisterSourceClasses; }
-
     void SetUp() override
     {
         AudioEngineTest::SetUp();
@@ -33,14 +21,13 @@ protected:
         ASSERT_TRUE(clip->LoadSound());
     }
 
-    // A source holding a paused channel of the clip, handed to the manager's schedule as play does.
+    // A source on a game object of its own playing the clip at the given time.
     AudioSource* ScheduledSource(double time)
     {
-        auto* source = static_cast<AudioSource*>(
-            Object::CreateByClassID(ClassID::AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
-        source->SetMainChannel(clip->CreateChannel());
-        source->SetPausedByManager(false);
-        manager->ScheduleSource(*source, time);
+        GameObject* gameObject = CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
+        auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(ClassID::AudioSource));
+        source->SetClip(clip);
+        source->Play(time);
         return source;
     }
 
@@ -136,7 +123,7 @@ TEST_F(AudioSchedulingTest, SourcesLeaveTheListsWhenDestroyed)
     AudioSource* source = ScheduledSource(0.0);
     manager->Update();
     EXPECT_TRUE(manager->IsInPlayingList(*source));
-    DestroySingleObject(source);
+    DestroyObjectImmediateChecked(&source->GetGameObject(), true);
     // The lists no longer hold it: the next update and pause walk nothing.
     manager->Update();
     manager->SetPause(true);
