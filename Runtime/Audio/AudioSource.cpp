@@ -88,7 +88,7 @@ bool FrequencyOf(AudioKit::Channel channel, float& frequency)
 
 AudioSource::AudioSource(MemoryLabel label, ObjectCreateMode mode) : AudioBehaviour(label, mode)
 {
-    CheckConsistency();
+    ClampStoredValues();
 }
 
 AudioSource::~AudioSource()
@@ -133,7 +133,7 @@ template <class TransferFunction> void AudioSource::Transfer(TransferFunction& t
     transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
     transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
     if constexpr (TransferFunction::IsReading())
-        CheckConsistency();
+        ClampStoredValues();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AudioSource)
@@ -141,6 +141,11 @@ IMPLEMENT_OBJECT_SERIALIZE(AudioSource)
 void AudioSource::CheckConsistency()
 {
     Super::CheckConsistency();
+    ClampStoredValues();
+}
+
+void AudioSource::ClampStoredValues()
+{
     m_Volume = ClampOr(m_Volume, 0.0f, 1.0f, 1.0f);
     m_Pitch = ClampOr(m_Pitch, -3.0f, 3.0f, 1.0f);
     m_Priority = std::min(std::max(m_Priority, 0), 255);

@@ -167,6 +167,8 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    // The clamps and default keys of CheckConsistency, also applied to every read.
+    void ClampStoredValues();
     bool IsActiveAndEnabled() const;
     void ReleaseGroups();
     void ApplyCone();
