@@ -569,14 +569,8 @@ void AudioSource::Stop(bool stopOneShots)
         }
         m_OneShots.clear();
     }
-    if (!m_OneShots.empty())
-        return;
-    std::vector<AudioKit::DSP*> filters;
-    CollectFilterDSPs(filters, false);
-    for (AudioKit::DSP* dsp : filters)
-        LogKitFailure(dsp->remove(), GetInstanceID());
-    if (AudioManager* manager = GetAudioManagerPtr())
-        manager->RemoveSource(*this);
+    if (m_OneShots.empty())
+        BecomeIdle();
 }
 
 void AudioSource::RemoveChannel(AudioKit::Channel channel)
@@ -598,8 +592,12 @@ void AudioSource::RemoveChannel(AudioKit::Channel channel)
                 break;
             }
     }
-    if (m_Channel || !m_OneShots.empty())
-        return;
+    if (!m_Channel && m_OneShots.empty())
+        BecomeIdle();
+}
+
+void AudioSource::BecomeIdle()
+{
     std::vector<AudioKit::DSP*> filters;
     CollectFilterDSPs(filters, false);
     for (AudioKit::DSP* dsp : filters)

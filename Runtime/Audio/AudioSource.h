@@ -171,6 +171,8 @@ private:
     void ClampStoredValues();
     bool IsActiveAndEnabled() const;
     void ReleaseGroups();
+    // Without channels: the filter units leave the wet group, the source leaves the manager's lists.
+    void BecomeIdle();
     void ApplyCone();
     void ApplyDistances();
     void ApplyReverbSend();
