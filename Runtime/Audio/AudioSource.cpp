@@ -670,7 +670,9 @@ bool AudioSource::Update3D(AudioKit::Channel channel)
         return true;
     const Vector3f position = transform->GetPosition();
     Vector3f velocity;
-    Component* body = gameObject->FindComponentDerivedFrom(kRigidbodyClassID);
+    // Dynamic sources (mode 2) have no body on their game object or above it: no search per frame.
+    Component* body =
+        GetVelocityUpdateMode() == 1 ? gameObject->FindComponentDerivedFrom(kRigidbodyClassID) : nullptr;
     if (body != nullptr && GetIPhysics() != nullptr)
         velocity = GetIPhysics()->GetRigidbodyVelocity(*body);
     else if (TimeManager* time = GetTimeManagerPtr())
@@ -693,7 +695,7 @@ bool AudioSource::Update3D(AudioKit::Channel channel)
             const float distance = Magnitude(position - listenerTransform->GetPosition());
             const float x = distance / m_MaxDistance;
             channel.set3DPanLevel(EvaluateHeld(m_PanLevelCustomCurve, x));
-            if (GetClip() != nullptr)
+            if (!m_AudioClip.IsNull())
                 channel.set3DSpread(EvaluateHeld(m_SpreadCustomCurve, x) * 360.0f);
         }
     m_LastPosition = position;

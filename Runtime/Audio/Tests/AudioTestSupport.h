@@ -1,8 +1,7 @@
 #pragma once
 
-// The engine started as far as audio needs it (core classes and the audio module through the module
-// list), the kit on the capture output, an audio manager made in its context slot, and a web request
-// whose bytes and progress a test sets. Shared by the audio tests.
+// The kit on the capture output around each test, an audio manager made in its context slot, and a web
+// request whose bytes and progress a test sets. Shared by the audio tests.
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
@@ -17,69 +16,16 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/Tests/AudioEngineStart.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
-#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
-#include "Runtime/Foundation/BaseClasses/ConstantString.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
-#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
-#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
-#include "Runtime/Foundation/Serialize/FieldNameConversion.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Player/Web/WWW.h"
 
 namespace audiotest
 {
-// extraClasses (may be null) hands over further class callbacks before the module classes register.
-inline void StartAudioEngine(void (*extraClasses)() = nullptr)
-{
-    SetMainThreadID();
-    InitializeCommonStringTable();
-    InitializeEventManager();
-    InitializeObjectRegistry();
-    ResetComponentRequirementTable();
-    CreateFieldNameConversionTable();
-    RegisterAllClasses();
-    ResetEngineModules();
-    RegisterAudioModule();
-    if (extraClasses != nullptr)
-        extraClasses();
-    RegisterAllModuleClasses();
-    RunClassRegisterCallbacks();
-    GameObject::CreateMessageHandlerTable();
-    InitializeManagerContext();
-    RunClassInitializeCallbacks();
-    RunClassPostInitializeCallbacks();
-    GameObject::InitializeMessageHandlers();
-}
-
-// Destroys the objects (clips before the manager, whose destruction releases the kit) and undoes the
-// start-up.
-inline void StopAudioEngine()
-{
-    std::vector<Object*> remaining;
-    Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-    for (Object* object : remaining)
-        if (object->GetClassID() != ClassID::AudioManager)
-            DestroySingleObject(object);
-    remaining.clear();
-    Object::FindAllDerivedObjects(ClassID::Object, &remaining, false);
-    for (Object* object : remaining)
-        DestroySingleObject(object);
-    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-        SetManagerPtrInContext(slot, nullptr);
-    RunClassCleanupCallbacks();
-    CleanupObjectRegistry();
-    ResetEngineModules();
-    DestroyFieldNameConversionTable();
-    ResetComponentRequirementTable();
-    CleanupEventManager();
-    CleanupCommonStringTable();
-}
-
 // The names of the recorded kit calls, in order ("System::init", ...).
 inline std::vector<std::string> TakeRecordedNames(std::vector<std::string>* lines = nullptr)
 {
