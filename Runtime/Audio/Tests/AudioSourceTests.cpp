@@ -1,12 +1,14 @@
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/Time/TimeManager.h"
 
 namespace
 {
@@ -471,5 +473,54 @@ TEST_F(AudioSourceTest, StoredFormRoundTripsAndLoadsHostileValuesAsDefinedOnes)
     objectmodeltest::ReadStoredForm(*loaded, hostile);
     ScopedLogCapture log;
     EXPECT_EQ(loaded->GetClip(), nullptr);
+}
+} // namespace
+
+namespace
+{
+class AudioSourceMotionTest : public AudioSourceTest
+{
+protected:
+    AudioSourceMotionTest()
+    {
+        extraClasses = [] { RegisterClassCallbacksOf<TimeManager>(); };
+    }
+};
+
+TEST_F(AudioSourceMotionTest, VelocityComesFromTheDisplacementOverTheFrameTime)
+{
+    auto* time = static_cast<TimeManager*>(CreateManagerFromCode(ClassID::TimeManager));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    // Two frames after a reset: one nominal step of the fixed timestep, 0.02 s.
+    time->ResetTime();
+    time->Update();
+    time->Update();
+    ASSERT_FLOAT_EQ(time->GetInvDeltaTime(), 50.0f);
+
+    AudioSource* source = MakeSource();
+    Transform& transform = *source->GetGameObject().QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    source->SetClip(clip);
+    source->Play(0.0);
+    transform.SetPosition(Vector3f(1.1f, 0.0f, -0.2f));
+    AudioKit::TestHooks::SetRecording(true);
+    EXPECT_TRUE(source->Update3D(source->GetMainChannel()));
+    const std::vector<std::string> attributes = Calls("Channel::set3DAttributes(");
+    AudioKit::TestHooks::SetRecording(false);
+    ASSERT_EQ(attributes.size(), 1u);
+    // "(x y z)" tuples: the position, then the velocity; (0.1, 0, -0.2) m in 0.02 s is (5, 0, -10) m/s.
+    float p[3] = {}, v[3] = {};
+    const size_t first = attributes[0].find(", (");
+    ASSERT_NE(first, std::string::npos) << attributes[0];
+    ASSERT_EQ(std::sscanf(attributes[0].c_str() + first, ", (%f %f %f), (%f %f %f)", &p[0], &p[1], &p[2], &v[0],
+                          &v[1], &v[2]),
+              6)
+        << attributes[0];
+    EXPECT_FLOAT_EQ(p[0], 1.1f);
+    EXPECT_FLOAT_EQ(p[2], -0.2f);
+    EXPECT_NEAR(v[0], 5.0f, 1e-4f);
+    EXPECT_EQ(v[1], 0.0f);
+    EXPECT_NEAR(v[2], -10.0f, 1e-4f);
+    EXPECT_EQ(source->GetLastPosition(), Vector3f(1.1f, 0.0f, -0.2f));
 }
 } // namespace
