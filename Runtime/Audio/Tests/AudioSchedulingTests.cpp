@@ -133,23 +133,10 @@ TEST_F(AudioSchedulingTest, SourcesLeaveTheListsWhenDestroyed)
 
 namespace
 {
-// A stand-in for the 3D physics module's rigid body: only its class ID matters here.
-class Rigidbody : public Component
-{
-    DECLARE_OBJECT_CLASS(Rigidbody, Component)
-    Rigidbody(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
-};
-
-void RegisterBodyClass()
-{
-    SetModuleClassCallbacks(Rigidbody::kClassID, ClassCallbacks{&Rigidbody::RegisterClass, nullptr, nullptr, nullptr});
-}
-
 class VelocityUpdateModeTest : public AudioEngineTest
 {
 protected:
-    VelocityUpdateModeTest() { extraClasses = &RegisterBodyClass; }
+    VelocityUpdateModeTest() { extraClasses = &audiotest::RegisterStandInBodyClass; }
 };
 
 TEST_F(VelocityUpdateModeTest, ABodyOnTheObjectOrAnAncestorMeansFixedSteps)

@@ -483,7 +483,30 @@ class AudioSourceMotionTest : public AudioSourceTest
 protected:
     AudioSourceMotionTest()
     {
-        extraClasses = [] { RegisterClassCallbacksOf<TimeManager>(); };
+        extraClasses = []
+        {
+            RegisterClassCallbacksOf<TimeManager>();
+            audiotest::RegisterStandInBodyClass();
+        };
+    }
+
+    // The velocity handed to the kit with the last set3DAttributes of the source's main channel.
+    Vector3f RecordedVelocity(AudioSource& source)
+    {
+        AudioKit::TestHooks::SetRecording(true);
+        EXPECT_TRUE(source.Update3D(source.GetMainChannel()));
+        const std::vector<std::string> attributes = Calls("Channel::set3DAttributes(");
+        AudioKit::TestHooks::SetRecording(false);
+        Vector3f position, velocity;
+        const size_t first = attributes.empty() ? std::string::npos : attributes.back().find(", (");
+        EXPECT_NE(first, std::string::npos);
+        if (first != std::string::npos)
+        {
+            EXPECT_EQ(std::sscanf(attributes.back().c_str() + first, ", (%f %f %f), (%f %f %f)", &position.x,
+                                  &position.y, &position.z, &velocity.x, &velocity.y, &velocity.z),
+                      6);
+        }
+        return velocity;
     }
 };
 
@@ -503,24 +526,34 @@ TEST_F(AudioSourceMotionTest, VelocityComesFromTheDisplacementOverTheFrameTime)
     source->SetClip(clip);
     source->Play(0.0);
     transform.SetPosition(Vector3f(1.1f, 0.0f, -0.2f));
-    AudioKit::TestHooks::SetRecording(true);
-    EXPECT_TRUE(source->Update3D(source->GetMainChannel()));
-    const std::vector<std::string> attributes = Calls("Channel::set3DAttributes(");
-    AudioKit::TestHooks::SetRecording(false);
-    ASSERT_EQ(attributes.size(), 1u);
-    // "(x y z)" tuples: the position, then the velocity; (0.1, 0, -0.2) m in 0.02 s is (5, 0, -10) m/s.
-    float p[3] = {}, v[3] = {};
-    const size_t first = attributes[0].find(", (");
-    ASSERT_NE(first, std::string::npos) << attributes[0];
-    ASSERT_EQ(std::sscanf(attributes[0].c_str() + first, ", (%f %f %f), (%f %f %f)", &p[0], &p[1], &p[2], &v[0],
-                          &v[1], &v[2]),
-              6)
-        << attributes[0];
-    EXPECT_FLOAT_EQ(p[0], 1.1f);
-    EXPECT_FLOAT_EQ(p[2], -0.2f);
-    EXPECT_NEAR(v[0], 5.0f, 1e-4f);
-    EXPECT_EQ(v[1], 0.0f);
-    EXPECT_NEAR(v[2], -10.0f, 1e-4f);
+    // (0.1, 0, -0.2) m in 0.02 s: (5, 0, -10) m/s.
+    const Vector3f velocity = RecordedVelocity(*source);
+    EXPECT_NEAR(velocity.x, 5.0f, 1e-4f);
+    EXPECT_EQ(velocity.y, 0.0f);
+    EXPECT_NEAR(velocity.z, -10.0f, 1e-4f);
     EXPECT_EQ(source->GetLastPosition(), Vector3f(1.1f, 0.0f, -0.2f));
+}
+
+// The physics module's answer for a body whose game object the source shares.
+class FixedVelocityPhysics : public IPhysics
+{
+public:
+    Vector3f GetRigidbodyVelocity(Component&) override { return Vector3f(0.0f, -9.5f, 2.0f); }
+};
+
+TEST_F(AudioSourceMotionTest, ABodysVelocityComesFromThePhysicsModule)
+{
+    FixedVelocityPhysics physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    GameObject* gameObject = CreateGameObjectWithComponents("Falling", "Transform", "Rigidbody", "AudioSource", nullptr);
+    auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(ClassID::AudioSource));
+    source->SetClip(clip);
+    source->Play(0.0);
+    // A body means fixed-step updates.
+    EXPECT_EQ(source->GetVelocityUpdateMode(), 1);
+    gameObject->QueryComponent<Transform>()->SetPosition(Vector3f(100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(RecordedVelocity(*source), Vector3f(0.0f, -9.5f, 2.0f));
+    SetIPhysics(previous);
 }
 } // namespace

@@ -20,12 +20,27 @@
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/Component.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Player/Web/WWW.h"
 
 namespace audiotest
 {
+// A stand-in for the 3D physics module's rigid body (class 54): only its class ID matters to audio, and
+// its velocity comes from the IPhysics the test installs.
+class Rigidbody : public Component
+{
+    DECLARE_OBJECT_CLASS(Rigidbody, Component)
+    Rigidbody(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+};
+
+inline void RegisterStandInBodyClass()
+{
+    SetModuleClassCallbacks(Rigidbody::kClassID, ClassCallbacks{&Rigidbody::RegisterClass, nullptr, nullptr, nullptr});
+}
+
 // The names of the recorded kit calls, in order ("System::init", ...).
 inline std::vector<std::string> TakeRecordedNames(std::vector<std::string>* lines = nullptr)
 {
