@@ -75,15 +75,18 @@ struct Scene
         const std::vector<uint8_t> wav = LoopWav();
         clip->SetAudioData(wav.data(), wav.size());
         clip->LoadSound();
-        GameObject* listenerObject = CreateGameObjectWithComponents("Listener", "Transform", "AudioSource", nullptr);
+        GameObject* listenerObject =
+            CreateGameObjectWithComponents("Listener", "Transform", "AudioSource", nullptr);
         listener = listenerObject->QueryComponent<Transform>();
         listenerNode = new AudioListNode<Behaviour>(
             static_cast<Behaviour*>(listenerObject->FindComponentExactClass(ClassID::AudioSource)));
         manager->AddListener(*listenerNode);
         for (int i = 0; i < kSources; ++i)
         {
-            GameObject* gameObject = CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
-            auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(ClassID::AudioSource));
+            GameObject* gameObject =
+                CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
+            auto* source =
+                static_cast<AudioSource*>(gameObject->FindComponentExactClass(ClassID::AudioSource));
             FourKeys(source->GetPanLevelCurve(), 0.2f, 0.7f, 0.9f, 1.0f);
             FourKeys(source->GetSpreadCurve(), 0.0f, 0.1f, 0.3f, 0.5f);
             FourKeys(source->GetRolloffCurve(), 1.0f, 0.6f, 0.2f, 0.0f);

@@ -18,8 +18,8 @@ constexpr int kStreamedResourceImage = 2;
 
 bool IsTrackerType(int type)
 {
-    return type == AudioKit::kSoundTypeIT || type == AudioKit::kSoundTypeMOD || type == AudioKit::kSoundTypeS3M ||
-           type == AudioKit::kSoundTypeXM;
+    return type == AudioKit::kSoundTypeIT || type == AudioKit::kSoundTypeMOD ||
+           type == AudioKit::kSoundTypeS3M || type == AudioKit::kSoundTypeXM;
 }
 
 // Types the kit keeps compressed in memory rather than streaming.
@@ -27,17 +27,17 @@ bool IsCompressedSampleType(int type)
 {
     switch (type)
     {
-        case AudioKit::kSoundTypeAIFF:
-        case AudioKit::kSoundTypeIT:
-        case AudioKit::kSoundTypeMOD:
-        case AudioKit::kSoundTypeMPEG:
-        case AudioKit::kSoundTypeS3M:
-        case AudioKit::kSoundTypeWAV:
-        case AudioKit::kSoundTypeXM:
-        case AudioKit::kSoundTypeXMA:
-            return true;
-        default:
-            return false;
+    case AudioKit::kSoundTypeAIFF:
+    case AudioKit::kSoundTypeIT:
+    case AudioKit::kSoundTypeMOD:
+    case AudioKit::kSoundTypeMPEG:
+    case AudioKit::kSoundTypeS3M:
+    case AudioKit::kSoundTypeWAV:
+    case AudioKit::kSoundTypeXM:
+    case AudioKit::kSoundTypeXMA:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -68,8 +68,9 @@ int GetAudioTypeFromExtension(const char* extension)
         int type;
     };
     static const Row kRows[] = {
-        {"ogg", AudioKit::kSoundTypeOggVorbis}, {"mp2", AudioKit::kSoundTypeMPEG}, {"mp3", AudioKit::kSoundTypeMPEG},
-        {"wav", AudioKit::kSoundTypeWAV},       {"it", AudioKit::kSoundTypeIT},    {"xm", AudioKit::kSoundTypeXM},
+        {"ogg", AudioKit::kSoundTypeOggVorbis}, {"mp2", AudioKit::kSoundTypeMPEG},
+        {"mp3", AudioKit::kSoundTypeMPEG},      {"wav", AudioKit::kSoundTypeWAV},
+        {"it", AudioKit::kSoundTypeIT},         {"xm", AudioKit::kSoundTypeXM},
         {"s3m", AudioKit::kSoundTypeS3M},       {"mod", AudioKit::kSoundTypeMOD},
     };
     for (const Row& row : kRows)
@@ -111,7 +112,8 @@ EngineString GetURLExtension(const char* url)
     return extension;
 }
 
-AudioClip::AudioClip(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode), m_AudioData(kMemAudioData)
+AudioClip::AudioClip(MemoryLabel label, ObjectCreateMode mode)
+    : NamedObject(label, mode), m_AudioData(kMemAudioData)
 {
 }
 
@@ -248,8 +250,8 @@ AudioKit::Sound* AudioClip::CreateKitSound()
         {
             if (!m_StreamWhileDownloading && !m_WebRequest->IsDone())
                 return nullptr;
-            return manager->CreateWebStreamSound(*m_WebRequest, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
-                                                 m_StreamWhileDownloading, m_KeepCompressed);
+            return manager->CreateWebStreamSound(*m_WebRequest, m_3D, m_Type, m_Format, m_Frequency,
+                                                 m_Channels, m_StreamWhileDownloading, m_KeepCompressed);
         }
         if (m_Movie != nullptr)
         {
@@ -266,8 +268,8 @@ AudioKit::Sound* AudioClip::CreateKitSound()
     {
         if (m_AudioData.empty())
             return nullptr;
-        AudioKit::Sound* sound =
-            manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), info, mode, m_UseHardware);
+        AudioKit::Sound* sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), info,
+                                                      mode, m_UseHardware);
         // A sample holds its own decoded frames: the encoded bytes go (a failed creation keeps them for
         // the next try).
         if (sound != nullptr && (mode & AudioKit::kModeCreateStream) == 0)
@@ -365,9 +367,8 @@ AudioKit::Channel AudioClip::CreateChannel()
             m_Sound = sound;
             bool playing = false;
             bool paused = false;
-            if (instanceChannel &&
-                ((instanceChannel.isPlaying(&playing) == AudioKit::kOk && playing) ||
-                 (instanceChannel.getPaused(&paused) == AudioKit::kOk && paused)))
+            if (instanceChannel && ((instanceChannel.isPlaying(&playing) == AudioKit::kOk && playing) ||
+                                    (instanceChannel.getPaused(&paused) == AudioKit::kOk && paused)))
                 continue;
             if (AudioSource* owner = AudioSource::FromChannel(instanceChannel))
                 owner->RemoveChannel(instanceChannel);
@@ -451,16 +452,18 @@ bool AudioClip::InitWebStream(WWW* request, MovieAudioSource* movie, bool stream
         m_Type = type;
         if (type == AudioKit::kSoundTypeUnknown)
         {
-            LogEngineMessageFormat(kLogError, GetInstanceID(), __LINE__,
-                                   "Unable to determine the audio type from the URL (%s) . Please specify the type.",
-                                   request->GetUrl());
+            LogEngineMessageFormat(
+                kLogError, GetInstanceID(), __LINE__,
+                "Unable to determine the audio type from the URL (%s) . Please specify the type.",
+                request->GetUrl());
             return false;
         }
         if (stream && IsTrackerType(type))
         {
-            ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
-                              "downloaded before they can play.",
-                              GetInstanceID());
+            ErrorStringObject(
+                "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
+                "downloaded before they can play.",
+                GetInstanceID());
             return false;
         }
         if (type == AudioKit::kSoundTypeOggVorbis)

@@ -82,9 +82,10 @@ class AudioClip : public NamedObject
     unsigned GetSampleCount() const;
 
     // Set-up of clips the audio module makes from a web request or a movie.
-    bool InitWebStream(WWW* request, MovieAudioSource* movie, bool stream, bool keepCompressed, int audioType);
-    bool InitFromMemory(const uint8_t* bytes, size_t length, bool threeD, bool hardware, int loadMode, bool fromWeb,
-                        int type, int format);
+    bool InitWebStream(WWW* request, MovieAudioSource* movie, bool stream, bool keepCompressed,
+                       int audioType);
+    bool InitFromMemory(const uint8_t* bytes, size_t length, bool threeD, bool hardware, int loadMode,
+                        bool fromWeb, int type, int format);
 
     // The kit's mode bits for this clip and the creation record of an asset clip.
     unsigned GetKitMode() const;

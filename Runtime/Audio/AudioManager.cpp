@@ -41,27 +41,28 @@ MemoryLabel KitMemoryLabel(unsigned type)
 {
     switch (type)
     {
-        case AudioKit::kMemoryStreamFile:
-        case AudioKit::kMemoryStreamDecode:
-            return kMemFMODStream;
-        case AudioKit::kMemorySample:
-            return kMemFMODSample;
-        case AudioKit::kMemoryDSPBuffer:
-            return kMemFMODExtraDSP;
-        default:
-            return kMemFMOD;
+    case AudioKit::kMemoryStreamFile:
+    case AudioKit::kMemoryStreamDecode:
+        return kMemFMODStream;
+    case AudioKit::kMemorySample:
+        return kMemFMODSample;
+    case AudioKit::kMemoryDSPBuffer:
+        return kMemFMODExtraDSP;
+    default:
+        return kMemFMOD;
     }
 }
 
 void* KitAllocate(unsigned size, unsigned type)
 {
-    return AllocateLabeled(size, 16, KitMemoryLabel(type), kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
+    return AllocateLabeled(size, 16, KitMemoryLabel(type), kAllocateOptionReturnNullIfOutOfMemory, "",
+                           __LINE__);
 }
 
 void* KitReallocate(void* memory, unsigned size, unsigned type)
 {
-    return ReallocateLabeled(memory, size, 16, KitMemoryLabel(type), kAllocateOptionReturnNullIfOutOfMemory, "",
-                             __LINE__);
+    return ReallocateLabeled(memory, size, 16, KitMemoryLabel(type), kAllocateOptionReturnNullIfOutOfMemory,
+                             "", __LINE__);
 }
 
 void KitFree(void* memory, unsigned type)
@@ -207,11 +208,13 @@ bool AudioManager::InitAudioSystem()
     if (!InitOutput())
         return false;
     m_KitInitialized = true;
-    if (!CheckKitResult(m_System->setStreamBufferSize(kStreamBufferSize, AudioKit::kTimeUnitRawBytes), kPrefixInit))
+    if (!CheckKitResult(m_System->setStreamBufferSize(kStreamBufferSize, AudioKit::kTimeUnitRawBytes),
+                        kPrefixInit))
         return false;
     if (!CheckKitResult(m_System->setCallback(&AudioManager::DeviceListCallback), kPrefixSystemCallbacks))
         return false;
-    if (!CheckKitResult(m_System->set3DRolloffCallback(&AudioSource::RolloffCallback), kPrefixChannelCallbacks))
+    if (!CheckKitResult(m_System->set3DRolloffCallback(&AudioSource::RolloffCallback),
+                        kPrefixChannelCallbacks))
         return false;
 
     if (!CheckKitResult(m_System->getMasterChannelGroup(&m_MasterGroup), kPrefixGroups) ||
@@ -247,14 +250,16 @@ bool AudioManager::InitOutput()
     m_DriverCaps = caps;
     m_DriverSpeakerMode = driverMode;
 
-    const int mode = m_DriverSpeakerMode < m_DefaultSpeakerMode && m_DefaultSpeakerMode != 7 ? m_DriverSpeakerMode
-                                                                                              : m_DefaultSpeakerMode;
+    const int mode = m_DriverSpeakerMode < m_DefaultSpeakerMode && m_DefaultSpeakerMode != 7
+                         ? m_DriverSpeakerMode
+                         : m_DefaultSpeakerMode;
     m_ActiveSpeakerMode = mode;
     int result = m_System->setSpeakerMode(mode);
     if (result != AudioKit::kOk)
     {
-        ErrorString("FMOD could not set speaker mode to the one specified in the project settings. Falling back "
-                    "to stereo.");
+        ErrorString(
+            "FMOD could not set speaker mode to the one specified in the project settings. Falling back "
+            "to stereo.");
         result = m_System->setSpeakerMode(AudioKit::kSpeakerModeStereo);
     }
     if (!CheckKitResult(result, kPrefixSpeakerMode))
@@ -262,8 +267,9 @@ bool AudioManager::InitOutput()
 
     const bool profiler = HasCommandLineArgument("fmodprofiler");
     if (m_DSPBufferSize != 0)
-        if (!CheckKitResult(m_System->setDSPBufferSize(unsigned(m_DSPBufferSize), AudioKit::kDefaultDSPBufferCount),
-                            kPrefixBufferSize))
+        if (!CheckKitResult(
+                m_System->setDSPBufferSize(unsigned(m_DSPBufferSize), AudioKit::kDefaultDSPBufferCount),
+                kPrefixBufferSize))
             return false;
 
     unsigned char platformData[8];
@@ -276,7 +282,8 @@ bool AudioManager::InitOutput()
     }
     BuildPlatformData(recording, overrideMusic, platformData);
     return CheckKitResult(
-        m_System->init(kMaxChannels, profiler ? AudioKit::kInitEnableProfile : 0u, platformData), kPrefixInit);
+        m_System->init(kMaxChannels, profiler ? AudioKit::kInitEnableProfile : 0u, platformData),
+        kPrefixInit);
 }
 
 void AudioManager::CloseAudioSystem()
@@ -423,8 +430,8 @@ void AudioManager::StartScheduledSources()
             const double t = source.GetScheduledTime();
             if (t != 0.0)
             {
-                const uint64_t start =
-                    t > 0.0 ? SecondsToFrames(t, rate) + m_PausedDSPTicks : SecondsToFrames(-t, rate) + GetDSPClock();
+                const uint64_t start = t > 0.0 ? SecondsToFrames(t, rate) + m_PausedDSPTicks
+                                               : SecondsToFrames(-t, rate) + GetDSPClock();
                 channel.setDelay(AudioKit::kDelayDSPClockStart, unsigned(start >> 32), unsigned(start));
                 source.SetHasScheduledStart(true);
             }
@@ -492,7 +499,8 @@ AudioKit::Channel AudioManager::PlaySound(AudioKit::Sound* sound, bool startPaus
     AudioKit::Channel channel;
     if (m_System == nullptr || sound == nullptr)
         return channel;
-    const int result = m_System->playSound(AudioKit::kChannelFree, sound, startPaused || m_IsPaused, &channel);
+    const int result =
+        m_System->playSound(AudioKit::kChannelFree, sound, startPaused || m_IsPaused, &channel);
     if (result != AudioKit::kOk)
     {
         RecordKitError(result);
@@ -501,14 +509,14 @@ AudioKit::Channel AudioManager::PlaySound(AudioKit::Sound* sound, bool startPaus
     return channel;
 }
 
-AudioKit::Sound* AudioManager::CreateSound(const char* nameOrData, AudioKit::CreateSoundExInfo& info, unsigned mode,
-                                           bool hardware)
+AudioKit::Sound* AudioManager::CreateSound(const char* nameOrData, AudioKit::CreateSoundExInfo& info,
+                                           unsigned mode, bool hardware)
 {
     if (m_System == nullptr)
         return nullptr;
     DynamicArray<uint16_t> wideName(kMemAudio);
-    const unsigned openBits = AudioKit::kModeOpenUser | AudioKit::kModeOpenMemory | AudioKit::kModeOpenMemoryPoint |
-                              AudioKit::kModeUnicode;
+    const unsigned openBits = AudioKit::kModeOpenUser | AudioKit::kModeOpenMemory |
+                              AudioKit::kModeOpenMemoryPoint | AudioKit::kModeUnicode;
     if ((mode & openBits) == 0 && nameOrData != nullptr)
     {
         UTF8ToUTF16Array(EngineString(nameOrData), wideName);
@@ -540,8 +548,9 @@ AudioKit::Sound* AudioManager::CreateSound(const char* nameOrData, AudioKit::Cre
     return sound;
 }
 
-AudioKit::Sound* AudioManager::CreateWebStreamSound(WWW& request, bool threeD, int type, int format, int frequency,
-                                                    int channels, bool stream, bool keepCompressed)
+AudioKit::Sound* AudioManager::CreateWebStreamSound(WWW& request, bool threeD, int type, int format,
+                                                    int frequency, int channels, bool stream,
+                                                    bool keepCompressed)
 {
     if (m_System == nullptr)
         return nullptr;
@@ -666,12 +675,13 @@ int AudioManager::DeviceListCallback(AudioKit::System* system, int kind, void* /
     result = system->setDriver(0);
     if (result == AudioKit::kOk)
         return AudioKit::kOk;
-    ErrorFormat("Default audio device was changed, but the audio system failed to initialize it (%s). This may be "
-                "because the audio device that Kavra was started on and the device switched to have different "
-                "sampling rates or speaker configurations. To get sound back you can either adjust the sampling "
-                "rate on the new device (on Windows using the control panel, on Mac via the Audio MIDI Setup "
-                "application), switch back to the old device or restart Kavra.",
-                KitErrorText(result));
+    ErrorFormat(
+        "Default audio device was changed, but the audio system failed to initialize it (%s). This may be "
+        "because the audio device that Kavra was started on and the device switched to have different "
+        "sampling rates or speaker configurations. To get sound back you can either adjust the sampling "
+        "rate on the new device (on Windows using the control panel, on Mac via the Audio MIDI Setup "
+        "application), switch back to the old device or restart Kavra.",
+        KitErrorText(result));
     return result;
 }
 

@@ -45,10 +45,12 @@ void RegisterAudioModule()
 {
     SetModuleClassCallbacks(AudioManager::kClassID,
                             ClassCallbacks{&AudioManager::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(AudioClip::kClassID, ClassCallbacks{&AudioClip::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(AudioClip::kClassID,
+                            ClassCallbacks{&AudioClip::RegisterClass, nullptr, nullptr, nullptr});
     SetModuleClassCallbacks(AudioBehaviour::kClassID,
                             ClassCallbacks{&AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(AudioSource::kClassID, ClassCallbacks{&AudioSource::RegisterClass,
-                                                                  &AudioSource::InitializeClass, nullptr, nullptr});
+    SetModuleClassCallbacks(
+        AudioSource::kClassID,
+        ClassCallbacks{&AudioSource::RegisterClass, &AudioSource::InitializeClass, nullptr, nullptr});
     SetAudioModuleFactory(&CreateAudioModule);
 }

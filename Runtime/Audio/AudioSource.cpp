@@ -276,12 +276,14 @@ void AudioSource::SetPitch(float pitch)
 {
     if (std::isinf(pitch))
     {
-        ErrorStringObject("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", GetInstanceID());
+        ErrorStringObject("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!",
+                          GetInstanceID());
         return;
     }
     if (std::isnan(pitch))
     {
-        ErrorStringObject("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", GetInstanceID());
+        ErrorStringObject("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!",
+                          GetInstanceID());
         return;
     }
     AudioClip* clip = GetClip();
@@ -338,9 +340,7 @@ void AudioSource::SetLoop(bool loop)
     m_Loop = loop;
     ForEachChannel(
         [&](AudioKit::Channel channel, OneShot* shot)
-        {
-            channel.setMode(shot == nullptr && m_Loop ? AudioKit::kModeLoopNormal : AudioKit::kModeLoopOff);
-        });
+        { channel.setMode(shot == nullptr && m_Loop ? AudioKit::kModeLoopNormal : AudioKit::kModeLoopOff); });
 }
 
 void AudioSource::SetMute(bool mute)
@@ -351,8 +351,9 @@ void AudioSource::SetMute(bool mute)
 
 void AudioSource::ApplyCone()
 {
-    ForEachChannel([&](AudioKit::Channel channel, OneShot*)
-                   { channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume); });
+    ForEachChannel(
+        [&](AudioKit::Channel channel, OneShot*)
+        { channel.set3DConeSettings(m_InsideConeAngle, m_OutsideConeAngle, m_OutsideConeVolume); });
 }
 
 void AudioSource::SetInsideConeAngle(float angle)
@@ -707,26 +708,26 @@ float AudioSource::CalculateRolloff(float distance)
     float gain = 1.0f;
     switch (m_RolloffMode)
     {
-        case kRolloffLogarithmic:
-        {
-            const AudioManager* manager = GetAudioManagerPtr();
-            const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
-            if (distance > m_MinDistance && scale != 1.0f)
-                distance = m_MinDistance + scale * (distance - m_MinDistance);
-            gain = m_MinDistance / std::max(distance, 0.000001f);
-            break;
-        }
-        case kRolloffLinear:
-        {
-            const float range = m_MaxDistance - m_MinDistance;
-            gain = range <= 0.0f ? 1.0f : (m_MaxDistance - distance) / range;
-            break;
-        }
-        case kRolloffCustom:
-            gain = m_MaxDistance > 0.0f ? m_RolloffCustomCurve.Evaluate(distance / m_MaxDistance) : 1.0f;
-            break;
-        default:
-            break;
+    case kRolloffLogarithmic:
+    {
+        const AudioManager* manager = GetAudioManagerPtr();
+        const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
+        if (distance > m_MinDistance && scale != 1.0f)
+            distance = m_MinDistance + scale * (distance - m_MinDistance);
+        gain = m_MinDistance / std::max(distance, 0.000001f);
+        break;
+    }
+    case kRolloffLinear:
+    {
+        const float range = m_MaxDistance - m_MinDistance;
+        gain = range <= 0.0f ? 1.0f : (m_MaxDistance - distance) / range;
+        break;
+    }
+    case kRolloffCustom:
+        gain = m_MaxDistance > 0.0f ? m_RolloffCustomCurve.Evaluate(distance / m_MaxDistance) : 1.0f;
+        break;
+    default:
+        break;
     }
     return ClampOr(gain, 0.0f, 1.0f, 0.0f);
 }

@@ -83,4 +83,3 @@ int WebSoundFileSeek(void* handle, unsigned position, void* /*userData*/)
     record.request->UnlockPartialData();
     return refused ? AudioKit::kErrFileCouldNotSeek : AudioKit::kOk;
 }
-

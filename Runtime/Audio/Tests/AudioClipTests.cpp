@@ -20,7 +20,8 @@ using AudioClipTest = AudioEngineTest;
 
 std::vector<uint8_t> OggClip(size_t frames)
 {
-    const std::vector<unsigned char> bytes = audiokittest::EncodeOgg(audiokittest::Sine(440.0, frames, 0.5f), 1, 48000);
+    const std::vector<unsigned char> bytes =
+        audiokittest::EncodeOgg(audiokittest::Sine(440.0, frames, 0.5f), 1, 48000);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -33,10 +34,10 @@ TEST(AudioClipTypes, ExtensionsMapToTheKitsSoundTypes)
         bool supported;
     };
     const Row rows[] = {
-        {"ogg", 14, false}, {"OGG", 14, false}, {"mp2", 13, true},  {"mp3", 13, true}, {"Mp3", 13, true},
-        {"wav", 20, true},  {"it", 10, true},   {"xm", 21, true},   {"s3m", 17, true}, {"mod", 12, true},
-        {"MOD", 12, true},  {"aif", 0, false},  {"", 0, false},     {"oggx", 0, false}, {"mp3 ", 0, false},
-        {"waveform", 0, false},
+        {"ogg", 14, false}, {"OGG", 14, false}, {"mp2", 13, true},  {"mp3", 13, true},
+        {"Mp3", 13, true},  {"wav", 20, true},  {"it", 10, true},   {"xm", 21, true},
+        {"s3m", 17, true},  {"mod", 12, true},  {"MOD", 12, true},  {"aif", 0, false},
+        {"", 0, false},     {"oggx", 0, false}, {"mp3 ", 0, false}, {"waveform", 0, false},
     };
     for (const Row& row : rows)
     {
@@ -71,8 +72,8 @@ TEST(AudioClipTypes, TheURLExtensionIsThatOfTheLastPathElementBeforeAnyQuery)
 
 TEST_F(AudioClipTest, KitModeFollowsTheLoadModeAndType)
 {
-    constexpr unsigned kBase = AudioKit::kModeLoopNormal | AudioKit::kModeSoftware | AudioKit::kModeMPEGSearch |
-                               AudioKit::kMode3DCustomRolloff;
+    constexpr unsigned kBase = AudioKit::kModeLoopNormal | AudioKit::kModeSoftware |
+                               AudioKit::kModeMPEGSearch | AudioKit::kMode3DCustomRolloff;
     struct Row
     {
         int stream;
@@ -90,11 +91,15 @@ TEST_F(AudioClipTest, KitModeFollowsTheLoadModeAndType)
         {1, 13, false, false,
          kBase | AudioKit::kMode2D | AudioKit::kModeOpenMemory | AudioKit::kModeCreateCompressedSample |
              AudioKit::kModeAccurateTime},
-        {1, 14, false, false, kBase | AudioKit::kMode2D | AudioKit::kModeOpenMemory | AudioKit::kModeCreateStream},
-        {2, 14, false, false, kBase | AudioKit::kMode2D | AudioKit::kModeOpenMemory | AudioKit::kModeCreateStream},
-        {1, 0, false, false, kBase | AudioKit::kMode2D | AudioKit::kModeOpenMemory | AudioKit::kModeCreateStream},
+        {1, 14, false, false,
+         kBase | AudioKit::kMode2D | AudioKit::kModeOpenMemory | AudioKit::kModeCreateStream},
+        {2, 14, false, false,
+         kBase | AudioKit::kMode2D | AudioKit::kModeOpenMemory | AudioKit::kModeCreateStream},
+        {1, 0, false, false,
+         kBase | AudioKit::kMode2D | AudioKit::kModeOpenMemory | AudioKit::kModeCreateStream},
         {2, 20, false, true, kBase | AudioKit::kMode2D | AudioKit::kModeCreateStream},
-        {0, 10, true, false, kBase | AudioKit::kMode3D | AudioKit::kModeOpenMemory | AudioKit::kModeAccurateTime},
+        {0, 10, true, false,
+         kBase | AudioKit::kMode3D | AudioKit::kModeOpenMemory | AudioKit::kModeAccurateTime},
     };
     MakeManager();
     for (const Row& row : rows)
@@ -265,7 +270,8 @@ TEST_F(AudioClipTest, StoredFormRoundTripsAndWritesTheShortFormForTargets18And20
         const size_t name = 4 + 4; // "clip", already aligned
         const size_t data = (4 + kept + 3) / 4 * 4;
         const size_t flag = target == 20 ? 4 : 1;
-        ASSERT_EQ(cache.bytes.size(), (name + 4 + flag + data + 3) / 4 * 4 + (target == 18 ? 0 : 0)) << target;
+        ASSERT_EQ(cache.bytes.size(), (name + 4 + flag + data + 3) / 4 * 4 + (target == 18 ? 0 : 0))
+            << target;
         uint32_t samples = 0;
         std::memcpy(&samples, cache.bytes.data() + name, 4);
         EXPECT_EQ(samples, 100u);
@@ -365,10 +371,12 @@ TEST_F(AudioClipTest, WebClipsCheckTheirTypeBeforeLoading)
         {"http://host/music", 0, false, false, 0,
          "Unable to determine the audio type from the URL (http://host/music) . Please specify the type."},
         {"http://host/music", 20, false, true, 20, nullptr},
-        {"http://host/music.ogg", 0, false, false, 14, "Streaming of 'ogg' on this platform is not supported"},
+        {"http://host/music.ogg", 0, false, false, 14,
+         "Streaming of 'ogg' on this platform is not supported"},
         {"http://host/music.ogg", 0, true, false, 14, "Streaming of 'ogg' on this platform is not supported"},
         {"http://host/music.xm", 0, true, false, 21,
-         "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can "
+         "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before "
+         "they can "
          "play."},
         {"http://host/music.xm", 0, false, true, 21, nullptr},
     };
@@ -423,8 +431,8 @@ TEST_F(AudioClipTest, WebSoundFileCallbacksReadOnlyWhatHasArrived)
         float progress;
         unsigned size;
     };
-    for (const SizeRow& row : {SizeRow{0.25f, 4000u}, SizeRow{0.0f, 4294967295u}, SizeRow{1e-30f, 4294967295u},
-                               SizeRow{1.0f, 1000u}})
+    for (const SizeRow& row : {SizeRow{0.25f, 4000u}, SizeRow{0.0f, 4294967295u},
+                               SizeRow{1e-30f, 4294967295u}, SizeRow{1.0f, 1000u}})
     {
         request.SetBytes(bytes, 1000, row.progress, false);
         ASSERT_EQ(WebSoundFileOpen(name, 0, &size, &handle, &user), AudioKit::kOk);

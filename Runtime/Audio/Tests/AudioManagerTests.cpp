@@ -24,7 +24,6 @@ std::string GroupName(AudioKit::ChannelGroup* group)
     return name;
 }
 
-
 std::vector<uint8_t> WriteManager(AudioManager& manager, int32_t target)
 {
     serialize_test::VectorCacheWriter cache(256);
@@ -73,8 +72,9 @@ TEST_F(AudioManagerTest, StoredSettingsHaveTheirDefaultsAndRoundTrip)
     TypeTreeNode root;
     TypeTreeBuildTransfer tree(root, kTransferNone, manager, sizeof(AudioManager));
     manager->VirtualTransferTypeTree(tree);
-    const char* const fields[] = {"m_Volume",       "Rolloff Scale",   "m_SpeedOfSound", "Doppler Factor",
-                                  "Default Speaker Mode", "m_DSPBufferSize", "m_DisableAudio"};
+    const char* const fields[] = {"m_Volume",       "Rolloff Scale",        "m_SpeedOfSound",
+                                  "Doppler Factor", "Default Speaker Mode", "m_DSPBufferSize",
+                                  "m_DisableAudio"};
     ASSERT_EQ(root.m_Children.size(), std::size(fields));
     size_t index = 0;
     for (const TypeTreeNode& child : root.m_Children)
@@ -106,16 +106,29 @@ TEST_F(AudioManagerTest, SetUpRunsItsStepsInOrderAndBuildsTheGroupTree)
     AudioManager* manager = MakeManager([](AudioManager& m) { m.SetVolume(0.5f); });
     const std::vector<std::string> names = TakeRecordedNames();
     AudioKit::TestHooks::SetRecording(false);
-    const std::vector<std::string> expected = {
-        "Memory_Initialize",     "System_Create",              "System::setDebugLevel",
-        "System::getNumDrivers",
-        "System::getDriver",     "System::getDriverCaps",      "System::setSpeakerMode",
-        "System::init",          "System::setStreamBufferSize", "System::setCallback",
-        "System::set3DRolloffCallback", "System::getMasterChannelGroup", "System::createChannelGroup",
-        "System::createChannelGroup", "System::createChannelGroup", "System::createChannelGroup",
-        "ChannelGroup::addGroup", "ChannelGroup::addGroup",     "ChannelGroup::addGroup",
-        "ChannelGroup::addGroup", "ChannelGroup::setVolume",    "ChannelGroup::setVolume",
-        "System::set3DSettings"};
+    const std::vector<std::string> expected = {"Memory_Initialize",
+                                               "System_Create",
+                                               "System::setDebugLevel",
+                                               "System::getNumDrivers",
+                                               "System::getDriver",
+                                               "System::getDriverCaps",
+                                               "System::setSpeakerMode",
+                                               "System::init",
+                                               "System::setStreamBufferSize",
+                                               "System::setCallback",
+                                               "System::set3DRolloffCallback",
+                                               "System::getMasterChannelGroup",
+                                               "System::createChannelGroup",
+                                               "System::createChannelGroup",
+                                               "System::createChannelGroup",
+                                               "System::createChannelGroup",
+                                               "ChannelGroup::addGroup",
+                                               "ChannelGroup::addGroup",
+                                               "ChannelGroup::addGroup",
+                                               "ChannelGroup::addGroup",
+                                               "ChannelGroup::setVolume",
+                                               "ChannelGroup::setVolume",
+                                               "System::set3DSettings"};
     EXPECT_EQ(names, expected);
 
     ASSERT_TRUE(manager->IsKitInitialized());
@@ -168,24 +181,31 @@ TEST_F(AudioManagerTest, EachFailingSetUpStepLogsItsPrefixAndKeepsWhatWasMade)
     };
     const Row rows[] = {
         {"System_Create", 1, "FMOD failed to initialize ... ", false, 0, false, false, false, false},
-        {"System::getNumDrivers", 1, "FMOD failed to get number of drivers ... ", false, 0, true, false, false, false},
-        {"System::setOutput", 1, "FMOD failed to initialize nosound device ... ", true, 0, true, false, false, false},
-        {"System::getDriver", 1, "FMOD failed to get driver capabilities ... ", false, 0, true, false, false, false},
-        {"System::getDriverCaps", 1, "FMOD failed to get driver capabilities ... ", false, 0, true, false, false,
+        {"System::getNumDrivers", 1, "FMOD failed to get number of drivers ... ", false, 0, true, false,
+         false, false},
+        {"System::setOutput", 1, "FMOD failed to initialize nosound device ... ", true, 0, true, false, false,
          false},
-        {"System::setSpeakerMode", 2, "FMOD failed to set speaker mode ... ", false, 0, true, false, false, false},
-        {"System::setDSPBufferSize", 1, "FMOD failed to set DSP Buffer size ... ", false, 1024, true, false, false,
+        {"System::getDriver", 1, "FMOD failed to get driver capabilities ... ", false, 0, true, false, false,
          false},
+        {"System::getDriverCaps", 1, "FMOD failed to get driver capabilities ... ", false, 0, true, false,
+         false, false},
+        {"System::setSpeakerMode", 2, "FMOD failed to set speaker mode ... ", false, 0, true, false, false,
+         false},
+        {"System::setDSPBufferSize", 1, "FMOD failed to set DSP Buffer size ... ", false, 1024, true, false,
+         false, false},
         {"System::init", 1, "FMOD failed to initialize ... ", false, 0, true, false, false, false},
-        {"System::setStreamBufferSize", 1, "FMOD failed to initialize ... ", false, 0, true, true, false, false},
-        {"System::setCallback", 1, "FMOD failed to setup system callbacks ... ", false, 0, true, true, false, false},
-        {"System::set3DRolloffCallback", 1, "FMOD failed to setup channel callbacks ... ", false, 0, true, true, false,
+        {"System::setStreamBufferSize", 1, "FMOD failed to initialize ... ", false, 0, true, true, false,
          false},
-        {"System::getMasterChannelGroup", 1, "FMOD failed to setup channel groups ... ", false, 0, true, true, false,
+        {"System::setCallback", 1, "FMOD failed to setup system callbacks ... ", false, 0, true, true, false,
          false},
-        {"System::createChannelGroup", 1, "FMOD failed to setup channel groups ... ", false, 0, true, true, true,
-         false},
-        {"ChannelGroup::addGroup", 1, "FMOD failed to setup channel groups ... ", false, 0, true, true, true, true},
+        {"System::set3DRolloffCallback", 1, "FMOD failed to setup channel callbacks ... ", false, 0, true,
+         true, false, false},
+        {"System::getMasterChannelGroup", 1, "FMOD failed to setup channel groups ... ", false, 0, true, true,
+         false, false},
+        {"System::createChannelGroup", 1, "FMOD failed to setup channel groups ... ", false, 0, true, true,
+         true, false},
+        {"ChannelGroup::addGroup", 1, "FMOD failed to setup channel groups ... ", false, 0, true, true, true,
+         true},
     };
     const std::string kitText = KitErrorText(AudioKit::kErrMemory);
     for (const Row& row : rows)
@@ -206,9 +226,10 @@ TEST_F(AudioManagerTest, EachFailingSetUpStepLogsItsPrefixAndKeepsWhatWasMade)
         ASSERT_EQ(texts.size(), expectedLines);
         if (row.failures == 2)
         {
-            EXPECT_NE(texts[0].find("FMOD could not set speaker mode to the one specified in the project settings. "
-                                    "Falling back to stereo."),
-                      std::string::npos);
+            EXPECT_NE(
+                texts[0].find("FMOD could not set speaker mode to the one specified in the project settings. "
+                              "Falling back to stereo."),
+                std::string::npos);
         }
         EXPECT_NE(texts.back().find(row.prefix + kitText), std::string::npos) << texts.back();
         EXPECT_EQ(manager->GetLastErrorCode(), AudioKit::kErrMemory);
@@ -272,8 +293,9 @@ TEST_F(AudioManagerTest, BufferSizeZeroKeepsTheKitsAndOthersAreHandedOver)
         unsigned length;
         bool error;
     };
-    for (const Row& row : {Row{0, false, AudioKit::kDefaultDSPBufferLength, false}, Row{1024, true, 1024, false},
-                           Row{512, true, 512, false}, Row{-1, true, AudioKit::kDefaultDSPBufferLength, true}})
+    for (const Row& row :
+         {Row{0, false, AudioKit::kDefaultDSPBufferLength, false}, Row{1024, true, 1024, false},
+          Row{512, true, 512, false}, Row{-1, true, AudioKit::kDefaultDSPBufferLength, true}})
     {
         SCOPED_TRACE(row.setting);
         AudioKit::TestHooks::Reset();
@@ -290,7 +312,8 @@ TEST_F(AudioManagerTest, BufferSizeZeroKeepsTheKitsAndOthersAreHandedOver)
                 called = true;
                 if (row.setting > 0)
                 {
-                    EXPECT_EQ(line.rfind("System::setDSPBufferSize(" + std::to_string(row.setting) + ", 4)", 0), 0u)
+                    EXPECT_EQ(
+                        line.rfind("System::setDSPBufferSize(" + std::to_string(row.setting) + ", 4)", 0), 0u)
                         << line;
                 }
             }
@@ -388,8 +411,8 @@ TEST_F(AudioManagerTest, DSPTimeStandsStillDuringAPauseAndLeavesItOut)
     EXPECT_EQ(manager->GetDSPTime().seconds, before.seconds);
     GetIAudio()->SetPause(false);
     EXPECT_EQ(manager->GetDSPTime().seconds, before.seconds);
-    EXPECT_EQ(manager->GetPausedDSPTicks(), (2 * 48000 + audiokittest::kBlock - 1) / audiokittest::kBlock *
-                                                uint64_t(audiokittest::kBlock));
+    EXPECT_EQ(manager->GetPausedDSPTicks(),
+              (2 * 48000 + audiokittest::kBlock - 1) / audiokittest::kBlock * uint64_t(audiokittest::kBlock));
 
     Mix(*manager, 48000);
     EXPECT_NEAR(manager->GetDSPTime().seconds, before.seconds + 1.0, 0.03);
@@ -441,10 +464,11 @@ TEST_F(AudioManagerTest, ADeviceChangeThatFailsLogsTheKitText)
         AudioKit::TestHooks::TriggerDeviceChange(manager->GetKitSystem());
         ScopedLogCapture log;
         manager->Update();
-        const std::string expected = std::string("Default audio device was changed, but the audio system failed to "
-                                                 "initialize it (") +
-                                     KitErrorText(AudioKit::kErrOutputInit) +
-                                     "). This may be because the audio device that Kavra was started on";
+        const std::string expected =
+            std::string("Default audio device was changed, but the audio system failed to "
+                        "initialize it (") +
+            KitErrorText(AudioKit::kErrOutputInit) +
+            "). This may be because the audio device that Kavra was started on";
         EXPECT_EQ(audiotest::AnyTextContains(log, expected), row.logged) << log.All();
         EXPECT_EQ(log.Count(), row.logged ? 1u : 0u);
         AudioKit::TestHooks::Reset();
@@ -462,7 +486,8 @@ TEST(AudioManagerPlatformData, SessionCategoryAndMixingFollowThePlayerSettings)
         uint32_t category;
         unsigned char mixing;
     };
-    for (const Row& row : {Row{false, false, 1, 1}, Row{false, true, 2, 0}, Row{true, false, 4, 1}, Row{true, true, 4, 0}})
+    for (const Row& row :
+         {Row{false, false, 1, 1}, Row{false, true, 2, 0}, Row{true, false, 4, 1}, Row{true, true, 4, 0}})
     {
         unsigned char data[8];
         std::memset(data, 0xee, sizeof(data));

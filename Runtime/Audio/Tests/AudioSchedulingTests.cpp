@@ -17,14 +17,16 @@ protected:
         AudioEngineTest::SetUp();
         manager = MakeManager();
         // A constant 2D clip: its first sample is the first sounding frame of the capture.
-        clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 4800)), AudioClip::kDecompressOnLoad);
+        clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 4800)),
+                        AudioClip::kDecompressOnLoad);
         ASSERT_TRUE(clip->LoadSound());
     }
 
     // A source on a game object of its own playing the clip at the given time.
     AudioSource* ScheduledSource(double time)
     {
-        GameObject* gameObject = CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
         auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(ClassID::AudioSource));
         source->SetClip(clip);
         source->Play(time);

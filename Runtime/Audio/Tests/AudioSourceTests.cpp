@@ -25,7 +25,8 @@ protected:
     {
         AudioEngineTest::SetUp();
         manager = MakeManager();
-        clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 48000)), AudioClip::kDecompressOnLoad);
+        clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 48000)),
+                        AudioClip::kDecompressOnLoad);
         ASSERT_TRUE(clip->LoadSound());
     }
 
@@ -73,17 +74,17 @@ TEST_F(AudioSourceTest, RolloffFollowsItsMode)
         float gain;
     };
     const Row rows[] = {
-        {0, 1.0f, 500.0f, 2.0f, 3.0f, 0.2f},    // 1 / (1 + 2 x 2)
-        {0, 1.0f, 500.0f, 2.0f, 0.5f, 1.0f},    // 2, clamped
-        {0, 1.0f, 500.0f, 1.0f, 4.0f, 0.25f},   // no scaling at 1
-        {0, 0.0f, 500.0f, 1.0f, 0.0f, 0.0f},    // 0 / 0.000001
-        {1, 10.0f, 10.0f, 1.0f, 0.0f, 1.0f},    // an empty range: 1 everywhere
+        {0, 1.0f, 500.0f, 2.0f, 3.0f, 0.2f},  // 1 / (1 + 2 x 2)
+        {0, 1.0f, 500.0f, 2.0f, 0.5f, 1.0f},  // 2, clamped
+        {0, 1.0f, 500.0f, 1.0f, 4.0f, 0.25f}, // no scaling at 1
+        {0, 0.0f, 500.0f, 1.0f, 0.0f, 0.0f},  // 0 / 0.000001
+        {1, 10.0f, 10.0f, 1.0f, 0.0f, 1.0f},  // an empty range: 1 everywhere
         {1, 10.0f, 10.0f, 1.0f, 50.0f, 1.0f},
         {1, 0.0f, 10.0f, 1.0f, 5.0f, 0.5f},
         {1, 0.0f, 10.0f, 1.0f, 20.0f, 0.0f},
-        {2, 1.0f, 10.0f, 1.0f, 5.0f, 0.5f},     // the default curve (0, 1) (1, 0) at its middle
+        {2, 1.0f, 10.0f, 1.0f, 5.0f, 0.5f}, // the default curve (0, 1) (1, 0) at its middle
         {2, 1.0f, 10.0f, 1.0f, 100.0f, 0.0f},
-        {7, 1.0f, 10.0f, 1.0f, 100.0f, 1.0f},   // an unknown mode
+        {7, 1.0f, 10.0f, 1.0f, 100.0f, 1.0f}, // an unknown mode
     };
     for (const Row& row : rows)
     {
@@ -110,8 +111,8 @@ TEST_F(AudioSourceTest, PitchIsStoredAsGivenExceptForMovieClipsAndRefusedWhenNot
         float pitch;
         float stored;
     };
-    for (const Row& row : {Row{false, 5.0f, 5.0f}, Row{true, 5.0f, 3.0f}, Row{false, -1.0f, -1.0f},
-                           Row{true, -1.0f, 0.0f}})
+    for (const Row& row :
+         {Row{false, 5.0f, 5.0f}, Row{true, 5.0f, 3.0f}, Row{false, -1.0f, -1.0f}, Row{true, -1.0f, 0.0f}})
     {
         source->SetClip(row.movieClip ? movie : clip);
         source->SetPitch(row.pitch);
@@ -128,9 +129,10 @@ TEST_F(AudioSourceTest, PitchIsStoredAsGivenExceptForMovieClipsAndRefusedWhenNot
         float pitch;
         const char* message;
     };
-    for (const Bad& bad : {Bad{kSourceInf, "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"},
-                           Bad{-kSourceInf, "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"},
-                           Bad{kSourceNaN, "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"}})
+    for (const Bad& bad :
+         {Bad{kSourceInf, "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"},
+          Bad{-kSourceInf, "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"},
+          Bad{kSourceNaN, "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"}})
     {
         ScopedLogCapture log;
         source->SetPitch(bad.pitch);
@@ -366,7 +368,8 @@ TEST_F(AudioSourceTest, ManyOneShotsInOneFrameKeepOnlyTheChannelsTheKitGave)
 TEST_F(AudioSourceTest, ThePanLevelCurveWithOneKeyGivesItsValue)
 {
     GameObject* listener = CreateGameObjectWithComponents("Listener", "Transform", "AudioSource", nullptr);
-    AudioListNode<Behaviour> node(static_cast<Behaviour*>(listener->FindComponentExactClass(ClassID::AudioSource)));
+    AudioListNode<Behaviour> node(
+        static_cast<Behaviour*>(listener->FindComponentExactClass(ClassID::AudioSource)));
     manager->AddListener(node);
     AudioSource* source = MakeSource();
     source->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 0.0f, 250.0f));
@@ -440,12 +443,18 @@ TEST_F(AudioSourceTest, StoredFormRoundTripsAndLoadsHostileValuesAsDefinedOnes)
     const size_t volume = find(&half);
     ASSERT_LT(volume, bytes.size());
     const Row rows[] = {
-        {0, kSourceNaN, &AudioSource::GetVolume, 1.0f},      {0, kSourceInf, &AudioSource::GetVolume, 1.0f},
-        {0, -kSourceInf, &AudioSource::GetVolume, 0.0f},     {4, kSourceNaN, &AudioSource::GetPitch, 1.0f},
-        {4, kSourceInf, &AudioSource::GetPitch, 3.0f},       {16, kSourceNaN, &AudioSource::GetDopplerLevel, 1.0f},
-        {16, 9.0f, &AudioSource::GetDopplerLevel, 5.0f},     {20, kSourceNaN, &AudioSource::GetMinDistance, 1.0f},
-        {20, -4.0f, &AudioSource::GetMinDistance, 0.0f},     {24, kSourceNaN, &AudioSource::GetMaxDistance, 500.0f},
-        {24, 1.0f, &AudioSource::GetMaxDistance, 2.000001f}, {28, kSourceNaN, &AudioSource::GetPan, 0.0f},
+        {0, kSourceNaN, &AudioSource::GetVolume, 1.0f},
+        {0, kSourceInf, &AudioSource::GetVolume, 1.0f},
+        {0, -kSourceInf, &AudioSource::GetVolume, 0.0f},
+        {4, kSourceNaN, &AudioSource::GetPitch, 1.0f},
+        {4, kSourceInf, &AudioSource::GetPitch, 3.0f},
+        {16, kSourceNaN, &AudioSource::GetDopplerLevel, 1.0f},
+        {16, 9.0f, &AudioSource::GetDopplerLevel, 5.0f},
+        {20, kSourceNaN, &AudioSource::GetMinDistance, 1.0f},
+        {20, -4.0f, &AudioSource::GetMinDistance, 0.0f},
+        {24, kSourceNaN, &AudioSource::GetMaxDistance, 500.0f},
+        {24, 1.0f, &AudioSource::GetMaxDistance, 2.000001f},
+        {28, kSourceNaN, &AudioSource::GetPan, 0.0f},
         {28, -3.0f, &AudioSource::GetPan, -1.0f},
     };
     for (const Row& row : rows)
@@ -546,7 +555,8 @@ TEST_F(AudioSourceMotionTest, ABodysVelocityComesFromThePhysicsModule)
     FixedVelocityPhysics physics;
     IPhysics* previous = GetIPhysics();
     SetIPhysics(&physics);
-    GameObject* gameObject = CreateGameObjectWithComponents("Falling", "Transform", "Rigidbody", "AudioSource", nullptr);
+    GameObject* gameObject =
+        CreateGameObjectWithComponents("Falling", "Transform", "Rigidbody", "AudioSource", nullptr);
     auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(ClassID::AudioSource));
     source->SetClip(clip);
     source->Play(0.0);

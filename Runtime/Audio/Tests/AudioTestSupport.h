@@ -38,7 +38,8 @@ class Rigidbody : public Component
 
 inline void RegisterStandInBodyClass()
 {
-    SetModuleClassCallbacks(Rigidbody::kClassID, ClassCallbacks{&Rigidbody::RegisterClass, nullptr, nullptr, nullptr});
+    SetModuleClassCallbacks(Rigidbody::kClassID,
+                            ClassCallbacks{&Rigidbody::RegisterClass, nullptr, nullptr, nullptr});
 }
 
 // The names of the recorded kit calls, in order ("System::init", ...).
@@ -176,8 +177,8 @@ protected:
 
     AudioClip* MakeClip(const std::vector<uint8_t>& bytes, int streamMode, int type = 0, bool threeD = false)
     {
-        auto* clip =
-            static_cast<AudioClip*>(Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* clip = static_cast<AudioClip*>(
+            Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
         clip->SetName("clip");
         clip->SetStreamMode(streamMode);
         clip->SetType(type);
@@ -189,8 +190,9 @@ protected:
     // Mixes frames of the capture output (whole blocks).
     void Mix(AudioManager& manager, unsigned frames)
     {
-        ASSERT_EQ(manager.GetKitSystem()->mixBlocks((frames + audiokittest::kBlock - 1) / audiokittest::kBlock),
-                  AudioKit::kOk);
+        ASSERT_EQ(
+            manager.GetKitSystem()->mixBlocks((frames + audiokittest::kBlock - 1) / audiokittest::kBlock),
+            AudioKit::kOk);
     }
 };
 } // namespace audiotest
