@@ -93,9 +93,15 @@ AudioSource::AudioSource(MemoryLabel label, ObjectCreateMode mode) : AudioBehavi
 
 AudioSource::~AudioSource()
 {
-    ReleaseGroups();
+    // Channels still playing would hand the kit's rolloff callback a source or record that is gone.
+    if (m_Channel)
+        m_Channel.stop();
     for (OneShot* shot : m_OneShots)
+    {
+        shot->channel.stop();
         KAVRA_DELETE(shot, kMemAudio);
+    }
+    ReleaseGroups();
     m_OneShots.clear();
     m_PlayingNode.Unlink();
     m_ScheduledNode.Unlink();

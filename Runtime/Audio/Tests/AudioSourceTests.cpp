@@ -365,6 +365,29 @@ TEST_F(AudioSourceTest, ManyOneShotsInOneFrameKeepOnlyTheChannelsTheKitGave)
     manager->Update();
 }
 
+TEST_F(AudioSourceTest, ASourceDestroyedWhilePlayingLeavesNoChannelPointingAtIt)
+{
+    AudioClip* clip3D = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 48000)),
+                                 AudioClip::kDecompressOnLoad, 0, true);
+    ASSERT_TRUE(clip3D->LoadSound());
+    ASSERT_TRUE(clip3D->Get3D());
+    AudioSource* source = MakeSource();
+    source->SetClip(clip3D);
+    source->Play(-0.25);
+    source->PlayOneShot(*clip3D, 1.0f);
+    const AudioKit::Channel main = source->GetMainChannel();
+    const AudioKit::Channel shot = source->GetOneShots()[0]->channel;
+    // Destroyed without being disabled first: the kit's next update calls the rolloff callback of every
+    // 3D channel it still plays.
+    DestroySingleObject(source);
+    manager->Update();
+    Mix(*manager, 2048);
+    manager->Update();
+    bool playing = true;
+    EXPECT_NE(main.isPlaying(&playing), AudioKit::kOk);
+    EXPECT_NE(shot.isPlaying(&playing), AudioKit::kOk);
+}
+
 TEST_F(AudioSourceTest, ThePanLevelCurveWithOneKeyGivesItsValue)
 {
     GameObject* listener = CreateGameObjectWithComponents("Listener", "Transform", "AudioSource", nullptr);
