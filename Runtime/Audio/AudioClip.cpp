@@ -9,6 +9,11 @@
 #include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/Web/WWW.h"
+#include "Runtime/Scripting/CallbackThreadTable.h"
+#include "Runtime/Audio/ScriptAudioBuffer.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
 {
@@ -44,6 +49,26 @@ bool IsCompressedSampleType(int type)
 bool NeedsAccurateTime(int type)
 {
     return IsTrackerType(type) || type == AudioKit::kSoundTypeMPEG;
+}
+
+AudioClip* ClipOf(AudioKit::Sound* sound)
+{
+    void* user = nullptr;
+    if (sound == nullptr || sound->getUserData(&user) != AudioKit::kOk)
+        return nullptr;
+    return static_cast<AudioClip*>(user);
+}
+
+int ScriptPCMRead(AudioKit::Sound* sound, void* data, unsigned length)
+{
+    AudioClip* clip = ClipOf(sound);
+    return clip != nullptr ? clip->RunScriptPCMReader(data, length) : AudioKit::kOk;
+}
+
+int ScriptPCMSetPosition(AudioKit::Sound* sound, int /*subsound*/, unsigned position, unsigned /*timeUnit*/)
+{
+    AudioClip* clip = ClipOf(sound);
+    return clip != nullptr ? clip->RunScriptSetPosition(position) : AudioKit::kOk;
 }
 
 char LowerASCII(char c)
@@ -120,6 +145,8 @@ AudioClip::AudioClip(MemoryLabel label, ObjectCreateMode mode)
 AudioClip::~AudioClip()
 {
     ReleaseSound();
+    if (m_ScriptTarget != 0)
+        ScriptingGCHandleFree(m_ScriptTarget);
     if (m_WebRequest != nullptr)
     {
         m_WebRequest->SetAudioClip(nullptr);
@@ -208,6 +235,8 @@ unsigned AudioClip::GetKitMode() const
     unsigned mode = base;
     if (m_FromWebOrMovie)
         mode |= AudioKit::kModeCreateStream;
+    else if (m_ScriptGenerated)
+        mode |= AudioKit::kModeOpenUser | (m_ScriptStream ? AudioKit::kModeCreateStream : 0u);
     else if (!m_ResourcePath.empty())
         mode |= AudioKit::kModeCreateStream;
     else if (m_Stream != kCompressedInMemory && m_Stream != kStreamFromDisk)
@@ -230,7 +259,13 @@ void AudioClip::BuildCreateInfo(AudioKit::CreateSoundExInfo& info)
     info.defaultFrequency = m_Frequency;
     info.numChannels = m_Channels;
     info.userData = this;
-    if (!m_ResourcePath.empty())
+    if (m_ScriptGenerated)
+    {
+        info.length = unsigned(m_Channels) * m_ScriptSampleCount * 4u;
+        info.pcmReadCallback = &ScriptPCMRead;
+        info.pcmSetPositionCallback = &ScriptPCMSetPosition;
+    }
+    else if (!m_ResourcePath.empty())
     {
         // Beyond 32 bits the kit cannot reach the bytes: the size reads as "to the end" and the offset
         // as past every file, which the kit refuses.
@@ -264,6 +299,8 @@ AudioKit::Sound* AudioClip::CreateKitSound()
     AudioKit::CreateSoundExInfo info;
     BuildCreateInfo(info);
     const unsigned mode = GetKitMode();
+    if (m_ScriptGenerated)
+        return manager->CreateSound(GetName(), info, mode, m_UseHardware);
     if (m_ResourcePath.empty())
     {
         if (m_AudioData.empty())
@@ -504,6 +541,70 @@ bool AudioClip::InitFromMemory(const uint8_t* bytes, size_t length, bool threeD,
     m_Format = format;
     SetAudioData(bytes, length);
     return LoadSound();
+}
+
+bool AudioClip::InitScriptGenerated(int sampleCount, int channels, int frequency, bool stream,
+                                    ScriptingObjectPtr target, ScriptingMethod reader,
+                                    ScriptingMethod setPosition)
+{
+    if (sampleCount <= 0 || channels <= 0 || frequency <= 0 || reader.method == nullptr)
+        return false;
+    m_ScriptGenerated = true;
+    m_ScriptSampleCount = unsigned(sampleCount);
+    m_Channels = channels;
+    m_Frequency = frequency;
+    m_ScriptStream = stream;
+    m_Format = AudioKit::kFormatPCMFloat;
+    m_ScriptReader = reader;
+    m_ScriptSetPosition = setPosition;
+    if (m_ScriptTarget != 0)
+        ScriptingGCHandleFree(m_ScriptTarget);
+    m_ScriptTarget = ScriptingGCHandleNew(target);
+    return LoadSound();
+}
+
+int AudioClip::RunScriptPCMReader(void* data, unsigned length)
+{
+    AttachCallbackThreadIfNotMain attach;
+    AudioManager* manager = GetAudioManagerPtr();
+    ScriptAudioBuffer* buffer = manager != nullptr ? manager->GetScriptAudioBuffer() : nullptr;
+    if (!attach.CanRunManagedCode() || buffer == nullptr || data == nullptr)
+        return AudioKit::kOk;
+    const int count = int(length / 4);
+    ScriptingArrayPtr array = buffer->GetReaderArray(count);
+    if (array == nullptr)
+        return AudioKit::kOk;
+    ScriptingInvocation invocation(m_ScriptReader);
+    invocation.object = ScriptingGCHandleGetTarget(m_ScriptTarget);
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.logException = false;
+    invocation.arguments.AddArray(array);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception != nullptr)
+        LogManagedException(exception, GetInstanceID(), "");
+    else if (count > 0)
+        std::memcpy(data, ScriptingArrayElementAddress(array, 0, 4), size_t(count) * 4);
+    return AudioKit::kOk;
+}
+
+int AudioClip::RunScriptSetPosition(unsigned position)
+{
+    if (m_ScriptSetPosition.method == nullptr)
+        return AudioKit::kOk;
+    AttachCallbackThreadIfNotMain attach;
+    if (!attach.CanRunManagedCode())
+        return AudioKit::kOk;
+    ScriptingInvocation invocation(m_ScriptSetPosition);
+    invocation.object = ScriptingGCHandleGetTarget(m_ScriptTarget);
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.logException = false;
+    invocation.arguments.AddInt(int32_t(position));
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception != nullptr)
+        LogManagedException(exception, GetInstanceID(), "");
+    return AudioKit::kOk;
 }
 
 void AudioClip::AppendMovieStreamBuffer(const void* data, size_t length)

@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class WWW;
 
@@ -87,6 +88,18 @@ class AudioClip : public NamedObject
     bool InitFromMemory(const uint8_t* bytes, size_t length, bool threeD, bool hardware, int loadMode,
                         bool fromWeb, int type, int format);
 
+    // A clip whose float PCM (sampleCount frames of channels at frequency) comes from managed methods of
+    // target (null for static ones): reader(float[]) fills the array it is given, setPosition(int) is
+    // told where the kit goes; a null setPosition is not called. Held alive by a collector handle. Makes
+    // the sound; false without one.
+    bool InitScriptGenerated(int sampleCount, int channels, int frequency, bool stream,
+                             ScriptingObjectPtr target, ScriptingMethod reader, ScriptingMethod setPosition);
+    bool IsScriptGenerated() const { return m_ScriptGenerated; }
+    // The kit's PCM callbacks of a script-generated clip (any thread: attached to the script runtime when
+    // not the main thread). A managed exception is logged with the clip as context. Always 0.
+    int RunScriptPCMReader(void* data, unsigned length);
+    int RunScriptSetPosition(unsigned position);
+
     // The kit's mode bits for this clip and the creation record of an asset clip.
     unsigned GetKitMode() const;
     void BuildCreateInfo(AudioKit::CreateSoundExInfo& info);
@@ -155,5 +168,11 @@ private:
     std::vector<uint8_t> m_StreamBuffer;
     AudioKit::Sound* m_Sound = nullptr;
     int m_LoadState = kNotLoaded;
+    bool m_ScriptGenerated = false;
+    bool m_ScriptStream = true;
+    unsigned m_ScriptSampleCount = 0;
+    ScriptingMethod m_ScriptReader = {nullptr, 0};
+    ScriptingMethod m_ScriptSetPosition = {nullptr, 0};
+    uint64_t m_ScriptTarget = 0;
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
 };
