@@ -253,6 +253,11 @@ using SystemCallback = int (*)(System* system, int type, void* data1, void* data
 //   mB [-10000..1000], 6 reflections delay s [0..0.3], 7 reverb mB [-10000..2000], 8 reverb delay s
 //   [0..0.1], 9 diffusion % [0..100], 10 density % [0..100], 11 HF reference Hz [20..20000], 12 room LF mB
 //   [-10000..0], 13 LF reference Hz [20..1000]. Levels in millibels: gain = 10^(mB / 2000).
+//   The 3D reverbs' shared unit also follows three record fields the unit has no parameter for: the decay
+//   LF ratio (the lines' decay below the LF reference over decay time x LF ratio; 1 for a unit of
+//   createDSPByType), the modulation (each tail line's read point swept by a sine of the modulation time's
+//   period, depth 1 = 24 frames either way, the lines an eighth of a turn apart; depth 0 for a unit of
+//   createDSPByType) and the environment diffusion (the diffusers' gain x it).
 // Values are clamped to each parameter's range; NaN is refused (kErrInvalidParam) and the value kept.
 enum DSPType : int
 {
@@ -595,6 +600,10 @@ void AcceptAnySpeakerMode(bool accept);
 void SetDeviceName(const char* name);
 // The blocks a stream channel played silent because its frames were not decoded yet (0 for others).
 unsigned StreamUnderruns(const Channel& channel);
+// A stream sound's ring in frames (0 for other sounds).
+unsigned StreamRingFrames(const Sound* sound);
+// The turns a stream sound's user callbacks answered "not ready" (54).
+unsigned StreamNotReadyTurns(const Sound* sound);
 void Reset();
 } // namespace TestHooks
 } // namespace AudioKit

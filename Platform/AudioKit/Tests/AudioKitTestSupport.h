@@ -78,6 +78,38 @@ inline std::vector<unsigned char> WavBytes(int tag, int channels, uint32_t rate,
     return out;
 }
 
+// An AIFF (or AIFC with the compression tag) file at 48 kHz of the given sample bytes.
+inline std::vector<unsigned char> AiffBytes(bool aifc, const char* compression, int bits, const std::vector<unsigned char>& samples,
+                                int channels = 1, uint32_t frames = 0)
+{
+    std::vector<unsigned char> comm;
+    Put16(comm, uint32_t(channels), true);
+    Put32(comm, frames != 0 ? frames : uint32_t(samples.size() / size_t(channels * bits / 8)), true);
+    Put16(comm, uint32_t(bits), true);
+    // 48000 as an 80-bit extended float.
+    for (int b : {0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0})
+        comm.push_back(uint8_t(b));
+    if (aifc)
+    {
+        PutTag(comm, compression);
+        comm.push_back(0);
+        comm.push_back(0);
+    }
+    std::vector<unsigned char> out;
+    PutTag(out, "FORM");
+    Put32(out, uint32_t(4 + 8 + comm.size() + 8 + 8 + samples.size()), true);
+    PutTag(out, aifc ? "AIFC" : "AIFF");
+    PutTag(out, "COMM");
+    Put32(out, uint32_t(comm.size()), true);
+    out.insert(out.end(), comm.begin(), comm.end());
+    PutTag(out, "SSND");
+    Put32(out, uint32_t(8 + samples.size()), true);
+    Put32(out, 0, true);
+    Put32(out, 0, true);
+    out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+}
+
 // A float32 WAV of the given interleaved samples.
 inline std::vector<unsigned char> FloatWav(const std::vector<float>& samples, int channels = 1, uint32_t rate = 48000)
 {
