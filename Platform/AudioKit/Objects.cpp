@@ -150,45 +150,7 @@ Result ReadFileBytes(const char* name, bool unicode, const CreateSoundExInfo* ex
     return outcome;
 }
 
-// User PCM: the whole length through the read callback, on the calling thread.
-Result ReadUserPCM(SoundObject* sound, const CreateSoundExInfo& exinfo, DecodedSound& decoded)
-{
-    const int bytes = BytesOfFormat(exinfo.format);
-    if (exinfo.pcmReadCallback == nullptr || bytes == 0 || exinfo.numChannels < 1 ||
-        exinfo.numChannels > kMaxInputChannels || exinfo.defaultFrequency < 1 || exinfo.defaultFrequency > 768000)
-        return kErrInvalidParam;
-    const size_t frameBytes = size_t(bytes) * size_t(exinfo.numChannels);
-    if (exinfo.length % frameBytes != 0)
-        return kErrFileBad;
-    const size_t frames = exinfo.length / frameBytes;
-    if (frames > kMaxSoundFrames)
-        return kErrFormat;
-    Result result = decoded.Allocate(frames, exinfo.numChannels);
-    if (result != kOk)
-        return result;
-    size_t chunkFrames = (exinfo.decodeBufferSize != 0 ? exinfo.decodeBufferSize : 16384) / frameBytes;
-    chunkFrames = std::max<size_t>(1, std::min<size_t>(chunkFrames, 65536));
-    KitVector<unsigned char> chunk(chunkFrames * frameBytes);
-    for (size_t done = 0; done < frames;)
-    {
-        const size_t n = std::min(chunkFrames, frames - done);
-        std::memset(chunk.data(), 0, n * frameBytes);
-        int answer = exinfo.pcmReadCallback(sound, chunk.data(), unsigned(n * frameBytes));
-        if (answer != kOk)
-            return Result(answer);
-        ConvertPCM(chunk.data(), n, exinfo.numChannels, exinfo.format, false, false,
-                   decoded.samples + done * size_t(exinfo.numChannels));
-        done += n;
-    }
-    decoded.type = kSoundTypeRaw;
-    decoded.format = exinfo.format;
-    decoded.channels = exinfo.numChannels;
-    decoded.bits = bytes * 8;
-    decoded.frequency = float(exinfo.defaultFrequency);
-    return kOk;
-}
-
-// A user PCM stream's record: the facts of its sound, its length (0: no end) in frames.
+// A user PCM record: the facts of its sound and its length in frames (a stream's 0: no end).
 Result CheckUserPCM(const CreateSoundExInfo& exinfo, DecodedSound& facts)
 {
     const int bytes = BytesOfFormat(exinfo.format);
@@ -206,6 +168,33 @@ Result CheckUserPCM(const CreateSoundExInfo& exinfo, DecodedSound& facts)
     facts.bits = bytes * 8;
     facts.frequency = float(exinfo.defaultFrequency);
     facts.frames = exinfo.length / frameBytes;
+    return kOk;
+}
+
+// User PCM: the whole length through the read callback, on the calling thread.
+Result ReadUserPCM(SoundObject* sound, const CreateSoundExInfo& exinfo, DecodedSound& decoded)
+{
+    if (Result checked = CheckUserPCM(exinfo, decoded); checked != kOk)
+        return checked;
+    const size_t frames = decoded.frames;
+    const size_t frameBytes = size_t(BytesOfFormat(exinfo.format)) * size_t(exinfo.numChannels);
+    Result result = decoded.Allocate(frames, exinfo.numChannels);
+    if (result != kOk)
+        return result;
+    size_t chunkFrames = (exinfo.decodeBufferSize != 0 ? exinfo.decodeBufferSize : 16384) / frameBytes;
+    chunkFrames = std::max<size_t>(1, std::min<size_t>(chunkFrames, 65536));
+    KitVector<unsigned char> chunk(chunkFrames * frameBytes);
+    for (size_t done = 0; done < frames;)
+    {
+        const size_t n = std::min(chunkFrames, frames - done);
+        std::memset(chunk.data(), 0, n * frameBytes);
+        int answer = exinfo.pcmReadCallback(sound, chunk.data(), unsigned(n * frameBytes));
+        if (answer != kOk)
+            return Result(answer);
+        ConvertPCM(chunk.data(), n, exinfo.numChannels, exinfo.format, false, false,
+                   decoded.samples + done * size_t(exinfo.numChannels));
+        done += n;
+    }
     return kOk;
 }
 

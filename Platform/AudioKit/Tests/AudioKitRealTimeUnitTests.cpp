@@ -45,14 +45,7 @@ TEST(AudioKitRealTimeUnits, AStreamOnTheStreamThreadPlaysWithoutGaps)
     AudioKit::Channel channel;
     ASSERT_EQ(system->playSound(AudioKit::kChannelFree, stream, false, &channel), AudioKit::kOk);
     // Once it sounds, the thread keeps ahead of the mixer (the ring holds many blocks).
-    unsigned position = 0;
-    for (int i = 0; i < 2000 && position == 0; ++i)
-    {
-        system->update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        channel.getPosition(&position, AudioKit::kTimeUnitPCM);
-    }
-    ASSERT_GT(position, 0u);
+    ASSERT_GT(WaitForPosition(system, channel), 0u);
     const unsigned started = AudioKit::TestHooks::StreamUnderruns(channel);
     for (int i = 0; i < 200; ++i)
     {

@@ -503,14 +503,7 @@ TEST(AudioKitRealTimeStreams, UserCallbacksRunOnTheStreamThreadAndReleaseJoinsTh
               AudioKit::kOk);
     AudioKit::Channel channel;
     ASSERT_EQ(system->playSound(AudioKit::kChannelFree, stream, false, &channel), AudioKit::kOk);
-    unsigned position = 0;
-    for (int i = 0; i < 3000 && position == 0; ++i)
-    {
-        system->update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        channel.getPosition(&position, AudioKit::kTimeUnitPCM);
-    }
-    ASSERT_GT(position, 0u);
+    ASSERT_GT(WaitForPosition(system, channel), 0u);
     EXPECT_GE(file.reads.load(), 11);
     // Released while it plays: the decode is joined, the file closed, nothing is read after.
     EXPECT_EQ(stream->release(), AudioKit::kOk);

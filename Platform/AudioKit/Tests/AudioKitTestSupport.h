@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AudioKit/AudioKitInternal.h"
@@ -194,6 +196,20 @@ protected:
 
     AudioKit::System* system = nullptr;
 };
+
+// A real-time output's channel: updates the system every millisecond until the channel's position moves
+// from 0 (3 s at most) and answers the position.
+inline unsigned WaitForPosition(AudioKit::System* system, const AudioKit::Channel& channel)
+{
+    unsigned position = 0;
+    for (int i = 0; i < 3000 && position == 0; ++i)
+    {
+        system->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        channel.getPosition(&position, AudioKit::kTimeUnitPCM);
+    }
+    return position;
+}
 
 // RMS of one side (0 left, 1 right) over frames [first, last).
 inline double Rms(const std::vector<float>& frames, int side, size_t first, size_t last)
