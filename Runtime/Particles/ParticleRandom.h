@@ -34,8 +34,11 @@ struct XorShiftRandom
         return w;
     }
     // 0..1, both ends included.
-    float GetFloat() { return float(Get() & 0x7FFFFFu) * kFloatStep; }
-    uint8_t GetByte() { return uint8_t((Get() >> 15) & 0xFFu); }
+    float GetFloat() { return FloatOf(Get()); }
+    uint8_t GetByte() { return ByteOf(Get()); }
+    // The float and the byte draw of one drawn word.
+    static float FloatOf(uint32_t word) { return float(word & 0x7FFFFFu) * kFloatStep; }
+    static uint8_t ByteOf(uint32_t word) { return uint8_t((word >> 15) & 0xFFu); }
 
     uint32_t x, y, z, w;
 };
