@@ -201,3 +201,12 @@ void ParticleStorage::Write(size_t i, const ParticleRecord& record)
     for (int k = 0; k < numEmitAccumulators; ++k)
         emitAccumulator[k][i] = record.emitAccumulator[k];
 }
+
+void ParticleStorage::Kill(const ParticleMainSettings& /*settings*/, ParticleSystemRuntime& /*runtime*/,
+                           ParticleStorage& store, size_t index, size_t& count)
+{
+    // The death sub-emitters' snapshots come with the update jobs; until then no kill happens inside one.
+    --count;
+    if (index != count)
+        store.Move(index, count);
+}

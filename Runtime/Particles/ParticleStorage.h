@@ -12,6 +12,9 @@
 #include "Runtime/Foundation/Curves/ColorRGBA32.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
+struct ParticleMainSettings;
+struct ParticleSystemRuntime;
+
 // A collision of one particle, in world space (filled by the collision module).
 struct ParticleCollisionEvent
 {
@@ -75,6 +78,11 @@ struct ParticleStorage
     // Switching off frees both buffers.
     void SetUsesCollisionEvents(bool uses);
     bool UsesCollisionEvents() const { return usesCollisionEvents; }
+    // Kills particle index of the first count: the death sub-emitters fire for it while an update holds
+    // their snapshots (none outside an update), then particle count - 1 moves into its place and count
+    // drops by one. The caller resizes the store to count when its walk ends.
+    static void Kill(const ParticleMainSettings& settings, ParticleSystemRuntime& runtime, ParticleStorage& store,
+                     size_t index, size_t& count);
     // A record from particle i, and particle i from a record (the optional channels the store has).
     void Read(size_t i, ParticleRecord& record) const;
     void Write(size_t i, const ParticleRecord& record);

@@ -369,6 +369,7 @@ struct Snapshot
     bool rendererAnimationBindings = false;
     bool blendShapeBinding = false;
     bool lineAndTrailClasses = false;
+    bool particleSystemClass = false;
     bool fontClass = false;
     std::vector<std::string> builtinFontNames;
     int builtinFontGlyphs = 0;
@@ -446,6 +447,7 @@ void TakeSnapshot()
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     s_Snapshot.fontClass = Object::GetClassInfo(ClassID::Font) != nullptr;
+    s_Snapshot.particleSystemClass = Object::GetClassInfo(ClassID::ParticleSystem) != nullptr;
     s_Snapshot.fontSystem = IsFreeTypeInitialized() && GetFreeTypeLibrary() != nullptr;
     // The built-in font of the bundle, over DejaVu Sans, draws "Kavra".
     if (ILoadingServices* loading = GetLoadingServices())
@@ -567,6 +569,8 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.blendShapeBinding);
     EXPECT_EQ(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20), nullptr);
     EXPECT_TRUE(s_Snapshot.lineAndTrailClasses);
+    // The particle system's class comes with the engine interface's class lists (its renderer later).
+    EXPECT_TRUE(s_Snapshot.particleSystemClass);
     // The font class's start-up made the FreeType library; its clean-up ended it.
     EXPECT_TRUE(s_Snapshot.fontClass);
     EXPECT_TRUE(s_Snapshot.fontSystem);
