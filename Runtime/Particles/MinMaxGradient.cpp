@@ -46,19 +46,6 @@ uint32_t EvaluateGradient(const Gradient& gradient, uint32_t time16)
     return color;
 }
 
-uint32_t EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t time16)
-{
-    const int count = std::min<int>(gradient.count, OptimizedGradient::kMaxTimes);
-    if (count < 2)
-        return 0xFFFFFFFFu;
-    const uint32_t t = std::clamp<uint32_t>(time16, gradient.times[0], gradient.times[count - 1]);
-    int i = 0;
-    while (i < count - 2 && gradient.times[i + 1] < t)
-        ++i;
-    const uint32_t f = (gradient.reciprocals[i + 1] * (t - gradient.times[i])) >> 16;
-    return Lerp32(gradient.colors[i], gradient.colors[i + 1], f);
-}
-
 ColorRGBA32 MinMaxGradient::Evaluate(float t, uint32_t r8) const
 {
     switch (minMaxState)
@@ -75,24 +62,6 @@ ColorRGBA32 MinMaxGradient::Evaluate(float t, uint32_t r8) const
     }
     default:
         return maxColor;
-    }
-}
-
-ColorRGBA32 MinMaxGradient::Evaluate(float t, uint32_t r8, const OptimizedGradient& max, const OptimizedGradient& min) const
-{
-    switch (minMaxState)
-    {
-    case kMMGGradient:
-        return ColorRGBA32::FromPacked(EvaluateOptimizedGradient(max, GradientTime16(t)));
-    case kMMGTwoGradients:
-    {
-        const uint32_t time16 = GradientTime16(t);
-        const uint32_t low = EvaluateOptimizedGradient(min, time16);
-        const uint32_t high = EvaluateOptimizedGradient(max, time16);
-        return ColorRGBA32::FromPacked(Lerp32(low, high, r8));
-    }
-    default:
-        return Evaluate(t, r8);
     }
 }
 

@@ -40,20 +40,46 @@ inline uint32_t GradientTime16(float t)
         return 0;
     if (t > 1.0f)
         return 0xFFFFu;
-    return uint32_t(t * 65535.0f + 0.5f);
+    return uint32_t(int32_t(t * 65535.0f + 0.5f)); // at most 65535.5: the signed conversion is exact and quick
 }
 
 // The gradient at time16 from its keys (no optimised form): the colour keys' blend, then the alpha keys'.
 uint32_t EvaluateGradient(const Gradient& gradient, uint32_t time16);
 // An optimised gradient at time16; white with fewer than two times.
-uint32_t EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t time16);
+inline uint32_t EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t time16)
+{
+    const int count = gradient.count < OptimizedGradient::kMaxTimes ? gradient.count : OptimizedGradient::kMaxTimes;
+    if (count < 2)
+        return 0xFFFFFFFFu;
+    uint32_t t = time16 < gradient.times[0] ? gradient.times[0] : time16;
+    t = t > gradient.times[count - 1] ? gradient.times[count - 1] : t;
+    // The first i whose next time is at or after t: the count of inner times below t (the times ascend),
+    // counted without a branch on t.
+    int i = 0;
+    for (int j = 1; j <= count - 2; ++j)
+        i += gradient.times[j] < t ? 1 : 0;
+    const uint32_t f = (gradient.reciprocals[i + 1] * (t - gradient.times[i])) >> 16;
+    return Lerp32(gradient.colors[i], gradient.colors[i + 1], f);
+}
 
 struct MinMaxGradient
 {
     // At normalised time t with random byte r8 (0..255: the blend factor of the two choices).
     ColorRGBA32 Evaluate(float t, uint32_t r8) const;
     // The same on optimised forms of the gradients (from BuildOptimized).
-    ColorRGBA32 Evaluate(float t, uint32_t r8, const OptimizedGradient& max, const OptimizedGradient& min) const;
+    ColorRGBA32 Evaluate(float t, uint32_t r8, const OptimizedGradient& max, const OptimizedGradient& min) const
+    {
+        if (minMaxState == kMMGGradient)
+            return ColorRGBA32::FromPacked(EvaluateOptimizedGradient(max, GradientTime16(t)));
+        if (minMaxState == kMMGTwoGradients)
+        {
+            const uint32_t time16 = GradientTime16(t);
+            const uint32_t low = EvaluateOptimizedGradient(min, time16);
+            const uint32_t high = EvaluateOptimizedGradient(max, time16);
+            return ColorRGBA32::FromPacked(Lerp32(low, high, r8));
+        }
+        return Evaluate(t, r8);
+    }
     // The optimised maxGradient, and minGradient too for TwoGradients.
     void BuildOptimized(OptimizedGradient& max, OptimizedGradient& min) const;
 
