@@ -63,9 +63,9 @@ MinMaxCurve ThreeKeyCurve(bool optimised)
     return curve;
 }
 
-void BM_OptimizedMinMaxCurve(benchmark::State& state)
+void RunMinMaxCurve(benchmark::State& state, bool optimised)
 {
-    MinMaxCurve curve = ThreeKeyCurve(true);
+    MinMaxCurve curve = ThreeKeyCurve(optimised);
     const Inputs& in = Data();
     for (auto _ : state)
     {
@@ -75,19 +75,16 @@ void BM_OptimizedMinMaxCurve(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
+
+void BM_OptimizedMinMaxCurve(benchmark::State& state)
+{
+    RunMinMaxCurve(state, true);
+}
 BENCHMARK(BM_OptimizedMinMaxCurve)->Unit(benchmark::kMillisecond);
 
 void BM_AnimationCurveMinMaxCurve(benchmark::State& state)
 {
-    MinMaxCurve curve = ThreeKeyCurve(false);
-    const Inputs& in = Data();
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < kParticles; ++i)
-            sum += curve.Evaluate(in.ages[size_t(i)], in.blends[size_t(i)]);
-        benchmark::DoNotOptimize(sum);
-    }
+    RunMinMaxCurve(state, false);
 }
 BENCHMARK(BM_AnimationCurveMinMaxCurve)->Unit(benchmark::kMillisecond);
 

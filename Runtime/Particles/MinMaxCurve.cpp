@@ -156,34 +156,31 @@ std::pair<float, float> MinMaxCurve::GetRange()
     return {scalar * range.first, scalar * range.second};
 }
 
-std::pair<float, float> MinMaxCurve::GetIntegralRange()
+// The union of a range over both forms: the optimised ones when built, else the polynomial pair.
+template <class RangeOf> std::pair<float, float> MinMaxCurve::RangeOfBoth(RangeOf rangeOf)
 {
+    std::pair<float, float> range;
     if (isOptimized)
     {
-        std::pair<float, float> range = IntegralRange(polyMax);
-        Union(range, IntegralRange(polyMin));
+        range = rangeOf(polyMax);
+        Union(range, rangeOf(polyMin));
         return range;
     }
     PolynomialCurve max, min;
     BuildPolynomialCurvePair(*this, max, min);
-    std::pair<float, float> range = IntegralRange(max);
-    Union(range, IntegralRange(min));
+    range = rangeOf(max);
+    Union(range, rangeOf(min));
     return range;
+}
+
+std::pair<float, float> MinMaxCurve::GetIntegralRange()
+{
+    return RangeOfBoth([](const auto& form) { return IntegralRange(form); });
 }
 
 std::pair<float, float> MinMaxCurve::GetDoubleIntegralRange()
 {
-    if (isOptimized)
-    {
-        std::pair<float, float> range = DoubleIntegralRange(polyMax);
-        Union(range, DoubleIntegralRange(polyMin));
-        return range;
-    }
-    PolynomialCurve max, min;
-    BuildPolynomialCurvePair(*this, max, min);
-    std::pair<float, float> range = DoubleIntegralRange(max);
-    Union(range, DoubleIntegralRange(min));
-    return range;
+    return RangeOfBoth([](const auto& form) { return DoubleIntegralRange(form); });
 }
 
 bool MinMaxCurve::IsValidForPolynomial() const

@@ -66,6 +66,7 @@ struct MinMaxCurve
 
 private:
     float EvaluateSlow(float t, float r);
+    template <class RangeOf> std::pair<float, float> RangeOfBoth(RangeOf rangeOf);
     bool UsesMinCurve() const { return minMaxState == kMMCTwoCurves || minMaxState == kMMCTwoConstants; }
 };
 

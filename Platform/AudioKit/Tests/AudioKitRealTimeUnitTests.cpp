@@ -27,12 +27,8 @@ int CountingRead(AudioKit::DSP* dsp, float*, float* out, unsigned length, int ch
 
 TEST(AudioKitRealTimeUnits, AStreamOnTheStreamThreadPlaysWithoutGaps)
 {
-    AudioKit::TestHooks::Reset();
-    AudioKit::System* system = nullptr;
-    AudioKit::System_Create(&system);
-    system->setOutput(AudioKit::kOutputNoSound);
-    system->setDSPBufferSize(512, 4);
-    ASSERT_EQ(system->init(8, 0, nullptr), AudioKit::kOk);
+    AudioKit::System* system = StartRealTimeSystem(512, 8);
+    ASSERT_NE(system, nullptr);
     const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 96000, 0.4f), 1, 48000, 0.1f);
     AudioKit::CreateSoundExInfo info;
     info.length = unsigned(ogg.size());
@@ -65,12 +61,8 @@ TEST(AudioKitRealTimeUnits, AStreamOnTheStreamThreadPlaysWithoutGaps)
 
 TEST(AudioKitRealTimeUnits, UnitsStreamsAndZonesChangeWhileTheMixerRuns)
 {
-    AudioKit::TestHooks::Reset();
-    AudioKit::System* system = nullptr;
-    AudioKit::System_Create(&system);
-    system->setOutput(AudioKit::kOutputNoSound);
-    system->setDSPBufferSize(256, 4);
-    ASSERT_EQ(system->init(32, 0, nullptr), AudioKit::kOk);
+    AudioKit::System* system = StartRealTimeSystem(256, 32);
+    ASSERT_NE(system, nullptr);
     const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 24000, 0.4f), 1, 48000, 0.1f);
     auto makeStream = [&] {
         AudioKit::CreateSoundExInfo info;

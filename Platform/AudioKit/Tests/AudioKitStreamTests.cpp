@@ -485,12 +485,8 @@ TEST_F(AudioKitStreams, ReleasingAStreamFromItsOwnCallbackIsRefused)
 
 TEST(AudioKitRealTimeStreams, UserCallbacksRunOnTheStreamThreadAndReleaseJoinsThem)
 {
-    AudioKit::TestHooks::Reset();
-    AudioKit::System* system = nullptr;
-    AudioKit::System_Create(&system);
-    system->setOutput(AudioKit::kOutputNoSound);
-    system->setDSPBufferSize(512, 4);
-    ASSERT_EQ(system->init(8, 0, nullptr), AudioKit::kOk);
+    AudioKit::System* system = StartRealTimeSystem(512, 8);
+    ASSERT_NE(system, nullptr);
     const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 48000, 0.4f), 1, 48000, 0.1f);
     StreamedFile file;
     file.bytes = &ogg;

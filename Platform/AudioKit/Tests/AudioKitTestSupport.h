@@ -197,6 +197,23 @@ protected:
     AudioKit::System* system = nullptr;
 };
 
+// A system on the null output (a mixer thread of its own) with blocks of blockLength frames and channels
+// channels; null when it does not start.
+inline AudioKit::System* StartRealTimeSystem(unsigned blockLength, int channels)
+{
+    AudioKit::TestHooks::Reset();
+    AudioKit::System* system = nullptr;
+    AudioKit::System_Create(&system);
+    system->setOutput(AudioKit::kOutputNoSound);
+    system->setDSPBufferSize(blockLength, 4);
+    if (system->init(channels, 0, nullptr) != AudioKit::kOk)
+    {
+        system->release();
+        return nullptr;
+    }
+    return system;
+}
+
 // A real-time output's channel: updates the system every millisecond until the channel's position moves
 // from 0 (3 s at most) and answers the position.
 inline unsigned WaitForPosition(AudioKit::System* system, const AudioKit::Channel& channel)
