@@ -15,6 +15,7 @@
 #include "Runtime/Particles/MinMaxGradient.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleSystemSettings.h"
 
 #define KAVRA_PARTICLE_MODULE(Name)                                                                                \
     template <class TransferFunction> void Transfer(TransferFunction& transfer);                                   \
@@ -44,6 +45,11 @@ public:
         kTriangle = 2,
     };
     ShapeModule() : ParticleSystemModule(true) {}
+    // Seeds the generator with the settings' seed, or with NextRandomSeed when it is 0.
+    void ResetSeed(const ParticleMainSettings& settings)
+    {
+        random.SetSeed(settings.randomSeed != 0 ? settings.randomSeed : NextRandomSeed());
+    }
     // type 0..9, placementMode 0..2, angle 0..90, radius >= 0.01, length and the box >= 0.
     void CheckConsistency();
     // Version 2: "enabled", "type", "radius", "angle", "length", "boxX", "boxY", "boxZ", "placementMode",

@@ -83,8 +83,8 @@ void ParticleSystem::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
     m_InitialModule.ResetSeed(*m_Settings);
-    // The shape module's generator restarts with the initial module's seed.
-    m_ShapeModule.random = m_InitialModule.random;
+    // The shape module's mesh caches come with its placement; its generator restarts here.
+    m_ShapeModule.ResetSeed(*m_Settings);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || awakeMode == 0 || !IsActive())
         return;

@@ -274,6 +274,28 @@ TEST_F(ParticleSystemTest, TheActiveListFillsHolesWithItsLastSystem)
     EXPECT_EQ(ParticleSystem::GetActiveCount(), 0u);
 }
 
+TEST_F(ParticleSystemTest, ALoadReseedsTheInitialAndShapeModules)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().randomSeed = 5;
+    system.OnAfterLoad(0);
+    const XorShiftRandom seeded(5);
+    EXPECT_EQ(system.GetInitialModule().random.w, seeded.w);
+    EXPECT_EQ(system.GetShapeModule().random.w, seeded.w);
+    // Seed 0: each generator takes the next value of the process-wide counter.
+    system.GetSettings().randomSeed = 0;
+    system.OnAfterLoad(0);
+    EXPECT_EQ(system.GetShapeModule().random.x, system.GetInitialModule().random.x + 1u);
+    // Loaded with live particles on an active game object: listed.
+    const ParticleRecord records[] = {Record(0.0f, 1.0f, 1.0f)};
+    system.SetParticles(records, 1);
+    system.GetGameObject().Activate();
+    system.OnAfterLoad(1);
+    EXPECT_GE(system.GetActiveIndex(), 0);
+    EXPECT_EQ(system.GetRuntime().maxSize, 0.0f);
+    EXPECT_FALSE(system.GetRuntime().invalidateProcedural);
+}
+
 TEST_F(ParticleSystemTest, AMissingRendererClassIsLoggedAsReported)
 {
     ScopedLogCapture capture;
