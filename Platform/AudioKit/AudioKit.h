@@ -13,19 +13,19 @@
 // Stream sounds (kModeCreateStream) decode as they play, into a ring per play: on one stream thread per
 // system under a real-time output, before each block on the mixing thread under the capture and loopback
 // outputs. Sounds from memory or a path keep their bytes (any format: WAV, AIFF, raw, Ogg Vorbis, MPEG);
-// sounds of the user file callbacks and of the user PCM callback (kModeOpenUser) call them there, never
-// at createSound: a stream of user files takes its facts from the creation record (channels, rate,
-// format, suggested type; stereo 16-bit 44.1 kHz when they are 0) and has no known length; the name is
-// handed to the open callback as it came and must outlive the sound. A callback answering kErrNotReady
-// is asked again at the next turn (the channel plays silence meanwhile). Each turn reads at most a
-// stream buffer (setStreamBufferSize) of raw bytes; the ring holds the buffer's PCM (raw bytes counted as
-// 16-bit PCM), at least eight blocks. The mixer never waits for a ring: a block whose frames are not
-// decoded yet is silent and the stream catches up. A stream sound has one channel: a new play stops the
-// earlier one and starts from the beginning (a user file is sought back to its offset, or opened again
-// when its seek answers kErrFileCouldNotSeek; user PCM goes back through its position callback). A stream
-// whose source cannot seek answers kErrFileCouldNotSeek to Channel::setPosition. Releasing a stream
-// joins its decode and closes its user file on the calling thread; Sound::release from inside a stream
-// callback is refused (kErrInvalidParam).
+// sounds of the user file callbacks and of the user PCM callback (kModeOpenUser) call them there, never at
+// createSound: a stream of user files takes its facts from the creation record (channels, rate, format,
+// suggested type; stereo 16-bit 44.1 kHz when they are 0) and has no known length; the name is handed to
+// the open callback as it came and must outlive the sound. A callback answering kErrNotReady is asked again
+// at the next turn (the channel plays silence meanwhile). Each turn reads at most a stream buffer
+// (setStreamBufferSize) of raw bytes; the ring holds the buffer's PCM (raw bytes counted as 16-bit PCM), at
+// least eight blocks and at most 2^20 frames. The mixer never waits for a ring: a block whose frames are
+// not decoded yet is silent and the stream catches up. A stream sound has one channel: a new play stops the
+// earlier one and starts from the beginning (a user file is sought back to its offset, or opened again when
+// its seek answers kErrFileCouldNotSeek; user PCM goes back through its position callback). A stream whose
+// source cannot seek answers kErrFileCouldNotSeek to Channel::setPosition. Releasing a stream joins its
+// decode and closes its user file on the calling thread; Sound::release, System::close and System::release
+// from inside a stream callback are refused (kErrInvalidParam).
 // DSP units run on the mixer thread: a group with units mixes its channels and child groups into a bus
 // of its own, runs its chain on it and adds it into its parent's; custom units' callbacks run there one
 // at a time.

@@ -32,10 +32,13 @@ constexpr auto kStreamTurn = std::chrono::milliseconds(2);
 // A window drops the bytes its decoder has passed once there are this many.
 constexpr size_t kWindowDrop = 64 * 1024;
 
+// The largest ring: 2^20 frames (22 s at 48 kHz; 32 MiB for eight channels with the mixer's window).
+constexpr unsigned kMaxRingFrames = 1u << 20;
+
 unsigned PowerOfTwoAtLeast(uint64_t frames)
 {
     unsigned capacity = 1;
-    while (capacity < frames && capacity < (1u << 24))
+    while (capacity < frames && capacity < kMaxRingFrames)
         capacity <<= 1;
     return capacity;
 }

@@ -27,6 +27,8 @@ struct StreamedFile
     bool overclaim = false; // reports 100 bytes more than it wrote
     AudioKit::Sound* releaseFromRead = nullptr;
     int releaseAnswer = -1;
+    AudioKit::System* closeFromRead = nullptr;
+    int closeAnswer = -1, systemReleaseAnswer = -1;
     std::thread::id mainThread = std::this_thread::get_id();
     std::atomic<int> opens{0}, closes{0}, reads{0}, seeks{0};
     std::atomic<int> onMainThread{0};
@@ -64,6 +66,11 @@ int StreamedRead(void* handle, void* buffer, unsigned size, unsigned* read, void
     *read = 0;
     if (file->releaseFromRead != nullptr)
         file->releaseAnswer = file->releaseFromRead->release();
+    if (file->closeFromRead != nullptr)
+    {
+        file->closeAnswer = file->closeFromRead->close();
+        file->systemReleaseAnswer = file->closeFromRead->release();
+    }
     if (file->reads.fetch_add(1) < file->notReady)
         return AudioKit::kErrNotReady;
     const unsigned end = std::min(unsigned(file->bytes->size()), file->endAt);
@@ -349,6 +356,7 @@ TEST_F(AudioKitStreams, StreamBufferSizeSizesTheRingAndTheReadsOfATurn)
         {64000, AudioKit::kTimeUnitRawBytes, 1, 32768},  {64000, AudioKit::kTimeUnitRawBytes, 2, 16384},
         {100, AudioKit::kTimeUnitRawBytes, 1, 16384},    {100000, AudioKit::kTimeUnitPCM, 2, 131072},
         {2000, AudioKit::kTimeUnitMS, 1, 131072},        {800000, AudioKit::kTimeUnitPCMBytes, 2, 131072},
+        {0xFFFFFFFFu, AudioKit::kTimeUnitPCM, 2, 1u << 20}, // at most 2^20 frames
     };
     for (const Case& c : cases)
     {
@@ -469,16 +477,20 @@ TEST_F(AudioKitStreams, AFileThatCannotSeekPlaysButCannotBePlaced)
     EXPECT_EQ(offset.closes.load(), 1);
 }
 
-TEST_F(AudioKitStreams, ReleasingAStreamFromItsOwnCallbackIsRefused)
+TEST_F(AudioKitStreams, ReleasingAStreamOrItsSystemFromItsOwnCallbackIsRefused)
 {
     const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 24000, 0.4f), 1, 48000);
     StreamedFile file;
     file.bytes = &ogg;
     AudioKit::Sound* stream = Streamed(file, StreamedInfo(AudioKit::kSoundTypeOggVorbis));
     file.releaseFromRead = stream;
+    file.closeFromRead = system;
     PlayedLeft(stream, 2);
     EXPECT_EQ(file.releaseAnswer, AudioKit::kErrInvalidParam);
+    EXPECT_EQ(file.closeAnswer, AudioKit::kErrInvalidParam);
+    EXPECT_EQ(file.systemReleaseAnswer, AudioKit::kErrInvalidParam);
     file.releaseFromRead = nullptr;
+    file.closeFromRead = nullptr;
     EXPECT_EQ(stream->release(), AudioKit::kOk);
     EXPECT_EQ(file.closes.load(), 1);
 }
