@@ -52,7 +52,7 @@ set(KAVRA_THREADED_SUITES
     # physics kit scenes stepped on several threads at once
     KitThreads KitClothThreads
     # the audio kit's real-time outputs (their mixer threads) and OpenAL Soft's loopback device
-    AudioKitRealTime AudioKitOpenAL AudioKitRealTimeUnits
+    AudioKitRealTime AudioKitOpenAL AudioKitRealTimeUnits AudioKitRealTimeStreams
     # the Metal layer's execution thread (started by the first commit of a process)
     MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording
     # the Metal device's frames committed to the layer and completed on its thread (the device's own

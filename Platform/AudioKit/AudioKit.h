@@ -10,12 +10,22 @@
 // the mixer never waits for the main thread) and retires the channels that ended. A real-time output
 // mixes on a thread of its own; the capture output mixes on the caller's thread. Mixing a block depends
 // only on the snapshots it was given, so every output gets the same samples.
-// Stream sounds (kModeCreateStream) of Ogg Vorbis and MPEG audio keep their bytes and decode as they
-// play, into a ring per play: on one stream thread per system under a real-time output, before each
-// block on the mixing thread under the capture and loopback outputs. The mixer never waits for a ring:
-// a block whose frames are not decoded yet is silent and the stream catches up. Other stream sounds
-// (WAV, AIFF, raw, user PCM) are decoded at creation like samples. A stream sound has one channel: a new
-// play stops the earlier one and starts from the beginning.
+// Stream sounds (kModeCreateStream) decode as they play, into a ring per play: on one stream thread per
+// system under a real-time output, before each block on the mixing thread under the capture and loopback
+// outputs. Sounds from memory or a path keep their bytes (any format: WAV, AIFF, raw, Ogg Vorbis, MPEG);
+// sounds of the user file callbacks and of the user PCM callback (kModeOpenUser) call them there, never at
+// createSound: a stream of user files takes its facts from the creation record (channels, rate, format,
+// suggested type; stereo 16-bit 44.1 kHz when they are 0) and has no known length; the name is handed to
+// the open callback as it came and must outlive the sound. A callback answering kErrNotReady is asked again
+// at the next turn (the channel plays silence meanwhile). Each turn reads at most a stream buffer
+// (setStreamBufferSize) of raw bytes; the ring holds the buffer's PCM (raw bytes counted as 16-bit PCM), at
+// least eight blocks and at most 2^20 frames. The mixer never waits for a ring: a block whose frames are
+// not decoded yet is silent and the stream catches up. A stream sound has one channel: a new play stops the
+// earlier one and starts from the beginning (a user file is sought back to its offset, or opened again when
+// its seek answers kErrFileCouldNotSeek; user PCM goes back through its position callback). A stream whose
+// source cannot seek answers kErrFileCouldNotSeek to Channel::setPosition. Releasing a stream joins its
+// decode and closes its user file on the calling thread; Sound::release, System::close and System::release
+// from inside a stream callback are refused (kErrInvalidParam).
 // DSP units run on the mixer thread: a group with units mixes its channels and child groups into a bus
 // of its own, runs its chain on it and adds it into its parent's; custom units' callbacks run there one
 // at a time.
@@ -254,6 +264,11 @@ using SystemCallback = int (*)(System* system, int type, void* data1, void* data
 //   mB [-10000..1000], 6 reflections delay s [0..0.3], 7 reverb mB [-10000..2000], 8 reverb delay s
 //   [0..0.1], 9 diffusion % [0..100], 10 density % [0..100], 11 HF reference Hz [20..20000], 12 room LF mB
 //   [-10000..0], 13 LF reference Hz [20..1000]. Levels in millibels: gain = 10^(mB / 2000).
+//   The 3D reverbs' shared unit also follows three record fields the unit has no parameter for: the decay
+//   LF ratio (the lines' decay below the LF reference over decay time x LF ratio; 1 for a unit of
+//   createDSPByType), the modulation (each tail line's read point swept by a sine of the modulation time's
+//   period, depth 1 = 24 frames either way, the lines an eighth of a turn apart; depth 0 for a unit of
+//   createDSPByType) and the environment diffusion (the diffusers' gain x it).
 // Values are clamped to each parameter's range; NaN is refused (kErrInvalidParam) and the value kept.
 enum DSPType : int
 {
@@ -596,6 +611,10 @@ void AcceptAnySpeakerMode(bool accept);
 void SetDeviceName(const char* name);
 // The blocks a stream channel played silent because its frames were not decoded yet (0 for others).
 unsigned StreamUnderruns(const Channel& channel);
+// A stream sound's ring in frames (0 for other sounds).
+unsigned StreamRingFrames(const Sound* sound);
+// The turns a stream sound's user callbacks answered "not ready" (54).
+unsigned StreamNotReadyTurns(const Sound* sound);
 void Reset();
 } // namespace TestHooks
 } // namespace AudioKit

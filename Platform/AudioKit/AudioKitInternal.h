@@ -193,29 +193,106 @@ struct StreamRing
     std::atomic<uint64_t> total{UINT64_MAX};   // where a stream that does not loop ends
     std::atomic<uint32_t> underruns{0};        // blocks the mixer played silent for want of frames
 };
-// An Ogg or MPEG decoder over bytes in memory (which outlive it), open at the beginning; null with the
-// result code when the bytes do not open.
-constexpr unsigned kStreamDecodeFrames = 4096;
-struct StreamDecoder;
-StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t length, unsigned mode, Result* result);
-void DestroyStreamDecoder(StreamDecoder* decoder);
-// From the beginning again.
-Result StreamDecoderOpen(StreamDecoder* decoder);
-// Up to count frames, interleaved, in the decoder's own buffer; 0 at the end.
-size_t StreamDecoderRead(StreamDecoder* decoder, const float** frames, size_t count);
-StreamRing* CreateStreamRing(int channels, uint64_t origin, bool loop);
-void DestroyStreamRing(StreamRing* ring);
+// Where a PCM file's frames lie and how they are laid out.
+struct PCMLayout
+{
+    int type = kSoundTypeUnknown;
+    int format = kFormatNone;
+    int channels = 0;
+    float rate = 0.0f;
+    bool bigEndian = false;
+    bool unsigned8 = false;
+    size_t offset = 0;        // of the first frame
+    uint64_t frames = 0;      // UINT64_MAX: raw data of unknown length
+};
+// A WAV or AIFF file's layout from the first available of its declared bytes (kErrNotReady: more are needed).
+Result ParsePCMLayout(int type, const unsigned char* data, size_t available, uint64_t declared, PCMLayout& layout);
+// Raw PCM as the creation record describes it (declared UINT64_MAX: of unknown length).
+Result ParseRawLayout(const CreateSoundExInfo* exinfo, uint64_t declared, PCMLayout& layout);
 
-// A stream sound's bytes, decoder and current ring (the stream thread's, under the stream lock).
-struct StreamJob
+// The bytes of a stream's source read so far that its decoder has not passed yet, addressed by their
+// offset in the source. A source in memory is all there from the start and never drops any.
+struct ByteWindow
 {
     KitVector<unsigned char, kMemoryStreamFile> bytes;
+    uint64_t base = 0;             // the source offset of bytes[0]
+    uint64_t declared = UINT64_MAX; // the source's length, when known
+    bool ended = false;            // every byte of the source is in (or was)
+    uint64_t End() const { return base + bytes.size(); }
+};
+
+// A stream's decoder: Ogg Vorbis and MPEG (through the libraries) and PCM files over a byte window, or a
+// user PCM callback. Made when the window holds enough to tell what it is.
+constexpr unsigned kStreamDecodeFrames = 4096;
+struct StreamDecoder;
+// An Ogg or MPEG decoder over bytes in memory (which outlive it), open at the beginning; null with the
+// result code when the bytes do not open.
+StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t length, unsigned mode, Result* result);
+// A decoder over the window from its source offset 0: the suggested type first, then by content in the
+// order WAV, AIFF, Ogg, MPEG (raw: the record's layout). kErrNotReady: too few bytes yet to tell.
+StreamDecoder* CreateWindowDecoder(int suggestedType, bool raw, const CreateSoundExInfo& exinfo, unsigned mode,
+                                   ByteWindow* window, Result* result);
+// A decoder of a user PCM callback (called with the sound, as bytes of the record's format).
+StreamDecoder* CreateUserPCMDecoder(Sound* sound, const CreateSoundExInfo& exinfo, Result* result);
+void DestroyStreamDecoder(StreamDecoder* decoder);
+// From the beginning again (decoders over memory).
+Result StreamDecoderOpen(StreamDecoder* decoder);
+enum class StreamRead
+{
+    kFrames,
+    kNotReady, // the source has no data yet: ask again later
+    kEnd,
+};
+// Up to count frames, interleaved, in the decoder's own buffer (*got of them).
+StreamRead StreamDecoderRead(StreamDecoder* decoder, const float** frames, size_t count, size_t* got);
+// The facts of what the decoder opened.
+int StreamDecoderType(const StreamDecoder* decoder);
+int StreamDecoderChannels(const StreamDecoder* decoder);
+// The source offset before which the decoder needs no byte any more.
+uint64_t StreamDecoderInputPosition(const StreamDecoder* decoder);
+// Bytes the decoder wants in the window past its position before it is called (unless the source ended).
+size_t StreamDecoderMargin(const StreamDecoder* decoder);
+
+StreamRing* CreateStreamRing(int channels, unsigned capacity, uint64_t origin, bool loop);
+void DestroyStreamRing(StreamRing* ring);
+
+// Where a stream's bytes come from.
+enum class StreamSourceKind
+{
+    kMemory,   // the window holds them all
+    kUserFile, // the user file callbacks, on the stream thread
+    kUserPCM,  // the user PCM callbacks, on the stream thread
+};
+
+// A stream sound's source, decoder and current ring (the stream thread's, under the stream lock).
+struct StreamJob
+{
+    StreamSourceKind kind = StreamSourceKind::kMemory;
+    ByteWindow window;
+    CreateSoundExInfo exinfo;  // the creation record (its callbacks, layout and user data)
+    const char* name = nullptr; // what the user open callback is given (the caller's, kept alive by it)
+    bool unicode = false;
+    bool raw = false;
+    int suggestedType = kSoundTypeUnknown;
+    unsigned mode = 0;
+    Sound* sound = nullptr;
+    // User files: the handle while open.
+    bool opened = false;
+    void* handle = nullptr;
+    void* handleData = nullptr;
+    std::atomic<bool> seekable{true}; // false once a seek was answered 20 (or there is no seek callback)
+    unsigned readBudget = 64000;      // source bytes read per turn
+    unsigned ringFrames = 16384;
     StreamDecoder* decoder = nullptr;
     StreamRing* ring = nullptr;
     uint64_t skip = 0;
     uint64_t decodedSinceOpen = 0;
+    bool restart = false;  // the stream thread goes back to the beginning at its next turn
     bool finished = false;
+    std::atomic<uint32_t> notReady{0}; // turns a user callback answered 54 (tests)
 };
+// Set on the stream thread while a user callback runs.
+extern thread_local bool t_InStreamCallback;
 // Bytes per sample of a kFormat*, 0 for none.
 int BytesOfFormat(int format);
 // Converts one frame run of PCM bytes to float32 (format kFormat*; bigEndian for RIFX and AIFF).
@@ -248,8 +325,16 @@ DSPUnitState* CreateDSPUnitState(int type);
 void DestroyDSPUnitState(DSPUnitState* state);
 // Runs one unit on a stereo block in place (built-in types).
 void RunBuiltInDSP(DSPUnitState* state, const float* params, uint32_t resetSerial, float* block, unsigned frames);
-// The number of parameters of a type and the range of one.
+// The number of parameters of a type a caller may set and the range of one (the slots past the count
+// are the unit's own: the shared reverb's record fields without an SFX-reverb parameter).
 int DSPParameterCount(int type);
+constexpr int kDSPParameterSlots = 18;
+constexpr int kReverbDecayLFRatio = 14;          // [0.1..2] the decay time below the LF reference, x decay time
+constexpr int kReverbModulationTime = 15;        // s [0.04..4] the period of the tail's delay sweep
+constexpr int kReverbModulationDepth = 16;       // [0..1] the sweep's depth (1: 24 frames either way)
+constexpr int kReverbEnvironmentDiffusion = 17;  // [0..1] scales the diffusers with the diffusion %
+// Every slot of a type that holds a value (its parameters and its own slots).
+int DSPParameterSlotCount(int type);
 void DSPParameterRange(int type, int index, float* low, float* high, float* initial);
 
 struct GroupObject;
@@ -257,7 +342,7 @@ struct DSPObject final : DSP
 {
     SystemState* system = nullptr;
     int type = kDSPTypeCustom;
-    float params[kMaxDSPParameters] = {};
+    float params[kDSPParameterSlots] = {};
     bool bypass = false;
     bool active = true;
     uint32_t resetSerial = 0;
@@ -274,7 +359,7 @@ struct DSPRun
     DSPObject* handle = nullptr; // custom units: handed to the callback
     DSPUnitState* state = nullptr;
     DSPReadCallback read = nullptr;
-    float params[kMaxDSPParameters] = {};
+    float params[kDSPParameterSlots] = {};
     uint32_t resetSerial = 0;
     bool bypass = false;
 };
@@ -591,7 +676,10 @@ struct SystemState final : System
     // The shared reverb unit's parameters from the active zones around the listener.
     void BlendReverbs();
     DSPObject* NewDSP(int type);
-    Result MakeStream(SoundObject* sound, const unsigned char* bytes, size_t length, unsigned mode);
+    // A stream job for the sound: bytes in memory (copied), the user file callbacks of exinfo (name
+    // handed to their open) or its user PCM callbacks.
+    Result MakeStream(SoundObject* sound, StreamSourceKind kind, const unsigned char* bytes, size_t length,
+                      const char* name, unsigned mode, const CreateSoundExInfo* exinfo);
     // A new ring for a play of the stream from frame origin (the earlier one retired); null without memory.
     StreamRing* RestartStream(SoundObject* sound, uint64_t origin);
     void EndStream(SoundObject* sound);

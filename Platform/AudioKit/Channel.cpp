@@ -169,6 +169,9 @@ Result Channel::setPosition(unsigned position, unsigned timeUnit)
         return call_.Done(kErrInvalidParam);
     if (m->sound->stream != nullptr)
     {
+        // A source that cannot seek cannot be repositioned (a seek callback answered 20, or none).
+        if (!m->sound->stream->seekable.load(std::memory_order_relaxed))
+            return call_.Done(kErrFileCouldNotSeek);
         // A stream plays on from a new ring that starts at the frame.
         StreamRing* ring = StateOf(m_System)->RestartStream(m->sound, frame);
         if (ring == nullptr)

@@ -21,11 +21,32 @@ namespace
 constexpr int kMaxCodecRate = 768000;
 constexpr size_t kMPEGSearchBytes = 64 * 1024;
 
+// Bytes fixed in memory, or a stream's window (positions then are source offsets; the window holds the
+// bytes from the reader's position on).
 struct MemoryReader
 {
-    const unsigned char* data;
-    size_t length;
-    size_t position;
+    const unsigned char* data = nullptr;
+    size_t length = 0;
+    uint64_t position = 0;
+    const ByteWindow* window = nullptr;
+
+    uint64_t Available() const
+    {
+        const uint64_t end = window != nullptr ? window->End() : length;
+        return end > position ? end - position : 0;
+    }
+    const unsigned char* At() const
+    {
+        return window != nullptr ? window->bytes.data() + (position - window->base) : data + position;
+    }
+    size_t Take(void* out, size_t n)
+    {
+        n = size_t(std::min<uint64_t>(n, Available()));
+        if (n > 0)
+            std::memcpy(out, At(), n);
+        position += n;
+        return n;
+    }
 };
 
 // libvorbisfile's callbacks --------------------------------------------------------------------------------
@@ -35,12 +56,9 @@ size_t OggRead(void* buffer, size_t size, size_t count, void* source)
     MemoryReader& r = *static_cast<MemoryReader*>(source);
     if (size == 0)
         return 0;
-    const size_t items = std::min(count, (r.length - r.position) / size);
-    std::memcpy(buffer, r.data + r.position, items * size);
-    r.position += items * size;
-    return items;
+    const size_t items = size_t(std::min<uint64_t>(count, r.Available() / size));
+    return r.Take(buffer, items * size) / size;
 }
-
 
 // MPEG frame headers ---------------------------------------------------------------------------------------
 
@@ -155,11 +173,7 @@ bool InitMPG123()
 
 mpg123_ssize_t MPEGRead(void* source, void* buffer, size_t bytes)
 {
-    MemoryReader& r = *static_cast<MemoryReader*>(source);
-    const size_t n = std::min(bytes, r.length - r.position);
-    std::memcpy(buffer, r.data + r.position, n);
-    r.position += n;
-    return mpg123_ssize_t(n);
+    return mpg123_ssize_t(static_cast<MemoryReader*>(source)->Take(buffer, bytes));
 }
 
 off_t MPEGSeek(void* source, off_t offset, int whence)
@@ -200,28 +214,51 @@ size_t FindMPEGStart(const unsigned char* data, size_t length, bool search)
     return SIZE_MAX;
 }
 
-// One decoder over bytes in memory, front to back: the sample form decodes it whole, a stream as it
-// plays. Ogg is opened without seeking: a damaged page is a hole that is skipped, where the library's
-// seeking open would lose the pages after it; the length is what decodes.
+// One decoder front to back: the sample form decodes it whole, a stream as it plays. Ogg is opened
+// without seeking: a damaged page is a hole that is skipped, where the library's seeking open would lose
+// the pages after it; the length is what decodes.
+enum class DecoderKind
+{
+    kCompressed, // Ogg Vorbis or MPEG
+    kPCM,        // WAV, AIFF or raw frames in the bytes
+    kUserPCM,    // the user PCM read callback
+};
+
 struct StreamDecoder
 {
+    DecoderKind kind = DecoderKind::kCompressed;
     int type = kSoundTypeUnknown;
     int channels = 0;
     long rate = 0;
     unsigned mode = 0;
     const unsigned char* bytes = nullptr;
     size_t length = 0;
+    const ByteWindow* window = nullptr; // a stream's bytes in place of bytes / length
     size_t start = 0; // MPEG: where the frames begin
-    MemoryReader reader{nullptr, 0, 0};
+    MemoryReader reader;
     bool open = false;
     OggVorbis_File ogg;
     mpg123_handle* mpeg = nullptr;
+    // PCM: the layout and the frames passed.
+    PCMLayout layout;
+    uint64_t framesDone = 0;
+    // User PCM.
+    Sound* sound = nullptr;
+    PCMReadCallback pcmRead = nullptr;
+    PCMSetPositionCallback pcmSetPosition = nullptr;
+    size_t frameBytes = 0;
+    unsigned char* chunk = nullptr; // chunkFrames x frameBytes
+    size_t chunkFrames = 0;
     float scratch[kStreamDecodeFrames * kMaxInputChannels];
 
-    ~StreamDecoder() { Close(); }
+    ~StreamDecoder()
+    {
+        Close();
+        KitFree(chunk, kMemoryStreamDecode);
+    }
     void Close()
     {
-        if (open && type == kSoundTypeOggVorbis)
+        if (open && kind == DecoderKind::kCompressed && type == kSoundTypeOggVorbis)
             ov_clear(&ogg);
         if (mpeg != nullptr)
         {
@@ -232,11 +269,37 @@ struct StreamDecoder
         open = false;
     }
 
+    void Rewind(uint64_t position)
+    {
+        reader = MemoryReader{bytes, length, position, window};
+    }
+
     // (Again) from the beginning; a layout other than the first open's is refused.
     Result Open()
     {
         Close();
-        reader = MemoryReader{bytes, length, type == kSoundTypeMPEG ? start : 0};
+        framesDone = 0;
+        if (kind == DecoderKind::kUserPCM)
+        {
+            // Back to the start through the position callback, when there is one.
+            if (pcmSetPosition != nullptr)
+            {
+                t_InStreamCallback = true;
+                const int answer = pcmSetPosition(sound, 0, 0, kTimeUnitPCM);
+                t_InStreamCallback = false;
+                if (answer != kOk)
+                    return Result(answer);
+            }
+            open = true;
+            return kOk;
+        }
+        if (kind == DecoderKind::kPCM)
+        {
+            Rewind(layout.offset);
+            open = true;
+            return kOk;
+        }
+        Rewind(type == kSoundTypeMPEG ? start : 0);
         int gotChannels = 0;
         long gotRate = 0;
         if (type == kSoundTypeOggVorbis)
@@ -255,18 +318,18 @@ struct StreamDecoder
             if (!InitMPG123())
                 return kErrFormat;
             int headerRate = 0, headerChannels = 0;
-            MPEGFrameLength(bytes + start, &headerRate, &headerChannels);
+            MPEGFrameLength(window != nullptr ? window->bytes.data() + start : bytes + start, &headerRate, &headerChannels);
             int error = 0;
             mpeg = mpg123_new(nullptr, &error);
             if (mpeg == nullptr)
                 return kErrMemory;
             mpg123_param(mpeg, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
             int encoding = 0;
-            // float32 at the file's rate and channels.
+            // float32 at the file's rate and channels. A window reads forwards only (no seek).
             if (mpg123_format_none(mpeg) != MPG123_OK ||
                 mpg123_format(mpeg, headerRate, headerChannels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32) !=
                     MPG123_OK ||
-                mpg123_replace_reader_handle(mpeg, MPEGRead, MPEGSeek, nullptr) != MPG123_OK ||
+                mpg123_replace_reader_handle(mpeg, MPEGRead, window != nullptr ? nullptr : MPEGSeek, nullptr) != MPG123_OK ||
                 mpg123_open_handle(mpeg, &reader) != MPG123_OK ||
                 mpg123_getformat(mpeg, &gotRate, &gotChannels, &encoding) != MPG123_OK || gotRate != headerRate ||
                 gotChannels != headerChannels || encoding != MPG123_ENC_FLOAT_32)
@@ -281,40 +344,86 @@ struct StreamDecoder
         return kOk;
     }
 
-    // Up to frames frames (interleaved) into out; 0 at the end, or on a read error (which ends the sound).
-    size_t Decode(float* out, size_t frames)
+    // PCM frames of the bytes at hand; not ready while the source has more to come.
+    StreamRead DecodePCM(float* out, size_t frames, size_t* got)
     {
+        const size_t bytesPerFrame = size_t(BytesOfFormat(layout.format)) * size_t(layout.channels);
+        const uint64_t left = layout.frames - framesDone;
+        const uint64_t atHand = reader.Available() / bytesPerFrame;
+        const size_t n = size_t(std::min<uint64_t>(std::min<uint64_t>(frames, left), atHand));
+        if (n == 0)
+        {
+            const bool ended = left == 0 || window == nullptr || window->ended;
+            return ended ? StreamRead::kEnd : StreamRead::kNotReady;
+        }
+        ConvertPCM(reader.At(), n, layout.channels, layout.format, layout.bigEndian, layout.unsigned8, out);
+        reader.position += n * bytesPerFrame;
+        framesDone += n;
+        *got = n;
+        return StreamRead::kFrames;
+    }
+
+    // The user's PCM, one callback per chunk; 54 asks again later, any other failure ends the sound.
+    StreamRead DecodeUserPCM(float* out, size_t frames, size_t* got)
+    {
+        const uint64_t left = layout.frames - framesDone;
+        const size_t n = size_t(std::min<uint64_t>(std::min<uint64_t>(frames, chunkFrames), left));
+        if (n == 0)
+            return StreamRead::kEnd;
+        std::memset(chunk, 0, n * frameBytes);
+        t_InStreamCallback = true;
+        const int answer = pcmRead(sound, chunk, unsigned(n * frameBytes));
+        t_InStreamCallback = false;
+        if (answer == kErrNotReady)
+            return StreamRead::kNotReady;
+        if (answer != kOk)
+            return StreamRead::kEnd;
+        ConvertPCM(chunk, n, layout.channels, layout.format, false, false, out);
+        framesDone += n;
+        *got = n;
+        return StreamRead::kFrames;
+    }
+
+    // Up to frames frames (interleaved) into out; the end also on a read error (which ends the sound).
+    StreamRead Decode(float* out, size_t frames, size_t* got)
+    {
+        *got = 0;
         if (!open)
-            return 0;
+            return StreamRead::kEnd;
+        if (kind == DecoderKind::kPCM)
+            return DecodePCM(out, frames, got);
+        if (kind == DecoderKind::kUserPCM)
+            return DecodeUserPCM(out, frames, got);
         if (type == kSoundTypeOggVorbis)
         {
             for (;;)
             {
                 float** pcm = nullptr;
                 int section = 0;
-                const long got = ov_read_float(&ogg, &pcm, int(std::min<size_t>(frames, 4096)), &section);
-                if (got == OV_HOLE)
+                const long n = ov_read_float(&ogg, &pcm, int(std::min<size_t>(frames, 4096)), &section);
+                if (n == OV_HOLE)
                     continue;
-                if (got <= 0)
-                    return 0;
+                if (n <= 0)
+                    return StreamRead::kEnd;
                 const vorbis_info* now = ov_info(&ogg, -1);
                 if (now == nullptr || now->channels != channels)
-                    return 0; // a chained stream of another layout: the sound ends with the first
+                    return StreamRead::kEnd; // a chained stream of another layout: the sound ends with the first
                 if (channels == 2)
                 {
                     const float* left = pcm[0];
                     const float* right = pcm[1];
-                    for (long i = 0; i < got; ++i)
+                    for (long i = 0; i < n; ++i)
                     {
                         out[2 * i] = left[i];
                         out[2 * i + 1] = right[i];
                     }
                 }
                 else
-                    for (long i = 0; i < got; ++i)
+                    for (long i = 0; i < n; ++i)
                         for (int c = 0; c < channels; ++c)
                             out[size_t(i) * size_t(channels) + size_t(c)] = pcm[c][i];
-                return size_t(got);
+                *got = size_t(n);
+                return StreamRead::kFrames;
             }
         }
         for (;;)
@@ -322,14 +431,43 @@ struct StreamDecoder
             size_t bytesOut = 0;
             const int answer = mpg123_read(mpeg, reinterpret_cast<unsigned char*>(out),
                                            frames * size_t(channels) * sizeof(float), &bytesOut);
-            const size_t got = bytesOut / (sizeof(float) * size_t(channels));
-            if (got > 0)
-                return got;
+            *got = bytesOut / (sizeof(float) * size_t(channels));
+            if (*got > 0)
+                return StreamRead::kFrames;
             if (answer != MPG123_NEW_FORMAT)
-                return 0; // the end, or bad data past the accepted start
+                return StreamRead::kEnd; // the end, or bad data past the accepted start
         }
     }
 };
+
+namespace
+{
+StreamDecoder* NewDecoder(Result* result)
+{
+    StreamDecoder* decoder = KitNew<StreamDecoder>(kMemoryStreamDecode);
+    if (decoder == nullptr)
+        *result = kErrMemory;
+    return decoder;
+}
+
+// Opens a decoder made by the callers below; null with the result when it does not open.
+StreamDecoder* Opened(StreamDecoder* decoder, Result* result)
+{
+    *result = decoder->Open();
+    if (*result != kOk)
+    {
+        DestroyStreamDecoder(decoder);
+        return nullptr;
+    }
+    return decoder;
+}
+
+// Bytes at hand before a window's content is judged: ID3 tag, MPEG search and three frames, or an Ogg
+// stream's first pages with their headers.
+constexpr size_t kDetectBytes = 128 * 1024;
+// Past this many bytes without a decoder the window's content is refused.
+constexpr size_t kMaxDetectBytes = 16 * 1024 * 1024;
+} // namespace
 
 StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t length, unsigned mode, Result* result)
 {
@@ -337,23 +475,142 @@ StreamDecoder* CreateStreamDecoder(int type, const unsigned char* bytes, size_t 
     const size_t start = type == kSoundTypeMPEG ? FindMPEGStart(bytes, length, (mode & kModeMPEGSearch) != 0) : 0;
     if (start == SIZE_MAX || (type != kSoundTypeOggVorbis && type != kSoundTypeMPEG))
         return nullptr;
-    StreamDecoder* decoder = KitNew<StreamDecoder>(kMemoryStreamDecode);
+    StreamDecoder* decoder = NewDecoder(result);
     if (decoder == nullptr)
-    {
-        *result = kErrMemory;
         return nullptr;
-    }
     decoder->type = type;
     decoder->bytes = bytes;
     decoder->length = length;
     decoder->mode = mode;
     decoder->start = start;
-    *result = decoder->Open();
-    if (*result != kOk)
+    return Opened(decoder, result);
+}
+
+StreamDecoder* CreateWindowDecoder(int suggestedType, bool raw, const CreateSoundExInfo& exinfo, unsigned mode,
+                                   ByteWindow* window, Result* result)
+{
+    const unsigned char* data = window->bytes.data();
+    const size_t available = window->bytes.size();
+    const uint64_t declared = window->ended ? available : window->declared;
+    // Compressed data is judged only with enough at hand (or all of it); PCM files by their headers.
+    const size_t enough = size_t(std::min<uint64_t>(declared, kDetectBytes + ID3v2Length(data, available)));
+    const bool judged = window->ended || available >= enough;
+    if (!window->ended && available < 12)
     {
-        DestroyStreamDecoder(decoder);
+        *result = kErrNotReady;
         return nullptr;
     }
+    auto makePCM = [&](const PCMLayout& layout) -> StreamDecoder* {
+        StreamDecoder* decoder = NewDecoder(result);
+        if (decoder == nullptr)
+            return nullptr;
+        decoder->kind = DecoderKind::kPCM;
+        decoder->type = layout.type;
+        decoder->window = window;
+        decoder->layout = layout;
+        decoder->channels = layout.channels;
+        decoder->rate = long(layout.rate);
+        return Opened(decoder, result);
+    };
+    if (raw || suggestedType == kSoundTypeRaw)
+    {
+        PCMLayout layout;
+        *result = ParseRawLayout(&exinfo, declared, layout);
+        return *result == kOk ? makePCM(layout) : nullptr;
+    }
+    if (suggestedType == kSoundTypeAudioQueue)
+        suggestedType = kSoundTypeMPEG;
+    auto tryType = [&](int type) -> StreamDecoder* {
+        if (type == kSoundTypeWAV || type == kSoundTypeAIFF)
+        {
+            PCMLayout layout;
+            *result = ParsePCMLayout(type, data, available, declared, layout);
+            if (*result == kOk)
+                *result = layout.frames > kMaxSoundFrames ? kErrFormat : kOk;
+            return *result == kOk ? makePCM(layout) : nullptr;
+        }
+        *result = kErrFormat;
+        if (type != kSoundTypeOggVorbis && type != kSoundTypeMPEG)
+            return nullptr;
+        if (!judged)
+        {
+            *result = available >= kMaxDetectBytes ? kErrFormat : kErrNotReady;
+            return nullptr;
+        }
+        const size_t start = type == kSoundTypeMPEG ? FindMPEGStart(data, available, (mode & kModeMPEGSearch) != 0) : 0;
+        if (start == SIZE_MAX)
+            return nullptr;
+        StreamDecoder* decoder = NewDecoder(result);
+        if (decoder == nullptr)
+            return nullptr;
+        decoder->type = type;
+        decoder->window = window;
+        decoder->mode = mode;
+        decoder->start = start;
+        return Opened(decoder, result);
+    };
+    if (suggestedType != kSoundTypeUnknown)
+    {
+        StreamDecoder* decoder = tryType(suggestedType);
+        if (decoder != nullptr || (*result != kErrFormat && *result != kErrNotReady))
+            return decoder;
+        if (*result == kErrNotReady)
+            return nullptr;
+    }
+    int detected = kSoundTypeUnknown;
+    if (available >= 12 && (std::memcmp(data, "RIFF", 4) == 0 || std::memcmp(data, "RIFX", 4) == 0) &&
+        std::memcmp(data + 8, "WAVE", 4) == 0)
+        detected = kSoundTypeWAV;
+    else if (available >= 12 && std::memcmp(data, "FORM", 4) == 0 &&
+             (std::memcmp(data + 8, "AIFF", 4) == 0 || std::memcmp(data + 8, "AIFC", 4) == 0))
+        detected = kSoundTypeAIFF;
+    else if (LooksLikeOgg(data, available))
+        detected = kSoundTypeOggVorbis;
+    else if (!judged)
+    {
+        *result = available >= kMaxDetectBytes ? kErrFormat : kErrNotReady;
+        return nullptr;
+    }
+    else if (FindMPEGStart(data, available, (mode & kModeMPEGSearch) != 0) != SIZE_MAX)
+        detected = kSoundTypeMPEG;
+    *result = kErrFormat;
+    if (detected == kSoundTypeUnknown || detected == suggestedType)
+        return nullptr;
+    return tryType(detected);
+}
+
+StreamDecoder* CreateUserPCMDecoder(Sound* sound, const CreateSoundExInfo& exinfo, Result* result)
+{
+    PCMLayout layout;
+    *result = kErrInvalidParam;
+    if (exinfo.pcmReadCallback == nullptr)
+        return nullptr;
+    // Length 0: the callback's PCM has no end.
+    *result = ParseRawLayout(&exinfo, exinfo.length != 0 ? exinfo.length : UINT64_MAX, layout);
+    if (*result != kOk)
+        return nullptr;
+    StreamDecoder* decoder = NewDecoder(result);
+    if (decoder == nullptr)
+        return nullptr;
+    decoder->kind = DecoderKind::kUserPCM;
+    decoder->type = kSoundTypeRaw;
+    decoder->layout = layout;
+    decoder->channels = layout.channels;
+    decoder->rate = long(layout.rate);
+    decoder->sound = sound;
+    decoder->pcmRead = exinfo.pcmReadCallback;
+    decoder->pcmSetPosition = exinfo.pcmSetPositionCallback;
+    decoder->frameBytes = size_t(BytesOfFormat(layout.format)) * size_t(layout.channels);
+    decoder->chunkFrames = (exinfo.decodeBufferSize != 0 ? exinfo.decodeBufferSize : 16384) / decoder->frameBytes;
+    decoder->chunkFrames = std::max<size_t>(1, std::min<size_t>(decoder->chunkFrames, kStreamDecodeFrames));
+    decoder->chunk = static_cast<unsigned char*>(KitAlloc(decoder->chunkFrames * decoder->frameBytes, kMemoryStreamDecode));
+    if (decoder->chunk == nullptr)
+    {
+        DestroyStreamDecoder(decoder);
+        *result = kErrMemory;
+        return nullptr;
+    }
+    decoder->open = true; // the first read starts where the callback is
     return decoder;
 }
 
@@ -367,11 +624,31 @@ Result StreamDecoderOpen(StreamDecoder* decoder)
     return decoder->Open();
 }
 
-size_t StreamDecoderRead(StreamDecoder* decoder, const float** frames, size_t count)
+StreamRead StreamDecoderRead(StreamDecoder* decoder, const float** frames, size_t count, size_t* got)
 {
-    const size_t got = decoder->Decode(decoder->scratch, std::min<size_t>(count, kStreamDecodeFrames));
     *frames = decoder->scratch;
-    return got;
+    return decoder->Decode(decoder->scratch, std::min<size_t>(count, kStreamDecodeFrames), got);
+}
+
+int StreamDecoderType(const StreamDecoder* decoder)
+{
+    return decoder->type;
+}
+
+int StreamDecoderChannels(const StreamDecoder* decoder)
+{
+    return decoder->channels;
+}
+
+uint64_t StreamDecoderInputPosition(const StreamDecoder* decoder)
+{
+    return decoder->kind == DecoderKind::kUserPCM ? 0 : decoder->reader.position;
+}
+
+size_t StreamDecoderMargin(const StreamDecoder* decoder)
+{
+    // A compressed read may need the rest of a page and the whole next one (Ogg pages: < 64 KiB).
+    return decoder->kind == DecoderKind::kCompressed ? 2 * 65536 : 0;
 }
 
 Result DecodeCompressed(int type, const unsigned char* data, size_t length, unsigned mode, DecodedSound& out)
@@ -390,8 +667,8 @@ Result DecodeCompressed(int type, const unsigned char* data, size_t length, unsi
             result = kErrFormat;
             break;
         }
-        const size_t got = decoder->Decode(o, kStreamDecodeFrames);
-        if (got == 0)
+        size_t got = 0;
+        if (decoder->Decode(o, kStreamDecodeFrames, &got) != StreamRead::kFrames)
             break;
         sink.Added(got * size_t(channels));
     }

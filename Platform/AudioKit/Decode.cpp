@@ -56,29 +56,40 @@ double ReadExtended(const unsigned char* p)
 
 struct Chunk
 {
-    const unsigned char* body = nullptr;
+    size_t offset = SIZE_MAX; // of the body
     uint32_t size = 0;
 };
 
-// Walks the chunks after a 12-byte RIFF or FORM header and finds the first of each of two ids. A chunk
-// whose size runs past the data is refused; chunks are padded to an even size, and a missing pad byte at
-// the very end is tolerated.
-Result FindChunks(const unsigned char* data, size_t length, bool bigEndian, const char* firstId, Chunk& first,
-                  const char* secondId, Chunk& second)
+// Walks the chunks after a 12-byte RIFF or FORM header and finds the first of each of two ids. declared is
+// the whole data's length, available how much of it is at hand (a stream's bytes so far): a chunk whose
+// size runs past the declared length is refused; the first chunk's body must be at hand, the second's
+// only its start (the walk stops once both are found when not everything is at hand), and kErrNotReady
+// asks for more bytes. Chunks are padded to an even size; a missing pad byte at the very end is tolerated.
+Result FindChunks(const unsigned char* data, size_t available, uint64_t declared, bool bigEndian, const char* firstId,
+                  Chunk& first, const char* secondId, Chunk& second, size_t firstMinimum)
 {
-    size_t position = 12;
-    while (length - position >= 8)
+    uint64_t position = 12;
+    while (declared - position >= 8)
     {
+        if (available < position + 8)
+            return kErrNotReady;
         const uint32_t size = Read32(data + position + 4, bigEndian);
-        const size_t left = length - position - 8;
+        const uint64_t left = declared - position - 8;
         if (size > left)
             return kErrFileBad;
-        Chunk* found = std::memcmp(data + position, firstId, 4) == 0    ? &first
-                       : std::memcmp(data + position, secondId, 4) == 0 ? &second
-                                                                        : nullptr;
-        if (found != nullptr && found->body == nullptr)
-            *found = Chunk{data + position + 8, size};
-        const size_t advance = size_t(size) + (size & 1u);
+        const bool isFirst = std::memcmp(data + position, firstId, 4) == 0;
+        Chunk* found = isFirst ? &first : std::memcmp(data + position, secondId, 4) == 0 ? &second : nullptr;
+        if (found != nullptr && found->offset == SIZE_MAX)
+        {
+            // The first chunk is read whole (at least its minimum), the second from its start.
+            const uint64_t needed = position + 8 + (isFirst ? std::max<uint64_t>(size, firstMinimum) : 8);
+            if (available < std::min(needed, declared))
+                return kErrNotReady;
+            *found = Chunk{size_t(position + 8), size};
+        }
+        if (available < declared && first.offset != SIZE_MAX && second.offset != SIZE_MAX)
+            break;
+        const uint64_t advance = uint64_t(size) + (size & 1u);
         if (advance > left)
             break;
         position += 8 + advance;
@@ -86,33 +97,42 @@ Result FindChunks(const unsigned char* data, size_t length, bool bigEndian, cons
     return kOk;
 }
 
-Result Fill(const unsigned char* data, size_t frames, int channels, int format, bool bigEndian, bool unsigned8,
-            float rate, int type, DecodedSound& out)
+Result CheckLayout(const PCMLayout& layout)
 {
-    if (channels < 1 || channels > kMaxInputChannels || BytesOf(format) == 0)
+    if (layout.channels < 1 || layout.channels > kMaxInputChannels || BytesOf(layout.format) == 0)
         return kErrFormat;
-    if (!(rate >= 1.0f && rate <= float(kMaxRate)))
+    if (!(layout.rate >= 1.0f && layout.rate <= float(kMaxRate)))
         return kErrFormat;
-    if (frames > kMaxSoundFrames)
+    if (layout.frames > kMaxSoundFrames)
         return kErrFormat;
-    Result result = out.Allocate(frames, channels);
-    if (result != kOk)
-        return result;
-    result = ConvertPCM(data, frames, channels, format, bigEndian, unsigned8, out.samples);
-    if (result != kOk)
-        return result;
-    out.type = type;
-    out.format = format;
-    out.channels = channels;
-    out.bits = BytesOf(format) * 8;
-    out.frequency = rate;
     return kOk;
 }
 
-Result DecodeWav(const unsigned char* data, size_t length, DecodedSound& out)
+Result Fill(const unsigned char* data, const PCMLayout& layout, DecodedSound& out)
 {
-    if (length < 12)
+    if (Result checked = CheckLayout(layout); checked != kOk)
+        return checked;
+    Result result = out.Allocate(size_t(layout.frames), layout.channels);
+    if (result != kOk)
+        return result;
+    result = ConvertPCM(data + layout.offset, size_t(layout.frames), layout.channels, layout.format, layout.bigEndian,
+                        layout.unsigned8, out.samples);
+    if (result != kOk)
+        return result;
+    out.type = layout.type;
+    out.format = layout.format;
+    out.channels = layout.channels;
+    out.bits = BytesOf(layout.format) * 8;
+    out.frequency = layout.rate;
+    return kOk;
+}
+
+Result ParseWav(const unsigned char* data, size_t available, uint64_t declared, PCMLayout& layout)
+{
+    if (declared < 12)
         return kErrFormat;
+    if (available < 12)
+        return kErrNotReady;
     bool bigEndian;
     if (std::memcmp(data, "RIFF", 4) == 0)
         bigEndian = false;
@@ -123,11 +143,12 @@ Result DecodeWav(const unsigned char* data, size_t length, DecodedSound& out)
     if (std::memcmp(data + 8, "WAVE", 4) != 0)
         return kErrFormat;
     Chunk format, samples;
-    if (Result walked = FindChunks(data, length, bigEndian, "fmt ", format, "data", samples); walked != kOk)
+    if (Result walked = FindChunks(data, available, declared, bigEndian, "fmt ", format, "data", samples, 16);
+        walked != kOk)
         return walked;
-    if (format.body == nullptr || samples.body == nullptr || format.size < 16)
+    if (format.offset == SIZE_MAX || samples.offset == SIZE_MAX || format.size < 16)
         return kErrFileBad;
-    const unsigned char* fmt = format.body;
+    const unsigned char* fmt = data + format.offset;
     uint16_t tag = Read16(fmt, bigEndian);
     int channels = Read16(fmt + 2, bigEndian);
     uint32_t rate = Read32(fmt + 4, bigEndian);
@@ -148,12 +169,18 @@ Result DecodeWav(const unsigned char* data, size_t length, DecodedSound& out)
     size_t frameBytes = size_t(channels) * size_t(BytesOf(pcmFormat));
     if (samples.size % frameBytes != 0)
         return kErrFileBad;
-    return Fill(samples.body, samples.size / frameBytes, channels, pcmFormat, bigEndian, true, float(rate), kSoundTypeWAV, out);
+    layout = PCMLayout{kSoundTypeWAV, pcmFormat, channels, float(rate), bigEndian, true, samples.offset,
+                       samples.size / frameBytes};
+    return kOk;
 }
 
-Result DecodeAiff(const unsigned char* data, size_t length, DecodedSound& out)
+Result ParseAiff(const unsigned char* data, size_t available, uint64_t declared, PCMLayout& layout)
 {
-    if (length < 12 || std::memcmp(data, "FORM", 4) != 0)
+    if (declared < 12)
+        return kErrFormat;
+    if (available < 12)
+        return kErrNotReady;
+    if (std::memcmp(data, "FORM", 4) != 0)
         return kErrFormat;
     bool aifc;
     if (std::memcmp(data + 8, "AIFF", 4) == 0)
@@ -163,12 +190,13 @@ Result DecodeAiff(const unsigned char* data, size_t length, DecodedSound& out)
     else
         return kErrFormat;
     Chunk common, sound;
-    if (Result walked = FindChunks(data, length, true, "COMM", common, "SSND", sound); walked != kOk)
+    if (Result walked = FindChunks(data, available, declared, true, "COMM", common, "SSND", sound, aifc ? 22 : 18);
+        walked != kOk)
         return walked;
-    if (common.body == nullptr || sound.body == nullptr || common.size < (aifc ? 22u : 18u) || sound.size < 8)
+    if (common.offset == SIZE_MAX || sound.offset == SIZE_MAX || common.size < (aifc ? 22u : 18u) || sound.size < 8)
         return kErrFileBad;
-    const unsigned char* comm = common.body;
-    const unsigned char* ssnd = sound.body;
+    const unsigned char* comm = data + common.offset;
+    const unsigned char* ssnd = data + sound.offset;
     const uint32_t ssndSize = sound.size;
     int channels = Read16(comm, true);
     uint32_t frames = Read32(comm + 2, true);
@@ -191,14 +219,16 @@ Result DecodeAiff(const unsigned char* data, size_t length, DecodedSound& out)
     uint32_t offset = Read32(ssnd, true);
     if (offset > ssndSize - 8)
         return kErrFileBad;
-    size_t available = ssndSize - 8 - offset;
+    size_t remaining = ssndSize - 8 - offset;
     size_t frameBytes = size_t(channels) * size_t(BytesOf(format));
-    if (uint64_t(frames) * frameBytes > available)
+    if (uint64_t(frames) * frameBytes > remaining)
         return kErrFileBad;
-    return Fill(ssnd + 8 + offset, frames, channels, format, bigEndian, false, float(rate), kSoundTypeAIFF, out);
+    layout = PCMLayout{kSoundTypeAIFF, format, channels, float(rate), bigEndian, false, sound.offset + 8 + offset, frames};
+    return kOk;
 }
+} // namespace
 
-Result DecodeRaw(const unsigned char* data, size_t length, const CreateSoundExInfo* exinfo, DecodedSound& out)
+Result ParseRawLayout(const CreateSoundExInfo* exinfo, uint64_t declared, PCMLayout& layout)
 {
     if (exinfo == nullptr)
         return kErrInvalidParam;
@@ -206,13 +236,18 @@ Result DecodeRaw(const unsigned char* data, size_t length, const CreateSoundExIn
     if (bytes == 0 || exinfo->numChannels < 1 || exinfo->numChannels > kMaxInputChannels ||
         exinfo->defaultFrequency < 1 || exinfo->defaultFrequency > kMaxRate)
         return kErrInvalidParam;
-    size_t frameBytes = size_t(bytes) * size_t(exinfo->numChannels);
-    if (length % frameBytes != 0)
+    const uint64_t frameBytes = uint64_t(bytes) * uint64_t(exinfo->numChannels);
+    if (declared != UINT64_MAX && declared % frameBytes != 0)
         return kErrFileBad;
-    return Fill(data, length / frameBytes, exinfo->numChannels, exinfo->format, false, false,
-                float(exinfo->defaultFrequency), kSoundTypeRaw, out);
+    layout = PCMLayout{kSoundTypeRaw, exinfo->format, exinfo->numChannels, float(exinfo->defaultFrequency), false,
+                       false, 0, declared == UINT64_MAX ? UINT64_MAX : declared / frameBytes};
+    return kOk;
 }
-} // namespace
+
+Result ParsePCMLayout(int type, const unsigned char* data, size_t available, uint64_t declared, PCMLayout& layout)
+{
+    return type == kSoundTypeWAV ? ParseWav(data, available, declared, layout) : ParseAiff(data, available, declared, layout);
+}
 
 Result DecodedSound::Allocate(size_t frameCount, int channelCount)
 {
@@ -280,7 +315,11 @@ Result DecodeSound(const unsigned char* data, size_t length, int suggestedType, 
                    bool raw, unsigned mode, DecodedSound& out)
 {
     if (raw || suggestedType == kSoundTypeRaw)
-        return DecodeRaw(data, length, exinfo, out);
+    {
+        PCMLayout layout;
+        const Result parsed = ParseRawLayout(exinfo, length, layout);
+        return parsed != kOk ? parsed : Fill(data, layout, out);
+    }
     // The engine asks for streamed MPEG by the audio-queue type.
     if (suggestedType == kSoundTypeAudioQueue)
         suggestedType = kSoundTypeMPEG;
@@ -288,9 +327,12 @@ Result DecodeSound(const unsigned char* data, size_t length, int suggestedType, 
         switch (type)
         {
         case kSoundTypeWAV:
-            return DecodeWav(data, length, out);
         case kSoundTypeAIFF:
-            return DecodeAiff(data, length, out);
+        {
+            PCMLayout layout;
+            const Result parsed = ParsePCMLayout(type, data, length, length, layout);
+            return parsed != kOk ? parsed : Fill(data, layout, out);
+        }
         case kSoundTypeOggVorbis:
             return DecodeCompressed(kSoundTypeOggVorbis, data, length, mode, out);
         case kSoundTypeMPEG:

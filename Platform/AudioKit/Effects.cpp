@@ -44,10 +44,18 @@ constexpr Range kReverbRanges[] = {
     {-10000.0f, 0.0f, 0.0f},     {-10000.0f, 0.0f, -10000.0f}, {-10000.0f, 0.0f, 0.0f}, {0.1f, 20.0f, 1.0f},
     {0.1f, 2.0f, 0.5f},          {-10000.0f, 1000.0f, -10000.0f}, {0.0f, 0.3f, 0.02f},  {-10000.0f, 2000.0f, 0.0f},
     {0.0f, 0.1f, 0.04f},         {0.0f, 100.0f, 100.0f},       {0.0f, 100.0f, 100.0f}, {20.0f, 20000.0f, 5000.0f},
-    {-10000.0f, 0.0f, 0.0f},     {20.0f, 1000.0f, 250.0f}};
+    {-10000.0f, 0.0f, 0.0f},     {20.0f, 1000.0f, 250.0f},
+    // The unit's own slots: decay LF ratio, modulation time and depth, environment diffusion.
+    {0.1f, 2.0f, 1.0f},          {0.04f, 4.0f, 0.25f},         {0.0f, 1.0f, 0.0f},     {0.0f, 1.0f, 1.0f}};
+static_assert(sizeof(kReverbRanges) / sizeof(kReverbRanges[0]) == kDSPParameterSlots, "every reverb slot has a range");
+// The deepest sweep of a tail line's read point, in frames either way.
+constexpr float kModulationFrames = 24.0f;
 
-const Range* RangesOf(int type, int* count)
+// slots: every slot of the type, its own ones included.
+const Range* RangesOf(int type, int* count, int* slots = nullptr)
 {
+    if (slots != nullptr)
+        *slots = type == kDSPTypeSFXReverb ? kDSPParameterSlots : 0;
     switch (type)
     {
     case kDSPTypeLowPass:
@@ -72,6 +80,13 @@ const Range* RangesOf(int type, int* count)
     }
 }
 
+int SlotsOf(int type)
+{
+    int count = 0, slots = 0;
+    RangesOf(type, &count, &slots);
+    return std::max(count, slots);
+}
+
 inline float Flush(float v)
 {
     return std::fabs(v) < 1e-20f ? 0.0f : v;
@@ -94,7 +109,7 @@ struct DSPUnitState
     int type = 0;
     uint32_t resetSerial = 0;
     bool configured = false;
-    float applied[kMaxDSPParameters] = {};
+    float applied[kDSPParameterSlots] = {};
     // Biquad (low-pass, high-pass): coefficients over a0, two states per side (transposed form II).
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z[2][2] = {};
@@ -117,6 +132,8 @@ struct DSPUnitState
     float inputHigh = 0.0f, inputLow = 0.0f;
     float hfCoefficient = 0.0f, lfCoefficient = 0.0f;
     float dry = 1.0f, roomHF = 1.0f, roomLF = 1.0f, reflections = 0.0f, tailGain = 0.0f, diffusion = 0.0f;
+    float modulationFrames = 0.0f; // the sweep's depth
+    double modulationStep = 0.0;   // of the sweep's phase per frame (whole turns)
     unsigned reflectionsFrames = 0, tailFrames = 0;
     unsigned tapFrames[6] = {};
 };
@@ -128,11 +145,16 @@ int DSPParameterCount(int type)
     return count;
 }
 
+int DSPParameterSlotCount(int type)
+{
+    return SlotsOf(type);
+}
+
 void DSPParameterRange(int type, int index, float* low, float* high, float* initial)
 {
     int count = 0;
     const Range* ranges = RangesOf(type, &count);
-    const Range r = ranges != nullptr && index >= 0 && index < count ? ranges[index] : Range{0.0f, 0.0f, 0.0f};
+    const Range r = ranges != nullptr && index >= 0 && index < SlotsOf(type) ? ranges[index] : Range{0.0f, 0.0f, 0.0f};
     *low = r.low;
     *high = r.high;
     *initial = r.initial;
@@ -249,10 +271,13 @@ void Configure(DSPUnitState& s, const float* p)
         s.tailFrames = s.reflectionsFrames + unsigned(std::lround(double(p[8]) * kRate));
         for (int t = 0; t < 6; ++t)
             s.tapFrames[t] = s.reflectionsFrames + unsigned(std::lround(double(kTapMs[t]) * kRate / 1000.0));
-        s.diffusion = 0.6f * p[9] / 100.0f;
+        s.diffusion = 0.6f * p[9] / 100.0f * p[kReverbEnvironmentDiffusion];
+        s.modulationFrames = kModulationFrames * p[kReverbModulationDepth];
+        s.modulationStep = 1.0 / (double(p[kReverbModulationTime]) * kRate);
         const double scale = 0.6 + 0.4 * double(p[10]) / 100.0;
         const double decay = double(p[3]);
         const double hfRatio = double(p[4]);
+        const double lfRatio = double(p[kReverbDecayLFRatio]);
         for (int i = 0; i < kTailLines; ++i)
         {
             s.tailLength[i] = unsigned(std::lround(double(kTailLengths[i]) * scale));
@@ -260,7 +285,7 @@ void Configure(DSPUnitState& s, const float* p)
             const double passes = double(s.tailLength[i]) / kRate;
             s.gainMid[i] = float(std::pow(10.0, -3.0 * passes / decay));
             s.gainHigh[i] = float(std::pow(10.0, -3.0 * passes / (decay * hfRatio)));
-            s.gainLow[i] = s.gainMid[i]; // the SFX unit's LF ratio is 1
+            s.gainLow[i] = float(std::pow(10.0, -3.0 * passes / (decay * lfRatio)));
         }
         for (int d = 0; d < kDiffusers; ++d)
             s.diffuserLength[d] = unsigned(std::lround(double(kDiffuserLengths[d]) * scale));
@@ -396,7 +421,22 @@ void RunReverb(DSPUnitState& s, float* block, unsigned frames)
         float outs[kTailLines];
         for (int l = 0; l < kTailLines; ++l)
         {
-            const float y = s.tail[size_t(l) * kTailLineFrames + ((s.tailWrite - s.tailLength[l]) & tailMask)];
+            const float* line = s.tail + size_t(l) * kTailLineFrames;
+            float y;
+            if (s.modulationFrames > 0.0f)
+            {
+                // Each line's read point swings by the depth, the lines a turn / 8 apart in phase.
+                const double phase = s.phase + double(l) / double(kTailLines);
+                const float back = float(s.tailLength[l]) +
+                                   s.modulationFrames * float(std::sin(2.0 * kPi * phase));
+                const unsigned whole = unsigned(back);
+                const float fraction = back - float(whole);
+                const float a = line[(s.tailWrite - whole) & tailMask];
+                const float b = line[(s.tailWrite - whole - 1) & tailMask];
+                y = a + (b - a) * fraction;
+            }
+            else
+                y = line[(s.tailWrite - s.tailLength[l]) & tailMask];
             // Damping: the band below the HF reference decays by the mid gain, the band above by the HF gain.
             s.highState[l] = Flush(s.highState[l] + s.hfCoefficient * (y - s.highState[l]));
             s.lowState[l] = Flush(s.lowState[l] + s.lfCoefficient * (s.highState[l] - s.lowState[l]));
@@ -417,6 +457,12 @@ void RunReverb(DSPUnitState& s, float* block, unsigned frames)
         s.write = (s.write + 1) & inputMask;
         s.tailWrite = (s.tailWrite + 1) & tailMask;
         s.diffuserWrite = (s.diffuserWrite + 1) & diffuserMask;
+        if (s.modulationFrames > 0.0f)
+        {
+            s.phase += s.modulationStep;
+            if (s.phase >= 1.0)
+                s.phase -= 1.0;
+        }
     }
 }
 } // namespace
@@ -475,5 +521,9 @@ void ReverbRecordToParameters(const ReverbProperties& r, float* p)
     p[11] = r.hfReference;
     p[12] = float(r.roomLF);
     p[13] = r.lfReference;
+    p[kReverbDecayLFRatio] = r.decayLFRatio;
+    p[kReverbModulationTime] = r.modulationTime;
+    p[kReverbModulationDepth] = r.modulationDepth;
+    p[kReverbEnvironmentDiffusion] = r.environmentDiffusion;
 }
 } // namespace AudioKit

@@ -150,8 +150,8 @@ Result ReadFileBytes(const char* name, bool unicode, const CreateSoundExInfo* ex
     return outcome;
 }
 
-// User PCM: the whole length through the read callback, on the calling thread.
-Result ReadUserPCM(SoundObject* sound, const CreateSoundExInfo& exinfo, DecodedSound& decoded)
+// A user PCM record: the facts of its sound and its length in frames (a stream's 0: no end).
+Result CheckUserPCM(const CreateSoundExInfo& exinfo, DecodedSound& facts)
 {
     const int bytes = BytesOfFormat(exinfo.format);
     if (exinfo.pcmReadCallback == nullptr || bytes == 0 || exinfo.numChannels < 1 ||
@@ -160,9 +160,24 @@ Result ReadUserPCM(SoundObject* sound, const CreateSoundExInfo& exinfo, DecodedS
     const size_t frameBytes = size_t(bytes) * size_t(exinfo.numChannels);
     if (exinfo.length % frameBytes != 0)
         return kErrFileBad;
-    const size_t frames = exinfo.length / frameBytes;
-    if (frames > kMaxSoundFrames)
+    if (exinfo.length / frameBytes > kMaxSoundFrames)
         return kErrFormat;
+    facts.type = kSoundTypeRaw;
+    facts.format = exinfo.format;
+    facts.channels = exinfo.numChannels;
+    facts.bits = bytes * 8;
+    facts.frequency = float(exinfo.defaultFrequency);
+    facts.frames = exinfo.length / frameBytes;
+    return kOk;
+}
+
+// User PCM: the whole length through the read callback, on the calling thread.
+Result ReadUserPCM(SoundObject* sound, const CreateSoundExInfo& exinfo, DecodedSound& decoded)
+{
+    if (Result checked = CheckUserPCM(exinfo, decoded); checked != kOk)
+        return checked;
+    const size_t frames = decoded.frames;
+    const size_t frameBytes = size_t(BytesOfFormat(exinfo.format)) * size_t(exinfo.numChannels);
     Result result = decoded.Allocate(frames, exinfo.numChannels);
     if (result != kOk)
         return result;
@@ -180,11 +195,33 @@ Result ReadUserPCM(SoundObject* sound, const CreateSoundExInfo& exinfo, DecodedS
                    decoded.samples + done * size_t(exinfo.numChannels));
         done += n;
     }
-    decoded.type = kSoundTypeRaw;
-    decoded.format = exinfo.format;
-    decoded.channels = exinfo.numChannels;
-    decoded.bits = bytes * 8;
-    decoded.frequency = float(exinfo.defaultFrequency);
+    return kOk;
+}
+
+// A user file stream's record: the facts the record gives (the channels, rate and format it names, else
+// stereo 16-bit at 44.1 kHz; the type it suggests); its length is not known before it plays through.
+Result CheckUserFile(const CreateSoundExInfo& exinfo, bool raw, DecodedSound& facts)
+{
+    if (exinfo.fileRead == nullptr || exinfo.fileClose == nullptr)
+        return kErrInvalidParam;
+    if (raw || exinfo.suggestedSoundType == kSoundTypeRaw)
+    {
+        PCMLayout layout;
+        if (Result checked = ParseRawLayout(&exinfo, UINT64_MAX, layout); checked != kOk)
+            return checked;
+    }
+    if (exinfo.numChannels < 0 || exinfo.numChannels > kMaxInputChannels || exinfo.defaultFrequency < 0 ||
+        exinfo.defaultFrequency > 768000)
+        return kErrInvalidParam;
+    const int format = BytesOfFormat(exinfo.format) != 0 ? exinfo.format : kFormatPCM16;
+    facts.type = exinfo.suggestedSoundType == kSoundTypeAudioQueue ? kSoundTypeMPEG
+                 : raw                                            ? kSoundTypeRaw
+                                                                  : exinfo.suggestedSoundType;
+    facts.format = format;
+    facts.channels = exinfo.numChannels != 0 ? exinfo.numChannels : 2;
+    facts.bits = BytesOfFormat(format) * 8;
+    facts.frequency = exinfo.defaultFrequency != 0 ? float(exinfo.defaultFrequency) : 44100.0f;
+    facts.frames = 0;
     return kOk;
 }
 
@@ -225,34 +262,53 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     DecodedSound decoded(stream ? kMemoryStreamDecode : kMemorySample);
     KitVector<unsigned char> fileBytes;
     Result result;
-    if (user)
-        result = ReadUserPCM(object, *exinfo, decoded);
-    else if (memory)
+    // Streams of the user's callbacks read nothing here: the stream thread opens and reads them as they
+    // play. The record tells their layout until the data does.
+    const bool userFile = !user && !memory && exinfo != nullptr && exinfo->fileOpen != nullptr;
+    if (stream && (user || userFile))
     {
-        result = DecodeSound(reinterpret_cast<const unsigned char*>(nameOrData), exinfo->length,
-                             exinfo->suggestedSoundType, exinfo, raw, mode, decoded);
-        object->rawLength = exinfo->length;
+        result = user ? CheckUserPCM(*exinfo, decoded) : CheckUserFile(*exinfo, raw, decoded);
+        object->mode = mode;
+        object->type = decoded.type;
+        object->channels = decoded.channels;
+        object->frequency = decoded.frequency;
+        if (result == kOk)
+            result = s->MakeStream(object, user ? StreamSourceKind::kUserPCM : StreamSourceKind::kUserFile, nullptr, 0,
+                                   nameOrData, mode, exinfo);
     }
     else
     {
-        result = ReadFileBytes(nameOrData, (mode & kModeUnicode) != 0, exinfo, fileBytes);
-        if (result == kOk)
-            result = DecodeSound(fileBytes.data(), fileBytes.size(), exinfo != nullptr ? exinfo->suggestedSoundType : 0,
-                                 exinfo, raw, mode, decoded);
-        object->rawLength = unsigned(fileBytes.size());
-    }
-    // Ogg and MPEG streams keep their bytes and decode as they play; the decode above gave their length.
-    const bool streamed = result == kOk && stream && !user &&
-                          (decoded.type == kSoundTypeOggVorbis || decoded.type == kSoundTypeMPEG);
-    if (streamed)
-    {
-        object->type = decoded.type;
-        object->channels = decoded.channels;
-        object->mode = mode;
-        result = memory ? s->MakeStream(object, reinterpret_cast<const unsigned char*>(nameOrData), exinfo->length, mode)
-                        : s->MakeStream(object, fileBytes.data(), fileBytes.size(), mode);
-        KitFree(decoded.samples, decoded.memoryType);
-        decoded.samples = nullptr;
+        if (user)
+            result = ReadUserPCM(object, *exinfo, decoded);
+        else if (memory)
+        {
+            result = DecodeSound(reinterpret_cast<const unsigned char*>(nameOrData), exinfo->length,
+                                 exinfo->suggestedSoundType, exinfo, raw, mode, decoded);
+            object->rawLength = exinfo->length;
+        }
+        else
+        {
+            result = ReadFileBytes(nameOrData, (mode & kModeUnicode) != 0, exinfo, fileBytes);
+            if (result == kOk)
+                result = DecodeSound(fileBytes.data(), fileBytes.size(),
+                                     exinfo != nullptr ? exinfo->suggestedSoundType : 0, exinfo, raw, mode, decoded);
+            object->rawLength = unsigned(fileBytes.size());
+        }
+        // Streams keep their bytes and decode as they play; the decode above gave their length.
+        if (result == kOk && stream)
+        {
+            object->type = decoded.type;
+            object->channels = decoded.channels;
+            object->frequency = decoded.frequency;
+            object->mode = mode;
+            result = memory ? s->MakeStream(object, StreamSourceKind::kMemory,
+                                            reinterpret_cast<const unsigned char*>(nameOrData), exinfo->length, nullptr,
+                                            mode, exinfo)
+                            : s->MakeStream(object, StreamSourceKind::kMemory, fileBytes.data(), fileBytes.size(),
+                                            nullptr, mode, exinfo);
+            KitFree(decoded.samples, decoded.memoryType);
+            decoded.samples = nullptr;
+        }
     }
     SoundData* data = result == kOk ? KitNew<SoundData>(decoded.memoryType) : nullptr;
     if (result == kOk && data == nullptr)
@@ -386,6 +442,9 @@ Result Sound::release()
 {
     AUDIOKIT_CALL("Sound::release", static_cast<const Sound*>(this));
     SoundObject* s = static_cast<SoundObject*>(this);
+    // A stream's own callback would wait on the decode it is part of.
+    if (t_InStreamCallback)
+        return call_.Done(kErrInvalidParam);
     if (!s->system->IsSound(s))
         return call_.Done(kErrInvalidHandle);
     s->system->ReleaseSound(s);

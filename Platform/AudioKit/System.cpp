@@ -1021,6 +1021,9 @@ Result System::getChannelsPlaying(int* count) const
 Result System::close()
 {
     AUDIOKIT_CALL("System::close");
+    // A stream callback runs on the thread close would join.
+    if (t_InStreamCallback)
+        return call_.Done(kErrInvalidParam);
     SystemState* s = StateOf(this);
     s->FreeAll();
     return call_.Done(kOk);
@@ -1029,6 +1032,8 @@ Result System::close()
 Result System::release()
 {
     AUDIOKIT_CALL("System::release");
+    if (t_InStreamCallback)
+        return call_.Done(kErrInvalidParam);
     KitDelete(StateOf(this), kMemoryNormal);
     return call_.Done(kOk);
 }

@@ -65,7 +65,7 @@ DSPObject* SystemState::NewDSP(int type)
             KitDelete(dsp, kMemoryNormal);
             return nullptr;
         }
-        for (int i = 0; i < DSPParameterCount(type); ++i)
+        for (int i = 0; i < DSPParameterSlotCount(type); ++i)
         {
             float low, high;
             DSPParameterRange(type, i, &low, &high, &dsp->params[i]);
@@ -104,7 +104,7 @@ void SystemState::BlendReverbs()
     const bool wasOn = reverbOn;
     reverbOn = false;
     double weightSum = 0.0;
-    double blended[kMaxDSPParameters] = {};
+    double blended[kDSPParameterSlots] = {};
     for (const ReverbObject* reverb : reverbs)
     {
         if (!reverb->active || reverb->properties.environment == -1)
@@ -119,9 +119,9 @@ void SystemState::BlendReverbs()
             weight = (reverb->maxDistance - distance) / (reverb->maxDistance - reverb->minDistance);
         if (weight <= 0.0f)
             continue;
-        float params[kMaxDSPParameters];
+        float params[kDSPParameterSlots];
         ReverbRecordToParameters(reverb->properties, params);
-        for (int i = 0; i < kMaxDSPParameters; ++i)
+        for (int i = 0; i < kDSPParameterSlots; ++i)
             blended[i] += double(weight) * double(params[i]);
         weightSum += double(weight);
     }
@@ -133,7 +133,7 @@ void SystemState::BlendReverbs()
         if (reverbUnit == nullptr)
             return;
     }
-    for (int i = 0; i < kMaxDSPParameters; ++i)
+    for (int i = 0; i < kDSPParameterSlots; ++i)
         reverbUnit->params[i] = float(blended[i] / weightSum);
     // Less than one zone's worth of weight lowers the room level with it.
     if (weightSum < 1.0)

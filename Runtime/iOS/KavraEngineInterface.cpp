@@ -10,6 +10,7 @@
 #include "Platform/Host/TouchSource.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Camera/TextureServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -257,14 +258,15 @@ bool KavraHandleCommandLine(int argc, const char* const* argv)
 void KavraAddModuleClassLists()
 {
     // The optional modules of this build hand their classes over before the engine registers them; the
-    // scripting bridge's, the rendering pipeline's, the shader layer's and the font's classes join the start-up's class
-    // lists.
+    // scripting bridge's, the rendering pipeline's, the particle system's, the shader layer's and the font's
+    // classes join the start-up's class lists.
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
     RegisterAudioModule();
     RegisterAnimationModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
+    AddStartupClassList(&RegisterParticleClasses);
     AddStartupClassList(&RegisterGraphicsClasses);
     AddStartupClassList(&RegisterShaderClasses);
     AddStartupClassList(&RegisterTextClasses);

@@ -1,9 +1,10 @@
 // Audio data handed to the audio kit: the input is the bytes of a file, tried from memory as a sound of
 // unknown type (detected by content), as WAV, Ogg Vorbis, MPEG and raw PCM (its format, channel count and
-// rate taken from the first three bytes), then as a stream of unknown type served through user file
-// callbacks in chunks of random sizes with random "not ready" answers (the kit is asked again while it
-// answers so, a bounded number of times). Every sound that is made plays a few blocks through the
-// capture output; the mix holds only finite samples, and a refused sound answers a known result code.
+// rate taken from the first three bytes), each as a sample and as a stream; then served through user file
+// callbacks in chunks of random sizes with random "not ready" answers, as a sample (the kit is asked again
+// while it answers so, a bounded number of times) and as a stream the kit reads as it plays; last as the
+// PCM of a user PCM stream. Every sound that is made plays through the capture output; the mix holds only
+// finite samples, and a refused sound answers a known result code.
 
 #include <algorithm>
 #include <cmath>
@@ -76,14 +77,31 @@ int ServedSeek(void* handle, unsigned position, void*)
     return AudioKit::kOk;
 }
 
-void PlayAndCheck(AudioKit::System* system, AudioKit::Sound* sound, const uint8_t* data, size_t size)
+// The user PCM callback: the input's bytes from where it stands (zeros past its end), "not ready" now and
+// then.
+int ServedPcm(AudioKit::Sound* sound, void* data, unsigned length)
+{
+    void* user = nullptr;
+    sound->getUserData(&user);
+    ServedInput& input = *static_cast<ServedInput*>(user);
+    if (Next(input) % 8 == 0)
+        return AudioKit::kErrNotReady;
+    const size_t n = std::min<size_t>(length, input.size - input.position);
+    if (n > 0)
+        std::memcpy(data, input.data + input.position, n);
+    std::memset(static_cast<unsigned char*>(data) + n, 0, length - n);
+    input.position += n;
+    return AudioKit::kOk;
+}
+
+void PlayAndCheck(AudioKit::System* system, AudioKit::Sound* sound, const uint8_t* data, size_t size, unsigned blocks = 3)
 {
     AudioKit::Channel channel;
     if (system->playSound(AudioKit::kChannelFree, sound, false, &channel) != AudioKit::kOk)
         Fail("sound does not play", 0);
     channel.setFrequency(size > 3 ? float(data[3]) * 1000.0f - 128000.0f : 48000.0f);
     system->update();
-    system->mixBlocks(3);
+    system->mixBlocks(blocks);
     size_t frames = 0;
     const float* mixed = system->capturedFrames(&frames);
     for (size_t i = 0; i < 2 * frames; ++i)
@@ -112,12 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("system not initialised", 0);
     const int types[] = {AudioKit::kSoundTypeUnknown, AudioKit::kSoundTypeWAV, AudioKit::kSoundTypeOggVorbis,
                          AudioKit::kSoundTypeMPEG, AudioKit::kSoundTypeRaw};
+    for (int streamed = 0; streamed < 2; ++streamed)
     for (int type : types)
     {
         AudioKit::CreateSoundExInfo info;
         info.length = unsigned(size);
         info.suggestedSoundType = type;
-        unsigned mode = AudioKit::kModeOpenMemory | AudioKit::kMode2D;
+        unsigned mode = AudioKit::kModeOpenMemory | AudioKit::kMode2D | (streamed != 0 ? AudioKit::kModeCreateStream : 0u);
         if (type == AudioKit::kSoundTypeRaw)
         {
             mode |= AudioKit::kModeOpenRaw;
@@ -140,26 +159,60 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sound->release();
     }
 
-    // Through the user file callbacks, as a stream.
-    ServedInput input{data, size, 0, uint32_t(size) * 2654435761u};
-    for (size_t i = 0; i < std::min<size_t>(size, 64); ++i)
-        input.random = input.random * 31u + data[i];
-    AudioKit::CreateSoundExInfo info;
-    info.fileOpen = ServedOpen;
-    info.fileClose = ServedClose;
-    info.fileRead = ServedRead;
-    info.fileSeek = ServedSeek;
-    AudioKit::Sound* sound = nullptr;
-    AudioKit::Result result = AudioKit::kErrNotReady;
-    for (int attempt = 0; attempt < 64 && result == AudioKit::kErrNotReady; ++attempt)
-        result = system->createSound(reinterpret_cast<const char*>(&input), AudioKit::kModeCreateStream | AudioKit::kMode2D,
-                                     &info, &sound);
-    if (result != AudioKit::kOk)
-        CheckRefusal(result, sound);
-    else
+    // Through the user file callbacks: as a sample, read at creation, then as a stream read as it plays
+    // (a turn a block under the capture output).
+    for (int streamed = 0; streamed < 2; ++streamed)
     {
-        PlayAndCheck(system, sound, data, size);
-        sound->release();
+        ServedInput input{data, size, 0, uint32_t(size) * 2654435761u + uint32_t(streamed)};
+        for (size_t i = 0; i < std::min<size_t>(size, 64); ++i)
+            input.random = input.random * 31u + data[i];
+        AudioKit::CreateSoundExInfo info;
+        info.fileOpen = ServedOpen;
+        info.fileClose = ServedClose;
+        info.fileRead = ServedRead;
+        info.fileSeek = ServedSeek;
+        info.suggestedSoundType = size > 5 ? types[data[5] % 5] : AudioKit::kSoundTypeUnknown;
+        if (info.suggestedSoundType == AudioKit::kSoundTypeRaw)
+        {
+            info.format = AudioKit::kFormatPCM16;
+            info.numChannels = 2;
+            info.defaultFrequency = 44100;
+        }
+        const unsigned mode = AudioKit::kMode2D | (streamed != 0 ? AudioKit::kModeCreateStream | AudioKit::kModeLoopNormal : 0u);
+        AudioKit::Sound* sound = nullptr;
+        AudioKit::Result result = AudioKit::kErrNotReady;
+        for (int attempt = 0; attempt < 64 && result == AudioKit::kErrNotReady; ++attempt)
+            result = system->createSound(reinterpret_cast<const char*>(&input), mode, &info, &sound);
+        if (result != AudioKit::kOk)
+            CheckRefusal(result, sound);
+        else
+        {
+            PlayAndCheck(system, sound, data, size, streamed != 0 ? 48 : 3);
+            sound->release();
+        }
+    }
+
+    // The input as the PCM of a user PCM stream (16-bit stereo), a chunk of it a call.
+    {
+        ServedInput input{data, size, 0, uint32_t(size) * 40503u};
+        AudioKit::CreateSoundExInfo info;
+        info.format = AudioKit::kFormatPCM16;
+        info.numChannels = 2;
+        info.defaultFrequency = 22050;
+        info.length = unsigned(size / 4 * 4);
+        info.decodeBufferSize = 1024;
+        info.userData = &input;
+        info.pcmReadCallback = ServedPcm;
+        AudioKit::Sound* sound = nullptr;
+        const AudioKit::Result result = system->createSound(
+            nullptr, AudioKit::kModeOpenUser | AudioKit::kModeCreateStream | AudioKit::kMode2D, &info, &sound);
+        if (result != AudioKit::kOk)
+            CheckRefusal(result, sound);
+        else
+        {
+            PlayAndCheck(system, sound, data, size, 16);
+            sound->release();
+        }
     }
     system->release();
     return 0;

@@ -42,6 +42,7 @@
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Shaders/Compute/ComputeShader.h"
 #include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
@@ -208,6 +209,52 @@ bool WriteMeshes(const std::string& root)
     mesh->SetIsReadable(false);
     add("quad-unreadable", 0);
     DestroySingleObject(mesh);
+    fuzz::ResetObjects();
+    return seeds.Ok();
+}
+
+// Particle systems of the particle_system target (FuzzParticleSystem.cpp): a pick byte, then the stored
+// form of a default system and of one with every module enabled and values other than the defaults.
+// Registered here like the sprite class, after every other seed is written.
+bool WriteParticleSystems(const std::string& root)
+{
+    SeedFolder seeds(root, "particle_system");
+    if (!Object::IsClassRegistered(ClassID::ParticleSystem))
+        ParticleSystem::RegisterClass();
+    auto* system = static_cast<ParticleSystem*>(
+        Object::CreateByClassID(ClassID::ParticleSystem, 0, kMemBaseObject, kCreateObjectDefault));
+    ByteArray stored(kMemTempAlloc);
+    auto add = [&](const std::string& name, uint8_t pick) {
+        stored.clear();
+        if (WriteObjectToByteArray(*system, stored, kTransferNone))
+        {
+            Bytes seed = {pick};
+            seed.insert(seed.end(), stored.begin(), stored.end());
+            seeds.Add(name, seed);
+        }
+    };
+    add("default", 1);
+    system->GetSettings().lengthInSec = 2.0f;
+    system->GetSettings().randomSeed = 7;
+    InitialModule& initial = system->GetInitialModule();
+    initial.startLifetime.minMaxState = kMMCTwoCurves;
+    initial.startSize.minMaxState = kMMCCurve;
+    initial.startColor.minMaxState = kMMGTwoGradients;
+    initial.maxNumParticles = 64;
+    system->GetEmissionModule().rate.scalar = 30.0f;
+    system->GetEmissionModule().burstCount = 2;
+    system->GetEmissionModule().burstTimes[1] = 1.0f;
+    for (ParticleSystemModule* module :
+         {static_cast<ParticleSystemModule*>(&system->GetSizeModule()), static_cast<ParticleSystemModule*>(&system->GetColorModule()),
+          static_cast<ParticleSystemModule*>(&system->GetUVModule()), static_cast<ParticleSystemModule*>(&system->GetVelocityModule()),
+          static_cast<ParticleSystemModule*>(&system->GetForceModule()), static_cast<ParticleSystemModule*>(&system->GetCollisionModule()),
+          static_cast<ParticleSystemModule*>(&system->GetSubModule())})
+        module->SetEnabled(true);
+    system->GetUVModule().tilesX = 4;
+    system->GetUVModule().tilesY = 2;
+    add("populated", 1);
+    add("populated-stored-only", 0);
+    DestroySingleObject(system);
     fuzz::ResetObjects();
     return seeds.Ok();
 }
@@ -2376,6 +2423,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
         ok = WriteSampleFiles(root, sampleDataFolder) && ok;
     ok = WriteMeshes(root) && ok;
     ok = WriteSprites(root) && ok;
+    ok = WriteParticleSystems(root) && ok;
     ok = WriteFontFiles(root) && ok;
     ok = WriteAnimationClips(root) && ok;
     ok = WriteComputeShaders(root) && ok;

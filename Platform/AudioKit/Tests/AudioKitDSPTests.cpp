@@ -307,6 +307,61 @@ TEST_F(AudioKitDSP, SfxReverbTailFalls60dBInItsDecayTime)
         ASSERT_TRUE(std::isfinite(v));
 }
 
+// The shared reverb unit run straight on a stereo signal made of the mono input, with the parameters a
+// zone's record gives it (dry level off).
+std::vector<float> ThroughRecord(const AudioKit::ReverbProperties& record, const std::vector<float>& input, size_t frames)
+{
+    float params[AudioKit::kDSPParameterSlots];
+    AudioKit::ReverbRecordToParameters(record, params);
+    AudioKit::DSPUnitState* state = AudioKit::CreateDSPUnitState(AudioKit::kDSPTypeSFXReverb);
+    std::vector<float> block(2 * frames, 0.0f);
+    for (size_t i = 0; i < std::min(frames, input.size()); ++i)
+        block[2 * i] = block[2 * i + 1] = input[i];
+    for (size_t at = 0; at + kBlock <= frames; at += kBlock)
+        AudioKit::RunBuiltInDSP(state, params, 0, block.data() + 2 * at, kBlock);
+    AudioKit::DestroyDSPUnitState(state);
+    return block;
+}
+
+TEST(AudioKitReverbRecord, LFRatioModulationAndEnvironmentDiffusionShapeTheTail)
+{
+    const size_t frames = 96 * kBlock; // 2 s
+    std::vector<float> impulse(1, 1.0f);
+    AudioKit::ReverbProperties generic;
+    generic.environment = 0;
+
+    // The LF ratio stretches or shortens the decay below the LF reference: a 60 Hz burst's tail a second
+    // on is far louder with ratio 2 than with ratio 0.5, while the default ratio of 1 lies between.
+    const std::vector<float> low = Sine(60.0, 9600, 0.5f);
+    auto lateLow = [&](float ratio) {
+        AudioKit::ReverbProperties record = generic;
+        record.decayLFRatio = ratio;
+        return Rms(ThroughRecord(record, low, frames), 0, 48000 + 9600, 72000 + 9600);
+    };
+    const double short_ = lateLow(0.5f), plain = lateLow(1.0f), long_ = lateLow(2.0f);
+    EXPECT_GT(long_, 10.0 * plain);
+    EXPECT_GT(plain, 10.0 * short_);
+
+    // Modulation sweeps the tail (it differs from the unswept one) but keeps its decay time.
+    AudioKit::ReverbProperties swept = generic;
+    swept.modulationTime = 0.25f;
+    swept.modulationDepth = 1.0f;
+    const std::vector<float> still = ThroughRecord(generic, impulse, frames);
+    const std::vector<float> moving = ThroughRecord(swept, impulse, frames);
+    EXPECT_NE(moving, still);
+    for (float v : moving)
+        ASSERT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(SecondsToFall60dB(moving), SecondsToFall60dB(still), 0.2 * 1.49);
+    EXPECT_NEAR(SecondsToFall60dB(moving), 1.49, 0.2 * 1.49);
+
+    // Environment diffusion scales the diffusion %: 0 of it is no diffusion at all, bit for bit.
+    AudioKit::ReverbProperties noEnvironment = generic, noDiffusion = generic;
+    noEnvironment.environmentDiffusion = 0.0f;
+    noDiffusion.diffusion = 0.0f;
+    EXPECT_EQ(ThroughRecord(noEnvironment, impulse, frames), ThroughRecord(noDiffusion, impulse, frames));
+    EXPECT_NE(ThroughRecord(noEnvironment, impulse, frames), still);
+}
+
 class AudioKitReverbZones : public CaptureFixture
 {
 protected:
@@ -381,6 +436,26 @@ TEST_F(AudioKitReverbZones, AZoneReachesAsFarAsItsMaxDistance)
     off.environment = -1;
     zone->setProperties(&off);
     EXPECT_EQ(Burst(AudioKit::Vector{5.0f, 0.0f, 0.0f}), dry);
+}
+
+TEST_F(AudioKitReverbZones, AZonesLFRatioAndModulationReachTheSharedUnit)
+{
+    AudioKit::Reverb* zone = Zone(10.0f, 15.0f);
+    const AudioKit::Vector listener{1.0f, 0.0f, 0.0f};
+    const AudioKit::Vector far{30.0f, 0.0f, 0.0f};
+    auto burst = [&](float lfRatio, float depth) {
+        AudioKit::ReverbProperties record;
+        record.environment = 0;
+        record.decayLFRatio = lfRatio;
+        record.modulationDepth = depth;
+        EXPECT_EQ(zone->setProperties(&record), AudioKit::kOk);
+        Burst(far); // out of reach for a while: the tail starts afresh
+        return Burst(listener);
+    };
+    const std::vector<float> plain = burst(1.0f, 0.0f);
+    EXPECT_EQ(burst(1.0f, 0.0f), plain);
+    EXPECT_NE(burst(0.5f, 0.0f), plain);
+    EXPECT_NE(burst(1.0f, 0.5f), plain);
 }
 
 TEST_F(AudioKitReverbZones, AStreamSendsToTheZoneLikeItsSample)

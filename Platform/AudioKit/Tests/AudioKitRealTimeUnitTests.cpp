@@ -27,12 +27,8 @@ int CountingRead(AudioKit::DSP* dsp, float*, float* out, unsigned length, int ch
 
 TEST(AudioKitRealTimeUnits, AStreamOnTheStreamThreadPlaysWithoutGaps)
 {
-    AudioKit::TestHooks::Reset();
-    AudioKit::System* system = nullptr;
-    AudioKit::System_Create(&system);
-    system->setOutput(AudioKit::kOutputNoSound);
-    system->setDSPBufferSize(512, 4);
-    ASSERT_EQ(system->init(8, 0, nullptr), AudioKit::kOk);
+    AudioKit::System* system = StartRealTimeSystem(512, 8);
+    ASSERT_NE(system, nullptr);
     const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 96000, 0.4f), 1, 48000, 0.1f);
     AudioKit::CreateSoundExInfo info;
     info.length = unsigned(ogg.size());
@@ -45,14 +41,7 @@ TEST(AudioKitRealTimeUnits, AStreamOnTheStreamThreadPlaysWithoutGaps)
     AudioKit::Channel channel;
     ASSERT_EQ(system->playSound(AudioKit::kChannelFree, stream, false, &channel), AudioKit::kOk);
     // Once it sounds, the thread keeps ahead of the mixer (the ring holds many blocks).
-    unsigned position = 0;
-    for (int i = 0; i < 2000 && position == 0; ++i)
-    {
-        system->update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        channel.getPosition(&position, AudioKit::kTimeUnitPCM);
-    }
-    ASSERT_GT(position, 0u);
+    ASSERT_GT(WaitForPosition(system, channel), 0u);
     const unsigned started = AudioKit::TestHooks::StreamUnderruns(channel);
     for (int i = 0; i < 200; ++i)
     {
@@ -72,12 +61,8 @@ TEST(AudioKitRealTimeUnits, AStreamOnTheStreamThreadPlaysWithoutGaps)
 
 TEST(AudioKitRealTimeUnits, UnitsStreamsAndZonesChangeWhileTheMixerRuns)
 {
-    AudioKit::TestHooks::Reset();
-    AudioKit::System* system = nullptr;
-    AudioKit::System_Create(&system);
-    system->setOutput(AudioKit::kOutputNoSound);
-    system->setDSPBufferSize(256, 4);
-    ASSERT_EQ(system->init(32, 0, nullptr), AudioKit::kOk);
+    AudioKit::System* system = StartRealTimeSystem(256, 32);
+    ASSERT_NE(system, nullptr);
     const std::vector<unsigned char> ogg = EncodeOgg(Sine(440.0, 24000, 0.4f), 1, 48000, 0.1f);
     auto makeStream = [&] {
         AudioKit::CreateSoundExInfo info;

@@ -55,36 +55,6 @@ struct FormatCase
     std::vector<float> expected;
 };
 
-std::vector<unsigned char> Aiff(bool aifc, const char* compression, int bits, const std::vector<unsigned char>& samples,
-                                int channels = 1, uint32_t frames = 0)
-{
-    std::vector<unsigned char> comm;
-    Put16(comm, uint32_t(channels), true);
-    Put32(comm, frames != 0 ? frames : uint32_t(samples.size() / size_t(channels * bits / 8)), true);
-    Put16(comm, uint32_t(bits), true);
-    // 48000 as an 80-bit extended float.
-    for (int b : {0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0})
-        comm.push_back(uint8_t(b));
-    if (aifc)
-    {
-        PutTag(comm, compression);
-        comm.push_back(0);
-        comm.push_back(0);
-    }
-    std::vector<unsigned char> out;
-    PutTag(out, "FORM");
-    Put32(out, uint32_t(4 + 8 + comm.size() + 8 + 8 + samples.size()), true);
-    PutTag(out, aifc ? "AIFC" : "AIFF");
-    PutTag(out, "COMM");
-    Put32(out, uint32_t(comm.size()), true);
-    out.insert(out.end(), comm.begin(), comm.end());
-    PutTag(out, "SSND");
-    Put32(out, uint32_t(8 + samples.size()), true);
-    Put32(out, 0, true);
-    Put32(out, 0, true);
-    out.insert(out.end(), samples.begin(), samples.end());
-    return out;
-}
 
 TEST_F(AudioKitSounds, DecodersReadEveryFormatToTheSameFloats)
 {
@@ -96,10 +66,10 @@ TEST_F(AudioKitSounds, DecodersReadEveryFormatToTheSameFloats)
          {0.0f, 0.5f, -0.5f}},
         {"WAV float", FloatWav({0.0f, 0.5f, -0.5f}), 20, 5, 32, {0.0f, 0.5f, -0.5f}},
         {"RIFX 16-bit", WavBytes(1, 1, 48000, 16, Bytes({0, 0, 0x40, 0, 0xc0, 0}), true), 20, 2, 16, {0.0f, 0.5f, -0.5f}},
-        {"AIFF 16-bit", Aiff(false, "", 16, Bytes({0, 0, 0x40, 0, 0xc0, 0})), 2, 2, 16, {0.0f, 0.5f, -0.5f}},
-        {"AIFF 8-bit signed", Aiff(false, "", 8, Bytes({0, 64, 192})), 2, 1, 8, {0.0f, 0.5f, -0.5f}},
-        {"AIFC sowt", Aiff(true, "sowt", 16, Bytes({0, 0, 0, 0x40, 0, 0xc0})), 2, 2, 16, {0.0f, 0.5f, -0.5f}},
-        {"AIFC fl32", Aiff(true, "fl32", 32, Bytes({0, 0, 0, 0, 0x3f, 0, 0, 0, 0xbf, 0, 0, 0})), 2, 5, 32,
+        {"AIFF 16-bit", AiffBytes(false, "", 16, Bytes({0, 0, 0x40, 0, 0xc0, 0})), 2, 2, 16, {0.0f, 0.5f, -0.5f}},
+        {"AIFF 8-bit signed", AiffBytes(false, "", 8, Bytes({0, 64, 192})), 2, 1, 8, {0.0f, 0.5f, -0.5f}},
+        {"AIFC sowt", AiffBytes(true, "sowt", 16, Bytes({0, 0, 0, 0x40, 0, 0xc0})), 2, 2, 16, {0.0f, 0.5f, -0.5f}},
+        {"AIFC fl32", AiffBytes(true, "fl32", 32, Bytes({0, 0, 0, 0, 0x3f, 0, 0, 0, 0xbf, 0, 0, 0})), 2, 5, 32,
          {0.0f, 0.5f, -0.5f}},
     };
     for (const FormatCase& entry : cases)
@@ -377,8 +347,8 @@ TEST_F(AudioKitSounds, LyingHeadersAreRefusedWithTheirCodes)
         {"not audio", Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), 0, AudioKit::kErrFormat},
         {"too short", Bytes({'R', 'I', 'F', 'F'}), 0, AudioKit::kErrFormat},
         {"not audio, suggested as MPEG", Bytes({0xff, 0xfb, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), 13, AudioKit::kErrFormat},
-        {"AIFF frames past SSND", Aiff(false, "", 16, Bytes({0, 0}), 1, 1000), 0, AudioKit::kErrFileBad},
-        {"AIFC compressed", Aiff(true, "ima4", 16, Bytes({0, 0})), 0, AudioKit::kErrFormat},
+        {"AIFF frames past SSND", AiffBytes(false, "", 16, Bytes({0, 0}), 1, 1000), 0, AudioKit::kErrFileBad},
+        {"AIFC compressed", AiffBytes(true, "ima4", 16, Bytes({0, 0})), 0, AudioKit::kErrFormat},
     };
     for (const Case& entry : cases)
     {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AudioKit/AudioKitInternal.h"
@@ -75,6 +77,38 @@ inline std::vector<unsigned char> WavBytes(int tag, int channels, uint32_t rate,
     out.insert(out.end(), samples.begin(), samples.end());
     if (samples.size() % 2 != 0)
         out.push_back(0);
+    return out;
+}
+
+// An AIFF (or AIFC with the compression tag) file at 48 kHz of the given sample bytes.
+inline std::vector<unsigned char> AiffBytes(bool aifc, const char* compression, int bits, const std::vector<unsigned char>& samples,
+                                int channels = 1, uint32_t frames = 0)
+{
+    std::vector<unsigned char> comm;
+    Put16(comm, uint32_t(channels), true);
+    Put32(comm, frames != 0 ? frames : uint32_t(samples.size() / size_t(channels * bits / 8)), true);
+    Put16(comm, uint32_t(bits), true);
+    // 48000 as an 80-bit extended float.
+    for (int b : {0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0})
+        comm.push_back(uint8_t(b));
+    if (aifc)
+    {
+        PutTag(comm, compression);
+        comm.push_back(0);
+        comm.push_back(0);
+    }
+    std::vector<unsigned char> out;
+    PutTag(out, "FORM");
+    Put32(out, uint32_t(4 + 8 + comm.size() + 8 + 8 + samples.size()), true);
+    PutTag(out, aifc ? "AIFC" : "AIFF");
+    PutTag(out, "COMM");
+    Put32(out, uint32_t(comm.size()), true);
+    out.insert(out.end(), comm.begin(), comm.end());
+    PutTag(out, "SSND");
+    Put32(out, uint32_t(8 + samples.size()), true);
+    Put32(out, 0, true);
+    Put32(out, 0, true);
+    out.insert(out.end(), samples.begin(), samples.end());
     return out;
 }
 
@@ -162,6 +196,37 @@ protected:
 
     AudioKit::System* system = nullptr;
 };
+
+// A system on the null output (a mixer thread of its own) with blocks of blockLength frames and channels
+// channels; null when it does not start.
+inline AudioKit::System* StartRealTimeSystem(unsigned blockLength, int channels)
+{
+    AudioKit::TestHooks::Reset();
+    AudioKit::System* system = nullptr;
+    AudioKit::System_Create(&system);
+    system->setOutput(AudioKit::kOutputNoSound);
+    system->setDSPBufferSize(blockLength, 4);
+    if (system->init(channels, 0, nullptr) != AudioKit::kOk)
+    {
+        system->release();
+        return nullptr;
+    }
+    return system;
+}
+
+// A real-time output's channel: updates the system every millisecond until the channel's position moves
+// from 0 (3 s at most) and answers the position.
+inline unsigned WaitForPosition(AudioKit::System* system, const AudioKit::Channel& channel)
+{
+    unsigned position = 0;
+    for (int i = 0; i < 3000 && position == 0; ++i)
+    {
+        system->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        channel.getPosition(&position, AudioKit::kTimeUnitPCM);
+    }
+    return position;
+}
 
 // RMS of one side (0 left, 1 right) over frames [first, last).
 inline double Rms(const std::vector<float>& frames, int side, size_t first, size_t last)

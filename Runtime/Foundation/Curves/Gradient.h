@@ -59,4 +59,15 @@ struct OptimizedGradient
 };
 
 // c0 + floor((c1 - c0) frac / 256) for each of the four channels of two packed colours; frac 0..256.
-uint32_t BlendPackedColor(uint32_t c0, uint32_t c1, uint32_t frac);
+inline uint32_t BlendPackedColor(uint32_t c0, uint32_t c1, uint32_t frac)
+{
+    uint32_t rb0 = c0 & 0x00FF00FFu;
+    uint32_t d = ((c1 & 0x00FF00FFu) - rb0) * frac;
+    uint32_t red = (c0 + (d >> 8)) & 0xFFu;
+    uint32_t blue = (rb0 + (d >> 8)) & 0xFF0000u;
+    uint32_t ga0 = c0 & 0xFF00FF00u;
+    uint32_t s = ga0 + (((c1 >> 8) & 0x00FF00FFu) - (ga0 >> 8)) * frac;
+    uint32_t green = s & 0xFF00u;
+    uint32_t alpha = s >> 24;
+    return red | green | blue | (alpha << 24);
+}

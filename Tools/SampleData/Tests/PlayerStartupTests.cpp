@@ -381,6 +381,7 @@ struct Snapshot
     // (a reference's size for the material class).
     std::map<std::string, int> arrayElementClasses;
     bool lineAndTrailClasses = false;
+    bool particleSystemClass = false;
     bool fontClass = false;
     std::vector<std::string> builtinFontNames;
     int builtinFontGlyphs = 0;
@@ -485,6 +486,7 @@ void TakeSnapshot()
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     s_Snapshot.fontClass = Object::GetClassInfo(ClassID::Font) != nullptr;
+    s_Snapshot.particleSystemClass = Object::GetClassInfo(ClassID::ParticleSystem) != nullptr;
     s_Snapshot.fontSystem = IsFreeTypeInitialized() && GetFreeTypeLibrary() != nullptr;
     // The built-in font of the bundle, over DejaVu Sans, draws "Kavra".
     if (ILoadingServices* loading = GetLoadingServices())
@@ -617,6 +619,8 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The mesh and renderer bindings' arrays find their element classes.
     EXPECT_EQ(s_Snapshot.arrayElementClasses,
               (std::map<std::string, int>{{"Color32", 4}, {"Int32", 4}, {"Material", 8}, {"Vector2", 8}, {"Vector3", 12}}));
+    // The particle system's class comes with the engine interface's class lists (its renderer later).
+    EXPECT_TRUE(s_Snapshot.particleSystemClass);
     // The font class's start-up made the FreeType library; its clean-up ended it.
     EXPECT_TRUE(s_Snapshot.fontClass);
     EXPECT_TRUE(s_Snapshot.fontSystem);

@@ -1,0 +1,221 @@
+#pragma once
+
+// The optional modules of a particle system (all disabled by default) and the shape module: their
+// fields with their defaults, stored forms and consistency checks. What they do to particles lands with
+// the simulation step (velocity and forces, collision, appearance at render time).
+
+#include <cstdint>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Foundation/BaseClasses/PPtr.h"
+#include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Particles/MinMaxCurve.h"
+#include "Runtime/Particles/MinMaxGradient.h"
+#include "Runtime/Particles/ParticleRandom.h"
+#include "Runtime/Particles/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleSystemSettings.h"
+
+#define KAVRA_PARTICLE_MODULE(Name)                                                                                \
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);                                   \
+    static const char* GetTypeString() { return #Name; }
+
+// Where new particles start and which way they move (nine shapes and meshes).
+class ShapeModule : public ParticleSystemModule
+{
+public:
+    enum ShapeType : int
+    {
+        kSphereVolume = 0,
+        kSphereSurface = 1,
+        kHemisphereVolume = 2,
+        kHemisphereSurface = 3,
+        kConeBase = 4,
+        kBox = 5,
+        kFromMesh = 6,
+        kConeBaseEdge = 7,
+        kConeVolume = 8,
+        kConeSurface = 9,
+    };
+    enum PlacementMode : int
+    {
+        kVertex = 0,
+        kEdge = 1,
+        kTriangle = 2,
+    };
+    ShapeModule() : ParticleSystemModule(true) {}
+    // Seeds the generator with the settings' seed, or with NextRandomSeed when it is 0.
+    void ResetSeed(const ParticleMainSettings& settings)
+    {
+        random.SetSeed(settings.randomSeed != 0 ? settings.randomSeed : NextRandomSeed());
+    }
+    // type 0..9, placementMode 0..2, angle 0..90, radius >= 0.01, length and the box >= 0.
+    void CheckConsistency();
+    // Version 2: "enabled", "type", "radius", "angle", "length", "boxX", "boxY", "boxZ", "placementMode",
+    // "m_Mesh", "randomDirection", aligned to 4.
+    KAVRA_PARTICLE_MODULE(ShapeModule)
+    static constexpr bool kMightContainReference = true;
+
+    int type = kConeBase;
+    float radius = 1.0f;
+    float angle = 25.0f; // degrees
+    float length = 5.0f;
+    float boxX = 1.0f, boxY = 1.0f, boxZ = 1.0f;
+    int placementMode = kVertex;
+    PPtr<Mesh> mesh;
+    bool randomDirection = false;
+    XorShiftRandom random;
+};
+
+class SizeModule : public ParticleSystemModule
+{
+public:
+    SizeModule() : ParticleSystemModule(false) {}
+    KAVRA_PARTICLE_MODULE(SizeModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxCurve curve; // a multiplier over the particle's life
+};
+
+class RotationModule : public ParticleSystemModule
+{
+public:
+    RotationModule() : ParticleSystemModule(false) {}
+    KAVRA_PARTICLE_MODULE(RotationModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxCurve curve; // radians per second over the particle's life
+};
+
+class ColorModule : public ParticleSystemModule
+{
+public:
+    ColorModule() : ParticleSystemModule(false) {}
+    KAVRA_PARTICLE_MODULE(ColorModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxGradient gradient;
+};
+
+// Texture sheet animation.
+class UVModule : public ParticleSystemModule
+{
+public:
+    UVModule() : ParticleSystemModule(false) {}
+    // animationType 0..1; tiles below 2 become 1; cycles whole, 1 below 2; rowIndex within the rows;
+    // frameOverTime's scalar 0..1 (rebuilt).
+    void CheckConsistency();
+    KAVRA_PARTICLE_MODULE(UVModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxCurve frameOverTime;
+    int tilesX = 1, tilesY = 1;
+    int animationType = 0; // 0 whole sheet, 1 a single row
+    int rowIndex = 0;
+    float cycles = 1.0f;
+    bool randomRow = true;
+};
+
+class VelocityModule : public ParticleSystemModule
+{
+public:
+    VelocityModule() : ParticleSystemModule(false) {}
+    KAVRA_PARTICLE_MODULE(VelocityModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxCurve x, y, z; // world units per second
+    bool inWorldSpace = false;
+};
+
+class ForceModule : public ParticleSystemModule
+{
+public:
+    ForceModule() : ParticleSystemModule(false) {}
+    KAVRA_PARTICLE_MODULE(ForceModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxCurve x, y, z; // world units per second squared
+    bool inWorldSpace = false;
+    bool randomizePerFrame = false;
+    XorShiftRandom random; // never reseeded
+};
+
+class ExternalForcesModule : public ParticleSystemModule
+{
+public:
+    ExternalForcesModule() : ParticleSystemModule(false) {}
+    KAVRA_PARTICLE_MODULE(ExternalForcesModule)
+    static constexpr bool kMightContainReference = false;
+    float multiplier = 1.0f;
+};
+
+class ClampVelocityModule : public ParticleSystemModule
+{
+public:
+    ClampVelocityModule() : ParticleSystemModule(false) {}
+    // dampen 0..1; the scalars of x, y, z and magnitude >= 0 (rebuilt).
+    void CheckConsistency();
+    KAVRA_PARTICLE_MODULE(ClampVelocityModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxCurve x, y, z, magnitude;
+    bool inWorldSpace = false;
+    bool separateAxis = false;
+    float dampen = 1.0f;
+};
+
+class SizeBySpeedModule : public ParticleSystemModule
+{
+public:
+    SizeBySpeedModule() : ParticleSystemModule(false) {}
+    // range.x = min(x, y - 0.001).
+    void CheckConsistency();
+    KAVRA_PARTICLE_MODULE(SizeBySpeedModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxCurve curve;
+    Vector2f range{0.0f, 1.0f}; // the speeds mapped to 0 and 1
+};
+
+class RotationBySpeedModule : public ParticleSystemModule
+{
+public:
+    RotationBySpeedModule() : ParticleSystemModule(false) {}
+    // range.y = max(y, x + 0.001).
+    void CheckConsistency();
+    KAVRA_PARTICLE_MODULE(RotationBySpeedModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxCurve curve; // radians per second
+    Vector2f range{0.0f, 1.0f};
+};
+
+class ColorBySpeedModule : public ParticleSystemModule
+{
+public:
+    ColorBySpeedModule() : ParticleSystemModule(false) {}
+    // range.x = min(x, y - 0.001).
+    void CheckConsistency();
+    KAVRA_PARTICLE_MODULE(ColorBySpeedModule)
+    static constexpr bool kMightContainReference = false;
+    MinMaxGradient gradient;
+    Vector2f range{0.0f, 1.0f};
+};
+
+class CollisionModule : public ParticleSystemModule
+{
+public:
+    static constexpr int kMaxPlanes = 6;
+    CollisionModule() : ParticleSystemModule(false) {}
+    // dampen, energyLossOnCollision 0..1, bounce 0..2, particleRadius >= 0.01.
+    void CheckConsistency();
+    // "enabled", "type", "plane0".."plane5", "dampen", "bounce", "energyLossOnCollision", "minKillSpeed",
+    // "particleRadius", aligned, "collidesWith", "quality", aligned, "voxelSize", "collisionMessages".
+    KAVRA_PARTICLE_MODULE(CollisionModule)
+    static constexpr bool kMightContainReference = true;
+    int type = 0; // 0 planes, 1 the world's colliders
+    float dampen = 0.0f;
+    float bounce = 1.0f;
+    float energyLossOnCollision = 0.0f;
+    float minKillSpeed = 0.0f;
+    float particleRadius = 0.01f;
+    CameraLayerMask collidesWith;
+    int quality = 0;
+    float voxelSize = 0.5f;
+    bool collisionMessages = false;
+    PPtr<Transform> planes[kMaxPlanes];
+};
+
+#undef KAVRA_PARTICLE_MODULE

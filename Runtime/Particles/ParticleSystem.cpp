@@ -1,0 +1,304 @@
+#include "Runtime/Particles/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Serialize/TransferFunctions.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+
+namespace
+{
+DynamicArray<ParticleSystem*>& ActiveSystems()
+{
+    static DynamicArray<ParticleSystem*> systems(kMemDynamicArray);
+    return systems;
+}
+
+uint8_t ColorByte(float channel)
+{
+    const float clamped = channel >= 0.0f ? std::min(channel, 1.0f) : 0.0f; // NaN reads as 0
+    return uint8_t(clamped * 255.0f + 0.5f);
+}
+} // namespace
+
+ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode)
+{
+    m_Runtime = new ParticleSystemRuntime();
+    m_Settings = new ParticleMainSettings();
+    m_SizeModule = new SizeModule();
+    m_RotationModule = new RotationModule();
+    m_ColorModule = new ColorModule();
+    m_UVModule = new UVModule();
+    m_VelocityModule = new VelocityModule();
+    m_ForceModule = new ForceModule();
+    m_ExternalForcesModule = new ExternalForcesModule();
+    m_ClampVelocityModule = new ClampVelocityModule();
+    m_SizeBySpeedModule = new SizeBySpeedModule();
+    m_RotationBySpeedModule = new RotationBySpeedModule();
+    m_ColorBySpeedModule = new ColorBySpeedModule();
+    m_CollisionModule = new CollisionModule();
+    m_SubModule = new SubModule();
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    RemoveFromActiveList(*this);
+    delete m_Runtime;
+    delete m_Settings;
+    delete m_SizeModule;
+    delete m_RotationModule;
+    delete m_ColorModule;
+    delete m_UVModule;
+    delete m_VelocityModule;
+    delete m_ForceModule;
+    delete m_ExternalForcesModule;
+    delete m_ClampVelocityModule;
+    delete m_SizeBySpeedModule;
+    delete m_RotationBySpeedModule;
+    delete m_ColorBySpeedModule;
+    delete m_CollisionModule;
+    delete m_SubModule;
+}
+
+void ParticleSystem::InitializeClass()
+{
+    ActiveSystems().clear_dealloc();
+    ActiveSystems().reserve(32);
+}
+
+void ParticleSystem::CleanupClass()
+{
+    for (ParticleSystem* system : ActiveSystems())
+        system->m_ActiveIndex = -1;
+    ActiveSystems().clear_dealloc();
+}
+
+// Lifecycle ---------------------------------------------------------------------------------------------------
+
+void ParticleSystem::OnAfterLoad(int awakeMode)
+{
+    Super::OnAfterLoad(awakeMode);
+    m_InitialModule.ResetSeed(*m_Settings);
+    // The shape module's mesh caches come with its placement; its generator restarts here.
+    m_ShapeModule.ResetSeed(*m_Settings);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || awakeMode == 0 || !IsActive())
+        return;
+    if (const Transform* transform = static_cast<const Transform*>(gameObject->QueryComponent<Transform>()))
+    {
+        m_Runtime->localToWorld = transform->GetLocalToWorldMatrixNoScale();
+        m_Runtime->worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    }
+    m_Runtime->maxSize = 0.0f;
+    m_Runtime->invalidateProcedural = false;
+    if ((m_Particles.Count() > 0 || m_Runtime->playing) && m_ActiveIndex < 0)
+        AddToActiveList(*this);
+}
+
+void ParticleSystem::ApplyDefaultsOnCreate()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const int rendererClass = ClassID::ParticleSystemRenderer;
+    if (Object::IsClassRegistered(rendererClass) && gameObject->FindComponentDerivedFrom(rendererClass) != nullptr)
+        return;
+    EngineString error;
+    AddComponent(*gameObject, rendererClass, nullptr, &error);
+    if (!error.empty())
+        LogEngineMessage(error.c_str(), 0, "", __LINE__, kLogMessage, GetInstanceID());
+}
+
+void ParticleSystem::Deactivate(int operation)
+{
+    Super::Deactivate(operation);
+    m_Runtime->needRestart = true;
+    m_Runtime->stopEmitting = true;
+    m_Runtime->playing = false;
+    m_Particles.Resize(0);
+    RemoveFromActiveList(*this);
+}
+
+// Stored form ---------------------------------------------------------------------------------------------------
+
+template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    ParticleMainSettings& s = *m_Settings;
+    transfer.Transfer(s.lengthInSec, "lengthInSec");
+    transfer.Transfer(s.startDelay, "startDelay");
+    transfer.Transfer(s.speed, "speed");
+    transfer.Transfer(s.randomSeed, "randomSeed");
+    transfer.Transfer(s.looping, "looping");
+    transfer.Transfer(s.prewarm, "prewarm");
+    transfer.Transfer(s.playOnAwake, "playOnAwake");
+    transfer.Transfer(s.moveWithTransform, "moveWithTransform");
+    s.Clamp();
+    transfer.Transfer(m_InitialModule, "InitialModule");
+    m_InitialModule.CheckConsistency();
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    m_ShapeModule.CheckConsistency();
+    transfer.Transfer(m_EmissionModule, "EmissionModule");
+    m_EmissionModule.CheckConsistency();
+    transfer.Transfer(*m_SizeModule, "SizeModule");
+    transfer.Transfer(*m_RotationModule, "RotationModule");
+    transfer.Transfer(*m_ColorModule, "ColorModule");
+    transfer.Transfer(*m_UVModule, "UVModule");
+    m_UVModule->CheckConsistency();
+    transfer.Transfer(*m_VelocityModule, "VelocityModule");
+    transfer.Transfer(*m_ForceModule, "ForceModule");
+    transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    m_ClampVelocityModule->CheckConsistency();
+    transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    m_SizeBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    m_RotationBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    m_ColorBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_CollisionModule, "CollisionModule");
+    m_CollisionModule->CheckConsistency();
+    transfer.Transfer(*m_SubModule, "SubModule");
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+    {
+        m_Runtime->supportsProcedural = ComputeSupportsProcedural();
+        m_Runtime->invalidateProcedural = true;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
+
+template <class TransferFunction> void SubModule::Transfer(TransferFunction& transfer)
+{
+    TransferEnabled(transfer);
+    transfer.Transfer(subEmitterBirth, "subEmitterBirth");
+    transfer.Transfer(subEmitterBirth1, "subEmitterBirth1");
+    transfer.Transfer(subEmitterCollision, "subEmitterCollision");
+    transfer.Transfer(subEmitterCollision1, "subEmitterCollision1");
+    transfer.Transfer(subEmitterDeath, "subEmitterDeath");
+    transfer.Transfer(subEmitterDeath1, "subEmitterDeath1");
+}
+
+template void SubModule::Transfer(BinaryWriteTransfer&);
+template void SubModule::Transfer(BinaryReadTransfer&);
+template void SubModule::Transfer(RemapPPtrTransfer&);
+template void SubModule::Transfer(TypeTreeBuildTransfer&);
+
+bool ParticleSystem::ComputeSupportsProcedural() const
+{
+    if (!m_Settings->moveWithTransform)
+        return false;
+    const int lifetimeState = m_InitialModule.startLifetime.minMaxState;
+    if (lifetimeState != kMMCScalar && lifetimeState != kMMCCurve)
+        return false;
+    if (m_EmissionModule.type == EmissionModule::kEmissionTypeDistance)
+        return false;
+    if (m_ExternalForcesModule->GetEnabled() || m_ClampVelocityModule->GetEnabled() ||
+        m_RotationBySpeedModule->GetEnabled() || m_CollisionModule->GetEnabled() || m_SubModule->GetEnabled())
+        return false;
+    if (m_RotationModule->GetEnabled() && !m_RotationModule->curve.IsValidForPolynomial())
+        return false;
+    if (m_VelocityModule->GetEnabled() &&
+        !(m_VelocityModule->x.IsValidForPolynomial() && m_VelocityModule->y.IsValidForPolynomial() &&
+          m_VelocityModule->z.IsValidForPolynomial()))
+        return false;
+    if (m_ForceModule->GetEnabled() &&
+        (m_ForceModule->randomizePerFrame ||
+         !(m_ForceModule->x.IsValidForPolynomial() && m_ForceModule->y.IsValidForPolynomial() &&
+           m_ForceModule->z.IsValidForPolynomial())))
+        return false;
+    return true;
+}
+
+// Script operations -----------------------------------------------------------------------------------------------
+
+void ParticleSystem::SetEmissionRate(float rate)
+{
+    m_Runtime->invalidateProcedural = true;
+    m_EmissionModule.rate.scalar = rate;
+    m_EmissionModule.rate.BuildOptimized();
+}
+
+void ParticleSystem::SetStartColor(const ColorRGBAf& color)
+{
+    m_InitialModule.startColor.maxColor = ColorRGBA32(ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), ColorByte(color.a));
+}
+
+void ParticleSystem::EnsureScriptChannels()
+{
+    if (!m_Particles.usesAxisOfRotation)
+        m_Particles.EnsureAxisOfRotation();
+    m_Particles.SetEmitAccumulatorCount(2);
+}
+
+void ParticleSystem::SetParticles(const ParticleRecord* records, size_t n)
+{
+    m_Runtime->invalidateProcedural = true;
+    EnsureScriptChannels();
+    m_Particles.Resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        ParticleRecord record = records[i];
+        record.lifetime = std::min(record.lifetime, record.startLifetime);
+        m_Runtime->maxSize = std::max(m_Runtime->maxSize, record.size);
+        m_Particles.Write(i, record);
+    }
+    // No update runs here: a kill fires no death sub-emitter.
+    size_t count = n;
+    for (size_t i = 0; i < count;)
+    {
+        if (m_Particles.lifetime[i] < 0.0f)
+            ParticleStorage::Kill(*m_Settings, *m_Runtime, m_Particles, i, count);
+        else
+            ++i;
+    }
+    m_Particles.Resize(count);
+}
+
+void ParticleSystem::GetParticles(ParticleRecord* records, size_t n)
+{
+    EnsureScriptChannels();
+    n = std::min(n, m_Particles.Count());
+    for (size_t i = 0; i < n; ++i)
+        m_Particles.Read(i, records[i]);
+}
+
+// The active list ---------------------------------------------------------------------------------------------------
+
+void ParticleSystem::AddToActiveList(ParticleSystem& system)
+{
+    if (system.m_ActiveIndex >= 0)
+        return;
+    system.m_ActiveIndex = int(ActiveSystems().size());
+    ActiveSystems().push_back(&system);
+}
+
+void ParticleSystem::RemoveFromActiveList(ParticleSystem& system)
+{
+    if (system.m_ActiveIndex < 0)
+        return;
+    DynamicArray<ParticleSystem*>& systems = ActiveSystems();
+    const size_t slot = size_t(system.m_ActiveIndex);
+    system.m_ActiveIndex = -1;
+    ParticleSystem* last = systems.back();
+    systems.pop_back();
+    if (last != &system)
+    {
+        systems[slot] = last;
+        last->m_ActiveIndex = int(slot);
+    }
+}
+
+size_t ParticleSystem::GetActiveCount()
+{
+    return ActiveSystems().size();
+}
+
+ParticleSystem* ParticleSystem::GetActive(size_t index)
+{
+    return index < ActiveSystems().size() ? ActiveSystems()[index] : nullptr;
+}

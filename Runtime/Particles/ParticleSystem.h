@@ -1,0 +1,138 @@
+#pragma once
+
+// ParticleSystem (class 198): the component that owns one particle simulation: its stored main settings,
+// its sixteen modules, its run-time record and two particle stores. Systems that play or still hold
+// particles stand in one active list (their activeIndex is their slot). Main thread only; the update
+// jobs that will write the stores are waited for before every script operation.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Foundation/GameObject/Component.h"
+#include "Runtime/Foundation/Math/ColorRGBAf.h"
+#include "Runtime/Particles/EmissionModule.h"
+#include "Runtime/Particles/InitialModule.h"
+#include "Runtime/Particles/ParticleModules.h"
+#include "Runtime/Particles/ParticleStorage.h"
+#include "Runtime/Particles/ParticleSystemSettings.h"
+
+class SubModule;
+
+class ParticleSystem : public Component
+{
+    DECLARE_OBJECT_CLASS(ParticleSystem, Component)
+
+    ParticleSystem(MemoryLabel label, ObjectCreateMode mode);
+    ~ParticleSystem() override;
+
+    // The active list with 32 slots reserved, and empty again at exit.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // Reseeds the initial and shape modules; on an active game object (awake mode not 0) takes the
+    // transform's position and rotation, forgets SetParticles' largest size and lists the system when it
+    // plays or holds particles.
+    void OnAfterLoad(int awakeMode) override;
+    // A particle system renderer (class 199) when the game object has none; a failure is logged as it was
+    // reported.
+    void ApplyDefaultsOnCreate() override;
+    // Stops emitting, drops the particles and leaves the active list.
+    void Deactivate(int operation) override;
+
+    // Stored form after Component's: "lengthInSec", "startDelay", "speed" (float), "randomSeed" (unsigned
+    // int), "looping", "prewarm", "playOnAwake", "moveWithTransform" (bool, no padding), the settings'
+    // limits, then the sixteen modules as nodes named by their types ("InitialModule" ... "SubModule"),
+    // each checked right after its node. A binary read recomputes supportsProcedural and sets
+    // invalidateProcedural. The particles are never stored.
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Script operations (the bindings wait for the jobs first).
+    size_t GetParticleCount() const { return m_Particles.Count(); }
+    // Stored as the rate's scalar as given (no limit), its optimised form rebuilt.
+    void SetEmissionRate(float rate);
+    // Into the start colour's maxColor: each channel clamped to 0..1, times 255, plus 0.5, truncated.
+    void SetStartColor(const ColorRGBAf& color);
+    // The store becomes the n records (lifetimes no longer than their start lifetimes, the axis of rotation
+    // and two emit accumulators made sure of); negative lifetimes are killed at once, firing nothing.
+    void SetParticles(const ParticleRecord* records, size_t n);
+    // The first n particles (n at most the count) into the records; the angular velocity only when the
+    // store has rotational speeds.
+    void GetParticles(ParticleRecord* records, size_t n);
+
+    // The closed-form simulation is allowed by the settings and modules.
+    bool ComputeSupportsProcedural() const;
+
+    // The active list: appended when not listed; removal moves the last listed system into the slot.
+    static void AddToActiveList(ParticleSystem& system);
+    static void RemoveFromActiveList(ParticleSystem& system);
+    static size_t GetActiveCount();
+    static ParticleSystem* GetActive(size_t index);
+    int GetActiveIndex() const { return m_ActiveIndex; }
+
+    ParticleMainSettings& GetSettings() { return *m_Settings; }
+    ParticleSystemRuntime& GetRuntime() { return *m_Runtime; }
+    ParticleStorage& GetParticles() { return m_Particles; }
+    InitialModule& GetInitialModule() { return m_InitialModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    SizeModule& GetSizeModule() { return *m_SizeModule; }
+    RotationModule& GetRotationModule() { return *m_RotationModule; }
+    ColorModule& GetColorModule() { return *m_ColorModule; }
+    UVModule& GetUVModule() { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
+    ForceModule& GetForceModule() { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+    SubModule& GetSubModule() { return *m_SubModule; }
+
+private:
+    // The axis of rotation and two emit accumulators the script record carries.
+    void EnsureScriptChannels();
+
+    ParticleStorage m_Particles;
+    ParticleStorage m_StagingParticles; // emitted from outside a job, merged into the store later
+    ParticleMainSettings* m_Settings = nullptr;
+    ParticleSystemRuntime* m_Runtime = nullptr;
+    InitialModule m_InitialModule;
+    ShapeModule m_ShapeModule;
+    EmissionModule m_EmissionModule;
+    SizeModule* m_SizeModule = nullptr;
+    RotationModule* m_RotationModule = nullptr;
+    ColorModule* m_ColorModule = nullptr;
+    UVModule* m_UVModule = nullptr;
+    VelocityModule* m_VelocityModule = nullptr;
+    ForceModule* m_ForceModule = nullptr;
+    ExternalForcesModule* m_ExternalForcesModule = nullptr;
+    ClampVelocityModule* m_ClampVelocityModule = nullptr;
+    SizeBySpeedModule* m_SizeBySpeedModule = nullptr;
+    RotationBySpeedModule* m_RotationBySpeedModule = nullptr;
+    ColorBySpeedModule* m_ColorBySpeedModule = nullptr;
+    CollisionModule* m_CollisionModule = nullptr;
+    SubModule* m_SubModule = nullptr;
+    float m_JobDeltaTime = 1.0f;
+    int m_LastCollisionQuality = 0;
+    int m_CollisionFrameInterval = 0;
+    int m_CollisionFrameCountdown = 0;
+    int m_RaycastBudget = 0;
+    int m_ActiveIndex = -1;
+};
+
+// Names up to two other particle systems for each of three triggers: birth, collision and death.
+class SubModule : public ParticleSystemModule
+{
+public:
+    SubModule() : ParticleSystemModule(false) {}
+    // "enabled", "subEmitterBirth", "subEmitterBirth1", "subEmitterCollision", "subEmitterCollision1",
+    // "subEmitterDeath", "subEmitterDeath1".
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    static const char* GetTypeString() { return "SubModule"; }
+    static constexpr bool kMightContainReference = true;
+
+    PPtr<ParticleSystem> subEmitterBirth, subEmitterBirth1;
+    PPtr<ParticleSystem> subEmitterCollision, subEmitterCollision1;
+    PPtr<ParticleSystem> subEmitterDeath, subEmitterDeath1;
+};

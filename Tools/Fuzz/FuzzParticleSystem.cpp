@@ -1,0 +1,121 @@
+// A particle system's stored form read from outside bytes. The first input byte picks what the read
+// system is then put through; the rest is the stored form. Whatever was read must keep its settings and
+// modules within their limits, evaluate every start curve and colour without leaving them, count its
+// emission within its particle limit, and be stable: written, read back and written again it gives the
+// same bytes.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/RegisterParticleClasses.h"
+#include "Tools/Fuzz/FuzzSupport.h"
+
+namespace
+{
+void Fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz: particle system read back inconsistent: %s\n", what);
+    std::abort();
+}
+
+void CheckCurve(MinMaxCurve& curve)
+{
+    if (curve.minMaxState < kMMCScalar || curve.minMaxState > kMMCTwoConstants)
+        Fail("curve state outside 0..3");
+    for (float t : {0.0f, 0.5f, 1.0f})
+        curve.Evaluate(t, 0.5f);
+    curve.GetRange();
+    curve.GetIntegralRange();
+    curve.GetDoubleIntegralRange();
+}
+
+void CheckGradient(MinMaxGradient& gradient)
+{
+    if (gradient.minMaxState < kMMGColor || gradient.minMaxState > kMMGTwoGradients)
+        Fail("gradient state outside 0..3");
+    for (const Gradient* g : {&gradient.maxGradient, &gradient.minGradient})
+        if (g->m_NumColorKeys > Gradient::kMaxKeys || g->m_NumAlphaKeys > Gradient::kMaxKeys)
+            Fail("gradient key count past the slots");
+    OptimizedGradient max, min;
+    gradient.BuildOptimized(max, min);
+    for (float t : {0.0f, 0.5f, 1.0f})
+    {
+        gradient.Evaluate(t, 128);
+        gradient.Evaluate(t, 128, max, min);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::StartEngine(&RegisterParticleClasses);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::InputReader input(data, size);
+    const uint8_t pick = input.U8();
+    auto* system = static_cast<ParticleSystem*>(
+        Object::CreateByClassID(ClassID::ParticleSystem, 0, kMemBaseObject, kCreateObjectDefault));
+    if (system == nullptr)
+        return 0;
+    ByteArray stored(kMemTempAlloc);
+    stored.assign(input.Rest(), input.Rest() + input.RestSize());
+    ReadObjectFromByteArray(*system, stored, kTransferNone);
+
+    const ParticleMainSettings& settings = system->GetSettings();
+    if (!(settings.lengthInSec >= 0.1f && settings.lengthInSec <= 100000.0f) || !(settings.startDelay >= 0.0f) ||
+        !(settings.speed >= 0.0f))
+        Fail("settings outside their limits");
+    InitialModule& initial = system->GetInitialModule();
+    if (!(initial.startLifetime.scalar >= 0.05f && initial.startLifetime.scalar <= 100000.0f) ||
+        !(initial.startSize.scalar >= 0.0f) || initial.maxNumParticles < 0)
+        Fail("initial module outside its limits");
+    EmissionModule& emission = system->GetEmissionModule();
+    if (emission.burstCount > EmissionModule::kMaxBursts || !(emission.rate.scalar >= 0.0f))
+        Fail("emission module outside its limits");
+    for (MinMaxCurve* curve : {&initial.startLifetime, &initial.startSpeed, &initial.startSize, &initial.startRotation,
+                               &emission.rate, &system->GetSizeModule().curve, &system->GetVelocityModule().x,
+                               &system->GetClampVelocityModule().magnitude, &system->GetUVModule().frameOverTime})
+        CheckCurve(*curve);
+    for (MinMaxGradient* gradient : {&initial.startColor, &system->GetColorModule().gradient,
+                                     &system->GetColorBySpeedModule().gradient})
+        CheckGradient(*gradient);
+
+    // Emission over a whole loop in one step and in a wrapped step: never beyond the particle limit.
+    ParticleEmissionState state;
+    uint32_t total = 0, rate = 0;
+    emission.CalculateEmission(state, Vector3f(1.0f, 0.0f, 0.0f), 0.0f, settings.lengthInSec, settings.lengthInSec,
+                               settings.lengthInSec, initial.maxNumParticles, &total, &rate);
+    if (rate > uint32_t(initial.maxNumParticles) + 1u)
+        Fail("emission beyond the particle limit");
+    emission.CalculateEmission(state, Vector3f(), settings.lengthInSec * 0.9f, settings.lengthInSec * 0.1f, 1.0f,
+                               settings.lengthInSec, initial.maxNumParticles, &total, &rate);
+
+    ByteArray first(kMemTempAlloc);
+    ByteArray second(kMemTempAlloc);
+    if (WriteObjectToByteArray(*system, first, kTransferNone) && ReadObjectFromByteArray(*system, first, kTransferNone) &&
+        WriteObjectToByteArray(*system, second, kTransferNone) &&
+        (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin())))
+        Fail("written form changed after reading it back");
+
+    if ((pick & 1) != 0)
+    {
+        // The start values of a few particles from the read modules.
+        ParticleStorage& particles = system->GetParticles();
+        initial.ResetSeed(settings);
+        particles.Resize(4);
+        initial.Start(settings, particles, Matrix4x4f::Identity(), 0, settings.lengthInSec * 0.5f);
+        for (size_t i = 0; i < particles.Count(); ++i)
+            if (particles.lifetime[i] < 0.0f || particles.size[i] < 0.0f)
+                Fail("a started particle with a negative lifetime or size");
+    }
+    DestroySingleObject(system);
+    return 0;
+}
