@@ -288,6 +288,34 @@ bool WriteFontFiles(const std::string& root)
     return seeds.Ok();
 }
 
+// Texts of the rich-text target (FuzzRichText.cpp): a settings block (count, flags, size, tab size, then
+// picks of maximum width, maximum height, line spacing and scale) and UTF-16 units, little-endian.
+bool WriteRichTextSeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "rich_text");
+    const auto add = [&](const char* name, std::vector<uint8_t> settings, const std::u16string& text)
+    {
+        Bytes bytes;
+        bytes.push_back(uint8_t(settings.size()));
+        bytes.insert(bytes.end(), settings.begin(), settings.end());
+        for (char16_t unit : text)
+        {
+            bytes.push_back(uint8_t(unit & 0xFF));
+            bytes.push_back(uint8_t(unit >> 8));
+        }
+        seeds.Add(name, bytes);
+    };
+    add("plain", {0, 0, 4, 0, 5, 0, 0}, u"Kavra racing\tlap 1\nbest AV To");
+    add("tags", {1, 0, 4, 5, 5, 0, 0},
+        u"<b>bold</b> <i>it</i> <color=#ff000080>red</color> <size=30>big</size> <material=2>m</material>");
+    add("quad", {1, 20, 4, 6, 5, 0, 0}, u"a<quad material=1 size=20 x=0.5 y=0 width=0.5 height=0.5>b");
+    add("wrapped-centred", {1 | 2 | (1 << 3), 0, 4, 5, 5, 0, 0},
+        u"A line of text that wraps at forty pixels, centred and snapped.");
+    add("right-overflow", {1 | 4 | (2 << 3), 24, 2, 10, 0, 0, 0}, u"one\ntwo\nthree\nfour\nfive six seven");
+    add("bitmap-only", {1 | 0x20, 0, 4, 0, 5, 0, 0}, u"AVATAR To <b>x</b>");
+    return seeds.Ok();
+}
+
 // Clips of the animation clip target (FuzzAnimationClip.cpp): a pick byte (1: write, read and write again),
 // then the stored form of an empty clip, of the sample bundle's clip plain and compressed, and of an
 // animator clip whose muscle clip holds streamed words, dense samples, constants and value constants.
@@ -2377,6 +2405,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteMeshes(root) && ok;
     ok = WriteSprites(root) && ok;
     ok = WriteFontFiles(root) && ok;
+    ok = WriteRichTextSeeds(root) && ok;
     ok = WriteAnimationClips(root) && ok;
     ok = WriteComputeShaders(root) && ok;
     ok = WriteLightProbes(root) && ok;
