@@ -21,6 +21,8 @@ inline constexpr int kUiRenderQueue = 4000;
 // Registers the kit with the engine's start: once graphics are up, the kit builds its shader and adds its
 // renderer to the render manager. Called by the player's start-up; idempotent.
 void InstallUiKit();
+// Makes the engine's fonts the source of labels in TrueType fonts (InstallUiKit does it).
+void InstallEngineFontSource();
 // Builds the shader and adds the renderer now (what InstallUiKit does once graphics are up); true when
 // both are in place.
 bool StartUiKitRenderer();

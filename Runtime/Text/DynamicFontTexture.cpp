@@ -98,6 +98,7 @@ bool Font::ResetDynamicTexture()
         return true;
     m_CharacterRects.clear();
     RebuildCharacterLookup();
+    ++m_TextureRebuildCount;
 
     const int32_t maximum = MaximumFontTextureSize();
     if (m_TexWidth > maximum || m_TexHeight > maximum)
@@ -195,7 +196,9 @@ bool Font::PlaceCharacter(uint32_t character, int32_t size, int32_t style)
         advance = 0.0f;
     }
 
-    // 2. Upright: a glyph wider than high is stored a quarter turn round.
+    // 2. Upright: a glyph wider than high is stored a quarter turn round. A readable texture copies rows of
+    // any pitch; the device takes exactly the glyph's bytes.
+    const bool readable = GetGraphicsCaps().fontTexturesReadable;
     std::vector<uint8_t> turned;
     bool flipped = false;
     if (w > h)
@@ -212,7 +215,7 @@ bool Font::PlaceCharacter(uint32_t character, int32_t size, int32_t style)
         pitch = w;
         flipped = true;
     }
-    else if (pixels != nullptr && pitch > w)
+    else if (pixels != nullptr && pitch > w && !readable)
     {
         turned.resize(size_t(w) * size_t(h));
         for (uint32_t r = 0; r < h; ++r)
@@ -294,8 +297,8 @@ bool Font::PlaceCharacter(uint32_t character, int32_t size, int32_t style)
     const int32_t texX = x + int32_t(blockStart % texWidth);
     const int32_t texY = y + int32_t(int64_t(m_BlockSize) * (blockStart / texWidth));
     if (pixels != nullptr && w > 0 && h > 0 && texture != nullptr)
-        WriteGlyphPixels(*texture, GetGraphicsCaps().fontTexturesReadable, pixels, int32_t(w), int32_t(h),
-                         int32_t(pitch), texX + pad, texY + pad);
+        WriteGlyphPixels(*texture, readable, pixels, int32_t(w), int32_t(h), int32_t(pitch), texX + pad,
+                         texY + pad);
 
     // 10, 11. The record.
     const float fw = float(texWidth), fh = float(texHeight);

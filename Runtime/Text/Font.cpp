@@ -199,6 +199,23 @@ void Font::GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Re
     flipped = found != nullptr && found->flipped;
 }
 
+void Font::GetCharacterLayoutInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
+                                  bool& flipped, float& advance)
+{
+    const CharacterInfo* found = FindRecord(code, size, style, false);
+    if (found == nullptr)
+    {
+        vert = uv = Rectf{0.0f, 0.0f, 0.0f, 0.0f};
+        flipped = false;
+        advance = 0.0f;
+        return;
+    }
+    vert = found->vert;
+    uv = found->uv;
+    flipped = found->flipped;
+    advance = found->width * m_Kerning;
+}
+
 float Font::GetCharacterWidth(uint32_t code, int32_t size, int32_t style)
 {
     const CharacterInfo* found = FindRecord(code, size, style, false);

@@ -97,6 +97,9 @@ class Font : public NamedObject
                                 bool& flipped);
     // The record's width × m_Kerning, 0 without a record.
     float GetCharacterWidth(uint32_t code, int32_t size, int32_t style);
+    // GetCharacterRenderInfo and GetCharacterWidth from one look-up.
+    void GetCharacterLayoutInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv, bool& flipped,
+                                float& advance);
     float GetLineSpacing(int32_t size) const;
     float GetSizeForLineHeight(float height) const;
 
@@ -131,6 +134,8 @@ class Font : public NamedObject
     // font.
     bool RequestCharactersInTexture(const uint16_t* text, int length, int32_t size, int32_t style,
                                     const FormatTagList& tags = FormatTagList());
+    // Counts the resets of the glyph set (wrapping): records read before another count are gone.
+    uint32_t GetTextureRebuildCount() const { return m_TextureRebuildCount; }
 
     // Opens the embedded face into the face cache (see LoadFaceFromFontData).
     void LoadFaceFromFontData();
@@ -179,6 +184,7 @@ class Font : public NamedObject
     // Set after a reset that failed on the maximum size, until the next successful one: the texture
     // object keeps its old size, and glyphs are packed against that size.
     bool m_PackAgainstTextureSize = false;
+    uint32_t m_TextureRebuildCount = 0;
     uint32_t m_DefaultStyle = 0;
     float m_Ascent = 0.0f;
     int32_t m_FontRenderingMode = 0;

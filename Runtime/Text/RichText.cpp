@@ -247,6 +247,11 @@ bool ParseFormatTags(const UTF16String& string, FormatTagList& tags)
     int32_t p = 0;
     while (p < length)
     {
+        if (text[p] != '<')
+        {
+            ++p;
+            continue;
+        }
         int32_t stop = p;
         bool closing = false;
         const int name = richtext::MatchTagName(text, length, stop, closing);

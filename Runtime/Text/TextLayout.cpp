@@ -75,9 +75,16 @@ bool TextLayout::FitsHeight(float height) const
     return height <= m_MaxHeight;
 }
 
-float TextLayout::LineHeightForSize(int32_t size) const
+float TextLayout::LineHeightForSize(int32_t size)
 {
-    return Snap(m_Font.GetLineSpacing(size) * m_LineSpacing);
+    // Sizes change only at tags: the last answer is kept.
+    if (size != m_LineHeightSize || !m_HasLineHeight)
+    {
+        m_LineHeightSize = size;
+        m_LineHeightOfSize = Snap(m_Font.GetLineSpacing(size) * m_LineSpacing);
+        m_HasLineHeight = true;
+    }
+    return m_LineHeightOfSize;
 }
 
 bool TextLayout::Prepare()
@@ -132,6 +139,8 @@ bool TextLayout::Prepare()
     std::fill(m_CharacterHeights.begin(), m_CharacterHeights.end(), 0.0f);
     m_Vertices.resize(slots * 4);
     m_WriteVertex = 0;
+    // Most text has one material: its list is made once.
+    m_Indices[0].reserve(size_t(m_CharacterCount) * 6);
     m_Prepared = true;
 
     // 8.
@@ -151,9 +160,17 @@ void TextLayout::AddQuadIndices(int32_t material, int32_t firstVertex)
 {
     DynamicArray<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
     const uint16_t b = uint16_t(firstVertex);
-    const uint16_t quad[6] = {uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3), b};
-    for (uint16_t index : quad)
-        list.push_back(index);
+    const size_t at = list.size();
+    if (at + 6 > list.capacity())
+        list.reserve(std::max<size_t>(at + 6, 2 * list.capacity()));
+    list.resize(at + 6);
+    uint16_t* quad = list.data() + at;
+    quad[0] = uint16_t(b + 1);
+    quad[1] = uint16_t(b + 2);
+    quad[2] = b;
+    quad[3] = uint16_t(b + 2);
+    quad[4] = uint16_t(b + 3);
+    quad[5] = b;
 }
 
 float TextLayout::MaxHeight(int32_t first, int32_t last) const
@@ -309,8 +326,8 @@ bool TextLayout::AddCharacter(int32_t index, uint16_t c)
     const TextFormat& top = m_Formats.back();
     Rectf vert, uv;
     bool flipped = false;
-    m_Font.GetCharacterRenderInfo(c, top.size, top.style, vert, uv, flipped);
-    float a = m_Font.GetCharacterWidth(c, top.size, top.style);
+    float a = 0.0f;
+    m_Font.GetCharacterLayoutInfo(c, top.size, top.style, vert, uv, flipped, a);
     if (m_PixelCorrect)
     {
         a = Snap(a);

@@ -87,7 +87,7 @@ private:
     void Align(int32_t first, int32_t last, float width);
     void Shift(int32_t first, int32_t last, float dx, float dy);
     float BaselineOffset(float lineHeight) const;
-    float LineHeightForSize(int32_t size) const;
+    float LineHeightForSize(int32_t size);
     float MaxHeight(int32_t first, int32_t last) const;
     float Snap(float value) const;
     bool FitsHeight(float height) const;
@@ -139,4 +139,7 @@ private:
     DynamicArray<float> m_LineHeights;
     DynamicArray<float> m_Advances;
     size_t m_WriteVertex = 0;
+    int32_t m_LineHeightSize = 0;
+    float m_LineHeightOfSize = 0.0f;
+    bool m_HasLineHeight = false;
 };

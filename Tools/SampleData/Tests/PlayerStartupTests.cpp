@@ -252,7 +252,7 @@ const SeamRow kSetterRows[] = {
     {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},
     {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
     // UI kit
-    {"SetDynamicFontSource", [] { return uikit::GetDynamicFontSource() != nullptr; }, kAbsent, "absent (text, GUI and canvas): the engine's dynamic fonts lay out the UI kit's labels in TrueType fonts"},
+    {"SetDynamicFontSource", [] { return uikit::GetDynamicFontSource() != nullptr; }, kInstalled, "UI kit start-up (Platform/UiKit): the engine's fonts (Runtime/Text) lay out the kit's labels in TrueType fonts, their glyphs in the dynamic font texture"},
 };
 
 struct LoopSlotRow
