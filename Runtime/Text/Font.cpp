@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FontSystem.h"
 #include "Runtime/Text/GlyphRaster.h"
+#include "Runtime/Text/TextMeshCache.h"
 
 namespace
 {
@@ -417,5 +418,6 @@ void RefreshAllTextMeshes()
 
 void RegisterTextClasses()
 {
+    InstallTextMeshCacheServices();
     RegisterClassCallbacksOf<Font>(&InitFontSystem, nullptr, &CleanupFontSystem);
 }

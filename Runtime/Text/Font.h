@@ -214,5 +214,6 @@ using TextMeshRefreshFunction = void (*)(Object& textMesh);
 void SetTextMeshRefreshFunction(TextMeshRefreshFunction refresh);
 TextMeshRefreshFunction GetTextMeshRefreshFunction();
 
-// Registers the Font class with the font system's start-up and clean-up as its class callbacks.
+// Registers the Font class with the font system's start-up and clean-up as its class callbacks, and
+// installs the player's text services (the text-mesh cache's aging and flush).
 void RegisterTextClasses();
