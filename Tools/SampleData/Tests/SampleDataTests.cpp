@@ -787,8 +787,9 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
     int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    // The objects include the built-in error shader, loaded at start-up.
-    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 24 objects, 2 collisions, 2 "
+    // The objects include the built-in error shader, loaded at start-up, and the built-in font with its
+    // texture, which the start-up hands to the installed text services.
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 26 objects, 2 collisions, 2 "
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;
