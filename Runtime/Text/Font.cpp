@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FontSystem.h"
 #include "Runtime/Text/GlyphRaster.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshCache.h"
 
 namespace
@@ -420,4 +421,5 @@ void RegisterTextClasses()
 {
     InstallTextMeshCacheServices();
     RegisterClassCallbacksOf<Font>(&InitFontSystem, nullptr, &CleanupFontSystem);
+    RegisterClassCallbacksOf<TextMesh>(&TextMesh::InitializeClass, nullptr, &TextMesh::CleanupClass);
 }

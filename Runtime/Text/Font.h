@@ -215,5 +215,5 @@ void SetTextMeshRefreshFunction(TextMeshRefreshFunction refresh);
 TextMeshRefreshFunction GetTextMeshRefreshFunction();
 
 // Registers the Font class with the font system's start-up and clean-up as its class callbacks, and
-// installs the player's text services (the text-mesh cache's aging and flush).
+// installs the player's text services (the text-mesh cache's aging and flush); TextMesh joins it.
 void RegisterTextClasses();
