@@ -247,7 +247,7 @@ const SeamRow kSetterRows[] = {
     {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
     {"SetGlyphRenderFunction", nullptr, kDefault, "the font's own rasteriser; tests pack exact cells with theirs"},
     {"SetFontTextureRebuiltListener", nullptr, kDefault, "none: the scripts' callback is the font's own; tests and tools listen"},
-    {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kAbsent, "text mesh (Runtime/Text)"},
+    {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kInstalled, "text mesh (Runtime/Text): installed with the TextMesh class; every loaded text mesh rebuilds when a font's glyphs do"},
     {"SetFontShellServices", [] { return GetFontShellServices().lookupCatalogue != nullptr; }, kInstalled, "engine interface: the shell's font folders and fallback names, the system font catalogue"},
     {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() != nullptr; }, kAbsent, "audio and video (webcam texture)"},
     // Host
