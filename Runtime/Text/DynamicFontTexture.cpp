@@ -354,7 +354,9 @@ bool Font::RequestCharactersInTexture(const uint16_t* text, int length, int32_t 
 {
     if (!IsDynamic())
         return true;
-    if (static_cast<Texture*>(m_Texture) == nullptr && !ResetDynamicTexture())
+    // A glyph set made before the graphics device existed never reached it: it is made again on the device.
+    const Texture2D* current = dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture));
+    if ((current == nullptr || (!current->IsUploaded() && IsGfxDevicePresent())) && !ResetDynamicTexture())
         return false;
 
     std::vector<uint16_t> characters;

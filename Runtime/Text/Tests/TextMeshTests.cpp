@@ -124,6 +124,13 @@ TEST_F(TextMeshTest, OneLayoutPixelIsThePixelScaleTimesTheCharacterSize)
     Mesh* mesh = textMesh.GetMesh();
     std::vector<Vector3f> positions(mesh->GetVertexCount());
     mesh->GetVertices(positions.data());
+    // The texture coordinates are the glyph record's.
+    std::vector<Vector2f> uvs(mesh->GetVertexCount());
+    mesh->GetUv(0, uvs.data());
+    EXPECT_EQ(uvs[3].x, 97.0f / 128.0f);
+    EXPECT_EQ(uvs[3].y, 0.5f);
+    EXPECT_EQ(uvs[1].x, 97.0f / 128.0f + 1.0f / 64.0f);
+    EXPECT_EQ(uvs[1].y, 0.5f - 1.0f / 32.0f);
     // 'a' spans layout x 0..5 and y 1..9: world x 0..0.5, y -0.1..-0.9 (y up).
     EXPECT_NEAR(positions[0].x, 0.0f, 1e-6f);
     EXPECT_NEAR(positions[0].y, -0.1f, 1e-6f);
