@@ -62,6 +62,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ScriptFieldImage.h"
 #include "Tools/Fuzz/UiKitRuntime.h"
@@ -707,6 +708,27 @@ bool WriteScenes(const std::string& root)
         child.GetTransform().SetParent(&crate.GetTransform());
         AddTo<CircleCollider2D>(child)->SetIsTrigger(true);
         seeds.Add("bodies-colliders-joints", SceneFile({&ground, &crate, &ball, &wedge, &ramp}));
+        fuzz::ResetObjects();
+    }
+    {
+        // A text mesh: plain, with sizes that are no numbers, and with a text of a mebibyte.
+        GameObject& title = MakeSceneObject("title", Vector3f(0.0f, 1.0f, 0.0f));
+        if (auto* text = AddTo<TextMesh>(title))
+        {
+            text->m_Text = "Kavra <b>GP</b>\n<size=30>lap</size>\t1";
+            text->m_Anchor = 4;
+            seeds.Add("text-mesh", SceneFile({&title}));
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            text->m_CharacterSize = nan;
+            text->m_LineSpacing = nan;
+            text->m_TabSize = nan;
+            text->m_OffsetZ = nan;
+            text->m_FontSize = -2147483647 - 1;
+            regressions.Add("regression-text-mesh-nan-sizes", SceneFile({&title}));
+            text->m_CharacterSize = 1.0f;
+            text->m_Text = std::string(size_t(1) << 20, 'x');
+            regressions.Add("regression-text-mesh-1mib-text", SceneFile({&title}));
+        }
         fuzz::ResetObjects();
     }
     // The faults these inputs provoked: the mass rule's endless loop (a collider centred 1e30 from its
