@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/Tests/TestFonts.h"
 #include "Runtime/Text/TextMeshCache.h"
 
 namespace
@@ -31,20 +32,7 @@ struct Engine
         RegisterTextClasses();
         RunClassRegisterCallbacks();
         RunClassInitializeCallbacks();
-        font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->m_FontSize = 10;
-        font->m_LineSpacing = 12.0f;
-        for (uint32_t c = 32; c < 128; ++c)
-        {
-            CharacterInfo info;
-            info.index = c;
-            info.uv = Rectf{float(c) / 128.0f, 0.5f, 1.0f / 64.0f, -1.0f / 32.0f};
-            info.vert = Rectf{0.0f, -1.0f, 5.0f, -8.0f};
-            info.width = 6.0f;
-            font->m_CharacterRects.push_back(info);
-        }
-        font->RebuildCharacterLookup();
+        font = texttest::MakeBitmapTestFont();
     }
     ~Engine()
     {

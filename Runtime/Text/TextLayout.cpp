@@ -464,16 +464,7 @@ bool TextLayout::AddTab(int32_t index)
         return true;
     }
     // The tab ends the line.
-    WriteZeroQuad(Vector3f(m_PenX, m_PenY, m_PenZ));
-    Align(m_LineStart, index, m_LineWidth);
-    const float d = BaselineOffset(m_CurrentLineHeight);
-    if (d != 0.0f)
-        Shift(m_LineStart, index, 0.0f, d);
-    m_LineStarts.push_back(m_LineStart);
-    m_LineHeights.push_back(m_CurrentLineHeight);
-    m_TextWidth = std::max(m_TextWidth, m_LineWidth);
-    m_PenY += m_CurrentLineHeight;
-    if (!FitsHeight(m_PenY + m_CharacterHeights[size_t(index)]))
+    if (!EndLine(index))
     {
         m_Fits = false;
         if (!m_AllowOverflow)
@@ -483,7 +474,7 @@ bool TextLayout::AddTab(int32_t index)
     return true;
 }
 
-bool TextLayout::NewLine(int32_t index)
+bool TextLayout::EndLine(int32_t index)
 {
     WriteZeroQuad(Vector3f(m_PenX, m_PenY, m_PenZ));
     m_Advances[size_t(index)] = 0.0f;
@@ -495,7 +486,12 @@ bool TextLayout::NewLine(int32_t index)
     m_LineHeights.push_back(m_CurrentLineHeight);
     m_TextWidth = std::max(m_TextWidth, m_LineWidth);
     m_PenY += m_CurrentLineHeight;
-    const bool nextFits = FitsHeight(m_PenY + m_CharacterHeights[size_t(index)]);
+    return FitsHeight(m_PenY + m_CharacterHeights[size_t(index)]);
+}
+
+bool TextLayout::NewLine(int32_t index)
+{
+    const bool nextFits = EndLine(index);
     if (!nextFits && !m_AllowOverflow)
         return false;
     ResetLine(index);

@@ -80,6 +80,9 @@ private:
     void AddSpace(int32_t index);
     bool AddTab(int32_t index);
     bool NewLine(int32_t index);
+    // The line ends at index (its zero-sized quad, alignment, baseline, line arrays, pen y); whether the
+    // next line fits.
+    bool EndLine(int32_t index);
     // The line state after a finished line.
     void ResetLine(int32_t index);
     void WriteZeroQuad(const Vector3f& at);

@@ -23,6 +23,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/RichText.h"
+#include "Runtime/Text/Tests/TestFonts.h"
 #include "Runtime/Text/TextLayout.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
@@ -48,23 +49,9 @@ Font* NewFont()
 
 Font* NewBitmapFont()
 {
-    Font* font = NewFont();
-    if (font == nullptr)
-        return nullptr;
-    font->m_FontSize = 10;
-    font->m_Ascent = 8.0f;
-    font->m_LineSpacing = 12.0f;
-    for (uint32_t c = 32; c < 128; ++c)
-    {
-        CharacterInfo info;
-        info.index = c;
-        info.uv = Rectf{float(c) / 128.0f, 0.5f, 1.0f / 64.0f, -1.0f / 32.0f};
-        info.vert = Rectf{0.0f, -1.0f, 5.0f, -8.0f};
-        info.width = c == 'W' ? 9.0f : 6.0f;
-        font->m_CharacterRects.push_back(info);
-    }
-    font->m_KerningValues = {{{'A', 'V'}, -2.0f}, {{'T', 'o'}, -1.0f}};
-    font->RebuildCharacterLookup();
+    Font* font = texttest::MakeBitmapTestFont();
+    if (font != nullptr)
+        font->m_KerningValues = {{{'A', 'V'}, -2.0f}, {{'T', 'o'}, -1.0f}};
     return font;
 }
 

@@ -374,7 +374,7 @@ TEST_F(DynamicFontTexture, WithoutATextureNothingIsMadeABitmapFontHasItAll)
     Font* bitmap = NewBitmapFont();
     EXPECT_TRUE(Request(*bitmap, "abc"));
     EXPECT_TRUE(bitmap->ResetDynamicTexture());
-    EXPECT_EQ(bitmap->m_CharacterRects.size(), 53u);
+    EXPECT_EQ(bitmap->m_CharacterRects.size(), 95u);
 }
 
 TEST_F(DynamicFontTexture, RealGlyphsOfTheDejaVuFace)

@@ -122,9 +122,9 @@ TEST_F(TextLayoutTest, ShortTextsInTheThreeAlignments)
         EXPECT_TRUE(SameRect(out.layout->GetBounds(), Rectf{dx, 0.0f, 12.0f, 12.0f}));
         // Colour and UV corners: the first vertex takes (u, v + h), the third (u + w, v).
         const UIVertex* v = &out.vertices[0];
-        EXPECT_EQ(v[0].uv0.x, 97.0f / 256.0f);
+        EXPECT_EQ(v[0].uv0.x, 97.0f / 128.0f);
         EXPECT_EQ(v[0].uv0.y, 0.5f - 1.0f / 32.0f);
-        EXPECT_EQ(v[2].uv0.x, 97.0f / 256.0f + 1.0f / 64.0f);
+        EXPECT_EQ(v[2].uv0.x, 97.0f / 128.0f + 1.0f / 64.0f);
         EXPECT_EQ(v[2].uv0.y, 0.5f);
         EXPECT_EQ(v[3].color.a, 255);
         const std::vector<uint16_t> indices(out.layout->GetIndices(0).begin(), out.layout->GetIndices(0).end());

@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/Tests/TestFonts.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshCache.h"
@@ -40,25 +41,23 @@ protected:
         SetFontTextureRebuiltListener(nullptr);
         cameratest::CameraTest::TearDown();
     }
-    // The bitmap font of the layout tests (advance 6, line height 12) with pixel scale 0.1.
-    Font* BitmapFont()
+    // The shared bitmap font of exact metrics (pixel scale 0.1).
+    Font* BitmapFont() { return texttest::MakeBitmapTestFont(); }
+    // A dynamic font of size 16 drawn by the exact-cell renderer into a texture of its own.
+    Font* ExactDynamicFont()
     {
-        auto* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlyphRenderFunction(&texttest::RenderExactGlyph);
+        GetGraphicsCaps().maxTextureSize = 4096;
+        auto* font =
+            static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
         font->Reset();
-        font->m_FontSize = 10;
-        font->m_Ascent = 8.0f;
-        font->m_LineSpacing = 12.0f;
-        font->m_PixelScale = 0.1f;
-        for (uint32_t c = 32; c < 128; ++c)
-        {
-            CharacterInfo info;
-            info.index = c;
-            info.uv = Rectf{float(c) / 128.0f, 0.5f, 1.0f / 64.0f, -1.0f / 32.0f};
-            info.vert = Rectf{0.0f, -1.0f, 5.0f, -8.0f};
-            info.width = 6.0f;
-            font->m_CharacterRects.push_back(info);
-        }
-        font->RebuildCharacterLookup();
+        font->m_ConvertCase = kDynamicFontConvertCase;
+        font->m_FontNames = {"Exact"};
+        font->m_FontSize = 16;
+        font->m_LineSpacing = 20.0f;
+        font->m_Texture = static_cast<Texture2D*>(
+            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        font->OnAfterLoad(1);
         return font;
     }
     static TextMesh& Make(const char* name, Font* font, const char* text, bool active = true, bool renderer = true)
@@ -184,17 +183,7 @@ TEST_F(TextMeshTest, AComponentAddedLaterAndAnInactiveGameObject)
 
 TEST_F(TextMeshTest, AFontRebuildRebuildsEveryTextMeshInactiveOnesToo)
 {
-    SetGlyphRenderFunction(&texttest::RenderExactGlyph);
-    GetGraphicsCaps().maxTextureSize = 4096;
-    auto* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-    font->Reset();
-    font->m_ConvertCase = kDynamicFontConvertCase;
-    font->m_FontNames = {"Exact"};
-    font->m_FontSize = 16;
-    font->m_LineSpacing = 20.0f;
-    font->m_Texture =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    font->OnAfterLoad(1);
+    Font* font = ExactDynamicFont();
     TextMesh& inactive = Make("Inactive", font, "ab", false);
     EXPECT_EQ(inactive.GetMesh()->GetVertexCount(), 0u);
     std::vector<uint16_t> big;
@@ -254,17 +243,7 @@ TEST_F(TextMeshTest, WithoutAnyFontTheMeshStaysEmpty)
 
 TEST_F(TextMeshTest, ARebuildInsideTheRefreshOfAnotherTellsTheScriptsOnce)
 {
-    SetGlyphRenderFunction(&texttest::RenderExactGlyph);
-    GetGraphicsCaps().maxTextureSize = 4096;
-    auto* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-    font->Reset();
-    font->m_ConvertCase = kDynamicFontConvertCase;
-    font->m_FontNames = {"Exact"};
-    font->m_FontSize = 16;
-    font->m_LineSpacing = 20.0f;
-    font->m_Texture =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    font->OnAfterLoad(1);
+    Font* font = ExactDynamicFont();
     // Sixteen cells of 61 fill the 256 x 256 texture.
     std::vector<uint16_t> upper;
     std::string lower;

@@ -16,6 +16,7 @@
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/FontShellServices.h"
 #include "Runtime/Text/FontSystem.h"
+#include "Runtime/Text/Tests/TestFonts.h"
 #include "Runtime/Text/UTF16String.h"
 
 namespace texttest
@@ -196,31 +197,8 @@ protected:
         font->OnAfterLoad(1);
         return font;
     }
-    // A bitmap font of size 10, ascent 8, line spacing 12: 'a'…'z', 'A'…'Z' and ' ' with advance 6 (' ' 4,
-    // 'W' 9), quads (0, -1, 5, -8) (W 8 wide), UVs (code / 256, 0.5, 1 / 64, -1 / 32).
-    Font* NewBitmapFont()
-    {
-        Font* font = NewFontObject();
-        font->m_FontSize = 10;
-        font->m_Ascent = 8.0f;
-        font->m_LineSpacing = 12.0f;
-        const auto add = [&](uint32_t code, float advance, float width)
-        {
-            CharacterInfo info;
-            info.index = code;
-            info.uv = Rectf{float(code) / 256.0f, 0.5f, 1.0f / 64.0f, -1.0f / 32.0f};
-            info.vert = Rectf{0.0f, -1.0f, width, -8.0f};
-            info.width = advance;
-            font->m_CharacterRects.push_back(info);
-        };
-        for (uint32_t c = 'a'; c <= 'z'; ++c)
-            add(c, 6.0f, 5.0f);
-        for (uint32_t c = 'A'; c <= 'Z'; ++c)
-            add(c, c == 'W' ? 9.0f : 6.0f, c == 'W' ? 8.0f : 5.0f);
-        add(' ', 4.0f, 0.0f);
-        font->RebuildCharacterLookup();
-        return font;
-    }
+    // The shared bitmap font of exact metrics (TestFonts.h).
+    Font* NewBitmapFont() { return MakeBitmapTestFont(); }
     Texture2D& TextureOf(Font& font) { return *dynamic_cast<Texture2D*>(static_cast<Texture*>(font.m_Texture)); }
 
     SubUploadDevice glyphDevice;

@@ -74,6 +74,35 @@ protected:
     {
         return x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
     }
+
+    // Renders the frame: every lit pixel is grey (white text on black) and lies in a glyph box, and every
+    // box has bright pixels.
+    void ExpectGreyTextOnlyInBoxes(const std::vector<pixeltest::PixelRect>& boxes)
+    {
+        RenderFrame();
+        const pixeltest::Image image = ReadBackBuffer();
+        std::vector<int> lit(boxes.size(), 0);
+        int outside = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+            {
+                const uint8_t* p = image.At(x, y);
+                if (p[0] <= 8)
+                    continue;
+                EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << ", " << y << ": white text is not grey";
+                bool any = false;
+                for (size_t b = 0; b < boxes.size(); ++b)
+                    if (Inside(boxes[b], x, y))
+                    {
+                        any = true;
+                        lit[b] += p[0] > 128 ? 1 : 0;
+                    }
+                outside += any ? 0 : 1;
+            }
+        EXPECT_EQ(outside, 0);
+        for (size_t b = 0; b < boxes.size(); ++b)
+            EXPECT_GT(lit[b], 0) << "glyph " << b;
+    }
 };
 
 TEST_F(UiLabelPixels, BakedTextLightsOnlyItsGlyphBoxes)
@@ -86,29 +115,7 @@ TEST_F(UiLabelPixels, BakedTextLightsOnlyItsGlyphBoxes)
     ASSERT_GT(label->GetWidth(), 60);
     const std::vector<pixeltest::PixelRect> boxes = GlyphBoxes(label);
     ASSERT_EQ(boxes.size(), 5u);
-    RenderFrame();
-    const pixeltest::Image image = ReadBackBuffer();
-    std::vector<int> lit(boxes.size(), 0);
-    int outside = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-        {
-            const uint8_t* p = image.At(x, y);
-            if (p[0] <= 8)
-                continue;
-            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << ", " << y << ": white text is grey";
-            bool any = false;
-            for (size_t b = 0; b < boxes.size(); ++b)
-                if (Inside(boxes[b], x, y))
-                {
-                    any = true;
-                    lit[b] += p[0] > 128 ? 1 : 0;
-                }
-            outside += any ? 0 : 1;
-        }
-    EXPECT_EQ(outside, 0);
-    for (size_t b = 0; b < boxes.size(); ++b)
-        EXPECT_GT(lit[b], 0) << "glyph " << b;
+    ExpectGreyTextOnlyInBoxes(boxes);
 }
 
 TEST_F(UiLabelPixels, AColourSpanDrawsInItsColour)
@@ -195,29 +202,7 @@ TEST_F(UiEngineFontPixels, ACyrillicLabelInADynamicFontDrawsWhiteInItsGlyphBoxes
     EXPECT_GT(font->m_CharacterRects.size(), 4u);
     const std::vector<pixeltest::PixelRect> boxes = GlyphBoxes(label);
     ASSERT_EQ(boxes.size(), 5u);
-    RenderFrame();
-    const pixeltest::Image image = ReadBackBuffer();
-    std::vector<int> lit(boxes.size(), 0);
-    int outside = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-        {
-            const uint8_t* p = image.At(x, y);
-            if (p[0] <= 8)
-                continue;
-            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << ", " << y << ": white text is coloured";
-            bool any = false;
-            for (size_t b = 0; b < boxes.size(); ++b)
-                if (Inside(boxes[b], x, y))
-                {
-                    any = true;
-                    lit[b] += p[0] > 128 ? 1 : 0;
-                }
-            outside += any ? 0 : 1;
-        }
-    EXPECT_EQ(outside, 0);
-    for (size_t b = 0; b < boxes.size(); ++b)
-        EXPECT_GT(lit[b], 0) << "glyph " << b;
+    ExpectGreyTextOnlyInBoxes(boxes);
 }
 } // namespace
 } // namespace uikittest
