@@ -8,15 +8,12 @@
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshCache.h"
 #include "Runtime/Text/UTF16String.h"
 
 namespace
 {
-int32_t s_BuiltinFontID = 0;
-
 void OnDidAddComponentHandler(Object* receiver, int, MessageData&)
 {
     static_cast<TextMesh*>(receiver)->SetupMeshRenderer();
@@ -120,14 +117,7 @@ Font* TextMesh::GetFont() const
 {
     if (Font* font = m_Font)
         return font;
-    // The built-in font is fetched once and kept; asked again only while it is missing.
-    if (Font* builtin = dynamic_cast<Font*>(Object::LookupInstanceID(s_BuiltinFontID)))
-        return builtin;
-    ILoadingServices* loading = GetLoadingServices();
-    Font* builtin =
-        dynamic_cast<Font*>(loading != nullptr ? loading->GetBuiltinResource(ClassID::Font, "Arial.ttf") : nullptr);
-    s_BuiltinFontID = builtin != nullptr ? builtin->GetInstanceID() : 0;
-    return builtin;
+    return GetBuiltinTextFont();
 }
 
 void TextMesh::SetupMeshRenderer()

@@ -37,19 +37,6 @@ std::vector<CachedTextMesh*>& Entries()
 TextMeshCache::FrameCountFunction s_FrameCount = nullptr;
 int32_t s_BuiltinFontID = 0;
 
-// Fetched once and kept; asked again only while it is missing.
-Font* BuiltinFont()
-{
-    Font* font = dynamic_cast<Font*>(Object::LookupInstanceID(s_BuiltinFontID));
-    if (font != nullptr)
-        return font;
-    ILoadingServices* loading = GetLoadingServices();
-    Object* builtin = loading != nullptr ? loading->GetBuiltinResource(ClassID::Font, "Arial.ttf") : nullptr;
-    font = dynamic_cast<Font*>(builtin);
-    s_BuiltinFontID = font != nullptr ? font->GetInstanceID() : 0;
-    return font;
-}
-
 bool SameText(const UTF16String& a, const UTF16String& b)
 {
     const int32_t length = a.text != nullptr ? a.length : 0;
@@ -288,7 +275,7 @@ CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int32_t a
                                   float tabSize, float lineSpacing, int32_t style)
 {
     if (font == nullptr)
-        font = BuiltinFont();
+        font = GetBuiltinTextFont();
     if (font == nullptr)
         return nullptr;
     const bool overridden = !font->IsDynamic() && (size != 0 || style != 0);
@@ -334,6 +321,18 @@ CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int32_t a
     entry->Generate(*font);
     Entries().push_back(entry);
     return entry;
+}
+
+Font* GetBuiltinTextFont()
+{
+    Font* font = dynamic_cast<Font*>(Object::LookupInstanceID(s_BuiltinFontID));
+    if (font != nullptr)
+        return font;
+    ILoadingServices* loading = GetLoadingServices();
+    Object* builtin = loading != nullptr ? loading->GetBuiltinResource(ClassID::Font, "Arial.ttf") : nullptr;
+    font = dynamic_cast<Font*>(builtin);
+    s_BuiltinFontID = font != nullptr ? font->GetInstanceID() : 0;
+    return font;
 }
 
 void InstallTextMeshCacheServices()

@@ -75,5 +75,9 @@ CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int32_t a
                                   bool richText, bool pixelCorrect, ColorRGBA32 color, int32_t size, float wrapWidth,
                                   float tabSize, float lineSpacing, int32_t style);
 
+// The built-in "Arial.ttf" font, fetched once and kept (asked again only while it is missing); null
+// without it.
+Font* GetBuiltinTextFont();
+
 // The player's text services: the aging pass and the flush (the GUI's entries do nothing yet).
 void InstallTextMeshCacheServices();
