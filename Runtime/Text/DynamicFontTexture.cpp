@@ -362,6 +362,7 @@ bool Font::RequestCharactersInTexture(const uint16_t* text, int length, int32_t 
     std::vector<uint16_t> characters;
     if (text != nullptr && length > 0)
         characters.assign(text, text + length);
+    const int32_t frame = int32_t(GetPlayerFrameCounter());
     std::vector<int32_t> keepSizes, keepStyles;
     bool keep = false;
     int32_t largest = 0;
@@ -396,7 +397,20 @@ bool Font::RequestCharactersInTexture(const uint16_t* text, int length, int32_t 
                 q = m_FontSize;
             largest = std::max(largest, q);
             const uint16_t c = characters[size_t(i)];
-            if (c <= 31 || HasCharacter(c, q, y))
+            if (c <= 31)
+                continue;
+            // The ASCII table answers most requests at once (as HasCharacter would, marking the use).
+            if (CharacterInfo* ascii = const_cast<CharacterInfo*>(FindAsciiRecord(c, q, y)); ascii != nullptr)
+            {
+                if (ascii->width != 0.0f)
+                {
+                    ascii->lastUsedInFrame = frame;
+                    if (ascii->rectIndex < m_CharacterRects.size())
+                        m_CharacterRects[ascii->rectIndex].lastUsedInFrame = frame;
+                    continue;
+                }
+            }
+            else if (HasCharacter(c, q, y))
                 continue;
             if (PlaceCharacter(c, q, y))
             {

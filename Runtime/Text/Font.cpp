@@ -201,8 +201,8 @@ void Font::GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Re
     flipped = found != nullptr && found->flipped;
 }
 
-void Font::GetCharacterLayoutInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
-                                  bool& flipped, float& advance)
+void Font::GetCharacterLayoutInfoSlow(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
+                                      bool& flipped, float& advance)
 {
     const CharacterInfo* found = FindRecord(code, size, style, false);
     if (found == nullptr)

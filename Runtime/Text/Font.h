@@ -97,9 +97,30 @@ class Font : public NamedObject
                                 bool& flipped);
     // The record's width × m_Kerning, 0 without a record.
     float GetCharacterWidth(uint32_t code, int32_t size, int32_t style);
-    // GetCharacterRenderInfo and GetCharacterWidth from one look-up.
+    // GetCharacterRenderInfo and GetCharacterWidth from one look-up (inline for the ASCII table).
     void GetCharacterLayoutInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv, bool& flipped,
-                                float& advance);
+                                float& advance)
+    {
+        if (const CharacterInfo* ascii = FindAsciiRecord(code, size, style))
+        {
+            vert = ascii->vert;
+            uv = ascii->uv;
+            flipped = ascii->flipped;
+            advance = ascii->width * m_Kerning;
+            return;
+        }
+        GetCharacterLayoutInfoSlow(code, size, style, vert, uv, flipped, advance);
+    }
+    // The ASCII table's record of a code at the font's own size and style 0 (what every look-up of it
+    // finds); null where that table does not answer (other sizes and styles, case conversion, codes
+    // beyond it).
+    const CharacterInfo* FindAsciiRecord(uint32_t code, int32_t size, int32_t style) const
+    {
+        if (style != 0 || (size != 0 && size != m_FontSize) || m_ConvertCase == 1 || m_ConvertCase == 2)
+            return nullptr;
+        const uint32_t index = code - uint32_t(m_AsciiStartOffset);
+        return index < 256 ? &m_AsciiLookup[index] : nullptr;
+    }
     float GetLineSpacing(int32_t size) const;
     float GetSizeForLineHeight(float height) const;
 
@@ -191,6 +212,8 @@ class Font : public NamedObject
     FontFaceCache m_FaceCache;
 
 private:
+    void GetCharacterLayoutInfoSlow(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
+                                    bool& flipped, float& advance);
     // Size and style after normalisation (logs the bitmap-font override error).
     void NormalizeSizeAndStyle(int32_t& size, int32_t& style) const;
     const CharacterInfo* FindRecord(uint32_t code, int32_t size, int32_t style, bool requireWidth);
