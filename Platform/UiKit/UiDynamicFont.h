@@ -14,7 +14,8 @@ namespace uikit
 {
 // One glyph of a run: its box from the pen in pixels (offset x to the right, offset y down from the
 // line's top), its advance and its texture coordinates in the font's texture (v upward). present false:
-// the font has no glyph for the code point (no quad, no advance).
+// the font has no glyph for the code point (no quad, no advance). rotated: the texture holds the glyph a
+// quarter turn round: u runs up the quad, v across it (see UiMesh::AddRotatedQuad).
 struct DynamicGlyph
 {
     uint32_t codePoint = 0;
@@ -22,6 +23,7 @@ struct DynamicGlyph
     float offsetX = 0, offsetY = 0, width = 0, height = 0;
     float advance = 0;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    bool rotated = false;
 };
 
 // A laid-out run: one glyph per code point asked for, in order, the line metrics in pixels and the

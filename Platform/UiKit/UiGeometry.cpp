@@ -78,16 +78,26 @@ float ClampUnit(float value)
     return value < 1.0f ? value : 1.0f;
 }
 
-void UiMesh::AddQuad(const UiRect& rect, const UiRect& uv)
+void UiMesh::AddQuadCorners(const UiRect& rect, const float (&uv)[4][2])
 {
     const uint16_t base = uint16_t(vertices.size());
-    vertices.push_back({rect.x0, rect.y0, 0.0f, 0u, uv.x0, uv.y0});
-    vertices.push_back({rect.x0, rect.y1, 0.0f, 0u, uv.x0, uv.y1});
-    vertices.push_back({rect.x1, rect.y1, 0.0f, 0u, uv.x1, uv.y1});
-    vertices.push_back({rect.x1, rect.y0, 0.0f, 0u, uv.x1, uv.y0});
+    vertices.push_back({rect.x0, rect.y0, 0.0f, 0u, uv[0][0], uv[0][1]});
+    vertices.push_back({rect.x0, rect.y1, 0.0f, 0u, uv[1][0], uv[1][1]});
+    vertices.push_back({rect.x1, rect.y1, 0.0f, 0u, uv[2][0], uv[2][1]});
+    vertices.push_back({rect.x1, rect.y0, 0.0f, 0u, uv[3][0], uv[3][1]});
     const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
                               base, uint16_t(base + 2), uint16_t(base + 3)};
     indices.insert(indices.end(), quad, quad + 6);
+}
+
+void UiMesh::AddQuad(const UiRect& rect, const UiRect& uv)
+{
+    AddQuadCorners(rect, {{uv.x0, uv.y0}, {uv.x0, uv.y1}, {uv.x1, uv.y1}, {uv.x1, uv.y0}});
+}
+
+void UiMesh::AddRotatedQuad(const UiRect& rect, const UiRect& uv)
+{
+    AddQuadCorners(rect, {{uv.x0, uv.y0}, {uv.x1, uv.y0}, {uv.x1, uv.y1}, {uv.x0, uv.y1}});
 }
 
 void UiMesh::AddPolygon(const float (*points)[2], int count, const UiRect& rect, const UiRect& uv)

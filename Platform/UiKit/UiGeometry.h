@@ -50,6 +50,11 @@ struct UiMesh
     }
     // A quad over the rectangle with the uv rectangle (colour 0; set when placed).
     void AddQuad(const UiRect& rect, const UiRect& uv);
+    // The same corners with the picture a quarter turn round: u runs up the quad (uv.x0 at the bottom),
+    // v across it (uv.y0 at the left).
+    void AddRotatedQuad(const UiRect& rect, const UiRect& uv);
+    // Corners bottom left, top left, top right, bottom right, each with its own (u, v).
+    void AddQuadCorners(const UiRect& rect, const float (&uv)[4][2]);
     // A convex polygon of (x, y) points as a fan; the uv of each point maps linearly from rect to uv.
     void AddPolygon(const float (*points)[2], int count, const UiRect& rect, const UiRect& uv);
 };

@@ -22,6 +22,8 @@ inline constexpr int kUiRenderQueue = 4000;
 // renderer to the render manager; the event camera's state of an earlier start is forgotten. Called by the
 // player's start-up; idempotent.
 void InstallUiKit();
+// Makes the engine's fonts the source of labels in TrueType fonts (InstallUiKit does it).
+void InstallEngineFontSource();
 // Builds the shader and adds the renderer now (what InstallUiKit does once graphics are up); true when
 // both are in place.
 bool StartUiKitRenderer();

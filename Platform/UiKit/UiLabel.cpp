@@ -118,7 +118,7 @@ bool BuildDynamicTable(UILabel* label, LabelRecord& record)
         if (glyph.present)
             table.glyphs[glyph.codePoint] = {glyph.offsetX, glyph.offsetY, glyph.width, glyph.height,
                                              glyph.advance, glyph.u0,      glyph.v0,    glyph.u1,
-                                             glyph.v1};
+                                             glyph.v1,      glyph.rotated};
     table.Seal();
     record.textureID = run.textureID;
     return true;
@@ -571,7 +571,8 @@ void BuildLabelGeometry(UILabel* label, UiMesh& mesh, int& textureID)
     mesh.vertices.reserve(expected * 4);
     mesh.indices.reserve(expected * 6);
     mesh.tints.reserve(expected * 4);
-    auto addQuad = [&](float x0, float y0, float x1, float y1, const UiRect& uv, const TextColor& color)
+    auto addQuad = [&](float x0, float y0, float x1, float y1, const UiRect& uv, const TextColor& color,
+                       bool rotated = false)
     {
         if (quads >= kMaxLabelQuads)
         {
@@ -579,7 +580,10 @@ void BuildLabelGeometry(UILabel* label, UiMesh& mesh, int& textureID)
             return;
         }
         ++quads;
-        mesh.AddQuad({ox + x0, oy + y0, ox + x1, oy + y1}, uv);
+        if (rotated)
+            mesh.AddRotatedQuad({ox + x0, oy + y0, ox + x1, oy + y1}, uv);
+        else
+            mesh.AddQuad({ox + x0, oy + y0, ox + x1, oy + y1}, uv);
         const TextColor b = color * bottom, t = color * top;
         mesh.tints.push_back({b.r, b.g, b.b, b.a});
         mesh.tints.push_back({t.r, t.g, t.b, t.a});
@@ -589,7 +593,7 @@ void BuildLabelGeometry(UILabel* label, UiMesh& mesh, int& textureID)
     for (const LaidChar& cell : layout.chars)
         if (cell.hasQuad)
             addQuad(cell.x0, cell.y0, cell.x1, cell.y1, {cell.u0, cell.v0, cell.u1, cell.v1},
-                    record->text.chars[size_t(cell.charIndex)].color);
+                    record->text.chars[size_t(cell.charIndex)].color, cell.rotated);
     if (record->hasSolid)
     {
         // Underline and strike: one quad over each run of marked characters of one line and colour.

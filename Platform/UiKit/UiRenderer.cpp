@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -30,7 +31,8 @@ void ClipToPixels(const ::Camera& camera, UIPanel* panel, const PanelDraw& draw,
 
 namespace
 {
-// Texture times vertex colour, alpha blended, no depth, both faces.
+// Texture times vertex colour, alpha blended, no depth, both faces. An alpha-only texture (a dynamic
+// font's) is white with its alpha: _AlphaOnly 1 takes the colour from the vertices alone.
 const char* const kProgram =
     "#ifdef VERTEX\n"
     "attribute vec4 _glesVertex;\n"
@@ -44,15 +46,18 @@ const char* const kProgram =
     "#endif\n"
     "#ifdef FRAGMENT\n"
     "uniform sampler2D _MainTex;\n"
+    "uniform lowp float _AlphaOnly;\n"
     "varying lowp vec4 xlv_COLOR;\n"
     "varying mediump vec2 xlv_TEXCOORD0;\n"
-    "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n"
+    "void main() { lowp vec4 t = texture2D(_MainTex, xlv_TEXCOORD0); "
+    "gl_FragColor = vec4(mix(t.rgb, vec3(1.0), _AlphaOnly), t.a) * xlv_COLOR; }\n"
     "#endif\n";
 
 std::string ShaderText()
 {
     const std::string program = kProgram;
-    return "Shader \"Hidden/KavraUiKit\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } "
+    return "Shader \"Hidden/KavraUiKit\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} "
+           "_AlphaOnly (\"Alpha only\", Float) = 0 } "
            "SubShader { "
            "Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off ZTest Always Blend SrcAlpha "
            "OneMinusSrcAlpha Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" +
@@ -113,6 +118,7 @@ struct DrawContext
     Shader* shader;
     GfxDevice* device;
     ShaderPropertyNameID mainTex;
+    ShaderPropertyNameID alphaOnly;
 };
 
 void DrawPanel(UIPanel* panel, PanelDraw& draw, void* raw)
@@ -144,6 +150,8 @@ void DrawPanel(UIPanel* panel, PanelDraw& draw, void* raw)
         if (texture == nullptr)
             continue;
         ctx.material->SetTexture(ctx.mainTex, texture);
+        const auto* image = dynamic_cast<const Texture2D*>(texture);
+        ctx.material->SetFloat(ctx.alphaOnly, image != nullptr && image->GetTextureFormat() == kTexFormatAlpha8 ? 1.0f : 0.0f);
         const VertexChannelBindings* channels =
             ctx.material->SetPassWithShader(0, ctx.shader, ctx.shader->GetActiveSubShaderIndex());
         if (channels == nullptr)
@@ -181,7 +189,8 @@ void UiKitRenderer::RenderRenderable(const CullResults& cullResults)
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     // Looked up per pass: the property name table starts again with the engine.
-    DrawContext context{camera, material, GetUiKitShader(), &device, ShaderPropertyName::Init("_MainTex")};
+    DrawContext context{camera, material, GetUiKitShader(), &device, ShaderPropertyName::Init("_MainTex"),
+                        ShaderPropertyName::Init("_AlphaOnly")};
     ForEachDrawnPanel(*camera, &DrawPanel, &context);
     device.SetWorldMatrix(savedWorld);
 }
@@ -206,6 +215,7 @@ void InstallUiKit()
 {
     HandOverUiKitImage();
     ResetEventState();
+    InstallEngineFontSource();
     CallbackArray& graphicsReady = GetGlobalCallbacks().afterEngineGraphicsInitialized();
     graphicsReady.Unregister(&StartOnGraphics);
     graphicsReady.Register(&StartOnGraphics);

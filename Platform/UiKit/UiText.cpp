@@ -379,6 +379,7 @@ int32_t LayoutPass(const MarkedText& text, const GlyphTable& table, const Layout
             cell.v0 = glyph->v0;
             cell.u1 = glyph->u1;
             cell.v1 = glyph->v1;
+            cell.rotated = glyph->rotated;
         }
         pen += advance + spacingX;
         previous = c;

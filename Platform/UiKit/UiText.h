@@ -31,6 +31,7 @@ struct TextGlyph
     float offsetX = 0, offsetY = 0, width = 0, height = 0;
     float advance = 0;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    bool rotated = false; // stored a quarter turn round (see DynamicGlyph)
 };
 
 // What layout needs of a font: glyphs by code point, kerning pairs, line metrics.
@@ -131,6 +132,7 @@ struct LaidChar
     bool hasQuad = false;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // quad in layout space (y0 bottom)
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    bool rotated = false;
 };
 
 struct TextLayout

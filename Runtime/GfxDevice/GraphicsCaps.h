@@ -46,7 +46,9 @@ struct GfxDeviceCaps
     bool shaderFlags[3]{};
     bool hasBlendMinMax{};
     bool imageFlag{};
-    bool flag1{};
+    // Font textures stay readable: glyphs are written into the CPU copy and the texture is uploaded
+    // whole; when clear, each glyph goes to the device as a sub-rectangle.
+    bool fontTexturesReadable{};
     bool renderTextureFlag{};
     bool supportsTextureFormat[kTextureFormatCount]{};
     bool supportsRenderTextureFormat[kRenderTextureFormatCount]{};

@@ -18,10 +18,13 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FontSystem.h"
 #include "Runtime/Text/GlyphRaster.h"
+#include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/TextMeshCache.h"
 
 namespace
 {
 TextMeshRefreshFunction s_TextMeshRefresh = nullptr;
+FontTextureRebuiltListener s_RebuiltListener = nullptr;
 
 bool KeyLess(const CharacterInfo& a, uint32_t index, int32_t size, int32_t style)
 {
@@ -57,7 +60,10 @@ template <class TransferFunction> void CharacterInfo::Transfer(TransferFunction&
     transfer.Align();
 }
 
-Font::Font(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode), m_AsciiLookup(256) {}
+Font::Font(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label, mode), m_AsciiLookup(256)
+{
+    ResetPacking();
+}
 
 Font::~Font() = default;
 
@@ -172,7 +178,10 @@ bool Font::HasCharacter(uint32_t code, int32_t size, int32_t style)
     const CharacterInfo* found = FindRecord(code, size, style, true);
     if (found == nullptr)
         return false;
-    const_cast<CharacterInfo*>(found)->lastUsedInFrame = int32_t(GetPlayerFrameCounter());
+    const int32_t frame = int32_t(GetPlayerFrameCounter());
+    const_cast<CharacterInfo*>(found)->lastUsedInFrame = frame;
+    if (found->rectIndex < m_CharacterRects.size())
+        m_CharacterRects[found->rectIndex].lastUsedInFrame = frame;
     return true;
 }
 
@@ -190,6 +199,23 @@ void Font::GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Re
     vert = found != nullptr ? found->vert : Rectf{0.0f, 0.0f, 0.0f, 0.0f};
     uv = found != nullptr ? found->uv : Rectf{0.0f, 0.0f, 0.0f, 0.0f};
     flipped = found != nullptr && found->flipped;
+}
+
+void Font::GetCharacterLayoutInfoSlow(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
+                                      bool& flipped, float& advance)
+{
+    const CharacterInfo* found = FindRecord(code, size, style, false);
+    if (found == nullptr)
+    {
+        vert = uv = Rectf{0.0f, 0.0f, 0.0f, 0.0f};
+        flipped = false;
+        advance = 0.0f;
+        return;
+    }
+    vert = found->vert;
+    uv = found->uv;
+    flipped = found->flipped;
+    advance = found->width * m_Kerning;
 }
 
 float Font::GetCharacterWidth(uint32_t code, int32_t size, int32_t style)
@@ -234,6 +260,7 @@ void Font::RebuildCharacterLookup()
         CharacterInfo& info = m_CharacterRects[i];
         if (info.index == 0xFFFFFFFFu)
             info.index = uint32_t(i);
+        info.rectIndex = uint32_t(i);
         AddCharacterToLookup(info);
     }
 }
@@ -241,15 +268,8 @@ void Font::RebuildCharacterLookup()
 void Font::AddCharacterInfo(const CharacterInfo& info)
 {
     m_CharacterRects.push_back(info);
-    AddCharacterToLookup(info);
-}
-
-bool Font::ResetDynamicTexture()
-{
-    m_CharacterRects.clear();
-    m_CharacterLookup.clear();
-    m_AsciiLookup.assign(256, CharacterInfo());
-    return true;
+    m_CharacterRects.back().rectIndex = uint32_t(m_CharacterRects.size() - 1);
+    AddCharacterToLookup(m_CharacterRects.back());
 }
 
 void Font::OnAfterLoad(int awakeMode)
@@ -341,6 +361,8 @@ bool Font::RenderGlyphBitmap(uint32_t character, int32_t size, int32_t style, co
 
 void Font::InvokeTextureRebuiltCallback()
 {
+    if (s_RebuiltListener != nullptr)
+        s_RebuiltListener(*this);
     const ScriptingMethod method = GetCommonScriptingClasses().font_InvokeTextureRebuilt_Internal;
     if (method.IsNull())
         return;
@@ -370,10 +392,9 @@ bool Font::GetCharacterInfo(uint32_t code, int32_t size, int32_t style, Characte
     return true;
 }
 
-void Font::RequestCharactersInTexture(const uint16_t* /*text*/, int /*length*/, int32_t /*size*/,
-                                      int32_t /*style*/)
+void SetFontTextureRebuiltListener(FontTextureRebuiltListener listener)
 {
-    // The dynamic texture makes the missing records; until it exists the records present answer.
+    s_RebuiltListener = listener;
 }
 
 void SetTextMeshRefreshFunction(TextMeshRefreshFunction refresh)
@@ -398,5 +419,7 @@ void RefreshAllTextMeshes()
 
 void RegisterTextClasses()
 {
+    InstallTextMeshCacheServices();
     RegisterClassCallbacksOf<Font>(&InitFontSystem, nullptr, &CleanupFontSystem);
+    RegisterClassCallbacksOf<TextMesh>(&TextMesh::InitializeClass, nullptr, &TextMesh::CleanupClass);
 }

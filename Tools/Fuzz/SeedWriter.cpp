@@ -63,6 +63,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ScriptFieldImage.h"
 #include "Tools/Fuzz/UiKitRuntime.h"
@@ -332,6 +333,34 @@ bool WriteFontFiles(const std::string& root)
         noise.push_back(uint8_t(state >> 24));
     }
     seeds.Add("noise", noise);
+    return seeds.Ok();
+}
+
+// Texts of the rich-text target (FuzzRichText.cpp): a settings block (count, flags, size, tab size, then
+// picks of maximum width, maximum height, line spacing and scale) and UTF-16 units, little-endian.
+bool WriteRichTextSeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "rich_text");
+    const auto add = [&](const char* name, std::vector<uint8_t> settings, const std::u16string& text)
+    {
+        Bytes bytes;
+        bytes.push_back(uint8_t(settings.size()));
+        bytes.insert(bytes.end(), settings.begin(), settings.end());
+        for (char16_t unit : text)
+        {
+            bytes.push_back(uint8_t(unit & 0xFF));
+            bytes.push_back(uint8_t(unit >> 8));
+        }
+        seeds.Add(name, bytes);
+    };
+    add("plain", {0, 0, 4, 0, 5, 0, 0}, u"Kavra racing\tlap 1\nbest AV To");
+    add("tags", {1, 0, 4, 5, 5, 0, 0},
+        u"<b>bold</b> <i>it</i> <color=#ff000080>red</color> <size=30>big</size> <material=2>m</material>");
+    add("quad", {1, 20, 4, 6, 5, 0, 0}, u"a<quad material=1 size=20 x=0.5 y=0 width=0.5 height=0.5>b");
+    add("wrapped-centred", {1 | 2 | (1 << 3), 0, 4, 5, 5, 0, 0},
+        u"A line of text that wraps at forty pixels, centred and snapped.");
+    add("right-overflow", {1 | 4 | (2 << 3), 24, 2, 10, 0, 0, 0}, u"one\ntwo\nthree\nfour\nfive six seven");
+    add("bitmap-only", {1 | 0x20, 0, 4, 0, 5, 0, 0}, u"AVATAR To <b>x</b>");
     return seeds.Ok();
 }
 
@@ -726,6 +755,27 @@ bool WriteScenes(const std::string& root)
         child.GetTransform().SetParent(&crate.GetTransform());
         AddTo<CircleCollider2D>(child)->SetIsTrigger(true);
         seeds.Add("bodies-colliders-joints", SceneFile({&ground, &crate, &ball, &wedge, &ramp}));
+        fuzz::ResetObjects();
+    }
+    {
+        // A text mesh: plain, with sizes that are no numbers, and with a text of a mebibyte.
+        GameObject& title = MakeSceneObject("title", Vector3f(0.0f, 1.0f, 0.0f));
+        if (auto* text = AddTo<TextMesh>(title))
+        {
+            text->m_Text = "Kavra <b>GP</b>\n<size=30>lap</size>\t1";
+            text->m_Anchor = 4;
+            seeds.Add("text-mesh", SceneFile({&title}));
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            text->m_CharacterSize = nan;
+            text->m_LineSpacing = nan;
+            text->m_TabSize = nan;
+            text->m_OffsetZ = nan;
+            text->m_FontSize = -2147483647 - 1;
+            regressions.Add("regression-text-mesh-nan-sizes", SceneFile({&title}));
+            text->m_CharacterSize = 1.0f;
+            text->m_Text = std::string(size_t(1) << 20, 'x');
+            regressions.Add("regression-text-mesh-1mib-text", SceneFile({&title}));
+        }
         fuzz::ResetObjects();
     }
     // The faults these inputs provoked: the mass rule's endless loop (a collider centred 1e30 from its
@@ -2425,6 +2475,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteSprites(root) && ok;
     ok = WriteParticleSystems(root) && ok;
     ok = WriteFontFiles(root) && ok;
+    ok = WriteRichTextSeeds(root) && ok;
     ok = WriteAnimationClips(root) && ok;
     ok = WriteComputeShaders(root) && ok;
     ok = WriteLightProbes(root) && ok;

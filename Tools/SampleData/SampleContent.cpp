@@ -64,6 +64,7 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
@@ -432,6 +433,9 @@ void MakeBuiltinFontSet(BuiltinFontSet& set)
     set.material->SetName("Font Material");
     set.material->SetShader(set.shader);
     set.material->SetTexture(ShaderPropertyName::Init("_MainTex"), set.texture);
+    // Stored as the material's saved texture: the player fills the property sheet from it on load.
+    set.material->GetSavedProperties().m_TexEnvs[FastPropertyName{ShaderPropertyName::Init("_MainTex")}].m_Texture =
+        PPtr<Texture>::FromInstanceID(set.texture->GetInstanceID());
     set.font = static_cast<Font*>(enginesetup::MakeInstance(ClassID::Font, "Arial.ttf"));
     set.font->SetName("Arial");
     set.font->m_ConvertCase = kDynamicFontConvertCase;
@@ -902,6 +906,25 @@ void AddGarageView(SampleFile& file)
     AddNodes(file, nodes);
     assets.AddTo(file);
 }
+// The title text mesh: its renderer refers to the built-in font's material, which the player resolves in
+// the built-in resources; the text mesh lays its text out in the built-in font when it wakes.
+void AddTitleText(SampleFile& file)
+{
+    GameObject& node =
+        MakeLitNode(kTitleTextNode, Vector3f(kTitleCentre[0], kTitleCentre[1], kTitleCentre[2]), Vector3f(), "TextMesh");
+    auto* text = static_cast<TextMesh*>(node.FindComponentExactClass(ClassID::TextMesh));
+    text->m_Text = kTitleText;
+    text->m_Anchor = 4;
+    text->m_CharacterSize = kTitleCharacterSize;
+    auto* fontMaterial =
+        static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, "Font Material reference"));
+    file.ReferTo(kBuiltinResourcesReference, fontMaterial->GetInstanceID(), kBuiltinFontMaterialPathID);
+    auto* renderer = static_cast<MeshRenderer*>(node.FindComponentExactClass(ClassID::MeshRenderer));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialAtIndex(fontMaterial->GetInstanceID(), 0);
+    AddNodes(file, {&node});
+}
+
 } // namespace
 
 const LitSceneValues& GetLitSceneValues()
@@ -1137,6 +1160,7 @@ void AddMainData(SampleFile& file)
     AddNodes(file, {&signNode});
     procedural.AddTo(file);
     AddHum(file);
+    AddTitleText(file);
 }
 
 void AddLevel(SampleFile& file, int level)

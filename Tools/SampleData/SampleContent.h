@@ -134,6 +134,17 @@ struct HumValues
 };
 const HumValues& GetHumValues();
 
+// Level 0's title: a TextMesh "Kavra" in the built-in font, anchored at its middle centre above the sign,
+// facing the lit camera, drawn with the built-in font's material.
+inline constexpr const char* kTitleTextNode = "Title";
+inline constexpr const char* kTitleText = "Kavra";
+inline constexpr float kTitleCentre[3] = {0.0f, 3.3f, 1.8f}; // [m]
+inline constexpr float kTitleCharacterSize = 0.3f;
+// Path ID of the built-in font's material in the built-in resources file, and that file's name as levels
+// refer to it.
+inline constexpr int32_t kBuiltinFontMaterialPathID = 10100;
+inline constexpr const char* kBuiltinResourcesReference = "library/kavra default resources";
+
 // The stored fields of the "Race Director"'s RaceDirector.
 struct RaceDirectorValues
 {

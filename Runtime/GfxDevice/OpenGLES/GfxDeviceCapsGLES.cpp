@@ -300,7 +300,7 @@ void InitGfxDeviceCapsGLES20(GfxDeviceCaps& caps)
     caps.shaderFlags[0] = caps.shaderFlags[1] = caps.shaderFlags[2] = true;
     caps.hasBlendMinMax = Ext("GL_EXT_blend_minmax");
     caps.imageFlag = false;
-    caps.flag1 = false;
+    caps.fontTexturesReadable = false;
     caps.renderTextureFlag = true;
 
     bool* formats = caps.supportsTextureFormat;
@@ -407,7 +407,7 @@ void InitGfxDeviceCapsGLES30(GfxDeviceCaps& caps)
     caps.shaderFlags[0] = caps.shaderFlags[1] = caps.shaderFlags[2] = true;
     caps.hasBlendMinMax = true;
     caps.imageFlag = false;
-    caps.flag1 = false;
+    caps.fontTexturesReadable = false;
     caps.renderTextureFlag = false;
 
     bool* formats = caps.supportsTextureFormat;
@@ -494,7 +494,7 @@ void InitGfxDeviceCapsMetal(GfxDeviceCaps& caps, const char* deviceName)
     caps.hasMultiSample = true;
     caps.shaderFlags[0] = caps.shaderFlags[1] = caps.shaderFlags[2] = true;
     caps.hasBlendMinMax = true;
-    caps.flag1 = false;
+    caps.fontTexturesReadable = false;
     caps.renderTextureFlag = true;
     bool* formats = caps.supportsTextureFormat;
     formats[9] = false;

@@ -213,7 +213,7 @@ const SeamRow kSetterRows[] = {
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool, the mesh filters' shared meshes and the per-frame skinning of the visible skinned mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
     {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr && GetSubstanceMaterialHooks()->startComputation == GetProceduralMaterialHooks().startComputation; }, kInstalled, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads"},
-    {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kAbsent, "text, GUI and canvas (Runtime/IMGUI, Runtime/UI)"},
+    {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kInstalled, "text classes (Runtime/Text): the text-mesh cache's aging and flush; the GUI manager, input dispatch, mouse use, repaint and default font do nothing until the GUI layer (Runtime/IMGUI) installs its services, which keep these two"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kAbsent, "particles (Runtime/Particles)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
     {"SetLoadingServices", [] { return GetLoadingServices() != nullptr; }, kInstalled, "player start-up"},
@@ -247,14 +247,16 @@ const SeamRow kSetterRows[] = {
     {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
     {"SetFinalBlitFunction", [] { return GetFinalBlitFunction() != nullptr; }, kAbsent, "image filters' blit (Runtime/Camera: light pre-pass, replacement shaders, image filters and Blit, projectors): until then a lower-resolution target presents its clear"},
     {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
-    {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kAbsent, "text mesh (Runtime/Text)"},
+    {"SetGlyphRenderFunction", nullptr, kDefault, "the font's own rasteriser; tests pack exact cells with theirs"},
+    {"SetFontTextureRebuiltListener", nullptr, kDefault, "none: the scripts' callback is the font's own; tests and tools listen"},
+    {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kInstalled, "text mesh (Runtime/Text): installed with the TextMesh class; every loaded text mesh rebuilds when a font's glyphs do"},
     {"SetFontShellServices", [] { return GetFontShellServices().lookupCatalogue != nullptr; }, kInstalled, "engine interface: the shell's font folders and fallback names, the system font catalogue"},
     {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() != nullptr; }, kAbsent, "audio and video (webcam texture)"},
     // Host
     {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},
     {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
     // UI kit
-    {"SetDynamicFontSource", [] { return uikit::GetDynamicFontSource() != nullptr; }, kAbsent, "absent (text, GUI and canvas): the engine's dynamic fonts lay out the UI kit's labels in TrueType fonts"},
+    {"SetDynamicFontSource", [] { return uikit::GetDynamicFontSource() != nullptr; }, kInstalled, "UI kit start-up (Platform/UiKit): the engine's fonts (Runtime/Text) lay out the kit's labels in TrueType fonts, their glyphs in the dynamic font texture"},
 };
 
 struct LoopSlotRow

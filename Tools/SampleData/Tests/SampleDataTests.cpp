@@ -385,6 +385,14 @@ const char* const kSignShaderLines[] = {
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - All passes removed\n",
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Setting to default shader.\n"};
+// The title text mesh draws with the built-in font's material, whose shader has one GLSL pass: replaced
+// without a GPU.
+const char* const kFontShaderLines[] = {
+    "WARNING: Shader Unsupported: 'GUI/Text Shader' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n",
+    "WARNING: Shader Unsupported: 'GUI/Text Shader' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'GUI/Text Shader' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'GUI/Text Shader' - Setting to default shader.\n"};
 // The lit scene's camera clears through the built-in clear shader, built on its first use.
 const char* const kClearShaderLines[] = {
     "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Pass '' has no shader programs (Fixed-Function "
@@ -423,7 +431,9 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
                                    kLitShaderLines[0],    kLitShaderLines[1],
                                    kLitShaderLines[2],    kSignShaderLines[0],
                                    kSignShaderLines[1],   kSignShaderLines[2],
-                                   kSignShaderLines[3],   kClearShaderLines[0],
+                                   kSignShaderLines[3],   kFontShaderLines[0],
+                                   kFontShaderLines[1],   kFontShaderLines[2],
+                                   kFontShaderLines[3],   kClearShaderLines[0],
                                    kClearShaderLines[1],  kClearShaderLines[2],
                                    kClearShaderLines[3],  "kavra-player: 50 frames, 1 level loaded, "});
 
@@ -787,8 +797,10 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
     int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    // The objects include the built-in error shader, loaded at start-up.
-    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 25 objects, 2 collisions, 2 "
+    // The objects include the built-in error shader, loaded at start-up, the built-in font with its
+    // texture, which the start-up hands to the installed text services, and the font's material and shader
+    // that level 0's title text draws with, and level 0's hum clip.
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 29 objects, 2 collisions, 2 "
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;

@@ -181,6 +181,44 @@ TEST(SampleLitScene, TheSignShowsItsProceduralTextureFromTheFirstFrame)
     }
 }
 
+// The title text mesh draws "Kavra" in the built-in font above the sign: white glyph pixels inside its
+// block, the background between them and around it.
+TEST(SampleLitScene, TheTitleTextMeshShowsItsGlyphsAboveTheSign)
+{
+    const sampledata::LitSceneValues& values = sampledata::GetLitSceneValues();
+    const Rgb background{uint8_t(Channel(values.background[0], 1.0f)), uint8_t(Channel(values.background[1], 1.0f)),
+                         uint8_t(Channel(values.background[2], 1.0f))};
+    for (const char* api : {"gles3", "gles2"})
+    {
+        Capture image;
+        RunAndCapture(api, image, 1);
+        if (HasFatalFailure())
+            return;
+        // The block: about 1.8 m wide and 0.6 m high around its centre (middle-centre anchor).
+        int left = 0, top = 0, right = 0, bottom = 0;
+        const float* c = sampledata::kTitleCentre;
+        Project(c[0] - 1.2f, c[1] + 0.4f, c[2], image, left, top);
+        Project(c[0] + 1.2f, c[1] - 0.4f, c[2], image, right, bottom);
+        int white = 0, clear = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                const Rgb p = image.At(x, y);
+                white += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+                clear += p.r == background.r && p.g == background.g && p.b == background.b ? 1 : 0;
+            }
+        const int area = (right - left) * (bottom - top);
+        EXPECT_GT(white, area / 50) << api;
+        EXPECT_GT(clear, area / 3) << api << ": the glyphs are shapes, not blocks";
+        // Above the block: only the background.
+        for (int x = left; x < right; x += 4)
+        {
+            const Rgb p = image.At(x, std::max(0, top - 10));
+            EXPECT_EQ(p.r, background.r) << api << " " << x;
+        }
+    }
+}
+
 // The ES 2.0 player presents and captures the same scene: the frame is read from the screen's framebuffer
 // as it is shown, not cleared by being bound as the device's back buffer again. Outside the cube's shadow
 // (which the ES 3.0 device draws with its native shadow maps) the pixels agree.

@@ -1,11 +1,16 @@
-// Labels in pixels: text baked from DejaVu Sans drawn white on black, a coloured span, and a gradient's
-// top row.
+// Labels in pixels: text baked from DejaVu Sans drawn white on black, a coloured span, a gradient's top
+// row, and a Cyrillic text in the DejaVu dynamic font through the engine's font source.
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
+#include "Platform/UiKit/UiDynamicFont.h"
 #include "Platform/UiKit/UiKitInternal.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontFaces.h"
 #include "Tools/UiFontBaker/UiFontBaker.h"
 
 namespace uikittest
@@ -69,6 +74,35 @@ protected:
     {
         return x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
     }
+
+    // Renders the frame: every lit pixel is grey (white text on black) and lies in a glyph box, and every
+    // box has bright pixels.
+    void ExpectGreyTextOnlyInBoxes(const std::vector<pixeltest::PixelRect>& boxes)
+    {
+        RenderFrame();
+        const pixeltest::Image image = ReadBackBuffer();
+        std::vector<int> lit(boxes.size(), 0);
+        int outside = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+            {
+                const uint8_t* p = image.At(x, y);
+                if (p[0] <= 8)
+                    continue;
+                EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << ", " << y << ": white text is not grey";
+                bool any = false;
+                for (size_t b = 0; b < boxes.size(); ++b)
+                    if (Inside(boxes[b], x, y))
+                    {
+                        any = true;
+                        lit[b] += p[0] > 128 ? 1 : 0;
+                    }
+                outside += any ? 0 : 1;
+            }
+        EXPECT_EQ(outside, 0);
+        for (size_t b = 0; b < boxes.size(); ++b)
+            EXPECT_GT(lit[b], 0) << "glyph " << b;
+    }
 };
 
 TEST_F(UiLabelPixels, BakedTextLightsOnlyItsGlyphBoxes)
@@ -81,29 +115,7 @@ TEST_F(UiLabelPixels, BakedTextLightsOnlyItsGlyphBoxes)
     ASSERT_GT(label->GetWidth(), 60);
     const std::vector<pixeltest::PixelRect> boxes = GlyphBoxes(label);
     ASSERT_EQ(boxes.size(), 5u);
-    RenderFrame();
-    const pixeltest::Image image = ReadBackBuffer();
-    std::vector<int> lit(boxes.size(), 0);
-    int outside = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-        {
-            const uint8_t* p = image.At(x, y);
-            if (p[0] <= 8)
-                continue;
-            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << ", " << y << ": white text is grey";
-            bool any = false;
-            for (size_t b = 0; b < boxes.size(); ++b)
-                if (Inside(boxes[b], x, y))
-                {
-                    any = true;
-                    lit[b] += p[0] > 128 ? 1 : 0;
-                }
-            outside += any ? 0 : 1;
-        }
-    EXPECT_EQ(outside, 0);
-    for (size_t b = 0; b < boxes.size(); ++b)
-        EXPECT_GT(lit[b], 0) << "glyph " << b;
+    ExpectGreyTextOnlyInBoxes(boxes);
 }
 
 TEST_F(UiLabelPixels, AColourSpanDrawsInItsColour)
@@ -143,6 +155,54 @@ TEST_F(UiLabelPixels, AGradientsTopRowReadsTheTopColour)
     ExpectPixel(image, 32, 61, {255, 128, 0}, 3);
     ExpectPixel(image, 32, 2, {0, 0, 255}, 3);
     ExpectPixel(image, 32, 63, {0, 0, 0}, 1);
+}
+
+// The fonts' classes join the kit's: labels in an engine font draw through the installed source.
+class UiEngineFontPixels : public UiLabelPixels
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        UiLabelPixels::RegisterMoreClasses();
+        RegisterTextClasses();
+    }
+    void TearDown() override
+    {
+        uikit::SetDynamicFontSource(nullptr);
+        UiLabelPixels::TearDown();
+    }
+    Font* DejaVuFont(int32_t size)
+    {
+        auto* font =
+            static_cast<Font*>(::Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+        font->Reset();
+        font->m_ConvertCase = kDynamicFontConvertCase;
+        font->m_FontNames = {"DejaVu Sans"};
+        font->m_FontSize = size;
+        std::ifstream in(kSansPath, std::ios::binary);
+        font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        GetFontFileMetricsAtSize(font->m_FontData, size, font->m_LineSpacing, font->m_Ascent);
+        font->m_Texture = static_cast<Texture2D*>(
+            ::Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        font->OnAfterLoad(1);
+        return font;
+    }
+};
+
+TEST_F(UiEngineFontPixels, ACyrillicLabelInADynamicFontDrawsWhiteInItsGlyphBoxes)
+{
+    uikit::InstallEngineFontSource();
+    root->manualHeight = 128;
+    root->UpdateScale();
+    Font* font = DejaVuFont(32);
+    uikit::UILabel* label =
+        MakeLabel("Race", *panelObject, 0, 0, 10, 10, nullptr, "\xD0\x93\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB0",
+                  uikit::LabelOverflow::ResizeFreely);
+    label->SetTrueTypeFont(Wrap<kavraengine::Object>(*font), 32, 0);
+    EXPECT_GT(font->m_CharacterRects.size(), 4u);
+    const std::vector<pixeltest::PixelRect> boxes = GlyphBoxes(label);
+    ASSERT_EQ(boxes.size(), 5u);
+    ExpectGreyTextOnlyInBoxes(boxes);
 }
 } // namespace
 } // namespace uikittest
