@@ -33,6 +33,16 @@ void Listener_ctor(Listener* self, const Method*)
     ke::ScriptBehaviour::Construct(self);
 }
 
+void Tuned_ctor(Tuned* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(self);
+}
+
+void Dimmer_ctor(Dimmer* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(self);
+}
+
 void Listener_Hit(Listener*, const Method*)
 {
     Record("Hit");
@@ -103,9 +113,24 @@ VANTOR_METHOD("Flag", &Listener_Flag)
 VANTOR_METHOD("Fail", &Listener_Fail)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(Tuned, "Game", "Tuned", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(gain, vantor::kFieldPublic)
+VANTOR_FIELD(lit, vantor::kFieldPublic)
+VANTOR_FIELD(count, vantor::kFieldPublic)
+VANTOR_FIELD(trim, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &Tuned_ctor)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(Dimmer, "Game", "Dimmer", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(steps, vantor::kFieldPublic)
+VANTOR_FIELD(gain, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &Dimmer_ctor)
+VANTOR_CLASS_END()
+
 void RegisterAnimationTestImage()
 {
-    static const vantor::DescribeFn kClasses[] = {&Listener::VantorDescribe};
+    static const vantor::DescribeFn kClasses[] = {&Listener::VantorDescribe, &Tuned::VantorDescribe,
+                                                  &Dimmer::VantorDescribe};
     vantor::RegisterImage("AnimationTest.dll", kClasses);
 }
 } // namespace animationtest

@@ -29,4 +29,22 @@ struct Listener : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(Listener);
 };
+
+// Script fields that curves animate: numbers and bools bind, the rest does not.
+struct Tuned : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(Tuned);
+    float gain;
+    bool lit;
+    int32_t count;
+    float trim;
+};
+
+// A second class with a field of the same name at another place.
+struct Dimmer : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(Dimmer);
+    int32_t steps;
+    float gain;
+};
 } // namespace animationtest

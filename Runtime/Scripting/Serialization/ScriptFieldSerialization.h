@@ -27,7 +27,8 @@ enum SerializationCommandKey : uint16_t
 };
 
 // Transfers the serializable fields of `instance` (an object of `scriptClass`) after a script
-// component's own fields. The type-tree pass needs no instance; the others do nothing without one. A
+// component's own fields. The type-tree pass needs no instance (given one, its nodes of plain number and
+// bool fields carry the fields' addresses); the others do nothing without one. A
 // null class transfers nothing. `cache` may be null: the commands are then built for this call only.
 void TransferScriptInstance(ScriptingObjectPtr instance, ScriptingClassPtr scriptClass,
                             ScriptMethodCache* cache, TypeTreeBuildTransfer& transfer);

@@ -395,11 +395,14 @@ class TypeTreeRunner : public CommandRunner<TypeTreeRunner>
 public:
     explicit TypeTreeRunner(TypeTreeBuildTransfer& transfer) : m_Transfer(transfer) {}
 
-    // Describes from the classes alone: the instance is never read or changed.
-    void OnField(const SerializationCommand& command, ScriptingFieldOwner)
+    // Describes from the classes alone: the instance is never read or changed. With an instance, the nodes
+    // of its plain fields (numbers and bools, also inside nested value and class fields) carry the field's
+    // address, so that curve bindings can reach the value; everything else carries none.
+    void OnField(const SerializationCommand& command, ScriptingFieldOwner owner)
     {
         const ScriptFieldDescriptor& d = command.descriptor;
-        m_Transfer.BeginNode(d.name, d.typeName, nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
+        const void* address = owner.data != nullptr && IsPlainKind(command.kind) ? FieldAddress(owner, d.offset) : nullptr;
+        m_Transfer.BeginNode(d.name, d.typeName, address, static_cast<TransferMetaFlags>(d.metaFlags));
         DescribeValue(m_Transfer, command.kind);
         m_Transfer.EndNode();
         if (IsShortKind(command.kind))
@@ -419,13 +422,14 @@ public:
         if (IsShortKind(d.elementKind))
             m_Transfer.Align();
     }
-    void OnClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner,
+    void OnClassArray(const ScriptFieldDescriptor& d, ScriptingFieldOwner,
                       const SerializationCommand* sub)
     {
         m_Transfer.BeginNode(d.name, d.elementTypeName, nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
         m_Transfer.BeginArrayNode("Array", "Array", nullptr, kMetaNone);
         m_Transfer.BeginNode("data", "Generic Managed", nullptr, kMetaNone);
-        Run(sub, sub + d.subCommandCount, owner);
+        // The element describes every element: no address of its own.
+        Run(sub, sub + d.subCommandCount, ScriptingFieldOwner{nullptr, false});
         m_Transfer.EndNode();
         m_Transfer.EndArrayNode();
         m_Transfer.EndNode();
@@ -433,7 +437,13 @@ public:
     void OnNested(const ScriptFieldDescriptor& d, ScriptingFieldOwner owner, const SerializationCommand* sub)
     {
         m_Transfer.BeginNode(d.name, d.typeName, nullptr, static_cast<TransferMetaFlags>(d.metaFlags));
-        Run(sub, sub + d.subCommandCount, owner);
+        // The nested fields' owner as the write pass finds it: a value held in place, or the object the
+        // field refers to (none while it is null).
+        ScriptingFieldOwner nested{nullptr, false};
+        if (owner.data != nullptr)
+            nested = d.isValueType ? ScriptingFieldOwner{FieldAddress(owner, d.offset), true}
+                                   : ScriptingFieldOwner{ObjectSlot(owner, d), false};
+        Run(sub, sub + d.subCommandCount, nested);
         m_Transfer.EndNode();
     }
     void OnBeforeWrite(const SerializationCommand&, ScriptingFieldOwner) {}
@@ -1029,13 +1039,13 @@ void RunList(ScriptMethodCache* cache, ScriptingClassPtr scriptClass, uint16_t k
 }
 } // namespace
 
-void TransferScriptInstance(ScriptingObjectPtr /*instance*/, ScriptingClassPtr scriptClass,
+void TransferScriptInstance(ScriptingObjectPtr instance, ScriptingClassPtr scriptClass,
                             ScriptMethodCache* cache, TypeTreeBuildTransfer& transfer)
 {
     if (scriptClass == nullptr)
         return;
     TypeTreeRunner runner(transfer);
-    RunList(cache, scriptClass, kSerializationKeyTypeTree, runner, ScriptingFieldOwner{nullptr, false});
+    RunList(cache, scriptClass, kSerializationKeyTypeTree, runner, ScriptingFieldOwner{instance, false});
 }
 
 void TransferScriptInstance(ScriptingObjectPtr instance, ScriptingClassPtr scriptClass,

@@ -285,6 +285,76 @@ TEST_F(ScriptFields, TypeTreeOfEveryConverterRow)
     EXPECT_EQ(ChildNames(root).back(), "settingsList");
 }
 
+// The same nodes as the class alone gives, but for the addresses.
+void ExpectSameTreeShape(const TypeTreeNode& a, const TypeTreeNode& b, const std::string& path)
+{
+    SCOPED_TRACE(path);
+    EXPECT_EQ(a.m_Name, b.m_Name);
+    EXPECT_EQ(a.m_Type, b.m_Type);
+    EXPECT_EQ(a.m_ByteSize, b.m_ByteSize);
+    EXPECT_EQ(a.m_MetaFlag, b.m_MetaFlag);
+    EXPECT_EQ(a.m_Version, b.m_Version);
+    EXPECT_EQ(a.m_IsArray, b.m_IsArray);
+    EXPECT_EQ(a.m_Index, b.m_Index);
+    ASSERT_EQ(a.m_Children.size(), b.m_Children.size());
+    for (auto x = a.m_Children.begin(), y = b.m_Children.begin(); x != a.m_Children.end(); ++x, ++y)
+        ExpectSameTreeShape(*x, *y, path + "." + x->m_Name.c_str());
+}
+
+TEST_F(ScriptFields, AnInstancesTypeTreeCarriesTheAddressesOfItsPlainFields)
+{
+    EveryField* every = New<EveryField>();
+    every->settings = New<Settings>();
+    TypeTreeNode root;
+    {
+        TypeTreeBuildTransfer transfer(root, kTransferNone);
+        transfer.BeginNode("Base", "EveryField", nullptr, kMetaNone);
+        TransferScriptInstance(every, ScriptingObjectGetClass(every), nullptr, transfer);
+        transfer.EndNode();
+    }
+    struct Row
+    {
+        const char* path;
+        const void* address;
+    };
+    const Row rows[] = {
+        {"b", &every->b},
+        {"i32", &every->i32},
+        {"f", &every->f},
+        {"d", &every->d},
+        {"point.x", &every->point.x},
+        {"point.y", &every->point.y},
+        {"settings.level", &every->settings->level},
+        // Texts, references and every array element have no address of their own.
+        {"s", nullptr},
+        {"texture", nullptr},
+        {"ints.Array.data", nullptr},
+        {"points.Array.data.x", nullptr},
+        {"settingsArray.Array.data.label", nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.path);
+        const TypeTreeNode* node = FindTypeTreeNodeByPath(root, row.path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->m_DirectPtr, row.address);
+    }
+    // A null class field describes its fields without addresses.
+    every->settings = nullptr;
+    TypeTreeNode withoutSettings;
+    {
+        TypeTreeBuildTransfer transfer(withoutSettings, kTransferNone);
+        transfer.BeginNode("Base", "EveryField", nullptr, kMetaNone);
+        TransferScriptInstance(every, ScriptingObjectGetClass(every), nullptr, transfer);
+        transfer.EndNode();
+    }
+    EXPECT_EQ(FindTypeTreeNodeByPath(withoutSettings, "settings.level")->m_DirectPtr, nullptr);
+    EXPECT_EQ(FindTypeTreeNodeByPath(withoutSettings, "f")->m_DirectPtr, &every->f);
+    // Otherwise the tree is the class's own.
+    ExpectSameTreeShape(root, BuildTypeTree(ClassOfScript("EveryField")), "Base");
+    ExpectSameTreeShape(withoutSettings, BuildTypeTree(ClassOfScript("EveryField")), "Base");
+}
+
 TEST_F(ScriptFields, FieldRulesDecideWhichFieldsAreStored)
 {
     ScopedLogCapture capture;
