@@ -36,6 +36,7 @@ LAYERS = [
     "Runtime/Shaders",  # shader and material assets
     "Runtime/Camera",  # the rendering pipeline and scene settings
     "Runtime/Physics",  # the 3D physics module over the physics kit; lower layers reach it through IPhysics/IRaycast
+    "Runtime/Audio",  # the audio manager, clips and the audio module over the audio kit; lower layers reach it through IAudio
     "Runtime/Text",  # the operating system's fonts and the FreeType library of the font system
     "Runtime/Animation",  # animation clips and legacy animation
     "Runtime/Scripting/Bindings",  # the internal-call callbacks, which reach every engine layer above

@@ -71,8 +71,9 @@ enum Result : int
     kErrNotReady = 54,            // a user callback has no data yet
 };
 constexpr int kLastKnownResult = 95;
-// "Unknown error." beyond kLastKnownResult and below 0.
-const char* ErrorString(int result);
+// "Unknown error." beyond kLastKnownResult and below 0. (The name is parenthesised so that a function-like
+// macro of the same name in an includer's headers leaves the declaration alone.)
+const char*(ErrorString)(int result);
 
 // Numbers -------------------------------------------------------------------------------------------
 enum Mode : unsigned

@@ -30,6 +30,7 @@
 #include "Runtime/Graphics/MatrixStack.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -260,6 +261,7 @@ void KavraAddModuleClassLists()
     // lists.
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
+    RegisterAudioModule();
     RegisterAnimationModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);

@@ -1,5 +1,6 @@
 #include "Tools/EngineSetup/EngineSetupModules.h"
 
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -10,6 +11,7 @@ void RegisterEveryModule()
 {
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
+    RegisterAudioModule();
     RegisterAllModuleClasses();
 }
 } // namespace enginesetup

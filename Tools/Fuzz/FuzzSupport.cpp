@@ -1,4 +1,5 @@
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Tools/Fuzz/FuzzLoadedFiles.h"
 #include "Tools/Fuzz/FuzzObjects.h"
 
@@ -148,6 +149,11 @@ void StartEngine(void (*registerMore)())
     const char* showLog = std::getenv("KAVRA_FUZZ_LOG");
     if (showLog == nullptr || showLog[0] != '1')
         SetConsolePrintCallback(&DropMessage);
+    // An audio manager an input loads sets the kit up on the capture output: no device is opened and no
+    // mixer thread started.
+    AudioKit::HostAudioChoice audio;
+    audio.output = AudioKit::HostOutput::kCaptureVirtual;
+    AudioKit::SetHostAudioBackend(audio);
     enginesetup::StartObjectModelWithAllClasses(&RegisterModulesAndMore);
     g_BaselineObjects = Object::GetRegisteredObjectCount();
     std::vector<Object*> found;

@@ -14,7 +14,10 @@
 
 #include "Tools/SampleData/SampleContent.h"
 
+#include "Platform/AudioKit/AudioKit.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -31,6 +34,8 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
@@ -908,6 +913,12 @@ const LitSceneValues& GetLitSceneValues()
     return s_Values;
 }
 
+const HumValues& GetHumValues()
+{
+    static const HumValues values = {0.5f, 48000u, {110.0f, 165.0f}, 0.2f};
+    return values;
+}
+
 const SignValues& GetSignValues()
 {
     static const SignValues s_Values = {{0.0f, 2.0f, 1.8f}, "Sample Bricks", "Sample Bricks Diffuse", "bricks", 101,
@@ -1035,6 +1046,58 @@ int32_t SampleFile::Add(Object& object, int32_t pathID)
     return m_LastPathID;
 }
 
+// The hum's clip: a mono 16-bit WAV of two sines (110 Hz and 165 Hz, 0.2 each), 2D, decompressed on load.
+std::vector<uint8_t> HumWav()
+{
+    const HumValues& values = GetHumValues();
+    const uint32_t frames = uint32_t(values.seconds * float(values.rate));
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(uint8_t(value >> (8 * i)));
+    };
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put(36 + frames * 2, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(values.rate, 4);
+    put(values.rate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put(frames * 2, 4);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double t = double(i) / double(values.rate);
+        double sample = 0.0;
+        for (float tone : values.tones)
+            sample += values.amplitude * std::sin(6.283185307179586 * double(tone) * t);
+        put(uint32_t(uint16_t(int16_t(std::lround(sample * 32767.0)))), 2);
+    }
+    return out;
+}
+
+void AddHum(SampleFile& file)
+{
+    auto* clip = static_cast<AudioClip*>(enginesetup::MakeInstance(ClassID::AudioClip, kHumClipName));
+    clip->SetName(kHumClipName);
+    clip->Set3D(false);
+    clip->SetStreamMode(AudioClip::kDecompressOnLoad);
+    clip->SetType(AudioKit::kSoundTypeWAV);
+    const std::vector<uint8_t> wav = HumWav();
+    clip->SetAudioData(wav.data(), wav.size());
+    GameObject& node = MakeLitNode(kHumNode, Vector3f(), Vector3f(), "AudioSource");
+    auto* source = static_cast<AudioSource*>(node.FindComponentExactClass(ClassID::AudioSource));
+    source->SetClip(clip);
+    source->SetLoop(true);
+    source->SetPlayOnAwake(true);
+    AddNodes(file, {&node});
+    file.Add(*clip);
+}
+
 void AddMainData(SampleFile& file)
 {
     for (size_t i = 0; i < s_Shared.scripts.size(); ++i)
@@ -1073,6 +1136,7 @@ void AddMainData(SampleFile& file)
     AddRenderer(signNode, *procedural.mesh, *procedural.material);
     AddNodes(file, {&signNode});
     procedural.AddTo(file);
+    AddHum(file);
 }
 
 void AddLevel(SampleFile& file, int level)

@@ -121,6 +121,19 @@ struct SignValues
 };
 const SignValues& GetSignValues();
 
+// Level 0's hum: a looping 2D audio source with play on awake on the node kHumNode, playing the clip
+// kHumClipName (a WAV of two sines, decompressed on load).
+inline constexpr const char* kHumNode = "Hum";
+inline constexpr const char* kHumClipName = "Sample Hum";
+struct HumValues
+{
+    float seconds;
+    uint32_t rate; // [Hz]
+    float tones[2]; // [Hz]
+    float amplitude;
+};
+const HumValues& GetHumValues();
+
 // The stored fields of the "Race Director"'s RaceDirector.
 struct RaceDirectorValues
 {

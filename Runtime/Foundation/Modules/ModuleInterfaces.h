@@ -167,6 +167,9 @@ public:
     virtual void* GetOrCreateFilterDSP(AudioCustomFilter& /*filter*/) { return nullptr; }
     virtual void* GetFilterDSP(AudioCustomFilter& /*filter*/) { return nullptr; }
     virtual void SetDSPBypass(void* /*dsp*/, bool /*bypass*/) {}
+    // Applies the project's audio settings again (volume, 3D settings; a speaker-mode change rebuilds
+    // the audio system).
+    virtual void ReapplyAudioSettings() {}
 };
 // The 2D physics module as the player loop reaches it: one world step inside each fixed step, and the
 // per-frame pose interpolation after the fixed-step loop; and as the scripting bridge reaches it, the

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+class Object;
 class WebStreamLoader;
 
 // The engine's handle on one URL download, optionally with a POST body and
@@ -79,6 +80,11 @@ public:
     int GetThreadPriority() const { return m_ThreadPriority; }
     int GetReferenceCount() const { return m_RefCount.load(); }
 
+    // The audio clip made from this request (it holds a reference on the request and clears the link
+    // when it goes).
+    void SetAudioClip(Object* clip) { m_AudioClip = clip; }
+    Object* GetAudioClip() const { return m_AudioClip; }
+
 protected:
     WWW(bool cached, uint32_t version, uint32_t crc);
 
@@ -91,6 +97,7 @@ private:
     uint32_t m_Version;
     uint32_t m_CRC;
     int m_ThreadPriority = 2;
+    Object* m_AudioClip = nullptr;
 
 protected:
     std::string m_ResponseHeaders;

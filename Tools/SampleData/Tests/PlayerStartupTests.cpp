@@ -31,6 +31,7 @@
 #include "Platform/UiKit/UiDynamicFont.h"
 #include "Platform/UiKit/UiKit.h"
 #include "Classes/Tests/ShellTestSupport.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
@@ -145,7 +146,7 @@ const SeamRow kSetterRows[] = {
     {"SetIPhysics", [] { return GetIPhysics() != nullptr; }, kInstalled, "3D physics module"},
     {"SetIRaycast", [] { return GetIRaycast() != nullptr; }, kInstalled, "3D physics module"},
     {"SetITerrainManager", [] { return GetITerrainManager() != nullptr; }, kAbsent, "terrain (Runtime/Terrain)"},
-    {"SetIAudio", [] { return GetIAudio() != nullptr; }, kAbsent, "audio (Runtime/Audio)"},
+    {"SetIAudio", [] { return GetIAudio() != nullptr; }, kInstalled, "audio module"},
     {"SetIPhysics2D", [] { return GetIPhysics2D() != nullptr; }, kInstalled, "2D physics module"},
     {"SetIAnimation", [] { return GetIAnimation() != nullptr; }, kAbsent, "legacy animation (Runtime/Animation)"},
     {"SetIAnimationStateNetworkProvider", [] { return GetIAnimationStateNetworkProvider() != nullptr; }, kAbsent, "networking (Runtime/Network)"},
@@ -153,7 +154,7 @@ const SeamRow kSetterRows[] = {
     {"SetLinearRenderingSupportQuery", [] { return GetLinearRenderingSupportQuery() != nullptr; }, kAbsent, "graphics device layer (Runtime/GfxDevice back ends)"},
     {"SetMainInternalCallRegistration", [] { return GetMainInternalCallRegistration() != nullptr; }, kInstalled, "internal-call bindings"},
     {"SetModuleClassCallbacks", nullptr, kDefault, "one entry per class ID, filled by each module's registration"},
-    {"SetAudioModuleFactory", [] { return GetAudioModuleFactory() != nullptr; }, kAbsent, "audio (Runtime/Audio)"},
+    {"SetAudioModuleFactory", [] { return GetAudioModuleFactory() != nullptr; }, kInstalled, "audio module"},
     {"SetSetupCloneScriptFunction", [] { return GetSetupCloneScriptFunction() != nullptr; }, kInstalled, "scripting bridge"},
     {"SetAwakeClonedObjectsFunction", [] { return GetAwakeClonedObjectsFunction() != nullptr; }, kInstalled, "awake-from-load queue"},
     {"SetMonotonicClockSource", nullptr, kDefault, "the host's clock (virtual under --frames)"},
@@ -355,6 +356,10 @@ static_assert(sizeof(ScriptBehaviourServices) == std::size(kBehaviourServiceRows
 struct Snapshot
 {
     bool taken = false;
+    // The bundle's audio manager set the kit up on the host's output (the capture output here).
+    bool audioManagerLoaded = false;
+    int audioOutput = -1;
+    bool audioGroups = false;
     std::map<std::string, bool> setters;
     std::map<int, bool> slots;
     std::map<std::string, bool> behaviourServices;
@@ -423,6 +428,12 @@ void TakeSnapshot()
     if (s_Snapshot.taken)
         return;
     s_Snapshot.taken = true;
+    if (AudioManager* audio = GetAudioManagerPtr())
+    {
+        s_Snapshot.audioManagerLoaded = audio->IsKitInitialized();
+        audio->GetKitSystem()->getOutput(&s_Snapshot.audioOutput);
+        s_Snapshot.audioGroups = audio->GetFXUseVolGroup() != nullptr && audio->GetNoFXUseVolGroup() != nullptr;
+    }
     s_Snapshot.cgProgramRegistered = Object::GetClassInfo(ClassID::CGProgram) != nullptr;
     s_Snapshot.materialRegistered = Object::GetClassInfo(ClassID::Material) != nullptr;
     s_Snapshot.screenWidth = kavraengine::Screen::get_width();
@@ -552,6 +563,10 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_EQ(s_Snapshot.screenHeight, 1334);
     EXPECT_GT(s_Snapshot.screenDpi, 0.0f);
     EXPECT_EQ(s_Snapshot.screenDpi, s_Snapshot.deviceDpi);
+    // The bundle's audio manager set the kit up on the capture output the host chose.
+    EXPECT_TRUE(s_Snapshot.audioManagerLoaded);
+    EXPECT_EQ(s_Snapshot.audioOutput, AudioKit::kOutputCapture);
+    EXPECT_TRUE(s_Snapshot.audioGroups);
     // The shader layer's class list joined the start-up.
     EXPECT_TRUE(s_Snapshot.cgProgramRegistered);
     EXPECT_TRUE(s_Snapshot.materialRegistered);

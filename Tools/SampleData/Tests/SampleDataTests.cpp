@@ -523,7 +523,7 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
               kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2], kSignShaderLines[3], "UnloadTime: ",
               // Level 1's own lit shader (its camera's floor).
               kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "Unloading 3 Unused Serialized files", "\n",
-              "Unloading 17 unused Assets", "Total: ", "\n",
+              "Unloading 18 unused Assets", "Total: ", "\n",
               // Level 1's camera clears through the built-in clear shader.
               kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
               "kavra-player: 30 frames, "});
@@ -788,7 +788,7 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     // The objects include the built-in error shader, loaded at start-up.
-    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 24 objects, 2 collisions, 2 "
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 25 objects, 2 collisions, 2 "
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AudioKit/AudioKit.h"
 #include "Classes/KavraShell.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
@@ -78,6 +79,10 @@ class SampleRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // An audio manager loaded outside a player run sets the kit up on the capture output, not a device.
+        AudioKit::HostAudioChoice quiet;
+        quiet.output = AudioKit::HostOutput::kCaptureVirtual;
+        AudioKit::SetHostAudioBackend(quiet);
         ASSERT_NO_FATAL_FAILURE(WriteSampleBundle(folder / "Bundle"));
         options.bundle = folder / "Bundle";
         options.preferencesFolder = folder.Path();
@@ -85,6 +90,7 @@ protected:
     void TearDown() override
     {
         GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = nullptr;
+        AudioKit::ResetHostAudioBackend();
         // The shutdown leaves the player paused; the next run in this process starts running.
         GetPlayerState().pauseState = 0;
     }

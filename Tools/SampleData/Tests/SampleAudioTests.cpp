@@ -1,0 +1,86 @@
+// A player run on the sample bundle: its audio manager sets the kit up on the capture output, level 0's
+// hum plays on awake, and the mixed output written with --audio-wav is not silent.
+
+#include "Platform/AudioKit/AudioKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
+#include "Tools/SampleData/SampleContent.h"
+#include "Tools/SampleData/Tests/SampleRunSupport.h"
+
+namespace
+{
+struct HumRun
+{
+    int frame = 0;
+    bool sourceFound = false;
+    bool playing = false;
+    bool inPlayingList = false;
+    bool loops = false;
+};
+HumRun s_Hum;
+
+// After the first frame's time update: the hum started on awake when level 0 loaded.
+void LookAtTheHum()
+{
+    if (++s_Hum.frame != 2)
+        return;
+    AudioManager* manager = GetAudioManagerPtr();
+    std::vector<Object*> sources;
+    Object::FindAllDerivedObjects(ClassID::AudioSource, &sources, true);
+    for (Object* object : sources)
+    {
+        auto* source = static_cast<AudioSource*>(object);
+        GameObject* gameObject = source->GetGameObjectPtr();
+        if (gameObject == nullptr || std::strcmp(gameObject->GetName(), sampledata::kHumNode) != 0)
+            continue;
+        s_Hum.sourceFound = true;
+        s_Hum.playing = source->IsPlaying();
+        s_Hum.inPlayingList = manager != nullptr && manager->IsInPlayingList(*source);
+        s_Hum.loops = source->GetLoop();
+    }
+}
+
+using SampleAudioTest = sampletest::SampleRunTest;
+
+TEST_F(SampleAudioTest, TheHumPlaysOnAwakeAndIsHeard)
+{
+    s_Hum = HumRun();
+    const std::string wav = folder / "heard.wav";
+    options.frames = 30;
+    options.extra = {"--audio-wav", wav};
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LookAtTheHum;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    EXPECT_TRUE(s_Hum.sourceFound);
+    EXPECT_TRUE(s_Hum.playing);
+    EXPECT_TRUE(s_Hum.inPlayingList);
+    EXPECT_TRUE(s_Hum.loops);
+
+    std::ifstream in(wav, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A float32 stereo WAV: the 44-byte header, then frames of two floats.
+    ASSERT_GT(bytes.size(), 44u + 8u * 4800u);
+    size_t sounding = 0;
+    for (size_t i = 44; i + 4 <= bytes.size(); i += 4)
+    {
+        float sample = 0.0f;
+        std::memcpy(&sample, &bytes[i], 4);
+        if (sample != 0.0f)
+            ++sounding;
+    }
+    EXPECT_GT(sounding, (bytes.size() - 44) / 4 / 2) << "the hum should sound through most of the run";
+}
+} // namespace
