@@ -688,7 +688,8 @@ void WakeRecordersInTheFirstFrame()
 }
 
 // A webcam texture made through the class registry on the first frame and played on the host's fake
-// camera: the player loop's video update takes its frames, the audio module's pause pass pauses it.
+// camera: the player loop's video update takes its frames, the CPU copy is the synthetic picture bottom
+// row first, the audio module's pause pass pauses it.
 struct WebCamRun
 {
     WebCamTexture* texture = nullptr;
@@ -697,8 +698,32 @@ struct WebCamRun
     int videoWidth = 0;
     int updatedFrames = 0;
     bool pausedByTheAudioModule = false;
+    // The CPU copy held one of the synthetic frames, bottom row first.
+    bool copyIsASyntheticFrame = false;
 };
 WebCamRun s_WebCam;
+
+// Whether the copy is frame k of the synthetic picture for some k, its rows bottom first.
+bool IsSyntheticFrameBottomUp(const uint32_t* copy, int width, int height)
+{
+    if (copy == nullptr || width <= 0 || height <= 0)
+        return false;
+    for (uint64_t frame = 0; frame < 64; ++frame)
+    {
+        bool same = true;
+        for (int y = 0; y < height && same; ++y)
+            for (int x = 0; x < width && same; ++x)
+            {
+                const CameraPixel expected = SyntheticCameraPixel(width, height, frame, x, height - 1 - y);
+                uint8_t got[4];
+                std::memcpy(got, &copy[size_t(y) * size_t(width) + size_t(x)], 4);
+                same = got[0] == expected.b && got[1] == expected.g && got[2] == expected.r && got[3] == expected.a;
+            }
+        if (same)
+            return true;
+    }
+    return false;
+}
 
 void StepWebCam()
 {
@@ -717,6 +742,9 @@ void StepWebCam()
     // The flag of the previous frame's update pass.
     s_WebCam.updatedFrames += s_WebCam.texture->IsUpdatedThisFrame() ? 1 : 0;
     s_WebCam.videoWidth = s_WebCam.texture->GetVideoWidth();
+    if (s_WebCam.calls == 8)
+        s_WebCam.copyIsASyntheticFrame = IsSyntheticFrameBottomUp(
+            s_WebCam.texture->GetImageBuffer(), s_WebCam.texture->GetBufferWidth(), s_WebCam.texture->GetBufferHeight());
     if (s_WebCam.calls == 10)
     {
         GetIAudio()->PauseVideoTextures();
@@ -740,6 +768,7 @@ TEST_F(PlayerStartupTest, TheVideoUpdateReachesAPlayingWebCamTexture)
     EXPECT_EQ(s_WebCam.videoWidth, 352);
     EXPECT_GE(s_WebCam.updatedFrames, 2);
     EXPECT_TRUE(s_WebCam.pausedByTheAudioModule);
+    EXPECT_TRUE(s_WebCam.copyIsASyntheticFrame);
 }
 
 // The player's start-up installs the awake-from-load queue's order for activation and cloning: script
