@@ -122,7 +122,8 @@ protected:
     }
     WebCamTexture* NewWebCam()
     {
-        Object* object = Object::CreateByClassID(ClassID::WebCamTexture, 0, kMemTexture, kCreateObjectDefault);
+        Object* object =
+            Object::CreateByClassID(ClassID::WebCamTexture, 0, kMemTexture, kCreateObjectDefault);
         return static_cast<WebCamTexture*>(object);
     }
     std::string Id(const Texture& texture) { return std::to_string(texture.GetTextureID()); }
@@ -182,7 +183,8 @@ TEST_F(VideoTexture, SetVideoSizePadsToPowersOfTwoWhereTheDeviceNeedsIt)
     const std::string id = Id(*texture);
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.npot) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(std::to_string(c.npot) + ": " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
         GetGraphicsCaps().npotSupport = c.npot;
         device.ClearCalls();
         device.uploads.clear();
@@ -239,7 +241,8 @@ TEST_F(VideoTexture, UploadImageBufferCopiesTheLastRowAndColumnIntoThePadding)
     const uint32_t expected[16] = {1, 2, 3, 3, 11, 12, 13, 13, 21, 22, 23, 23, 21, 22, 23, 23};
     EXPECT_EQ(std::vector<uint32_t>(buffer, buffer + 16), std::vector<uint32_t>(expected, expected + 16));
     EXPECT_EQ(device.Calls("UploadTextureSubData2D"),
-              std::vector<std::string>{"UploadTextureSubData2D(" + Id(*texture) + ", ptr, 64, 0, 0, 0, 4, 4, 14, 0)"});
+              std::vector<std::string>{"UploadTextureSubData2D(" + Id(*texture) +
+                                       ", ptr, 64, 0, 0, 0, 4, 4, 14, 0)"});
     EXPECT_TRUE(texture->IsUpdatedThisFrame());
 
     // A buffer smaller than the texture: the temporary picture first, then the buffer as a sub-image.
@@ -253,7 +256,8 @@ TEST_F(VideoTexture, UploadImageBufferCopiesTheLastRowAndColumnIntoThePadding)
     ASSERT_EQ(device.uploads.size(), 1u);
     EXPECT_EQ(device.uploads[0].width, 8);
     EXPECT_EQ(device.Calls("UploadTextureSubData2D"),
-              std::vector<std::string>{"UploadTextureSubData2D(" + Id(*texture) + ", ptr, 96, 0, 0, 0, 6, 4, 14, 0)"});
+              std::vector<std::string>{"UploadTextureSubData2D(" + Id(*texture) +
+                                       ", ptr, 96, 0, 0, 0, 6, 4, 14, 0)"});
     EXPECT_EQ(buffer[3 * 6 + 4], 74u);
     EXPECT_EQ(buffer[3 * 6 + 5], 74u);
     EXPECT_EQ(buffer[0 * 6 + 5], 255u);
@@ -326,7 +330,8 @@ TEST_F(VideoTexture, UnknownDevicesAndNoDevicesLeaveTheCaptureClosed)
         {{}, "Side Camera", "Cannot find webcam device Side Camera."},
         {{},
          "",
-         "No available webcams are found. Either there is no webcam connected, or they are all in use by other "
+         "No available webcams are found. Either there is no webcam connected, or they are all in use by "
+         "other "
          "applications (like Skype)."},
     };
     for (const Case& c : cases)
@@ -389,7 +394,8 @@ TEST_F(VideoTexture, ReadableStateAnswers)
         {true, false, false, false, "Can't change readable state while already playing."},
         {false, true, false, true, nullptr},
         {false, false, true, true, nullptr},
-        {false, false, false, false, "Can't change readable state because CVOpenGLESTextureCache is not supported."},
+        {false, false, false, false,
+         "Can't change readable state because CVOpenGLESTextureCache is not supported."},
     };
     WebCamTexture* texture = NewWebCam();
     ASSERT_NE(texture, nullptr);
@@ -449,8 +455,9 @@ TEST_F(VideoTexture, CameraFramesReachTheTextureThroughTheUpdatePass)
     EXPECT_EQ(texture->GetVideoWidth(), 352);
     EXPECT_EQ(texture->GetBufferWidth(), 352);
     EXPECT_EQ(texture->GetTextureHeight(), 288);
-    EXPECT_EQ(device.GetCalls(), (std::vector<std::string>{"SetTexture(2, 0, 0, " + id + ", 2, inf)",
-                                                           "SetTextureParams(" + id + ", 2, 1, 1, 1, false, 0)"}));
+    EXPECT_EQ(device.GetCalls(),
+              (std::vector<std::string>{"SetTexture(2, 0, 0, " + id + ", 2, inf)",
+                                        "SetTextureParams(" + id + ", 2, 1, 1, 1, false, 0)"}));
     // No new frame: the flag is cleared and nothing is bound.
     device.ClearCalls();
     UpdateVideoTextures();

@@ -70,7 +70,8 @@ bool BaseVideoTexture::ExtractImage(ImageReference& destination, int /*imageInde
     uint32_t* buffer = GetImageBuffer();
     if (buffer == nullptr)
         return false;
-    const ImageReference source(m_VideoWidth, m_VideoHeight, m_BufferWidth * 4, GetBufferTextureFormat(), buffer);
+    const ImageReference source(m_VideoWidth, m_VideoHeight, m_BufferWidth * 4, GetBufferTextureFormat(),
+                                buffer);
     BlitImage(destination, source, kImageBlitCopy);
     return true;
 }
@@ -92,7 +93,8 @@ uint32_t* BaseVideoTexture::AllocateImageBuffer(int width, int height)
     }
     const size_t rowBytes = size_t(width) * 4;
     // A picture without pixels still gets a block: the buffer exists, sized 0.
-    void* block = AllocateLabeled(std::max<size_t>(size_t(pixels) * 4, 16), 16, GetMemoryLabel(), kAllocateOptionNone, "", __LINE__);
+    void* block = AllocateLabeled(std::max<size_t>(size_t(pixels) * 4, 16), 16, GetMemoryLabel(),
+                                  kAllocateOptionNone, "", __LINE__);
     if (block == nullptr)
         return nullptr;
     m_ImageBlock = block;
@@ -203,8 +205,8 @@ void BaseVideoTexture::UploadImageBuffer()
     }
     const size_t row = size_t(m_BufferWidth);
     if (m_BufferHeight > m_VideoHeight && m_BufferHeight >= 2 && m_VideoHeight >= 1)
-        std::memcpy(m_ImageBuffer + row * size_t(m_VideoHeight), m_ImageBuffer + row * size_t(m_VideoHeight - 1),
-                    row * 4);
+        std::memcpy(m_ImageBuffer + row * size_t(m_VideoHeight),
+                    m_ImageBuffer + row * size_t(m_VideoHeight - 1), row * 4);
     if (m_BufferWidth > m_VideoWidth && m_BufferWidth >= 2 && m_VideoWidth >= 1)
         for (size_t y = 0; y < size_t(m_BufferHeight); ++y)
             m_ImageBuffer[y * row + size_t(m_VideoWidth)] = m_ImageBuffer[y * row + size_t(m_VideoWidth - 1)];

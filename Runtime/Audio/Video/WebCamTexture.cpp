@@ -118,8 +118,9 @@ int WebCamTexture::FindCaptureDevice(const EngineString& name)
     }
     if (devices.empty())
     {
-        ErrorString("No available webcams are found. Either there is no webcam connected, or they are all in use by "
-                    "other applications (like Skype).");
+        ErrorString(
+            "No available webcams are found. Either there is no webcam connected, or they are all in use by "
+            "other applications (like Skype).");
         return -1;
     }
     return 0;
@@ -136,9 +137,10 @@ void WebCamTexture::OpenCapture()
         AllocateLabeled(sizeof(WebCamFrameRecord), 16, kMemNewDelete, kAllocateOptionNone, "", __LINE__));
     std::memset(m_Record, 0, sizeof(WebCamFrameRecord));
     const WebCamCaptureFunctions& capture = CaptureFunctions();
-    void* controller = capture.init != nullptr ? capture.init(index, m_RequestedWidth, m_RequestedHeight,
-                                                              FramesPerSecondForShell(m_RequestedFPS), m_Record)
-                                               : nullptr;
+    void* controller = capture.init != nullptr
+                           ? capture.init(index, m_RequestedWidth, m_RequestedHeight,
+                                          FramesPerSecondForShell(m_RequestedFPS), m_Record)
+                           : nullptr;
     m_Record->controller = controller;
     m_Record->textureID = m_TexID;
     m_CaptureOpen = controller != nullptr;
@@ -251,8 +253,9 @@ uint32_t* WebCamTexture::GetImageBuffer()
 int WebCamTexture::GetVideoRotationDegrees()
 {
     const WebCamCaptureFunctions& capture = CaptureFunctions();
-    return m_CaptureOpen && capture.videoRotationDegrees != nullptr ? capture.videoRotationDegrees(m_Record->controller)
-                                                                    : 0;
+    return m_CaptureOpen && capture.videoRotationDegrees != nullptr
+               ? capture.videoRotationDegrees(m_Record->controller)
+               : 0;
 }
 
 bool WebCamTexture::IsFrameFlippedVertically()

@@ -30,7 +30,8 @@ struct WebCamCaptureFunctions
 {
     // Calls back once per video capture device in the platform's order: its UTF-8 name and whether it
     // faces the front.
-    void (*enumerateDevices)(void* user, void (*callback)(void* user, const char* name, int frontFacing)) = nullptr;
+    void (*enumerateDevices)(void* user,
+                             void (*callback)(void* user, const char* name, int frontFacing)) = nullptr;
     // A controller for the device index, the record attached to its frames; null when none can be made.
     void* (*init)(int device, int width, int height, int fps, WebCamFrameRecord* record) = nullptr;
     void (*start)(void* controller) = nullptr;

@@ -70,7 +70,8 @@ std::string SampledTextureShaderText()
                              "uniform sampler2D _MainTex;\n"
                              "void main() { gl_FragColor = texture2D(_MainTex, vec2(0.5, 0.5)); }\n"
                              "#endif\n";
-    return "Shader \"Test/Sampled\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { Pass { "
+    return "Shader \"Test/Sampled\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { "
+           "Pass { "
            "Tags { \"LightMode\"=\"Always\" } Cull Off " +
            Program(body) + " } } }";
 }
