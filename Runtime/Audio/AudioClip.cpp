@@ -307,9 +307,11 @@ AudioKit::Sound* AudioClip::CreateKitSound()
             return nullptr;
         AudioKit::Sound* sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), info,
                                                       mode, m_UseHardware);
-        // A sample holds its own decoded frames: the encoded bytes go (a failed creation keeps them for
-        // the next try).
-        if (sound != nullptr && (mode & AudioKit::kModeCreateStream) == 0)
+        // A sample holds its own decoded frames: the encoded bytes go when the clip can read them from its
+        // file again (a reload after a device change does). A clip tied to no file (made in code, or
+        // detached from its file after a level load) keeps them, or it could never sound again after a
+        // reload; a failed creation keeps them for the next try.
+        if (sound != nullptr && (mode & AudioKit::kModeCreateStream) == 0 && IsPersistent())
             m_AudioData.clear_dealloc();
         return sound;
     }

@@ -2,7 +2,8 @@
 
 // AudioClip: encoded audio bytes (or a place in a resource file, a web download or a movie's PCM) with
 // the kit sound made from them. The load mode decides how the kit opens the data: decompressed into
-// memory (the bytes are freed once the sound exists), kept compressed, or streamed; a streamed clip keeps
+// memory (the bytes are freed once the sound exists when the clip's file can give them again), kept
+// compressed, or streamed; a streamed clip keeps
 // a pool of stream instances so that several sources can play it at once. Creation, play and release run
 // on the main thread; the kit's stream threads read web data and movie PCM through the callbacks.
 

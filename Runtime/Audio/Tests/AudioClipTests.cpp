@@ -119,12 +119,14 @@ TEST_F(AudioClipTest, KitModeFollowsTheLoadModeAndType)
     }
 }
 
-TEST_F(AudioClipTest, ADecompressedClipBecomesASampleAndDropsItsBytes)
+TEST_F(AudioClipTest, ADecompressedClipBecomesASampleAndDropsItsBytesWhenItsFileHasThem)
 {
     AudioManager* manager = MakeManager();
     const std::vector<uint8_t> wav = audiotest::SquareWav(2000, 22050);
     ASSERT_GE(wav.size(), 4000u);
+    // Stands for a clip read from a file: its bytes can be read again.
     AudioClip* clip = MakeClip(wav, AudioClip::kDecompressOnLoad);
+    clip->SetIsPersistent(true);
     EXPECT_EQ(clip->GetLoadState(), AudioClip::kNotLoaded);
     ASSERT_TRUE(clip->LoadSound());
     EXPECT_EQ(clip->GetLoadState(), AudioClip::kLoaded);
@@ -148,12 +150,19 @@ TEST_F(AudioClipTest, ADecompressedClipBecomesASampleAndDropsItsBytes)
     channel.getMode(&mode);
     EXPECT_NE(mode & AudioKit::kMode2D, 0u);
 
-    // The manager's close releases the sound; the reload goes back to the file (no bytes are left).
+    // The manager's close releases the sound; the reload goes to the persistent manager for the bytes.
     manager->CloseAudioSystem();
     EXPECT_EQ(clip->GetSound(), nullptr);
+    clip->SetIsPersistent(false);
+
+    // A clip tied to no file keeps its bytes: a reload makes the sample again from them.
+    AudioClip* made = MakeClip(wav, AudioClip::kDecompressOnLoad);
     manager->InitAudioSystem();
-    clip->Reload();
-    EXPECT_EQ(clip->GetSound(), nullptr);
+    ASSERT_TRUE(made->LoadSound());
+    EXPECT_EQ(made->GetAudioData().size(), wav.size());
+    manager->ReloadAudioSystem();
+    ASSERT_NE(made->GetSound(), nullptr);
+    EXPECT_EQ(made->GetSampleCount(), 2000u);
 }
 
 TEST_F(AudioClipTest, AStreamedClipKeepsOneInstancePerConcurrentPlay)

@@ -1,5 +1,6 @@
 // A player run on the sample bundle: its audio manager sets the kit up on the capture output, level 0's
-// hum plays on awake, and the mixed output written with --audio-wav is not silent.
+// hum plays on awake (and again after a reload of the audio system),
+// and the mixed output written with --audio-wav is not silent.
 
 #include "Platform/AudioKit/AudioKit.h"
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -29,6 +31,8 @@ struct HumRun
     bool playing = false;
     bool inPlayingList = false;
     bool loops = false;
+    bool soundAfterReload = false;
+    bool playingAfterReload = false;
 };
 HumRun s_Hum;
 
@@ -50,6 +54,15 @@ void LookAtTheHum()
         s_Hum.playing = source->IsPlaying();
         s_Hum.inPlayingList = manager != nullptr && manager->IsInPlayingList(*source);
         s_Hum.loops = source->GetLoop();
+        // A reload of the audio system (as after a device change) makes the clip's sound again; played
+        // again, the hum goes on.
+        AudioClip* clip = source->GetClip();
+        if (clip == nullptr || manager == nullptr)
+            continue;
+        manager->ReloadAudioSystem();
+        s_Hum.soundAfterReload = clip->GetSound() != nullptr;
+        source->Play(0.0);
+        s_Hum.playingAfterReload = source->IsPlaying();
     }
 }
 
@@ -68,6 +81,8 @@ TEST_F(SampleAudioTest, TheHumPlaysOnAwakeAndIsHeard)
     EXPECT_TRUE(s_Hum.playing);
     EXPECT_TRUE(s_Hum.inPlayingList);
     EXPECT_TRUE(s_Hum.loops);
+    EXPECT_TRUE(s_Hum.soundAfterReload);
+    EXPECT_TRUE(s_Hum.playingAfterReload);
 
     std::ifstream in(wav, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
