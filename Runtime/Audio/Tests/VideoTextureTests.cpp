@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,20 @@ bool FakeFlipped(void*)
     return true;
 }
 
+// The recording device keeping the bytes of every sub-image upload as well.
+class SubImageDevice : public texturetest::CapturingDevice
+{
+public:
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override
+    {
+        texturetest::CapturingDevice::UploadTextureSubData2D(texture, srcData, srcSize, mipLevel, x, y, width,
+                                                             height, format, colorSpace);
+        subImages.emplace_back(srcData, srcData + srcSize);
+    }
+    std::vector<std::vector<uint8_t>> subImages;
+};
+
 class VideoTexture : public ::testing::Test
 {
 protected:
@@ -128,7 +143,7 @@ protected:
     }
     std::string Id(const Texture& texture) { return std::to_string(texture.GetTextureID()); }
 
-    texturetest::CapturingDevice device;
+    SubImageDevice device;
 };
 
 TEST_F(VideoTexture, TheClassIsRegisteredWithTheAudioClassesAndStartsAsTheBaseSays)
@@ -244,6 +259,11 @@ TEST_F(VideoTexture, UploadImageBufferCopiesTheLastRowAndColumnIntoThePadding)
               std::vector<std::string>{"UploadTextureSubData2D(" + Id(*texture) +
                                        ", ptr, 64, 0, 0, 0, 4, 4, 14, 0)"});
     EXPECT_TRUE(texture->IsUpdatedThisFrame());
+    // The device received the padded buffer as it stands.
+    ASSERT_EQ(device.subImages.size(), 1u);
+    std::vector<uint32_t> uploaded(16);
+    std::memcpy(uploaded.data(), device.subImages[0].data(), 64);
+    EXPECT_EQ(uploaded, std::vector<uint32_t>(expected, expected + 16));
 
     // A buffer smaller than the texture: the temporary picture first, then the buffer as a sub-image.
     texture->SetVideoSize(5, 3); // texture 8 x 4, buffer 6 x 4
