@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/HeadlessShell.h"
+#include "Classes/Kavra/CameraCapture.h"
 #include "Classes/Kavra/DisplayManager.h"
 #include "Classes/Kavra/FrameCapture.h"
 #include "Classes/Kavra/GlesHelper.h"
@@ -220,6 +221,7 @@ int RunProgram(int argc, const char* const* argv)
         SetDisplayHostFunctions(&displays);
         KavraInstallWWWConnectionLayer();
         KavraInstallKeyboardFunctions();
+        KavraInstallWebCamCapture();
 
         status = Application::Run(argc, argv, "KavraAppController");
         KavraFinishFrameCapture(!KavraUsesHostGraphics());
@@ -236,6 +238,7 @@ int RunProgram(int argc, const char* const* argv)
         KavraReleaseMainContext();
         KavraRemoveWWWConnectionLayer();
         KavraRemoveKeyboardFunctions();
+        KavraRemoveWebCamCapture();
         KavraSetShellCallbacks(nullptr);
         SetDisplayHostFunctions(nullptr);
         SetShellServices(nullptr);

@@ -6,8 +6,11 @@
 #include <cstring>
 
 #include "Classes/Kavra/CVTextureCache.h"
+#include "Classes/Kavra/DisplayManager.h"
+#include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Platform/Host/Application.h"
+#include "Runtime/Audio/Video/WebCamTexture.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/iOS/WebCamFrames.h"
 
@@ -264,4 +267,26 @@ bool KavraCameraCaptureIsFlipped(void* controller)
 {
     void* texture = Controller(controller)->_cmVideoSampling.cvTextureCacheTexture;
     return texture != nullptr && CacheTextureIsFlipped(texture);
+}
+
+void KavraInstallWebCamCapture()
+{
+    WebCamCaptureFunctions functions;
+    functions.enumerateDevices = &KavraEnumerateVideoCaptureDevices;
+    functions.init = &KavraCameraCaptureInit;
+    functions.start = &KavraCameraCaptureStart;
+    functions.pause = &KavraCameraCapturePause;
+    functions.stop = &KavraCameraCaptureStop;
+    functions.textureSize = &KavraCameraCaptureTextureSize;
+    functions.readToMemory = &KavraCameraCaptureReadToMemory;
+    functions.videoRotationDegrees = &KavraCameraCaptureVideoRotationDeg;
+    functions.isFlipped = &KavraCameraCaptureIsFlipped;
+    functions.canUseVideoTextureCache = &KavraCanUseCVTextureCache;
+    functions.selectedRenderingAPI = &KavraSelectedRenderingAPI;
+    SetWebCamCaptureFunctions(&functions);
+}
+
+void KavraRemoveWebCamCapture()
+{
+    SetWebCamCaptureFunctions(nullptr);
 }

@@ -66,3 +66,8 @@ void KavraCameraCaptureReadToMemory(void* controller, void* destination, int wid
 // The rotation of the picture for the main view's orientation [degrees].
 int KavraCameraCaptureVideoRotationDeg(void* controller);
 bool KavraCameraCaptureIsFlipped(void* controller);
+
+// Hands the functions above (with the rendering-API choice and the texture-cache answer) to the engine's
+// webcam texture; the removal empties its table again.
+void KavraInstallWebCamCapture();
+void KavraRemoveWebCamCapture();

@@ -409,6 +409,8 @@ TEST_F(CameraCaptureRun, TheRotationFollowsTheViewAndScriptedFramesArrive)
     {
         if (frame == 1)
         {
+            // The engine's start-up handed the frames to the webcam textures: these records are the test's.
+            SetWebCamFrameArrivedHandler(&RecordFrame);
             back = KavraCameraCaptureInit(0, 352, 288, 30, RecordAt(0x10));
             front = KavraCameraCaptureInit(1, 352, 288, 30, RecordAt(0x20));
             made = back != nullptr && front != nullptr;

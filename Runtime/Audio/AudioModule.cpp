@@ -3,6 +3,8 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Video/BaseVideoTexture.h"
+#include "Runtime/Audio/Video/WebCamTexture.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
@@ -27,6 +29,9 @@ public:
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->Update();
     }
+    void StopVideoTextures() override { ::StopVideoTextures(); }
+    void UpdateVideoTextures() override { ::UpdateVideoTextures(); }
+    void PauseVideoTextures() override { ::PauseVideoTextures(); }
     void ReapplyAudioSettings() override
     {
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -52,5 +57,8 @@ void RegisterAudioModule()
     SetModuleClassCallbacks(
         AudioSource::kClassID,
         ClassCallbacks{&AudioSource::RegisterClass, &AudioSource::InitializeClass, nullptr, nullptr});
+    // Last: the webcam texture (its registration makes sure the texture base is there first).
+    SetModuleClassCallbacks(WebCamTexture::kClassID,
+                            ClassCallbacks{&WebCamTexture::RegisterClass, nullptr, nullptr, nullptr});
     SetAudioModuleFactory(&CreateAudioModule);
 }

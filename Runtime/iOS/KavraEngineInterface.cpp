@@ -32,6 +32,7 @@
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/Video/WebCamTexture.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
@@ -62,6 +63,7 @@
 #include "Runtime/iOS/PlatformUtilities.h"
 #include "Runtime/iOS/ScreenKeyboard.h"
 #include "Runtime/iOS/ScreenManagerIPhone.h"
+#include "Runtime/iOS/WebCamFrames.h"
 #include "Runtime/iOS/iPhoneWWW.h"
 #include "Runtime/Player/Settings/SettingsServices.h"
 
@@ -263,6 +265,8 @@ void KavraAddModuleClassLists()
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
     RegisterAudioModule();
+    // The shell's camera frames go to the webcam textures.
+    SetWebCamFrameArrivedHandler(&WebCamTexture::OnCameraFrame);
     RegisterAnimationModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);

@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 
+#include "Classes/Kavra/CameraCapture.h"
 #include "Classes/KavraShell.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Host/Application.h"
@@ -32,6 +33,7 @@
 #include "Platform/UiKit/UiKit.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/Video/WebCamTexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Animation/Binding/AnimationBindingTables.h"
@@ -251,7 +253,8 @@ const SeamRow kSetterRows[] = {
     {"SetFontTextureRebuiltListener", nullptr, kDefault, "none: the scripts' callback is the font's own; tests and tools listen"},
     {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kInstalled, "text mesh (Runtime/Text): installed with the TextMesh class; every loaded text mesh rebuilds when a font's glyphs do"},
     {"SetFontShellServices", [] { return GetFontShellServices().lookupCatalogue != nullptr; }, kInstalled, "engine interface: the shell's font folders and fallback names, the system font catalogue"},
-    {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() != nullptr; }, kAbsent, "audio and video (webcam texture)"},
+    {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() == &WebCamTexture::OnCameraFrame; }, kInstalled, "engine interface: the camera frames to the webcam textures (Runtime/Audio/Video)"},
+    {"SetWebCamCaptureFunctions", [] { return GetWebCamCaptureFunctions().init == &KavraCameraCaptureInit && GetWebCamCaptureFunctions().selectedRenderingAPI != nullptr; }, kInstalled, "shell's camera capture for the webcam textures"},
     // Host
     {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},
     {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
@@ -717,6 +720,90 @@ void WakeRecordersInTheFirstFrame()
     samplescripts::WakeLog().clear();
     CloneObject(*gameObject);
     s_Wake.onClone = samplescripts::WakeLog();
+}
+
+// A webcam texture made through the class registry on the first frame and played on the host's fake
+// camera: the player loop's video update takes its frames, the CPU copy is the synthetic picture bottom
+// row first, the audio module's pause pass pauses it.
+struct WebCamRun
+{
+    WebCamTexture* texture = nullptr;
+    int calls = 0;
+    bool registeredUnderTexture = false;
+    int videoWidth = 0;
+    int updatedFrames = 0;
+    bool pausedByTheAudioModule = false;
+    // The CPU copy held one of the synthetic frames, bottom row first.
+    bool copyIsASyntheticFrame = false;
+};
+WebCamRun s_WebCam;
+
+// Whether the copy is frame k of the synthetic picture for some k, its rows bottom first.
+bool IsSyntheticFrameBottomUp(const uint32_t* copy, int width, int height)
+{
+    if (copy == nullptr || width <= 0 || height <= 0)
+        return false;
+    for (uint64_t frame = 0; frame < 64; ++frame)
+    {
+        bool same = true;
+        for (int y = 0; y < height && same; ++y)
+            for (int x = 0; x < width && same; ++x)
+            {
+                const CameraPixel expected = SyntheticCameraPixel(width, height, frame, x, height - 1 - y);
+                uint8_t got[4];
+                std::memcpy(got, &copy[size_t(y) * size_t(width) + size_t(x)], 4);
+                same = got[0] == expected.b && got[1] == expected.g && got[2] == expected.r && got[3] == expected.a;
+            }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+void StepWebCam()
+{
+    ++s_WebCam.calls;
+    if (s_WebCam.calls == 1)
+    {
+        s_WebCam.registeredUnderTexture = Object::GetBaseClassID(ClassID::WebCamTexture) == ClassID::Texture;
+        s_WebCam.texture = static_cast<WebCamTexture*>(
+            Object::CreateByClassID(ClassID::WebCamTexture, 0, kMemTexture, kCreateObjectDefault));
+        if (s_WebCam.texture != nullptr)
+            s_WebCam.texture->Play();
+        return;
+    }
+    if (s_WebCam.texture == nullptr)
+        return;
+    // The flag of the previous frame's update pass.
+    s_WebCam.updatedFrames += s_WebCam.texture->IsUpdatedThisFrame() ? 1 : 0;
+    s_WebCam.videoWidth = s_WebCam.texture->GetVideoWidth();
+    if (s_WebCam.calls == 8)
+        s_WebCam.copyIsASyntheticFrame = IsSyntheticFrameBottomUp(
+            s_WebCam.texture->GetImageBuffer(), s_WebCam.texture->GetBufferWidth(), s_WebCam.texture->GetBufferHeight());
+    if (s_WebCam.calls == 10)
+    {
+        GetIAudio()->PauseVideoTextures();
+        s_WebCam.pausedByTheAudioModule = !s_WebCam.texture->IsPlaying() && s_WebCam.texture->IsCaptureOpen();
+        DestroySingleObject(s_WebCam.texture);
+        s_WebCam.texture = nullptr;
+    }
+}
+
+TEST_F(PlayerStartupTest, TheVideoUpdateReachesAPlayingWebCamTexture)
+{
+    s_WebCam = WebCamRun();
+    options.frames = 12;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &StepWebCam;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    EXPECT_GE(s_WebCam.calls, 10);
+    EXPECT_TRUE(s_WebCam.registeredUnderTexture);
+    EXPECT_EQ(s_WebCam.texture, nullptr);
+    // The back camera's frames at the preset nearest the requested width (none: the smallest).
+    EXPECT_EQ(s_WebCam.videoWidth, 352);
+    EXPECT_GE(s_WebCam.updatedFrames, 2);
+    EXPECT_TRUE(s_WebCam.pausedByTheAudioModule);
+    EXPECT_TRUE(s_WebCam.copyIsASyntheticFrame);
 }
 
 // The player's start-up installs the awake-from-load queue's order for activation and cloning: script
