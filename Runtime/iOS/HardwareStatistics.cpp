@@ -185,8 +185,8 @@ bool IsAllowedStatisticsEndpoint(const std::string& url)
         return false;
     const size_t hostStart = schemeEnd + 3;
     const size_t authorityEnd = url.find_first_of("/?#", hostStart);
-    const std::string authority =
-        url.substr(hostStart, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - hostStart);
+    const std::string authority = url.substr(
+        hostStart, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - hostStart);
     // User information could hide the host a reader takes for the real one.
     if (authority.empty() || authority.find('@') != std::string::npos)
         return false;
@@ -227,9 +227,10 @@ void SendHardwareStatistics(WWW*& request)
 
     SetPreferenceYesNo(kStatsDoneKey, true);
     PlayerPrefs::Sync();
-    const EngineString body =
-        BuildHardwareStatisticsBody(GatherHardwareStatisticsValues(), EngineString(options.hwstatsSalt.c_str()));
+    const EngineString body = BuildHardwareStatisticsBody(GatherHardwareStatisticsValues(),
+                                                          EngineString(options.hwstatsSalt.c_str()));
     WWW::HeaderMap headers;
-    headers.insert(std::make_pair(std::string("Content-Type"), std::string("application/x-www-form-urlencoded")));
+    headers.insert(
+        std::make_pair(std::string("Content-Type"), std::string("application/x-www-form-urlencoded")));
     request = WWW::Create(options.hwstatsURL.c_str(), body.data(), int(body.size()), headers, false, 0, 0);
 }

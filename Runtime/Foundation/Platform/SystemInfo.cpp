@@ -27,8 +27,11 @@ int QueryPhysicalMemoryMB()
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0)
-        return MegabytesOf(static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize));
-    struct sysinfo counts{};
+        return MegabytesOf(static_cast<unsigned long long>(pages) *
+                           static_cast<unsigned long long>(pageSize));
+    struct sysinfo counts
+    {
+    };
     if (::sysinfo(&counts) == 0 && counts.totalram > 0)
         return MegabytesOf(static_cast<unsigned long long>(counts.totalram) *
                            static_cast<unsigned long long>(counts.mem_unit > 0 ? counts.mem_unit : 1));
