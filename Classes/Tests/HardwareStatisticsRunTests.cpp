@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -58,8 +59,12 @@ protected:
     // Runs three frames in a child process. The first link frame prints what it sees of the report and
     // what the running engine describes, and pumps the request until its answer is in (5 s at most); the
     // end of the run prints whether the request was released.
-    shelltest::RunResult RunReport(std::vector<std::string> arguments, const std::string& salt)
+    // With a server, the child starts one on 127.0.0.1 for one request, adds its URL as the endpoint and
+    // prints the request it received between "request-begin" and "request-end".
+    shelltest::RunResult RunReport(std::vector<std::string> arguments, const std::string& salt,
+                                   bool withServer = false)
     {
+        static std::unique_ptr<webtest::LoopbackServer> s_Server;
         arguments.insert(arguments.begin(), {"--frames", "3"});
         return RunInChild(
             arguments,
@@ -87,8 +92,22 @@ protected:
             },
             []
             {
-                return std::string("\nreleased=") +
-                       (GetPlayerState().hardwareStatisticsRequest == nullptr ? "1" : "0") + "\n";
+                std::string text = std::string("\nreleased=") +
+                                   (GetPlayerState().hardwareStatisticsRequest == nullptr ? "1" : "0") + "\n";
+                if (s_Server != nullptr)
+                {
+                    s_Server->Join();
+                    text += "request-begin\n" + s_Server->Request() + "request-end\n";
+                    s_Server.reset();
+                }
+                return text;
+            },
+            [withServer](std::vector<std::string>& all)
+            {
+                if (!withServer)
+                    return;
+                s_Server = std::make_unique<webtest::LoopbackServer>("200 OK", "thanks", 1);
+                all.insert(all.end(), {"--hwstats-url", s_Server->URL("/HWStats.cgi")});
             });
     }
 };
@@ -96,11 +115,8 @@ protected:
 
 TEST_F(HardwareStatisticsRunTest, TheFirstStartPostsTheReportOnceAndReleasesItAtShutdown)
 {
-    webtest::LoopbackServer server("200 OK", "thanks", 1);
-    shelltest::RunResult run = RunReport(
-        {"--device", "iphone5s", "--hwstats-url", server.URL("/HWStats.cgi"), "--hwstats-salt", kReportSalt},
-        kReportSalt);
-    server.Join();
+    shelltest::RunResult run =
+        RunReport({"--device", "iphone5s", "--hwstats-salt", kReportSalt}, kReportSalt, true);
     ASSERT_EQ(run.status, 0) << run.log;
     const std::string& seen = run.stdoutText;
     EXPECT_EQ(Seen(seen, "request"), "1");
@@ -108,8 +124,10 @@ TEST_F(HardwareStatisticsRunTest, TheFirstStartPostsTheReportOnceAndReleasesItAt
     // Released by the player's shutdown.
     EXPECT_EQ(Seen(seen, "released"), "1");
 
-    ASSERT_EQ(server.Requests().size(), 1u);
-    const std::string& request = server.Request();
+    const size_t begin = seen.find("request-begin\n");
+    const size_t end = seen.rfind("request-end\n");
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && end > begin) << seen;
+    const std::string request = seen.substr(begin + 14, end - begin - 14);
     EXPECT_EQ(request.rfind("POST /HWStats.cgi HTTP/1.1\r\n", 0), 0u) << request;
     EXPECT_NE(request.find("\r\nContent-Type: application/x-www-form-urlencoded\r\n"), std::string::npos)
         << request;
@@ -144,7 +162,7 @@ TEST_F(HardwareStatisticsRunTest, TheFirstStartPostsTheReportOnceAndReleasesItAt
     EXPECT_EQ(fields[12].second, BytesToHexString(digest, 16).c_str());
 
     // The next start finds "StatsDone" and sends nothing.
-    run = RunReport({"--device", "iphone5s", "--hwstats-url", server.URL("/HWStats.cgi")}, kReportSalt);
+    run = RunReport({"--device", "iphone5s", "--hwstats-url", "http://127.0.0.1:9/HWStats.cgi"}, kReportSalt);
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(Seen(run.stdoutText, "request"), "0");
     EXPECT_EQ(Seen(run.stdoutText, "statsdone"), "yes");

@@ -6,7 +6,6 @@
 // tests fill per frame.
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Foundation/Tests/Platform/ChildProcess.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
@@ -84,42 +84,6 @@ inline void CallFrameHook()
     ++FrameNumber();
     if (FrameHook())
         FrameHook()(FrameNumber());
-}
-
-// Runs body in a child process and hands back the text it returned, or "" when the child did not end
-// normally. A start of the program in the child begins as in a new process (a second start in the same
-// process keeps the first one's statics).
-template <class Body> std::string InChildProcess(Body body)
-{
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return "";
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close(ends[0]);
-        const std::string text = body();
-        for (size_t at = 0; at < text.size();)
-        {
-            const ssize_t written = ::write(ends[1], text.data() + at, text.size() - at);
-            if (written <= 0)
-                ::_exit(3);
-            at += size_t(written);
-        }
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(ends[0], buffer, sizeof(buffer))) > 0)
-        text.append(buffer, size_t(got));
-    ::close(ends[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "";
-    return text;
 }
 
 struct RunResult
@@ -191,15 +155,22 @@ protected:
 
     // Run in a child process, with the frame hook set there and the text of `after` (run once the program
     // has ended) added to the standard output; status -1 when the child failed.
-    RunResult RunInChild(const std::vector<std::string>& arguments, std::function<void(int)> hook,
-                         std::function<std::string()> after = nullptr)
+    // `prepare` runs in the child first and may add arguments: a thread the run needs (a server) must be
+    // started there, since a fork while another thread holds an allocator lock leaves the child stuck.
+    RunResult RunInChild(std::vector<std::string> arguments, std::function<void(int)> hook,
+                         std::function<std::string()> after = nullptr,
+                         std::function<void(std::vector<std::string>&)> prepare = nullptr)
     {
-        const std::string text = InChildProcess(
+        // A start of the program in the child begins as in a new process (a second start in one process
+        // keeps the first one's statics).
+        const std::string text = testsupport::InChildProcess(
             [&]
             {
                 FrameNumber() = 0;
                 GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &CallFrameHook;
                 FrameHook() = hook;
+                if (prepare)
+                    prepare(arguments);
                 RunResult run = Run(arguments);
                 const std::string extra = after ? after() : std::string();
                 return std::to_string(run.status) + "\n" + run.stdoutText + extra + "\x1e" + run.log;

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/CRC32.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Foundation/Tests/Platform/ChildProcess.h"
 
 #include <climits>
 #include <cmath>
@@ -20,40 +21,7 @@
 
 namespace
 {
-// Runs `body` in a child process and hands back the text it returned; a child that does not exit normally
-// adds a line saying so. Limits and failures injected in the child stay there.
-template <class Body> std::string InChildProcess(Body body)
-{
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "no pipe";
-    pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close(pipeEnds[0]);
-        std::string text = body();
-        size_t at = 0;
-        while (at < text.size())
-        {
-            ssize_t written = ::write(pipeEnds[1], text.data() + at, text.size() - at);
-            if (written <= 0)
-                ::_exit(2);
-            at += static_cast<size_t>(written);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
-        text.append(buffer, static_cast<size_t>(got));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        text += "child process failed\n";
-    return text;
-}
+using testsupport::InChildProcess;
 
 // The names in a folder, sorted, one per line.
 std::string FolderListing(const std::string& folder)
