@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Scripting/ScriptMessageQueue.h"
+#include "Runtime/iOS/HardwareStatistics.h"
 #include "Runtime/iOS/PlatformEvents.h"
 #include "Runtime/iOS/ScreenKeyboard.h"
 #include "Runtime/iOS/ScreenManager.h"
@@ -48,6 +49,13 @@ void HeadlessShellServices::InitScreenManager()
 void HeadlessShellServices::ReleaseScreenManager()
 {
     ::ReleaseScreenManager();
+}
+
+WWW* HeadlessShellServices::StartHardwareStatisticsReport()
+{
+    WWW* request = nullptr;
+    SendHardwareStatistics(request);
+    return request;
 }
 
 int HeadlessShellServices::GetScreenWidth()

@@ -1,8 +1,9 @@
 #pragma once
 
 // The shell's services for a run without a window: the engine's screen manager, the target frame rate
-// handed to the display link, device generation 0, the on-screen keyboard, the platform events, no
-// touches, sensors, GameCenter or statistics report. Preferences live in the folder given at construction.
+// handed to the display link, device generation 0, the on-screen keyboard, the platform events, the
+// statistics report (when the run names an endpoint), no touches, sensors or GameCenter. Preferences
+// live in the folder given at construction.
 
 #include <string>
 
@@ -26,7 +27,8 @@ public:
     // The messages native code queued for scripts (KavraSendMessage).
     void DeliverQueuedScriptMessages() override;
     void ProcessGameCenterCallbackQueue() override {}
-    WWW* StartHardwareStatisticsReport() override { return nullptr; }
+    // The hardware-statistics report (sent when the run names an endpoint); the request or null.
+    WWW* StartHardwareStatisticsReport() override;
     void ShowFrameTiming(const FrameStatistics&) override {}
 
     void InitScreenManager() override;

@@ -1075,17 +1075,6 @@ RedirectDecision DecideRedirect(const std::string& from, const std::string& to)
     return kRedirectSameOrigin;
 }
 
-bool IsLoopbackHost(const std::string& host)
-{
-    std::string name = Lower(host);
-    if (name == "localhost" || name == "[::1]" || name == "::1")
-        return true;
-    in_addr v4{};
-    if (::inet_pton(AF_INET, name.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    return false;
-}
-
 std::string KavraWebViewErrorPage(const std::string& description)
 {
     return "<html><center><font size=+5 color='red'>An error occurred:<br>" + EscapeHTML(description) +

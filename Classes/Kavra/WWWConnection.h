@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/NetAccess.h"
 #include "Runtime/iOS/iPhoneWWW.h"
 
 // Base of the shell classes that settings name by text, so that a plug-in can put a subclass in.
@@ -258,8 +259,6 @@ enum RedirectDecision
     kRedirectRefuseScheme,
 };
 RedirectDecision DecideRedirect(const std::string& from, const std::string& to);
-// "localhost", 127.0.0.0/8 or ::1 (no name lookup).
-bool IsLoopbackHost(const std::string& host);
 
 // The web-view controller's error page, with the description escaped for HTML.
 std::string KavraWebViewErrorPage(const std::string& description);

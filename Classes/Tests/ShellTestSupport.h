@@ -22,6 +22,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Foundation/Tests/Platform/ChildProcess.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
@@ -149,6 +150,39 @@ protected:
         }
         ::close(fd);
         result.stdoutText = ReadFile(outFile);
+        return result;
+    }
+
+    // Run in a child process, with the frame hook set there and the text of `after` (run once the program
+    // has ended) added to the standard output; status -1 when the child failed.
+    // `prepare` runs in the child first and may add arguments: a thread the run needs (a server) must be
+    // started there, since a fork while another thread holds an allocator lock leaves the child stuck.
+    RunResult RunInChild(std::vector<std::string> arguments, std::function<void(int)> hook,
+                         std::function<std::string()> after = nullptr,
+                         std::function<void(std::vector<std::string>&)> prepare = nullptr)
+    {
+        // A start of the program in the child begins as in a new process (a second start in one process
+        // keeps the first one's statics).
+        const std::string text = testsupport::InChildProcess(
+            [&]
+            {
+                FrameNumber() = 0;
+                GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &CallFrameHook;
+                FrameHook() = hook;
+                if (prepare)
+                    prepare(arguments);
+                RunResult run = Run(arguments);
+                const std::string extra = after ? after() : std::string();
+                return std::to_string(run.status) + "\n" + run.stdoutText + extra + "\x1e" + run.log;
+            });
+        RunResult result;
+        const size_t line = text.find('\n');
+        const size_t split = text.find('\x1e');
+        if (line == std::string::npos || split == std::string::npos)
+            return result;
+        result.status = std::atoi(text.c_str());
+        result.stdoutText = text.substr(line + 1, split - line - 1);
+        result.log = text.substr(split + 1);
         return result;
     }
 

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include "Platform/Host/Ads.h"
+#include "Platform/Host/AlertView.h"
 #include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceInputEvents.h"
 #include "Platform/Host/HostWindow.h"
@@ -323,6 +324,9 @@ int Application::Loop()
                 break;
             case ScriptEvent::kAd:
                 Deliver([&] { DeliverAdScriptEvent(event); });
+                break;
+            case ScriptEvent::kAlertButton:
+                Deliver([&] { PressShownAlertButton(event.value, event.line); });
                 break;
             case ScriptEvent::kCameraFrame:
                 Deliver([&] { HostDeliverCameraFrame(event.url); });

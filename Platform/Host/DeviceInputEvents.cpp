@@ -2,6 +2,7 @@
 
 #include "Platform/Host/EventScript.h"
 #include "Platform/Host/GameControllers.h"
+#include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
 #include "Platform/Host/LocationManager.h"
 #include "Platform/Host/MotionManager.h"
@@ -9,9 +10,6 @@
 
 namespace
 {
-// Seconds between 1970 and the host clock's start, for location and heading timestamps.
-constexpr double kHostEpoch = 1.7e9;
-
 MotionVector Vector(const ScriptEvent& event)
 {
     return MotionVector{event.numbers[0], event.numbers[1], event.numbers[2]};
@@ -116,14 +114,14 @@ void HostDeliverDeviceInputEvent(const ScriptEvent& event, double now)
         MotionManager::DeliverAccelerometerSamples(Vector(event), event.count, now);
         break;
     case ScriptEvent::kLocation:
-        LocationManager::Shared().ReportLocation(HostLocation{kHostEpoch + now, event.numbers[0],
+        LocationManager::Shared().ReportLocation(HostLocation{HostWallClockSeconds(), event.numbers[0],
                                                               event.numbers[1], event.numbers[2],
                                                               event.numbers[3], event.numbers[4]});
         break;
     case ScriptEvent::kHeading:
         LocationManager::Shared().ReportHeading(HostHeading{event.numbers[0], event.numbers[1],
                                                             event.numbers[2], event.numbers[3],
-                                                            event.numbers[4], kHostEpoch + now});
+                                                            event.numbers[4], HostWallClockSeconds()});
         break;
     case ScriptEvent::kPadConnect:
         if (pads != nullptr)

@@ -66,6 +66,7 @@ const CommandName kCommands[] = {
     {"kb-frame", ScriptEvent::kKeyboardFrame},
     {"ad", ScriptEvent::kAd},
     {"camera-frame", ScriptEvent::kCameraFrame},
+    {"alert-button", ScriptEvent::kAlertButton},
 };
 
 // A whole number from min to 2147483647, the whole text.
@@ -582,7 +583,8 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
         if (!ParseScreenConnect(rest, event, reason))
             return false;
     }
-    else if (event.kind == ScriptEvent::kScreenDisconnect || event.kind == ScriptEvent::kExpectPresents)
+    else if (event.kind == ScriptEvent::kScreenDisconnect || event.kind == ScriptEvent::kExpectPresents ||
+             event.kind == ScriptEvent::kAlertButton)
     {
         bool disconnect = event.kind == ScriptEvent::kScreenDisconnect;
         int& value = disconnect ? event.screenID : event.value;
@@ -591,7 +593,9 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
         std::string extra;
         if (!(words >> number) || (words >> extra) || !ParseWhole(number, 0, value))
             return reason = disconnect ? "screen-disconnect needs a screen id"
-                                       : "expect-presents needs a count of 0 or more",
+                            : event.kind == ScriptEvent::kAlertButton
+                                ? "alert-button needs a button index of 0 or more"
+                                : "expect-presents needs a count of 0 or more",
                    false;
     }
     else if (event.kind == ScriptEvent::kRotate)

@@ -37,6 +37,8 @@
 // banner-finish | banner-fail "MESSAGE" | interstitial-loaded | interstitial-close. Cameras: camera-frame
 // PNG (the PNG file, the rest of the line, relative to the working folder, becomes a frame of every
 // running capture session at once; a file that is not a PNG of the session's frame size is reported).
+// Alerts: alert-button I (button I of the topmost shown alert is pressed; with no alert shown, or no
+// button I, the press is reported and ignored).
 
 #include <cstdint>
 #include <optional>
@@ -83,6 +85,7 @@ struct ScriptEvent
         kKeyboardFrame,
         kAd,
         kCameraFrame, // the PNG file in url
+        kAlertButton, // the button index in value
     };
     // kAd's event, in value.
     enum AdEvent

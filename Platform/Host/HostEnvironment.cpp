@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <time.h>
+
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/Host/AlertView.h"
 #include "Platform/Host/Bundle.h"
 #include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceProfile.h"
@@ -165,6 +168,7 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
 void TeardownHostEnvironment()
 {
     HostWindowClose();
+    AlertView::DismissAll();
     SetHostReachability(-1);
     ResetCaptureDevices();
     if (s_Environment.options.clock == HostClockMode::kVirtual && !s_Environment.home.empty())
@@ -198,6 +202,17 @@ const char* const* HostFontDirectories()
 {
     static const char* const kNone[] = {nullptr};
     return s_Environment.fontDirectoryTable.empty() ? kNone : s_Environment.fontDirectoryTable.data();
+}
+
+double HostWallClockSeconds()
+{
+    if (s_Environment.options.clock == HostClockMode::kReal)
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+    return s_Environment.options.epoch + VirtualClockSeconds();
 }
 
 void SetHostClockTurn(int64_t turn)

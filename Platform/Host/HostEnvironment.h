@@ -36,3 +36,7 @@ const char* const* HostFontDirectories();
 
 // The virtual clock's turn: now = turn / 60 s, exactly (nanoseconds rounded down).
 void SetHostClockTurn(int64_t turn);
+
+// Seconds since 1970 in place of the system's date: --epoch plus the clock's seconds on the virtual clock
+// (turn / 60), the system's real time on the real clock.
+double HostWallClockSeconds();

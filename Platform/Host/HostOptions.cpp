@@ -7,17 +7,20 @@
 #include <cstring>
 #include <strings.h>
 
-const char* const kHostUsage = "usage: kavra-player [--bundle DIR] [--home DIR] [--device NAME|FILE] [--api "
-                               "auto|gles3|gles2|metal-shim|none]\n"
-                               "                    [--clock virtual|real] [--ticks N | --frames N] "
-                               "[--script FILE] [--preferences DIR]\n"
-                               "                    [--capture] [--capture-dir DIR] [--capture-every N]\n"
-                               "                    [--net off|loopback|on] [--open-urls] [--font-dir DIR]...\n"
-                               "                    [--camera none|DIR] "
-                               "[--camera-access granted|denied|restricted|undetermined]\n"
-                               "                    [--audio auto|device|null] [--audio-wav FILE] [--window [WxH]]\n"
-                               "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
-                               "       kavra-player --write-metadata DIR";
+const char* const kHostUsage =
+    "usage: kavra-player [--bundle DIR] [--home DIR] [--device NAME|FILE] [--api "
+    "auto|gles3|gles2|metal-shim|none]\n"
+    "                    [--clock virtual|real] [--ticks N | --frames N] "
+    "[--script FILE] [--preferences DIR]\n"
+    "                    [--capture] [--capture-dir DIR] [--capture-every N]\n"
+    "                    [--net off|loopback|on] [--open-urls] [--font-dir DIR]...\n"
+    "                    [--camera none|DIR] "
+    "[--camera-access granted|denied|restricted|undetermined]\n"
+    "                    [--audio auto|device|null] [--audio-wav FILE] [--window [WxH]] [--epoch SECONDS]\n"
+    "                    [--hwstats-url URL] [--hwstats-salt TEXT] [--store-host HOST]\n"
+    "                    [--store-host-legacy HOST]\n"
+    "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
+    "       kavra-player --write-metadata DIR";
 
 namespace
 {
@@ -94,17 +97,45 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             folder = &options.camera;
         else if (std::strcmp(argument, "--audio-wav") == 0)
             folder = &options.audioWav;
+        else if (std::strcmp(argument, "--hwstats-url") == 0)
+            folder = &options.hwstatsURL;
+        else if (std::strcmp(argument, "--hwstats-salt") == 0)
+            folder = &options.hwstatsSalt;
+        else if (std::strcmp(argument, "--store-host") == 0)
+            folder = &options.storeHost;
+        else if (std::strcmp(argument, "--store-host-legacy") == 0)
+            folder = &options.storeHostLegacy;
+        if (folder == &options.hwstatsURL)
+        {
+            // An empty URL is allowed: it turns the report off again.
+            if (value == nullptr)
+            {
+                error = "--hwstats-url needs a URL";
+                return false;
+            }
+            *folder = value;
+            ++others;
+            ++i;
+            continue;
+        }
+        if (folder == &options.hwstatsSalt && value != nullptr &&
+            std::strlen(value) != kHardwareStatisticsSaltLength)
+        {
+            error = "--hwstats-salt needs exactly 28 characters";
+            return false;
+        }
         if (folder != nullptr)
         {
             if (value == nullptr || value[0] == '\0')
             {
                 error = std::string(argument) +
-                        (std::strcmp(argument, "--device") == 0   ? " needs a name or a file"
-                         : std::strcmp(argument, "--script") == 0 ||
-                                 std::strcmp(argument, "--audio-wav") == 0
+                        (std::strcmp(argument, "--device") == 0 ? " needs a name or a file"
+                         : std::strcmp(argument, "--script") == 0 || std::strcmp(argument, "--audio-wav") == 0
                              ? " needs a file"
-                         : std::strcmp(argument, "--camera") == 0 ? " needs none or a folder"
-                                                                  : " needs a folder");
+                         : std::strcmp(argument, "--camera") == 0          ? " needs none or a folder"
+                         : std::strcmp(argument, "--hwstats-salt") == 0    ? " needs exactly 28 characters"
+                         : std::strncmp(argument, "--store-host", 12) == 0 ? " needs a host name"
+                                                                           : " needs a folder");
                 return false;
             }
             *folder = value;
@@ -243,6 +274,22 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.audio = HostAudioMode(chosen);
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--epoch") == 0)
+        {
+            char* end = nullptr;
+            errno = 0;
+            const double seconds = value != nullptr && value[0] != '\0' ? std::strtod(value, &end) : -1.0;
+            if (value == nullptr || end == value || *end != '\0' || errno != 0 || !(seconds >= 0.0) ||
+                seconds > 1e11)
+            {
+                error = "--epoch needs seconds since 1970 from 0 to 100000000000";
+                return false;
+            }
+            options.epoch = seconds;
             ++others;
             ++i;
             continue;

@@ -42,6 +42,9 @@ enum class HostAudioMode
     kNull,   // mixed in real time into nothing
 };
 
+constexpr const char* kDefaultHardwareStatisticsSalt = "KavraHardwareReportSalt-2015";
+constexpr size_t kHardwareStatisticsSaltLength = 28;
+
 struct HostOptions
 {
     // The application bundle (holds "Data" and "Info.plist"); empty: the program's folder.
@@ -86,6 +89,18 @@ struct HostOptions
     bool window = false;
     int windowWidth = 0;
     int windowHeight = 0;
+    // Seconds since 1970 at the virtual clock's start (--epoch): the wall clock is epoch + the clock's
+    // seconds on the virtual clock, the system's time on the real one. [Limit: 0 to 1e11]
+    double epoch = 1.7e9;
+    // The hardware-statistics endpoint (--hwstats-url); empty: the report is off. Only https, or http to
+    // a loopback address, is ever sent to.
+    std::string hwstatsURL;
+    // The text mixed first into the report's hash (--hwstats-salt). [Limit: exactly 28 characters]
+    std::string hwstatsSalt = kDefaultHardwareStatisticsSalt;
+    // The store hosts of the review pages (--store-host, --store-host-legacy: the address for systems
+    // below 7.0); by default names under the reserved "invalid" domain, which reach nothing.
+    std::string storeHost = "apps.store.invalid";
+    std::string storeHostLegacy = "legacy.apps.store.invalid";
     // The program path first, then the forwarded engine arguments.
     std::vector<std::string> engineArguments;
 };

@@ -2,6 +2,8 @@
 
 // Which hosts a web request may reach in this run (--net), and the reachability that choice reports.
 
+#include <string>
+
 enum class HostNetAccess
 {
     kOff,      // no request leaves the process
@@ -15,3 +17,6 @@ HostNetAccess GetHostNetAccess();
 // The reachability code an access mode implies: 0 (not reachable) without the outside network, else -1:
 // the device profile's flags decide.
 int ReachabilityForNetAccess(HostNetAccess access);
+
+// "localhost", 127.0.0.0/8 or ::1 (no name lookup; any case).
+bool IsLoopbackHost(const std::string& host);

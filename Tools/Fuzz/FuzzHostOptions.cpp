@@ -1,6 +1,7 @@
 // The host program's command line: the input is its arguments after the program path, each ended by a
 // NUL (a last one without). A parse either fails with a message or gives options whose counts stay in
-// their stated range, with the program path first among the engine arguments.
+// their stated range, with the program path first among the engine arguments; the statistics endpoint
+// given is put through the report's check.
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Host/HostOptions.h"
+#include "Runtime/iOS/HardwareStatistics.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
@@ -58,5 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("count out of range");
     if (options.ticks >= 0 && options.frames >= 0)
         Fail("both ticks and frames");
+    if (options.hwstatsSalt.size() != kHardwareStatisticsSaltLength)
+        Fail("a statistics salt of another length");
+    if (!(options.epoch >= 0.0 && options.epoch <= 1e11))
+        Fail("epoch out of range");
+    // The report's endpoint check takes any text the option held.
+    if (IsAllowedStatisticsEndpoint(options.hwstatsURL) && options.hwstatsURL.find('@') != std::string::npos)
+        Fail("an endpoint with user information allowed");
     return 0;
 }

@@ -10,6 +10,10 @@
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -663,6 +667,80 @@ Result GetValue(const EngineString& key, const Result& defaultValue, Read read)
         read(found->second, result);
     return result;
 }
+
+// The conversions of the platform defaults store for values of another kind.
+int64_t SaturatedInt64(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (value <= -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+const char* SkipSpace(const char* text)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    return text;
+}
+
+double ParsedDouble(const char* text)
+{
+    // Decimal forms only (no hexadecimal, infinity or NaN words), read as far as they go; beyond the
+    // double range the signed infinity, below it 0.
+    text = SkipSpace(text);
+    const bool negative = *text == '-';
+    const char* digits = text + (*text == '+' || *text == '-');
+    if (!((*digits >= '0' && *digits <= '9') || (*digits == '.' && digits[1] >= '0' && digits[1] <= '9')) ||
+        (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')))
+        return 0.0;
+    double value = 0.0;
+    const std::from_chars_result read =
+        std::from_chars(digits, digits + std::strlen(digits), value, std::chars_format::general);
+    if (read.ec == std::errc::result_out_of_range)
+    {
+        // Which end: a mantissa that is not all zeros with a negative exponent is too small.
+        const char* exponent = std::strpbrk(digits, "eE");
+        value = exponent != nullptr && exponent[1] == '-' ? 0.0 : HUGE_VAL;
+    }
+    return negative ? -value : value;
+}
+
+int64_t ParsedInt64(const char* text)
+{
+    text = SkipSpace(text);
+    bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    uint64_t magnitude = 0;
+    bool saturated = false;
+    for (; *text >= '0' && *text <= '9'; ++text)
+    {
+        const uint64_t digit = uint64_t(*text - '0');
+        if (magnitude > (uint64_t(INT64_MAX) + 1 - digit) / 10)
+            saturated = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    if (negative)
+        return saturated || magnitude > uint64_t(INT64_MAX) ? INT64_MIN : -static_cast<int64_t>(magnitude);
+    return saturated || magnitude > uint64_t(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(magnitude);
+}
+
+bool ParsedBool(const char* text)
+{
+    text = SkipSpace(text);
+    if (*text == 'Y' || *text == 'y' || *text == 'T' || *text == 't')
+        return true;
+    while (*text == '+' || *text == '-')
+        ++text;
+    while (*text == '0')
+        ++text;
+    return *text >= '1' && *text <= '9';
+}
 } // namespace
 
 namespace PlayerPrefs
@@ -728,6 +806,78 @@ EngineString GetString(const EngineString& key, const EngineString& defaultValue
                     {
                         if (v.type == kStringValue)
                             result = v.stringValue;
+                    });
+}
+
+double GetDouble(const EngineString& key)
+{
+    return GetValue(key, 0.0,
+                    [](const Value& v, double& result)
+                    {
+                        switch (v.type)
+                        {
+                        case kIntValue:
+                        case kBoolValue:
+                            result = static_cast<double>(v.intValue);
+                            break;
+                        case kFloatValue:
+                            result = static_cast<double>(v.floatValue);
+                            break;
+                        case kDoubleValue:
+                            result = v.doubleValue;
+                            break;
+                        case kStringValue:
+                            result = ParsedDouble(v.stringValue.c_str());
+                            break;
+                        }
+                    });
+}
+
+int64_t GetInt64(const EngineString& key)
+{
+    return GetValue(key, int64_t(0),
+                    [](const Value& v, int64_t& result)
+                    {
+                        switch (v.type)
+                        {
+                        case kIntValue:
+                        case kBoolValue:
+                            result = v.intValue;
+                            break;
+                        case kFloatValue:
+                            result = SaturatedInt64(static_cast<double>(v.floatValue));
+                            break;
+                        case kDoubleValue:
+                            result = SaturatedInt64(v.doubleValue);
+                            break;
+                        case kStringValue:
+                            result = ParsedInt64(v.stringValue.c_str());
+                            break;
+                        }
+                    });
+}
+
+bool GetBool(const EngineString& key)
+{
+    return GetValue(key, false,
+                    [](const Value& v, bool& result)
+                    {
+                        switch (v.type)
+                        {
+                        case kIntValue:
+                        case kBoolValue:
+                            result = v.intValue != 0;
+                            break;
+                        case kFloatValue:
+                            result = v.floatValue != 0.0f && v.floatValue == v.floatValue;
+                            break;
+                        case kDoubleValue:
+                            result = v.doubleValue != 0.0 && v.doubleValue == v.doubleValue;
+                            break;
+                        case kStringValue:
+                            result = ParsedBool(v.stringValue.c_str());
+                            break;
+                        }
                     });
 }
 

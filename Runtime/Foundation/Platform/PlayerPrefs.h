@@ -36,6 +36,14 @@ bool SetBool(const EngineString& key, bool value);
 int GetInt(const EngineString& key, int defaultValue = 0);
 float GetFloat(const EngineString& key, float defaultValue = 0.0f);
 EngineString GetString(const EngineString& key, const EngineString& defaultValue = EngineString());
+// Reads with the platform defaults store's conversions: any number kind converts (doubles to integers
+// toward zero, saturating; NaN gives 0), a string is parsed from its start after white space (integers
+// stop at the first non-digit, "3.9" reads 3; bools are true for a leading "Y", "y", "T", "t" or a
+// non-zero digit after signs and zeros, so "yes" and "1" are true and "no" and "0" false), and a missing
+// key gives 0 or false.
+double GetDouble(const EngineString& key);
+int64_t GetInt64(const EngineString& key);
+bool GetBool(const EngineString& key);
 
 // Whether any value is stored under the key (an empty string included).
 bool HasKey(const EngineString& key);

@@ -7,7 +7,10 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/CRC32.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Foundation/Tests/Platform/ChildProcess.h"
 
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -18,40 +21,7 @@
 
 namespace
 {
-// Runs `body` in a child process and hands back the text it returned; a child that does not exit normally
-// adds a line saying so. Limits and failures injected in the child stay there.
-template <class Body> std::string InChildProcess(Body body)
-{
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "no pipe";
-    pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close(pipeEnds[0]);
-        std::string text = body();
-        size_t at = 0;
-        while (at < text.size())
-        {
-            ssize_t written = ::write(pipeEnds[1], text.data() + at, text.size() - at);
-            if (written <= 0)
-                ::_exit(2);
-            at += static_cast<size_t>(written);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
-        text.append(buffer, static_cast<size_t>(got));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        text += "child process failed\n";
-    return text;
-}
+using testsupport::InChildProcess;
 
 // The names in a folder, sorted, one per line.
 std::string FolderListing(const std::string& folder)
@@ -655,6 +625,77 @@ TEST_F(PlayerPrefsTest, TypedReadsTakeOnlyTheirKinds)
     }
     PlayerPrefs::SetBool("bool", false);
     EXPECT_EQ(PlayerPrefs::GetInt("bool", 99), 0);
+}
+
+TEST_F(PlayerPrefsTest, DefaultsStoreReadsConvertEveryKind)
+{
+    PlayerPrefs::SetInt64("wide", (int64_t(1) << 40) + 3);
+    PlayerPrefs::SetInt("negative", -7);
+    PlayerPrefs::SetBool("true", true);
+    PlayerPrefs::SetBool("false", false);
+    PlayerPrefs::SetFloat("float", -2.75f);
+    PlayerPrefs::SetDouble("double", 1734567890.5);
+    PlayerPrefs::SetDouble("huge", 1e300);
+    PlayerPrefs::SetDouble("nan", std::nan(""));
+    PlayerPrefs::SetString("text number", "  42.9xyz");
+    PlayerPrefs::SetString("text negative", "-12");
+    PlayerPrefs::SetString("text exponent", "2.5e3");
+    PlayerPrefs::SetString("text overflow", "99999999999999999999");
+    PlayerPrefs::SetString("text yes", "yes");
+    PlayerPrefs::SetString("text no", "no");
+    PlayerPrefs::SetString("text zeros", "-0007");
+    PlayerPrefs::SetString("text zero", "0");
+    PlayerPrefs::SetString("text hex", "0x10");
+    PlayerPrefs::SetString("text word", "inf");
+    PlayerPrefs::SetString("empty", "");
+
+    const struct
+    {
+        const char* key;
+        double asDouble;
+        int64_t asInt64;
+        bool asBool;
+    } cases[] = {
+        {"wide", 1099511627779.0, (int64_t(1) << 40) + 3, true},
+        {"negative", -7.0, -7, true},
+        {"true", 1.0, 1, true},
+        {"false", 0.0, 0, false},
+        // Numbers toward zero; out of range saturates, NaN is 0 and false.
+        {"float", -2.75, -2, true},
+        {"double", 1734567890.5, 1734567890, true},
+        {"huge", 1e300, INT64_MAX, true},
+        {"nan", std::nan(""), 0, false},
+        // Texts are parsed from their start.
+        {"text number", 42.9, 42, true},
+        {"text negative", -12.0, -12, true},
+        {"text exponent", 2500.0, 2, true},
+        {"text overflow", 1e20, INT64_MAX, true},
+        {"text yes", 0.0, 0, true},
+        {"text no", 0.0, 0, false},
+        {"text zeros", -7.0, -7, true},
+        {"text zero", 0.0, 0, false},
+        {"text hex", 0.0, 0, false},
+        {"text word", 0.0, 0, false},
+        {"empty", 0.0, 0, false},
+        {"missing", 0.0, 0, false},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (const auto& c : cases)
+        {
+            if (std::isnan(c.asDouble))
+                EXPECT_TRUE(std::isnan(PlayerPrefs::GetDouble(c.key))) << c.key;
+            else
+                EXPECT_EQ(PlayerPrefs::GetDouble(c.key), c.asDouble) << c.key;
+            EXPECT_EQ(PlayerPrefs::GetInt64(c.key), c.asInt64) << c.key;
+            EXPECT_EQ(PlayerPrefs::GetBool(c.key), c.asBool) << c.key;
+        }
+        PlayerPrefs::Sync();
+        Reload();
+    }
+    // The engine's own typed reads are unchanged by them: a double is no integer, a text no float.
+    EXPECT_EQ(PlayerPrefs::GetInt("double", 5), 5);
+    EXPECT_EQ(PlayerPrefs::GetFloat("text number", 0.5f), 0.5f);
 }
 
 TEST_F(PlayerPrefsTest, StringsAreCutAtTheirFirstNul)
