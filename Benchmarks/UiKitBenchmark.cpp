@@ -14,6 +14,12 @@
 // full rebuild <= 2x the ImGui frame; 1 % dirty <= 10 % of the full rebuild. And the layout of one
 // 1000-glyph popup message against a plain glyph-table loop and ImGui's CalcTextSize (goal: at least
 // half CalcTextSize's glyphs per second, that is <= 2x its time).
+//
+// Hit test: the event camera's hit test of one touch over 1000 widget colliders of their own layer (not
+// drawn), ten of them overlapping at the point, ranked by depth; beside it the engine's raw RaycastAll of
+// the same ray and a plain ray-box loop over the same boxes. Goal: <= 1.3x the raw RaycastAll; the plain
+// loop's figure is reported beside it. An input frame without touches allocates 0 collector bytes
+// (counter "gcBytesPerFrame" of BM_UiKitInputIdle).
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -28,8 +34,11 @@
 #include "Platform/UiKit/UiText.h"
 #include "Tools/UiFontBaker/UiFontBaker.h"
 #include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
+#include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -457,6 +466,126 @@ void BM_PopupImGuiCalcTextSize(benchmark::State& state)
 }
 BENCHMARK(BM_PopupImGuiCalcTextSize)->Unit(benchmark::kMicrosecond);
 
+// The hit-test scene: 1000 widget colliders on a layer of their own, ten of them stacked at the screen's
+// centre.
+constexpr int kHitLayer = 9;
+constexpr int kHitWidgets = 1000;
+constexpr int kStacked = 10;
+
+struct HitScene
+{
+    struct Box
+    {
+        Vector3f low, high;
+    };
+    std::vector<Box> boxes; // world space
+    Ray ray;
+    float range = 0.0f;
+    uikit::UICamera* uiCamera = nullptr;
+};
+
+HitScene& GetHitScene()
+{
+    static HitScene* s_Hit = nullptr;
+    if (s_Hit != nullptr)
+        return *s_Hit;
+    MenuScene& scene = GetScene();
+    s_Hit = new HitScene();
+    GameObject& panelObject = uikittest::MakeObject("Hit Panel", scene.rootObject, kHitLayer);
+    uikittest::AddKit<uikit::UIPanel>(panelObject);
+    for (int i = 0; i < kHitWidgets; ++i)
+    {
+        const bool stacked = i < kStacked;
+        GameObject& object = uikittest::MakeObject("Hit", &panelObject, kHitLayer);
+        object.GetTransform().SetLocalPosition(stacked ? Vector3f(0, 0, -float(i) * 0.1f)
+                                                       : Vector3f(6.0f + float(i % 25) * 2.5f, float(i / 25) * 2.5f - 50.0f, 0));
+        uikit::UITexture* widget = uikittest::AddKit<uikit::UITexture>(object);
+        widget->SetDimensions(stacked ? 6.0f : 2.0f, stacked ? 6.0f : 2.0f);
+        widget->SetDepth(i % 7);
+        uikit::NGUITools::AddWidgetCollider(uikittest::Wrap<kavraengine::GameObject>(object));
+        auto* box = object.QueryComponent<::BoxCollider>();
+        const Vector3f centre = object.GetTransform().TransformPoint(box->GetCenter());
+        const Vector3f half = Scale(box->GetSize(), object.GetTransform().GetLossyScale()) * 0.5f;
+        s_Hit->boxes.push_back({centre - half, centre + half});
+    }
+    s_Hit->uiCamera = uikittest::AddKit<uikit::UICamera>(scene.camera->GetGameObject());
+    s_Hit->uiCamera->eventReceiverMask = 1 << kHitLayer;
+    s_Hit->ray = scene.camera->ScreenPointToRay(Vector3f(32, 32, 0));
+    s_Hit->range = scene.camera->GetFar();
+    const size_t hits = RaycastAll(s_Hit->ray, 1u << kHitLayer, s_Hit->range).size();
+    if (hits != size_t(kStacked) || uikit::HitTest(32, 32) == nullptr)
+    {
+        std::fprintf(stderr, "the hit scene's ray finds %zu colliders, not %d\n", hits, kStacked);
+        std::exit(1);
+    }
+    return *s_Hit;
+}
+
+void BM_UiKitHitTest(benchmark::State& state)
+{
+    GetHitScene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(uikit::HitTest(32, 32));
+}
+BENCHMARK(BM_UiKitHitTest)->Unit(benchmark::kMicrosecond);
+
+void BM_RaycastAllRaw(benchmark::State& state)
+{
+    HitScene& hit = GetHitScene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RaycastAll(hit.ray, 1u << kHitLayer, hit.range).data());
+}
+BENCHMARK(BM_RaycastAllRaw)->Unit(benchmark::kMicrosecond);
+
+// The slab test over every box; the nearest entry distance.
+void BM_RayBoxLoop(benchmark::State& state)
+{
+    HitScene& hit = GetHitScene();
+    const Vector3f origin = hit.ray.origin, direction = hit.ray.direction;
+    const float inverse[3] = {1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z};
+    for (auto _ : state)
+    {
+        float nearest = hit.range;
+        int count = 0;
+        for (const HitScene::Box& box : hit.boxes)
+        {
+            float t0 = 0.0f, t1 = hit.range;
+            const float lows[3] = {box.low.x, box.low.y, box.low.z}, highs[3] = {box.high.x, box.high.y, box.high.z};
+            const float from[3] = {origin.x, origin.y, origin.z};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                float a = (lows[axis] - from[axis]) * inverse[axis], b = (highs[axis] - from[axis]) * inverse[axis];
+                if (a > b)
+                    std::swap(a, b);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, b);
+            }
+            if (t0 <= t1)
+            {
+                ++count;
+                nearest = std::min(nearest, t0);
+            }
+        }
+        benchmark::DoNotOptimize(nearest);
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_RayBoxLoop)->Unit(benchmark::kMicrosecond);
+
+// The event camera's input frame without touches: the collector bytes per frame over 1000 frames.
+void BM_UiKitInputIdle(benchmark::State& state)
+{
+    HitScene& hit = GetHitScene();
+    ScriptBehaviour& behaviour = uikittest::NativeOf(hit.uiCamera);
+    for (auto _ : state)
+        behaviour.CallMethodByName("Update");
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 1000; ++i)
+        behaviour.CallMethodByName("Update");
+    state.counters["gcBytesPerFrame"] = double(GC_get_total_bytes() - before) / 1000.0;
+}
+BENCHMARK(BM_UiKitInputIdle)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainQuads(benchmark::State& state)
 {
     MenuScene& scene = GetScene();
@@ -475,4 +604,6 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_UiKitAllDirty", "BM_PlainQuads", "<= 2"},
                                  {"BM_UiKitLabelsAllDirty", "BM_ImGuiFrame", "<= 2"},
                                  {"BM_UiKitLabelsOnePercentDirty", "BM_UiKitLabelsAllDirty", "<= 0.1"},
                                  {"BM_PopupLayoutKit", "BM_PopupImGuiCalcTextSize", "<= 2"},
-                                 {"BM_PopupLayoutKit", "BM_PopupLayoutPlain"})
+                                 {"BM_PopupLayoutKit", "BM_PopupLayoutPlain"},
+                                 {"BM_UiKitHitTest", "BM_RaycastAllRaw", "<= 1.3"},
+                                 {"BM_UiKitHitTest", "BM_RayBoxLoop"})

@@ -1,6 +1,7 @@
 #include "Game/Vehicle/VehicleClasses.h"
 
 #include "Game/Vehicle/ColourPalette.h"
+#include "Game/Vehicle/ColourSwatch.h"
 #include "Game/Vehicle/InputNames.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
@@ -12,7 +13,7 @@ namespace
 constexpr vantor::DescribeFn kVehicleClasses[] = {
     &VehicleMath::VantorDescribe,   &TyreSize::VantorDescribe,   &SuspensionSetting::VantorDescribe,
     &TyreModel::VantorDescribe,     &InputNames::VantorDescribe, &MedalColours::VantorDescribe,
-    &ColourPalette::VantorDescribe,
+    &ColourPalette::VantorDescribe, &ColourSwatch::VantorDescribe,
 };
 } // namespace
 

@@ -19,7 +19,8 @@ namespace uikit
 inline constexpr int kUiRenderQueue = 4000;
 
 // Registers the kit with the engine's start: once graphics are up, the kit builds its shader and adds its
-// renderer to the render manager. Called by the player's start-up; idempotent.
+// renderer to the render manager; the event camera's state of an earlier start is forgotten. Called by the
+// player's start-up; idempotent.
 void InstallUiKit();
 // Builds the shader and adds the renderer now (what InstallUiKit does once graphics are up); true when
 // both are in place.

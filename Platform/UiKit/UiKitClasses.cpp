@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -1175,6 +1176,13 @@ constexpr vantor::DescribeFn kUiKitClasses[] = {
     &UIKerningPair::VantorDescribe,
     &UIFont::VantorDescribe,
     &UILabel::VantorDescribe,
+    &MouseOrTouch::VantorDescribe,
+    &UICamera::VantorDescribe,
+    &EventDelegate::Parameter::VantorDescribe,
+    &EventDelegate::VantorDescribe,
+    &UIEventTrigger::VantorDescribe,
+    &UIButton::VantorDescribe,
+    &NGUITools::VantorDescribe,
 };
 
 const bool s_HandedOver = kavraengine::AddScriptImage({kImageName, kUiKitClasses, std::size(kUiKitClasses)});

@@ -79,6 +79,10 @@ PanelDraw* DrawOf(UIPanel* panel);
 void FreeGeometry(UIWidget* widget);
 void FreeDraw(UIPanel* panel);
 
+// The panel's final clip in its own space (its region and its clipping ancestors'); false when nothing
+// clips it.
+bool PanelFinalClip(UIPanel* panel, UiRect& clip);
+
 // Panels and widgets joining and leaving the draw.
 void RegisterPanel(UIPanel* panel);
 void UnregisterPanel(UIPanel* panel);

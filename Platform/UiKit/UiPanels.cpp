@@ -348,6 +348,11 @@ void SortedPanels(std::vector<UIPanel*>& out)
 }
 } // namespace
 
+bool PanelFinalClip(UIPanel* panel, UiRect& clip)
+{
+    return FinalClip(panel, clip);
+}
+
 // Native links -------------------------------------------------------------------------------------------
 
 ::GameObject* NativeGameObject(ke::Component* component)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Platform/UiKit/UiKit.h"
+#include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -204,6 +205,7 @@ Shader* GetUiKitShader()
 void InstallUiKit()
 {
     HandOverUiKitImage();
+    ResetEventState();
     CallbackArray& graphicsReady = GetGlobalCallbacks().afterEngineGraphicsInitialized();
     graphicsReady.Unregister(&StartOnGraphics);
     graphicsReady.Register(&StartOnGraphics);

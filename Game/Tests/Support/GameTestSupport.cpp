@@ -60,6 +60,8 @@ void StartRuntimeOnce()
 
 namespace
 {
+void (*s_MoreClasses)() = nullptr;
+
 void RegisterGameTestClasses()
 {
     RegisterScriptingClasses();
@@ -67,10 +69,17 @@ void RegisterGameTestClasses()
     RegisterGraphicsClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();
+    if (s_MoreClasses != nullptr)
+        s_MoreClasses();
     RegisterClassCallbacksOf<InputManager>(&InputManager::InitializeClass, nullptr,
                                            &InputManager::CleanupClass);
 }
 } // namespace
+
+void SetMoreGameTestClasses(void (*registerMore)())
+{
+    s_MoreClasses = registerMore;
+}
 
 void GameTest::SetUp()
 {

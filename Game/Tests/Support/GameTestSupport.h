@@ -20,6 +20,10 @@ inline constexpr double kFrameSeconds = 1.0 / 60.0;
 // The runtime over the engine and game images, once per process (the metadata is written first).
 void StartRuntimeOnce();
 
+// Classes a test program registers beside the rig's (the rendering classes, say) when the next SetUp
+// starts the engine; null for none.
+void SetMoreGameTestClasses(void (*registerMore)());
+
 class GameTest : public ::testing::Test
 {
 protected:

@@ -375,6 +375,7 @@ struct Snapshot
     bool fontSystem = false;
     bool uiKitImage = false;
     bool uiKitRenderer = false;
+    bool uiKitEventClasses = false;
     bool proceduralWorker = false;
     bool proceduralReloadHook = false;
     // What scripts read of the screen through the managed API.
@@ -443,6 +444,11 @@ void TakeSnapshot()
     s_Snapshot.uiKitImage = ScriptingFindAssemblyImage("KavraUiKit") != nullptr &&
                            ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UIWidget") != nullptr;
     s_Snapshot.uiKitRenderer = uikit::IsUiKitRendererInstalled() && uikit::GetUiKitShader() != nullptr;
+    // Its event side: the event camera, buttons, triggers, delegates and tools among the image's classes.
+    s_Snapshot.uiKitEventClasses = true;
+    for (const char* name : {"UICamera", "UIButton", "UIEventTrigger", "EventDelegate", "NGUITools"})
+        s_Snapshot.uiKitEventClasses &= ScriptingFindAssemblyImage("KavraUiKit") != nullptr &&
+                                        ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", name) != nullptr;
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     s_Snapshot.fontClass = Object::GetClassInfo(ClassID::Font) != nullptr;
@@ -575,6 +581,7 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_FALSE(IsFreeTypeInitialized());
     EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
     EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";
+    EXPECT_TRUE(s_Snapshot.uiKitEventClasses) << "the UI kit's event camera, buttons, triggers and delegates are registered";
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
     EXPECT_TRUE(s_Snapshot.proceduralWorker);
     EXPECT_EQ(GetSubstanceSystem(), nullptr);

@@ -1,0 +1,379 @@
+#pragma once
+
+// Kit runs: the player program in the test process (virtual clock, the null device unless a test names
+// an API) on a small bundle whose script manager knows the engine's, the kit's and the probe's images.
+// The test's UI is built in code in the frame hook's first frame (root, UI camera, panel, widgets with
+// colliders), touches go through the host's TouchSource (the path of the event script's tap, drag and
+// touch lines) at the screen centre of a widget found by path, and checks run in the frame hook.
+// Journeys are tables of (frame, action, expectation) rows sharing one run.
+//
+// UiKitProbe is a script that records every kit notification its object receives ("Name OnPress(true)",
+// "Name OnClick" …) and offers methods that event delegates name ("Clicked", "ClickedWith").
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes/Tests/ShellTestSupport.h"
+#include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Host/TouchSource.h"
+#include "Platform/UiKit/Tests/Support/UiKitTestSupport.h"
+#include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiKitInternal.h"
+#include "Platform/Vantor/VantorDelegate.h"
+#include "Platform/Vantor/VantorHeap.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
+#include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/iOS/TouchInput.h"
+
+namespace uikittest
+{
+inline constexpr const char* kProbeImageName = "KavraUiKitProbe.dll";
+
+// Lines the probes heard.
+using Heard = std::vector<std::string>;
+
+// What the probes heard, in order.
+inline std::vector<std::string>& ProbeLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
+struct UiKitProbe : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(UiKitProbe);
+    // Destroys its own object from the next notification it receives.
+    bool destroySelf;
+    // For callbacks that change the list they run from: the list, this probe's callback to take out and
+    // the callback to put in.
+    vantor::Ref<uikit::EventDelegate::List> list;
+    vantor::Ref<vantor::Action> selfCallback;
+    vantor::Ref<vantor::Action> otherCallback;
+
+    std::string Name() const
+    {
+        ::GameObject* gameObject = uikit::NativeGameObject(const_cast<UiKitProbe*>(this));
+        return gameObject != nullptr ? gameObject->GetName() : std::string("?");
+    }
+    void Hear(const std::string& what)
+    {
+        ProbeLog().push_back(Name() + " " + what);
+        if (destroySelf)
+        {
+            destroySelf = false;
+            kavraengine::Object::Destroy(GetGameObject());
+        }
+    }
+
+    static void ctor(UiKitProbe*, const vantor::Method*) {}
+    static void OnPress(UiKitProbe* self, bool pressed, const vantor::Method*)
+    {
+        self->Hear(pressed ? "OnPress(true)" : "OnPress(false)");
+    }
+    static void OnSelect(UiKitProbe* self, bool selected, const vantor::Method*)
+    {
+        self->Hear(selected ? "OnSelect(true)" : "OnSelect(false)");
+    }
+    static void OnClick(UiKitProbe* self, const vantor::Method*) { self->Hear("OnClick"); }
+    static void OnDragStart(UiKitProbe* self, const vantor::Method*) { self->Hear("OnDragStart"); }
+    static void OnDrag(UiKitProbe* self, kavraengine::Vector2 delta, const vantor::Method*)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "OnDrag(%g,%g)", double(delta.x), double(delta.y));
+        self->Hear(text);
+    }
+    static void OnDragEnd(UiKitProbe* self, const vantor::Method*) { self->Hear("OnDragEnd"); }
+    // Targets of event delegates made from a method name.
+    // "Clicked", with " button" or " trigger" when UIButton::current or UIEventTrigger::current is set.
+    static void Clicked(UiKitProbe* self, const vantor::Method*)
+    {
+        std::string text = "Clicked";
+        if (uikit::UIButton::current.ptr != nullptr)
+            text += " button";
+        if (uikit::UIEventTrigger::current.ptr != nullptr)
+            text += " trigger";
+        self->Hear(text);
+    }
+    static void Other(UiKitProbe* self, const vantor::Method*) { self->Hear("Other"); }
+    static void RemoveSelfAndAdd(UiKitProbe* self, const vantor::Method*)
+    {
+        self->Hear("RemoveSelfAndAdd");
+        uikit::EventDelegate::Remove(self->list.ptr, self->selfCallback.ptr);
+        uikit::EventDelegate::Add(self->list.ptr, self->otherCallback.ptr);
+    }
+    // A callback on the probe's method of that name (a parameterless one).
+    vantor::Action* Callback(const char* method)
+    {
+        return vantor::DelegateNew<vantor::Action>(this, vantor::FindMethod(klass, method, 0));
+    }
+    static void ClickedWith(UiKitProbe* self, kavraengine::GameObject* clicked, const vantor::Method*)
+    {
+        ::GameObject* native =
+            vantor::EngineObjectIsNull(clicked) ? nullptr : static_cast<::GameObject*>(clicked->cachedPtr);
+        self->Hear("ClickedWith(" + (native != nullptr ? native->GetName() : std::string("null")) + ")");
+    }
+};
+
+inline void UiKitProbe::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)
+{
+    using Self [[maybe_unused]] = UiKitProbe;
+    vantorBuilder.Begin<UiKitProbe>("", "UiKitProbe", &::vantor::ClassOf<kavraengine::ScriptBehaviour>,
+                                    vantor::kTypePublic);
+    VANTOR_FIELD(destroySelf, vantor::kFieldPublic)
+    VANTOR_FIELD(list, vantor::kFieldPrivate)
+    VANTOR_FIELD(selfCallback, vantor::kFieldPrivate)
+    VANTOR_FIELD(otherCallback, vantor::kFieldPrivate)
+    VANTOR_METHOD(".ctor", &UiKitProbe::ctor)
+    VANTOR_METHOD("OnPress", &UiKitProbe::OnPress)
+    VANTOR_METHOD("OnSelect", &UiKitProbe::OnSelect)
+    VANTOR_METHOD("OnClick", &UiKitProbe::OnClick)
+    VANTOR_METHOD("OnDragStart", &UiKitProbe::OnDragStart)
+    VANTOR_METHOD("OnDrag", &UiKitProbe::OnDrag)
+    VANTOR_METHOD("OnDragEnd", &UiKitProbe::OnDragEnd)
+    VANTOR_METHOD("Clicked", &UiKitProbe::Clicked)
+    VANTOR_METHOD("ClickedWith", &UiKitProbe::ClickedWith)
+    VANTOR_METHOD("Other", &UiKitProbe::Other)
+    VANTOR_METHOD("RemoveSelfAndAdd", &UiKitProbe::RemoveSelfAndAdd)
+}
+
+inline constexpr vantor::DescribeFn kProbeClasses[] = {&UiKitProbe::VantorDescribe};
+// Handed over before main, like a game's script image.
+inline const bool g_ProbeImageHandedOver =
+    kavraengine::AddScriptImage({kProbeImageName, kProbeClasses, std::size(kProbeClasses)});
+
+// One row of a journey: in that frame (from 1) run the action, then the expectation (either may be
+// empty).
+struct JourneyRow
+{
+    int frame = 0;
+    std::function<void()> action;
+    std::function<void()> expect;
+};
+
+// Widgets of a kit run: the UI camera looks at a root whose manual height is the screen's height, so one
+// unit is one pixel and (0, 0) is the screen's centre.
+class UiKitRunTest : public shelltest::ShellRunTest
+{
+protected:
+    static constexpr int kUiLayer = 5;
+
+    static void RegisterBundleClasses()
+    {
+        RegisterCameraClasses();
+        RegisterScriptingClasses();
+    }
+
+    static void AddScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<::Object*>& made)
+    {
+        auto* manager = static_cast<ScriptManager*>(
+            ::Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
+        manager->SetAssemblyNames({"KavraEngine.dll", uikit::kImageName, kProbeImageName});
+        writer.AddObject(nextPathID++, *manager);
+        made.push_back(manager);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(g_ProbeImageHandedOver);
+        uikit::HandOverUiKitImage();
+        // The metadata is written from the records of every image: they are registered first.
+        kavraengine::RegisterManagedImages();
+        objectmodeltest::StartObjectModel();
+        ResetComponentRequirementTable();
+        bundletest::BundleContents contents;
+        contents.addObjects = &AddScriptManager;
+        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterBundleClasses, contents);
+        ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
+        objectmodeltest::StopObjectModel();
+        KavraKeepEngineStaticsAtShutdown(true);
+        shelltest::FrameNumber() = 0;
+        GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &shelltest::CallFrameHook;
+        ProbeLog().clear();
+        TouchSource::Shared().Reset();
+    }
+
+public:
+    // Runs the program for the frames with the rows; build runs in frame 1 after the standard scene.
+    shelltest::RunResult RunJourney(const std::function<void()>& build, const std::vector<JourneyRow>& rows,
+                                    int frames, std::vector<std::string> arguments = {})
+    {
+        // A run's end leaves the player paused and the host's touches behind: both are reset per run.
+        GetPlayerState().pauseState = 0;
+        shelltest::FrameNumber() = 0;
+        GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &shelltest::CallFrameHook;
+        TouchSource::Shared().Reset();
+        shelltest::FrameHook() = [&](int frame)
+        {
+            if (collectEveryFrame)
+                vantor::CollectGarbage();
+            if (frame == 1)
+            {
+                BuildScene();
+                if (!HasFatalFailure() && build)
+                    build();
+            }
+            if (HasFatalFailure())
+                return;
+            for (const JourneyRow& row : rows)
+                if (row.frame == frame)
+                {
+                    if (row.action)
+                        row.action();
+                    if (row.expect)
+                        row.expect();
+                }
+        };
+        arguments.push_back("--frames");
+        arguments.push_back(std::to_string(frames));
+        shelltest::RunResult result = Run(arguments);
+        shelltest::FrameHook() = nullptr;
+        // Failures inside the run were printed to the run's standard output.
+        if (HasFailure())
+            std::fputs(result.stdoutText.c_str(), stdout);
+        return result;
+    }
+
+    // The standard scene: the UI camera (orthographic, size 1, at z -10, culling the UI layer, with a
+    // UICamera), the root and a panel of depth 0.
+    void BuildScene()
+    {
+        cameraObject = &MakeObject("UI Camera", nullptr, kUiLayer);
+        camera = static_cast<::Camera*>(AddComponent(*cameraObject, ClassID::Camera, nullptr, nullptr));
+        ASSERT_NE(camera, nullptr);
+        camera->GetGameObject().GetTransform().SetLocalPosition(Vector3f(0, 0, -10));
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetCullingMask(1u << kUiLayer);
+        uiCamera = AddUICamera(*cameraObject);
+        ASSERT_NE(uiCamera, nullptr);
+        rootObject = &MakeObject("UI Root", nullptr, kUiLayer);
+        root = AddKit<uikit::UIRoot>(*rootObject);
+        ASSERT_NE(root, nullptr);
+        root->manualHeight = ScreenHeight();
+        panelObject = &MakeObject("Panel", rootObject, kUiLayer);
+        panel = AddKit<uikit::UIPanel>(*panelObject);
+    }
+
+    // A UICamera on the object, its script first in the update order.
+    static uikit::UICamera* AddUICamera(GameObject& gameObject)
+    {
+        ScriptingClassPtr klass = vantor::ClassOf<uikit::UICamera>();
+        ScriptAsset* script = FindScriptForClass(klass);
+        if (script == nullptr)
+            script = CreateScriptAssetForClass(klass);
+        script->SetExecutionOrder(uikit::kUICameraExecutionOrder);
+        return AddKit<uikit::UICamera>(gameObject);
+    }
+
+    static int ScreenWidth()
+    {
+        IShellServices* shell = GetShellServices();
+        return shell != nullptr ? shell->GetScreenWidth() : 0;
+    }
+    static int ScreenHeight()
+    {
+        IShellServices* shell = GetShellServices();
+        return shell != nullptr ? shell->GetScreenHeight() : 0;
+    }
+
+    // A plain widget (a texture widget without a texture draws nothing but has a rectangle) under parent
+    // at (x, y) in units, w x h, depth, with a collider fitted to it and a probe.
+    GameObject& MakeButton(const char* name, GameObject& parent, float x, float y, int w, int h, int depth,
+                           bool probe = true)
+    {
+        GameObject& object = MakeObject(name, &parent, parent.GetLayer());
+        object.GetTransform().SetLocalPosition(Vector3f(x, y, 0));
+        uikit::UITexture* widget = AddKit<uikit::UITexture>(object);
+        widget->SetDimensions(float(w), float(h));
+        widget->SetDepth(depth);
+        uikit::NGUITools::AddWidgetCollider(Wrap<kavraengine::GameObject>(object));
+        if (probe)
+            AddKit<UiKitProbe>(object);
+        return object;
+    }
+
+    static GameObject* Find(const std::string& path)
+    {
+        ::Transform* transform = ::Transform::FindRootByPath(path.c_str());
+        return transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    }
+
+    // The screen pixel of the centre of the object's collider (or of its position without one).
+    Vector3f ScreenCentre(const std::string& path)
+    {
+        GameObject* object = Find(path);
+        EXPECT_NE(object, nullptr) << path;
+        if (object == nullptr || camera == nullptr)
+            return Vector3f(NAN, NAN, 0);
+        Vector3f world = object->GetTransform().GetPosition();
+        if (auto* box = object->QueryComponent<::BoxCollider>())
+            world = object->GetTransform().TransformPoint(box->GetCenter());
+        return camera->WorldToScreenPoint(world);
+    }
+
+    // A touch update at a screen pixel (origin bottom left), through the host's touch source.
+    static void TouchAt(int id, int phase, float x, float y)
+    {
+        View* view = TouchSource::Shared().FindView("main");
+        // The view's points map to pixels linearly: find the map from two points.
+        float x0, y0, x1, y1;
+        TouchPointToScreen(view, 0.0f, 0.0f, x0, y0);
+        TouchPointToScreen(view, 100.0f, 100.0f, x1, y1);
+        const double sx = (x1 - x0) / 100.0, sy = (y1 - y0) / 100.0;
+        HostTouchUpdate update;
+        update.id = id;
+        update.phase = phase;
+        update.x = std::isfinite(x) ? (double(x) - x0) / sx : double(x);
+        update.y = std::isfinite(y) ? (double(y) - y0) / sy : double(y);
+        TouchSource::Shared().Queue(update);
+    }
+    void Touch(int id, int phase, const std::string& path, float dx = 0.0f, float dy = 0.0f)
+    {
+        const Vector3f at = ScreenCentre(path);
+        TouchAt(id, phase, at.x + dx, at.y + dy);
+    }
+    // A began and an end in one turn: the engine reports the began in one frame and the end in the next.
+    void Tap(int id, const std::string& path)
+    {
+        Touch(id, kHostTouchBegan, path);
+        Touch(id, kHostTouchEnded, path);
+    }
+
+    // The probe lines of one object (name prefix), in order.
+    static std::vector<std::string> HeardBy(const std::string& name)
+    {
+        std::vector<std::string> heard;
+        for (const std::string& line : ProbeLog())
+            if (line.compare(0, name.size() + 1, name + " ") == 0)
+                heard.push_back(line.substr(name.size() + 1));
+        return heard;
+    }
+    // The probe lines without selection lines.
+    static std::vector<std::string> PressesAndClicks(const std::string& name)
+    {
+        std::vector<std::string> heard;
+        for (const std::string& line : HeardBy(name))
+            if (line.rfind("OnSelect", 0) != 0)
+                heard.push_back(line);
+        return heard;
+    }
+
+    bool collectEveryFrame = false;
+    GameObject* cameraObject = nullptr;
+    ::Camera* camera = nullptr;
+    uikit::UICamera* uiCamera = nullptr;
+    GameObject* rootObject = nullptr;
+    uikit::UIRoot* root = nullptr;
+    GameObject* panelObject = nullptr;
+    uikit::UIPanel* panel = nullptr;
+};
+} // namespace uikittest
