@@ -453,3 +453,10 @@ VANTOR_METHOD("OnPress", &UISlider_OnPress)
 VANTOR_METHOD("OnDrag", &UISlider_OnDrag)
 VANTOR_CLASS_END()
 } // namespace uikit
+
+VANTOR_ENUM_BEGIN(uikit::GridArrangement, "", "GridArrangement")
+VANTOR_CLASS_END()
+VANTOR_ENUM_BEGIN(uikit::GridSorting, "", "GridSorting")
+VANTOR_CLASS_END()
+VANTOR_ENUM_BEGIN(uikit::ProgressFill, "", "ProgressFill")
+VANTOR_CLASS_END()

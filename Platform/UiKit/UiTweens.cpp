@@ -50,10 +50,10 @@ int32_t MixWhole(int32_t a, int32_t b, float t)
     return int32_t(std::lround(value));
 }
 
-// Factor per second of a duration; 0, below 0 and NaN end at the next step.
-float Rate(float duration)
+// A duration of 0, below 0 or NaN ends at the next step (an endless one never moves).
+bool Instant(float duration)
 {
-    return duration > 0.0f ? 1.0f / duration : 0.0f;
+    return !(duration > 0.0f);
 }
 
 // The rect, widget or transform a tween moves; null (and one log line per tween) when it is missing.
@@ -212,8 +212,8 @@ void UITween::Step(float delta)
         m_DelayLeft = 0.0f;
     }
     m_Played = true;
-    const float rate = Rate(duration);
-    const float step = rate > 0.0f ? rate * delta : 1.0f;
+    const bool instant = Instant(duration);
+    const float step = instant ? 1.0f : delta / duration;
     float factor = m_Factor + (m_Direction < 0.0f ? -step : step);
 
     switch (style)
@@ -221,11 +221,11 @@ void UITween::Step(float delta)
     case TweenStyle::Loop:
         if (factor > 1.0f || factor < 0.0f)
             factor -= std::floor(factor);
-        if (rate == 0.0f)
+        if (instant)
             factor = m_Direction < 0.0f ? 0.0f : 1.0f;
         break;
     case TweenStyle::PingPong:
-        if (rate == 0.0f)
+        if (instant)
             factor = m_Direction < 0.0f ? 0.0f : 1.0f;
         // Bounces off either end (a long frame may bounce more than once).
         for (int bounces = 0; (factor > 1.0f || factor < 0.0f) && bounces < 64; ++bounces)
@@ -631,3 +631,10 @@ VANTOR_METHOD("get_value", &TweenHeight_GetValue)
 VANTOR_METHOD("set_value", &TweenHeight_SetValue)
 VANTOR_CLASS_END()
 } // namespace uikit
+
+VANTOR_ENUM_BEGIN(uikit::TweenStyle, "", "TweenStyle")
+VANTOR_CLASS_END()
+VANTOR_ENUM_BEGIN(uikit::TweenMethod, "", "TweenMethod")
+VANTOR_CLASS_END()
+VANTOR_ENUM_BEGIN(uikit::TweenKind, "", "TweenKind")
+VANTOR_CLASS_END()
