@@ -12,6 +12,7 @@
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/UiKit/UiTweens.h"
 #include "Platform/UiKit/UiControls.h"
+#include "Platform/UiKit/UiInput.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -1201,6 +1202,10 @@ constexpr vantor::DescribeFn kUiKitClasses[] = {
     &UIGrid::VantorDescribe,
     &UIProgressBar::VantorDescribe,
     &UISlider::VantorDescribe,
+    &vantor::EnumSlot<InputType>::VantorDescribe,
+    &UIInput::VantorDescribe,
+    &UIPopupList::VantorDescribe,
+    &UIPopupListRow::VantorDescribe,
 };
 
 const bool s_HandedOver = kavraengine::AddScriptImage({kImageName, kUiKitClasses, std::size(kUiKitClasses)});

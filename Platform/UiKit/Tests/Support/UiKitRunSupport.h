@@ -23,10 +23,13 @@
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Host/EventScript.h"
+#include "Platform/Host/TextInput.h"
 #include "Platform/Host/TouchSource.h"
 #include "Platform/UiKit/Tests/Support/UiKitTestSupport.h"
 #include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiInput.h"
 #include "Platform/UiKit/UiTweens.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -404,6 +407,17 @@ public:
     {
         Touch(id, kHostTouchBegan, path);
         Touch(id, kHostTouchEnded, path);
+    }
+
+    // A keyboard line of the host's event script without its "@turn" ("kb-type \"Ann\"", "kb-done",
+    // "kb-cancel" …), delivered now as the script would deliver it.
+    static void KeyboardLine(const std::string& line)
+    {
+        EventScript script;
+        std::string error;
+        ASSERT_TRUE(ParseEventScript("@1 " + line + "\n", "keyboard", script, error)) << error;
+        for (const ScriptEvent& event : script.events)
+            DeliverKeyboardScriptEvent(event);
     }
 
     // The probe lines of one object (name prefix), in order.
