@@ -7,6 +7,7 @@
 
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Platform/UiKit/UiKitInternal.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -59,8 +60,13 @@ bool Instant(float duration)
 // The rect, widget or transform a tween moves; null (and one log line per tween) when it is missing.
 template <class T> T* TargetOf(UITween* tween, const char* what)
 {
+    // Found once; found again when it is gone (each tween class asks for one kind of target).
+    // (A wrapper whose engine object is gone has no cached pointer.)
+    if (tween->m_Target.ptr != nullptr && tween->m_Target.ptr->cachedPtr != nullptr)
+        return static_cast<T*>(tween->m_Target.ptr);
     ::GameObject* gameObject = NativeGameObject(tween);
     T* target = gameObject != nullptr ? FindKit<T>(*gameObject) : nullptr;
+    tween->m_Target = target;
     if (target == nullptr && !tween->m_Warned)
     {
         tween->m_Warned = true;
@@ -74,7 +80,10 @@ template <class T> T* TargetOf(UITween* tween, const char* what)
 
 ::Transform* TransformTarget(UITween* tween)
 {
-    return NativeTransform(tween);
+    // The tween's own object, straight from its cached pointer (every step of every tween asks).
+    auto* component = static_cast<::Component*>(tween->cachedPtr);
+    ::GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
 }
 
 void Apply(UITween* tween, float value)
@@ -561,6 +570,7 @@ VANTOR_FIELD(m_DelayLeft, kFieldPrivate)
 VANTOR_FIELD(m_Started, kFieldPrivate)
 VANTOR_FIELD(m_Played, kFieldPrivate)
 VANTOR_FIELD(m_Warned, kFieldPrivate)
+VANTOR_FIELD(m_Target, kFieldPrivate)
 VANTOR_METHOD(".ctor", &UITween_ctor)
 VANTOR_METHOD("OnEnable", &UITween_OnEnable)
 VANTOR_METHOD("Update", &UITween_Update)

@@ -74,6 +74,7 @@ struct UITween : kavraengine::ScriptBehaviour
     bool m_Started;    // the delay of the current play was taken
     bool m_Played;     // any play or reset happened
     bool m_Warned;     // the missing target was reported
+    vantor::Ref<kavraengine::Component> m_Target; // the rect or widget it moves, once found
 
     float GetTweenFactor() { return m_Factor; }
     void SetTweenFactor(float factor);

@@ -167,6 +167,8 @@ TEST_F(UiKitInputRun, AnInputMirrorsAKeyboardTheGameOpened)
          {
              EXPECT_FALSE(input->IsSelected());
              EXPECT_EQ(Count(HeardBy("Listener"), "Clicked"), 1);
+             // The game's keyboard record is the game's to free.
+             keyboard->Destroy();
          }},
     };
     const shelltest::RunResult result = RunJourney(build, rows, 13);
