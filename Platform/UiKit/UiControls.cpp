@@ -170,10 +170,7 @@ void UIProgressBar::SetValue(float value)
     ForceUpdate();
     if (after == before)
         return;
-    Ref<UIProgressBar> previous = current;
-    current = this;
-    EventDelegate::Execute(onChange.ptr);
-    current = previous;
+    ExecuteAsCurrent(current, static_cast<UIProgressBar*>(this), onChange.ptr);
 }
 
 void UIProgressBar::SetFillDirection(ProgressFill fill)

@@ -101,10 +101,7 @@ void UIInput::SetValue(ManagedString* value)
     }
     mValue = cut;
     UpdateLabel();
-    Ref<UIInput> previous = current;
-    current = this;
-    EventDelegate::Execute(onChange.ptr);
-    current = previous;
+    ExecuteAsCurrent(current, static_cast<UIInput*>(this), onChange.ptr);
 }
 
 void UIInput::UpdateLabel()
@@ -180,10 +177,7 @@ void UIInput::Poll()
         SetValue(KeyboardText());
     if (doneNow)
     {
-        Ref<UIInput> previous = current;
-        current = this;
-        EventDelegate::Execute(onSubmit.ptr);
-        current = previous;
+        ExecuteAsCurrent(current, static_cast<UIInput*>(this), onSubmit.ptr);
         SetSelected(false);
     }
 }
@@ -203,10 +197,7 @@ void UIPopupList::SetValue(ManagedString* value)
     mSelectedItem = value;
     if (UILabel* shown = vantor::EngineObjectIsNull(textLabel.ptr) ? nullptr : textLabel.ptr)
         shown->SetText(value);
-    Ref<UIPopupList> previous = current;
-    current = this;
-    EventDelegate::Execute(onChange.ptr);
-    current = previous;
+    ExecuteAsCurrent(current, static_cast<UIPopupList*>(this), onChange.ptr);
 }
 
 bool UIPopupList::IsOpen()

@@ -252,10 +252,7 @@ void UITween::Step(float delta)
             Sample(m_Factor, true);
             // Disabled first: a finished callback may play it again.
             set_enabled(false);
-            Ref<UITween> previous = current;
-            current = this;
-            EventDelegate::Execute(onFinished.ptr);
-            current = previous;
+            ExecuteAsCurrent(current, static_cast<UITween*>(this), onFinished.ptr);
             return;
         }
         break;
