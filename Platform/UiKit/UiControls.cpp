@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
 namespace uikit
@@ -286,6 +287,14 @@ bool UISlider::SetValueFromScreen(float x, float y)
     return true;
 }
 
+void UISlider::SetValueFromTouch()
+{
+    if (!IsActiveAndEnabled(this))
+        return;
+    if (MouseOrTouch* touch = UICamera::currentTouch.Get())
+        SetValueFromScreen(touch->pos.x, touch->pos.y);
+}
+
 // Managed members ---------------------------------------------------------------------------------------------
 
 namespace
@@ -381,21 +390,40 @@ void UISlider_ctor(UISlider* self, const Method*)
 {
     UIProgressBar_ctor(self, nullptr);
 }
-void UISlider_FromTouch(UISlider* self)
+void UISlider_Start(UISlider* self, const Method*)
 {
-    if (!IsActiveAndEnabled(self))
+    self->ForceUpdate();
+    ::Transform* thumb = NativeOf(self->thumb.ptr);
+    ::GameObject* thumbObject = thumb != nullptr ? thumb->GetGameObjectPtr() : nullptr;
+    if (thumbObject == nullptr || thumbObject->QueryComponent<::Collider>() == nullptr ||
+        FindKit<UISliderThumb>(*thumbObject) != nullptr)
         return;
-    if (MouseOrTouch* touch = UICamera::currentTouch.Get())
-        self->SetValueFromScreen(touch->pos.x, touch->pos.y);
+    if (UISliderThumb* forwarder = AddKit<UISliderThumb>(*thumbObject))
+        forwarder->slider = self;
 }
 void UISlider_OnPress(UISlider* self, bool pressed, const Method*)
 {
     if (pressed)
-        UISlider_FromTouch(self);
+        self->SetValueFromTouch();
 }
 void UISlider_OnDrag(UISlider* self, ke::Vector2, const Method*)
 {
-    UISlider_FromTouch(self);
+    self->SetValueFromTouch();
+}
+
+void UISliderThumb_ctor(UISliderThumb* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(self);
+}
+void UISliderThumb_OnPress(UISliderThumb* self, bool pressed, const Method*)
+{
+    if (pressed && !vantor::EngineObjectIsNull(self->slider.ptr))
+        self->slider.ptr->SetValueFromTouch();
+}
+void UISliderThumb_OnDrag(UISliderThumb* self, ke::Vector2, const Method*)
+{
+    if (!vantor::EngineObjectIsNull(self->slider.ptr))
+        self->slider.ptr->SetValueFromTouch();
 }
 } // namespace
 
@@ -446,8 +474,16 @@ VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(UISlider, "", "UISlider", UIProgressBar, kTypePublic)
 VANTOR_METHOD(".ctor", &UISlider_ctor)
+VANTOR_METHOD("Start", &UISlider_Start)
 VANTOR_METHOD("OnPress", &UISlider_OnPress)
 VANTOR_METHOD("OnDrag", &UISlider_OnDrag)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(UISliderThumb, "", "UISliderThumb", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(slider, kFieldPublic)
+VANTOR_METHOD(".ctor", &UISliderThumb_ctor)
+VANTOR_METHOD("OnPress", &UISliderThumb_OnPress)
+VANTOR_METHOD("OnDrag", &UISliderThumb_OnDrag)
 VANTOR_CLASS_END()
 } // namespace uikit
 

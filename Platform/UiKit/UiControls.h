@@ -113,6 +113,16 @@ struct UISlider : UIProgressBar
     // Sets the value from a screen point, through the camera that draws the bar; false when it misses the
     // bar's plane.
     bool SetValueFromScreen(float x, float y);
+    // The current touch's point (a press or drag notice on the bar or its thumb).
+    void SetValueFromTouch();
+};
+
+// Put on a slider's thumb (when it has a collider) at the slider's start: presses and drags on the thumb
+// move the slider too.
+struct UISliderThumb : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(UISliderThumb);
+    vantor::Ref<UISlider> slider;
 };
 } // namespace uikit
 

@@ -1202,6 +1202,7 @@ constexpr vantor::DescribeFn kUiKitClasses[] = {
     &UIGrid::VantorDescribe,
     &UIProgressBar::VantorDescribe,
     &UISlider::VantorDescribe,
+    &UISliderThumb::VantorDescribe,
     &vantor::EnumSlot<InputType>::VantorDescribe,
     &UIInput::VantorDescribe,
     &UIPopupList::VantorDescribe,

@@ -351,3 +351,52 @@ TEST_F(UiKitControlRun, SliderFollowsAScriptedDragAndItsTriggerHearsPressAndRele
 }
 } // namespace
 } // namespace uikittest
+
+namespace uikittest
+{
+namespace
+{
+TEST_F(UiKitControlRun, SliderFollowsADragThatStartsOnItsThumb)
+{
+    uikit::UISlider* slider = nullptr;
+    float value = -1.0f;
+    Vector3f thumbAt, pressAt;
+    const auto build = [&]
+    {
+        GameObject& barObject = MakeButton("Slider", *panelObject, 0, 0, 200, 40, 1, false);
+        slider = AddKit<uikit::UISlider>(barObject);
+        slider->mBG = uikit::FindKit<uikit::UIWidget>(barObject);
+        GameObject& thumb = MakeButton("Thumb", barObject, 0, 0, 20, 40, 2);
+        slider->thumb = Wrap<kavraengine::Transform>(thumb.GetTransform());
+        slider->SetValue(0.25f);
+    };
+    const std::string thumb = "UI Root/Panel/Slider/Thumb";
+    const std::vector<JourneyRow> rows = {
+        {3, {}, [&] { thumbAt = Find(thumb)->GetTransform().GetLocalPosition(); }},
+        // The thumb moves with the value: the touch's points are fixed at the press.
+        {4, [&]
+         {
+             pressAt = ScreenCentre(thumb);
+             TouchAt(0, kHostTouchBegan, pressAt.x, pressAt.y);
+         },
+         {}},
+        {6, [&] { TouchAt(0, kHostTouchMoved, pressAt.x + 100, pressAt.y); }, {}},
+        {8, [&] { TouchAt(0, kHostTouchEnded, pressAt.x + 100, pressAt.y); }, {}},
+        {10, {}, [&]
+         {
+             value = slider->GetValue();
+             EXPECT_NE(uikit::FindKit<uikit::UISliderThumb>(*Find(thumb)), nullptr);
+             // The thumb took the press and the drag, not the bar below it.
+             const Heard heard = PressesAndClicks("Thumb");
+             ASSERT_FALSE(heard.empty());
+             EXPECT_EQ(heard.front(), "OnPress(true)");
+         }},
+    };
+    const shelltest::RunResult result = RunJourney(build, rows, 11);
+    EXPECT_EQ(result.status, 0) << result.log;
+    EXPECT_NEAR(thumbAt.x, -50.0f, 1e-3f);
+    // From the thumb at a quarter, 100 units on: three quarters.
+    EXPECT_NEAR(value, 0.75f, 0.01f);
+}
+} // namespace
+} // namespace uikittest
