@@ -500,7 +500,6 @@ void HandlePointer(int32_t fingerId, bool mouse, int phase, float x, float y)
 
 void ProcessInput(UICamera* self)
 {
-    // Touches that were not reported this frame (forgotten by the platform) are released afterwards.
     for (Pointer& pointer : Pointers())
         pointer.seen = false;
     const int32_t touchCount = self->useTouch ? ke::Input::get_touchCount() : 0;
@@ -522,10 +521,15 @@ void ProcessInput(UICamera* self)
         if ((mouse = FindPointer(kMouseFingerId, true)) != nullptr)
             mouse->seen = true;
     }
+    // A pointer not reported this frame is released without a click: a touch the platform dropped (in a
+    // frame that reports touches) or one no longer read, the mouse once it is no longer read.
     std::vector<int32_t> stale;
     for (const Pointer& pointer : Pointers())
-        if (!pointer.seen && (!pointer.mouse || !self->useMouse) && (pointer.mouse || touchCount > 0 || !self->useTouch))
+    {
+        const bool dropped = pointer.mouse ? !self->useMouse : (touchCount > 0 || !self->useTouch);
+        if (!pointer.seen && dropped)
             stale.push_back(pointer.fingerId);
+    }
     for (int32_t fingerId : stale)
     {
         const bool mouse = fingerId == kMouseFingerId;
@@ -574,11 +578,11 @@ void ResetEventState()
 
 ke::Camera* UICamera::GetMainCamera()
 {
-    std::vector<ActiveCamera> cameras;
-    ActiveCameras(cameras);
-    if (cameras.empty())
+    static std::vector<ActiveCamera> s_Cameras;
+    ActiveCameras(s_Cameras);
+    if (s_Cameras.empty())
         return nullptr;
-    return static_cast<ke::Camera*>(ScriptingWrapperForObject(cameras.front().camera));
+    return static_cast<ke::Camera*>(ScriptingWrapperForObject(s_Cameras.front().camera));
 }
 
 uint32_t UICamera::GetEventMask()

@@ -6,6 +6,9 @@
 
 #include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Player/SerializedFile/PersistentManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Physics/Collider.h"
 
 namespace uikittest
@@ -195,6 +198,59 @@ TEST_F(UiKitDelegateRun, StoredDelegatesFollowTheirObjectsIntoCopies)
     };
     const shelltest::RunResult result = RunJourney(build, rows, 11);
     EXPECT_EQ(result.status, 0) << result.log;
+}
+
+TEST_F(UiKitDelegateRun, AStoredDelegateInAPrefabFileCallsItsMethod)
+{
+    // Frame 2 writes a prefab (a button whose click list names its own probe, with its own object as the
+    // parameter) with the serialized-file writer and destroys it; frame 3 loads it and puts an instance
+    // under the panel, and a tap clicks it: the delegate calls the instance's probe with the instance.
+    const std::string path = folder / "prefab";
+    const std::vector<JourneyRow> rows = {
+        {2, [&] {
+             GameObject& prefab = MakeButton("Prefab", *panelObject, 0, 0, 100, 60, 1);
+             uikit::UIButton* button = AddKit<uikit::UIButton>(prefab);
+             button->onClick->Add(ByName(uikit::FindKit<UiKitProbe>(prefab), "ClickedWith", {Managed(prefab)}));
+             prefab.GetTransform().SetParent(nullptr, 0);
+             // The object, its components and the script assets of its behaviours (a widget without a
+             // panel above it got one of its own).
+             SerializedFileWriter writer;
+             writer.AddObject(1, prefab);
+             int pathID = 2;
+             for (int i = 0; i < prefab.GetComponentCount(); ++i)
+             {
+                 ::Component* component = prefab.GetComponentPtrAtIndex(i);
+                 writer.AddObject(pathID++, *component);
+                 if (auto* behaviour = dynamic_cast<::ScriptBehaviour*>(component))
+                     writer.AddObject(pathID++, *behaviour->GetScriptAsset());
+             }
+             ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+             DestroyGameObjectHierarchy(prefab);
+         }, {}},
+        {3, [&] {
+             // Objects of a file are assets: the scene gets an instance, as a game instantiates a prefab.
+             const int id = GetPersistentManager().InstanceIDForPathAndPathID(path, 1);
+             auto* loaded = dynamic_cast<GameObject*>(LoadObjectFromInstanceID(id));
+             ASSERT_NE(loaded, nullptr);
+             auto* instance = vantor::As<kavraengine::GameObject>(kavraengine::Object::Instantiate(Managed(*loaded)));
+             ASSERT_NE(instance, nullptr);
+             auto* native = static_cast<GameObject*>(instance->cachedPtr);
+             native->SetName("Instance");
+             native->GetTransform().SetParent(panelObject->GetTransformPtr(), 0);
+             native->GetTransform().SetLocalPosition(Vector3f(0, 0, 0));
+             native->GetTransform().SetLocalScale(Vector3f(1, 1, 1));
+         }, {}},
+        {5, [&] { Tap(0, "UI Root/Panel/Instance"); }, {}},
+        {11, {}, [&] {
+             EXPECT_EQ(PressesAndClicks("Instance"),
+                       (Heard{"OnPress(true)", "OnPress(false)", "OnClick", "ClickedWith(Instance)"}));
+             EXPECT_TRUE(HeardBy("Prefab").empty());
+         }},
+    };
+    const shelltest::RunResult result = RunJourney({}, rows, 12);
+    EXPECT_EQ(result.status, 0) << result.log;
+    EXPECT_EQ(CountOfText(result.log, "The referenced script on this Behaviour is missing!"), 0u) << result.log;
+    EXPECT_EQ(CountOfText(result.log, "serialization layout"), 0u);
 }
 
 TEST_F(UiKitDelegateRun, KitToolsAddChildrenCollidersAndDestroy)
