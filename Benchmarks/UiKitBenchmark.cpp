@@ -35,6 +35,7 @@
 #include "Tools/UiFontBaker/UiFontBaker.h"
 #include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
 #include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiTweens.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -586,6 +587,129 @@ void BM_UiKitInputIdle(benchmark::State& state)
 }
 BENCHMARK(BM_UiKitInputIdle)->Unit(benchmark::kMicrosecond);
 
+// 1000 running tweens (alpha, position and colour in turn) stepped for one frame, beside the same lerps
+// over plain arrays of structures of floats.
+constexpr int kTweens = 1000;
+constexpr float kTweenFrame = 1.0f / 60.0f;
+
+struct TweenScene
+{
+    std::vector<uikit::UITween*> tweens;
+    std::vector<vantor::GCHandle> handles; // keep the tweens' managed objects alive
+};
+
+TweenScene& GetTweenScene()
+{
+    static TweenScene* s_Tweens = nullptr;
+    if (s_Tweens != nullptr)
+        return *s_Tweens;
+    MenuScene& scene = GetScene();
+    s_Tweens = new TweenScene();
+    GameObject& panelObject = uikittest::MakeObject("Tween Panel", scene.rootObject, MenuScene::kUiLayer);
+    uikittest::AddKit<uikit::UIPanel>(panelObject);
+    for (int i = 0; i < kTweens; ++i)
+    {
+        GameObject& object = uikittest::MakeObject("Tweened", &panelObject, MenuScene::kUiLayer);
+        uikit::UITexture* widget = uikittest::AddKit<uikit::UITexture>(object);
+        widget->SetDimensions(2.0f, 2.0f);
+        uikit::UITween* tween = nullptr;
+        switch (i % 3)
+        {
+        case 0:
+        {
+            auto* alpha = uikittest::AddKit<uikit::TweenAlpha>(object);
+            alpha->from = 0.0f;
+            alpha->to = 1.0f;
+            tween = alpha;
+            break;
+        }
+        case 1:
+        {
+            auto* position = uikittest::AddKit<uikit::TweenPosition>(object);
+            position->from = kavraengine::Vector3{0, 0, 0};
+            position->to = kavraengine::Vector3{10, 20, 0};
+            tween = position;
+            break;
+        }
+        default:
+        {
+            auto* color = uikittest::AddKit<uikit::TweenColor>(object);
+            color->from = kavraengine::Color{1, 1, 1, 1};
+            color->to = kavraengine::Color{0.2f, 0.4f, 0.6f, 0.8f};
+            tween = color;
+            break;
+        }
+        }
+        tween->style = uikit::TweenStyle::PingPong;
+        tween->duration = 2.0f + float(i % 5) * 0.1f;
+        s_Tweens->tweens.push_back(tween);
+        s_Tweens->handles.push_back(vantor::HandleNew(tween, vantor::kHandleStrong));
+    }
+    return *s_Tweens;
+}
+
+void BM_UiKitTweensFrame(benchmark::State& state)
+{
+    TweenScene& scene = GetTweenScene();
+    for (auto _ : state)
+        for (uikit::UITween* tween : scene.tweens)
+            tween->Step(kTweenFrame);
+    const size_t before = GC_get_total_bytes();
+    for (int frame = 0; frame < 1000; ++frame)
+        for (uikit::UITween* tween : scene.tweens)
+            tween->Step(kTweenFrame);
+    state.counters["gcBytesPerFrame"] = double(GC_get_total_bytes() - before) / 1000.0;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTweens);
+}
+BENCHMARK(BM_UiKitTweensFrame)->Unit(benchmark::kMicrosecond);
+
+// The same values as arrays: per tween its factor, direction, rate, from and to, and its output, with the
+// same ping-pong turn.
+void BM_PlainTweenLerps(benchmark::State& state)
+{
+    struct Lerps
+    {
+        std::vector<float> factor, direction, rate;
+        std::vector<float> from, to, out; // 4 per tween (alpha uses one, position three, colour four)
+        std::vector<int> width;
+    } lerps;
+    for (int i = 0; i < kTweens; ++i)
+    {
+        lerps.factor.push_back(0.0f);
+        lerps.direction.push_back(1.0f);
+        lerps.rate.push_back(1.0f / (2.0f + float(i % 5) * 0.1f));
+        lerps.width.push_back(i % 3 == 0 ? 1 : i % 3 == 1 ? 3 : 4);
+        for (int c = 0; c < 4; ++c)
+        {
+            lerps.from.push_back(0.0f);
+            lerps.to.push_back(float(c + 1) * 0.2f);
+            lerps.out.push_back(0.0f);
+        }
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kTweens; ++i)
+        {
+            float factor = lerps.factor[size_t(i)] + lerps.direction[size_t(i)] * lerps.rate[size_t(i)] * kTweenFrame;
+            if (factor > 1.0f || factor < 0.0f)
+            {
+                factor = factor > 1.0f ? 2.0f - factor : -factor;
+                lerps.direction[size_t(i)] = -lerps.direction[size_t(i)];
+            }
+            lerps.factor[size_t(i)] = factor;
+            for (int c = 0; c < lerps.width[size_t(i)]; ++c)
+            {
+                const size_t at = size_t(i) * 4 + size_t(c);
+                lerps.out[at] = lerps.from[at] + (lerps.to[at] - lerps.from[at]) * factor;
+            }
+        }
+        benchmark::DoNotOptimize(lerps.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTweens);
+}
+BENCHMARK(BM_PlainTweenLerps)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainQuads(benchmark::State& state)
 {
     MenuScene& scene = GetScene();
@@ -606,4 +730,5 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_UiKitAllDirty", "BM_PlainQuads", "<= 2"},
                                  {"BM_PopupLayoutKit", "BM_PopupImGuiCalcTextSize", "<= 2"},
                                  {"BM_PopupLayoutKit", "BM_PopupLayoutPlain"},
                                  {"BM_UiKitHitTest", "BM_RaycastAllRaw", "<= 1.3"},
-                                 {"BM_UiKitHitTest", "BM_RayBoxLoop"})
+                                 {"BM_UiKitHitTest", "BM_RayBoxLoop"},
+                                 {"BM_UiKitTweensFrame", "BM_PlainTweenLerps", "<= 3"})

@@ -126,6 +126,15 @@ struct EventDelegate : vantor::Object
     static bool Remove(List* list, EventDelegate* delegate);
 };
 
+// Runs the list with a class's current set to self, then back to what it was (lists may run nested).
+template <class T> void ExecuteAsCurrent(vantor::Ref<T>& current, T* self, EventDelegate::List* list)
+{
+    vantor::Ref<T> previous = current;
+    current = self;
+    EventDelegate::Execute(list);
+    current = previous;
+}
+
 struct UIEventTrigger : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(UIEventTrigger);

@@ -10,6 +10,9 @@
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/UiKit/UiLabel.h"
+#include "Platform/UiKit/UiTweens.h"
+#include "Platform/UiKit/UiControls.h"
+#include "Platform/UiKit/UiInput.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -1183,6 +1186,27 @@ constexpr vantor::DescribeFn kUiKitClasses[] = {
     &UIEventTrigger::VantorDescribe,
     &UIButton::VantorDescribe,
     &NGUITools::VantorDescribe,
+    &vantor::EnumSlot<TweenStyle>::VantorDescribe,
+    &vantor::EnumSlot<TweenMethod>::VantorDescribe,
+    &vantor::EnumSlot<TweenKind>::VantorDescribe,
+    &UITween::VantorDescribe,
+    &TweenAlpha::VantorDescribe,
+    &TweenScale::VantorDescribe,
+    &TweenPosition::VantorDescribe,
+    &TweenColor::VantorDescribe,
+    &TweenWidth::VantorDescribe,
+    &TweenHeight::VantorDescribe,
+    &vantor::EnumSlot<GridArrangement>::VantorDescribe,
+    &vantor::EnumSlot<GridSorting>::VantorDescribe,
+    &vantor::EnumSlot<ProgressFill>::VantorDescribe,
+    &UIGrid::VantorDescribe,
+    &UIProgressBar::VantorDescribe,
+    &UISlider::VantorDescribe,
+    &UISliderThumb::VantorDescribe,
+    &vantor::EnumSlot<InputType>::VantorDescribe,
+    &UIInput::VantorDescribe,
+    &UIPopupList::VantorDescribe,
+    &UIPopupListRow::VantorDescribe,
 };
 
 const bool s_HandedOver = kavraengine::AddScriptImage({kImageName, kUiKitClasses, std::size(kUiKitClasses)});

@@ -71,6 +71,12 @@ template <class T> T* FindKit(::GameObject& gameObject)
 {
     return static_cast<T*>(FindKitComponent(gameObject, vantor::ClassOf<T>()));
 }
+// Adds a kit component of that class to the game object; its managed instance (null when refused).
+vantor::Object* AddKitComponent(::GameObject& gameObject, vantor::Class* klass);
+template <class T> T* AddKit(::GameObject& gameObject)
+{
+    return static_cast<T*>(AddKitComponent(gameObject, vantor::ClassOf<T>()));
+}
 // The nearest rect above the component's object (not on it).
 UIRect* FindParentRect(kavraengine::Component* component);
 

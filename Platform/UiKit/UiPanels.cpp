@@ -312,10 +312,7 @@ UIPanel* MakeRootPanel(UIWidget* widget)
     ::GameObject* gameObject = root->GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
-    ::Component* added =
-        AddComponent(*gameObject, ClassID::ScriptBehaviour, ToScripting(vantor::ClassOf<UIPanel>()), nullptr);
-    auto* behaviour = dynamic_cast<::ScriptBehaviour*>(added);
-    return behaviour != nullptr ? vantor::As<UIPanel>(behaviour->GetInstance()) : nullptr;
+    return AddKit<UIPanel>(*gameObject);
 }
 
 std::string PathOf(::Transform* transform)
@@ -674,5 +671,13 @@ DrawList GetDrawList(const ::Camera& camera)
         },
         &context);
     return context.list;
+}
+
+vantor::Object* AddKitComponent(::GameObject& gameObject, vantor::Class* klass)
+{
+    ::Component* added = AddComponent(gameObject, ClassID::ScriptBehaviour, ToScripting(klass), nullptr);
+    auto* behaviour = dynamic_cast<::ScriptBehaviour*>(added);
+    vantor::Object* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+    return instance != nullptr && vantor::IsInst(instance, klass) != nullptr ? instance : nullptr;
 }
 } // namespace uikit

@@ -394,6 +394,7 @@ struct Snapshot
     bool uiKitImage = false;
     bool uiKitRenderer = false;
     bool uiKitEventClasses = false;
+    bool uiKitControlClasses = false;
     bool proceduralWorker = false;
     bool proceduralReloadHook = false;
     // What scripts read of the screen through the managed API.
@@ -488,6 +489,11 @@ void TakeSnapshot()
     for (const char* name : {"UICamera", "UIButton", "UIEventTrigger", "EventDelegate", "NGUITools"})
         s_Snapshot.uiKitEventClasses &= ScriptingFindAssemblyImage("KavraUiKit") != nullptr &&
                                         ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", name) != nullptr;
+    s_Snapshot.uiKitControlClasses = true;
+    for (const char* name : {"UITween", "TweenAlpha", "TweenScale", "TweenPosition", "TweenColor", "TweenWidth",
+                             "TweenHeight", "UIGrid", "UIProgressBar", "UISlider", "UIPopupList", "UIInput"})
+        s_Snapshot.uiKitControlClasses &= ScriptingFindAssemblyImage("KavraUiKit") != nullptr &&
+                                          ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", name) != nullptr;
     s_Snapshot.lineAndTrailClasses = Object::GetClassInfo(ClassID::LineRenderer) != nullptr &&
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     s_Snapshot.fontClass = Object::GetClassInfo(ClassID::Font) != nullptr;
@@ -635,6 +641,8 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
     EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";
     EXPECT_TRUE(s_Snapshot.uiKitEventClasses) << "the UI kit's event camera, buttons, triggers and delegates are registered";
+    EXPECT_TRUE(s_Snapshot.uiKitControlClasses)
+        << "the UI kit's tweens, grid, progress bar, slider, popup list and input are registered";
     // The archive class's post-initialise made the procedural system with its worker; the clean-up ended it.
     EXPECT_TRUE(s_Snapshot.proceduralWorker);
     EXPECT_EQ(GetSubstanceSystem(), nullptr);

@@ -8,7 +8,9 @@
 // Journeys are tables of (frame, action, expectation) rows sharing one run.
 //
 // UiKitProbe is a script that records every kit notification its object receives ("Name OnPress(true)",
-// "Name OnClick" …) and offers methods that event delegates name ("Clicked", "ClickedWith").
+// "Name OnClick" …) and offers methods that event delegates name ("Clicked", "ClickedWith"), the tween
+// state inside a finished list ("Finished", "FinishedThenReverse") and the change of a progress bar
+// ("Changed").
 
 #include <gtest/gtest.h>
 
@@ -18,10 +20,17 @@
 #include <vector>
 
 #include "Classes/Tests/ShellTestSupport.h"
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Host/EventScript.h"
+#include "Platform/Host/TextInput.h"
 #include "Platform/Host/TouchSource.h"
 #include "Platform/UiKit/Tests/Support/UiKitTestSupport.h"
+#include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiInput.h"
+#include "Platform/UiKit/UiTweens.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorHeap.h"
@@ -110,6 +119,37 @@ struct UiKitProbe : kavraengine::ScriptBehaviour
         uikit::EventDelegate::Remove(self->list.ptr, self->selfCallback.ptr);
         uikit::EventDelegate::Add(self->list.ptr, self->otherCallback.ptr);
     }
+    // The tween whose finished list runs, as "Finished <class> forward|reverse <factor>".
+    static std::string TweenState()
+    {
+        uikit::UITween* tween = uikit::UITween::current.Get();
+        if (tween == nullptr)
+            return "none";
+        char className[128];
+        vantor::ClassGetFullName(tween->klass, className, sizeof(className));
+        char text[200];
+        std::snprintf(text, sizeof(text), "%s %s %g", className, tween->IsForward() ? "forward" : "reverse",
+                      double(tween->GetTweenFactor()));
+        return text;
+    }
+    static void Finished(UiKitProbe* self, const vantor::Method*) { self->Hear("Finished " + TweenState()); }
+    // Takes its own callback out of the list, puts the other in and plays the tween in reverse.
+    static void FinishedThenReverse(UiKitProbe* self, const vantor::Method*)
+    {
+        self->Hear("FinishedThenReverse " + TweenState());
+        uikit::EventDelegate::Remove(self->list.ptr, self->selfCallback.ptr);
+        uikit::EventDelegate::Add(self->list.ptr, self->otherCallback.ptr);
+        if (uikit::UITween* tween = uikit::UITween::current.Get())
+            tween->PlayReverse();
+    }
+    // "Changed <value>" of UIProgressBar::current.
+    static void Changed(UiKitProbe* self, const vantor::Method*)
+    {
+        uikit::UIProgressBar* bar = uikit::UIProgressBar::current.Get();
+        char text[64];
+        std::snprintf(text, sizeof(text), "Changed %.7g", bar != nullptr ? double(bar->GetValue()) : -1.0);
+        self->Hear(text);
+    }
     // A callback on the probe's method of that name (a parameterless one).
     vantor::Action* Callback(const char* method)
     {
@@ -143,6 +183,9 @@ inline void UiKitProbe::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)
     VANTOR_METHOD("ClickedWith", &UiKitProbe::ClickedWith)
     VANTOR_METHOD("Other", &UiKitProbe::Other)
     VANTOR_METHOD("RemoveSelfAndAdd", &UiKitProbe::RemoveSelfAndAdd)
+    VANTOR_METHOD("Finished", &UiKitProbe::Finished)
+    VANTOR_METHOD("FinishedThenReverse", &UiKitProbe::FinishedThenReverse)
+    VANTOR_METHOD("Changed", &UiKitProbe::Changed)
 }
 
 inline constexpr vantor::DescribeFn kProbeClasses[] = {&UiKitProbe::VantorDescribe};
@@ -150,13 +193,14 @@ inline constexpr vantor::DescribeFn kProbeClasses[] = {&UiKitProbe::VantorDescri
 inline const bool g_ProbeImageHandedOver =
     kavraengine::AddScriptImage({kProbeImageName, kProbeClasses, std::size(kProbeClasses)});
 
-// One row of a journey: in that frame (from 1) run the action, then the expectation (either may be
-// empty).
+// One row of a journey: in that frame (from 1) set the time scale when one is given (0 or more), run the
+// action, then the expectation (either may be empty).
 struct JourneyRow
 {
     int frame = 0;
     std::function<void()> action;
     std::function<void()> expect;
+    float timeScale = -1.0f;
 };
 
 // Widgets of a kit run: the UI camera looks at a root whose manual height is the screen's height, so one
@@ -226,6 +270,8 @@ public:
             for (const JourneyRow& row : rows)
                 if (row.frame == frame)
                 {
+                    if (row.timeScale >= 0.0f)
+                        kavraengine::Time::set_timeScale(row.timeScale);
                     if (row.action)
                         row.action();
                     if (row.expect)
@@ -240,6 +286,21 @@ public:
         if (HasFailure())
             std::fputs(result.stdoutText.c_str(), stdout);
         return result;
+    }
+
+    // A journey in frames of exactly 1/60 s of the virtual clock (the target frame rate 60 and the time
+    // scale 1 set before the build in frame 1).
+    shelltest::RunResult RunFixedStep(const std::function<void()>& build, const std::vector<JourneyRow>& rows,
+                                      int frames)
+    {
+        const auto fixedStep = [&]
+        {
+            kavraengine::Application::set_targetFrameRate(60);
+            kavraengine::Time::set_timeScale(1.0f);
+            if (build)
+                build();
+        };
+        return RunJourney(fixedStep, rows, frames);
     }
 
     // The standard scene: the UI camera (orthographic, size 1, at z -10, culling the UI layer, with a
@@ -346,6 +407,17 @@ public:
     {
         Touch(id, kHostTouchBegan, path);
         Touch(id, kHostTouchEnded, path);
+    }
+
+    // A keyboard line of the host's event script without its "@turn" ("kb-type \"Ann\"", "kb-done",
+    // "kb-cancel" …), delivered now as the script would deliver it.
+    static void KeyboardLine(const std::string& line)
+    {
+        EventScript script;
+        std::string error;
+        ASSERT_TRUE(ParseEventScript("@1 " + line + "\n", "keyboard", script, error)) << error;
+        for (const ScriptEvent& event : script.events)
+            DeliverKeyboardScriptEvent(event);
     }
 
     // The probe lines of one object (name prefix), in order.
