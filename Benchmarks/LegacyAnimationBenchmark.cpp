@@ -16,24 +16,13 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "Benchmarks/AnimationEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/CountingAllocator.h"
-#include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/Binding/AnimationBindingTables.h"
 #include "Runtime/Animation/LegacyAnimationModule.h"
-#include "Runtime/Animation/Motion.h"
-#include "Runtime/Foundation/BaseClasses/BaseObject.h"
-#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
-#include "Runtime/Foundation/BaseClasses/ConstantString.h"
-#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
-#include "Runtime/Foundation/BaseClasses/ObjectEvents.h"
-#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
-#include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Transform/Transform.h"
-#include "Runtime/Player/Time/TimeManager.h"
 
 namespace
 {
@@ -106,23 +95,7 @@ Scene& TheScene()
 {
     static Scene* s_Scene = []
     {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        ResetComponentRequirementTable();
-        RegisterAllClasses();
-        RegisterClassCallbacksOf<TimeManager>();
-        RegisterClassCallbacksOf<Motion>();
-        RegisterClassCallbacksOf<AnimationClip>();
-        RegisterClassCallbacksOf<Animation>(&Animation::InitializeClass, nullptr, &Animation::CleanupClass);
-        RunClassRegisterCallbacks();
-        GameObject::CreateMessageHandlerTable();
-        InitializeManagerContext();
-        RunClassInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-        InitializeAnimationBindingCaches();
+        StartAnimationEngineOnce();
         auto* scene = new Scene();
         scene->root = CreateGameObjectWithComponents("Rig", "Transform", nullptr);
         for (int i = 0; i < kTransforms; ++i)

@@ -25,20 +25,12 @@ public:
 
     ClipBuilder& Position(const char* path, std::vector<std::pair<float, Vector3f>> keys)
     {
-        Vector3Curve curve;
-        curve.path = path;
-        for (auto& [time, value] : keys)
-            curve.curve.AddKey(KeyframeVec3(time, value));
-        m_Clip->GetPositionCurves().push_back(curve);
+        m_Clip->GetPositionCurves().push_back(VectorCurve(path, keys));
         return *this;
     }
     ClipBuilder& Scale(const char* path, std::vector<std::pair<float, Vector3f>> keys)
     {
-        Vector3Curve curve;
-        curve.path = path;
-        for (auto& [time, value] : keys)
-            curve.curve.AddKey(KeyframeVec3(time, value));
-        m_Clip->GetScaleCurves().push_back(curve);
+        m_Clip->GetScaleCurves().push_back(VectorCurve(path, keys));
         return *this;
     }
     ClipBuilder& Rotation(const char* path, std::vector<std::pair<float, Quaternionf>> keys)
@@ -84,6 +76,15 @@ public:
     }
 
 private:
+    static Vector3Curve VectorCurve(const char* path, const std::vector<std::pair<float, Vector3f>>& keys)
+    {
+        Vector3Curve curve;
+        curve.path = path;
+        for (const auto& [time, value] : keys)
+            curve.curve.AddKey(KeyframeVec3(time, value));
+        return curve;
+    }
+
     AnimationClip* m_Clip;
 };
 
