@@ -219,10 +219,13 @@ TEST_F(AnimationSamplingTest, APlayingClipMovesTheTransformFrameByFrame)
     ASSERT_TRUE(animation->Play("Slide", PlayMode::StopSameLayer));
     AnimationState& state = *animation->GetState("Slide");
     const double start = state.GetLastStamp();
+    // The child's world position is cached before the update: the notification must refresh it.
+    ExpectNear(body->GetPosition(), Vector3f(0, 0, 0));
     animation->UpdateAnimation(start + 0.5);
     const Vector3f halfway = holder->GetTransform().GetLocalPosition();
     EXPECT_GT(halfway.x, 0.0f);
     EXPECT_LT(halfway.x, 1.0f);
+    ExpectNear(body->GetPosition(), halfway);
     animation->UpdateAnimation(start + 2.0); // played once: the last value is sampled as it stops
     ExpectNear(holder->GetTransform().GetLocalPosition(), Held(1.0f));
     EXPECT_GE(animation->GetFastBlendCount(), 2u);
