@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Benchmarks/AnimationEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/CountingAllocator.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -45,21 +46,7 @@ Scene& StartOnce()
 {
     static Scene* s_Scene = []
     {
-        SetMainThreadID();
-        InitializeCommonStringTable();
-        InitializeEventManager();
-        InitializeObjectRegistry();
-        ResetComponentRequirementTable();
-        RegisterAllClasses();
-        RegisterClassCallbacksOf<TimeManager>();
-        RegisterClassCallbacksOf<Motion>();
-        RegisterClassCallbacksOf<AnimationClip>();
-        RunClassRegisterCallbacks();
-        GameObject::CreateMessageHandlerTable();
-        InitializeManagerContext();
-        RunClassInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
+        StartAnimationEngineOnce();
         auto* scene = new Scene();
         for (AnimationClip** clip : {&scene->plainClip, &scene->eventClip})
         {

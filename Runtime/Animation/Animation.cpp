@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Animation/Binding/CurveKey.h"
 #include "Runtime/Animation/LegacyAnimationModule.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -42,7 +43,8 @@ void DeleteState(AnimationState* state)
 
 Animation::Animation(MemoryLabel label, ObjectCreateMode mode)
     : Behaviour(label, mode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false),
-      m_CullingType(0), m_Visible(false), m_ActiveStateCount(0), m_DirtyBits(0), m_ManagerLink(this)
+      m_CullingType(0), m_BoundMask(0), m_ActiveStates(), m_FastBlendCount(0), m_GeneralBlendCount(0),
+      m_Visible(false), m_ActiveStateCount(0), m_DirtyBits(0), m_ManagerLink(this)
 {
 }
 
@@ -405,6 +407,8 @@ void Animation::Deactivate(int operation)
     if (operation == 1)
         return;
     StopAll();
+    ClearBoundCurves();
+    m_DirtyBits |= AnimationState::kDirtyRebind;
 }
 
 void Animation::SetAnimatePhysics(bool physics)
@@ -608,16 +612,358 @@ void Animation::SortStates()
     }
 }
 
-// The bindings and the mix over them come with the curve binding of the next step; the states are sorted
-// here already.
+namespace
+{
+bool IsActiveState(const AnimationState& state)
+{
+    return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kActiveWeight;
+}
+
+// Scratch of the general mix: on the stack for fewer than 2000 bytes, else under TempAlloc.
+constexpr size_t kStackMixStates = 2000 / (sizeof(float) + sizeof(bool)) - 1;
+
+// The kind a curve-table slot's curve must have for the record's kind: vector curves for positions and
+// scales, rotation curves for rotations, float curves for every other bound kind.
+enum class SlotCurve
+{
+    Vector,
+    Rotation,
+    Float,
+};
+
+SlotCurve SlotCurveOf(uint32_t kind)
+{
+    switch (kind)
+    {
+    case kCurveTargetLocalPosition:
+    case kCurveTargetLocalScale:
+        return SlotCurve::Vector;
+    case kCurveTargetLocalRotation:
+        return SlotCurve::Rotation;
+    default:
+        return SlotCurve::Float;
+    }
+}
+
+uint32_t CachedKeyHash(int32_t& cached, const std::string& path, const char* attribute)
+{
+    if (uint32_t(cached) < 2)
+        cached = int32_t(CurveKey::ComputeHash(path.c_str(), attribute));
+    return uint32_t(cached);
+}
+
+CurveKey TransformCurveKey(const std::string& path, const char* attribute, int32_t& cachedHash)
+{
+    CurveKey key;
+    key.path = path.c_str();
+    key.classID = ClassID::Transform;
+    key.attribute = attribute;
+    key.hash = CachedKeyHash(cachedHash, path, attribute);
+    return key;
+}
+
+CurveKey FloatCurveKey(FloatCurve& curve)
+{
+    CurveKey key;
+    key.path = curve.path.c_str();
+    key.classID = curve.classID;
+    key.attribute = curve.attribute.c_str();
+    key.script = curve.script;
+    key.hash = CachedKeyHash(curve.hash, curve.path, curve.attribute.c_str());
+    return key;
+}
+
+// Runs the after-load operation of the last float or bool target when the next one is another object.
+struct AfterLoadRun
+{
+    Object* pending = nullptr;
+
+    void Wrote(const CurveTarget& record)
+    {
+        const uint32_t kind = record.Kind();
+        if (kind != kCurveTargetFloat && kind != kCurveTargetBool)
+            return;
+        if (pending != nullptr && pending != record.targetObject)
+            pending->OnAfterLoad(0);
+        pending = record.targetObject;
+    }
+    void Finish()
+    {
+        if (pending != nullptr)
+            pending->OnAfterLoad(0);
+        pending = nullptr;
+    }
+};
+
+// The mix of one record over the states marked in use, each with its normalised weight: true when it
+// wrote.
+bool MixRecord(const CurveTarget& record, size_t slot, AnimationState* const* states, const float* weights,
+               const bool* use, size_t count)
+{
+    const uint32_t kind = record.Kind();
+    switch (SlotCurveOf(kind))
+    {
+    case SlotCurve::Vector:
+    {
+        Vector3f sum(0.0f, 0.0f, 0.0f);
+        for (size_t k = 0; k < count; ++k)
+            if (use[k])
+            {
+                auto* curve = static_cast<AnimationCurveVec3*>(states[k]->GetCurveTable()[slot]);
+                sum += curve->EvaluateClamp(states[k]->GetSampleTime()) * weights[k];
+            }
+        *reinterpret_cast<Vector3f*>(record.target) = sum;
+        if (kind == kCurveTargetLocalScale)
+            static_cast<Transform*>(record.targetObject)->RecalculateScaleType();
+        return true;
+    }
+    case SlotCurve::Rotation:
+    {
+        Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+        for (size_t k = 0; k < count; ++k)
+            if (use[k])
+            {
+                auto* curve = static_cast<AnimationCurveQuat*>(states[k]->GetCurveTable()[slot]);
+                Quaternionf q = curve->EvaluateClamp(states[k]->GetSampleTime());
+                if (Dot(q, sum) < 0.0f)
+                    q = q * -1.0f;
+                sum = sum + q * weights[k];
+            }
+        const float length = Magnitude(sum);
+        *reinterpret_cast<Quaternionf*>(record.target) =
+            length < 0.00001f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : sum / length;
+        return true;
+    }
+    case SlotCurve::Float:
+    {
+        float sum = 0.0f;
+        for (size_t k = 0; k < count; ++k)
+            if (use[k])
+            {
+                auto* curve = static_cast<AnimationCurve*>(states[k]->GetCurveTable()[slot]);
+                sum += curve->EvaluateClamp(states[k]->GetSampleTime()) * weights[k];
+            }
+        return SetCurveTargetFloat(record, sum);
+    }
+    }
+    return false;
+}
+} // namespace
+
+void Animation::ClearBoundCurves()
+{
+    m_BoundCurves.clear();
+    m_AnimatedTransforms.clear();
+    m_BoundMask = 0;
+    m_ActiveStateCount = 0;
+}
+
+bool Animation::ValidateBoundCurves()
+{
+    for (const CurveTarget& record : m_BoundCurves)
+    {
+        if (record.targetObject == nullptr)
+            continue;
+        if (Object::LookupInstanceID(record.targetInstanceID) != record.targetObject)
+        {
+            ClearBoundCurves();
+            m_DirtyBits |= AnimationState::kDirtyRebind;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Animation::RebuildBindings()
+{
+    ClearBoundCurves();
+    CurveKeySet keys;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* root = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (root != nullptr)
+    {
+        for (AnimationState* state : m_States)
+        {
+            AnimationClip* clip = state->GetClip();
+            if (clip == nullptr)
+                continue;
+            for (QuaternionCurve& curve : clip->GetRotationCurves())
+                keys.Insert(TransformCurveKey(curve.path, "m_LocalRotation", curve.hash));
+            for (Vector3Curve& curve : clip->GetPositionCurves())
+                keys.Insert(TransformCurveKey(curve.path, "m_LocalPosition", curve.hash));
+            for (Vector3Curve& curve : clip->GetScaleCurves())
+                keys.Insert(TransformCurveKey(curve.path, "m_LocalScale", curve.hash));
+            for (FloatCurve& curve : clip->GetFloatCurves())
+                keys.Insert(FloatCurveKey(curve));
+        }
+        BindCurveKeys(GetLegacyTypeTreeCache(), keys, *root, m_BoundCurves, m_AnimatedTransforms,
+                      m_BoundMask);
+        // Each curve of two keys or more goes into its key's slot when the key bound a property of the
+        // curve's own kind: a float curve naming a whole transform vector is not written as one.
+        for (AnimationState* state : m_States)
+        {
+            state->ReleaseCurveTable();
+            AnimationClip* clip = state->GetClip();
+            if (clip == nullptr)
+                continue;
+            state->AllocateCurveTable(int(keys.size()));
+            void** table = state->GetCurveTable();
+            const auto place = [&](const CurveKey& key, void* curve, int keyCount, SlotCurve slotCurve)
+            {
+                if (keyCount < 2)
+                    return;
+                const int index = keys.Insert(key);
+                if (index < 0 || size_t(index) >= m_BoundCurves.size())
+                    return;
+                const uint32_t kind = m_BoundCurves[size_t(index)].Kind();
+                if (kind != kCurveTargetUnbound && SlotCurveOf(kind) == slotCurve)
+                    table[index] = curve;
+            };
+            for (QuaternionCurve& curve : clip->GetRotationCurves())
+                place(TransformCurveKey(curve.path, "m_LocalRotation", curve.hash), &curve.curve,
+                      curve.curve.GetKeyCount(), SlotCurve::Rotation);
+            for (Vector3Curve& curve : clip->GetPositionCurves())
+                place(TransformCurveKey(curve.path, "m_LocalPosition", curve.hash), &curve.curve,
+                      curve.curve.GetKeyCount(), SlotCurve::Vector);
+            for (Vector3Curve& curve : clip->GetScaleCurves())
+                place(TransformCurveKey(curve.path, "m_LocalScale", curve.hash), &curve.curve,
+                      curve.curve.GetKeyCount(), SlotCurve::Vector);
+            for (FloatCurve& curve : clip->GetFloatCurves())
+                place(FloatCurveKey(curve), &curve.curve, curve.curve.GetKeyCount(), SlotCurve::Float);
+        }
+    }
+    m_ActiveStateCount = 0;
+    m_DirtyBits &= ~AnimationState::kDirtyRebind;
+}
+
+bool Animation::PrepareFastPath()
+{
+    AnimationState* active[kMaxFastStates];
+    size_t count = 0;
+    for (AnimationState* state : m_States)
+    {
+        if (!IsActiveState(*state))
+            continue;
+        if (count == kMaxFastStates)
+            return false;
+        active[count++] = state;
+    }
+    const bool same = size_t(m_ActiveStateCount) == count &&
+                      std::equal(active, active + count, static_cast<AnimationState* const*>(m_ActiveStates));
+    if (same)
+        return true;
+    std::copy(active, active + count, m_ActiveStates);
+    m_ActiveStateCount = int32_t(count);
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        uint32_t mask = 0;
+        for (size_t k = 0; k < count; ++k)
+        {
+            void** table = active[k]->GetCurveTable();
+            if (table != nullptr && table[i] != nullptr)
+                mask |= 1u << k;
+        }
+        m_BoundCurves[i].activeStateMask = mask;
+    }
+    return true;
+}
+
+void Animation::BlendFast()
+{
+    ++m_FastBlendCount;
+    const size_t count = size_t(m_ActiveStateCount);
+    float weights[kMaxFastStates];
+    bool takesPart[kMaxFastStates];
+    uint32_t weightsMask = 0;
+    bool haveWeights = false;
+    AfterLoadRun afterLoad;
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        const CurveTarget& record = m_BoundCurves[i];
+        const uint32_t mask = record.activeStateMask;
+        if (mask == 0 || record.Kind() == kCurveTargetUnbound)
+            continue;
+        if (!haveWeights || mask != weightsMask)
+        {
+            for (size_t k = 0; k < count; ++k)
+                takesPart[k] = (mask & (1u << k)) != 0;
+            ComputeLayerWeights(m_ActiveStates, count, takesPart, weights);
+            weightsMask = mask;
+            haveWeights = true;
+        }
+        if (MixRecord(record, i, m_ActiveStates, weights, takesPart, count))
+            afterLoad.Wrote(record);
+    }
+    afterLoad.Finish();
+}
+
+void Animation::BlendGeneral()
+{
+    ++m_GeneralBlendCount;
+    const size_t count = m_States.size();
+    float stackWeights[kStackMixStates];
+    bool stackUse[kStackMixStates];
+    float* weights = stackWeights;
+    bool* use = stackUse;
+    void* heap = nullptr;
+    if (count > kStackMixStates)
+    {
+        heap = KAVRA_MALLOC(kMemTempAlloc, count * (sizeof(float) + sizeof(bool)));
+        weights = static_cast<float*>(heap);
+        use = reinterpret_cast<bool*>(weights + count);
+    }
+    AnimationState* const* states = m_States.data();
+    AfterLoadRun afterLoad;
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        const CurveTarget& record = m_BoundCurves[i];
+        if (record.Kind() == kCurveTargetUnbound)
+            continue;
+        for (size_t k = 0; k < count; ++k)
+        {
+            void** table = states[k]->GetCurveTable();
+            use[k] = IsActiveState(*states[k]) && table != nullptr && table[i] != nullptr;
+        }
+        ComputeLayerWeights(states, count, use, weights);
+        bool any = false;
+        for (size_t k = 0; k < count; ++k)
+        {
+            use[k] = use[k] && weights[k] > kActiveWeight;
+            any |= use[k];
+        }
+        if (any && MixRecord(record, i, states, weights, use, count))
+            afterLoad.Wrote(record);
+    }
+    afterLoad.Finish();
+    if (heap != nullptr)
+        KAVRA_FREE(kMemTempAlloc, heap);
+}
+
 void Animation::SampleInternal()
 {
+    ValidateBoundCurves();
+    if ((m_DirtyBits & AnimationState::kDirtyRebind) != 0)
+        RebuildBindings();
     if ((m_DirtyBits & AnimationState::kDirtySort) != 0)
     {
         SortStates();
         m_DirtyBits &= ~AnimationState::kDirtySort;
         m_ActiveStateCount = 0;
     }
+    if (m_BoundCurves.empty())
+        return;
+    if (PrepareFastPath())
+    {
+        if (m_ActiveStateCount != 0)
+            BlendFast();
+    }
+    else
+    {
+        BlendGeneral();
+    }
+    const uint32_t mask = m_BoundMask | (m_AnimatePhysics ? 0x10u : 0u);
+    for (Transform* transform : m_AnimatedTransforms)
+        transform->SendTransformChanged(mask);
 }
 
 void ComputeLayerWeights(const AnimationState* const* states, size_t count, const bool* takesPart,

@@ -11,10 +11,12 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Binding/CurveBinding.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
 
 class Renderer;
+class Transform;
 
 // Only the value 1 and bit 4 of a play mode are looked at.
 enum class PlayMode : int32_t
@@ -96,6 +98,17 @@ class Animation : public Behaviour
     void SetVisible(bool visible);
     BehaviourListNode& GetManagerLink() { return m_ManagerLink; }
 
+    // The bound curves: one target per curve key of the states' clips, in key order, the transforms they
+    // animate and the kinds bound there (position 1, rotation 2, scale 8).
+    const std::vector<CurveTarget>& GetBoundCurves() const { return m_BoundCurves; }
+    const std::vector<Transform*>& GetAnimatedTransforms() const { return m_AnimatedTransforms; }
+    uint32_t GetBoundMask() const { return m_BoundMask; }
+    // The states the last fast-path mix used; 0 after a rebuild, a re-sort or a state's deletion.
+    int32_t GetActiveStateCount() const { return m_ActiveStateCount; }
+    // Counts the mixes by path, for tests.
+    uint32_t GetFastBlendCount() const { return m_FastBlendCount; }
+    uint32_t GetGeneralBlendCount() const { return m_GeneralBlendCount; }
+
     // Stored form after the Behaviour fields (type-tree version 3).
     DECLARE_OBJECT_SERIALIZE()
 
@@ -120,9 +133,16 @@ private:
     void ReportNotAttached(const AnimationState& state);
     void ReportNotFound(const char* name);
     bool HasState(const AnimationState& state) const;
-    // Where the mix of the states would be written: sampling is not built yet, only the dirty bits are
-    // collected.
+    // Checks the bound targets, rebuilds or re-sorts as the dirty bits ask, mixes the active states into
+    // the bound properties and notifies the animated transforms.
     void SampleInternal();
+    bool ValidateBoundCurves();
+    void ClearBoundCurves();
+    void RebuildBindings();
+    // True with the active states collected (at most 32); false when there are more.
+    bool PrepareFastPath();
+    void BlendFast();
+    void BlendGeneral();
     // Higher layer first; within a layer by name, descending byte order.
     void SortStates();
     // The first renderer of each game object below this one (depth first), each with this component as
@@ -142,6 +162,13 @@ private:
     std::vector<AnimationState*> m_States;
     std::vector<QueuedPlay> m_Queue;
     std::vector<Renderer*> m_Renderers;
+    std::vector<CurveTarget> m_BoundCurves;
+    std::vector<Transform*> m_AnimatedTransforms;
+    uint32_t m_BoundMask;
+    static constexpr size_t kMaxFastStates = 32;
+    AnimationState* m_ActiveStates[kMaxFastStates];
+    uint32_t m_FastBlendCount;
+    uint32_t m_GeneralBlendCount;
     bool m_Visible;
     int32_t m_ActiveStateCount;
     int32_t m_DirtyBits;

@@ -2,13 +2,16 @@
 // clip and its binding constant, and events. The first input byte picks what the read clip is then put
 // through; the rest is the stored form. Whatever was read must hold sorted keys and a muscle clip whose
 // links can be followed, a range that a sample rate of 0 leaves finite, and be stable: a plain clip
-// written, read back and written again gives the same bytes.
+// written, read back and written again gives the same bytes. With bit 1 of the pick the rest is the
+// stored form of a legacy Animation component instead: its culling type must come out 0, 1 or another
+// value than 2 and 3, its states build and sample without a game object, and its written form is stable.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
@@ -27,6 +30,8 @@ void RegisterAnimationClasses()
 {
     if (!Object::IsClassRegistered(ClassID::AnimationClip))
         AnimationClip::RegisterClass();
+    if (!Object::IsClassRegistered(ClassID::Animation))
+        Animation::RegisterClass();
 }
 
 template <class Curve> void CheckSorted(const std::vector<Curve>& curves)
@@ -58,6 +63,39 @@ void WalkMuscleClip(const motorig::ClipMuscleConstant& constant)
     for (uint32_t i = 0; i < constant.m_ValueArrayDeltaCount; ++i)
         sink = sink + constant.m_ValueArrayDelta[i].m_Stop;
 }
+bool SameBytes(const ByteArray& a, const ByteArray& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+void ReadAnimationComponent(const uint8_t* data, size_t size)
+{
+    auto* animation = static_cast<Animation*>(
+        Object::CreateByClassID(ClassID::Animation, 0, kMemBaseObject, kCreateObjectDefault));
+    if (animation == nullptr)
+        return;
+    ByteArray stored(kMemTempAlloc);
+    stored.assign(data, data + size);
+    ReadObjectFromByteArray(*animation, stored, kTransferNone);
+    if (animation->GetCullingType() == 2 || animation->GetCullingType() == 3)
+        Fail("a component's culling type 2 or 3 was kept");
+    const int count = animation->GetStateCount();
+    for (int i = 0; i < count; ++i)
+    {
+        AnimationState* state = animation->GetStateAtIndex(i);
+        state->SetEnabled(true);
+        state->SetWeight(1.0f, false);
+        state->SetTime(0.5f);
+    }
+    animation->Sample();
+    ByteArray first(kMemTempAlloc);
+    ByteArray second(kMemTempAlloc);
+    if (WriteObjectToByteArray(*animation, first, kTransferNone) &&
+        ReadObjectFromByteArray(*animation, first, kTransferNone) &&
+        WriteObjectToByteArray(*animation, second, kTransferNone) && !SameBytes(first, second))
+        Fail("a component's written form changed after reading it back");
+    DestroySingleObject(animation);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -70,6 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader input(data, size);
     const uint8_t pick = input.U8();
+    if ((pick & 2) != 0)
+    {
+        ReadAnimationComponent(input.Rest(), input.RestSize());
+        fuzz::ResetObjects();
+        return 0;
+    }
     auto* clip = static_cast<AnimationClip*>(
         Object::CreateByClassID(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
     if (clip != nullptr)
@@ -109,8 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ByteArray second(kMemTempAlloc);
             if (WriteObjectToByteArray(*clip, first, kTransferNone) &&
                 ReadObjectFromByteArray(*clip, first, kTransferNone) &&
-                WriteObjectToByteArray(*clip, second, kTransferNone) &&
-                (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin())))
+                WriteObjectToByteArray(*clip, second, kTransferNone) && !SameBytes(first, second))
                 Fail("written form changed after reading it back");
         }
         DestroySingleObject(clip);

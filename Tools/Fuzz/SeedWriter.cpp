@@ -24,6 +24,7 @@
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Shaders/Procedural/ProceduralCacheFile.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -365,8 +366,9 @@ bool WriteRichTextSeeds(const std::string& root)
 }
 
 // Clips of the animation clip target (FuzzAnimationClip.cpp): a pick byte (1: write, read and write again),
-// then the stored form of an empty clip, of the sample bundle's clip plain and compressed, and of an
-// animator clip whose muscle clip holds streamed words, dense samples, constants and value constants.
+// then the stored form of an empty clip, of the sample bundle's clip plain and compressed, of an animator
+// clip whose muscle clip holds streamed words, dense samples, constants and value constants, and of a
+// legacy Animation component (pick 3).
 bool WriteAnimationClips(const std::string& root)
 {
     SeedFolder seeds(root, "animation_clip");
@@ -427,6 +429,25 @@ bool WriteAnimationClips(const std::string& root)
     clip->GetBindingConstant().genericBindings.push_back(generic);
     add("animator", 1);
     add("animator-read-only", 0);
+    // The legacy component (pick bit 1): listing the clip twice, culling 3, which reads as 1.
+    if (!Object::IsClassRegistered(ClassID::Animation))
+        Animation::RegisterClass();
+    auto* animation = static_cast<Animation*>(
+        Object::CreateByClassID(ClassID::Animation, 0, kMemBaseObject, kCreateObjectDefault));
+    animation->SetDefaultClip(clip);
+    animation->GetClipList().push_back(PPtr<AnimationClip>(clip));
+    animation->GetClipList().push_back(PPtr<AnimationClip>(clip));
+    animation->SetWrapMode(2);
+    animation->SetAnimatePhysics(true);
+    animation->SetCullingType(3);
+    stored.clear();
+    if (WriteObjectToByteArray(*animation, stored, kTransferNone))
+    {
+        Bytes seed = {3};
+        seed.insert(seed.end(), stored.begin(), stored.end());
+        seeds.Add("component", seed);
+    }
+    DestroySingleObject(animation);
     DestroySingleObject(clip);
     fuzz::ResetObjects();
     return seeds.Ok();

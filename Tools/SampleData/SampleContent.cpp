@@ -33,6 +33,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -163,6 +164,12 @@ int32_t ScriptPathID(size_t index)
 int32_t ResourcePathID()
 {
     return ScriptPathID(s_Shared.scripts.size());
+}
+
+// The sample clip follows the "Resources" asset.
+int32_t ClipPathID()
+{
+    return ResourcePathID() + 1;
 }
 
 // The start of the script manager looks for every engine class it knows of; the engine image of this
@@ -861,6 +868,21 @@ void AddNodes(SampleFile& file, const std::vector<GameObject*>& nodes)
     }
 }
 
+// The pit wall with the flag on it: its Animation plays the sample clip (a shared asset) from the start.
+void AddPitWall(SampleFile& file)
+{
+    file.ReferTo(kScriptsFile, s_Shared.clip->GetInstanceID(), ClipPathID());
+    const Vector3f upright(0.0f, 0.0f, 0.0f);
+    GameObject& wall = MakeLitNode(kSampleClipRootNode, Vector3f(3.0f, 0.0f, 6.0f), upright, "Animation");
+    GameObject& flag = MakeLitNode(kSampleClipPath, Vector3f(0.0f, 1.0f, 0.0f), upright, nullptr);
+    flag.GetTransform().SetParent(&wall.GetTransform(), 0);
+    auto& animation = *static_cast<Animation*>(wall.FindComponentExactClass(ClassID::Animation));
+    animation.SetDefaultClip(s_Shared.clip);
+    animation.GetClipList().push_back(PPtr<AnimationClip>(s_Shared.clip));
+    animation.SetPlayAutomatically(true);
+    AddNodes(file, {&wall, &flag});
+}
+
 void AddLitScene(SampleFile& file, LitAssets& assets)
 {
     const LitSceneValues& values = GetLitSceneValues();
@@ -1158,6 +1180,7 @@ void AddMainData(SampleFile& file)
                                        Vector3f(-90.0f, 0.0f, 0.0f), nullptr);
     AddRenderer(signNode, *procedural.mesh, *procedural.material);
     AddNodes(file, {&signNode});
+    AddPitWall(file);
     procedural.AddTo(file);
     AddHum(file);
     AddTitleText(file);
@@ -1185,7 +1208,7 @@ void AddSharedAssets(SampleFile& file, int level)
         }
         file.Add(*s_Shared.resource, ResourcePathID());
         preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(s_Shared.resource->GetInstanceID()));
-        file.Add(*s_Shared.clip);
+        file.Add(*s_Shared.clip, ClipPathID());
         preload->m_Assets.push_back(PPtr<Object>::FromInstanceID(s_Shared.clip->GetInstanceID()));
     }
     for (const SharedAsset& asset : kSharedAssets)

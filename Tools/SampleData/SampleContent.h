@@ -69,6 +69,8 @@ inline constexpr const char* kCrateBodyNode = "Crate Body";
 // Level 0's animation clip (a shared asset after the "Resources" asset): position and rotation curves of
 // kSampleClipPath, one float curve and two events; its range is (kSampleClipStart, kSampleClipStop).
 inline constexpr const char* kSampleClipName = "Flag Wave";
+// The level-0 game object whose Animation plays the clip automatically; the flag is its child.
+inline constexpr const char* kSampleClipRootNode = "Pit Wall";
 inline constexpr const char* kSampleClipPath = "Pit Flag";
 inline constexpr float kSampleClipStart = 0.0f;
 inline constexpr float kSampleClipStop = 2.5f;

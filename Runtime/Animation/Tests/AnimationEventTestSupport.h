@@ -17,6 +17,7 @@
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Binding/AnimationBindingTables.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Animation/Tests/AnimationEventTestImage.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
@@ -62,6 +63,8 @@ protected:
 
     void SetUp() override
     {
+        // As the engine's static start-up makes them: sampling binds through them.
+        InitializeAnimationBindingCaches();
         objectmodeltest::StartObjectModel();
         RegisterAllClasses();
         RegisterScriptingClasses();
@@ -112,6 +115,7 @@ protected:
         AnimationClip::SetClipChangedCallback(nullptr);
         objectmodeltest::StopObjectModel();
         ClearScriptManagerRecord();
+        CleanupAnimationBindingCaches();
     }
 
     // More class callbacks, entered before the classes register.

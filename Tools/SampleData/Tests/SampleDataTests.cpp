@@ -14,6 +14,7 @@
 #include "Classes/KavraRendering.h"
 #include "Classes/KavraShell.h"
 #include "Classes/Tests/ShellTestSupport.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -607,6 +608,59 @@ TEST_F(SampleDataTest, ScriptsLoadALevelByNameAndAnswerNullForOneOutsideTheBuild
     EXPECT_TRUE(s_ScriptLevel.garageFound);
 }
 
+// What level 0's pit wall animation had done by frame 20: its playing state's sample time, the flag's
+// local position and the clip's position curve at that time.
+struct FlagRun
+{
+    bool found = false;
+    bool playing = false;
+    float sampleTime = -1.0f;
+    Vector3f flagPosition;
+    Vector3f clipPosition;
+};
+FlagRun s_Flag;
+int s_FlagFrames = 0;
+
+void WatchTheFlag()
+{
+    // Before this frame's animation update: the flag holds the mix at the state's current sample time.
+    if (++s_FlagFrames != 20)
+        return;
+    GameObject* wall = FindGameObject(sampledata::kSampleClipRootNode);
+    GameObject* flag = FindGameObject(sampledata::kSampleClipPath);
+    if (wall == nullptr || flag == nullptr)
+        return;
+    auto* animation = static_cast<Animation*>(wall->FindComponentExactClass(ClassID::Animation));
+    AnimationState* state = animation != nullptr ? animation->GetState(sampledata::kSampleClipName) : nullptr;
+    if (state == nullptr || state->GetClip() == nullptr)
+        return;
+    s_Flag.found = true;
+    s_Flag.playing = animation->IsPlaying(sampledata::kSampleClipName);
+    s_Flag.sampleTime = state->GetSampleTime();
+    s_Flag.flagPosition = flag->GetTransform().GetLocalPosition();
+    s_Flag.clipPosition = state->GetClip()->GetPositionCurves()[0].curve.EvaluateClamp(s_Flag.sampleTime);
+}
+
+TEST_F(SampleDataTest, ThePitWallPlaysTheSampleClipFromTheStart)
+{
+    options.frames = 30;
+    options.extra = {"--api", "none"};
+    s_Flag = FlagRun();
+    s_FlagFrames = 0;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &WatchTheFlag;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunHostInProcess(options, folder), 0) << log.All();
+    ASSERT_TRUE(s_Flag.found) << log.All();
+    EXPECT_TRUE(s_Flag.playing);
+    EXPECT_GT(s_Flag.sampleTime, 0.1f);
+    EXPECT_LT(s_Flag.sampleTime, 1.0f);
+    // Between the first two keys the flag has risen above its start, to the clip's value.
+    EXPECT_GT(s_Flag.flagPosition.y, 1.0f);
+    EXPECT_NEAR(s_Flag.flagPosition.x, s_Flag.clipPosition.x, 1e-5f);
+    EXPECT_NEAR(s_Flag.flagPosition.y, s_Flag.clipPosition.y, 1e-5f);
+    EXPECT_NEAR(s_Flag.flagPosition.z, s_Flag.clipPosition.z, 1e-5f);
+}
+
 int s_FramesBeforeQuit = 0;
 
 void QuitInFrameThree()
@@ -799,8 +853,9 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     // The objects include the built-in error shader, loaded at start-up, the built-in font with its
     // texture, which the start-up hands to the installed text services, and the font's material and shader
-    // that level 0's title text draws with, and level 0's hum clip.
-    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 29 objects, 2 collisions, 2 "
+    // that level 0's title text draws with, level 0's hum clip and the pit wall's
+    // animation clip.
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 30 objects, 2 collisions, 2 "
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;
