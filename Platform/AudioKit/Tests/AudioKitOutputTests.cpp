@@ -2,6 +2,7 @@
 // output, a device that does not open, and the null output's real-time mixer thread.
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -68,8 +69,17 @@ void BuildScene(System* system, std::vector<Sound*>& sounds)
     system->update();
 }
 
+// OpenAL Soft with its null back end only: the loopback device needs none, and probing the desktop's sound
+// server (PulseAudio's library, not built for the thread checker) is nothing these tests look at. Set before
+// the library's first call in the process, which reads it once; a value already set is kept.
+void UseOpenALWithoutSoundServer()
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+}
+
 TEST(AudioKitOpenAL, LoopbackDeviceRendersTheCaptureOutputBitForBit)
 {
+    UseOpenALWithoutSoundServer();
     AudioKit::TestHooks::Reset();
     System* capture = nullptr;
     System* loopback = nullptr;
@@ -103,6 +113,7 @@ TEST(AudioKitOpenAL, LoopbackDeviceRendersTheCaptureOutputBitForBit)
 
 TEST(AudioKitOpenAL, DeviceThatDoesNotExistGivesNoDriverAndTheNullOutput)
 {
+    UseOpenALWithoutSoundServer();
     AudioKit::TestHooks::Reset();
     AudioKit::TestHooks::SetDeviceName("Kavra: no such audio device");
     System* system = nullptr;
