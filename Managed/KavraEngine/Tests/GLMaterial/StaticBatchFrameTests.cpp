@@ -26,24 +26,6 @@ namespace
 {
 namespace ke = kavraengine;
 
-// _Color through the object's matrices, back faces culled.
-std::string CulledColorShaderText()
-{
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform lowp vec4 _Color;\n"
-                             "void main() { gl_FragColor = _Color; }\n"
-                             "#endif\n";
-    return "Shader \"Test/Culled\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) } SubShader { Pass { "
-           "Tags { "
-           "\"LightMode\"=\"Always\" } Cull Back " +
-           pixeltest::Program(body) + " } } }";
-}
-
 class StaticBatchFrame : public pixeltest::CameraPixelTest
 {
 protected:
@@ -126,7 +108,8 @@ TEST_F(StaticBatchFrame, ASceneInTwoMaterialsDrawsTheSameInOneCallPerMaterial)
 TEST_F(StaticBatchFrame, AMirroredQuadKeepsItsWindingInTheCombinedMesh)
 {
     Camera& camera = MakeCamera("Main", Vector3f(0, 0, -3), Quaternionf::identity(), pixeltest::kBackground);
-    Kavra::Material* red = MakeMaterial(MakeShader(CulledColorShaderText()), ColorRGBAf(1, 0, 0, 1));
+    Kavra::Material* red =
+        MakeMaterial(MakeShader(pixeltest::UnlitCulledShaderText()), ColorRGBAf(1, 0, 0, 1));
     ::Transform& root = MakeRoot("Garage");
     const Vector3f plainAt(-0.8f, 0, 0);
     const Vector3f mirroredAt(0.8f, 0, 0);
