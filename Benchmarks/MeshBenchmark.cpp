@@ -7,7 +7,10 @@
 // - SetIndices of 300,000 16-bit indices (checks, copy, vertex range and bounds of the sub-mesh) beside
 //   memcpy of the same bytes;
 // - through the managed API on a 65,000-vertex mesh: get_vertices, set_vertices, set_colors32 and
-//   get_triangles, each beside memcpy of the same bytes (goal: at least half of memcpy's bytes per second).
+//   get_triangles, each beside memcpy of the same bytes (goal: at least half of memcpy's bytes per second);
+// - StaticBatchingUtility.Combine over a root of 1000 objects in two materials (60 vertices each: one
+//   batch of 60,000) beside the engine's vertex and index combines called with the same records built
+//   natively (goal: at most 1.3 times). Each run is undone, untimed, before the next.
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +21,21 @@
 #include "Benchmarks/KavraEngineStart.h"
 #include "Managed/KavraEngine/Math/Color32.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Rendering/Mesh.h"
+#include "Managed/KavraEngine/Rendering/StaticBatching.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Camera/Renderers/MeshRenderer.h"
+#include "Runtime/Camera/Renderers/StaticBatching.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Material.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
@@ -92,8 +108,15 @@ const Grid& GetGrid()
     return grid;
 }
 
+void RegisterMeshAndRendererClasses()
+{
+    RegisterGraphicsClasses();
+    RegisterShaderClasses();
+    RegisterCameraClasses();
+}
+
 // The engine image and the scripting engine (the managed rows call into the meshes' bindings), with the
-// graphics classes; the element classes of the arrays the mesh bindings make.
+// graphics, shader and renderer classes; the element classes of the arrays the mesh bindings make.
 void StartMeshes()
 {
     static BenchmarkDevice device;
@@ -101,9 +124,17 @@ void StartMeshes()
     {
         kavraengine::RegisterKavraEngineImage();
         InstallMainInternalCallList();
-        StartScriptingEngine(&RegisterGraphicsClasses);
+        StartScriptingEngine(&RegisterMeshAndRendererClasses);
         SetGfxDevice(&device);
-        CommonScriptingClasses& common = GetScriptManagerRecord().commonClasses;
+        ScriptManagerRecord& record = GetScriptManagerRecord();
+        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
+        CommonScriptingClasses& common = record.commonClasses;
+        // Static batching finds game objects by type and components by class: the class table.
+        common.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
+        common.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
+        static_cast<ScriptManager*>(
+            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault))
+            ->RebuildClassIDToScriptingClass();
         common.int_32 = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "Int32");
         common.vector3 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector3");
         common.color32 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color32");
@@ -346,6 +377,149 @@ void ManagedGetTriangles(benchmark::State& state)
 void MemcpyTriangles(benchmark::State& state) { CopyBytes(state, size_t(kManagedIndices) * 4); }
 BENCHMARK(ManagedGetTriangles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemcpyTriangles)->Unit(benchmark::kMicrosecond);
+
+// Static batching --------------------------------------------------------------------------------------------
+
+constexpr int kBatchObjects = 1000;
+constexpr uint32_t kBatchMeshColumns = 10; // 10 x 6 = 60 vertices, 90 triangles
+constexpr uint32_t kBatchMeshRows = 6;
+
+struct BatchScene
+{
+    Transform* root = nullptr;
+    ke::GameObject* rootWrapper = nullptr;
+    Mesh* mesh = nullptr;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<MeshFilter*> filters;
+    uint64_t pin = 0;
+};
+
+Mesh& NewBatchPieceMesh()
+{
+    auto* mesh =
+        static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->OnAfterLoad(4);
+    mesh->ResizeVerticesWithLayout(kBatchMeshColumns * kBatchMeshRows, 0x03);
+    ChannelView<Vector3f> out = mesh->GetVertexDataForWriting().GetVector3fChannel(kVertexChannelPosition);
+    for (uint32_t y = 0; y < kBatchMeshRows; ++y)
+        for (uint32_t x = 0; x < kBatchMeshColumns; ++x)
+            out[y * kBatchMeshColumns + x] = Vector3f(float(x) * 0.1f, float(y) * 0.1f, 0.05f * float(x % 2));
+    std::vector<uint16_t> indices;
+    for (uint32_t y = 0; y + 1 < kBatchMeshRows; ++y)
+        for (uint32_t x = 0; x + 1 < kBatchMeshColumns; ++x)
+        {
+            const uint32_t a = y * kBatchMeshColumns + x, b = a + 1, c = a + kBatchMeshColumns, d = c + 1;
+            for (uint32_t i : {a, c, b, b, c, d})
+                indices.push_back(uint16_t(i));
+        }
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0x01);
+    return *mesh;
+}
+
+// A root with 1000 children on a grid, each drawing the same 60-vertex mesh in one of two materials.
+const BatchScene& GetBatchScene()
+{
+    static const BatchScene scene = []
+    {
+        StartMeshes();
+        BatchScene b;
+        GameObject* root = CreateGameObjectWithComponents("Track", "Transform", nullptr);
+        b.root = &root->GetTransform();
+        b.rootWrapper = static_cast<ke::GameObject*>(ScriptingWrapperForObject(root));
+        b.pin = ScriptingGCHandleNew(b.rootWrapper);
+        b.mesh = &NewBatchPieceMesh();
+        Kavra::Material* materials[2];
+        for (Kavra::Material*& material : materials)
+            material = static_cast<Kavra::Material*>(
+                Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+        for (int i = 0; i < kBatchObjects; ++i)
+        {
+            GameObject* object =
+                CreateGameObjectWithComponents("Piece", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            object->GetTransform().SetParent(b.root);
+            object->GetTransform().SetLocalPosition(Vector3f(float(i % 40), float(i / 40), 0));
+            auto* filter = object->QueryComponent<MeshFilter>();
+            filter->SetSharedMesh(b.mesh->GetInstanceID());
+            auto* renderer = object->QueryComponent<MeshRenderer>();
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialAtIndex(materials[i % 2]->GetInstanceID(), 0);
+            b.renderers.push_back(renderer);
+            b.filters.push_back(filter);
+        }
+        return b;
+    }();
+    return scene;
+}
+
+// Points every object back at its own mesh, unbatched, and destroys the combined mesh.
+void UndoBatch(const BatchScene& b)
+{
+    Mesh* combined = b.filters[0]->GetSharedMesh();
+    for (int i = 0; i < kBatchObjects; ++i)
+    {
+        b.filters[size_t(i)]->SetSharedMesh(b.mesh->GetInstanceID());
+        b.renderers[size_t(i)]->ClearSubsetIndices();
+        b.renderers[size_t(i)]->SetStaticBatchRoot(PPtr<Transform>());
+    }
+    if (combined != nullptr && combined != b.mesh)
+        DestroySingleObject(combined);
+}
+
+void ManagedStaticBatchCombine(benchmark::State& state)
+{
+    const BatchScene& b = GetBatchScene();
+    for (auto _ : state)
+    {
+        ke::StaticBatchingUtility::Combine(b.rootWrapper);
+        state.PauseTiming();
+        if (b.renderers[0]->GetStaticBatchIndex() == 0)
+            state.SkipWithError("nothing was batched");
+        UndoBatch(b);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ManagedStaticBatchCombine)->Unit(benchmark::kMillisecond);
+
+// The records Combine hands the engine, in its order (by material, then as found), built natively.
+void NativeStaticBatchCombine(benchmark::State& state)
+{
+    const BatchScene& b = GetBatchScene();
+    std::vector<size_t> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < b.renderers.size(); ++i)
+            if (int(i % 2) == pass)
+                order.push_back(i);
+    const Matrix4x4f toRoot = b.root->GetWorldToLocalMatrix();
+    std::vector<ScriptingMeshInstance> meshes;
+    std::vector<ScriptingSubMeshInstance> subMeshes;
+    int32_t vertexOffset = 0;
+    for (size_t i : order)
+    {
+        Transform& transform = b.renderers[i]->GetGameObject().GetTransform();
+        ScriptingMeshInstance record{};
+        record.meshInstanceID = b.mesh->GetInstanceID();
+        MultiplyMatrices4x4(toRoot, transform.GetLocalToWorldMatrix(), record.transform);
+        record.lightmapScaleOffset = Vector4f(1, 1, 0, 0);
+        meshes.push_back(record);
+        ScriptingSubMeshInstance sub{};
+        sub.meshInstanceID = record.meshInstanceID;
+        sub.vertexOffset = vertexOffset;
+        sub.unused = b.renderers[i]->GetGameObject().GetInstanceID();
+        sub.subMeshIndex = 0;
+        sub.transform = record.transform;
+        subMeshes.push_back(sub);
+        vertexOffset += int32_t(b.mesh->GetVertexCount());
+    }
+    for (auto _ : state)
+    {
+        Mesh* combined = CombineStaticBatchVertices(meshes.data(), meshes.size(), "Combined Mesh (root: Track)");
+        CombineStaticBatchIndices(subMeshes.data(), subMeshes.size(), *combined);
+        state.PauseTiming();
+        DestroySingleObject(combined);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(NativeStaticBatchCombine)->Unit(benchmark::kMillisecond);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RecalculateNormals", "PlainNormalLoop", "<= 1.2"},
@@ -353,4 +527,5 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RecalculateNormals", "PlainNormalLoop", "<= 1
                                  {"ManagedGetVertices", "MemcpyVertices", "<= 2"},
                                  {"ManagedSetVertices", "MemcpyVertices", "<= 2"},
                                  {"ManagedSetColors32", "MemcpyColors", "<= 2"},
-                                 {"ManagedGetTriangles", "MemcpyTriangles", "<= 2"})
+                                 {"ManagedGetTriangles", "MemcpyTriangles", "<= 2"},
+                                 {"ManagedStaticBatchCombine", "NativeStaticBatchCombine", "<= 1.3"})

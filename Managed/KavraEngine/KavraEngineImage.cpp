@@ -105,6 +105,8 @@ const vantor::DescribeFn kClasses[] = {
     &MeshSubsetCombineUtility::MeshInstance::VantorDescribe,
     &MeshSubsetCombineUtility::SubMeshInstance::VantorDescribe,
     &StaticBatchingUtility::VantorDescribe,
+    &StaticBatchCombiner::VantorDescribe,
+    &StaticBatchCombiner::BatchOrderComparer::VantorDescribe,
     &Sprite::VantorDescribe,
     &SpriteRenderer::VantorDescribe,
     &sprites::DataUtility::VantorDescribe,

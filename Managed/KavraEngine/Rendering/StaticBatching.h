@@ -10,9 +10,14 @@
 #include "Managed/KavraEngine/Math/Matrix4x4.h"
 #include "Managed/KavraEngine/Math/Vector4.h"
 #include "Managed/KavraEngine/Rendering/Mesh.h"
+#include "Platform/Vantor/CoreLibrary/Collections.h"
 
 namespace kavraengine
 {
+struct GameObject;
+struct Renderer;
+struct Transform;
+
 struct MeshSubsetCombineUtility : vantor::Object
 {
     VANTOR_DECLARE_CLASS(MeshSubsetCombineUtility);
@@ -52,5 +57,38 @@ struct StaticBatchingUtility : vantor::Object
     // One sub-mesh of the combined mesh per record; the mesh then is no longer readable by scripts. A null
     // or destroyed mesh raises System.NullReferenceException.
     static void InternalCombineIndices(vantor::ManagedArray* submeshes, Mesh* combinedMesh);
+
+    // Batches every loaded game object under root (every one without a root) into combined meshes.
+    static void Combine(GameObject* staticBatchRoot);
+};
+
+struct StaticBatchCombiner : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(StaticBatchCombiner);
+    using MeshList = vantor::List<MeshSubsetCombineUtility::MeshInstance>;
+    using SubMeshList = vantor::List<MeshSubsetCombineUtility::SubMeshInstance>;
+    using ObjectList = vantor::List<vantor::Ref<GameObject>>;
+
+    static constexpr int32_t kMaxVerticesInBatch = 64000;
+
+    // The loaded game objects under root (all of them without a root; with combineOnlyStatic only those
+    // marked for static batching), batched as by the array form.
+    static void Combine(GameObject* staticBatchRoot, bool combineOnlyStatic);
+    // Sorts gos in place by material and lightmap and batches the objects whose mesh can be read and
+    // whose renderer is enabled and not yet batched.
+    static void Combine(vantor::ManagedArray* gos, GameObject* staticBatchRoot);
+    // One combined mesh of the records (nothing below two mesh records), assigned to every sub-mesh
+    // record's object.
+    static void MakeBatch(MeshList* meshes, SubMeshList* subMeshes, ObjectList* subMeshObjects,
+                          Transform* staticBatchRootTransform, int32_t batchIndex);
+
+    // Orders game objects by their renderer's shared material ID, then lightmap index, both ascending;
+    // an object without a mesh filter counts as material 0, lightmap -1.
+    struct BatchOrderComparer : vantor::Object
+    {
+        VANTOR_DECLARE_CLASS(BatchOrderComparer);
+        static Renderer* GetRenderer(vantor::Object* object);
+        int32_t Compare(vantor::Object* a, vantor::Object* b);
+    };
 };
 } // namespace kavraengine

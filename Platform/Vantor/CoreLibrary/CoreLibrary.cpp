@@ -14,7 +14,9 @@
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorStackTrace.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vantor
 {
@@ -281,8 +283,95 @@ int32_t Array_get_Length(ManagedArray* self, const Method*)
 }
 } // namespace
 
+int32_t IComparer::Compare(Object* x, Object* y)
+{
+    static const Method* s_Compare = FindMethod(ClassOf<IComparer>(), "Compare", 2);
+    return CallVirtual<int32_t>(s_Compare, this, x, y);
+}
+
+void ArraySort(ManagedArray* array, IComparer* comparer)
+{
+    if (array == nullptr)
+        RaiseByClass(ClassOf<ArgumentNullException>(), "Value cannot be null.\nParameter name: array");
+    Ref<ManagedArray> items(array);
+    Ref<IComparer> order(comparer);
+    if (items->bounds != nullptr)
+        RaiseArgumentException("Only single dimension arrays are supported here.");
+    if (comparer == nullptr)
+        RaiseByClass(ClassOf<InvalidOperationException>(), "Failed to compare two elements in the array.");
+    const int32_t count = static_cast<int32_t>(items->Length());
+    if (count < 2)
+        return;
+
+    Class* elementClass = items->klass->elementClass;
+    const bool boxed = ClassIsValueType(elementClass);
+    const int32_t elementSize = ArrayClassGetElementSize(items->klass);
+    const auto element = [&](int32_t index) -> Object* {
+        if (!boxed)
+            return ArrayGetReference(items.ptr, index);
+        return BoxValue(elementClass, ArrayElementAddress(items.ptr, index, elementSize));
+    };
+    const auto before = [&](int32_t a, int32_t b) {
+        Ref<Object> x(element(a));
+        Ref<Object> y(element(b));
+        return order->Compare(x.ptr, y.ptr) > 0;
+    };
+
+    // A bottom-up merge sort of element indices: stable, and bounded whatever the comparer answers. The
+    // array itself is only rewritten once every comparison has returned.
+    std::vector<int32_t> from(static_cast<size_t>(count));
+    std::vector<int32_t> to(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        from[static_cast<size_t>(i)] = i;
+    for (size_t width = 1; width < from.size(); width *= 2)
+    {
+        for (size_t start = 0; start < from.size(); start += 2 * width)
+        {
+            const size_t middle = std::min(start + width, from.size());
+            const size_t end = std::min(start + 2 * width, from.size());
+            size_t left = start;
+            size_t right = middle;
+            size_t out = start;
+            while (left < middle && right < end)
+            {
+                // The right element goes first only when the left one orders strictly after it.
+                if (before(from[left], from[right]))
+                    to[out++] = from[right++];
+                else
+                    to[out++] = from[left++];
+            }
+            while (left < middle)
+                to[out++] = from[left++];
+            while (right < end)
+                to[out++] = from[right++];
+        }
+        from.swap(to);
+    }
+
+    Ref<ManagedArray> sorted(ArrayNew(elementClass, count));
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(ArrayElementAddress(sorted.ptr, i, elementSize),
+                    ArrayElementAddress(items.ptr, from[static_cast<size_t>(i)], elementSize),
+                    static_cast<size_t>(elementSize));
+    std::memcpy(items->Data(), sorted->Data(), static_cast<size_t>(count) * static_cast<size_t>(elementSize));
+}
+
+namespace
+{
+void Array_Sort(void*, ManagedArray* array, IComparer* comparer, const Method*)
+{
+    ArraySort(array, comparer);
+}
+} // namespace
+
 VANTOR_CLASS_BEGIN(ManagedArray, "System", "Array", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
 VANTOR_METHOD("get_Length", &Array_get_Length)
+VANTOR_STATIC_METHOD("Sort", &Array_Sort)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(IComparer, "System.Collections", "IComparer", Object,
+                   kTypePublic | kTypeInterface | kTypeAbstract)
+VANTOR_ABSTRACT_METHOD("Compare", int32_t (*)(IComparer*, Object*, Object*, const Method*))
 VANTOR_CLASS_END()
 
 // System.Delegate and friends
@@ -600,6 +689,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &AsyncResult::VantorDescribe,
     &IEnumerator::VantorDescribe,
     &IDisposable::VantorDescribe,
+    &IComparer::VantorDescribe,
     &CoroutineEnumerator::VantorDescribe,
     &Exception::VantorDescribe,
     &SystemException::VantorDescribe,

@@ -78,6 +78,22 @@ struct IDisposable : Object
     VANTOR_DECLARE_CLASS(IDisposable);
 };
 
+// System.Collections.IComparer: Compare(x, y) is negative when x orders before y, 0 when they tie and
+// positive when x orders after y.
+struct IComparer : Object
+{
+    VANTOR_DECLARE_CLASS(IComparer);
+    int32_t Compare(Object* x, Object* y);
+};
+
+// System.Array.Sort(Array, IComparer): orders a one-dimensional array in place by the comparer's
+// answers. The sort is stable (tied elements keep their order), so a run is reproducible whatever the
+// comparer does with ties; elements of a value type reach the comparer boxed. A comparer that raises
+// leaves the array as it was. A null array raises System.ArgumentNullException; a null comparer raises
+// System.InvalidOperationException (no element class offers a default ordering here); an array that is
+// not one-dimensional and zero-based raises System.ArgumentException.
+void ArraySort(ManagedArray* array, IComparer* comparer);
+
 struct Exception : Object
 {
     VANTOR_DECLARE_CLASS(Exception);

@@ -1,6 +1,7 @@
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
 #include <clocale>
+#include <vector>
 
 namespace vtest
 {
@@ -248,6 +249,86 @@ TEST_F(CoreLibraryTest, CompositeFormatFillsItemsAndRefusesMalformedText)
     }
     Object* raised = CatchManaged([] { StringFormat("{0}", nullptr); });
     EXPECT_EQ(ExceptionMessage(raised), badIndex) << "a null array counts as empty";
+}
+
+// The values 0..n-1 of an int array or of an object array of boxed ints.
+std::vector<int32_t> SortedInts(ManagedArray* array)
+{
+    std::vector<int32_t> values;
+    const bool boxed = !ClassIsValueType(array->klass->elementClass);
+    for (uint32_t i = 0; i < array->Length(); ++i)
+        values.push_back(boxed ? UnboxAs<int32_t>(ArrayGetReference(array, static_cast<int32_t>(i)))
+                               : reinterpret_cast<int32_t*>(array->Data())[i]);
+    return values;
+}
+
+TEST_F(CoreLibraryTest, ArraySortWithAComparerIsStableForValueAndReferenceElements)
+{
+    const std::vector<int32_t> input = {35, 12, 7, 15, 31, 3, 19, 30, 11, 0, 38};
+    // Tens only: ties keep their order of input.
+    const std::vector<int32_t> expected = {7, 3, 0, 12, 15, 19, 11, 35, 31, 30, 38};
+    for (const bool boxed : {false, true})
+    {
+        SCOPED_TRACE(boxed ? "object array" : "int array");
+        Ref<ManagedArray> array(boxed ? static_cast<ManagedArray*>(ArrayOf<Ref<Object>>::New(11))
+                                      : static_cast<ManagedArray*>(ArrayOf<int32_t>::New(11)));
+        for (int32_t i = 0; i < 11; ++i)
+        {
+            if (boxed)
+                ArraySetReference(array.ptr, i, Box(input[static_cast<size_t>(i)]));
+            else
+                reinterpret_cast<int32_t*>(array->Data())[i] = input[static_cast<size_t>(i)];
+        }
+        Ref<TensComparer> comparer(New<TensComparer>());
+        // Through the method record, as converted code calls it.
+        void* args[] = {array.ptr, comparer.ptr};
+        Object* exception = nullptr;
+        RuntimeInvoke(FindMethod(ClassOf<ManagedArray>(), "Sort", 2), nullptr, args, &exception);
+        ASSERT_EQ(exception, nullptr) << ExceptionMessage(exception);
+        EXPECT_EQ(SortedInts(array.ptr), expected);
+        EXPECT_GT(comparer->calls, 0);
+    }
+}
+
+TEST_F(CoreLibraryTest, ArraySortRefusesBadArgumentsAndKeepsTheArrayWhenTheComparerRaises)
+{
+    const std::vector<int32_t> input = {50, 40, 30, 20, 10};
+    Ref<ArrayOf<int32_t>> array(ArrayOf<int32_t>::New(5));
+    for (int32_t i = 0; i < 5; ++i)
+        (*array)[i] = input[static_cast<size_t>(i)];
+    Ref<TensComparer> comparer(New<TensComparer>());
+    comparer->failAtCall = 4;
+    // Interfaces are records of their own, not C++ bases: the implementing object is passed as it is.
+    IComparer* asComparer = reinterpret_cast<IComparer*>(comparer.ptr);
+    Object* e = CatchManaged([&] { ArraySort(array.ptr, asComparer); });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->klass, ClassOf<FormatException>());
+    EXPECT_EQ(SortedInts(array.ptr), input) << "nothing moved before every comparison had answered";
+
+    struct Case
+    {
+        const char* name;
+        ManagedArray* array;
+        IComparer* comparer;
+        Class* raised;
+    };
+    Ref<ManagedArray> empty(ArrayOf<int32_t>::New(0));
+    Ref<ManagedArray> single(ArrayOf<int32_t>::New(1));
+    const Case cases[] = {
+        {"null array", nullptr, asComparer, ClassOf<ArgumentNullException>()},
+        {"null comparer", array.ptr, nullptr, ClassOf<InvalidOperationException>()},
+        {"empty array", empty.ptr, asComparer, nullptr},
+        {"one element", single.ptr, asComparer, nullptr},
+    };
+    comparer->failAtCall = 0;
+    comparer->calls = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Object* raised = CatchManaged([&] { ArraySort(c.array, c.comparer); });
+        EXPECT_EQ(raised ? raised->klass : nullptr, c.raised);
+    }
+    EXPECT_EQ(comparer->calls, 0) << "nothing to compare below two elements";
 }
 
 } // namespace

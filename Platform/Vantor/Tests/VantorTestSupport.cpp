@@ -43,6 +43,26 @@ VANTOR_CLASS_END()
 
 namespace
 {
+int32_t TensComparer_Compare(TensComparer* self, Object* x, Object* y, const Method*)
+{
+    Ref<TensComparer> comparer(self);
+    if (++comparer->calls == comparer->failAtCall)
+        RaiseFormatException("comparison %d refused", comparer->calls);
+    const int32_t a = UnboxAs<int32_t>(x) / 10;
+    const int32_t b = UnboxAs<int32_t>(y) / 10;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(TensComparer, "VantorTests", "TensComparer", Object, kTypePublic | kTypeSealed)
+VANTOR_INTERFACE(IComparer)
+VANTOR_FIELD(calls, kFieldPublic)
+VANTOR_FIELD(failAtCall, kFieldPublic)
+VANTOR_VIRTUAL_METHOD("Compare", &TensComparer_Compare)
+VANTOR_CLASS_END()
+
+namespace
+{
 void Vehicle_Honk(Vehicle*, const Method*) {}
 } // namespace
 
@@ -237,6 +257,7 @@ const DescribeFn kTestImage[] = {
     &EnumSlot<Gear>::VantorDescribe,
     &Wheel::VantorDescribe,
     &IDriveable::VantorDescribe,
+    &TensComparer::VantorDescribe,
     &Vehicle::VantorDescribe,
     &Car::VantorDescribe,
     &SportsCar::VantorDescribe,

@@ -51,6 +51,15 @@ struct IDriveable : Object
     VANTOR_DECLARE_CLASS(IDriveable);
 };
 
+// Orders boxed ints by their tens only, so 12 and 15 tie; raises System.FormatException on the call
+// numbered failAtCall (0: never) and counts its calls.
+struct TensComparer : Object
+{
+    VANTOR_DECLARE_CLASS(TensComparer);
+    int32_t calls;
+    int32_t failAtCall;
+};
+
 struct Vehicle : Object
 {
     VANTOR_DECLARE_CLASS(Vehicle);

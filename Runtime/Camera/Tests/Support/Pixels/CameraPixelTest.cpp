@@ -102,15 +102,29 @@ Quaternionf AboutY(float degrees)
 
 const uint8_t kSkyboxFaceColors[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 
-std::string UnlitShaderText()
+namespace
+{
+std::string UnlitShaderTextCulling(const char* name, const char* cull)
 {
     const std::string body = PositionOnlyVertex() + "#ifdef FRAGMENT\n"
                                                     "uniform lowp vec4 _Color;\n"
                                                     "void main() { gl_FragColor = _Color; }\n"
                                                     "#endif\n";
-    return "Shader \"Test/Unlit\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) } SubShader { Pass { Tags { "
-           "\"LightMode\"=\"Always\" } Cull Off " +
-           Program(body) + " } } }";
+    return std::string("Shader \"") + name +
+           "\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) } SubShader { Pass { Tags { "
+           "\"LightMode\"=\"Always\" } Cull " +
+           cull + " " + Program(body) + " } } }";
+}
+} // namespace
+
+std::string UnlitShaderText()
+{
+    return UnlitShaderTextCulling("Test/Unlit", "Off");
+}
+
+std::string UnlitCulledShaderText()
+{
+    return UnlitShaderTextCulling("Test/UnlitCulled", "Back");
 }
 
 std::string LitAlwaysShaderText()

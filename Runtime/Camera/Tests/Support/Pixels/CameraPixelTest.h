@@ -47,6 +47,8 @@ namespace pixeltest
 // "Test/Skybox6": six passes, pass i drawing kSkyboxFaceColors[i]. "Hidden/Internal-Clear": the eight
 // passes of the viewport clear (colour bit 0, depth bit 1, stencil bit 2 of the pass number).
 std::string UnlitShaderText();
+// "Test/UnlitCulled": "Test/Unlit" with back faces culled.
+std::string UnlitCulledShaderText();
 std::string LitAlwaysShaderText();
 // "Test/ForwardDiffuse": "FORWARDBASE" albedo _Color times (the SH ambient + _LightColor0 x N . L of the
 // main light); "FORWARDADD" (additive) albedo times _LightColor0 x N . L, for point and spot lights
