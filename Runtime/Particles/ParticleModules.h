@@ -14,6 +14,7 @@
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/MinMaxGradient.h"
 #include "Runtime/Particles/ParticleRandom.h"
+#include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
 #include "Runtime/Particles/ParticleSystemSettings.h"
 
@@ -52,6 +53,12 @@ public:
     }
     // type 0..9, placementMode 0..2, angle 0..90, radius >= 0.01, length and the box >= 0.
     void CheckConsistency();
+    // Places particles first..count-1 (at the frame's origin, moving along its third axis) on the shape,
+    // scaled by the emitter's scale and turned by the frame's rotation; their speed is kept.
+    void Start(const ParticleSystemRuntime& runtime, ParticleStorage& particles, const Matrix4x4f& frame, size_t first);
+    // The corners of where emitted particles can be after travelling between a and b units along their
+    // directions (shape space, times scale).
+    void CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Vector3f& scale, float a, float b) const;
     // Version 2: "enabled", "type", "radius", "angle", "length", "boxX", "boxY", "boxZ", "placementMode",
     // "m_Mesh", "randomDirection", aligned to 4.
     KAVRA_PARTICLE_MODULE(ShapeModule)
@@ -66,6 +73,13 @@ public:
     PPtr<Mesh> mesh;
     bool randomDirection = false;
     XorShiftRandom random;
+
+private:
+    // One shape sample onto particle i: direction (optionally a random one) normalised, position scaled
+    // and turned into the frame, speed along the direction, axis of rotation from the direction.
+    void ApplyToParticle(const Matrix4x4f& frame, ParticleStorage& particles, size_t i, Vector3f position,
+                         Vector3f direction, bool withRandomDirection);
+    Vector3f m_EmitterScale{1.0f, 1.0f, 1.0f};
 };
 
 class SizeModule : public ParticleSystemModule

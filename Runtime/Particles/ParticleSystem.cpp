@@ -46,6 +46,8 @@ ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreateMode mode) : Compo
 
 ParticleSystem::~ParticleSystem()
 {
+    // A listed system may be inside its job.
+    SyncJobs();
     RemoveFromActiveList(*this);
     delete m_Runtime;
     delete m_Settings;
@@ -97,6 +99,8 @@ void ParticleSystem::OnAfterLoad(int awakeMode)
     m_Runtime->invalidateProcedural = false;
     if ((m_Particles.Count() > 0 || m_Runtime->playing) && m_ActiveIndex < 0)
         AddToActiveList(*this);
+    if (m_Settings->playOnAwake)
+        Play(true);
 }
 
 void ParticleSystem::ApplyDefaultsOnCreate()
@@ -115,6 +119,7 @@ void ParticleSystem::ApplyDefaultsOnCreate()
 
 void ParticleSystem::Deactivate(int operation)
 {
+    SyncJobs();
     Super::Deactivate(operation);
     m_Runtime->needRestart = true;
     m_Runtime->stopEmitting = true;

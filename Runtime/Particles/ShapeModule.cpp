@@ -1,0 +1,201 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Particles/ParticleModules.h"
+
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+
+// An angle from a draw: 2pi (1 - r).
+float AngleOf(float r)
+{
+    return kTwoPi * (1.0f - r);
+}
+
+// The unit vector, or zero for a vector of length 1e-5 or less.
+Vector3f NormalizeSafe(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-5f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+// A uniform point on the unit sphere from two draws.
+Vector3f SphereDirection(XorShiftRandom& random)
+{
+    const float z = 1.0f - 2.0f * random.GetFloat();
+    const float theta = AngleOf(random.GetFloat());
+    const float q = std::sqrt(std::max(1.0f - z * z, 0.0f));
+    return Vector3f(q * std::cos(theta), q * std::sin(theta), z);
+}
+} // namespace
+
+void ShapeModule::ApplyToParticle(const Matrix4x4f& frame, ParticleStorage& particles, size_t i, Vector3f position,
+                                  Vector3f direction, bool withRandomDirection)
+{
+    if (withRandomDirection)
+        direction = SphereDirection(random);
+    direction = NormalizeSafe(direction);
+    const Vector3f scaled = Scale(position, m_EmitterScale);
+    const Vector3f rotated = frame.MultiplyVector3(scaled);
+    particles.position[i] = particles.position[i] + rotated;
+    particles.velocity[i] = frame.MultiplyVector3(direction * Magnitude(particles.velocity[i]));
+    if (particles.usesAxisOfRotation)
+    {
+        Vector3f axis(-direction.y, direction.x, 0.0f);
+        if (SqrMagnitude(axis) <= 0.01f)
+            axis = Vector3f(-rotated.y, rotated.x, 0.0f);
+        if (SqrMagnitude(axis) <= 0.01f)
+            axis = Vector3f(0.0f, 1.0f, 0.0f);
+        particles.axisOfRotation[i] = Normalize(axis);
+    }
+}
+
+void ShapeModule::Start(const ParticleSystemRuntime& runtime, ParticleStorage& particles, const Matrix4x4f& frame,
+                        size_t first)
+{
+    m_EmitterScale = runtime.emitterScale;
+    const float alpha = angle / 360.0f * kTwoPi;
+    const float s = std::sin(alpha);
+    const float c = std::cos(alpha);
+    for (size_t i = first; i < particles.Count(); ++i)
+    {
+        Vector3f position;
+        Vector3f direction;
+        bool randomOption = randomDirection;
+        switch (type)
+        {
+        case kSphereVolume:
+        case kSphereSurface:
+        case kHemisphereVolume:
+        case kHemisphereSurface:
+        {
+            const bool volume = type == kSphereVolume || type == kHemisphereVolume;
+            const float z = 1.0f - 2.0f * random.GetFloat();
+            const float theta = AngleOf(random.GetFloat());
+            const float rho = volume ? std::pow(random.GetFloat(), 0.33333334f) : 1.0f;
+            const float q = std::sqrt(std::max(1.0f - z * z, 0.0f));
+            position = radius * Vector3f(q * std::cos(theta) * rho, q * std::sin(theta) * rho, z * rho);
+            if (type == kHemisphereVolume || type == kHemisphereSurface)
+                position.z = std::fabs(position.z);
+            direction = position;
+            break;
+        }
+        case kConeBase:
+        case kConeVolume:
+        {
+            const float theta = AngleOf(random.GetFloat());
+            const float rho = std::sqrt(std::max(1.0f - random.GetFloat(), 0.0f));
+            const float cosTheta = std::cos(theta), sinTheta = std::sin(theta);
+            position = radius * Vector3f(rho * cosTheta, rho * sinTheta, 0.0f);
+            direction = Vector3f(s * rho * cosTheta, s * rho * sinTheta, c);
+            if (type == kConeVolume)
+                position = position + length * random.GetFloat() * NormalizeSafe(direction);
+            else
+            {
+                if (randomDirection)
+                {
+                    const float phi = AngleOf(random.GetFloat());
+                    const float sigma = std::sqrt(std::max(1.0f - random.GetFloat(), 0.0f));
+                    direction = Vector3f(s * sigma * std::cos(phi), s * sigma * std::sin(phi), c);
+                }
+                randomOption = false;
+            }
+            break;
+        }
+        case kBox:
+        {
+            const float r1 = random.GetFloat(), r2 = random.GetFloat(), r3 = random.GetFloat();
+            position = Vector3f(boxX * 0.5f * (1.0f - r1) - boxX * 0.5f * r1, boxY * 0.5f * (1.0f - r2) - boxY * 0.5f * r2,
+                                boxZ * 0.5f * (1.0f - r3) - boxZ * 0.5f * r3);
+            direction = Vector3f(0.0f, 0.0f, 1.0f);
+            break;
+        }
+        case kConeBaseEdge:
+        case kConeSurface:
+        {
+            const float theta = AngleOf(random.GetFloat());
+            float cosTheta = std::cos(theta), sinTheta = std::sin(theta);
+            const float circle = std::sqrt(cosTheta * cosTheta + sinTheta * sinTheta);
+            cosTheta = circle > 1e-5f ? cosTheta / circle : 0.0f;
+            sinTheta = circle > 1e-5f ? sinTheta / circle : 0.0f;
+            position = radius * Vector3f(cosTheta, sinTheta, 0.0f);
+            direction = Vector3f(s * cosTheta, s * sinTheta, c);
+            if (type == kConeSurface)
+                position = position + length * random.GetFloat() * NormalizeSafe(direction);
+            else
+            {
+                if (randomDirection)
+                {
+                    const float phi = AngleOf(random.GetFloat());
+                    const float sigma = std::sqrt(std::max(1.0f - random.GetFloat(), 0.0f));
+                    direction = Vector3f(s * sigma * std::cos(phi), s * sigma * std::sin(phi), c);
+                }
+                randomOption = false;
+            }
+            break;
+        }
+        default:
+            // Mesh placement comes with the mesh caches; other values shape nothing.
+            continue;
+        }
+        ApplyToParticle(frame, particles, i, position, direction, randomOption);
+    }
+}
+
+void ShapeModule::CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Vector3f& scale, float a, float b) const
+{
+    const float alpha = angle / 360.0f * kTwoPi;
+    const float sinA = std::sin(alpha);
+    Vector3f lo, hi;
+    switch (type)
+    {
+    case kSphereVolume:
+    case kSphereSurface:
+        lo = Vector3f(-radius, -radius, -radius);
+        hi = Vector3f(radius, radius, radius);
+        break;
+    case kHemisphereVolume:
+    case kHemisphereSurface:
+        lo = Vector3f(-radius, -radius, 0.0f);
+        hi = Vector3f(radius, radius, radius);
+        break;
+    case kConeBase:
+    case kConeBaseEdge:
+        lo = Vector3f(-radius, -radius, 0.0f);
+        hi = Vector3f(radius, radius, 0.0f);
+        break;
+    case kBox:
+        lo = Vector3f(-0.5f * boxX, -0.5f * boxY, -0.5f * boxZ);
+        hi = Vector3f(0.5f * boxX, 0.5f * boxY, 0.5f * boxZ);
+        break;
+    case kConeVolume:
+    case kConeSurface:
+    {
+        const float xy = radius + length * sinA;
+        lo = Vector3f(-xy, -xy, 0.0f);
+        hi = Vector3f(xy, xy, length * std::cos(alpha));
+        break;
+    }
+    default: // the mesh's bounds arrive with its caches
+        break;
+    }
+    lo = Scale(lo, scale);
+    hi = Scale(hi, scale);
+    const bool cone = type == kConeBase || type == kConeBaseEdge;
+    float l = 1.0f, m = -1.0f, h = 1.0f, t = -1.0f;
+    if (cone || (!randomDirection && (type == kConeVolume || type == kConeSurface)))
+        l = sinA, m = -sinA, h = 1.0f, t = 0.0f;
+    else if (!randomDirection && (type == kHemisphereVolume || type == kHemisphereSurface))
+        t = 0.0f;
+    else if (!randomDirection && type == kBox)
+        l = 0.0f, m = 0.0f, t = 0.0f;
+    if (randomDirection && !cone)
+        a = std::fabs(a), b = std::fabs(b);
+    outMin.x = std::min({a * l, a * m, lo.x + b * m, lo.x});
+    outMin.y = std::min({a * l, a * m, lo.y + b * m, lo.y});
+    outMin.z = std::min({a * h, a * t, lo.z + b * t, lo.z});
+    outMax.x = std::max({hi.x, hi.x + b * l, a * l, a * m});
+    outMax.y = std::max({hi.y, hi.y + b * l, a * l, a * m});
+    outMax.z = std::max({hi.z, hi.z + b * h, a * h, a * t});
+}
