@@ -74,6 +74,7 @@ void ParticleSystem::InitializeClass()
 
 void ParticleSystem::CleanupClass()
 {
+    SyncJobs();
     for (ParticleSystem* system : ActiveSystems())
         system->m_ActiveIndex = -1;
     ActiveSystems().clear_dealloc();

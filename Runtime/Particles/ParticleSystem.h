@@ -16,6 +16,7 @@
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemSettings.h"
 
+class JobScheduler;
 class SubModule;
 
 class ParticleSystem : public Component
@@ -99,6 +100,8 @@ class ParticleSystem : public Component
     // The update step for a frame of dt seconds (the time manager's delta time above).
     static void UpdateAll(float dt);
     static void SyncJobs();
+    // The scheduler the update jobs go to (null: the engine's); the jobs of a pending frame are waited for.
+    static void SetJobScheduler(JobScheduler* scheduler);
     static void FinishAll();
     // The frame's inputs of one system before its job, and the job's results after it.
     void PreUpdate(bool fixedStep, float dt);

@@ -21,6 +21,7 @@ struct FrameJobs
     int plainGroup = -1;
     bool jobsPending = false;
     float frameDelta = 0.0f; // the delta time of the frame the jobs belong to
+    JobScheduler* scheduler = nullptr; // null: the engine's
 };
 
 FrameJobs& Jobs()
@@ -33,6 +34,11 @@ float FrameDeltaTime()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+JobScheduler* Scheduler()
+{
+    return Jobs().scheduler != nullptr ? Jobs().scheduler : GetJobScheduler();
 }
 
 bool IsLiveAndActive(const ParticleSystem& system)
@@ -253,7 +259,10 @@ void ParticleSystem::DistributeRaycastBudget()
     if (needing > 0)
     {
         const QualitySettings* quality = GetQualitySettingsPtr();
-        int budget = quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0;
+        int budget = 0;
+        if (quality != nullptr && quality->m_CurrentQuality >= 0 &&
+            size_t(quality->m_CurrentQuality) < quality->m_QualitySettings.size())
+            budget = quality->GetCurrent().particleRaycastBudget;
         const int share = std::max(budget / int(needing), 0);
         const auto needs = [](const ParticleSystem& system) {
             return system.m_CollisionModule->quality > 0 && system.DoesWorldCollisionThisFrame();
@@ -317,7 +326,7 @@ void ParticleSystem::UpdateAll(float dt)
     size_t raycasting = 0;
     for (size_t i = 0; i < count; ++i)
         raycasting += GetActive(i)->m_RaycastBudget > 0 ? 1 : 0;
-    JobScheduler* scheduler = GetJobScheduler();
+    JobScheduler* scheduler = Scheduler();
     jobs.raycastGroup = jobs.plainGroup = -1;
     if (scheduler != nullptr)
     {
@@ -340,13 +349,19 @@ void ParticleSystem::UpdateAll(float dt)
     jobs.raycastGroup = -1;
 }
 
+void ParticleSystem::SetJobScheduler(JobScheduler* scheduler)
+{
+    SyncJobs();
+    Jobs().scheduler = scheduler;
+}
+
 void ParticleSystem::SyncJobs()
 {
     FrameJobs& jobs = Jobs();
     if (!jobs.jobsPending)
         return;
     if (jobs.plainGroup >= 0)
-        GetJobScheduler()->WaitForGroup(jobs.plainGroup);
+        Scheduler()->WaitForGroup(jobs.plainGroup);
     jobs.plainGroup = -1;
     if (jobs.frameDelta >= kMinFrameDelta)
     {
