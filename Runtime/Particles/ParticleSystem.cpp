@@ -68,6 +68,13 @@ ParticleSystem::~ParticleSystem()
 
 void ParticleSystem::InitializeClass()
 {
+    GameObject::RegisterMessageHandler(
+        kClassID, EngineMessages::kDidModifyMesh,
+        [](Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnShapeMeshModified(); }, 0);
+    GameObject::RegisterMessageHandler(
+        kClassID, EngineMessages::kDidDeleteMesh,
+        [](Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnShapeMeshDeleted(); },
+        ClassID::Mesh);
     ActiveSystems().clear_dealloc();
     ActiveSystems().reserve(32);
 }
@@ -86,8 +93,8 @@ void ParticleSystem::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
     m_InitialModule.ResetSeed(*m_Settings);
-    // The shape module's mesh caches come with its placement; its generator restarts here.
     m_ShapeModule.ResetSeed(*m_Settings);
+    ResolveShapeMesh();
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || awakeMode == 0 || !IsActive())
         return;
@@ -127,6 +134,30 @@ void ParticleSystem::Deactivate(int operation)
     m_Runtime->playing = false;
     m_Particles.Resize(0);
     RemoveFromActiveList(*this);
+}
+
+void ParticleSystem::ResolveShapeMesh()
+{
+    SyncJobs();
+    Mesh* mesh = m_ShapeModule.mesh;
+    if (mesh != nullptr && !m_ShapeMeshUser.IsInList())
+        mesh->GetObjectUsers().push_back(m_ShapeMeshUser);
+    else if (mesh == nullptr)
+        m_ShapeMeshUser.RemoveFromList();
+    m_ShapeModule.UpdateMeshData(mesh);
+}
+
+void ParticleSystem::OnShapeMeshModified()
+{
+    SyncJobs();
+    m_ShapeModule.UpdateMeshData(m_ShapeModule.mesh);
+}
+
+void ParticleSystem::OnShapeMeshDeleted()
+{
+    SyncJobs();
+    m_ShapeModule.DidDeleteMesh();
+    m_ShapeMeshUser.RemoveFromList();
 }
 
 // Stored form ---------------------------------------------------------------------------------------------------

@@ -37,6 +37,11 @@ class ParticleSystem : public Component
     // A particle system renderer (class 199) when the game object has none; a failure is logged as it was
     // reported.
     void ApplyDefaultsOnCreate() override;
+    // The shape module's mesh resolved, this system listed among its users and the caches built; the
+    // mesh's modification rebuilds them, its deletion forgets it.
+    void ResolveShapeMesh();
+    void OnShapeMeshModified();
+    void OnShapeMeshDeleted();
     // Stops emitting, drops the particles and leaves the active list.
     void Deactivate(int operation) override;
 
@@ -151,6 +156,7 @@ private:
     void StepLoop(ParticleStorage& store, bool procedural, float s);
     static void* UpdateJob(void* userData);
 
+    MeshObjectUser m_ShapeMeshUser{this};
     ParticleStorage m_Particles;
     ParticleStorage m_StagingParticles; // emitted from outside a job, merged into the store later
     ParticleMainSettings* m_Settings = nullptr;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Foundation/Geometry/Intersection.h"
+#include "Runtime/Graphics/TriangleStrips.h"
 #include "Runtime/Particles/ParticleModules.h"
 
 namespace
@@ -135,12 +137,144 @@ void ShapeModule::Start(const ParticleSystemRuntime& runtime, ParticleStorage& p
             }
             break;
         }
-        default:
-            // Mesh placement comes with the mesh caches; other values shape nothing.
+        case kFromMesh:
+        {
+            if (m_ResolvedMesh == nullptr || m_VertexCache.empty() || m_TriangleList.empty())
+                return;
+            ColorRGBA32 color;
+            if (placementMode == kVertex)
+            {
+                const MeshVertex& vertex = m_VertexCache[random.Get() % uint32_t(m_VertexCache.size())];
+                position = vertex.position;
+                direction = vertex.normal;
+                color = vertex.color;
+            }
+            else
+                SampleMeshTriangle(placementMode == kEdge, position, direction, color);
+            ApplyToParticle(frame, particles, i, position, direction, randomDirection);
+            particles.color[i] = MultiplyColor(particles.color[i], color);
+            continue;
+        }
+        default: // shapes nothing
             continue;
         }
         ApplyToParticle(frame, particles, i, position, direction, randomOption);
     }
+}
+
+void ShapeModule::SampleMeshTriangle(bool edge, Vector3f& position, Vector3f& normal, ColorRGBA32& color)
+{
+    const float target = (1.0f - random.GetFloat()) * m_TotalArea;
+    size_t chosen = 0;
+    float sum = 0.0f;
+    for (size_t t = 0; t < m_TriangleList.size(); ++t)
+    {
+        sum += m_TriangleList[t].area;
+        if (sum >= target)
+        {
+            chosen = t;
+            break;
+        }
+    }
+    float u = random.GetFloat(), v = random.GetFloat();
+    if (u + v > 1.0f)
+    {
+        u = 1.0f - u;
+        v = 1.0f - v;
+    }
+    float w = 1.0f - u - v;
+    if (edge)
+    {
+        const float m = 1.0f - u - v;
+        if ((random.Get() & 1u) != 0)
+        {
+            u = u + v / 2.0f;
+            w = v / 2.0f + m;
+            v = 0.0f;
+        }
+        else
+        {
+            v = v + u / 2.0f;
+            w = u / 2.0f + m;
+            u = 0.0f;
+        }
+    }
+    const MeshTriangle& triangle = m_TriangleList[chosen];
+    const MeshVertex& a = m_VertexCache[triangle.index[0]];
+    const MeshVertex& b = m_VertexCache[triangle.index[1]];
+    const MeshVertex& c = m_VertexCache[triangle.index[2]];
+    position = u * a.position + v * b.position + w * c.position;
+    normal = u * a.normal + v * b.normal + w * c.normal;
+    const auto channel = [u, v, w](uint8_t x, uint8_t y, uint8_t z) {
+        const float value = u * (float(x) / 255.0f) + v * (float(y) / 255.0f) + w * (float(z) / 255.0f);
+        return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    color = ColorRGBA32(channel(a.color.r, b.color.r, c.color.r), channel(a.color.g, b.color.g, c.color.g),
+                        channel(a.color.b, b.color.b, c.color.b), channel(a.color.a, b.color.a, c.color.a));
+}
+
+void ShapeModule::UpdateMeshData(const Mesh* mesh)
+{
+    m_ResolvedMesh = mesh;
+    if (mesh == nullptr)
+    {
+        m_VertexCache.clear_dealloc();
+        m_TriangleList.clear_dealloc();
+        m_TotalArea = 0.0f;
+        return;
+    }
+    std::vector<uint16_t> triangles;
+    if (mesh->GetSubMeshCount() > 0)
+    {
+        const SubMesh& subMesh = mesh->GetSubMesh(0);
+        const uint16_t* indices = mesh->GetSubMeshIndexData(0);
+        const size_t count = indices != nullptr ? subMesh.indexCount : 0;
+        if (subMesh.topology == kPrimitiveTriangles)
+            triangles.assign(indices, indices + count / 3 * 3);
+        else if (subMesh.topology == kPrimitiveTriangleStrip)
+        {
+            triangles.resize(size_t(CountTrianglesInStrip(indices, count)) * 3);
+            if (!triangles.empty())
+                ConvertStripToTriangles(indices, count, triangles.data());
+        }
+        else
+        {
+            m_ResolvedMesh = nullptr; // no mesh placement for other topologies
+            return;
+        }
+    }
+    const AABB& box = mesh->GetLocalAABB();
+    m_MeshBoundsMin = box.GetCenter() - box.GetExtent();
+    m_MeshBoundsMax = box.GetCenter() + box.GetExtent();
+    const uint32_t vertexCount = mesh->GetVertexCount();
+    std::vector<Vector3f> positions(vertexCount);
+    if (vertexCount > 0)
+        mesh->GetVertices(positions.data());
+    std::vector<ColorRGBA32> colors(vertexCount, ColorRGBA32(255, 255, 255, 255));
+    const VertexData& vertexData = mesh->GetVertexData();
+    if (vertexCount > 0 && vertexData.HasChannel(kVertexChannelColor) && vertexData.GetDataPtr() != nullptr)
+        mesh->GetColors32(colors.data());
+    const bool hasNormals = vertexData.HasChannel(kVertexChannelNormal) && vertexData.GetDataPtr() != nullptr &&
+                            vertexData.GetChannel(kVertexChannelNormal).format == kChannelFormatFloat;
+    const ChannelView<Vector3f> normals = hasNormals ? vertexData.GetVector3fChannel(kVertexChannelNormal)
+                                                     : ChannelView<Vector3f>();
+    m_VertexCache.resize(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        m_VertexCache[i] = {positions[i], hasNormals ? normals[i] : Vector3f(0.0f, 0.0f, 0.0f), colors[i]};
+    m_TriangleList.clear_dealloc();
+    m_TotalArea = 0.0f;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const uint16_t i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
+        // An index past the vertices would read outside the cache at emission.
+        if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
+            continue;
+        const float area = TriangleArea(positions[i0], positions[i1], positions[i2]);
+        m_TriangleList.push_back({area, {i0, i1, i2}});
+        m_TotalArea += area;
+    }
+    std::sort(m_TriangleList.begin(), m_TriangleList.end(),
+              [](const MeshTriangle& a, const MeshTriangle& b) { return a.area > b.area; });
 }
 
 void ShapeModule::CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Vector3f& scale, float a, float b) const
@@ -177,7 +311,14 @@ void ShapeModule::CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Vect
         hi = Vector3f(xy, xy, length * std::cos(alpha));
         break;
     }
-    default: // the mesh's bounds arrive with its caches
+    case kFromMesh:
+        if (m_ResolvedMesh != nullptr)
+        {
+            lo = m_MeshBoundsMin;
+            hi = m_MeshBoundsMax;
+        }
+        break;
+    default:
         break;
     }
     lo = Scale(lo, scale);
