@@ -108,6 +108,7 @@ private:
     const Mesh* m_ResolvedMesh = nullptr;
     DynamicArray<MeshVertex> m_VertexCache;
     DynamicArray<MeshTriangle> m_TriangleList; // largest area first
+    DynamicArray<float> m_RunningArea;         // the sums of the areas up to each triangle
     float m_TotalArea = 0.0f;
     Vector3f m_MeshBoundsMin, m_MeshBoundsMax; // the mesh's box when the caches were built
 };

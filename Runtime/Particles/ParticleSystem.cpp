@@ -220,6 +220,16 @@ template <class TransferFunction> void SubModule::Transfer(TransferFunction& tra
     transfer.Transfer(subEmitterDeath1, "subEmitterDeath1");
 }
 
+int SubModule::GetSubEmitters(ParticleSystem* out[kMaxSubEmitters]) const
+{
+    int n = 0;
+    for (const PPtr<ParticleSystem>* target : {&subEmitterBirth, &subEmitterBirth1, &subEmitterCollision,
+                                               &subEmitterCollision1, &subEmitterDeath, &subEmitterDeath1})
+        if (ParticleSystem* system = *target)
+            out[n++] = system;
+    return n;
+}
+
 template void SubModule::Transfer(BinaryWriteTransfer&);
 template void SubModule::Transfer(BinaryReadTransfer&);
 template void SubModule::Transfer(RemapPPtrTransfer&);

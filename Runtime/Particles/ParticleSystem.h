@@ -155,6 +155,9 @@ private:
     void UpdateModules(ParticleStorage& store, size_t first, size_t end, float dt);
     void StepLoop(ParticleStorage& store, bool procedural, float s);
     static void* UpdateJob(void* userData);
+    // The longest lifetime down the sub-emitter chains from this system, each started at start; a system
+    // already on the way down (a cycle) ends its chain.
+    float SubEmitterChainLifetime(float start, DynamicArray<const ParticleSystem*>& path);
 
     MeshObjectUser m_ShapeMeshUser{this};
     ParticleStorage m_Particles;
@@ -195,6 +198,10 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "SubModule"; }
     static constexpr bool kMightContainReference = true;
+
+    static constexpr int kMaxSubEmitters = 6;
+    // The targets that resolve, births first, then collisions, then deaths (field order); their count.
+    int GetSubEmitters(ParticleSystem* out[kMaxSubEmitters]) const;
 
     PPtr<ParticleSystem> subEmitterBirth, subEmitterBirth1;
     PPtr<ParticleSystem> subEmitterCollision, subEmitterCollision1;

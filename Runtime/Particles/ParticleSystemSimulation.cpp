@@ -196,18 +196,25 @@ void ParticleSystem::UpdateModules(ParticleStorage& store, size_t first, size_t 
 void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float dt)
 {
     UpdateModules(store, first, store.Count(), dt);
+    // Kill, then integrate the survivors: one walk, as a particle moved into a freed slot is examined
+    // (and moved) there.
     size_t count = store.Count();
+    Vector3f* position = store.position.data();
+    const Vector3f* velocity = store.velocity.data();
+    const Vector3f* animated = store.animatedVelocity.data();
+    float* lifetime = store.lifetime.data();
     for (size_t i = first; i < count;)
     {
-        store.lifetime[i] -= dt;
-        if (store.lifetime[i] < 0.0f)
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0f)
+        {
             ParticleStorage::Kill(*m_Settings, *m_Runtime, store, i, count);
-        else
-            ++i;
+            continue;
+        }
+        position[i] = position[i] + (velocity[i] + animated[i]) * dt;
+        ++i;
     }
     store.Resize(count);
-    for (size_t i = first; i < count; ++i)
-        store.position[i] = store.position[i] + (store.velocity[i] + store.animatedVelocity[i]) * dt;
     if (store.usesRotationalSpeed)
         for (size_t i = first; i < count; ++i)
             store.rotation[i] += store.rotationalSpeed[i] * dt;
@@ -272,6 +279,11 @@ bool ParticleSystem::ComputePrewarmWindow(float& span, float x)
     float life = m_InitialModule.startLifetime.GetRange().second;
     if (!m_Settings->looping && life + length < x)
         return false;
+    if (m_SubModule->GetEnabled())
+    {
+        DynamicArray<const ParticleSystem*> path(kMemTempAlloc);
+        life = std::max(life, SubEmitterChainLifetime(life, path));
+    }
     const float r = std::fmod(x, f);
     span = r + life;
     float start = x - life - r;
@@ -326,6 +338,26 @@ bool ParticleSystem::ComputePrewarmWindow(float& span, float x)
     }
     m_Runtime->emissionState.toEmitAccumulator = (sign > 0.0f ? m : 1.0f - m) + 1e-4f;
     return true;
+}
+
+float ParticleSystem::SubEmitterChainLifetime(float start, DynamicArray<const ParticleSystem*>& path)
+{
+    if (!m_SubModule->GetEnabled())
+        return 0.0f;
+    path.push_back(this);
+    ParticleSystem* targets[SubModule::kMaxSubEmitters];
+    const int n = m_SubModule->GetSubEmitters(targets);
+    float longest = 0.0f;
+    for (int k = 0; k < n; ++k)
+    {
+        ParticleSystem* target = targets[k];
+        if (std::find(path.begin(), path.end(), target) != path.end())
+            continue; // itself, or back up the chain
+        const float y = start + target->m_InitialModule.startLifetime.GetRange().second;
+        longest = std::max(longest, std::max(y, target->SubEmitterChainLifetime(y, path)));
+    }
+    path.pop_back();
+    return longest;
 }
 
 void ParticleSystem::UpdateBounds(const ParticleStorage& store)

@@ -164,18 +164,11 @@ void ShapeModule::Start(const ParticleSystemRuntime& runtime, ParticleStorage& p
 
 void ShapeModule::SampleMeshTriangle(bool edge, Vector3f& position, Vector3f& normal, ColorRGBA32& color)
 {
+    // The first triangle whose running sum of areas (largest first) reaches the target: the running
+    // sums are kept, so a binary search finds the one a walk would.
     const float target = (1.0f - random.GetFloat()) * m_TotalArea;
-    size_t chosen = 0;
-    float sum = 0.0f;
-    for (size_t t = 0; t < m_TriangleList.size(); ++t)
-    {
-        sum += m_TriangleList[t].area;
-        if (sum >= target)
-        {
-            chosen = t;
-            break;
-        }
-    }
+    const auto reached = std::lower_bound(m_RunningArea.begin(), m_RunningArea.end(), target);
+    const size_t chosen = reached != m_RunningArea.end() ? size_t(reached - m_RunningArea.begin()) : 0;
     float u = random.GetFloat(), v = random.GetFloat();
     if (u + v > 1.0f)
     {
@@ -220,6 +213,7 @@ void ShapeModule::UpdateMeshData(const Mesh* mesh)
     {
         m_VertexCache.clear_dealloc();
         m_TriangleList.clear_dealloc();
+        m_RunningArea.clear_dealloc();
         m_TotalArea = 0.0f;
         return;
     }
@@ -275,6 +269,10 @@ void ShapeModule::UpdateMeshData(const Mesh* mesh)
     }
     std::sort(m_TriangleList.begin(), m_TriangleList.end(),
               [](const MeshTriangle& a, const MeshTriangle& b) { return a.area > b.area; });
+    m_RunningArea.resize_uninitialized(m_TriangleList.size());
+    float sum = 0.0f;
+    for (size_t t = 0; t < m_TriangleList.size(); ++t)
+        m_RunningArea[t] = sum += m_TriangleList[t].area;
 }
 
 void ShapeModule::CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Vector3f& scale, float a, float b) const

@@ -287,6 +287,27 @@ TEST_F(ParticleSimulationTest, PrewarmWindows)
     EXPECT_EQ(system.GetActiveIndex(), -1);
 }
 
+TEST_F(ParticleSimulationTest, ThePrewarmWindowCoversSubEmitterChainsAndEndsAtCycles)
+{
+    // a names itself and b, b names a: the chain a -> b ends there, 1 + 2 seconds long.
+    ParticleSystem& a = MakeRateSystem();
+    ParticleSystem& b = MakeRateSystem();
+    b.GetInitialModule().startLifetime.scalar = 2.0f;
+    a.GetSubModule().SetEnabled(true);
+    a.GetSubModule().subEmitterBirth = &a;
+    a.GetSubModule().subEmitterDeath1 = &b;
+    b.GetSubModule().SetEnabled(true);
+    b.GetSubModule().subEmitterCollision = &a;
+    a.GetSettings().prewarm = true;
+    float span = 0.0f;
+    ASSERT_TRUE(a.ComputePrewarmWindow(span, 0.0f));
+    EXPECT_EQ(span, 3.0f);
+    ParticleSystem* targets[SubModule::kMaxSubEmitters];
+    EXPECT_EQ(a.GetSubModule().GetSubEmitters(targets), 2);
+    EXPECT_EQ(targets[0], &a);
+    EXPECT_EQ(targets[1], &b);
+}
+
 TEST_F(ParticleSimulationTest, SimulateRestsAtTheSimulatedTimeUntilPlay)
 {
     ParticleSystem& system = MakeRateSystem();
