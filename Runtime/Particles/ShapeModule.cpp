@@ -85,13 +85,26 @@ void ShapeModule::Start(const ParticleSystemRuntime& runtime, ParticleStorage& p
         }
         case kConeBase:
         case kConeVolume:
+        case kConeBaseEdge:
+        case kConeSurface:
         {
+            // The disc's point (the circle's on the edge types), opened by the angle with the distance from
+            // the axis; the volume and surface types move it along that direction.
+            const bool onEdge = type == kConeBaseEdge || type == kConeSurface;
             const float theta = AngleOf(random.GetFloat());
-            const float rho = std::sqrt(std::max(1.0f - random.GetFloat(), 0.0f));
-            const float cosTheta = std::cos(theta), sinTheta = std::sin(theta);
+            float cosTheta = std::cos(theta), sinTheta = std::sin(theta);
+            float rho = 1.0f;
+            if (onEdge)
+            {
+                const float circle = std::sqrt(cosTheta * cosTheta + sinTheta * sinTheta);
+                cosTheta = circle > 1e-5f ? cosTheta / circle : 0.0f;
+                sinTheta = circle > 1e-5f ? sinTheta / circle : 0.0f;
+            }
+            else
+                rho = std::sqrt(std::max(1.0f - random.GetFloat(), 0.0f));
             position = radius * Vector3f(rho * cosTheta, rho * sinTheta, 0.0f);
             direction = Vector3f(s * rho * cosTheta, s * rho * sinTheta, c);
-            if (type == kConeVolume)
+            if (type == kConeVolume || type == kConeSurface)
                 position = position + length * random.GetFloat() * NormalizeSafe(direction);
             else
             {
@@ -111,30 +124,6 @@ void ShapeModule::Start(const ParticleSystemRuntime& runtime, ParticleStorage& p
             position = Vector3f(boxX * 0.5f * (1.0f - r1) - boxX * 0.5f * r1, boxY * 0.5f * (1.0f - r2) - boxY * 0.5f * r2,
                                 boxZ * 0.5f * (1.0f - r3) - boxZ * 0.5f * r3);
             direction = Vector3f(0.0f, 0.0f, 1.0f);
-            break;
-        }
-        case kConeBaseEdge:
-        case kConeSurface:
-        {
-            const float theta = AngleOf(random.GetFloat());
-            float cosTheta = std::cos(theta), sinTheta = std::sin(theta);
-            const float circle = std::sqrt(cosTheta * cosTheta + sinTheta * sinTheta);
-            cosTheta = circle > 1e-5f ? cosTheta / circle : 0.0f;
-            sinTheta = circle > 1e-5f ? sinTheta / circle : 0.0f;
-            position = radius * Vector3f(cosTheta, sinTheta, 0.0f);
-            direction = Vector3f(s * cosTheta, s * sinTheta, c);
-            if (type == kConeSurface)
-                position = position + length * random.GetFloat() * NormalizeSafe(direction);
-            else
-            {
-                if (randomDirection)
-                {
-                    const float phi = AngleOf(random.GetFloat());
-                    const float sigma = std::sqrt(std::max(1.0f - random.GetFloat(), 0.0f));
-                    direction = Vector3f(s * sigma * std::cos(phi), s * sigma * std::sin(phi), c);
-                }
-                randomOption = false;
-            }
             break;
         }
         case kFromMesh:
