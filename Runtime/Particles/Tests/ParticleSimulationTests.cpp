@@ -287,6 +287,38 @@ TEST_F(ParticleSimulationTest, PrewarmWindows)
     EXPECT_EQ(system.GetActiveIndex(), -1);
 }
 
+TEST_F(ParticleSimulationTest, AnInvisibleSystemIsCulledAndCatchesUpInClosedFormWhenSeen)
+{
+    ParticleSystem& system = MakeRateSystem();
+    ASSERT_TRUE(system.CanCull());
+    Frames(system, 16); // half a second: 32 particles
+    ASSERT_EQ(system.GetParticles().Count(), 32u);
+    system.OnRendererBecameInvisible();
+    const ParticleSystemRuntime& runtime = system.GetRuntime();
+    EXPECT_TRUE(runtime.culled);
+    EXPECT_EQ(system.GetParticles().Count(), 0u);
+    EXPECT_EQ(system.GetActiveIndex(), -1);
+
+    // Seen again with no time passed: rebuilt at the half second it had reached, from the emission batches.
+    system.OnRendererBecameVisible();
+    EXPECT_FALSE(runtime.culled);
+    EXPECT_TRUE(runtime.playing);
+    EXPECT_GE(system.GetActiveIndex(), 0);
+    EXPECT_NEAR(double(system.GetParticles().Count()), 32.0, 2.0);
+    EXPECT_NEAR(runtime.t, 0.5f, 0.021f);
+    for (size_t i = 0; i < system.GetParticles().Count(); ++i)
+        EXPECT_NEAR(system.GetParticles().position[i].z + system.GetParticles().lifetime[i], 1.0f, 1e-4f) << i;
+
+    // A system that can no longer be rebuilt (its particles were set by script) is not culled.
+    ParticleRecord record = {};
+    record.lifetime = record.startLifetime = 1.0f;
+    system.SetParticles(&record, 1);
+    EXPECT_FALSE(system.CanCull());
+    system.OnRendererBecameInvisible();
+    EXPECT_FALSE(runtime.culled);
+    EXPECT_EQ(system.GetParticles().Count(), 1u);
+}
+
 TEST_F(ParticleSimulationTest, ThePrewarmWindowCoversSubEmitterChainsAndEndsAtCycles)
 {
     // a names itself and b, b names a: the chain a -> b ends there, 1 + 2 seconds long.
