@@ -34,6 +34,8 @@ set(KAVRA_THREADED_SUITES
     PhysicsRaycastThreadedTest
     # cloth scenes stepped on the job scheduler's workers
     ClothScenePoolThreadedTest
+    # particle systems updated in jobs on 0 to 7 workers
+    ParticleFrameDriverTest
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
     # the skinned mesh renderer's skin jobs run through the device's skinning group on 0 and 3 workers

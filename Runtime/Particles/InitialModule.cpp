@@ -78,12 +78,15 @@ void InitialModule::StartFromBatches(const ParticleMainSettings& settings, const
     particles.Resize(count);
 }
 
-Vector3f InitialModule::GetGravity(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime) const
+Vector3f InitialModule::ReadWorldGravity()
 {
     IPhysics* physics = GetIPhysics();
-    if (physics == nullptr)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    const Vector3f g = physics->GetGravity() * gravityModifier;
+    return physics != nullptr ? physics->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3f InitialModule::GetGravity(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime) const
+{
+    const Vector3f g = runtime.worldGravity * gravityModifier;
     // localToWorld carries no scale: its inverse's rotation brings world axes into local ones.
     return settings.moveWithTransform ? runtime.worldToLocal.MultiplyVector3(g) : g;
 }

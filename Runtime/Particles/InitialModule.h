@@ -29,8 +29,11 @@ public:
     // is already up is not appended (its first draw is taken, its seed draw is not).
     void StartFromBatches(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
                           ParticleStorage& particles, const EmissionBatch& batch);
-    // The physics gravity times the modifier in simulation space (local axes for a local system); zero
-    // without physics.
+    // The physics world's gravity, zero without physics (main thread: copied into the run-time record
+    // before the jobs start, as scripts may change it while they run).
+    static Vector3f ReadWorldGravity();
+    // The run-time record's copy of the gravity times the modifier in simulation space (local axes for a
+    // local system).
     Vector3f GetGravity(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime) const;
     // Gravity for dt on particles first..end-1 (when |dv|^2 >= 1e-8); their animated velocity and
     // rotational speed back to 0 for this step's modules.

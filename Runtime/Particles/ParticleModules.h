@@ -14,6 +14,7 @@
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/MinMaxGradient.h"
 #include "Runtime/Particles/ParticleRandom.h"
+#include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
 #include "Runtime/Particles/ParticleSystemSettings.h"
 
@@ -52,6 +53,35 @@ public:
     }
     // type 0..9, placementMode 0..2, angle 0..90, radius >= 0.01, length and the box >= 0.
     void CheckConsistency();
+    // Places particles first..count-1 (at the frame's origin, moving along its third axis) on the shape,
+    // scaled by the emitter's scale and turned by the frame's rotation; their speed is kept.
+    void Start(const ParticleSystemRuntime& runtime, ParticleStorage& particles, const Matrix4x4f& frame, size_t first);
+    // The corners of where emitted particles can be after travelling between a and b units along their
+    // directions (shape space, times scale).
+    void CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Vector3f& scale, float a, float b) const;
+
+    // The mesh placement's caches from mesh (its vertices and its first sub-mesh's triangles or strip;
+    // triangles naming a vertex past the cache are left out). Another topology keeps the caches and
+    // drops the mesh; null empties them.
+    void UpdateMeshData(const Mesh* mesh);
+    // The mesh is gone: no more mesh placement (the caches stay unused).
+    void DidDeleteMesh() { m_ResolvedMesh = nullptr; }
+    const Mesh* GetResolvedMesh() const { return m_ResolvedMesh; }
+
+    struct MeshVertex
+    {
+        Vector3f position;
+        Vector3f normal;
+        ColorRGBA32 color;
+    };
+    struct MeshTriangle
+    {
+        float area;
+        uint16_t index[3];
+    };
+    const DynamicArray<MeshVertex>& GetVertexCache() const { return m_VertexCache; }
+    const DynamicArray<MeshTriangle>& GetTriangleList() const { return m_TriangleList; }
+    float GetTotalArea() const { return m_TotalArea; }
     // Version 2: "enabled", "type", "radius", "angle", "length", "boxX", "boxY", "boxZ", "placementMode",
     // "m_Mesh", "randomDirection", aligned to 4.
     KAVRA_PARTICLE_MODULE(ShapeModule)
@@ -66,6 +96,21 @@ public:
     PPtr<Mesh> mesh;
     bool randomDirection = false;
     XorShiftRandom random;
+
+private:
+    // One shape sample onto particle i: direction (optionally a random one) normalised, position scaled
+    // and turned into the frame, speed along the direction, axis of rotation from the direction.
+    void ApplyToParticle(const Matrix4x4f& frame, ParticleStorage& particles, size_t i, Vector3f position,
+                         Vector3f direction, bool withRandomDirection);
+    // A point, normal and colour on the area-weighted triangles (on an edge of one with edge).
+    void SampleMeshTriangle(bool edge, Vector3f& position, Vector3f& normal, ColorRGBA32& color);
+    Vector3f m_EmitterScale{1.0f, 1.0f, 1.0f};
+    const Mesh* m_ResolvedMesh = nullptr;
+    DynamicArray<MeshVertex> m_VertexCache;
+    DynamicArray<MeshTriangle> m_TriangleList; // largest area first
+    DynamicArray<float> m_RunningArea;         // the sums of the areas up to each triangle
+    float m_TotalArea = 0.0f;
+    Vector3f m_MeshBoundsMin, m_MeshBoundsMax; // the mesh's box when the caches were built
 };
 
 class SizeModule : public ParticleSystemModule

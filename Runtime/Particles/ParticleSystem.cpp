@@ -46,6 +46,8 @@ ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreateMode mode) : Compo
 
 ParticleSystem::~ParticleSystem()
 {
+    // A listed system may be inside its job.
+    SyncJobs();
     RemoveFromActiveList(*this);
     delete m_Runtime;
     delete m_Settings;
@@ -66,12 +68,20 @@ ParticleSystem::~ParticleSystem()
 
 void ParticleSystem::InitializeClass()
 {
+    GameObject::RegisterMessageHandler(
+        kClassID, EngineMessages::kDidModifyMesh,
+        [](Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnShapeMeshModified(); }, 0);
+    GameObject::RegisterMessageHandler(
+        kClassID, EngineMessages::kDidDeleteMesh,
+        [](Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnShapeMeshDeleted(); },
+        ClassID::Mesh);
     ActiveSystems().clear_dealloc();
     ActiveSystems().reserve(32);
 }
 
 void ParticleSystem::CleanupClass()
 {
+    SyncJobs();
     for (ParticleSystem* system : ActiveSystems())
         system->m_ActiveIndex = -1;
     ActiveSystems().clear_dealloc();
@@ -83,8 +93,8 @@ void ParticleSystem::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
     m_InitialModule.ResetSeed(*m_Settings);
-    // The shape module's mesh caches come with its placement; its generator restarts here.
     m_ShapeModule.ResetSeed(*m_Settings);
+    ResolveShapeMesh();
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || awakeMode == 0 || !IsActive())
         return;
@@ -97,6 +107,8 @@ void ParticleSystem::OnAfterLoad(int awakeMode)
     m_Runtime->invalidateProcedural = false;
     if ((m_Particles.Count() > 0 || m_Runtime->playing) && m_ActiveIndex < 0)
         AddToActiveList(*this);
+    if (m_Settings->playOnAwake)
+        Play(true);
 }
 
 void ParticleSystem::ApplyDefaultsOnCreate()
@@ -115,12 +127,37 @@ void ParticleSystem::ApplyDefaultsOnCreate()
 
 void ParticleSystem::Deactivate(int operation)
 {
+    SyncJobs();
     Super::Deactivate(operation);
     m_Runtime->needRestart = true;
     m_Runtime->stopEmitting = true;
     m_Runtime->playing = false;
     m_Particles.Resize(0);
     RemoveFromActiveList(*this);
+}
+
+void ParticleSystem::ResolveShapeMesh()
+{
+    SyncJobs();
+    Mesh* mesh = m_ShapeModule.mesh;
+    if (mesh != nullptr && !m_ShapeMeshUser.IsInList())
+        mesh->GetObjectUsers().push_back(m_ShapeMeshUser);
+    else if (mesh == nullptr)
+        m_ShapeMeshUser.RemoveFromList();
+    m_ShapeModule.UpdateMeshData(mesh);
+}
+
+void ParticleSystem::OnShapeMeshModified()
+{
+    SyncJobs();
+    m_ShapeModule.UpdateMeshData(m_ShapeModule.mesh);
+}
+
+void ParticleSystem::OnShapeMeshDeleted()
+{
+    SyncJobs();
+    m_ShapeModule.DidDeleteMesh();
+    m_ShapeMeshUser.RemoveFromList();
 }
 
 // Stored form ---------------------------------------------------------------------------------------------------
@@ -181,6 +218,16 @@ template <class TransferFunction> void SubModule::Transfer(TransferFunction& tra
     transfer.Transfer(subEmitterCollision1, "subEmitterCollision1");
     transfer.Transfer(subEmitterDeath, "subEmitterDeath");
     transfer.Transfer(subEmitterDeath1, "subEmitterDeath1");
+}
+
+int SubModule::GetSubEmitters(ParticleSystem* out[kMaxSubEmitters]) const
+{
+    int n = 0;
+    for (const PPtr<ParticleSystem>* target : {&subEmitterBirth, &subEmitterBirth1, &subEmitterCollision,
+                                               &subEmitterCollision1, &subEmitterDeath, &subEmitterDeath1})
+        if (ParticleSystem* system = *target)
+            out[n++] = system;
+    return n;
 }
 
 template void SubModule::Transfer(BinaryWriteTransfer&);

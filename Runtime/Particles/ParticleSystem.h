@@ -16,6 +16,7 @@
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemSettings.h"
 
+class JobScheduler;
 class SubModule;
 
 class ParticleSystem : public Component
@@ -36,6 +37,11 @@ class ParticleSystem : public Component
     // A particle system renderer (class 199) when the game object has none; a failure is logged as it was
     // reported.
     void ApplyDefaultsOnCreate() override;
+    // The shape module's mesh resolved, this system listed among its users and the caches built; the
+    // mesh's modification rebuilds them, its deletion forgets it.
+    void ResolveShapeMesh();
+    void OnShapeMeshModified();
+    void OnShapeMeshDeleted();
     // Stops emitting, drops the particles and leaves the active list.
     void Deactivate(int operation) override;
 
@@ -61,6 +67,56 @@ class ParticleSystem : public Component
 
     // The closed-form simulation is allowed by the settings and modules.
     bool ComputeSupportsProcedural() const;
+
+    // Simulation of one update (any thread for the live store of a listed system while the jobs run).
+    // The step length of a frame: the fixed delta time with fixedStep, else at most 0.03 s in equal parts.
+    static float SubStepLength(bool fixedStep, float dt);
+    // Advances the system by speed x dt in sub-steps: time and loops, emission, the module updates,
+    // integration and kills; on the procedural path the particles are rebuilt from the emission batches.
+    void SimulateStep(ParticleStorage& store, bool fixedStep, bool procedural, int rayBudget, float dt);
+    // Emits total particles (the first rateCount from the rate) into store at loop time time.
+    void EmitParticles(ParticleStorage& store, uint32_t rateCount, uint32_t total, float time, float dt, int stepsAhead);
+    // The module updates, then kill and integrate, for particles first.. of store over dt.
+    void UpdateParticles(ParticleStorage& store, size_t first, float dt);
+    // The particles' box in simulation space (conservative while the system may be culled).
+    void UpdateBounds(const ParticleStorage& store);
+    // The window a prewarm of time seconds simulates; false when nothing would be alive at its end or the
+    // fixed step no longer changes the times in float precision (logged).
+    bool ComputePrewarmWindow(float& span, float time);
+    void RecordEmissionBatch(uint32_t rateCount, uint32_t total, float time, float dt);
+    void RegenerateProcedural(ParticleStorage& store);
+
+    // Playback (main thread).
+    // Starts (or restarts after an end or a Simulate) the system, prewarming when asked and set up so.
+    void Play(bool withPrewarm);
+    // Both stores emptied; a system that no longer emits stops and leaves the list.
+    void Clear(bool withBounds);
+    // Simulates time seconds at once (from the start with restart) and rests there, stopped and unlisted.
+    void Simulate(bool restart, float time);
+    // The system may be frozen while invisible and rebuilt in closed form.
+    bool CanCull() const;
+    void Cull();
+    void OnRendererBecameVisible();
+    void OnRendererBecameInvisible();
+
+    // The frame driver: the update step (jobs submitted), the wait every reader of particle data calls
+    // first, and the finish step.
+    static void UpdateAll();
+    // The update step for a frame of dt seconds (the time manager's delta time above).
+    static void UpdateAll(float dt);
+    static void SyncJobs();
+    // The scheduler the update jobs go to (null: the engine's); the jobs of a pending frame are waited for.
+    static void SetJobScheduler(JobScheduler* scheduler);
+    static void FinishAll();
+    // The frame's inputs of one system before its job, and the job's results after it.
+    void PreUpdate(bool fixedStep, float dt);
+    void Finish();
+    void MergeStaging();
+    // The quality level's raycast budget shared among the systems colliding with the world this frame.
+    static void DistributeRaycastBudget();
+    bool DoesWorldCollisionThisFrame() const;
+    int GetRaycastBudget() const { return m_RaycastBudget; }
+    ParticleStorage& GetStagingParticles() { return m_StagingParticles; }
 
     // The active list: appended when not listed; removal moves the last listed system into the slot.
     static void AddToActiveList(ParticleSystem& system);
@@ -92,7 +148,18 @@ class ParticleSystem : public Component
 private:
     // The axis of rotation and two emit accumulators the script record carries.
     void EnsureScriptChannels();
+    void StartParticles(const ParticleEmissionState& emission, const Matrix4x4f& frame, ParticleStorage& store,
+                        size_t first, uint32_t rateCount, const Vector3f& emitterVelocity, float dt, float time,
+                        int stepsAhead);
+    // One particle's module updates over dt (the spread of a freshly emitted particle).
+    void UpdateModules(ParticleStorage& store, size_t first, size_t end, float dt);
+    void StepLoop(ParticleStorage& store, bool procedural, float s);
+    static void* UpdateJob(void* userData);
+    // The longest lifetime down the sub-emitter chains from this system, each started at start; a system
+    // already on the way down (a cycle) ends its chain.
+    float SubEmitterChainLifetime(float start, DynamicArray<const ParticleSystem*>& path);
 
+    MeshObjectUser m_ShapeMeshUser{this};
     ParticleStorage m_Particles;
     ParticleStorage m_StagingParticles; // emitted from outside a job, merged into the store later
     ParticleMainSettings* m_Settings = nullptr;
@@ -131,6 +198,10 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "SubModule"; }
     static constexpr bool kMightContainReference = true;
+
+    static constexpr int kMaxSubEmitters = 6;
+    // The targets that resolve, births first, then collisions, then deaths (field order); their count.
+    int GetSubEmitters(ParticleSystem* out[kMaxSubEmitters]) const;
 
     PPtr<ParticleSystem> subEmitterBirth, subEmitterBirth1;
     PPtr<ParticleSystem> subEmitterCollision, subEmitterCollision1;

@@ -62,6 +62,7 @@ struct ParticleSystemRuntime
     Matrix4x4f worldToLocal = Matrix4x4f::Identity();
     Vector3f emitterVelocity;                 // world units per second; 0 in local space
     Vector3f emitterScale{1.0f, 1.0f, 1.0f};  // the transform's lossy scale
+    Vector3f worldGravity;                    // the physics gravity copied before the frame's jobs
     Vector3f minAABB, maxAABB;                // the particles' bounds in simulation space
     float maxSize = 0.0f;                     // the largest size handed in by SetParticles
     float t = 0.0f;                           // time within the loop, 0..lengthInSec

@@ -10,6 +10,7 @@
 #include "Platform/Host/TouchSource.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Particles/ParticleServices.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Camera/TextureServices.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -413,6 +414,7 @@ bool KavraInitEngineWithoutGraphics(const char* bundlePath)
     InstallGraphicsServices();
     InstallShaderLayerServices();
     SetTextureServices(&GetCameraTextureServices());
+    InstallParticleServices();
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
         return StartupFailure("engine intialization failed");
     NamePreferencesAfterBundle(GetPlayerSettings().GetBundleIdentifier());
@@ -514,6 +516,7 @@ void KavraShutdownEngine()
     UninstallShaderLayerServices();
     if (GetTextureServices() == &GetCameraTextureServices())
         SetTextureServices(nullptr);
+    UninstallParticleServices();
     SetApplicationContentsPath("");
 }
 

@@ -53,8 +53,8 @@ void RenderStereoStep(Camera& camera, int renderFlags)
     camera.RenderStereoFrame(renderFlags);
 }
 
-// The pipeline steps this library provides.
-const RenderPipelineHooks kSceneHooks = [] {
+// The pipeline steps this library provides, and the particle systems' wait that a later library fills.
+RenderPipelineHooks s_SceneHooks = [] {
     RenderPipelineHooks hooks{};
     hooks.cullCamera = &CullCameraForRender;
     hooks.renderCamera = &RenderCameraStep;
@@ -458,12 +458,17 @@ void CreateRendererScene()
 {
     if (s_RendererScene == nullptr)
         s_RendererScene = new RendererScene();
-    SetRenderPipelineHooks(&kSceneHooks);
+    SetRenderPipelineHooks(&s_SceneHooks);
+}
+
+void SetRendererSceneParticleSync(void (*sync)())
+{
+    s_SceneHooks.syncParticleJobs = sync;
 }
 
 void DestroyRendererScene()
 {
-    if (&GetRenderPipelineHooks() == &kSceneHooks)
+    if (&GetRenderPipelineHooks() == &s_SceneHooks)
         SetRenderPipelineHooks(nullptr);
     delete s_RendererScene;
     s_RendererScene = nullptr;

@@ -165,3 +165,5 @@ RendererScene* GetRendererScenePtr();
 // scene's steps in the render pipeline hooks.
 void CreateRendererScene();
 void DestroyRendererScene();
+// The particle systems' wait for their update jobs in the installed pipeline steps (null: none).
+void SetRendererSceneParticleSync(void (*sync)());

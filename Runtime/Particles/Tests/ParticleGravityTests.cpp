@@ -27,6 +27,7 @@ TEST(ParticleGravity, TheWorldsGravityInWorldOrLocalAxes)
     runtime.localToWorld[4] = -1.0f;
     runtime.localToWorld[5] = 0.0f;
     InvertMatrix3DAffine(runtime.localToWorld, runtime.worldToLocal);
+    runtime.worldGravity = InitialModule::ReadWorldGravity();
     settings.moveWithTransform = false;
     EXPECT_EQ(module.GetGravity(settings, runtime), Vector3f(0.0f, -4.0f, 0.0f));
     settings.moveWithTransform = true;
@@ -35,7 +36,10 @@ TEST(ParticleGravity, TheWorldsGravityInWorldOrLocalAxes)
     EXPECT_NEAR(local.y, 0.0f, 1e-6f);
     EXPECT_NEAR(local.z, 0.0f, 1e-6f);
 
+    // The jobs read the copy: a change of the world's gravity reaches them with the next copy.
+    manager->SetGravity(Vector3f(0.0f, -2.0f, 0.0f));
+    EXPECT_NEAR(module.GetGravity(settings, runtime).x, -4.0f, 1e-6f);
     physicstest::StopPhysicsEngine();
-    EXPECT_EQ(module.GetGravity(settings, runtime), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(InitialModule::ReadWorldGravity(), Vector3f(0.0f, 0.0f, 0.0f));
 }
 } // namespace

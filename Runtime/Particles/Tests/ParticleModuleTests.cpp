@@ -195,9 +195,11 @@ TEST_F(InitialStart, GravityIsZeroWithoutPhysicsAndTurnsWithALocalSystem)
     InvertMatrix3DAffine(runtime.localToWorld, runtime.worldToLocal);
     IPhysics* previous = GetIPhysics();
     SetIPhysics(nullptr);
+    runtime.worldGravity = InitialModule::ReadWorldGravity();
     EXPECT_EQ(module.GetGravity(settings, runtime), Vector3f(0.0f, 0.0f, 0.0f));
     FixedGravity physics;
     SetIPhysics(&physics);
+    runtime.worldGravity = InitialModule::ReadWorldGravity();
     settings.moveWithTransform = false;
     EXPECT_EQ(module.GetGravity(settings, runtime), Vector3f(0.0f, -5.0f, 0.0f));
     settings.moveWithTransform = true;

@@ -16,30 +16,13 @@
 #include "Runtime/Foundation/Serialize/TypeTree.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
+#include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
 namespace
 {
-class ParticleSystemTest : public cameratest::CameraTest
+class ParticleSystemTest : public particletest::ParticleSceneTest
 {
 protected:
-    void RegisterMoreClasses() override { RegisterParticleClasses(); }
-
-    // A game object with a transform and a particle system (the missing renderer class is logged).
-    ParticleSystem& MakeSystem(const char* name = "Particles")
-    {
-        ScopedLogCapture quiet;
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "Transform", "ParticleSystem", nullptr);
-        objects.push_back(gameObject);
-        return *static_cast<ParticleSystem*>(gameObject->FindComponentExactClass(ClassID::ParticleSystem));
-    }
-    void TearDown() override
-    {
-        for (GameObject* gameObject : objects)
-            DestroyGameObjectHierarchy(*gameObject);
-        objects.clear();
-        cameratest::CameraTest::TearDown();
-    }
-
     // Every module enabled with values other than its defaults.
     static void Populate(ParticleSystem& system)
     {
@@ -79,8 +62,6 @@ protected:
         system.GetColorBySpeedModule().gradient.maxColor = ColorRGBA32(9, 8, 7, 6);
         system.GetCollisionModule().bounce = 0.5f;
     }
-
-    std::vector<GameObject*> objects;
 };
 
 TEST_F(ParticleSystemTest, ANewSystemHasTheDefaultSettings)
