@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptAudioBuffer.h"
 #include "Runtime/Audio/WebSoundFile.h"
@@ -292,6 +294,10 @@ void AudioManager::CloseAudioSystem()
     {
         for (AudioSource* source : FindObjectsOfClass<AudioSource>(AudioSource::kClassID))
             source->Cleanup();
+        for (AudioListener* listener : FindObjectsOfClass<AudioListener>(AudioListener::kClassID))
+            listener->ReleaseFilterDSPs();
+        for (AudioReverbZone* zone : FindObjectsOfClass<AudioReverbZone>(AudioReverbZone::kClassID))
+            zone->ReleaseReverb();
         ReleaseGroup(m_FXIgnoreVol);
         ReleaseGroup(m_NoFXIgnoreVol);
         ReleaseGroup(m_FXUseVol);
@@ -318,6 +324,8 @@ void AudioManager::ReloadAudioSystem()
             behaviour->SetAudioFilterBypass(!behaviour->GetEnabled());
     for (AudioSource* source : FindObjectsOfClass<AudioSource>(AudioSource::kClassID))
         source->OnAfterLoad(0);
+    m_Listeners.ForEach([](Behaviour& listener) { static_cast<AudioListener&>(listener).ApplyFilters(); });
+    m_ReverbZones.ForEach([](Behaviour& zone) { static_cast<AudioReverbZone&>(zone).Init(); });
 }
 
 void AudioManager::OnAfterLoad(int awakeMode)

@@ -1,7 +1,10 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
@@ -41,16 +44,25 @@ IAudio* CreateAudioModule()
 }
 } // namespace
 
+template <class T> void SetAudioClassCallbacks(void (*initialize)() = nullptr)
+{
+    SetModuleClassCallbacks(T::kClassID, ClassCallbacks{&T::RegisterClass, initialize, nullptr, nullptr});
+}
+
 void RegisterAudioModule()
 {
-    SetModuleClassCallbacks(AudioManager::kClassID,
-                            ClassCallbacks{&AudioManager::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(AudioClip::kClassID,
-                            ClassCallbacks{&AudioClip::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(AudioBehaviour::kClassID,
-                            ClassCallbacks{&AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(
-        AudioSource::kClassID,
-        ClassCallbacks{&AudioSource::RegisterClass, &AudioSource::InitializeClass, nullptr, nullptr});
+    SetAudioClassCallbacks<AudioManager>();
+    SetAudioClassCallbacks<AudioListener>(&AudioListener::InitializeClass);
+    SetAudioClassCallbacks<AudioSource>(&AudioSource::InitializeClass);
+    SetAudioClassCallbacks<AudioClip>();
+    SetAudioClassCallbacks<AudioBehaviour>();
+    SetAudioClassCallbacks<AudioReverbFilter>();
+    SetAudioClassCallbacks<AudioHighPassFilter>();
+    SetAudioClassCallbacks<AudioChorusFilter>();
+    SetAudioClassCallbacks<AudioReverbZone>();
+    SetAudioClassCallbacks<AudioEchoFilter>();
+    SetAudioClassCallbacks<AudioLowPassFilter>();
+    SetAudioClassCallbacks<AudioDistortionFilter>();
+    SetAudioClassCallbacks<AudioFilter>();
     SetAudioModuleFactory(&CreateAudioModule);
 }
