@@ -325,14 +325,30 @@ TEST_F(AudioFilterTest, ListenerAttachesItsFiltersToTheListenerBranchInComponent
     EXPECT_EQ(attached, (std::vector<std::string>{"DSP::remove", "ChannelGroup::addDSP", "DSP::remove",
                                                   "ChannelGroup::addDSP"}));
 
-    // The branch takes both: a constant through a 2D source reaches the output changed by the low-pass
-    // only when the listener's filters are enabled. Here: the units hang on "FX_IgnoreVol" in order.
-    EXPECT_NE(Find<AudioLowPassFilter>(*ear)->GetDSP(), nullptr);
-    EXPECT_NE(Find<AudioEchoFilter>(*ear)->GetDSP(), nullptr);
+    int attachedCount = 0;
+    ASSERT_EQ(manager->GetFXIgnoreVolGroup()->getNumDSPs(&attachedCount), AudioKit::kOk);
+    EXPECT_EQ(attachedCount, 2);
+
+    // The branch is heard through: a source's 10 kHz tone is cut by the listener's low-pass at 1 kHz.
+    Find<AudioEchoFilter>(*ear)->SetEnabled(false);
+    Find<AudioLowPassFilter>(*ear)->SetCutoffFrequency(1000.0f);
+    AudioSource* source = MakeSourceWith(audiokittest::Sine(10000.0, 48000, 0.5f));
+    const std::vector<float> cut = PlayAndCapture(*source, 30000);
+    Find<AudioLowPassFilter>(*ear)->SetEnabled(false);
+    source->Stop(true);
+    const std::vector<float> plain = PlayAndCapture(*source, 30000);
+    ASSERT_GT(RmsOf(plain, 12000, 24000), 0.01);
+    EXPECT_LT(20.0 * std::log10(RmsOf(cut, 12000, 24000) / RmsOf(plain, 12000, 24000)), -20.0);
 
     // The manager's close releases the built-in units; a reload attaches them again.
+    source->Stop(true);
     manager->ReloadAudioSystem();
-    EXPECT_NE(Find<AudioLowPassFilter>(*ear)->GetDSP(), nullptr);
+    ASSERT_NE(Find<AudioLowPassFilter>(*ear)->GetDSP(), nullptr);
+    float cutoff = 0.0f;
+    Find<AudioLowPassFilter>(*ear)->GetDSP()->getParameter(0, &cutoff);
+    EXPECT_EQ(cutoff, 1000.0f);
+    ASSERT_EQ(manager->GetFXIgnoreVolGroup()->getNumDSPs(&attachedCount), AudioKit::kOk);
+    EXPECT_EQ(attachedCount, 2);
 }
 
 TEST_F(AudioFilterTest, ListenerSendsItsAttributesAsListenerZero)
