@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
+#include <cstring>
+
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -12,6 +14,28 @@
 
 namespace
 {
+// A new clip as engine objects made by code are: a fresh instance ID, then its reset.
+AudioClip* NewClip()
+{
+    auto* clip = static_cast<AudioClip*>(ProduceObjectOfClass<AudioClip>(kMemAudio, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    Object::AllocateInstanceID(clip);
+    clip->Reset();
+    return clip;
+}
+
+// The text after the last "/" of a URL's path (the path ends at the first "?" or "#").
+EngineString LastPathElement(const EngineString& url)
+{
+    const char* text = url.c_str();
+    const size_t end = std::strcspn(text, "?#");
+    size_t start = end;
+    while (start > 0 && text[start - 1] != '/')
+        --start;
+    return EngineString(text + start, end - start);
+}
+
 class AudioModule : public IAudio
 {
 public:
@@ -29,6 +53,38 @@ public:
     {
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->Update();
+    }
+    AudioClip* CreateAudioClipFromWWW(WWW& request, bool threeD, bool stream, bool keepCompressed,
+                                      int audioType) override
+    {
+        AudioClip* clip = NewClip();
+        if (clip == nullptr)
+            return nullptr;
+        clip->Set3D(threeD);
+        if (!clip->InitWebStream(&request, nullptr, stream, keepCompressed, audioType))
+        {
+            DestroySingleObject(clip);
+            return nullptr;
+        }
+        return clip;
+    }
+    AudioClip* CreateAudioClipFromMovie(MovieAudioSource& movie) override
+    {
+        AudioClip* clip = NewClip();
+        if (clip == nullptr)
+            return nullptr;
+        clip->SetName(LastPathElement(movie.url).c_str());
+        if (!clip->InitFromMemory(movie.audioBytes.data(), movie.audioBytes.size(), false, false, 1, false,
+                                  AudioKit::kSoundTypeOggVorbis, 2))
+        {
+            DestroySingleObject(clip);
+            return nullptr;
+        }
+        return clip;
+    }
+    bool IsFormatSupported(const char* extension) override
+    {
+        return extension != nullptr && ::IsFormatSupported(extension);
     }
     void ReapplyAudioSettings() override
     {
