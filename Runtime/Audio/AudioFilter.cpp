@@ -24,6 +24,12 @@ AudioFilter::~AudioFilter()
     ReleaseDSP();
 }
 
+void AudioFilter::CheckConsistency()
+{
+    Super::CheckConsistency();
+    ClampStoredValues();
+}
+
 void AudioFilter::OnAfterLoad(int awakeMode)
 {
     Super::OnAfterLoad(awakeMode);
@@ -72,6 +78,12 @@ void AudioFilter::RemoveFromManager()
 {
     if (m_DSP != nullptr)
         m_DSP->setBypass(true);
+}
+
+void AudioFilter::SetAndPush(float& field, float value, float low, float high)
+{
+    field = AudioClampOr(value, low, high, field);
+    Update();
 }
 
 void AudioFilter::SendParameters(std::initializer_list<std::pair<int, float>> parameters)
@@ -127,7 +139,6 @@ void AudioLowPassFilter::ClampStoredValues()
 void AudioLowPassFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    ClampStoredValues();
     if (m_LowpassLevelCustomCurve.GetKeyCount() == 0)
     {
         const AnimationCurve::Key key(0.0f, 1.0f - m_CutoffFrequency / kMaxCutoff);
@@ -151,14 +162,12 @@ void AudioLowPassFilter::Update()
 
 void AudioLowPassFilter::SetCutoffFrequency(float cutoff)
 {
-    m_CutoffFrequency = AudioClampOr(cutoff, kMinCutoff, kMaxCutoff, m_CutoffFrequency);
-    Update();
+    SetAndPush(m_CutoffFrequency, cutoff, kMinCutoff, kMaxCutoff);
 }
 
 void AudioLowPassFilter::SetResonanceQ(float q)
 {
-    m_LowpassResonanceQ = AudioClampOr(q, 1.0f, 10.0f, m_LowpassResonanceQ);
-    Update();
+    SetAndPush(m_LowpassResonanceQ, q, 1.0f, 10.0f);
 }
 
 // AudioHighPassFilter ---------------------------------------------------------------------------------------
@@ -185,12 +194,6 @@ void AudioHighPassFilter::ClampStoredValues()
     m_HighpassResonanceQ = AudioClampOr(m_HighpassResonanceQ, 1.0f, 10.0f, 1.0f);
 }
 
-void AudioHighPassFilter::CheckConsistency()
-{
-    Super::CheckConsistency();
-    ClampStoredValues();
-}
-
 void AudioHighPassFilter::Reset()
 {
     Super::Reset();
@@ -205,14 +208,12 @@ void AudioHighPassFilter::Update()
 
 void AudioHighPassFilter::SetCutoffFrequency(float cutoff)
 {
-    m_CutoffFrequency = AudioClampOr(cutoff, kMinCutoff, kMaxCutoff, m_CutoffFrequency);
-    Update();
+    SetAndPush(m_CutoffFrequency, cutoff, kMinCutoff, kMaxCutoff);
 }
 
 void AudioHighPassFilter::SetResonanceQ(float q)
 {
-    m_HighpassResonanceQ = AudioClampOr(q, 1.0f, 10.0f, m_HighpassResonanceQ);
-    Update();
+    SetAndPush(m_HighpassResonanceQ, q, 1.0f, 10.0f);
 }
 
 // AudioEchoFilter -------------------------------------------------------------------------------------------
@@ -243,12 +244,6 @@ void AudioEchoFilter::ClampStoredValues()
     m_DryMix = AudioClampOr(m_DryMix, 0.0f, 1.0f, 1.0f);
 }
 
-void AudioEchoFilter::CheckConsistency()
-{
-    Super::CheckConsistency();
-    ClampStoredValues();
-}
-
 void AudioEchoFilter::Reset()
 {
     Super::Reset();
@@ -271,20 +266,17 @@ void AudioEchoFilter::SetDelay(unsigned delay)
 
 void AudioEchoFilter::SetDecayRatio(float ratio)
 {
-    m_DecayRatio = AudioClampOr(ratio, 0.0f, 1.0f, m_DecayRatio);
-    Update();
+    SetAndPush(m_DecayRatio, ratio, 0.0f, 1.0f);
 }
 
 void AudioEchoFilter::SetWetMix(float mix)
 {
-    m_WetMix = AudioClampOr(mix, 0.0f, 1.0f, m_WetMix);
-    Update();
+    SetAndPush(m_WetMix, mix, 0.0f, 1.0f);
 }
 
 void AudioEchoFilter::SetDryMix(float mix)
 {
-    m_DryMix = AudioClampOr(mix, 0.0f, 1.0f, m_DryMix);
-    Update();
+    SetAndPush(m_DryMix, mix, 0.0f, 1.0f);
 }
 
 // AudioChorusFilter -----------------------------------------------------------------------------------------
@@ -321,12 +313,6 @@ void AudioChorusFilter::ClampStoredValues()
     m_Depth = AudioClampOr(m_Depth, 0.0f, 1.0f, 0.03f);
 }
 
-void AudioChorusFilter::CheckConsistency()
-{
-    Super::CheckConsistency();
-    ClampStoredValues();
-}
-
 void AudioChorusFilter::Reset()
 {
     Super::Reset();
@@ -349,26 +335,22 @@ void AudioChorusFilter::Update()
 
 void AudioChorusFilter::SetDryMix(float mix)
 {
-    m_DryMix = AudioClampOr(mix, 0.0f, 1.0f, m_DryMix);
-    Update();
+    SetAndPush(m_DryMix, mix, 0.0f, 1.0f);
 }
 
 void AudioChorusFilter::SetDelay(float delay)
 {
-    m_Delay = AudioClampOr(delay, 0.1f, 100.0f, m_Delay);
-    Update();
+    SetAndPush(m_Delay, delay, 0.1f, 100.0f);
 }
 
 void AudioChorusFilter::SetRate(float rate)
 {
-    m_Rate = AudioClampOr(rate, 0.0f, 20.0f, m_Rate);
-    Update();
+    SetAndPush(m_Rate, rate, 0.0f, 20.0f);
 }
 
 void AudioChorusFilter::SetDepth(float depth)
 {
-    m_Depth = AudioClampOr(depth, 0.0f, 1.0f, m_Depth);
-    Update();
+    SetAndPush(m_Depth, depth, 0.0f, 1.0f);
 }
 
 // AudioDistortionFilter -------------------------------------------------------------------------------------
@@ -394,12 +376,6 @@ void AudioDistortionFilter::ClampStoredValues()
     m_DistortionLevel = AudioClampOr(m_DistortionLevel, 0.0f, 1.0f, 0.5f);
 }
 
-void AudioDistortionFilter::CheckConsistency()
-{
-    Super::CheckConsistency();
-    ClampStoredValues();
-}
-
 void AudioDistortionFilter::Reset()
 {
     Super::Reset();
@@ -413,8 +389,7 @@ void AudioDistortionFilter::Update()
 
 void AudioDistortionFilter::SetDistortionLevel(float level)
 {
-    m_DistortionLevel = AudioClampOr(level, 0.0f, 1.0f, m_DistortionLevel);
-    Update();
+    SetAndPush(m_DistortionLevel, level, 0.0f, 1.0f);
 }
 
 // AudioReverbFilter -----------------------------------------------------------------------------------------
@@ -469,12 +444,6 @@ void AudioReverbFilter::ClampStoredValues()
     // Not clamped, but a NaN must not reach the kit.
     m_ReflectionsDelay = AudioClampOr(m_ReflectionsDelay, -std::numeric_limits<float>::max(),
                                       std::numeric_limits<float>::max(), 0.0f);
-}
-
-void AudioReverbFilter::CheckConsistency()
-{
-    Super::CheckConsistency();
-    ClampStoredValues();
 }
 
 void AudioReverbFilter::Reset()
@@ -540,14 +509,12 @@ void AudioReverbFilter::Update()
 
 void AudioReverbFilter::SetDryLevel(float level)
 {
-    m_DryLevel = AudioClampOr(level, -10000.0f, 0.0f, m_DryLevel);
-    Update();
+    SetAndPush(m_DryLevel, level, -10000.0f, 0.0f);
 }
 
 void AudioReverbFilter::SetRoom(float room)
 {
-    m_Room = AudioClampOr(room, -10000.0f, 0.0f, m_Room);
-    Update();
+    SetAndPush(m_Room, room, -10000.0f, 0.0f);
 }
 
 void AudioReverbFilter::SetReflectionsDelay(float delay)
@@ -559,6 +526,5 @@ void AudioReverbFilter::SetReflectionsDelay(float delay)
 
 void AudioReverbFilter::SetDecayTime(float time)
 {
-    m_DecayTime = AudioClampOr(time, 0.1f, 20.0f, m_DecayTime);
-    Update();
+    SetAndPush(m_DecayTime, time, 0.1f, 20.0f);
 }

@@ -33,6 +33,8 @@ class AudioFilter : public Behaviour
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
+    // The clamps of the stored fields (NaN reads as the field's default).
+    void CheckConsistency() override;
     // Behaviour's after-load, then the parameter push.
     void OnAfterLoad(int awakeMode) override;
     // The parameter push: the stored settings into the unit's parameters in the class's order; nothing
@@ -51,6 +53,10 @@ protected:
     // Enable hook: unit made when missing, parameters pushed, bypass off. Disable hook: bypass on.
     void AddToManager() override;
     void RemoveFromManager() override;
+    // The class's clamps, also applied to every read.
+    virtual void ClampStoredValues() {}
+    // A setter's work: the value clamped (NaN keeps the field), then the parameter push.
+    void SetAndPush(float& field, float value, float low, float high);
     // Sends each value to the parameter of its index, in the order given.
     void SendParameters(std::initializer_list<std::pair<int, float>> parameters);
 
@@ -79,8 +85,10 @@ class AudioLowPassFilter : public AudioFilter
     void SetResonanceQ(float q);
     AnimationCurve& GetLowpassLevelCurve() { return m_LowpassLevelCustomCurve; }
 
+protected:
+    void ClampStoredValues() override;
+
 private:
-    void ClampStoredValues();
 
     float m_CutoffFrequency = 5000.0f;
     float m_LowpassResonanceQ = 1.0f;
@@ -95,7 +103,6 @@ class AudioHighPassFilter : public AudioFilter
 
     // "m_CutoffFrequency", "m_HighpassResonanceQ".
     DECLARE_OBJECT_SERIALIZE()
-    void CheckConsistency() override;
     void Reset() override;
     void Update() override;
 
@@ -104,8 +111,10 @@ class AudioHighPassFilter : public AudioFilter
     float GetResonanceQ() const { return m_HighpassResonanceQ; }
     void SetResonanceQ(float q);
 
+protected:
+    void ClampStoredValues() override;
+
 private:
-    void ClampStoredValues();
 
     float m_CutoffFrequency = 5000.0f;
     float m_HighpassResonanceQ = 1.0f;
@@ -119,7 +128,6 @@ class AudioEchoFilter : public AudioFilter
 
     // "m_Delay" (unsigned, milliseconds), "m_DecayRatio", "m_WetMix", "m_DryMix".
     DECLARE_OBJECT_SERIALIZE()
-    void CheckConsistency() override;
     void Reset() override;
     // Parameters 0 delay, 1 decay ratio, 3 dry mix, 4 wet mix.
     void Update() override;
@@ -133,8 +141,10 @@ class AudioEchoFilter : public AudioFilter
     float GetDryMix() const { return m_DryMix; }
     void SetDryMix(float mix);
 
+protected:
+    void ClampStoredValues() override;
+
 private:
-    void ClampStoredValues();
 
     unsigned m_Delay = 500;
     float m_DecayRatio = 0.5f;
@@ -150,7 +160,6 @@ class AudioChorusFilter : public AudioFilter
 
     // "m_DryMix", "m_WetMix1", "m_WetMix2", "m_WetMix3", "m_Delay", "m_Rate", "m_Depth".
     DECLARE_OBJECT_SERIALIZE()
-    void CheckConsistency() override;
     void Reset() override;
     // Parameters 0 to 6 in field order.
     void Update() override;
@@ -164,8 +173,10 @@ class AudioChorusFilter : public AudioFilter
     float GetDepth() const { return m_Depth; }
     void SetDepth(float depth);
 
+protected:
+    void ClampStoredValues() override;
+
 private:
-    void ClampStoredValues();
 
     float m_DryMix = 0.5f;
     float m_WetMix1 = 0.5f;
@@ -184,15 +195,16 @@ class AudioDistortionFilter : public AudioFilter
 
     // "m_DistortionLevel".
     DECLARE_OBJECT_SERIALIZE()
-    void CheckConsistency() override;
     void Reset() override;
     void Update() override;
 
     float GetDistortionLevel() const { return m_DistortionLevel; }
     void SetDistortionLevel(float level);
 
+protected:
+    void ClampStoredValues() override;
+
 private:
-    void ClampStoredValues();
 
     float m_DistortionLevel = 0.5f;
 };
@@ -209,7 +221,6 @@ class AudioReverbFilter : public AudioFilter
     // "m_ReflectionsLevel", "m_ReverbLevel", "m_ReverbDelay", "m_Diffusion", "m_Density",
     // "m_HFReference", "m_RoomLF", "m_LFReference", "m_ReflectionsDelay", "m_ReverbPreset".
     DECLARE_OBJECT_SERIALIZE()
-    void CheckConsistency() override;
     void Reset() override;
     // A preset from 0 to 26 first overwrites the fields it holds (dry level, room rolloff and reflections
     // delay keep their stored values); then parameters 0 to 13 (room rolloff is not sent).
@@ -227,8 +238,10 @@ class AudioReverbFilter : public AudioFilter
     float GetDecayTime() const { return m_DecayTime; }
     void SetDecayTime(float time);
 
+protected:
+    void ClampStoredValues() override;
+
 private:
-    void ClampStoredValues();
     void ApplyPreset();
 
     float m_DryLevel = 0.0f;
