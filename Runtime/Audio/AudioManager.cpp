@@ -96,6 +96,12 @@ uint64_t SecondsToFrames(double seconds, double rate)
     return uint64_t(frames);
 }
 
+// A start clock never wraps into the past: a sum beyond the clock's range stays at its end.
+uint64_t SaturatingAdd(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 // The movie's PCM from the front of the clip's stream buffer, once enough of it is there.
 int MoviePCMRead(AudioKit::Sound* sound, void* data, unsigned length)
 {
@@ -438,8 +444,8 @@ void AudioManager::StartScheduledSources()
             const double t = source.GetScheduledTime();
             if (t != 0.0)
             {
-                const uint64_t start = t > 0.0 ? SecondsToFrames(t, rate) + m_PausedDSPTicks
-                                               : SecondsToFrames(-t, rate) + GetDSPClock();
+                const uint64_t start = t > 0.0 ? SaturatingAdd(SecondsToFrames(t, rate), m_PausedDSPTicks)
+                                               : SaturatingAdd(SecondsToFrames(-t, rate), GetDSPClock());
                 channel.setDelay(AudioKit::kDelayDSPClockStart, unsigned(start >> 32), unsigned(start));
                 source.SetHasScheduledStart(true);
             }
