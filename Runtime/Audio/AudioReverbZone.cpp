@@ -72,6 +72,10 @@ constexpr AudioKit::ReverbProperties kPresets[AudioReverbZone::kPresetCount] = {
     Preset(25, 0.5f, -1000, -151, 7.56f, 0.91f, -626, 0.02f, 774, 0.03f, 100.0f, 100.0f, 31),
 };
 
+static_assert(kPresets[0].environment == -1 && kPresets[0].flags == AudioReverbZone::kUserFlags &&
+                  kPresets[0].modulationTime == 0.25f && kPresets[0].decayLFRatio == 1.0f,
+              "the user's record takes its fixed fields from preset 0");
+
 int ClampInt(int value, int low, int high)
 {
     return std::min(std::max(value, low), high);
@@ -177,27 +181,22 @@ AudioKit::ReverbProperties AudioReverbZone::GetReverbProperties(int preset) cons
 {
     if (const AudioKit::ReverbProperties* row = GetReverbPresetRow(preset))
         return *row;
-    AudioKit::ReverbProperties p;
-    p.instance = 0;
-    p.environment = -1;
-    p.environmentDiffusion = 1.0f;
+    // The user's record has the fixed fields of preset 0 ("off": environment -1, environment diffusion
+    // 1, decay LF ratio 1, modulation 0.25 and 0, flags 831) and the zone's own values.
+    AudioKit::ReverbProperties p = kPresets[0];
     p.room = m_Room;
     p.roomHF = m_RoomHF;
     p.roomLF = m_RoomLF;
     p.decayTime = m_DecayTime;
     p.decayHFRatio = m_DecayHFRatio;
-    p.decayLFRatio = 1.0f;
     p.reflections = m_Reflections;
     p.reflectionsDelay = m_ReflectionsDelay;
     p.reverb = m_Reverb;
     p.reverbDelay = m_ReverbDelay;
-    p.modulationTime = 0.25f;
-    p.modulationDepth = 0.0f;
     p.hfReference = m_HFReference;
     p.lfReference = m_LFReference;
     p.diffusion = m_Diffusion;
     p.density = m_Density;
-    p.flags = kUserFlags;
     return p;
 }
 
