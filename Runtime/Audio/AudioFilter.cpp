@@ -111,18 +111,52 @@ void CollectAudioFilterDSPs(GameObject& gameObject, std::vector<AudioKit::DSP*>&
     }
 }
 
+// AudioResonantFilter ---------------------------------------------------------------------------------------
+
+AudioResonantFilter::AudioResonantFilter(MemoryLabel label, ObjectCreateMode mode, int dspType)
+    : AudioFilter(label, mode)
+{
+    m_DSPType = dspType;
+}
+
+void AudioResonantFilter::ClampStoredValues()
+{
+    m_CutoffFrequency = AudioClampOr(m_CutoffFrequency, kMinCutoff, kMaxCutoff, 5000.0f);
+    m_ResonanceQ = AudioClampOr(m_ResonanceQ, 1.0f, 10.0f, 1.0f);
+}
+
+void AudioResonantFilter::ResetCutoff()
+{
+    m_CutoffFrequency = 5000.0f;
+    m_ResonanceQ = 1.0f;
+}
+
+void AudioResonantFilter::Update()
+{
+    SendParameters({{0, m_CutoffFrequency}, {1, m_ResonanceQ}});
+}
+
+void AudioResonantFilter::SetCutoffFrequency(float cutoff)
+{
+    SetAndPush(m_CutoffFrequency, cutoff, kMinCutoff, kMaxCutoff);
+}
+
+void AudioResonantFilter::SetResonanceQ(float q)
+{
+    SetAndPush(m_ResonanceQ, q, 1.0f, 10.0f);
+}
+
 // AudioLowPassFilter ----------------------------------------------------------------------------------------
 
-AudioLowPassFilter::AudioLowPassFilter(MemoryLabel label, ObjectCreateMode mode) : AudioFilter(label, mode)
+AudioLowPassFilter::AudioLowPassFilter(MemoryLabel label, ObjectCreateMode mode)
+    : AudioResonantFilter(label, mode, AudioKit::kDSPTypeLowPass)
 {
-    m_DSPType = AudioKit::kDSPTypeLowPass;
 }
 
 template <class TransferFunction> void AudioLowPassFilter::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_CutoffFrequency, "m_CutoffFrequency");
-    transfer.Transfer(m_LowpassResonanceQ, "m_LowpassResonanceQ");
+    TransferCutoff(transfer, "m_LowpassResonanceQ");
     transfer.Transfer(m_LowpassLevelCustomCurve, "lowpassLevelCustomCurve");
     if constexpr (TransferFunction::IsReading())
         ClampStoredValues();
@@ -130,18 +164,12 @@ template <class TransferFunction> void AudioLowPassFilter::Transfer(TransferFunc
 
 IMPLEMENT_OBJECT_SERIALIZE(AudioLowPassFilter)
 
-void AudioLowPassFilter::ClampStoredValues()
-{
-    m_CutoffFrequency = AudioClampOr(m_CutoffFrequency, kMinCutoff, kMaxCutoff, 5000.0f);
-    m_LowpassResonanceQ = AudioClampOr(m_LowpassResonanceQ, 1.0f, 10.0f, 1.0f);
-}
-
 void AudioLowPassFilter::CheckConsistency()
 {
     Super::CheckConsistency();
     if (m_LowpassLevelCustomCurve.GetKeyCount() == 0)
     {
-        const AnimationCurve::Key key(0.0f, 1.0f - m_CutoffFrequency / kMaxCutoff);
+        const AnimationCurve::Key key(0.0f, 1.0f - GetCutoffFrequency() / kMaxCutoff);
         m_LowpassLevelCustomCurve.Assign(&key, 1);
     }
 }
@@ -149,71 +177,32 @@ void AudioLowPassFilter::CheckConsistency()
 void AudioLowPassFilter::Reset()
 {
     Super::Reset();
-    m_CutoffFrequency = 5000.0f;
-    m_LowpassResonanceQ = 1.0f;
+    ResetCutoff();
     m_LowpassLevelCustomCurve.Assign(nullptr, 0);
     CheckConsistency();
 }
 
-void AudioLowPassFilter::Update()
-{
-    SendParameters({{0, m_CutoffFrequency}, {1, m_LowpassResonanceQ}});
-}
-
-void AudioLowPassFilter::SetCutoffFrequency(float cutoff)
-{
-    SetAndPush(m_CutoffFrequency, cutoff, kMinCutoff, kMaxCutoff);
-}
-
-void AudioLowPassFilter::SetResonanceQ(float q)
-{
-    SetAndPush(m_LowpassResonanceQ, q, 1.0f, 10.0f);
-}
-
 // AudioHighPassFilter ---------------------------------------------------------------------------------------
 
-AudioHighPassFilter::AudioHighPassFilter(MemoryLabel label, ObjectCreateMode mode) : AudioFilter(label, mode)
+AudioHighPassFilter::AudioHighPassFilter(MemoryLabel label, ObjectCreateMode mode)
+    : AudioResonantFilter(label, mode, AudioKit::kDSPTypeHighPass)
 {
-    m_DSPType = AudioKit::kDSPTypeHighPass;
 }
 
 template <class TransferFunction> void AudioHighPassFilter::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_CutoffFrequency, "m_CutoffFrequency");
-    transfer.Transfer(m_HighpassResonanceQ, "m_HighpassResonanceQ");
+    TransferCutoff(transfer, "m_HighpassResonanceQ");
     if constexpr (TransferFunction::IsReading())
         ClampStoredValues();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AudioHighPassFilter)
 
-void AudioHighPassFilter::ClampStoredValues()
-{
-    m_CutoffFrequency = AudioClampOr(m_CutoffFrequency, kMinCutoff, kMaxCutoff, 5000.0f);
-    m_HighpassResonanceQ = AudioClampOr(m_HighpassResonanceQ, 1.0f, 10.0f, 1.0f);
-}
-
 void AudioHighPassFilter::Reset()
 {
     Super::Reset();
-    m_CutoffFrequency = 5000.0f;
-    m_HighpassResonanceQ = 1.0f;
-}
-
-void AudioHighPassFilter::Update()
-{
-    SendParameters({{0, m_CutoffFrequency}, {1, m_HighpassResonanceQ}});
-}
-
-void AudioHighPassFilter::SetCutoffFrequency(float cutoff)
-{
-    SetAndPush(m_CutoffFrequency, cutoff, kMinCutoff, kMaxCutoff);
-}
-
-void AudioHighPassFilter::SetResonanceQ(float q)
-{
-    SetAndPush(m_HighpassResonanceQ, q, 1.0f, 10.0f);
+    ResetCutoff();
 }
 
 // AudioEchoFilter -------------------------------------------------------------------------------------------

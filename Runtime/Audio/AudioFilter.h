@@ -66,7 +66,37 @@ private:
     AudioKit::DSP* m_DSP = nullptr;
 };
 
-class AudioLowPassFilter : public AudioFilter
+// The resonant cut-off shared by the low-pass and the high-pass: cutoff 5000 Hz (10..22000) and resonance
+// 1 (1..10), sent as parameters 0 and 1. Not a class of its own in the class table: each filter declares
+// AudioFilter its base there.
+class AudioResonantFilter : public AudioFilter
+{
+public:
+    // The parameter push.
+    void Update() override;
+
+    float GetCutoffFrequency() const { return m_CutoffFrequency; }
+    void SetCutoffFrequency(float cutoff);
+    float GetResonanceQ() const { return m_ResonanceQ; }
+    void SetResonanceQ(float q);
+
+protected:
+    AudioResonantFilter(MemoryLabel label, ObjectCreateMode mode, int dspType);
+    // "m_CutoffFrequency", then the resonance under the filter's own name.
+    template <class TransferFunction> void TransferCutoff(TransferFunction& transfer, const char* resonanceName)
+    {
+        transfer.Transfer(m_CutoffFrequency, "m_CutoffFrequency");
+        transfer.Transfer(m_ResonanceQ, resonanceName);
+    }
+    void ClampStoredValues() override;
+    void ResetCutoff();
+
+private:
+    float m_CutoffFrequency = 5000.0f;
+    float m_ResonanceQ = 1.0f;
+};
+
+class AudioLowPassFilter : public AudioResonantFilter
 {
     DECLARE_OBJECT_CLASS(AudioLowPassFilter, AudioFilter)
 
@@ -76,26 +106,16 @@ class AudioLowPassFilter : public AudioFilter
     DECLARE_OBJECT_SERIALIZE()
     // The clamps, then an empty curve gets the key (0, 1 - cutoff / 22000).
     void CheckConsistency() override;
+    // Cutoff 5000, resonance 1, the curve emptied, then the consistency check.
     void Reset() override;
-    void Update() override;
 
-    float GetCutoffFrequency() const { return m_CutoffFrequency; }
-    void SetCutoffFrequency(float cutoff);
-    float GetResonanceQ() const { return m_LowpassResonanceQ; }
-    void SetResonanceQ(float q);
     AnimationCurve& GetLowpassLevelCurve() { return m_LowpassLevelCustomCurve; }
 
-protected:
-    void ClampStoredValues() override;
-
 private:
-
-    float m_CutoffFrequency = 5000.0f;
-    float m_LowpassResonanceQ = 1.0f;
     AnimationCurve m_LowpassLevelCustomCurve;
 };
 
-class AudioHighPassFilter : public AudioFilter
+class AudioHighPassFilter : public AudioResonantFilter
 {
     DECLARE_OBJECT_CLASS(AudioHighPassFilter, AudioFilter)
 
@@ -104,20 +124,6 @@ class AudioHighPassFilter : public AudioFilter
     // "m_CutoffFrequency", "m_HighpassResonanceQ".
     DECLARE_OBJECT_SERIALIZE()
     void Reset() override;
-    void Update() override;
-
-    float GetCutoffFrequency() const { return m_CutoffFrequency; }
-    void SetCutoffFrequency(float cutoff);
-    float GetResonanceQ() const { return m_HighpassResonanceQ; }
-    void SetResonanceQ(float q);
-
-protected:
-    void ClampStoredValues() override;
-
-private:
-
-    float m_CutoffFrequency = 5000.0f;
-    float m_HighpassResonanceQ = 1.0f;
 };
 
 class AudioEchoFilter : public AudioFilter
