@@ -83,7 +83,8 @@ public:
 protected:
     AudioResonantFilter(MemoryLabel label, ObjectCreateMode mode, int dspType);
     // "m_CutoffFrequency", then the resonance under the filter's own name.
-    template <class TransferFunction> void TransferCutoff(TransferFunction& transfer, const char* resonanceName)
+    template <class TransferFunction>
+    void TransferCutoff(TransferFunction& transfer, const char* resonanceName)
     {
         transfer.Transfer(m_CutoffFrequency, "m_CutoffFrequency");
         transfer.Transfer(m_ResonanceQ, resonanceName);
@@ -151,7 +152,6 @@ protected:
     void ClampStoredValues() override;
 
 private:
-
     unsigned m_Delay = 500;
     float m_DecayRatio = 0.5f;
     float m_WetMix = 1.0f;
@@ -183,7 +183,6 @@ protected:
     void ClampStoredValues() override;
 
 private:
-
     float m_DryMix = 0.5f;
     float m_WetMix1 = 0.5f;
     float m_WetMix2 = 0.5f;
@@ -211,7 +210,6 @@ protected:
     void ClampStoredValues() override;
 
 private:
-
     float m_DistortionLevel = 0.5f;
 };
 

@@ -116,7 +116,8 @@ TEST_F(AudioFilterTest, EachFilterPushesItsParametersInItsOrderWhenEnabled)
     };
     for (const Case& c : cases)
     {
-        GameObject* gameObject = CreateGameObjectWithComponents("Filtered", "Transform", "AudioSource", c.name, nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithComponents("Filtered", "Transform", "AudioSource", c.name, nullptr);
         ASSERT_EQ(gameObject->GetComponentCount(), 3) << c.name;
         auto* filter = static_cast<AudioFilter*>(gameObject->GetComponentPtrAtIndex(2));
         ASSERT_NE(filter->GetDSP(), nullptr) << c.name;
@@ -140,7 +141,8 @@ TEST_F(AudioFilterTest, EachFilterPushesItsParametersInItsOrderWhenEnabled)
 
 TEST_F(AudioFilterTest, ReverbFilterPresetOverwritesItsFieldsButKeepsDryLevelAndReflectionsDelay)
 {
-    GameObject* gameObject = CreateGameObjectWithComponents("Reverb", "Transform", "AudioSource", "AudioReverbFilter", nullptr);
+    GameObject* gameObject =
+        CreateGameObjectWithComponents("Reverb", "Transform", "AudioSource", "AudioReverbFilter", nullptr);
     auto* reverb = Find<AudioReverbFilter>(*gameObject);
     reverb->SetRoom(-200.0f);
     reverb->SetDryLevel(-300.0f);
@@ -170,8 +172,9 @@ TEST_F(AudioFilterTest, ReverbFilterPresetOverwritesItsFieldsButKeepsDryLevelAnd
 
 TEST_F(AudioFilterTest, StoredFieldsClampAndNaNReadsAsTheDefault)
 {
-    GameObject* gameObject = CreateGameObjectWithComponents(
-        "Stored", "Transform", "AudioSource", "AudioEchoFilter", "AudioLowPassFilter", "AudioReverbFilter", nullptr);
+    GameObject* gameObject =
+        CreateGameObjectWithComponents("Stored", "Transform", "AudioSource", "AudioEchoFilter",
+                                       "AudioLowPassFilter", "AudioReverbFilter", nullptr);
     auto* echo = Find<AudioEchoFilter>(*gameObject);
     auto* lowPass = Find<AudioLowPassFilter>(*gameObject);
     auto* reverb = Find<AudioReverbFilter>(*gameObject);
@@ -189,7 +192,8 @@ TEST_F(AudioFilterTest, StoredFieldsClampAndNaNReadsAsTheDefault)
         if (std::memcmp(&bytes[i], &marker, 4) == 0)
             offset = i;
     ASSERT_LT(offset, bytes.size());
-    for (const EchoCase& c : {EchoCase{3, 10}, EchoCase{0, 10}, EchoCase{250, 250}, EchoCase{0xffffffffu, 5000}})
+    for (const EchoCase& c :
+         {EchoCase{3, 10}, EchoCase{0, 10}, EchoCase{250, 250}, EchoCase{0xffffffffu, 5000}})
     {
         std::vector<uint8_t> patched = bytes;
         std::memcpy(&patched[offset], &c.stored, 4);
@@ -233,8 +237,10 @@ TEST_F(AudioFilterTest, StoredFieldsClampAndNaNReadsAsTheDefault)
 TEST_F(AudioFilterTest, LowPassOnASourceKeepsLowsAndCutsHighs)
 {
     constexpr size_t kFrames = 48000;
-    auto gainDb = [&](double frequency, bool filtered) {
-        AudioSource* source = MakeSourceWith(audiokittest::Sine(frequency, kFrames, 0.5f), "AudioLowPassFilter");
+    auto gainDb = [&](double frequency, bool filtered)
+    {
+        AudioSource* source =
+            MakeSourceWith(audiokittest::Sine(frequency, kFrames, 0.5f), "AudioLowPassFilter");
         auto* lowPass = Find<AudioLowPassFilter>(source->GetGameObject());
         lowPass->SetCutoffFrequency(1000.0f);
         lowPass->SetEnabled(filtered);
@@ -309,8 +315,8 @@ TEST_F(AudioFilterTest, SourceDrivesItsLowPassCutoffFromTheCurve)
 TEST_F(AudioFilterTest, ListenerAttachesItsFiltersToTheListenerBranchInComponentOrder)
 {
     AudioKit::TestHooks::SetRecording(true);
-    GameObject* ear = CreateGameObjectWithComponents("Ear", "Transform", "AudioListener", "AudioLowPassFilter",
-                                                     "AudioEchoFilter", nullptr);
+    GameObject* ear = CreateGameObjectWithComponents("Ear", "Transform", "AudioListener",
+                                                     "AudioLowPassFilter", "AudioEchoFilter", nullptr);
     ASSERT_EQ(ear->GetComponentCount(), 4);
     AudioKit::TestHooks::SetRecording(false);
     TakeRecordedNames();
@@ -360,8 +366,7 @@ TEST_F(AudioFilterTest, ListenerSendsItsAttributesAsListenerZero)
     AudioKit::TestHooks::SetRecording(false);
     std::vector<std::string> lines;
     TakeRecordedNames(&lines);
-    // Still at its enable position a frame ago? No: it moved from the origin, so the velocity is the
-    // displacement over the frame time; forward and up are the transform's axes.
+    // Position, velocity, forward and up of listener 0: forward and up are the transform's axes.
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("System::set3DListenerAttributes(0, (1 2 3), ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("(0 0 1), (0 1 0))"), std::string::npos) << lines[0];

@@ -37,9 +37,11 @@ void AudioSource_set_pitch(ScriptingObjectPtr self, float value)
 {
     AudioSource* source = WrapperToNativeObjectOrThrow<AudioSource>(self);
     if (std::isinf(value))
-        WarningStringObject("Attempt to set pitch to infinite value from script ignored!", source->GetInstanceID());
+        WarningStringObject("Attempt to set pitch to infinite value from script ignored!",
+                            source->GetInstanceID());
     else if (std::isnan(value))
-        WarningStringObject("Attempt to set pitch to NaN value from script ignored!", source->GetInstanceID());
+        WarningStringObject("Attempt to set pitch to NaN value from script ignored!",
+                            source->GetInstanceID());
     else
         source->SetPitch(value);
 }
@@ -55,9 +57,10 @@ void AudioSource_Play(ScriptingObjectPtr self, uint64_t delay)
 {
     AudioSource* source = WrapperToNativeObjectOrThrow<AudioSource>(self);
     if (delay != 0)
-        WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed "
-                            "instead!",
-                            source->GetInstanceID());
+        WarningStringObject(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed "
+            "instead!",
+            source->GetInstanceID());
     source->Play(-double(delay) / kScriptDelayRate);
 }
 

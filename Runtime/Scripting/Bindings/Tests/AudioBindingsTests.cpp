@@ -58,9 +58,11 @@ protected:
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         scripts->RebuildClassIDToScriptingClass();
         manager = MakeManager();
-        clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 4800)), AudioClip::kDecompressOnLoad);
+        clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 4800)),
+                        AudioClip::kDecompressOnLoad);
         ASSERT_TRUE(clip->LoadSound());
-        GameObject* gameObject = CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
         source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(ClassID::AudioSource));
         source->SetPlayOnAwake(false);
         source->SetClip(clip);
@@ -127,7 +129,8 @@ TEST_F(AudioBindingsTest, ScheduledTimesBeforeZeroOrNaNStartAtOnce)
         Mix(*manager, audiokittest::kBlock);
         const size_t start = size_t(manager->GetDSPClock());
         const size_t first = FirstSoundingAfter(
-            [&] { Call<PlayScheduledFn>("KavraEngine.AudioSource::PlayScheduled")(self, time); }, clock, 4096);
+            [&] { Call<PlayScheduledFn>("KavraEngine.AudioSource::PlayScheduled")(self, time); }, clock,
+            4096);
         EXPECT_EQ(first, start) << time;
         source->Stop(true);
     }
@@ -170,7 +173,8 @@ TEST_F(AudioBindingsTest, ANullOrDestroyedSourceRaisesAndDoesNothingElse)
 {
     const auto calls = {
         +[](ScriptingObjectPtr s) { Call<PlayFn>("KavraEngine.AudioSource::Play")(s, 0); },
-        +[](ScriptingObjectPtr s) { Call<PlayScheduledFn>("KavraEngine.AudioSource::PlayScheduled")(s, 1.0); },
+        +[](ScriptingObjectPtr s)
+        { Call<PlayScheduledFn>("KavraEngine.AudioSource::PlayScheduled")(s, 1.0); },
         +[](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.AudioSource::set_pitch")(s, 2.0f); },
         +[](ScriptingObjectPtr s) { Call<SetFloatFn>("KavraEngine.AudioSource::set_volume")(s, 0.5f); },
         +[](ScriptingObjectPtr s) { Call<SelfFn>("KavraEngine.AudioSource::Stop")(s); },
