@@ -293,6 +293,46 @@ TEST_F(AudioFilterTest, ReverbFilterOnASourceLeavesATail)
     EXPECT_GT(RmsOf(out, 9600, 14400), 1.0e-4);
 }
 
+TEST_F(AudioFilterTest, ALowPassRemovedAndAddedAgainDuringPlayLeavesAndRejoinsTheSource)
+{
+    AudioSource* source = MakeSourceWith(audiokittest::Sine(10000.0, 48000, 0.5f), "AudioLowPassFilter");
+    source->SetLoop(true);
+    GameObject& gameObject = source->GetGameObject();
+    Find<AudioLowPassFilter>(gameObject)->SetCutoffFrequency(1000.0f);
+    const std::vector<float> cut = PlayAndCapture(*source, 12000);
+
+    DestroyObjectImmediateChecked(Find<AudioLowPassFilter>(gameObject), false);
+    ASSERT_EQ(Find<AudioLowPassFilter>(gameObject), nullptr);
+    manager->Update();
+    const uint64_t removedAt = manager->GetDSPClock();
+    Mix(*manager, 12000);
+
+    EngineString error;
+    auto* again = static_cast<AudioLowPassFilter*>(
+        AddComponent(gameObject, ClassID::AudioLowPassFilter, nullptr, &error));
+    ASSERT_NE(again, nullptr) << error.c_str();
+    again->SetCutoffFrequency(1000.0f);
+    manager->Update();
+    const uint64_t addedAt = manager->GetDSPClock();
+    Mix(*manager, 12000);
+    EXPECT_TRUE(source->IsPlaying());
+
+    size_t count = 0;
+    const float* captured = manager->GetKitSystem()->capturedFrames(&count);
+    auto rms = [&](uint64_t from)
+    {
+        double sum = 0.0;
+        for (uint64_t i = from + 4000; i < from + 10000; ++i)
+            sum += double(captured[2 * i]) * double(captured[2 * i]);
+        return std::sqrt(sum / 6000.0);
+    };
+    ASSERT_GE(count, size_t(addedAt + 10000));
+    const double plain = rms(removedAt);
+    ASSERT_GT(plain, 0.01);
+    EXPECT_LT(20.0 * std::log10(RmsOf(cut, 4000, 10000) / plain), -20.0);
+    EXPECT_LT(20.0 * std::log10(rms(addedAt) / plain), -20.0);
+}
+
 TEST_F(AudioFilterTest, SourceDrivesItsLowPassCutoffFromTheCurve)
 {
     AudioSource* source = MakeSourceWith(audiokittest::Constant(0.5f, 48000), "AudioLowPassFilter");
