@@ -31,10 +31,12 @@ bool IsFormatSupported(const char* extension);
 // first "?" or "#" (so ".../get?x=y.mp3" has none, ".../a.mp3?x=1" has "mp3"); "" when there is none.
 EngineString GetURLExtension(const char* url);
 
-// A movie's audio in this player: the movie's URL and the PCM appended to the clip's stream buffer.
+// A movie's audio in this player: the movie's URL, its encoded audio track (what a clip made from the
+// movie plays) and the PCM appended to the clip's stream buffer.
 struct MovieAudioSource
 {
     EngineString url;
+    std::vector<uint8_t> audioBytes = {};
 };
 
 class AudioClip : public NamedObject

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptAudioBuffer.h"
 #include "Runtime/Audio/WebSoundFile.h"
@@ -92,6 +94,12 @@ uint64_t SecondsToFrames(double seconds, double rate)
     if (frames >= 18446744073709551615.0)
         return UINT64_MAX;
     return uint64_t(frames);
+}
+
+// A start clock never wraps into the past: a sum beyond the clock's range stays at its end.
+uint64_t SaturatingAdd(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 // The movie's PCM from the front of the clip's stream buffer, once enough of it is there.
@@ -292,6 +300,10 @@ void AudioManager::CloseAudioSystem()
     {
         for (AudioSource* source : FindObjectsOfClass<AudioSource>(AudioSource::kClassID))
             source->Cleanup();
+        for (AudioListener* listener : FindObjectsOfClass<AudioListener>(AudioListener::kClassID))
+            listener->ReleaseFilterDSPs();
+        for (AudioReverbZone* zone : FindObjectsOfClass<AudioReverbZone>(AudioReverbZone::kClassID))
+            zone->ReleaseReverb();
         ReleaseGroup(m_FXIgnoreVol);
         ReleaseGroup(m_NoFXIgnoreVol);
         ReleaseGroup(m_FXUseVol);
@@ -318,6 +330,8 @@ void AudioManager::ReloadAudioSystem()
             behaviour->SetAudioFilterBypass(!behaviour->GetEnabled());
     for (AudioSource* source : FindObjectsOfClass<AudioSource>(AudioSource::kClassID))
         source->OnAfterLoad(0);
+    m_Listeners.ForEach([](Behaviour& listener) { static_cast<AudioListener&>(listener).ApplyFilters(); });
+    m_ReverbZones.ForEach([](Behaviour& zone) { static_cast<AudioReverbZone&>(zone).Init(); });
 }
 
 void AudioManager::OnAfterLoad(int awakeMode)
@@ -430,8 +444,8 @@ void AudioManager::StartScheduledSources()
             const double t = source.GetScheduledTime();
             if (t != 0.0)
             {
-                const uint64_t start = t > 0.0 ? SecondsToFrames(t, rate) + m_PausedDSPTicks
-                                               : SecondsToFrames(-t, rate) + GetDSPClock();
+                const uint64_t start = t > 0.0 ? SaturatingAdd(SecondsToFrames(t, rate), m_PausedDSPTicks)
+                                               : SaturatingAdd(SecondsToFrames(-t, rate), GetDSPClock());
                 channel.setDelay(AudioKit::kDelayDSPClockStart, unsigned(start >> 32), unsigned(start));
                 source.SetHasScheduledStart(true);
             }

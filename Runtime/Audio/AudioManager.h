@@ -196,6 +196,12 @@ private:
 AudioManager& GetAudioManager();
 // Null while the managers are being built.
 AudioManager* GetAudioManagerPtr();
+// The kit system while the kit is up, else null: kit objects of a closed kit went with it.
+inline AudioKit::System* GetLiveAudioKitSystem()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->IsKitInitialized() ? manager->GetKitSystem() : nullptr;
+}
 
 // The kit's published text for a result code ("Unknown error." beyond the known codes).
 const char* KitErrorText(int result);

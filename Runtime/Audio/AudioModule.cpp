@@ -1,7 +1,12 @@
 #include "Runtime/Audio/AudioModule.h"
 
+#include <cstring>
+
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Video/BaseVideoTexture.h"
 #include "Runtime/Audio/Video/WebCamTexture.h"
@@ -11,6 +16,28 @@
 
 namespace
 {
+// A new clip as engine objects made by code are: a fresh instance ID, then its reset.
+AudioClip* NewClip()
+{
+    auto* clip = static_cast<AudioClip*>(ProduceObjectOfClass<AudioClip>(kMemAudio, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    Object::AllocateInstanceID(clip);
+    clip->Reset();
+    return clip;
+}
+
+// The text after the last "/" of a URL's path (the path ends at the first "?" or "#").
+EngineString LastPathElement(const EngineString& url)
+{
+    const char* text = url.c_str();
+    const size_t end = std::strcspn(text, "?#");
+    size_t start = end;
+    while (start > 0 && text[start - 1] != '/')
+        --start;
+    return EngineString(text + start, end - start);
+}
+
 class AudioModule : public IAudio
 {
 public:
@@ -32,6 +59,38 @@ public:
     void StopVideoTextures() override { ::StopVideoTextures(); }
     void UpdateVideoTextures() override { ::UpdateVideoTextures(); }
     void PauseVideoTextures() override { ::PauseVideoTextures(); }
+    AudioClip* CreateAudioClipFromWWW(WWW& request, bool threeD, bool stream, bool keepCompressed,
+                                      int audioType) override
+    {
+        AudioClip* clip = NewClip();
+        if (clip == nullptr)
+            return nullptr;
+        clip->Set3D(threeD);
+        if (!clip->InitWebStream(&request, nullptr, stream, keepCompressed, audioType))
+        {
+            DestroySingleObject(clip);
+            return nullptr;
+        }
+        return clip;
+    }
+    AudioClip* CreateAudioClipFromMovie(MovieAudioSource& movie) override
+    {
+        AudioClip* clip = NewClip();
+        if (clip == nullptr)
+            return nullptr;
+        clip->SetName(LastPathElement(movie.url).c_str());
+        if (!clip->InitFromMemory(movie.audioBytes.data(), movie.audioBytes.size(), false, false, 1, false,
+                                  AudioKit::kSoundTypeOggVorbis, 2))
+        {
+            DestroySingleObject(clip);
+            return nullptr;
+        }
+        return clip;
+    }
+    bool IsFormatSupported(const char* extension) override
+    {
+        return extension != nullptr && ::IsFormatSupported(extension);
+    }
     void ReapplyAudioSettings() override
     {
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -46,19 +105,27 @@ IAudio* CreateAudioModule()
 }
 } // namespace
 
+template <class T> void SetAudioClassCallbacks(void (*initialize)() = nullptr)
+{
+    SetModuleClassCallbacks(T::kClassID, ClassCallbacks{&T::RegisterClass, initialize, nullptr, nullptr});
+}
+
 void RegisterAudioModule()
 {
-    SetModuleClassCallbacks(AudioManager::kClassID,
-                            ClassCallbacks{&AudioManager::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(AudioClip::kClassID,
-                            ClassCallbacks{&AudioClip::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(AudioBehaviour::kClassID,
-                            ClassCallbacks{&AudioBehaviour::RegisterClass, nullptr, nullptr, nullptr});
-    SetModuleClassCallbacks(
-        AudioSource::kClassID,
-        ClassCallbacks{&AudioSource::RegisterClass, &AudioSource::InitializeClass, nullptr, nullptr});
+    SetAudioClassCallbacks<AudioManager>();
+    SetAudioClassCallbacks<AudioListener>(&AudioListener::InitializeClass);
+    SetAudioClassCallbacks<AudioSource>(&AudioSource::InitializeClass);
+    SetAudioClassCallbacks<AudioClip>();
+    SetAudioClassCallbacks<AudioBehaviour>();
+    SetAudioClassCallbacks<AudioReverbFilter>();
+    SetAudioClassCallbacks<AudioHighPassFilter>();
+    SetAudioClassCallbacks<AudioChorusFilter>();
+    SetAudioClassCallbacks<AudioReverbZone>();
+    SetAudioClassCallbacks<AudioEchoFilter>();
+    SetAudioClassCallbacks<AudioLowPassFilter>();
+    SetAudioClassCallbacks<AudioDistortionFilter>();
+    SetAudioClassCallbacks<AudioFilter>();
     // Last: the webcam texture (its registration makes sure the texture base is there first).
-    SetModuleClassCallbacks(WebCamTexture::kClassID,
-                            ClassCallbacks{&WebCamTexture::RegisterClass, nullptr, nullptr, nullptr});
+    SetAudioClassCallbacks<WebCamTexture>();
     SetAudioModuleFactory(&CreateAudioModule);
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioValues.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/MessageIdentifier.h"
@@ -20,21 +22,6 @@ namespace
 {
 constexpr int kRigidbodyClassID = 54;
 constexpr float kMinMaxDistanceGap = 0.000001f;
-
-// A bare clamp keeps NaN: stored NaN must not reach the kit, so it reads as the field's default.
-float ClampOr(float value, float low, float high, float fallback)
-{
-    if (std::isnan(value))
-        return fallback;
-    return std::min(std::max(value, low), high);
-}
-
-float AtLeastOr(float value, float low, float fallback)
-{
-    if (std::isnan(value))
-        return fallback;
-    return std::max(value, low);
-}
 
 void LogKitFailure(int result, int instanceID)
 {
@@ -152,22 +139,22 @@ void AudioSource::CheckConsistency()
 
 void AudioSource::ClampStoredValues()
 {
-    m_Volume = ClampOr(m_Volume, 0.0f, 1.0f, 1.0f);
-    m_Pitch = ClampOr(m_Pitch, -3.0f, 3.0f, 1.0f);
+    m_Volume = AudioClampOr(m_Volume, 0.0f, 1.0f, 1.0f);
+    m_Pitch = AudioClampOr(m_Pitch, -3.0f, 3.0f, 1.0f);
     m_Priority = std::min(std::max(m_Priority, 0), 255);
-    m_DopplerLevel = ClampOr(m_DopplerLevel, 0.0f, 5.0f, 1.0f);
-    m_MinDistance = AtLeastOr(m_MinDistance, 0.0f, 1.0f);
-    m_MaxDistance = AtLeastOr(m_MaxDistance, m_MinDistance + kMinMaxDistanceGap, 500.0f);
+    m_DopplerLevel = AudioClampOr(m_DopplerLevel, 0.0f, 5.0f, 1.0f);
+    m_MinDistance = AudioAtLeastOr(m_MinDistance, 0.0f, 1.0f);
+    m_MaxDistance = AudioAtLeastOr(m_MaxDistance, m_MinDistance + kMinMaxDistanceGap, 500.0f);
     if (m_MaxDistance < m_MinDistance + kMinMaxDistanceGap)
         m_MaxDistance = m_MinDistance + kMinMaxDistanceGap;
-    m_Pan = ClampOr(m_Pan, -1.0f, 1.0f, 0.0f);
+    m_Pan = AudioClampOr(m_Pan, -1.0f, 1.0f, 0.0f);
     DefaultKeys(m_RolloffCustomCurve, {AnimationCurve::Key(0.0f, 1.0f), AnimationCurve::Key(1.0f, 0.0f)});
     DefaultKeys(m_PanLevelCustomCurve, {AnimationCurve::Key(0.0f, 1.0f)});
     DefaultKeys(m_SpreadCustomCurve, {AnimationCurve::Key(0.0f, 0.0f)});
     for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
         if (curve->GetKeyCount() == 1)
         {
-            curve->GetKey(0).value = ClampOr(curve->GetKey(0).value, 0.0f, 1.0f, 0.0f);
+            curve->GetKey(0).value = AudioClampOr(curve->GetKey(0).value, 0.0f, 1.0f, 0.0f);
             curve->InvalidateCache();
         }
 }
@@ -273,7 +260,7 @@ AudioClip* AudioSource::GetClip() const
 
 void AudioSource::SetVolume(float volume)
 {
-    m_Volume = ClampOr(volume, 0.0f, 1.0f, 1.0f);
+    m_Volume = AudioClampOr(volume, 0.0f, 1.0f, 1.0f);
     ForEachChannel([&](AudioKit::Channel channel, OneShot* shot)
                    { channel.setVolume(shot != nullptr ? m_Volume * shot->volumeScale : m_Volume); });
 }
@@ -313,7 +300,7 @@ void AudioSource::SetPriority(int priority)
 
 void AudioSource::SetDopplerLevel(float level)
 {
-    m_DopplerLevel = ClampOr(level, 0.0f, 5.0f, 1.0f);
+    m_DopplerLevel = AudioClampOr(level, 0.0f, 5.0f, 1.0f);
     ForEachChannel([&](AudioKit::Channel channel, OneShot*) { channel.set3DDopplerLevel(m_DopplerLevel); });
 }
 
@@ -325,19 +312,19 @@ void AudioSource::ApplyDistances()
 
 void AudioSource::SetMinDistance(float distance)
 {
-    m_MinDistance = AtLeastOr(distance, 0.0f, 1.0f);
+    m_MinDistance = AudioAtLeastOr(distance, 0.0f, 1.0f);
     ApplyDistances();
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
-    m_MaxDistance = AtLeastOr(distance, m_MinDistance, 500.0f);
+    m_MaxDistance = AudioAtLeastOr(distance, m_MinDistance, 500.0f);
     ApplyDistances();
 }
 
 void AudioSource::SetPan(float pan)
 {
-    m_Pan = ClampOr(pan, -1.0f, 1.0f, 0.0f);
+    m_Pan = AudioClampOr(pan, -1.0f, 1.0f, 0.0f);
     ForEachChannel([&](AudioKit::Channel channel, OneShot*) { channel.setPan(m_Pan); });
 }
 
@@ -364,19 +351,19 @@ void AudioSource::ApplyCone()
 
 void AudioSource::SetInsideConeAngle(float angle)
 {
-    m_InsideConeAngle = ClampOr(angle, 0.0f, 360.0f, 360.0f);
+    m_InsideConeAngle = AudioClampOr(angle, 0.0f, 360.0f, 360.0f);
     ApplyCone();
 }
 
 void AudioSource::SetOutsideConeAngle(float angle)
 {
-    m_OutsideConeAngle = ClampOr(angle, 0.0f, 360.0f, 360.0f);
+    m_OutsideConeAngle = AudioClampOr(angle, 0.0f, 360.0f, 360.0f);
     ApplyCone();
 }
 
 void AudioSource::SetOutsideConeVolume(float volume)
 {
-    m_OutsideConeVolume = ClampOr(volume, 0.0f, 1.0f, 1.0f);
+    m_OutsideConeVolume = AudioClampOr(volume, 0.0f, 1.0f, 1.0f);
     ApplyCone();
 }
 
@@ -451,19 +438,8 @@ void AudioSource::SetupChannelGroups()
 bool AudioSource::CollectFilterDSPs(std::vector<AudioKit::DSP*>& out, bool create)
 {
     out.clear();
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return false;
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-    {
-        Component* component = gameObject->GetComponentPtrAtIndex(i);
-        auto* behaviour = ObjectDynamicCast<ScriptBehaviour>(component);
-        if (behaviour == nullptr)
-            continue;
-        void* dsp = create ? behaviour->GetOrCreateAudioFilterDSP() : behaviour->GetAudioFilterDSP();
-        if (dsp != nullptr)
-            out.push_back(static_cast<AudioKit::DSP*>(dsp));
-    }
+    if (GameObject* gameObject = GetGameObjectPtr())
+        CollectAudioFilterDSPs(*gameObject, out, create);
     return !out.empty();
 }
 
@@ -704,6 +680,10 @@ bool AudioSource::Update3D(AudioKit::Channel channel)
             channel.set3DPanLevel(EvaluateHeld(m_PanLevelCustomCurve, x));
             if (!m_AudioClip.IsNull())
                 channel.set3DSpread(EvaluateHeld(m_SpreadCustomCurve, x) * 360.0f);
+            auto* lowPass = static_cast<AudioLowPassFilter*>(
+                gameObject->FindComponentExactClass(AudioLowPassFilter::kClassID));
+            if (lowPass != nullptr && lowPass->GetLowpassLevelCurve().GetKeyCount() > 1)
+                lowPass->SetCutoffFrequency(22000.0f - 21990.0f * EvaluateHeld(lowPass->GetLowpassLevelCurve(), x));
         }
     m_LastPosition = position;
     return true;
@@ -735,7 +715,7 @@ float AudioSource::CalculateRolloff(float distance)
     default:
         break;
     }
-    return ClampOr(gain, 0.0f, 1.0f, 0.0f);
+    return AudioClampOr(gain, 0.0f, 1.0f, 0.0f);
 }
 
 float AudioSource::RolloffCallback(AudioKit::Channel channel, float distance)
@@ -760,5 +740,9 @@ void AudioSource::ReleaseGroups()
 void AudioSource::Cleanup()
 {
     Stop(true);
+    if (GameObject* gameObject = GetGameObjectPtr())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (auto* filter = ObjectDynamicCast<AudioFilter>(gameObject->GetComponentPtrAtIndex(i)))
+                filter->ReleaseDSP();
     ReleaseGroups();
 }

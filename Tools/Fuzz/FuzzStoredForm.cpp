@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader input(data, size);
     const int classID = g_ClassIDs[input.U16() % g_ClassIDs.size()];
+    // KAVRA_FUZZ_LOG=1 also shows which class the input picked.
+    if (const char* log = std::getenv("KAVRA_FUZZ_LOG"); log != nullptr && log[0] == '1')
+        std::fprintf(stderr, "stored form: class %s\n", Object::ClassIDToString(classID).c_str());
     Object* object = enginesetup::MakeInstance(classID, "Fuzz");
     if (object != nullptr)
     {

@@ -829,12 +829,14 @@ void AddRenderer(GameObject& gameObject, Mesh& mesh, Kavra::Material& material)
     renderer->SetMaterialAtIndex(material.GetInstanceID(), 0);
 }
 
-// A camera clearing to the background colour, fov 60 (as the lit camera), pitched down about x.
-GameObject& MakeCameraNode(const char* name, const float* position, float pitch, const float* background)
+// A camera clearing to the background colour, fov 60 (as the lit camera), pitched down about x, with a
+// second component when asked.
+GameObject& MakeCameraNode(const char* name, const float* position, float pitch, const float* background,
+                           const char* second = nullptr)
 {
     const LitSceneValues& values = GetLitSceneValues();
-    GameObject& cameraNode =
-        MakeLitNode(name, Vector3f(position[0], position[1], position[2]), Vector3f(pitch, 0.0f, 0.0f), "Camera");
+    GameObject& cameraNode = MakeLitNode(name, Vector3f(position[0], position[1], position[2]),
+                                         Vector3f(pitch, 0.0f, 0.0f), "Camera", second);
     auto* camera = static_cast<Camera*>(cameraNode.FindComponentExactClass(ClassID::Camera));
     camera->SetFov(values.cameraFov);
     camera->SetNear(0.3f);
@@ -891,7 +893,9 @@ void AddLitScene(SampleFile& file, LitAssets& assets)
     Mesh* meshes[2] = {&assets.AddMesh(MakePlaneMesh()), &assets.AddMesh(MakeCubeMesh())};
 
     std::vector<GameObject*> nodes;
-    nodes.push_back(&MakeCameraNode(kLitCameraNode, values.cameraPosition, values.cameraPitch, values.background));
+    // Level 0's camera is the ear.
+    nodes.push_back(&MakeCameraNode(kLitCameraNode, values.cameraPosition, values.cameraPitch, values.background,
+                                    "AudioListener"));
     nodes.push_back(&MakeSunNode());
 
     const char* const meshNodes[2] = {"Floor", "Block"};
@@ -1129,7 +1133,7 @@ void AddHum(SampleFile& file)
 {
     auto* clip = static_cast<AudioClip*>(enginesetup::MakeInstance(ClassID::AudioClip, kHumClipName));
     clip->SetName(kHumClipName);
-    clip->Set3D(false);
+    clip->Set3D(true);
     clip->SetStreamMode(AudioClip::kDecompressOnLoad);
     clip->SetType(AudioKit::kSoundTypeWAV);
     const std::vector<uint8_t> wav = HumWav();
@@ -1139,6 +1143,11 @@ void AddHum(SampleFile& file)
     source->SetClip(clip);
     source->SetLoop(true);
     source->SetPlayOnAwake(true);
+    // Heard in 3D from the camera, fading along its own curve out to 40 units (never below a quarter).
+    source->SetRolloffMode(AudioSource::kRolloffCustom);
+    source->SetMaxDistance(40.0f);
+    const AnimationCurve::Key rolloff[] = {AnimationCurve::Key(0.0f, 1.0f), AnimationCurve::Key(1.0f, 0.25f)};
+    source->GetRolloffCurve().Assign(rolloff, 2);
     AddNodes(file, {&node});
     file.Add(*clip);
 }

@@ -120,6 +120,26 @@ TEST_F(AudioSchedulingTest, RelativeStartsCountFromTheClockOfTheManagersUpdate)
     EXPECT_EQ(FirstSounding(), size_t(clock + 24000));
 }
 
+TEST_F(AudioSchedulingTest, HugeDelaysSaturateTheStartClockInsteadOfWrappingToThePast)
+{
+    Mix(*manager, 3 * audiokittest::kBlock);
+    manager->SetPause(true);
+    Mix(*manager, audiokittest::kBlock);
+    manager->SetPause(false);
+    // A delay of 2^64 - 1 samples at 44100 Hz, as a script's delayed play gives it, and a huge absolute time.
+    for (double time : {-18446744073709551615.0 / 44100.0, 1.0e300})
+    {
+        AudioSource* source = ScheduledSource(time);
+        manager->Update();
+        unsigned high = 0, low = 0;
+        ASSERT_EQ(source->GetMainChannel().getDelay(AudioKit::kDelayDSPClockStart, &high, &low), AudioKit::kOk);
+        EXPECT_EQ((uint64_t(high) << 32) | low, UINT64_MAX) << time;
+        source->Stop(true);
+    }
+    Mix(*manager, 4 * audiokittest::kBlock);
+    EXPECT_EQ(FirstSounding(), SIZE_MAX);
+}
+
 TEST_F(AudioSchedulingTest, SourcesLeaveTheListsWhenDestroyed)
 {
     AudioSource* source = ScheduledSource(0.0);

@@ -18,7 +18,10 @@ class Object;
 class Animation;
 class Component;
 struct ScriptingObject;
+class AudioClip;
 class AudioCustomFilter;
+struct MovieAudioSource;
+class WWW;
 
 // The interfaces' operations are declared with their modules.
 // A rigid body's state as networking and audio exchange it.
@@ -160,17 +163,28 @@ public:
     virtual void StopVideoTextures() {}
     virtual void UpdateVideoTextures() {}
     virtual void PauseVideoTextures() {}
+    // Clips made from a web request (audio type 0: from the URL's extension) or from a movie's audio;
+    // null when the clip cannot be set up. No caller in the engine yet.
+    virtual AudioClip* CreateAudioClipFromWWW(WWW& /*request*/, bool /*threeD*/, bool /*stream*/,
+                                              bool /*keepCompressed*/, int /*audioType*/)
+    {
+        return nullptr;
+    }
+    virtual AudioClip* CreateAudioClipFromMovie(MovieAudioSource& /*movie*/) { return nullptr; }
+    // Whether a web download of this file extension can become a clip.
+    virtual bool IsFormatSupported(const char* /*extension*/) { return false; }
 
     // Script audio filters: the custom filter that runs a script behaviour's OnAudioFilterRead, and its
     // signal-processing unit (opaque here). Without the audio module's overrides no filter is made.
-    virtual AudioCustomFilter* CreateAudioCustomFilter(Object& /*behaviour*/) { return nullptr; }
-    virtual void DestroyAudioCustomFilter(AudioCustomFilter* /*filter*/) {}
     virtual void* GetOrCreateFilterDSP(AudioCustomFilter& /*filter*/) { return nullptr; }
+    virtual AudioCustomFilter* CreateAudioCustomFilter(Object& /*behaviour*/) { return nullptr; }
     virtual void* GetFilterDSP(AudioCustomFilter& /*filter*/) { return nullptr; }
     virtual void SetDSPBypass(void* /*dsp*/, bool /*bypass*/) {}
     // Applies the project's audio settings again (volume, 3D settings; a speaker-mode change rebuilds
     // the audio system).
     virtual void ReapplyAudioSettings() {}
+    // The behaviour's destruction destroys its filter.
+    virtual void DestroyAudioCustomFilter(AudioCustomFilter* /*filter*/) {}
 };
 // The 2D physics module as the player loop reaches it: one world step inside each fixed step, and the
 // per-frame pose interpolation after the fixed-step loop; and as the scripting bridge reaches it, the

@@ -47,7 +47,7 @@ const std::set<std::string> kAwaitingManagedCallers = {
 };
 // Whole groups registered ahead of their managed classes (Graphics waits for the managed Graphics class,
 // Animation for the managed legacy animation API).
-const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics", "Animation"};
+const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics", "Animation", "AudioSettings", "AudioSource"};
 
 std::string CutAtParenthesis(const std::string& name)
 {
@@ -179,7 +179,7 @@ TEST(InternalCallLists, GroupSizes)
         {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 6}, {"LightmapSettings", 3},
         {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2},
         {"Mesh", 23},        {"MeshFilter", 4}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
-        {"StaticBatching", 2}};
+        {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10}};
     EXPECT_EQ(groups, expected);
 }
 

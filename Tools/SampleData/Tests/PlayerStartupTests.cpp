@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <map>
 #include <regex>
 #include <array>
@@ -365,6 +366,8 @@ struct Snapshot
     bool audioManagerLoaded = false;
     int audioOutput = -1;
     bool audioGroups = false;
+    // The audio classes the audio module registers (the webcam texture's comes with the video textures).
+    std::vector<int> audioClassesMissing;
     std::map<std::string, bool> setters;
     std::map<int, bool> slots;
     std::map<std::string, bool> behaviourServices;
@@ -448,6 +451,12 @@ void TakeSnapshot()
         audio->GetKitSystem()->getOutput(&s_Snapshot.audioOutput);
         s_Snapshot.audioGroups = audio->GetFXUseVolGroup() != nullptr && audio->GetNoFXUseVolGroup() != nullptr;
     }
+    for (int classID : {ClassID::AudioManager, ClassID::AudioListener, ClassID::AudioSource, ClassID::AudioClip,
+                        ClassID::AudioBehaviour, ClassID::AudioReverbFilter, ClassID::AudioHighPassFilter,
+                        ClassID::AudioChorusFilter, ClassID::AudioReverbZone, ClassID::AudioEchoFilter,
+                        ClassID::AudioLowPassFilter, ClassID::AudioDistortionFilter, ClassID::AudioFilter})
+        if (Object::GetClassInfo(classID) == nullptr)
+            s_Snapshot.audioClassesMissing.push_back(classID);
     s_Snapshot.cgProgramRegistered = Object::GetClassInfo(ClassID::CGProgram) != nullptr;
     s_Snapshot.materialRegistered = Object::GetClassInfo(ClassID::Material) != nullptr;
     s_Snapshot.screenWidth = kavraengine::Screen::get_width();
@@ -602,6 +611,7 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.audioManagerLoaded);
     EXPECT_EQ(s_Snapshot.audioOutput, AudioKit::kOutputCapture);
     EXPECT_TRUE(s_Snapshot.audioGroups);
+    EXPECT_EQ(s_Snapshot.audioClassesMissing, std::vector<int>());
     // The shader layer's class list joined the start-up.
     EXPECT_TRUE(s_Snapshot.cgProgramRegistered);
     EXPECT_TRUE(s_Snapshot.materialRegistered);

@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
@@ -33,6 +34,9 @@ struct HumRun
     bool loops = false;
     bool soundAfterReload = false;
     bool playingAfterReload = false;
+    bool heardByTheCamera = false;
+    bool threeD = false;
+    float rolloffAtTheCamera = 0.0f;
 };
 HumRun s_Hum;
 
@@ -54,6 +58,17 @@ void LookAtTheHum()
         s_Hum.playing = source->IsPlaying();
         s_Hum.inPlayingList = manager != nullptr && manager->IsInPlayingList(*source);
         s_Hum.loops = source->GetLoop();
+        // Level 0's camera is the active listener, and the hum reaches it in 3D over its own curve.
+        Behaviour* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
+        s_Hum.heardByTheCamera = listener != nullptr && listener->GetGameObjectPtr() != nullptr &&
+                                 listener->GetGameObject().FindComponentExactClass(ClassID::Camera) != nullptr;
+        s_Hum.threeD = source->GetClip() != nullptr && source->GetClip()->Get3D() &&
+                       source->GetRolloffMode() == AudioSource::kRolloffCustom;
+        if (listener != nullptr && listener->GetGameObjectPtr() != nullptr)
+            if (Transform* ear = listener->GetGameObject().QueryComponent<Transform>())
+                if (Transform* hum = gameObject->QueryComponent<Transform>())
+                    s_Hum.rolloffAtTheCamera =
+                        source->CalculateRolloff(Magnitude(ear->GetPosition() - hum->GetPosition()));
         // A reload of the audio system (as after a device change) makes the clip's sound again; played
         // again, the hum goes on.
         AudioClip* clip = source->GetClip();
@@ -83,6 +98,10 @@ TEST_F(SampleAudioTest, TheHumPlaysOnAwakeAndIsHeard)
     EXPECT_TRUE(s_Hum.loops);
     EXPECT_TRUE(s_Hum.soundAfterReload);
     EXPECT_TRUE(s_Hum.playingAfterReload);
+    EXPECT_TRUE(s_Hum.heardByTheCamera);
+    EXPECT_TRUE(s_Hum.threeD);
+    EXPECT_GT(s_Hum.rolloffAtTheCamera, 0.25f);
+    EXPECT_LT(s_Hum.rolloffAtTheCamera, 1.0f);
 
     std::ifstream in(wav, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
