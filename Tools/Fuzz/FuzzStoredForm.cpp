@@ -1,5 +1,6 @@
-// The stored binary form of one object: the first two bytes pick a registered concrete class, a default
-// instance reads the rest. Whatever it read must then be stable: written, read back and written again it
+// The stored binary form of one object: the first two bytes (little-endian) pick a registered concrete class
+// by its class ID, or, when they name none, by index into the sorted list of those classes; a default
+// instance reads the rest. Inputs name their class by ID, so that they keep testing it as classes are added. Whatever it read must then be stable: written, read back and written again it
 // gives the same bytes.
 
 #include <algorithm>
@@ -27,7 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader input(data, size);
-    const int classID = g_ClassIDs[input.U16() % g_ClassIDs.size()];
+    const uint16_t pick = input.U16();
+    const bool byID = std::find(g_ClassIDs.begin(), g_ClassIDs.end(), int(pick)) != g_ClassIDs.end();
+    const int classID = byID ? int(pick) : g_ClassIDs[pick % g_ClassIDs.size()];
     // KAVRA_FUZZ_LOG=1 also shows which class the input picked.
     if (const char* log = std::getenv("KAVRA_FUZZ_LOG"); log != nullptr && log[0] == '1')
         std::fprintf(stderr, "stored form: class %s\n", Object::ClassIDToString(classID).c_str());

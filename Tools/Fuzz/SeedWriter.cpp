@@ -539,8 +539,9 @@ bool WriteStoredFormsAndFiles(const std::string& root)
         ByteArray stored(kMemTempAlloc);
         if (WriteObjectToByteArray(*object, stored, kTransferNone))
         {
-            // The target picks the class by the first two bytes (little-endian index into the sorted list).
-            Bytes seed = {uint8_t(index & 0xFF), uint8_t(index >> 8)};
+            // The target picks the class by the first two bytes: its class ID, little-endian.
+            const int classID = classIDs[index];
+            Bytes seed = {uint8_t(classID & 0xFF), uint8_t((classID >> 8) & 0xFF)};
             seed.insert(seed.end(), stored.begin(), stored.end());
             forms.Add(name, seed);
         }
