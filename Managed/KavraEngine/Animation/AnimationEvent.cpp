@@ -2,6 +2,7 @@
 
 #include "Managed/KavraEngine/Animation/AnimationState.h"
 #include "Managed/KavraEngine/InternalCalls.h"
+#include "Managed/KavraEngine/NativeOwner.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -23,17 +24,10 @@ void AnimationEvent::Construct()
 
 void AnimationEvent::Finalize()
 {
-    try
-    {
+    FinalizeThenBase(this, [this] {
         if (m_OwnsNative != 0)
             icall::Get_AnimationEvent_Destroy()(this);
-    }
-    catch (const vantor::ManagedException&)
-    {
-        vantor::CallMethod<void>(vantor::FindMethod(vantor::ClassOf<vantor::Object>(), "Finalize", 0), this);
-        throw;
-    }
-    vantor::CallMethod<void>(vantor::FindMethod(vantor::ClassOf<vantor::Object>(), "Finalize", 0), this);
+    });
 }
 
 vantor::ManagedString* AnimationEvent::get_data()

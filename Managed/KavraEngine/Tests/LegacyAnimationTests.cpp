@@ -21,6 +21,7 @@
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Transform/Transform.h"
@@ -79,14 +80,7 @@ protected:
     void TearDown() override
     {
         animation = nullptr;
-        std::vector<Object*> gameObjects;
-        Object::FindAllDerivedObjects(ClassID::GameObject, &gameObjects, false);
-        std::vector<int> ids;
-        for (Object* object : gameObjects)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
-            if (auto* root = ObjectDynamicCast<GameObject>(Object::LookupInstanceID(id)))
-                DestroyGameObjectHierarchy(*root);
+        DestroyEveryGameObjectHierarchy();
         SetComponentScriptingHooks(nullptr);
         EngineTest::TearDown();
     }
