@@ -140,8 +140,8 @@ void Animation_CrossFade_thunk(Animation* self, vantor::ManagedString* name, con
 {
     vantor::Ref<Animation>(self)->CrossFade(name);
 }
-void Animation_CrossFade_full_thunk(Animation* self, vantor::ManagedString* name, float fadeLength, PlayMode mode,
-                                    const vantor::Method*)
+void Animation_CrossFade_full_thunk(Animation* self, vantor::ManagedString* name, float fadeLength,
+                                    PlayMode mode, const vantor::Method*)
 {
     vantor::Ref<Animation>(self)->CrossFade(name, fadeLength, mode);
 }
@@ -153,7 +153,8 @@ bool AnimationEnumerator_MoveNext(Animation::Enumerator* self, const vantor::Met
 {
     return vantor::Ref<Animation::Enumerator>(self)->MoveNext();
 }
-vantor::Ref<vantor::Object> AnimationEnumerator_get_Current(Animation::Enumerator* self, const vantor::Method*)
+vantor::Ref<vantor::Object> AnimationEnumerator_get_Current(Animation::Enumerator* self,
+                                                            const vantor::Method*)
 {
     return vantor::Ref<Animation::Enumerator>(self)->get_Current();
 }

@@ -44,7 +44,8 @@ struct Animation : Behaviour
     bool Play();
     bool Play(PlayMode mode);
     bool Play(vantor::ManagedString* name, PlayMode mode = PlayMode::StopSameLayer);
-    void CrossFade(vantor::ManagedString* name, float fadeLength = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
+    void CrossFade(vantor::ManagedString* name, float fadeLength = 0.3f,
+                   PlayMode mode = PlayMode::StopSameLayer);
 
     // A new Animation.Enumerator (System.Collections.IEnumerator) over the states.
     vantor::Object* GetEnumerator();

@@ -24,10 +24,12 @@ void AnimationEvent::Construct()
 
 void AnimationEvent::Finalize()
 {
-    FinalizeThenBase(this, [this] {
-        if (m_OwnsNative != 0)
-            icall::Get_AnimationEvent_Destroy()(this);
-    });
+    FinalizeThenBase(this,
+                     [this]
+                     {
+                         if (m_OwnsNative != 0)
+                             icall::Get_AnimationEvent_Destroy()(this);
+                     });
 }
 
 vantor::ManagedString* AnimationEvent::get_data()
@@ -133,11 +135,13 @@ void AnimationEvent_set_data_thunk(AnimationEvent* self, vantor::ManagedString* 
 {
     vantor::Ref<AnimationEvent>(self)->set_data(value);
 }
-vantor::Ref<vantor::ManagedString> AnimationEvent_get_stringParameter_thunk(AnimationEvent* self, const vantor::Method*)
+vantor::Ref<vantor::ManagedString> AnimationEvent_get_stringParameter_thunk(AnimationEvent* self,
+                                                                            const vantor::Method*)
 {
     return vantor::Ref<AnimationEvent>(self)->get_stringParameter();
 }
-void AnimationEvent_set_stringParameter_thunk(AnimationEvent* self, vantor::ManagedString* value, const vantor::Method*)
+void AnimationEvent_set_stringParameter_thunk(AnimationEvent* self, vantor::ManagedString* value,
+                                              const vantor::Method*)
 {
     vantor::Ref<AnimationEvent>(self)->set_stringParameter(value);
 }
@@ -157,19 +161,23 @@ void AnimationEvent_set_intParameter_thunk(AnimationEvent* self, int32_t value, 
 {
     vantor::Ref<AnimationEvent>(self)->set_intParameter(value);
 }
-vantor::Ref<Object> AnimationEvent_get_objectReferenceParameter_thunk(AnimationEvent* self, const vantor::Method*)
+vantor::Ref<Object> AnimationEvent_get_objectReferenceParameter_thunk(AnimationEvent* self,
+                                                                      const vantor::Method*)
 {
     return vantor::Ref<AnimationEvent>(self)->get_objectReferenceParameter();
 }
-void AnimationEvent_set_objectReferenceParameter_thunk(AnimationEvent* self, Object* value, const vantor::Method*)
+void AnimationEvent_set_objectReferenceParameter_thunk(AnimationEvent* self, Object* value,
+                                                       const vantor::Method*)
 {
     vantor::Ref<AnimationEvent>(self)->set_objectReferenceParameter(value);
 }
-vantor::Ref<vantor::ManagedString> AnimationEvent_get_functionName_thunk(AnimationEvent* self, const vantor::Method*)
+vantor::Ref<vantor::ManagedString> AnimationEvent_get_functionName_thunk(AnimationEvent* self,
+                                                                         const vantor::Method*)
 {
     return vantor::Ref<AnimationEvent>(self)->get_functionName();
 }
-void AnimationEvent_set_functionName_thunk(AnimationEvent* self, vantor::ManagedString* value, const vantor::Method*)
+void AnimationEvent_set_functionName_thunk(AnimationEvent* self, vantor::ManagedString* value,
+                                           const vantor::Method*)
 {
     vantor::Ref<AnimationEvent>(self)->set_functionName(value);
 }
@@ -185,11 +193,13 @@ SendMessageOptions AnimationEvent_get_messageOptions_thunk(AnimationEvent* self,
 {
     return vantor::Ref<AnimationEvent>(self)->get_messageOptions();
 }
-void AnimationEvent_set_messageOptions_thunk(AnimationEvent* self, SendMessageOptions value, const vantor::Method*)
+void AnimationEvent_set_messageOptions_thunk(AnimationEvent* self, SendMessageOptions value,
+                                             const vantor::Method*)
 {
     vantor::Ref<AnimationEvent>(self)->set_messageOptions(value);
 }
-vantor::Ref<AnimationState> AnimationEvent_get_animationState_thunk(AnimationEvent* self, const vantor::Method*)
+vantor::Ref<AnimationState> AnimationEvent_get_animationState_thunk(AnimationEvent* self,
+                                                                    const vantor::Method*)
 {
     return vantor::Ref<AnimationEvent>(self)->get_animationState();
 }

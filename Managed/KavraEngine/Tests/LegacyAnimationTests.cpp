@@ -1,6 +1,6 @@
 // KavraEngine.Animation, AnimationState, AnimationClip and AnimationEvent as converted code calls them, on
-// real legacy clips of the animation component: play and cross-fade with their defaults, the state accessors, the
-// state enumerator and the event record's ownership.
+// real legacy clips of the animation component: play and cross-fade with their defaults, the state accessors,
+// the state enumerator and the event record's ownership.
 
 #include <cmath>
 #include <functional>
@@ -47,7 +47,8 @@ protected:
         RegisterClassCallbacksOf<TimeManager>();
         RegisterClassCallbacksOf<Motion>();
         RegisterClassCallbacksOf<::AnimationClip>();
-        RegisterClassCallbacksOf<::Animation>(&::Animation::InitializeClass, nullptr, &::Animation::CleanupClass);
+        RegisterClassCallbacksOf<::Animation>(&::Animation::InitializeClass, nullptr,
+                                              &::Animation::CleanupClass);
     }
 
     void SetUp() override
@@ -123,7 +124,8 @@ protected:
 std::string Text(vantor::ManagedString* text)
 {
     char buffer[256];
-    return text == nullptr ? std::string("(null)") : std::string(vantor::StringToUtf8(text, buffer, sizeof(buffer)));
+    return text == nullptr ? std::string("(null)")
+                           : std::string(vantor::StringToUtf8(text, buffer, sizeof(buffer)));
 }
 
 // Play() plays the default clip with mode 0: a state playing on another layer keeps playing, where
@@ -263,12 +265,14 @@ TEST_F(ManagedLegacyAnimationTest, TheEnumeratorRereadsTheCountAndVisitsStatesAd
     states->m_Outer = nullptr;
     for (int step = 0; step < 2; ++step)
     {
-        const Raised raised = Catch([&] {
-            if (step == 0)
-                states->MoveNext();
-            else
-                states->get_Current();
-        });
+        const Raised raised = Catch(
+            [&]
+            {
+                if (step == 0)
+                    states->MoveNext();
+                else
+                    states->get_Current();
+            });
         EXPECT_EQ(raised.className, "NullReferenceException") << step;
     }
 }
@@ -293,7 +297,8 @@ TEST_F(ManagedLegacyAnimationTest, ADestroyedComponentOrAGoneStateRaises)
         {"Sample", [&] { animation->Sample(); }},
         {"isPlaying", [&] { animation->get_isPlaying(); }},
         {"indexer", [&] { animation->get_Item(S("Walk")); }},
-        {"MoveNext", [&] { static_cast<ke::Animation::Enumerator*>(animation->GetEnumerator())->MoveNext(); }},
+        {"MoveNext",
+         [&] { static_cast<ke::Animation::Enumerator*>(animation->GetEnumerator())->MoveNext(); }},
         {"state time", [&] { walk->get_time(); }},
         {"state speed", [&] { walk->set_speed(1.0f); }},
     };
