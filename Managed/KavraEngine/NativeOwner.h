@@ -4,11 +4,35 @@
 // it, the finaliser (run on the main thread) frees it. Script field serialization reads and fills the
 // native object through that field.
 
+#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorException.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
 namespace kavraengine
 {
+inline void RunBaseFinalizer(vantor::Object* self)
+{
+    vantor::CallMethod<void>(vantor::FindMethod(vantor::ClassOf<vantor::Object>(), "Finalize", 0), self);
+}
+
+// A finaliser's native clean-up, then the base finaliser, which runs also when the clean-up raised (the
+// exception is raised again after it).
+template <class Cleanup> void FinalizeThenBase(vantor::Object* self, Cleanup&& cleanup)
+{
+    try
+    {
+        cleanup();
+    }
+    catch (const vantor::ManagedException&)
+    {
+        RunBaseFinalizer(self);
+        throw;
+    }
+    RunBaseFinalizer(self);
+}
+
 // Managed is the managed class, Native its native type.
 template <class Managed, class Native> struct NativeOwner
 {

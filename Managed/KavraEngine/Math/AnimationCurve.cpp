@@ -1,6 +1,7 @@
 #include "Managed/KavraEngine/Math/AnimationCurve.h"
 
 #include "Managed/KavraEngine/InternalCalls.h"
+#include "Managed/KavraEngine/NativeOwner.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -21,16 +22,7 @@ void AnimationCurve::Construct(vantor::ArrayOf<Keyframe>* keys)
 
 void AnimationCurve::Finalize()
 {
-    try
-    {
-        icall::Get_AnimationCurve_Cleanup()(this);
-    }
-    catch (const vantor::ManagedException&)
-    {
-        vantor::CallMethod<void>(vantor::FindMethod(vantor::ClassOf<vantor::Object>(), "Finalize", 0), this);
-        throw;
-    }
-    vantor::CallMethod<void>(vantor::FindMethod(vantor::ClassOf<vantor::Object>(), "Finalize", 0), this);
+    FinalizeThenBase(this, [this] { icall::Get_AnimationCurve_Cleanup()(this); });
 }
 
 float AnimationCurve::Evaluate(float time)
