@@ -17,6 +17,7 @@
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Binding/AnimationBindingTables.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -53,6 +54,8 @@ protected:
 
     void SetUp() override
     {
+        // As the engine's static start-up makes them: sampling binds through them.
+        InitializeAnimationBindingCaches();
         EngineTest::SetUp();
         GameObject::CreateMessageHandlerTable();
         RunClassInitializeCallbacks();
@@ -84,6 +87,7 @@ protected:
         DestroyEveryGameObjectHierarchy();
         SetComponentScriptingHooks(nullptr);
         EngineTest::TearDown();
+        CleanupAnimationBindingCaches();
     }
 
     static vantor::Object* Wrap(::Object* object)
@@ -220,6 +224,10 @@ TEST_F(ManagedLegacyAnimationTest, StateAccessorsReachTheNativeStateAndSampleTak
     animation->Sample();
     EXPECT_EQ(native->GetDirtyBits() & ::AnimationState::kDirtySort, 0);
     EXPECT_EQ(native->GetStateAtIndex(0), state); // the highest layer first
+    // Sampling writes the clip's value at the state's time: half way along the slide.
+    slide->set_time(1.0f);
+    animation->Sample();
+    EXPECT_FLOAT_EQ(holder->GetTransform().GetLocalPosition().x, 0.5f);
     // The same native state hands out the same managed handle.
     EXPECT_EQ(animation->get_Item(S("Slide")), slide.Get());
     EXPECT_EQ(animation->get_Item(S("Missing")), nullptr);
