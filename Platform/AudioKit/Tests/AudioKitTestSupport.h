@@ -53,7 +53,9 @@ inline void Put32(std::vector<unsigned char>& out, uint32_t v, bool big = false)
 
 inline void PutTag(std::vector<unsigned char>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    // A byte at a time: GCC 12 at -O3 reports a false overflow for a ranged insert into a fresh vector.
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(tag[i]));
 }
 
 // A WAV file: fmt tag 1 (PCM) or 3 (float), the given sample bytes as the data chunk.

@@ -76,7 +76,9 @@ std::string UniqueDeviceName(const std::vector<WebCamDevice>& devices, const std
             }
         if (!taken)
             return unique;
-        unique += " " + std::to_string(attempt);
+        // In two steps: GCC 12 at -O3 reports a false overlap for the append of a temporary here.
+        unique += ' ';
+        unique += std::to_string(attempt);
     }
 }
 
