@@ -12,6 +12,12 @@ set(KAVRA_OWN_WARNINGS -Wall -Wextra)
 if(KAVRA_WERROR)
   list(APPEND KAVRA_OWN_WARNINGS -Werror)
 endif()
+# GCC 12 at -O2/-O3 reports overlaps in std::string copies it inlined (sizes near 2^63 that no path
+# reaches); the Debug tree keeps the check.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND
+   NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  list(APPEND KAVRA_OWN_WARNINGS -Wno-restrict)
+endif()
 
 # Test files compile in unity batches of this many, in the order of the program's source list: a test
 # file pays mostly for the headers it shares with its neighbours (GoogleTest, GoogleMock, the engine's)

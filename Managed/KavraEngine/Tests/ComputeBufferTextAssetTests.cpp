@@ -29,6 +29,9 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Compute/ComputeBuffer.h"
+#include "Platform/Vantor/VantorInvoke.h"
+#include "Runtime/Foundation/BaseClasses/PPtr.h"
+#include "Managed/KavraEngine/Tests/EngineTestImage.h"
 
 namespace enginetest
 {

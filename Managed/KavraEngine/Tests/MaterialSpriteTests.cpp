@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
 
 namespace enginetest
 {

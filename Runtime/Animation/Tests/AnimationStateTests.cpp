@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/Animation/Tests/AnimationEventTestSupport.h"
+#include "Managed/KavraEngine/Animation/AnimationEvent.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Platform/AudioKit/Tests/AudioKitEncoders.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 
 namespace
 {

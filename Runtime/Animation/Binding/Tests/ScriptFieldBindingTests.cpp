@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Binding/CurveKey.h"
 #include "Runtime/Animation/Tests/AnimationEventTestSupport.h"
 #include "Runtime/Foundation/Utilities/CRC32.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 
 namespace
 {
