@@ -12,11 +12,12 @@ set(KAVRA_OWN_WARNINGS -Wall -Wextra)
 if(KAVRA_WERROR)
   list(APPEND KAVRA_OWN_WARNINGS -Werror)
 endif()
-# GCC 12 at -O2/-O3 reports overlaps in std::string copies it inlined (sizes near 2^63 that no path
-# reaches); the Debug tree keeps the check.
+# GCC 12 at -O2/-O3 reports overlaps and overruns in std::string and std::vector copies it inlined (sizes
+# near 2^63, offsets one past an end, that no path reaches); the Debug tree, which CI builds, keeps the
+# checks.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND
    NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  list(APPEND KAVRA_OWN_WARNINGS -Wno-restrict)
+  list(APPEND KAVRA_OWN_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
 endif()
 
 # Test files compile in unity batches of this many, in the order of the program's source list: a test
