@@ -17,7 +17,7 @@ endif()
 # checks.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND
    NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  list(APPEND KAVRA_OWN_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
+  list(APPEND KAVRA_OWN_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 
 # Test files compile in unity batches of this many, in the order of the program's source list: a test
