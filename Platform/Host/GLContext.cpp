@@ -201,10 +201,12 @@ int GLContext::LiveCount()
 // - Mesa's shader compiler (LLVM) allocates through the program's operator new and drops its caches in
 //   its own exit handlers;
 // - the Metal layer's execution thread (started by the first commit, joined by its static destructor at
-//   exit) frees its start-up record as it ends.
+//   exit) frees its start-up record as it ends;
+// - Mesa's software driver: a few blocks of its own, reported now and then at exit on a loaded machine with
+//   only the driver's frames on their stacks (never the engine's).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libLLVM\nleak:Executor::Commit\nleak:libdbus-1\n";
+    return "leak:libLLVM\nleak:Executor::Commit\nleak:libdbus-1\nleak:swrast_dri.so\n";
 }
 
 // Mesa's drivers are loaded at run time and keep thread-local state in blocks the C library allocates with
