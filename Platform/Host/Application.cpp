@@ -340,7 +340,7 @@ int Application::Loop()
         {
             // The window's events of the turn, after the script's: its input joins the same queues.
             HostWindowEvents window;
-            Deliver([&] { window = HostWindowPumpEvents(double(m_Turn) / 60.0); });
+            Deliver([&] { window = HostWindowPumpEvents(); });
             if (window.resign)
             {
                 Deliver([&] { delegate->WillResignActive(); });

@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -57,7 +56,7 @@ struct WindowState
     GLuint buffer = 0;
     int textureWidth = 0;
     int textureHeight = 0;
-    std::atomic<int> shown{0};
+    GLint frameUniform = -1;
     // Where the last frame went in the window, in drawable pixels from the top left, as the presenting
     // thread left it (under presentLock) and as this turn's input maps through it (main thread).
     Letterbox shownBox;
@@ -126,6 +125,7 @@ bool MakePresentObjects(WindowState& state)
     glGetProgramiv(state.program, GL_LINK_STATUS, &linked);
     if (!linked)
         return false;
+    state.frameUniform = glGetUniformLocation(state.program, "frame");
     const float quad[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
     glGenBuffers(1, &state.buffer);
     glBindBuffer(GL_ARRAY_BUFFER, state.buffer);
@@ -539,9 +539,8 @@ bool HostWindowIsOpen()
     return s_Window != nullptr;
 }
 
-HostWindowEvents HostWindowPumpEvents(double now)
+HostWindowEvents HostWindowPumpEvents()
 {
-    (void)now;
     HostWindowEvents out;
     WindowState* state = s_Window;
     if (state == nullptr)
@@ -656,7 +655,7 @@ void HostWindowShowFrame(int width, int height, const uint8_t* rgba)
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(box.x, box.y, box.width, box.height);
     glUseProgram(state->program);
-    glUniform1i(glGetUniformLocation(state->program, "frame"), 0);
+    glUniform1i(state->frameUniform, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, state->buffer);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -665,26 +664,12 @@ void HostWindowShowFrame(int width, int height, const uint8_t* rgba)
     SDL_GL_SwapWindow(state->window);
     // Input maps through the box as the window shows it: from the top left.
     state->shownBox = Letterbox{box.x, drawableHeight - box.y - box.height, box.width, box.height};
-    ++state->shown;
     SDL_GL_MakeCurrent(state->window, nullptr);
     if (display != EGL_NO_DISPLAY)
         eglMakeCurrent(display, draw, read, current);
 }
 
-int HostWindowShownFrames()
-{
-    return s_Window != nullptr ? s_Window->shown.load() : 0;
-}
-
 bool HostWindowBackKeyDown()
 {
     return s_Window != nullptr && s_Window->backKey;
-}
-
-void HostWindowSize(int& width, int& height)
-{
-    width = 0;
-    height = 0;
-    if (s_Window != nullptr)
-        SDL_GL_GetDrawableSize(s_Window->window, &width, &height);
 }

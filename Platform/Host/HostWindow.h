@@ -42,17 +42,12 @@ struct HostWindowEvents
     bool background = false;
     bool foreground = false;
 };
-// Takes the window system's events of this turn into the host's queues (now: the host clock [s]).
-HostWindowEvents HostWindowPumpEvents(double now);
+// Takes the window system's events of this turn into the host's queues.
+HostWindowEvents HostWindowPumpEvents();
 
 // Shows a frame of width x height RGBA8 pixels whose rows run bottom to top (as the screen's framebuffer
 // is read back). The calling thread's current context is kept.
 void HostWindowShowFrame(int width, int height, const uint8_t* rgba);
-// Frames shown so far.
-int HostWindowShownFrames();
 
 // Whether the window's back key (Escape) is held.
 bool HostWindowBackKeyDown();
-
-// The window's pixel size (0 x 0 while closed).
-void HostWindowSize(int& width, int& height);
