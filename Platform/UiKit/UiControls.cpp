@@ -141,13 +141,7 @@ void UIGrid::Reposition()
             ++across;
         }
     }
-    if (onReposition.ptr != nullptr)
-    {
-        vantor::Object* exception = nullptr;
-        vantor::DelegateInvokeBoundary(onReposition.ptr, nullptr, &exception);
-        if (exception != nullptr)
-            vantor::LogManagedExceptionObject(exception, instanceID);
-    }
+    InvokeCallback(onReposition.ptr, nullptr, instanceID);
 }
 
 // UIProgressBar --------------------------------------------------------------------------------------------

@@ -1055,9 +1055,7 @@ void AddWidgetBounds(::Transform& at, const ::Transform& into, int depthLeft, Ve
 bool RelativeWidgetBounds(::Transform& transform, Vector3f& center, Vector3f& size)
 {
     Vector3f low, high;
-    bool found = false;
-    AddWidgetBounds(transform, transform, kMaxWalk, low, high, found);
-    if (!found)
+    if (!WidgetBoundsIn(transform, transform, low, high))
     {
         center = size = Vector3f(0.0f, 0.0f, 0.0f);
         return false;
@@ -1067,6 +1065,23 @@ bool RelativeWidgetBounds(::Transform& transform, Vector3f& center, Vector3f& si
     return true;
 }
 } // namespace
+
+bool WidgetBoundsIn(::Transform& at, const ::Transform& into, Vector3f& low, Vector3f& high)
+{
+    bool found = false;
+    AddWidgetBounds(at, into, kMaxWalk, low, high, found);
+    return found;
+}
+
+void InvokeCallback(vantor::ManagedDelegate* callback, void** arguments, int32_t instanceID)
+{
+    if (callback == nullptr)
+        return;
+    vantor::Object* exception = nullptr;
+    vantor::DelegateInvokeBoundary(callback, arguments, &exception);
+    if (exception != nullptr)
+        vantor::LogManagedExceptionObject(exception, instanceID);
+}
 
 ke::Bounds NGUITools::CalculateRelativeWidgetBounds(ke::Transform* transform)
 {

@@ -13,6 +13,7 @@
 #include "Platform/UiKit/UiTweens.h"
 #include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiInput.h"
+#include "Platform/UiKit/UiScrollView.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -1207,6 +1208,13 @@ constexpr vantor::DescribeFn kUiKitClasses[] = {
     &UIInput::VantorDescribe,
     &UIPopupList::VantorDescribe,
     &UIPopupListRow::VantorDescribe,
+    &vantor::EnumSlot<ScrollMovement>::VantorDescribe,
+    &vantor::EnumSlot<DragEffect>::VantorDescribe,
+    &SpringPanel::VantorDescribe,
+    &UIScrollView::VantorDescribe,
+    &UIDragScrollView::VantorDescribe,
+    &UICenterScrollViewOnChild::OnCenterCallback::VantorDescribe,
+    &UICenterScrollViewOnChild::VantorDescribe,
 };
 
 const bool s_HandedOver = kavraengine::AddScriptImage({kImageName, kUiKitClasses, std::size(kUiKitClasses)});

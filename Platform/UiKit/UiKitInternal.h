@@ -85,6 +85,14 @@ PanelDraw* DrawOf(UIPanel* panel);
 void FreeGeometry(UIWidget* widget);
 void FreeDraw(UIPanel* panel);
 
+// The bounds of the enabled widgets on `at` and below it, in the space of `into`; false without widgets.
+bool WidgetBoundsIn(::Transform& at, const ::Transform& into, Vector3f& low, Vector3f& high);
+// The panel's own clip region (its base region moved by its clip offset) in its space.
+UiRect PanelClipRegion(UIPanel* panel);
+// Runs a callback (null: nothing) with its arguments (one pointer per parameter); a managed exception is
+// logged against the instance.
+void InvokeCallback(vantor::ManagedDelegate* callback, void** arguments, int32_t instanceID);
+
 // The panel's final clip in its own space (its region and its clipping ancestors'); false when nothing
 // clips it.
 bool PanelFinalClip(UIPanel* panel, UiRect& clip);

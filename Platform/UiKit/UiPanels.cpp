@@ -345,6 +345,11 @@ void SortedPanels(std::vector<UIPanel*>& out)
 }
 } // namespace
 
+UiRect PanelClipRegion(UIPanel* panel)
+{
+    return OwnClip(panel);
+}
+
 bool PanelFinalClip(UIPanel* panel, UiRect& clip)
 {
     return FinalClip(panel, clip);

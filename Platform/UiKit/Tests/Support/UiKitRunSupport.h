@@ -10,7 +10,10 @@
 // UiKitProbe is a script that records every kit notification its object receives ("Name OnPress(true)",
 // "Name OnClick" …) and offers methods that event delegates name ("Clicked", "ClickedWith"), the tween
 // state inside a finished list ("Finished", "FinishedThenReverse") and the change of a progress bar
-// ("Changed").
+// ("Changed"), the scroll view's and spring's callbacks ("DragStarted", "DragFinished", "StoppedMoving",
+// "SpringFinished", "Centred(<object>)") and, with a scroll view set, whether a click came while its list
+// still glided ("OnClick gliding" when its momentum is above 0.01 or it is being dragged, the rule the
+// game's lists use to ignore such taps; "OnClick resting" else).
 
 #include <gtest/gtest.h>
 
@@ -30,12 +33,14 @@
 #include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiInput.h"
+#include "Platform/UiKit/UiScrollView.h"
 #include "Platform/UiKit/UiTweens.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
@@ -67,6 +72,8 @@ struct UiKitProbe : kavraengine::ScriptBehaviour
     vantor::Ref<uikit::EventDelegate::List> list;
     vantor::Ref<vantor::Action> selfCallback;
     vantor::Ref<vantor::Action> otherCallback;
+    // The scroll view whose momentum a click reads.
+    vantor::Ref<uikit::UIScrollView> scrollView;
 
     std::string Name() const
     {
@@ -92,7 +99,34 @@ struct UiKitProbe : kavraengine::ScriptBehaviour
     {
         self->Hear(selected ? "OnSelect(true)" : "OnSelect(false)");
     }
-    static void OnClick(UiKitProbe* self, const vantor::Method*) { self->Hear("OnClick"); }
+    static void OnClick(UiKitProbe* self, const vantor::Method*)
+    {
+        uikit::UIScrollView* view = self->scrollView.Get();
+        if (view == nullptr)
+            return self->Hear("OnClick");
+        const bool gliding = std::fabs(view->GetCurrentMomentum().y) > 0.01f ||
+                             std::fabs(view->GetCurrentMomentum().x) > 0.01f || view->IsDragging();
+        self->Hear(gliding ? "OnClick gliding" : "OnClick resting");
+    }
+    static void DragStarted(UiKitProbe* self, const vantor::Method*) { self->Hear("DragStarted"); }
+    static void DragFinished(UiKitProbe* self, const vantor::Method*) { self->Hear("DragFinished"); }
+    static void StoppedMoving(UiKitProbe* self, const vantor::Method*) { self->Hear("StoppedMoving"); }
+    static void SpringFinished(UiKitProbe* self, const vantor::Method*)
+    {
+        self->Hear(uikit::SpringPanel::current.ptr != nullptr ? "SpringFinished" : "SpringFinished without current");
+    }
+    static void Centred(UiKitProbe* self, kavraengine::GameObject* centred, const vantor::Method*)
+    {
+        ::GameObject* native =
+            vantor::EngineObjectIsNull(centred) ? nullptr : static_cast<::GameObject*>(centred->cachedPtr);
+        self->Hear("Centred(" + (native != nullptr ? native->GetName() : std::string("null")) + ")");
+    }
+    // The centring callback on Centred.
+    uikit::UICenterScrollViewOnChild::OnCenterCallback* CentredCallback()
+    {
+        return vantor::DelegateNew<uikit::UICenterScrollViewOnChild::OnCenterCallback>(
+            this, vantor::FindMethod(klass, "Centred", 1));
+    }
     static void OnDragStart(UiKitProbe* self, const vantor::Method*) { self->Hear("OnDragStart"); }
     static void OnDrag(UiKitProbe* self, kavraengine::Vector2 delta, const vantor::Method*)
     {
@@ -172,6 +206,7 @@ inline void UiKitProbe::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)
     VANTOR_FIELD(list, vantor::kFieldPrivate)
     VANTOR_FIELD(selfCallback, vantor::kFieldPrivate)
     VANTOR_FIELD(otherCallback, vantor::kFieldPrivate)
+    VANTOR_FIELD(scrollView, vantor::kFieldPrivate)
     VANTOR_METHOD(".ctor", &UiKitProbe::ctor)
     VANTOR_METHOD("OnPress", &UiKitProbe::OnPress)
     VANTOR_METHOD("OnSelect", &UiKitProbe::OnSelect)
@@ -186,6 +221,11 @@ inline void UiKitProbe::VantorDescribe(::vantor::ClassBuilder& vantorBuilder)
     VANTOR_METHOD("Finished", &UiKitProbe::Finished)
     VANTOR_METHOD("FinishedThenReverse", &UiKitProbe::FinishedThenReverse)
     VANTOR_METHOD("Changed", &UiKitProbe::Changed)
+    VANTOR_METHOD("DragStarted", &UiKitProbe::DragStarted)
+    VANTOR_METHOD("DragFinished", &UiKitProbe::DragFinished)
+    VANTOR_METHOD("StoppedMoving", &UiKitProbe::StoppedMoving)
+    VANTOR_METHOD("SpringFinished", &UiKitProbe::SpringFinished)
+    VANTOR_METHOD("Centred", &UiKitProbe::Centred)
 }
 
 inline constexpr vantor::DescribeFn kProbeClasses[] = {&UiKitProbe::VantorDescribe};
@@ -255,6 +295,7 @@ public:
         shelltest::FrameNumber() = 0;
         GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &shelltest::CallFrameHook;
         TouchSource::Shared().Reset();
+        scheduledTouches.clear();
         shelltest::FrameHook() = [&](int frame)
         {
             if (collectEveryFrame)
@@ -267,6 +308,9 @@ public:
             }
             if (HasFatalFailure())
                 return;
+            for (const ScheduledTouch& touch : scheduledTouches)
+                if (touch.frame == frame)
+                    TouchSource::Shared().Queue(touch.update);
             for (const JourneyRow& row : rows)
                 if (row.frame == frame)
                 {
@@ -381,21 +425,75 @@ public:
         return camera->WorldToScreenPoint(world);
     }
 
-    // A touch update at a screen pixel (origin bottom left), through the host's touch source.
-    static void TouchAt(int id, int phase, float x, float y)
+    // The main view's point of a screen pixel (origin bottom left): the view's points map to pixels
+    // linearly, the map is found from two points.
+    static void PixelToViewPoint(float x, float y, double& px, double& py)
     {
         View* view = TouchSource::Shared().FindView("main");
-        // The view's points map to pixels linearly: find the map from two points.
         float x0, y0, x1, y1;
         TouchPointToScreen(view, 0.0f, 0.0f, x0, y0);
         TouchPointToScreen(view, 100.0f, 100.0f, x1, y1);
         const double sx = (x1 - x0) / 100.0, sy = (y1 - y0) / 100.0;
+        px = std::isfinite(x) ? (double(x) - x0) / sx : double(x);
+        py = std::isfinite(y) ? (double(y) - y0) / sy : double(y);
+    }
+
+    // A touch update at a screen pixel (origin bottom left), through the host's touch source.
+    static void TouchAt(int id, int phase, float x, float y)
+    {
         HostTouchUpdate update;
         update.id = id;
         update.phase = phase;
-        update.x = std::isfinite(x) ? (double(x) - x0) / sx : double(x);
-        update.y = std::isfinite(y) ? (double(y) - y0) / sy : double(y);
+        PixelToViewPoint(x, y, update.x, update.y);
         TouchSource::Shared().Queue(update);
+    }
+
+    // A scripted flick from now: the host's event-script line "drag ID X0 Y0 X1 Y1 ticks=N" between two
+    // screen pixels (the began now, a move in each of the next N frames, the end in the frame after).
+    void Flick(int id, float x0, float y0, float x1, float y1, int ticks)
+    {
+        double from[2], to[2];
+        PixelToViewPoint(x0, y0, from[0], from[1]);
+        PixelToViewPoint(x1, y1, to[0], to[1]);
+        char line[256];
+        std::snprintf(line, sizeof(line), "@0 drag %d %.6f %.6f %.6f %.6f ticks=%d\n", id, from[0], from[1], to[0],
+                      to[1], ticks);
+        EventScript script;
+        std::string error;
+        ASSERT_TRUE(ParseEventScript(line, "flick", script, error)) << error;
+        for (const ScriptEvent& event : script.events)
+        {
+            ASSERT_EQ(event.kind, ScriptEvent::kTouch);
+            HostTouchUpdate update;
+            update.id = event.value;
+            update.phase = event.phase;
+            update.x = event.numbers[0];
+            update.y = event.numbers[1];
+            if (event.tick == 0)
+                TouchSource::Shared().Queue(update);
+            else
+                scheduledTouches.push_back({shelltest::FrameNumber() + int(event.tick), update});
+        }
+    }
+
+    // Scroll probes: how far the content was scrolled (the panel's clip offset, the opposite of the
+    // content's movement), its momentum and the centred object's name ("" when none).
+    static Vector2f ScrollOffset(uikit::UIScrollView* view)
+    {
+        uikit::UIPanel* panel = view != nullptr ? view->GetPanel() : nullptr;
+        return panel != nullptr ? Vector2f(panel->mClipOffset.x, panel->mClipOffset.y) : Vector2f(NAN, NAN);
+    }
+    static Vector3f Momentum(uikit::UIScrollView* view)
+    {
+        const kavraengine::Vector3 m = view->GetCurrentMomentum();
+        return Vector3f(m.x, m.y, m.z);
+    }
+    static std::string CentredName(uikit::UICenterScrollViewOnChild* centre)
+    {
+        kavraengine::GameObject* centred = centre != nullptr ? centre->centeredObject.Get() : nullptr;
+        if (vantor::EngineObjectIsNull(centred))
+            return "";
+        return static_cast<::GameObject*>(centred->cachedPtr)->GetName();
     }
     void Touch(int id, int phase, const std::string& path, float dx = 0.0f, float dy = 0.0f)
     {
@@ -439,6 +537,13 @@ public:
         return heard;
     }
 
+    struct ScheduledTouch
+    {
+        int frame;
+        HostTouchUpdate update;
+    };
+    // Touches queued in the frame hook of their frame (the later steps of flicks).
+    std::vector<ScheduledTouch> scheduledTouches;
     bool collectEveryFrame = false;
     GameObject* cameraObject = nullptr;
     ::Camera* camera = nullptr;
