@@ -20,6 +20,11 @@
 // the same ray and a plain ray-box loop over the same boxes. Goal: <= 1.3x the raw RaycastAll; the plain
 // loop's figure is reported beside it. An input frame without touches allocates 0 collector bytes
 // (counter "gcBytesPerFrame" of BM_UiKitInputIdle).
+//
+// Scrolling: the menu with a list of 200 sliced sprites in a clipped panel with a scroll view, dragged by
+// 2 pixels up and down in turn every frame (the panel and its clip offset move, no widget is rebuilt),
+// beside the same screen idle. Goals: the dragged frame <= 1.1x the idle frame; 0 collector bytes per
+// dragged frame (counter "gcBytesPerFrame" of BM_UiKitScrollDrag, over 1000 frames).
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -35,6 +40,7 @@
 #include "Tools/UiFontBaker/UiFontBaker.h"
 #include "Platform/UiKit/Tests/GLPixels/UiKitFixture.h"
 #include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiScrollView.h"
 #include "Platform/UiKit/UiTweens.h"
 #include "Platform/UiKit/UiKitInternal.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -710,6 +716,93 @@ void BM_PlainTweenLerps(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTweenLerps)->Unit(benchmark::kMicrosecond);
 
+// A 200-row list in a clipped panel 40 units square at the screen's centre, shown only while the
+// scrolling benchmarks run.
+constexpr int kScrollRows = 200;
+
+struct ScrollScene
+{
+    GameObject* object = nullptr;
+    uikit::UIScrollView* view = nullptr;
+    vantor::GCHandle handle = 0; // keeps the scroll view's managed object alive
+};
+
+ScrollScene& GetScrollScene()
+{
+    static ScrollScene* s_Scroll = nullptr;
+    if (s_Scroll != nullptr)
+        return *s_Scroll;
+    MenuScene& scene = GetScene();
+    s_Scroll = new ScrollScene();
+    GameObject& object = uikittest::MakeObject("Scroll Panel", scene.rootObject, MenuScene::kUiLayer);
+    uikit::UIPanel* panel = uikittest::AddKit<uikit::UIPanel>(object);
+    panel->SetDepth(20);
+    panel->SetClipping(uikit::Clipping::HardClip);
+    panel->SetBaseClipRegion(kavraengine::Vector4{0.0f, 0.0f, 40.0f, 40.0f});
+    for (int i = 0; i < kScrollRows; ++i)
+    {
+        uikit::UISprite* row = scene.MakeSprite("Row", object, 0.0f, 18.0f - 4.0f * float(i), 36, 3, 1,
+                                                ColorRGBAf(1, 1, 1, 1), scene.frames, "frame");
+        row->SetType(uikit::SpriteType::Sliced);
+    }
+    s_Scroll->view = uikittest::AddKit<uikit::UIScrollView>(object);
+    s_Scroll->view->movement = uikit::ScrollMovement::Vertical;
+    s_Scroll->handle = vantor::HandleNew(s_Scroll->view, vantor::kHandleStrong);
+    s_Scroll->object = &object;
+    return *s_Scroll;
+}
+
+// Frames of the menu with the list shown; dragged: the finger moves 2 pixels up, then down, every frame.
+void RunScroll(benchmark::State& state, bool drag)
+{
+    MenuScene& scene = GetScene();
+    ScrollScene& scroll = GetScrollScene();
+    scene.UseKit(true);
+    scroll.object->Activate();
+    // The panel's centre on the 64-pixel screen.
+    const float x = 32.0f, y = 32.0f;
+    float step = 2.0f;
+    const auto frame = [&]
+    {
+        if (drag)
+        {
+            scroll.view->DragBy(x, y + step, 0.0f, step);
+            step = -step;
+        }
+        scroll.view->Step(kTweenFrame);
+        scene.Frame();
+    };
+    if (drag)
+        scroll.view->Press(true);
+    frame();
+    const uint64_t rebuilds = uikit::GetRebuildCount();
+    for (auto _ : state)
+        frame();
+    const size_t before = GC_get_total_bytes();
+    for (int i = 0; i < 1000; ++i)
+        frame();
+    state.counters["gcBytesPerFrame"] = double(GC_get_total_bytes() - before) / 1000.0;
+    state.counters["rebuilds"] = double(uikit::GetRebuildCount() - rebuilds);
+    if (drag && !scroll.view->IsDragging())
+        state.SkipWithError("the list was not dragged");
+    if (drag)
+        scroll.view->Press(false);
+    scroll.view->ResetPosition();
+    scroll.object->Deactivate(kNormalDeactivate);
+}
+
+void BM_UiKitScrollDrag(benchmark::State& state)
+{
+    RunScroll(state, true);
+}
+BENCHMARK(BM_UiKitScrollDrag)->Unit(benchmark::kMillisecond);
+
+void BM_UiKitScrollIdle(benchmark::State& state)
+{
+    RunScroll(state, false);
+}
+BENCHMARK(BM_UiKitScrollIdle)->Unit(benchmark::kMillisecond);
+
 void BM_PlainQuads(benchmark::State& state)
 {
     MenuScene& scene = GetScene();
@@ -731,4 +824,5 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_UiKitAllDirty", "BM_PlainQuads", "<= 2"},
                                  {"BM_PopupLayoutKit", "BM_PopupLayoutPlain"},
                                  {"BM_UiKitHitTest", "BM_RaycastAllRaw", "<= 1.3"},
                                  {"BM_UiKitHitTest", "BM_RayBoxLoop"},
-                                 {"BM_UiKitTweensFrame", "BM_PlainTweenLerps", "<= 3"})
+                                 {"BM_UiKitTweensFrame", "BM_PlainTweenLerps", "<= 3"},
+                                 {"BM_UiKitScrollDrag", "BM_UiKitScrollIdle", "<= 1.1"})

@@ -110,6 +110,16 @@ template <class T> T* FindInParents(::Transform* at)
     return nullptr;
 }
 
+// The scroll view a component keeps, found on its object or above it when unset or gone.
+UIScrollView* CachedScrollView(ke::Component* component, Ref<UIScrollView>& cache)
+{
+    if (UIScrollView* view = Alive(cache))
+        return view;
+    UIScrollView* found = FindInParents<UIScrollView>(NativeTransform(component));
+    cache = found;
+    return found;
+}
+
 ke::GameObject* WrapperOf(::GameObject* gameObject)
 {
     return gameObject != nullptr ? static_cast<ke::GameObject*>(ScriptingWrapperForObject(gameObject)) : nullptr;
@@ -558,11 +568,7 @@ void UIScrollView::Step(float delta)
 
 UIScrollView* UIDragScrollView::GetScrollView()
 {
-    if (UIScrollView* view = Alive(scrollView))
-        return view;
-    UIScrollView* found = FindInParents<UIScrollView>(NativeTransform(this));
-    scrollView = found;
-    return found;
+    return CachedScrollView(this, scrollView);
 }
 
 bool UIDragScrollView::IsForwarder()
@@ -588,11 +594,7 @@ bool UIDragScrollView::IsForwarder()
 
 UIScrollView* UICenterScrollViewOnChild::GetScrollView()
 {
-    if (UIScrollView* view = Alive(m_ScrollView))
-        return view;
-    UIScrollView* found = FindInParents<UIScrollView>(NativeTransform(this));
-    m_ScrollView = found;
-    return found;
+    return CachedScrollView(this, m_ScrollView);
 }
 
 void UICenterScrollViewOnChild::CenterOn(ke::Transform* target)
