@@ -420,6 +420,8 @@ void UIScrollView::Press(bool pressed)
         m_Dragging = false;
         m_HaltNext = false;
         m_FrameMove = ke::Vector3{0.0f, 0.0f, 0.0f};
+        MouseOrTouch* touch = UICamera::currentTouch.Get();
+        m_PressedObject = touch != nullptr ? touch->pressed.ptr : nullptr;
         // The finger catches the content: a running spring stops (the momentum stays readable until the
         // lift shows whether this is a drag or a tap).
         StopSpring(*gameObject);
@@ -428,6 +430,7 @@ void UIScrollView::Press(bool pressed)
     if (!m_Pressed)
         return;
     m_Pressed = false;
+    m_PressedObject = nullptr;
     const bool dragged = m_Dragging;
     m_Dragging = false;
     // A movement of this frame before the lift still counts (none: the last frame's blend stands).
@@ -510,6 +513,9 @@ void UIScrollView::Step(float delta)
     ::GameObject* gameObject = NativeGameObject(this);
     if (gameObject == nullptr)
         return;
+    // The pressed object went before the finger lifted: no lift will come.
+    if (m_Pressed && m_PressedObject.ptr != nullptr && vantor::EngineObjectIsNull(m_PressedObject.ptr))
+        Press(false);
     if (m_Pressed)
     {
         if (m_Dragging)
@@ -701,6 +707,7 @@ void UIScrollView_OnDisable(UIScrollView* self, const Method*)
 {
     self->m_Pressed = false;
     self->m_Dragging = false;
+    self->m_PressedObject = nullptr;
 }
 void UIScrollView_Update(UIScrollView* self, const Method*)
 {
@@ -855,6 +862,7 @@ VANTOR_FIELD(onMomentumMove, kFieldPublic)
 VANTOR_FIELD(onStoppedMoving, kFieldPublic)
 VANTOR_FIELD(m_Panel, kFieldPrivate)
 VANTOR_FIELD(m_Centre, kFieldPrivate)
+VANTOR_FIELD(m_PressedObject, kFieldPrivate)
 VANTOR_FIELD(m_Momentum, kFieldPrivate)
 VANTOR_FIELD(m_FrameMove, kFieldPrivate)
 VANTOR_FIELD(m_BoundsMin, kFieldPrivate)

@@ -109,6 +109,7 @@ struct UIScrollView : kavraengine::ScriptBehaviour
     // Run time.
     vantor::Ref<UIPanel> m_Panel;
     vantor::Ref<UICenterScrollViewOnChild> m_Centre; // the enabled centring of its grid, if any
+    vantor::Ref<kavraengine::GameObject> m_PressedObject; // what the finger pressed (its lift ends the drag)
     kavraengine::Vector3 m_Momentum;                 // [units per 60 Hz frame]
     kavraengine::Vector3 m_FrameMove;                // the drag's movement in this frame
     kavraengine::Vector3 m_BoundsMin;
@@ -151,7 +152,8 @@ struct UIScrollView : kavraengine::ScriptBehaviour
     // After the content changed: its bounds found again and the content brought within them at once.
     void UpdatePosition();
 
-    // The notifications a drag-scroll view hands over (the current touch's points).
+    // The notifications a drag-scroll view hands over (the current touch's points). A press whose object
+    // is destroyed before the lift ends at the next step as a lift would.
     void Press(bool pressed);
     void Drag();
     // Moves the content by a screen-pixel movement of the touch at (x, y) (after the movement).

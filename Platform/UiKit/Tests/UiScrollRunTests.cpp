@@ -645,5 +645,38 @@ TEST_F(UiKitScrollRun, APanelDestroyedWhileItsSpringRuns)
     EXPECT_EQ(result.status, 0) << result.log;
     EXPECT_EQ(HeardBy("Listener"), (Heard{"DragStarted", "DragFinished"}));
 }
+TEST_F(UiKitScrollRun, ARowDestroyedUnderTheDraggingFingerEndsTheDrag)
+{
+    uikit::UIScrollView* view = nullptr;
+    bool draggingBefore = false, draggingAfter = true;
+    Vector2f stopped, later;
+    const std::vector<JourneyRow> rows = {
+        {4, [&]
+         {
+             const Vector3f at = ScreenCentre("UI Root/Panel/Row 0");
+             TouchAt(0, kHostTouchBegan, at.x, at.y);
+         },
+         {}},
+        {6, [&]
+         {
+             const Vector3f at = ScreenCentre("UI Root/Panel/Row 0");
+             TouchAt(0, kHostTouchMoved, at.x, at.y + 100.0f);
+         },
+         {}},
+        {8, {}, [&] { draggingBefore = view->IsDragging(); }},
+        {8, [&] { kavraengine::Object::Destroy(Wrap<kavraengine::GameObject>(*Find("UI Root/Panel/Row 0"))); }, {}},
+        {12, {}, [&] { draggingAfter = view->IsDragging(); }},
+        {90, {}, [&] { stopped = ScrollOffset(view); }},
+        {95, {}, [&] { later = ScrollOffset(view); }},
+    };
+    const shelltest::RunResult result = RunFixedStep([&] { view = MakeList(); }, rows, 96);
+    EXPECT_EQ(result.status, 0) << result.log;
+    EXPECT_TRUE(draggingBefore);
+    EXPECT_FALSE(draggingAfter);
+    // The content glided on and came to rest, the finger never lifted.
+    EXPECT_LT(stopped.y, -100.0f);
+    EXPECT_EQ(stopped.y, later.y);
+    EXPECT_EQ(HeardBy("Listener"), (Heard{"DragStarted", "DragFinished", "StoppedMoving"}));
+}
 } // namespace
 } // namespace uikittest
