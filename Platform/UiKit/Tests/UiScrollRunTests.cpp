@@ -678,5 +678,52 @@ TEST_F(UiKitScrollRun, ARowDestroyedUnderTheDraggingFingerEndsTheDrag)
     EXPECT_EQ(stopped.y, later.y);
     EXPECT_EQ(HeardBy("Listener"), (Heard{"DragStarted", "DragFinished", "StoppedMoving"}));
 }
+TEST_F(UiKitScrollRun, AGlideIntoTheEndOvershootsAndSpringsBackOnlyWithTheSpringEffect)
+{
+    struct Case
+    {
+        uikit::DragEffect effect;
+        bool overshoots;
+    };
+    const Case cases[] = {{uikit::DragEffect::MomentumAndSpring, true}, {uikit::DragEffect::Momentum, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.effect));
+        ProbeLog().clear();
+        uikit::UIScrollView* view = nullptr;
+        float furthest = 0.0f;
+        Vector2f end;
+        const auto build = [&]
+        {
+            view = MakeList();
+            view->dragEffect = c.effect;
+            // 240 units before the end of the 1200 to scroll: the flick's glide runs into it.
+            view->SetDragAmount(0.0f, 0.8f);
+        };
+        std::vector<JourneyRow> rows = {
+            {4, [&]
+             {
+                 const Vector3f at = PanelCentre();
+                 Flick(0, at.x, at.y - 60.0f, at.x, at.y + 60.0f, 2);
+             },
+             {}},
+            {110, {}, [&] { end = ScrollOffset(view); }},
+        };
+        for (int f = 5; f <= 110; ++f)
+            rows.push_back({f, {}, [&] { furthest = std::min(furthest, ScrollOffset(view).y); }});
+        const shelltest::RunResult result = RunFixedStep(build, rows, 111);
+        EXPECT_EQ(result.status, 0) << result.log;
+        if (c.overshoots)
+        {
+            EXPECT_LT(furthest, -1200.5f);
+        }
+        else
+        {
+            EXPECT_NEAR(furthest, -1200.0f, 1e-3f);
+        }
+        EXPECT_NEAR(end.y, -1200.0f, 0.01f);
+        EXPECT_EQ(HeardBy("Listener"), (Heard{"DragStarted", "DragFinished", "StoppedMoving"}));
+    }
+}
 } // namespace
 } // namespace uikittest
