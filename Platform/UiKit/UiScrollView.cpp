@@ -652,8 +652,14 @@ void UICenterScrollViewOnChild::Recenter()
 {
     ::Transform* grid = NativeTransform(this);
     UIScrollView* view = GetScrollView();
-    UIPanel* panel = view != nullptr ? view->GetPanel() : nullptr;
-    ::Transform* panelTransform = panel != nullptr ? NativeTransform(panel) : nullptr;
+    // Quietly nothing while the panel does not clip yet (a scene's components enable in any order).
+    UIPanel* panel = view != nullptr ? Alive(view->m_Panel) : nullptr;
+    if (panel == nullptr && view != nullptr)
+        if (::GameObject* gameObject = NativeGameObject(view))
+            panel = FindKit<UIPanel>(*gameObject);
+    if (panel == nullptr || !panel->IsClipped())
+        return;
+    ::Transform* panelTransform = NativeTransform(panel);
     if (grid == nullptr || panelTransform == nullptr)
         return;
     const Vector3f centre = ViewCentre(panel);
