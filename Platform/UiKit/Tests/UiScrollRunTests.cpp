@@ -382,28 +382,47 @@ TEST_F(UiKitScrollRun, NonFiniteAndHugeTouchMovementsAreIgnored)
 
 TEST_F(UiKitScrollRun, SetDragAmountSpansTheScrollableRangeAlongTheAllowedAxes)
 {
-    uikit::UIScrollView* view = nullptr;
-    std::vector<Vector2f> offsets;
-    const auto build = [&]
+    // The view centred on the panel, and a region whose top left is the panel's origin (the 400-unit view
+    // then starts 200 below the first row's top: the start puts the row there).
+    struct Case
     {
-        view = MakeList();
-        // 20 rows of 80 in a view of 400: 1200 units to scroll; the horizontal axis is not allowed.
-        for (float y : {1.0f, 0.5f, 2.0f, NAN, 0.25f})
-        {
-            view->SetDragAmount(0.7f, y);
-            offsets.push_back(ScrollOffset(view));
-        }
-        view->UpdatePosition();
-        offsets.push_back(ScrollOffset(view));
+        const char* name;
+        kavraengine::Vector4 region;
+        float start;
     };
-    const shelltest::RunResult result = RunFixedStep(build, {}, 2);
-    EXPECT_EQ(result.status, 0) << result.log;
-    const std::vector<float> expected = {-1200.0f, -600.0f, -1200.0f, 0.0f, -300.0f, -300.0f};
-    ASSERT_EQ(offsets.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
+    const Case cases[] = {
+        {"centred region", {0.0f, 0.0f, 300.0f, kListViewHeight}, 0.0f},
+        {"region below the origin", {150.0f, -kListViewHeight * 0.5f, 300.0f, kListViewHeight}, 200.0f},
+    };
+    for (const Case& c : cases)
     {
-        EXPECT_NEAR(offsets[i].y, expected[i], 1e-3f) << i;
-        EXPECT_EQ(offsets[i].x, 0.0f) << i;
+        SCOPED_TRACE(c.name);
+        uikit::UIScrollView* view = nullptr;
+        std::vector<Vector2f> offsets;
+        const auto build = [&]
+        {
+            view = MakeList();
+            panel->SetBaseClipRegion(c.region);
+            // 20 rows of 80 in a view of 400: 1200 units to scroll; the horizontal axis is not allowed.
+            for (float y : {1.0f, 0.5f, 2.0f, NAN, 0.25f})
+            {
+                view->SetDragAmount(0.7f, y);
+                offsets.push_back(ScrollOffset(view));
+            }
+            view->UpdatePosition();
+            offsets.push_back(ScrollOffset(view));
+            view->ResetPosition();
+            offsets.push_back(ScrollOffset(view));
+        };
+        const shelltest::RunResult result = RunFixedStep(build, {}, 2);
+        EXPECT_EQ(result.status, 0) << result.log;
+        const std::vector<float> expected = {-1200.0f, -600.0f, -1200.0f, 0.0f, -300.0f, -300.0f, 0.0f};
+        ASSERT_EQ(offsets.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_NEAR(offsets[i].y, c.start + expected[i], 1e-3f) << i;
+            EXPECT_EQ(offsets[i].x, 0.0f) << i;
+        }
     }
 }
 
