@@ -122,7 +122,8 @@ UIScrollView* CachedScrollView(ke::Component* component, Ref<UIScrollView>& cach
 
 ke::GameObject* WrapperOf(::GameObject* gameObject)
 {
-    return gameObject != nullptr ? static_cast<ke::GameObject*>(ScriptingWrapperForObject(gameObject)) : nullptr;
+    return gameObject != nullptr ? static_cast<ke::GameObject*>(ScriptingWrapperForObject(gameObject))
+                                 : nullptr;
 }
 
 // The centre of the child in the panel's space: of its widgets' bounds, else its position.
@@ -277,7 +278,8 @@ UIPanel* UIScrollView::GetPanel()
     if (!m_Warned)
     {
         m_Warned = true;
-        WarningFormatObject(instanceID, "UIScrollView on %s needs a clipping UIPanel on its object: drags move nothing",
+        WarningFormatObject(instanceID,
+                            "UIScrollView on %s needs a clipping UIPanel on its object: drags move nothing",
                             gameObject != nullptr ? gameObject->GetName() : "?");
     }
     return nullptr;
@@ -339,7 +341,8 @@ void UIScrollView::MoveAbsolute(ke::Vector3 absolute)
     if (transform == nullptr || !Finite(world))
         return;
     const Vector3f origin = transform->GetPosition();
-    MoveRelative(K(transform->InverseTransformPoint(origin + world) - transform->InverseTransformPoint(origin)));
+    MoveRelative(
+        K(transform->InverseTransformPoint(origin + world) - transform->InverseTransformPoint(origin)));
 }
 
 bool UIScrollView::RestrictWithinBounds(bool instant)
@@ -471,7 +474,8 @@ void UIScrollView::DragBy(float x, float y, float dx, float dy)
     const Vector3f origin = transform->GetPosition();
     const Vector3f normal = transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
     Vector3f from, to;
-    if (!OnPlane(*camera, x - dx, y - dy, origin, normal, from) || !OnPlane(*camera, x, y, origin, normal, to))
+    if (!OnPlane(*camera, x - dx, y - dy, origin, normal, from) ||
+        !OnPlane(*camera, x, y, origin, normal, to))
         return;
     Vector3f move = transform->InverseTransformPoint(to) - transform->InverseTransformPoint(from);
     move.z = 0.0f;
@@ -642,7 +646,8 @@ void UICenterScrollViewOnChild::CenterOn(::Transform& target)
     view->m_Momentum = ke::Vector3{0.0f, 0.0f, 0.0f};
     if (Finite(offset))
         SpringPanel::Begin(*NativeGameObject(panel),
-                           panelTransform->GetLocalPosition() + ToParent(*panelTransform, offset), springStrength);
+                           panelTransform->GetLocalPosition() + ToParent(*panelTransform, offset),
+                           springStrength);
     centeredObject = WrapperOf(target.GetGameObjectPtr());
     void* arguments[1] = {centeredObject.ptr};
     InvokeCallback(onCenter.ptr, arguments, instanceID);
@@ -698,7 +703,8 @@ void SpringPanel_Update(SpringPanel* self, const Method*)
 {
     self->Step(ke::Time::get_unscaledDeltaTime());
 }
-SpringPanel* SpringPanel_Begin(void*, ke::GameObject* gameObject, ke::Vector3 target, float strength, const Method*)
+SpringPanel* SpringPanel_Begin(void*, ke::GameObject* gameObject, ke::Vector3 target, float strength,
+                               const Method*)
 {
     return SpringPanel::Begin(gameObject, target, strength);
 }
@@ -807,8 +813,8 @@ void UIDragScrollView_OnDrag(UIDragScrollView* self, ke::Vector2, const Method*)
         view->Drag();
 }
 
-void OnCenterCallback_ctor(UICenterScrollViewOnChild::OnCenterCallback* self, vantor::Object* target, void* method,
-                           const Method*)
+void OnCenterCallback_ctor(UICenterScrollViewOnChild::OnCenterCallback* self, vantor::Object* target,
+                           void* method, const Method*)
 {
     vantor::DelegateInitialize(Ref<UICenterScrollViewOnChild::OnCenterCallback>(self).ptr, target,
                                static_cast<const Method*>(method));
@@ -911,8 +917,9 @@ VANTOR_METHOD("OnPress", &UIDragScrollView_OnPress)
 VANTOR_METHOD("OnDrag", &UIDragScrollView_OnDrag)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(UICenterScrollViewOnChild::OnCenterCallback, "", "UICenterScrollViewOnChild/OnCenterCallback",
-                   vantor::MulticastDelegate, kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(UICenterScrollViewOnChild::OnCenterCallback, "",
+                   "UICenterScrollViewOnChild/OnCenterCallback", vantor::MulticastDelegate,
+                   kTypePublic | vantor::kTypeSealed)
 VANTOR_METHOD(".ctor", &OnCenterCallback_ctor)
 VANTOR_VIRTUAL_METHOD("Invoke", &OnCenterCallback_Invoke)
 VANTOR_CLASS_END()

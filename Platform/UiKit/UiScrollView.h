@@ -88,7 +88,8 @@ struct SpringPanel : kavraengine::ScriptBehaviour
     vantor::Ref<UIPanel> m_Panel;
 
     // Adds a spring to the object (or reuses its own), sets the target and strength and enables it.
-    static SpringPanel* Begin(kavraengine::GameObject* gameObject, kavraengine::Vector3 target, float strength);
+    static SpringPanel* Begin(kavraengine::GameObject* gameObject, kavraengine::Vector3 target,
+                              float strength);
     static SpringPanel* Begin(::GameObject& gameObject, const Vector3f& target, float strength);
     // One step of delta seconds (what the update does with the unscaled frame time).
     void Step(float delta);
@@ -99,8 +100,8 @@ struct UIScrollView : kavraengine::ScriptBehaviour
     VANTOR_DECLARE_CLASS(UIScrollView);
     // Stored.
     ScrollMovement movement;
-    DragEffect dragEffect;      // default MomentumAndSpring
-    bool restrictWithinPanel;   // default true
+    DragEffect dragEffect;    // default MomentumAndSpring
+    bool restrictWithinPanel; // default true
     bool disableDragIfFits;
     vantor::Ref<vantor::Action> onDragStarted;
     vantor::Ref<vantor::Action> onDragFinished;
@@ -108,10 +109,10 @@ struct UIScrollView : kavraengine::ScriptBehaviour
     vantor::Ref<vantor::Action> onStoppedMoving;
     // Run time.
     vantor::Ref<UIPanel> m_Panel;
-    vantor::Ref<UICenterScrollViewOnChild> m_Centre; // the enabled centring of its grid, if any
+    vantor::Ref<UICenterScrollViewOnChild> m_Centre;      // the enabled centring of its grid, if any
     vantor::Ref<kavraengine::GameObject> m_PressedObject; // what the finger pressed (its lift ends the drag)
-    kavraengine::Vector3 m_Momentum;                 // [units per 60 Hz frame]
-    kavraengine::Vector3 m_FrameMove;                // the drag's movement in this frame
+    kavraengine::Vector3 m_Momentum;                      // [units per 60 Hz frame]
+    kavraengine::Vector3 m_FrameMove;                     // the drag's movement in this frame
     kavraengine::Vector3 m_BoundsMin;
     kavraengine::Vector3 m_BoundsMax;
     bool m_BoundsValid;

@@ -44,8 +44,8 @@ protected:
         {
             const std::string name = "Row " + std::to_string(i);
             GameObject& row = MakeButton(name.c_str(), *panelObject, 0.0f,
-                                         kListViewHeight * 0.5f - kRowHeight * 0.5f - kRowHeight * float(i), 300,
-                                         int(kRowHeight), 1);
+                                         kListViewHeight * 0.5f - kRowHeight * 0.5f - kRowHeight * float(i),
+                                         300, int(kRowHeight), 1);
             uikit::FindKit<UiKitProbe>(row)->scrollView = view;
             uikit::FindKit<uikit::UITexture>(row)->SetMainTexture(Wrap<kavraengine::Texture>(*texture));
             for (int k = 0; k < forwarders; ++k)
@@ -57,7 +57,8 @@ protected:
     // The screen pixel of the centre of the panel's clip window (where it stays while the content moves).
     Vector3f PanelCentre()
     {
-        const Vector3f centre(panel->mClipRange.x + panel->mClipOffset.x, panel->mClipRange.y + panel->mClipOffset.y, 0.0f);
+        const Vector3f centre(panel->mClipRange.x + panel->mClipOffset.x,
+                              panel->mClipRange.y + panel->mClipOffset.y, 0.0f);
         return camera->WorldToScreenPoint(panelObject->GetTransform().TransformPoint(centre));
     }
 
@@ -95,7 +96,8 @@ TEST_F(UiKitScrollRun, AFlickGlidesOnItsMomentumAndComesToRestOnce)
     std::vector<ScrollFrame> frames;
     constexpr int kFlickFrame = 4, kTicks = 4, kFrames = 120;
     std::vector<JourneyRow> rows;
-    rows.push_back({kFlickFrame, [&]
+    rows.push_back({kFlickFrame,
+                    [&]
                     {
                         const Vector3f at = PanelCentre();
                         // 300 pixels up over 4 ticks: the content moves up, the later rows come in.
@@ -103,7 +105,9 @@ TEST_F(UiKitScrollRun, AFlickGlidesOnItsMomentumAndComesToRestOnce)
                     },
                     {}});
     for (int f = 2; f <= kFrames; ++f)
-        rows.push_back({f, {}, [&, f] { frames.push_back({f, ScrollOffset(view), Momentum(view), view->IsDragging()}); }});
+        rows.push_back({f, {}, [&, f] {
+                            frames.push_back({f, ScrollOffset(view), Momentum(view), view->IsDragging()});
+                        }});
     const shelltest::RunResult result = RunFixedStep([&] { view = MakeList(); }, rows, kFrames + 1);
     EXPECT_EQ(result.status, 0) << result.log;
     ASSERT_FALSE(frames.empty());
@@ -167,7 +171,8 @@ TEST_F(UiKitScrollRun, DraggedPastTheFirstRowSpringsBackAndResetPutsRowZeroAtThe
     Vector2f pulled, sprungBack, scrolled, reset;
     const std::string row0 = "UI Root/Panel/Row 0";
     const std::vector<JourneyRow> rows = {
-        {4, [&]
+        {4,
+         [&]
          {
              const uikit::DrawList list = uikit::GetDrawList(*camera);
              ASSERT_NE(ItemOf(list, row0), nullptr);
@@ -179,7 +184,9 @@ TEST_F(UiKitScrollRun, DraggedPastTheFirstRowSpringsBackAndResetPutsRowZeroAtThe
              Flick(0, at.x, at.y + 100.0f, at.x, at.y - 100.0f, 4);
          },
          {}},
-        {10, {}, [&]
+        {10,
+         {},
+         [&]
          {
              pulled = ScrollOffset(view);
              const uikit::DrawList list = uikit::GetDrawList(*camera);
@@ -187,20 +194,25 @@ TEST_F(UiKitScrollRun, DraggedPastTheFirstRowSpringsBackAndResetPutsRowZeroAtThe
              rowTopDuring = ItemOf(list, row0)->corners[1].y;
          }},
         {90, {}, [&] { sprungBack = ScrollOffset(view); }},
-        {90, [&]
+        {90,
+         [&]
          {
              const Vector3f at = PanelCentre();
              Flick(0, at.x, at.y - 100.0f, at.x, at.y + 150.0f, 5);
          },
          {}},
-        {100, {}, [&]
+        {100,
+         {},
+         [&]
          {
              scrolled = ScrollOffset(view);
              rebuildsAfter = uikit::GetRebuildCount();
              view->ResetPosition();
              reset = ScrollOffset(view);
          }},
-        {102, {}, [&]
+        {102,
+         {},
+         [&]
          {
              const uikit::DrawList list = uikit::GetDrawList(*camera);
              ASSERT_NE(ItemOf(list, row0), nullptr);
@@ -220,8 +232,8 @@ TEST_F(UiKitScrollRun, DraggedPastTheFirstRowSpringsBackAndResetPutsRowZeroAtThe
     EXPECT_EQ(reset.x, 0.0f);
     // The quads moved, no widget geometry was rebuilt.
     EXPECT_EQ(rebuildsAfter, rebuildsBefore);
-    EXPECT_EQ(HeardBy("Listener"),
-              (Heard{"DragStarted", "DragFinished", "StoppedMoving", "DragStarted", "DragFinished", "StoppedMoving"}));
+    EXPECT_EQ(HeardBy("Listener"), (Heard{"DragStarted", "DragFinished", "StoppedMoving", "DragStarted",
+                                          "DragFinished", "StoppedMoving"}));
 }
 
 TEST_F(UiKitScrollRun, ATapOnARowWhileTheListGlidesReadsTheMomentumAndStopsTheGlide)
@@ -229,14 +241,16 @@ TEST_F(UiKitScrollRun, ATapOnARowWhileTheListGlidesReadsTheMomentumAndStopsTheGl
     uikit::UIScrollView* view = nullptr;
     Vector2f afterTap, later;
     const std::vector<JourneyRow> rows = {
-        {4, [&]
+        {4,
+         [&]
          {
              const Vector3f at = PanelCentre();
              Flick(0, at.x, at.y - 150.0f, at.x, at.y + 150.0f, 4);
          },
          {}},
         // Gliding: a tap on the row under the panel's centre.
-        {14, [&]
+        {14,
+         [&]
          {
              const Vector3f at = PanelCentre();
              TouchAt(1, kHostTouchBegan, at.x, at.y);
@@ -246,7 +260,8 @@ TEST_F(UiKitScrollRun, ATapOnARowWhileTheListGlidesReadsTheMomentumAndStopsTheGl
         {20, {}, [&] { afterTap = ScrollOffset(view); }},
         {30, {}, [&] { later = ScrollOffset(view); }},
         // At rest: a tap is a pick.
-        {30, [&]
+        {30,
+         [&]
          {
              const Vector3f at = PanelCentre();
              TouchAt(1, kHostTouchBegan, at.x, at.y);
@@ -274,7 +289,8 @@ TEST_F(UiKitScrollRun, SeveralDragScrollViewsOnOneRowMoveTheContentOnce)
         uikit::UIScrollView* view = nullptr;
         Vector2f offset;
         const std::vector<JourneyRow> rows = {
-            {4, [&]
+            {4,
+             [&]
              {
                  const Vector3f at = PanelCentre();
                  Flick(0, at.x, at.y - 60.0f, at.x, at.y + 60.0f, 2);
@@ -324,14 +340,20 @@ TEST_F(UiKitScrollRun, BadInputMovesNothing)
                 panel->SetClipping(uikit::Clipping::None);
         };
         const std::vector<JourneyRow> rows = {
-            {4, [&]
+            {4,
+             [&]
              {
                  const Vector3f at = ScreenCentre("UI Root/Panel/Row 0");
                  Flick(0, at.x, at.y - 100.0f, at.x, at.y + 100.0f, 4);
              },
              {}},
-            {9, {}, [&] { during = Vector2f(panelObject->GetTransform().GetLocalPosition().x,
-                                            panelObject->GetTransform().GetLocalPosition().y); }},
+            {9,
+             {},
+             [&]
+             {
+                 during = Vector2f(panelObject->GetTransform().GetLocalPosition().x,
+                                   panelObject->GetTransform().GetLocalPosition().y);
+             }},
             {100, {}, [&] { after = c.clipped ? ScrollOffset(view) : Vector2f(0, 0); }},
         };
         const shelltest::RunResult result = RunFixedStep(build, rows, 101);
@@ -354,7 +376,8 @@ TEST_F(UiKitScrollRun, NonFiniteAndHugeTouchMovementsAreIgnored)
     uikit::UIScrollView* view = nullptr;
     Vector3f before, after;
     const std::vector<JourneyRow> rows = {
-        {3, [&]
+        {3,
+         [&]
          {
              before = panelObject->GetTransform().GetLocalPosition();
              view->Press(true);
@@ -368,7 +391,9 @@ TEST_F(UiKitScrollRun, NonFiniteAndHugeTouchMovementsAreIgnored)
              view->Press(false);
          },
          {}},
-        {4, {}, [&]
+        {4,
+         {},
+         [&]
          {
              EXPECT_EQ(Momentum(view), Vector3f(0, 0, 0));
              EXPECT_FALSE(view->IsDragging());
@@ -460,7 +485,8 @@ protected:
     float CardFromCentre(int card)
     {
         GameObject* object = Find("UI Root/Panel/Grid/Card " + std::to_string(card));
-        const Vector3f local = panelObject->GetTransform().InverseTransformPoint(object->GetTransform().GetPosition());
+        const Vector3f local =
+            panelObject->GetTransform().InverseTransformPoint(object->GetTransform().GetPosition());
         return local.x - (panel->mClipRange.x + panel->mClipOffset.x);
     }
 
@@ -476,14 +502,17 @@ TEST_F(UiKitCentreRun, ReleaseAfterAHorizontalDragCentresTheNearestCardOnce)
     std::string centred;
     const std::vector<JourneyRow> rows = {
         // 300 pixels to the left: card 1 is 50 left of the centre at the lift.
-        {4, [&]
+        {4,
+         [&]
          {
              const Vector3f at = PanelCentre();
              Flick(0, at.x + 150.0f, at.y, at.x - 150.0f, at.y, 4);
          },
          {}},
         {10, {}, [&] { cardOff = CardFromCentre(1); }},
-        {100, {}, [&]
+        {100,
+         {},
+         [&]
          {
              cardAt = CardFromCentre(1);
              centred = CentredName(centre);
@@ -517,7 +546,11 @@ TEST_F(UiKitCentreRun, AHugeStrengthLandsInTheNextStepThenAGentleOneMovesSmoothl
         rows.push_back({f, {}, [&] { xs.push_back(PanelX()); }});
     std::string centredAtEnd;
     rows.push_back({60, {}, [&] { centredAtEnd = CentredName(centre); }});
-    rows.push_back({8, [&] { centre->CenterOn(Wrap<kavraengine::Transform>(Find("UI Root/Panel/Grid/Card 1")->GetTransform())); },
+    rows.push_back({8,
+                    [&] {
+                        centre->CenterOn(
+                            Wrap<kavraengine::Transform>(Find("UI Root/Panel/Grid/Card 1")->GetTransform()));
+                    },
                     {}});
     const shelltest::RunResult result = RunFixedStep(build, rows, 61);
     EXPECT_EQ(result.status, 0) << result.log;
@@ -583,26 +616,34 @@ TEST_F(UiKitScrollRun, ASpringLandsExactlyFinishesOnceAndASecondBeginRetargets)
         spring->onFinished = probe->Callback("SpringFinished");
     };
     const std::vector<JourneyRow> rows = {
-        {80, {}, [&]
+        {80,
+         {},
+         [&]
          {
              landed = panelObject->GetTransform().GetLocalPosition();
              clipAtLanding = Vector2f(panel->mClipOffset.x, panel->mClipOffset.y);
              enabledAtLanding = spring->get_enabled();
              EXPECT_EQ(uikit::SpringPanel::current.ptr, nullptr);
          }},
-        {80, [&]
+        {80,
+         [&]
          {
-             uikit::SpringPanel* again = uikit::SpringPanel::Begin(*panelObject, Vector3f(-20.0f, 0.0f, 0.0f), 30.0f);
+             uikit::SpringPanel* again =
+                 uikit::SpringPanel::Begin(*panelObject, Vector3f(-20.0f, 0.0f, 0.0f), 30.0f);
              EXPECT_EQ(again, spring);
          },
          {}},
-        {140, {}, [&]
+        {140,
+         {},
+         [&]
          {
              retargeted = panelObject->GetTransform().GetLocalPosition();
              for (int i = 0; i < panelObject->GetComponentCount(); ++i)
-                 if (auto* behaviour = dynamic_cast<::ScriptBehaviour*>(panelObject->GetComponentPtrAtIndex(i)))
+                 if (auto* behaviour =
+                         dynamic_cast<::ScriptBehaviour*>(panelObject->GetComponentPtrAtIndex(i)))
                      springs += behaviour->GetInstance() != nullptr &&
-                                        vantor::IsInst(behaviour->GetInstance(), vantor::ClassOf<uikit::SpringPanel>())
+                                        vantor::IsInst(behaviour->GetInstance(),
+                                                       vantor::ClassOf<uikit::SpringPanel>())
                                     ? 1
                                     : 0;
          }},
@@ -630,14 +671,18 @@ TEST_F(UiKitScrollRun, ASpringWithoutStrengthFinishesAtOnceWithoutMoving)
         {
             GameObject& listener = MakeObject("Listener", rootObject, kUiLayer);
             UiKitProbe* probe = AddKit<UiKitProbe>(listener);
-            uikit::SpringPanel* spring = uikit::SpringPanel::Begin(*panelObject, Vector3f(50.0f, 0.0f, 0.0f), strength);
+            uikit::SpringPanel* spring =
+                uikit::SpringPanel::Begin(*panelObject, Vector3f(50.0f, 0.0f, 0.0f), strength);
             spring->onFinished = probe->Callback("SpringFinished");
         };
-        const std::vector<JourneyRow> rows = {{5, {}, [&]
-                                                {
-                                                    at = panelObject->GetTransform().GetLocalPosition();
-                                                    enabled = uikit::FindKit<uikit::SpringPanel>(*panelObject)->get_enabled();
-                                                }}};
+        const std::vector<JourneyRow> rows = {
+            {5,
+             {},
+             [&]
+             {
+                 at = panelObject->GetTransform().GetLocalPosition();
+                 enabled = uikit::FindKit<uikit::SpringPanel>(*panelObject)->get_enabled();
+             }}};
         const shelltest::RunResult result = RunFixedStep(build, rows, 6);
         EXPECT_EQ(result.status, 0) << result.log;
         EXPECT_EQ(at, Vector3f(0, 0, 0));
@@ -650,7 +695,8 @@ TEST_F(UiKitScrollRun, APanelDestroyedWhileItsSpringRuns)
 {
     uikit::UIScrollView* view = nullptr;
     const std::vector<JourneyRow> rows = {
-        {4, [&]
+        {4,
+         [&]
          {
              const Vector3f at = PanelCentre();
              Flick(0, at.x, at.y + 100.0f, at.x, at.y - 100.0f, 4);
@@ -670,20 +716,24 @@ TEST_F(UiKitScrollRun, ARowDestroyedUnderTheDraggingFingerEndsTheDrag)
     bool draggingBefore = false, draggingAfter = true;
     Vector2f stopped, later;
     const std::vector<JourneyRow> rows = {
-        {4, [&]
+        {4,
+         [&]
          {
              const Vector3f at = ScreenCentre("UI Root/Panel/Row 0");
              TouchAt(0, kHostTouchBegan, at.x, at.y);
          },
          {}},
-        {6, [&]
+        {6,
+         [&]
          {
              const Vector3f at = ScreenCentre("UI Root/Panel/Row 0");
              TouchAt(0, kHostTouchMoved, at.x, at.y + 100.0f);
          },
          {}},
         {8, {}, [&] { draggingBefore = view->IsDragging(); }},
-        {8, [&] { kavraengine::Object::Destroy(Wrap<kavraengine::GameObject>(*Find("UI Root/Panel/Row 0"))); }, {}},
+        {8,
+         [&] { kavraengine::Object::Destroy(Wrap<kavraengine::GameObject>(*Find("UI Root/Panel/Row 0"))); },
+         {}},
         {12, {}, [&] { draggingAfter = view->IsDragging(); }},
         {90, {}, [&] { stopped = ScrollOffset(view); }},
         {95, {}, [&] { later = ScrollOffset(view); }},
@@ -720,7 +770,8 @@ TEST_F(UiKitScrollRun, AGlideIntoTheEndOvershootsAndSpringsBackOnlyWithTheSpring
             view->SetDragAmount(0.0f, 0.8f);
         };
         std::vector<JourneyRow> rows = {
-            {4, [&]
+            {4,
+             [&]
              {
                  const Vector3f at = PanelCentre();
                  Flick(0, at.x, at.y - 60.0f, at.x, at.y + 60.0f, 2);
