@@ -27,4 +27,10 @@ inline constexpr const char* kTyreSizeReplacement = "_";  // TyreSize.Parse: sep
 inline constexpr const char* kTweenManagerObjectName = "Tween Manager"; // TweenManager.GetInstance
 inline constexpr const char* kMainColorProperty = "_Color"; // Tween.ThenColor: the materials' main colour
 inline constexpr const char* kMissingTweenProperty = "Tween property not found: "; // PropertyAccessor
+
+// Car and track content (Game/Data). The content's own names, keys and paths stand beside their
+// factories; the texts here are the ones that other areas read as well.
+// TrackSetup.LoadLightmaps splits a track's prefab name at the last occurrence: configuration name before,
+// lightmap variant after ("Tracks/Paddock_Day": configuration "Tracks/Paddock", variant "Day").
+inline constexpr const char* kLightmapSeparator = "_";
 } // namespace game::texts
