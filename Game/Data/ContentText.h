@@ -12,7 +12,12 @@ namespace game
 {
 // A new managed string of the text; null for null.
 vantor::ManagedString* ContentText(const char* text);
-// The value's name from the enumeration's name table (index = value), or the value's decimal digits for a
-// value outside the table, as Enum.ToString gives them.
-vantor::ManagedString* EnumValueText(std::span<const char* const> names, int32_t value);
+struct EnumValueName
+{
+    int32_t value;
+    const char* name;
+};
+// The value's name from the enumeration's table, or the value's decimal digits for a value outside it, as
+// Enum.ToString gives them.
+vantor::ManagedString* EnumValueText(std::span<const EnumValueName> names, int32_t value);
 } // namespace game

@@ -1,5 +1,8 @@
 #include "Game/Data/DataClasses.h"
 
+#include "Game/Data/CarBodyKit.h"
+#include "Game/Data/CarInfo.h"
+#include "Game/Data/Finishes.h"
 #include "Game/Data/TrackDefinition.h"
 
 namespace game
@@ -7,6 +10,12 @@ namespace game
 namespace
 {
 constexpr vantor::DescribeFn kDataClasses[] = {
+    &CarInfo::VantorDescribe,
+    &CarBodyKit::VantorDescribe,
+    &FinishOption::VantorDescribe,
+    &BodyFinishOption::VantorDescribe,
+    &RimFinishOption::VantorDescribe,
+    &PaintColor::VantorDescribe,
     &vantor::EnumSlot<EnvironmentId>::VantorDescribe,
     &TrackDefinition::VantorDescribe,
 };

@@ -11,9 +11,9 @@ namespace ke = kavraengine;
 
 namespace
 {
-constexpr const char* kEnvironmentNames[] = {
-    "Neutral", "Overcast", "Garage", "Dusk", "Sunny",    "Coastal",
-    "Forest",  "Night",    "Desert", "Snow", "Showroom",
+constexpr EnumValueName kEnvironmentNames[] = {
+    {0, "Neutral"}, {1, "Overcast"}, {2, "Garage"}, {3, "Dusk"}, {4, "Sunny"},     {5, "Coastal"},
+    {6, "Forest"},  {7, "Night"},    {8, "Desert"}, {9, "Snow"}, {10, "Showroom"},
 };
 
 // The texts of one track: display name, id (stored by profiles and ghosts), scene prefab path (the
