@@ -36,20 +36,20 @@ inline constexpr const char* kLightmapSeparator = "_";
 // The fourteen catalogue car names (CarInfo.name, by catalogue position): the key of roster look-ups,
 // saved garage cars and ghost recordings. The stock body kits carry them as keys (all but kit 7) and as
 // display names, and the specifications as model names.
-inline constexpr const char* kCarName01 = "Tempest R";
+inline constexpr const char* kCarName01 = "Zenkai R";
 inline constexpr const char* kCarName02 = "Hikari Type S";
-inline constexpr const char* kCarName03 = "Sora 1.8";
+inline constexpr const char* kCarName03 = "Yume 1.8";
 inline constexpr const char* kCarName04 = "Raiden Twin";
 inline constexpr const char* kCarName05 = "Raiden RS";
-inline constexpr const char* kCarName06 = "Vento T";
-inline constexpr const char* kCarName07 = "Vento Rally";
-inline constexpr const char* kCarName08 = "Strada X";
-inline constexpr const char* kCarName09 = "Strada XR";
+inline constexpr const char* kCarName06 = "Vireo T";
+inline constexpr const char* kCarName07 = "Vireo Rally";
+inline constexpr const char* kCarName08 = "Kestra X";
+inline constexpr const char* kCarName09 = "Kestra XR";
 inline constexpr const char* kCarName10 = "Fjord Coupe";
 inline constexpr const char* kCarName11 = "Fjord Roadster";
 inline constexpr const char* kCarName12 = "Fjord Estate T";
 inline constexpr const char* kCarName13 = "Fjord GT";
-inline constexpr const char* kCarName14 = "Marlen Pico";
+inline constexpr const char* kCarName14 = "Pico Turbo";
 // The profile's medal keys (gold marks all three, silver two); rim finishes 4 and 8 use the bronze and gold
 // keys as their own.
 inline constexpr const char* kGoldKey = "Gold";

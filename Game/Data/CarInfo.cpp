@@ -16,20 +16,20 @@ struct CarRow
 };
 
 constexpr CarRow kCatalogue[] = {
-    {texts::kCarName01, "Cars/Models/TempestR", 550000},
+    {texts::kCarName01, "Cars/Models/ZenkaiR", 550000},
     {texts::kCarName02, "Cars/Models/HikariTypeS", 25000},
-    {texts::kCarName03, "Cars/Models/Sora18", 40000},
+    {texts::kCarName03, "Cars/Models/Yume18", 40000},
     {texts::kCarName04, "Cars/Models/RaidenTwin", 90000},
     {texts::kCarName05, "Cars/Models/RaidenRS", 120000},
-    {texts::kCarName06, "Cars/Models/VentoT", 25000},
-    {texts::kCarName07, "Cars/Models/VentoRally", 40000},
-    {texts::kCarName08, "Cars/Models/StradaX", 40000},
-    {texts::kCarName09, "Cars/Models/StradaXR", 50000},
+    {texts::kCarName06, "Cars/Models/VireoT", 25000},
+    {texts::kCarName07, "Cars/Models/VireoRally", 40000},
+    {texts::kCarName08, "Cars/Models/KestraX", 40000},
+    {texts::kCarName09, "Cars/Models/KestraXR", 50000},
     {texts::kCarName10, "Cars/Models/FjordCoupe", 30000},
     {texts::kCarName11, "Cars/Models/FjordRoadster", 55000},
     {texts::kCarName12, "Cars/Models/FjordEstateT", 80000},
     {texts::kCarName13, "Cars/Models/FjordGT", 120000},
-    {texts::kCarName14, "Cars/Models/MarlenPico", 15000},
+    {texts::kCarName14, "Cars/Models/PicoTurbo", 15000},
 };
 
 CarInfo* BuildCar(int position)

@@ -2,6 +2,7 @@
 
 #include "Game/Data/CarBodyKit.h"
 #include "Game/Data/CarInfo.h"
+#include "Game/Data/CarSpec.h"
 #include "Game/Data/Finishes.h"
 #include "Game/Data/TrackDefinition.h"
 
@@ -16,6 +17,24 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &BodyFinishOption::VantorDescribe,
     &RimFinishOption::VantorDescribe,
     &PaintColor::VantorDescribe,
+    &vantor::EnumSlot<Aspiration>::VantorDescribe,
+    &vantor::EnumSlot<DriveLayout>::VantorDescribe,
+    &vantor::EnumSlot<CarBrand>::VantorDescribe,
+    &CarSpec::VantorDescribe,
+    &CarSpec01::VantorDescribe,
+    &CarSpec02::VantorDescribe,
+    &CarSpec03::VantorDescribe,
+    &CarSpec04::VantorDescribe,
+    &CarSpec05::VantorDescribe,
+    &CarSpec06::VantorDescribe,
+    &CarSpec07::VantorDescribe,
+    &CarSpec08::VantorDescribe,
+    &CarSpec09::VantorDescribe,
+    &CarSpec10::VantorDescribe,
+    &CarSpec11::VantorDescribe,
+    &CarSpec12::VantorDescribe,
+    &CarSpec13::VantorDescribe,
+    &CarSpec14::VantorDescribe,
     &vantor::EnumSlot<EnvironmentId>::VantorDescribe,
     &TrackDefinition::VantorDescribe,
 };
