@@ -28,6 +28,37 @@ inline constexpr const char* kTweenManagerObjectName = "Tween Manager"; // Tween
 inline constexpr const char* kMainColorProperty = "_Color"; // Tween.ThenColor: the materials' main colour
 inline constexpr const char* kMissingTweenProperty = "Tween property not found: "; // PropertyAccessor
 
+// Global settings: the stamp written first into saved profiles and ghost headers, the last part of every
+// leaderboard key, and the advertising client's identifier.
+inline constexpr const char* kStampText = "KavraRacing";      // GameGlobals.StampText
+inline constexpr const char* kBoardKeySuffix = ".ios";        // GameGlobals.BoardKeySuffix
+inline constexpr const char* kAdServiceId = "kavra-racing-1"; // GameGlobals.AdServiceId
+
+// Localisation: the text asset of the table (resources), the dynamic font of languages 6 and 7
+// (resources), and the members of one row: the key, then languages 0-7.
+inline constexpr const char* kLocalisationAsset = "Localisation/Texts"; // Localisation.Load
+inline constexpr const char* kFallbackFont = "Fonts/FallbackFont";       // LocalisedLabel.Refresh
+inline constexpr const char* kLocalisationKeyMember = "key";             // Localisation.Load
+inline constexpr const char* kLocalisationLanguageMembers[] = {"en", "fr", "de", "it",
+                                                               "es", "pt", "ja", "zh"};
+
+// The quit prompt's title and message (localisation keys).
+inline constexpr const char* kQuitTitleKey = "quit_title";     // AppManager.Update
+inline constexpr const char* kQuitMessageKey = "quit_message"; // AppManager.Update
+
+// Player account: the race-time text (hours, minutes, seconds).
+inline constexpr const char* kRaceTimeFormat = "{0:00}:{1:00}:{2:00}"; // PlayerAccount.FormatRaceTime
+
+// Sound manager: its prefab (resources).
+inline constexpr const char* kSoundManagerPrefab = "Prefabs/SoundManager"; // SoundManager.GetInstance
+
+// Tint behaviours: the child parts they colour (the third tint name of FivePartTint is TwoPartTint's).
+inline constexpr const char* kTintPartName = "Tint";           // TwoPartTint.TintPart, FivePartTint.TintPart3
+inline constexpr const char* kTintBaseName = "Base";           // TwoPartTint.BasePart, FivePartTint.BasePart
+inline constexpr const char* kTintPart1Name = "TintFront";     // FivePartTint.TintPart1
+inline constexpr const char* kTintPart2Name = "TintRear";      // FivePartTint.TintPart2
+inline constexpr const char* kTintPart4Name = "TintTrim";      // FivePartTint.TintPart4
+
 // Car and track content (Game/Data). The content's own names, keys and paths stand beside their
 // factories; the texts here are the ones that other areas read as well.
 // TrackSetup.LoadLightmaps splits a track's prefab name at the last occurrence: configuration name before,
