@@ -5,6 +5,7 @@
 #include "Game/Data/CarSpec.h"
 #include "Game/Data/Finishes.h"
 #include "Game/Data/TrackDefinition.h"
+#include "Game/Data/Upgrades.h"
 
 namespace game
 {
@@ -35,6 +36,17 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &CarSpec12::VantorDescribe,
     &CarSpec13::VantorDescribe,
     &CarSpec14::VantorDescribe,
+    &UpgradeLevel::VantorDescribe,
+    &UpgradeCategoryA::VantorDescribe,
+    &UpgradeCategoryB::VantorDescribe,
+    &UpgradeCategoryC::VantorDescribe,
+    &UpgradeCategoryD::VantorDescribe,
+    &UpgradeCategoryE::VantorDescribe,
+    &UpgradeCategoryF::VantorDescribe,
+    &UpgradeCategoryG::VantorDescribe,
+    &UpgradeCategoryH::VantorDescribe,
+    &UpgradeCategoryI::VantorDescribe,
+    &UpgradeCatalog::VantorDescribe,
     &vantor::EnumSlot<EnvironmentId>::VantorDescribe,
     &TrackDefinition::VantorDescribe,
 };
