@@ -58,7 +58,7 @@ constexpr KitRow kKits[] = {
 // clang-format on
 static_assert(std::size(kKits) == CarBodyKit::kKitCount);
 
-CarBodyKit* BuildKit(int number)
+CarBodyKit* BuildKit(int32_t number)
 {
     const KitRow& row = kKits[number - 1];
     vantor::Ref<CarBodyKit> kit = CarBodyKit::New();
@@ -74,12 +74,16 @@ CarBodyKit* BuildKit(int number)
     return kit.Get();
 }
 
-using KitFactory = CarBodyKit* (*)();
 } // namespace
 
 CarBodyKit* CarBodyKit::New()
 {
     return vantor::New<CarBodyKit>();
+}
+
+CarBodyKit* CarBodyKit::CreateKit(int32_t number)
+{
+    return number >= 1 && number <= kKitCount ? BuildKit(number) : nullptr;
 }
 
 CarBodyKit::List* CarBodyKit::GetAll()
@@ -127,21 +131,7 @@ void CarBodyKit_ctor(CarBodyKit*, const vantor::Method*) {}
 
 void CarBodyKit_cctor(void*, const vantor::Method*)
 {
-    constexpr KitFactory kFactories[] = {
-        &CarBodyKit::CreateKit1,  &CarBodyKit::CreateKit2,  &CarBodyKit::CreateKit3,
-        &CarBodyKit::CreateKit4,  &CarBodyKit::CreateKit5,  &CarBodyKit::CreateKit6,
-        &CarBodyKit::CreateKit7,  &CarBodyKit::CreateKit8,  &CarBodyKit::CreateKit9,
-        &CarBodyKit::CreateKit10, &CarBodyKit::CreateKit11, &CarBodyKit::CreateKit12,
-        &CarBodyKit::CreateKit13, &CarBodyKit::CreateKit14, &CarBodyKit::CreateKit15,
-        &CarBodyKit::CreateKit16, &CarBodyKit::CreateKit17, &CarBodyKit::CreateKit18,
-        &CarBodyKit::CreateKit19, &CarBodyKit::CreateKit20, &CarBodyKit::CreateKit21,
-        &CarBodyKit::CreateKit22, &CarBodyKit::CreateKit23, &CarBodyKit::CreateKit24,
-        &CarBodyKit::CreateKit25, &CarBodyKit::CreateKit26,
-    };
-    vantor::Ref<CarBodyKit::List> list = CarBodyKit::List::New();
-    for (KitFactory factory : kFactories)
-        list->Add(factory());
-    CarBodyKit::all = list;
+    CarBodyKit::all = BuildPositionList<CarBodyKit>(CarBodyKit::kKitCount, &CarBodyKit::CreateKit);
 }
 } // namespace
 

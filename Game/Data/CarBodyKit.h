@@ -61,6 +61,8 @@ struct CarBodyKit : vantor::Object
     static CarBodyKit* CreateKit24();
     static CarBodyKit* CreateKit25();
     static CarBodyKit* CreateKit26();
+    // [Limit: 1 <= number <= 26, else null]
+    static CarBodyKit* CreateKit(int32_t number);
     static constexpr int32_t kKitCount = 26;
 
     vantor::ManagedString* GetDisplayName() const { return displayName.Get(); }

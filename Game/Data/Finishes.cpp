@@ -118,14 +118,6 @@ PaintColor* BuildPaint(const PaintRow& row)
     return paint.Get();
 }
 
-// A list of one object per position, in position order.
-template <class T, class Make> vantor::List<vantor::Ref<T>>* BuildAll(int32_t count, Make make)
-{
-    vantor::Ref<vantor::List<vantor::Ref<T>>> list = vantor::List<vantor::Ref<T>>::New();
-    for (int32_t position = 1; position <= count; ++position)
-        list->Add(make(position));
-    return list.Get();
-}
 } // namespace
 
 BodyFinishOption* BodyFinishOption::New()
@@ -252,15 +244,16 @@ void Finish_ctor(vantor::Object*, const vantor::Method*) {}
 void BodyFinishOption_cctor(void*, const vantor::Method*)
 {
     BodyFinishOption::all =
-        BuildAll<BodyFinishOption>(BodyFinishOption::kCount, &BodyFinishOption::CreateFinish);
+        BuildPositionList<BodyFinishOption>(BodyFinishOption::kCount, &BodyFinishOption::CreateFinish);
 }
 void RimFinishOption_cctor(void*, const vantor::Method*)
 {
-    RimFinishOption::all = BuildAll<RimFinishOption>(RimFinishOption::kCount, &RimFinishOption::CreateFinish);
+    RimFinishOption::all =
+        BuildPositionList<RimFinishOption>(RimFinishOption::kCount, &RimFinishOption::CreateFinish);
 }
 void PaintColor_cctor(void*, const vantor::Method*)
 {
-    PaintColor::all = BuildAll<PaintColor>(PaintColor::kCount, &PaintColor::CreateColor);
+    PaintColor::all = BuildPositionList<PaintColor>(PaintColor::kCount, &PaintColor::CreateColor);
 }
 } // namespace
 

@@ -139,42 +139,21 @@ TrackDefinition* TrackDefinition::New()
     return vantor::New<TrackDefinition>();
 }
 
-TrackDefinition* TrackDefinition::CreateTrack1()
-{
-    return BuildTrack(kTracks[0]);
-}
-TrackDefinition* TrackDefinition::CreateTrack2()
-{
-    return BuildTrack(kTracks[1]);
-}
-TrackDefinition* TrackDefinition::CreateTrack3()
-{
-    return BuildTrack(kTracks[2]);
-}
-TrackDefinition* TrackDefinition::CreateTrack4()
-{
-    return BuildTrack(kTracks[3]);
-}
-TrackDefinition* TrackDefinition::CreateTrack5()
-{
-    return BuildTrack(kTracks[4]);
-}
-TrackDefinition* TrackDefinition::CreateTrack6()
-{
-    return BuildTrack(kTracks[5]);
-}
-TrackDefinition* TrackDefinition::CreateTrack7()
-{
-    return BuildTrack(kTracks[6]);
-}
-TrackDefinition* TrackDefinition::CreateTrack8()
-{
-    return BuildTrack(kTracks[7]);
-}
-TrackDefinition* TrackDefinition::CreateTrack9()
-{
-    return BuildTrack(kTracks[8]);
-}
+#define KAVRA_TRACK_FACTORY(N)                                                                               \
+    TrackDefinition* TrackDefinition::CreateTrack##N()                                                       \
+    {                                                                                                        \
+        return BuildTrack(kTracks[N - 1]);                                                                   \
+    }
+KAVRA_TRACK_FACTORY(1)
+KAVRA_TRACK_FACTORY(2)
+KAVRA_TRACK_FACTORY(3)
+KAVRA_TRACK_FACTORY(4)
+KAVRA_TRACK_FACTORY(5)
+KAVRA_TRACK_FACTORY(6)
+KAVRA_TRACK_FACTORY(7)
+KAVRA_TRACK_FACTORY(8)
+KAVRA_TRACK_FACTORY(9)
+#undef KAVRA_TRACK_FACTORY
 static_assert(std::size(kTracks) == 9);
 
 TrackDefinition::List* TrackDefinition::BuildFullTrackList()

@@ -128,6 +128,8 @@ TEST_F(CatalogueTest, KitsFollowTheTable)
         EXPECT_NE(kit->GetDisplayName(), nullptr);
         EXPECT_NE(kit->GetBodyPrefabPath(), nullptr);
     }
+    for (int32_t outside : {0, 27, -1})
+        EXPECT_EQ(CarBodyKit::CreateKit(outside), nullptr) << outside;
     // Kit 7 is car 7's stock kit, with a key of its own.
     EXPECT_NE(Utf8(CarBodyKit::CreateKit7()->GetPrefabName()), CarName(7));
 }
