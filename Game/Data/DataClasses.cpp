@@ -17,7 +17,6 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &FinishOption::VantorDescribe,
     &BodyFinishOption::VantorDescribe,
     &RimFinishOption::VantorDescribe,
-    &PaintColor::VantorDescribe,
     &vantor::EnumSlot<Aspiration>::VantorDescribe,
     &vantor::EnumSlot<DriveLayout>::VantorDescribe,
     &vantor::EnumSlot<CarBrand>::VantorDescribe,
@@ -47,6 +46,7 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &UpgradeCategoryH::VantorDescribe,
     &UpgradeCategoryI::VantorDescribe,
     &UpgradeCatalog::VantorDescribe,
+    &PaintColor::VantorDescribe,
     &vantor::EnumSlot<EnvironmentId>::VantorDescribe,
     &TrackDefinition::VantorDescribe,
 };
