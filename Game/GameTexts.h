@@ -27,4 +27,65 @@ inline constexpr const char* kTyreSizeReplacement = "_";  // TyreSize.Parse: sep
 inline constexpr const char* kTweenManagerObjectName = "Tween Manager"; // TweenManager.GetInstance
 inline constexpr const char* kMainColorProperty = "_Color"; // Tween.ThenColor: the materials' main colour
 inline constexpr const char* kMissingTweenProperty = "Tween property not found: "; // PropertyAccessor
+
+// Global settings: the stamp written first into saved profiles and ghost headers, the last part of every
+// leaderboard key, and the advertising client's identifier.
+inline constexpr const char* kStampText = "KavraRacing";      // GameGlobals.StampText
+inline constexpr const char* kBoardKeySuffix = ".ios";        // GameGlobals.BoardKeySuffix
+inline constexpr const char* kAdServiceId = "kavra-racing-1"; // GameGlobals.AdServiceId
+
+// Localisation: the text asset of the table (resources), the dynamic font of languages 6 and 7
+// (resources), and the members of one row: the key, then languages 0-7.
+inline constexpr const char* kLocalisationAsset = "Localisation/Texts"; // Localisation.Load
+inline constexpr const char* kFallbackFont = "Fonts/FallbackFont";       // LocalisedLabel.Refresh
+inline constexpr const char* kLocalisationKeyMember = "key";             // Localisation.Load
+inline constexpr const char* kLocalisationLanguageMembers[] = {"en", "fr", "de", "it",
+                                                               "es", "pt", "ja", "zh"};
+
+// The quit prompt's title and message (localisation keys).
+inline constexpr const char* kQuitTitleKey = "quit_title";     // AppManager.Update
+inline constexpr const char* kQuitMessageKey = "quit_message"; // AppManager.Update
+
+// Player account: the race-time text (hours, minutes, seconds).
+inline constexpr const char* kRaceTimeFormat = "{0:00}:{1:00}:{2:00}"; // PlayerAccount.FormatRaceTime
+
+// Sound manager: its prefab (resources).
+inline constexpr const char* kSoundManagerPrefab = "Prefabs/SoundManager"; // SoundManager.GetInstance
+
+// Tint behaviours: the child parts they colour (the third tint name of FivePartTint is TwoPartTint's).
+inline constexpr const char* kTintPartName = "Tint";           // TwoPartTint.TintPart, FivePartTint.TintPart3
+inline constexpr const char* kTintBaseName = "Base";           // TwoPartTint.BasePart, FivePartTint.BasePart
+inline constexpr const char* kTintPart1Name = "TintFront";     // FivePartTint.TintPart1
+inline constexpr const char* kTintPart2Name = "TintRear";      // FivePartTint.TintPart2
+inline constexpr const char* kTintPart4Name = "TintTrim";      // FivePartTint.TintPart4
+
+// Car and track content (Game/Data). The content's own names, keys and paths stand beside their
+// factories; the texts here are the ones that other areas read as well.
+// TrackSetup.LoadLightmaps splits a track's prefab name at the last occurrence: configuration name before,
+// lightmap variant after ("Tracks/Paddock_Day": configuration "Tracks/Paddock", variant "Day").
+inline constexpr const char* kLightmapSeparator = "_";
+// The fourteen catalogue car names (CarInfo.name, by catalogue position): the key of roster look-ups,
+// saved garage cars and ghost recordings. The stock body kits carry them as keys (all but kit 7) and as
+// display names, and the specifications as model names.
+inline constexpr const char* kCarName01 = "Zenkai R";
+inline constexpr const char* kCarName02 = "Hikari Type S";
+inline constexpr const char* kCarName03 = "Yume 1.8";
+inline constexpr const char* kCarName04 = "Raiden Twin";
+inline constexpr const char* kCarName05 = "Raiden RS";
+inline constexpr const char* kCarName06 = "Vireo T";
+inline constexpr const char* kCarName07 = "Vireo Rally";
+inline constexpr const char* kCarName08 = "Kestra X";
+inline constexpr const char* kCarName09 = "Kestra XR";
+inline constexpr const char* kCarName10 = "Fjord Coupe";
+inline constexpr const char* kCarName11 = "Fjord Roadster";
+inline constexpr const char* kCarName12 = "Fjord Estate T";
+inline constexpr const char* kCarName13 = "Fjord GT";
+inline constexpr const char* kCarName14 = "Pico Turbo";
+// The profile's medal keys (gold marks all three, silver two); rim finishes 4 and 8 use the bronze and gold
+// keys as their own.
+inline constexpr const char* kGoldKey = "Gold";
+inline constexpr const char* kSilverKey = "Silver";
+inline constexpr const char* kBronzeKey = "Bronze";
+// The unit in a specification's torque text ("178Nm@7400"), removed before the text is split at '@'.
+inline constexpr const char* kPowerUnitText = "Nm";
 } // namespace game::texts

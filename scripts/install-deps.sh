@@ -31,8 +31,10 @@ packages=(
   libsdl2-dev xvfb xauth x11-apps libx11-dev libxtst-dev
   # OpenGL ES headers and Mesa's software driver without a display (shader compile checks)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  # Unicode normalisation and character categories of the managed runtime's class library
+  libicu-dev
   # benchmark peers only; never linked into the engine
-  libmimalloc-dev libglm-dev libeigen3-dev libtbb-dev libabsl-dev libmeshoptimizer-dev libicu-dev
+  libmimalloc-dev libglm-dev libeigen3-dev libtbb-dev libabsl-dev libmeshoptimizer-dev
   libpixman-1-dev libimath-dev libstb-dev rapidjson-dev nlohmann-json3-dev
 )
 

@@ -1,6 +1,8 @@
 #include "Game/App/AppClasses.h"
 
+#include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Json/JsonNode.h"
+#include "Game/App/Localisation/Localisation.h"
 #include "Game/App/Tween/Easing.h"
 #include "Game/App/Tween/PropertyTweens.h"
 #include "Game/App/Tween/Tween.h"
@@ -45,6 +47,9 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &TweenFactory::VantorDescribe,
     &TweenSequenceEntry::VantorDescribe,
     &TweenSequence::VantorDescribe,
+    &GameGlobals::VantorDescribe,
+    &Localisation::VantorDescribe,
+    &LocalisedLabel::VantorDescribe,
 };
 } // namespace
 

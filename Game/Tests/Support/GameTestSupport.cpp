@@ -22,6 +22,8 @@
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
@@ -69,6 +71,9 @@ void RegisterGameTestClasses()
     RegisterCameraClasses();
     RegisterClassCallbacksOf<InputManager>(&InputManager::InitializeClass, nullptr,
                                            &InputManager::CleanupClass);
+    // Fonts and the resources' entries, for the game's labels and its resource look-ups.
+    RegisterTextClasses();
+    RegisterClassCallbacksOf<ResourceManager>();
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "Platform/Vantor/CoreLibrary/AppDomain.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
+#include "Platform/Vantor/CoreLibrary/DateTime.h"
 #include "Platform/Vantor/CoreLibrary/Convert.h"
 #include "Platform/Vantor/CoreLibrary/Encoding.h"
 #include "Platform/Vantor/CoreLibrary/Hashtable.h"
@@ -751,6 +752,10 @@ constexpr DescribeFn kCoreClasses[] = {
     &BinaryReader::VantorDescribe,
     &Directory::VantorDescribe,
     &Path::VantorDescribe,
+    &ArithmeticException::VantorDescribe,
+    &OverflowException::VantorDescribe,
+    &TimeSpan::VantorDescribe,
+    &DateTime::VantorDescribe,
 };
 static_assert(sizeof(kPrimitives) / sizeof(kPrimitives[0]) == 15);
 } // namespace

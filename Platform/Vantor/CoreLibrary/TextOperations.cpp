@@ -1,9 +1,14 @@
 #include "Platform/Vantor/CoreLibrary/TextOperations.h"
 
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include "Platform/Vantor/VantorException.h"
 
@@ -123,5 +128,109 @@ float SingleParseInvariant(const ManagedString* text)
     else if (error != std::errc() || ptr != ascii.data() + ascii.size())
         RaiseNotANumber();
     return negative ? -value : value;
+}
+} // namespace vantor
+
+namespace vantor
+{
+namespace
+{
+[[noreturn]] void RaiseNullText()
+{
+    RaiseNullReferenceException("Object reference not set to an instance of an object.");
+}
+
+// The platform's categories in the order of the Unicode library's general categories (U_UNASSIGNED 0 …
+// U_FINAL_PUNCTUATION 29).
+constexpr UnicodeCategory kCategoryOfIcuType[] = {
+    UnicodeCategory::OtherNotAssigned,        UnicodeCategory::UppercaseLetter,
+    UnicodeCategory::LowercaseLetter,         UnicodeCategory::TitlecaseLetter,
+    UnicodeCategory::ModifierLetter,          UnicodeCategory::OtherLetter,
+    UnicodeCategory::NonSpacingMark,          UnicodeCategory::EnclosingMark,
+    UnicodeCategory::SpacingCombiningMark,    UnicodeCategory::DecimalDigitNumber,
+    UnicodeCategory::LetterNumber,            UnicodeCategory::OtherNumber,
+    UnicodeCategory::SpaceSeparator,          UnicodeCategory::LineSeparator,
+    UnicodeCategory::ParagraphSeparator,      UnicodeCategory::Control,
+    UnicodeCategory::Format,                  UnicodeCategory::PrivateUse,
+    UnicodeCategory::Surrogate,               UnicodeCategory::DashPunctuation,
+    UnicodeCategory::OpenPunctuation,         UnicodeCategory::ClosePunctuation,
+    UnicodeCategory::ConnectorPunctuation,    UnicodeCategory::OtherPunctuation,
+    UnicodeCategory::MathSymbol,              UnicodeCategory::CurrencySymbol,
+    UnicodeCategory::ModifierSymbol,          UnicodeCategory::OtherSymbol,
+    UnicodeCategory::InitialQuotePunctuation, UnicodeCategory::FinalQuotePunctuation,
+};
+} // namespace
+
+ManagedString* StringNormalize(const ManagedString* text, NormalizationForm form)
+{
+    if (text == nullptr)
+        RaiseNullText();
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* normalizer =
+        form == NormalizationForm::FormD ? unorm2_getNFDInstance(&status) : unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status))
+        RaiseByName("System", "SystemException", "The Unicode normalisation data is not available.");
+    const auto* source = reinterpret_cast<const UChar*>(text->Chars());
+    // Already normalised (the usual case): the same string, as the platform answers.
+    if (unorm2_isNormalized(normalizer, source, text->length, &status) && U_SUCCESS(status))
+        return const_cast<ManagedString*>(text);
+    status = U_ZERO_ERROR;
+    // A decomposition grows a text by a few units per character at most; ask again when it does not fit.
+    std::u16string out(size_t(text->length) * 3 + 8, u'\0');
+    int32_t length = unorm2_normalize(normalizer, source, text->length, reinterpret_cast<UChar*>(out.data()),
+                                      int32_t(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR)
+    {
+        status = U_ZERO_ERROR;
+        out.assign(size_t(length), u'\0');
+        length = unorm2_normalize(normalizer, source, text->length, reinterpret_cast<UChar*>(out.data()),
+                                  int32_t(out.size()), &status);
+    }
+    if (U_FAILURE(status))
+        RaiseArgumentException("The text could not be normalised.");
+    return StringNewUtf16(out.data(), length);
+}
+
+UnicodeCategory CharGetUnicodeCategory(char16_t c)
+{
+    const int8_t type = u_charType(UChar32(c));
+    if (type < 0 || size_t(type) >= std::size(kCategoryOfIcuType))
+        return UnicodeCategory::OtherNotAssigned;
+    return kCategoryOfIcuType[type];
+}
+
+ManagedString* StringToLowerInvariant(const ManagedString* text)
+{
+    if (text == nullptr)
+        RaiseNullText();
+    std::u16string out(text->Chars(), size_t(text->length));
+    bool changed = false;
+    for (size_t i = 0; i < out.size();)
+    {
+        UChar32 c = out[i];
+        size_t width = 1;
+        if (U16_IS_LEAD(c) && i + 1 < out.size() && U16_IS_TRAIL(out[i + 1]))
+        {
+            c = U16_GET_SUPPLEMENTARY(c, out[i + 1]);
+            width = 2;
+        }
+        const UChar32 lower = u_tolower(c);
+        // The simple mapping keeps a character in its plane, so the width stays.
+        if (lower != c && U16_LENGTH(lower) == int32_t(width))
+        {
+            changed = true;
+            if (width == 1)
+                out[i] = char16_t(lower);
+            else
+            {
+                out[i] = U16_LEAD(lower);
+                out[i + 1] = U16_TRAIL(lower);
+            }
+        }
+        i += width;
+    }
+    if (!changed)
+        return const_cast<ManagedString*>(text);
+    return StringNewUtf16(out.data(), int32_t(out.size()));
 }
 } // namespace vantor

@@ -126,5 +126,67 @@ TEST_F(TextTest, SingleParseIgnoresTheLocale)
                                                  3);
     EXPECT_EQ(ClassNameOf(CatchManaged([&] { SingleParseInvariant(withNul); })), "FormatException");
 }
+
+std::u16string Units(const ManagedString* text)
+{
+    return std::u16string(text->Chars(), size_t(text->length));
+}
+
+TEST_F(TextTest, NormalisationComposesAndDecomposes)
+{
+    struct Case
+    {
+        std::u16string text;
+        std::u16string formD;
+        std::u16string formC;
+    };
+    const Case cases[] = {
+        {u"Cr\u00e8me", u"Cre\u0300me", u"Cr\u00e8me"},
+        {u"e\u0301", u"e\u0301", u"\u00e9"},
+        // Canonical order of two marks; Hangul syllables split into jamo.
+        {u"a\u0301\u0323", u"a\u0323\u0301", u"\u1ea1\u0301"},
+        {u"\ud55c", u"\u1112\u1161\u11ab", u"\ud55c"},
+        // Characters outside the basic plane, and unpaired surrogates, which pass as they are.
+        {u"\U0001d15e", u"\U0001d157\U0001d165", u"\U0001d157\U0001d165"},
+        {u"x\xd800y\xdc00", u"x\xd800y\xdc00", u"x\xd800y\xdc00"},
+        {u"", u"", u""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Units(StringNormalize(U16(c.text), NormalizationForm::FormD)), c.formD);
+        EXPECT_EQ(Units(StringNormalize(U16(c.text), NormalizationForm::FormC)), c.formC);
+    }
+    // A text already in the form is answered as it is.
+    ManagedString* plain = StringNew("plain");
+    EXPECT_EQ(StringNormalize(plain, NormalizationForm::FormD), plain);
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringNormalize(nullptr, NormalizationForm::FormC); })),
+              "NullReferenceException");
+}
+
+TEST_F(TextTest, CategoriesAndInvariantLowerCase)
+{
+    struct Case
+    {
+        char16_t unit;
+        UnicodeCategory category;
+    };
+    const Case cases[] = {
+        {u'A', UnicodeCategory::UppercaseLetter},      {u'z', UnicodeCategory::LowercaseLetter},
+        {0x0301, UnicodeCategory::NonSpacingMark},     {0x0903, UnicodeCategory::SpacingCombiningMark},
+        {u'7', UnicodeCategory::DecimalDigitNumber},   {u' ', UnicodeCategory::SpaceSeparator},
+        {u'(', UnicodeCategory::OpenPunctuation},      {u'_', UnicodeCategory::ConnectorPunctuation},
+        {0xd800, UnicodeCategory::Surrogate},          {0xdfff, UnicodeCategory::Surrogate},
+        {0xe000, UnicodeCategory::PrivateUse},         {0x0378, UnicodeCategory::OtherNotAssigned},
+        {0x00ab, UnicodeCategory::InitialQuotePunctuation}, {u'$', UnicodeCategory::CurrencySymbol},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CharGetUnicodeCategory(c.unit), c.category) << int(c.unit);
+    EXPECT_EQ(Units(StringToLowerInvariant(U16(u"GARAGE \u00c9T\u00c9 \u0130 \U00010400"))),
+              u"garage \u00e9t\u00e9 i \U00010428");
+    EXPECT_EQ(Units(StringToLowerInvariant(U16(u"A\xd800" u"B"))), u"a\xd800" u"b");
+    ManagedString* lower = StringNew("lap 3");
+    EXPECT_EQ(StringToLowerInvariant(lower), lower);
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringToLowerInvariant(nullptr); })), "NullReferenceException");
+}
 } // namespace
 } // namespace vtest

@@ -1,0 +1,85 @@
+#include "Game/App/Tests/Services/ServicesTestSupport.h"
+
+#include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Localisation/Localisation.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Text/Font.h"
+
+namespace servicestest
+{
+void ServicesTest::SetUp()
+{
+    GameTest::SetUp();
+    ResetResources();
+    ClearLocalisation();
+    game::GameGlobals::EnsureInitialized();
+    game::GameGlobals::LanguageIndex = 0;
+}
+
+void ServicesTest::TearDown()
+{
+    ClearLocalisation();
+    game::GameGlobals::LanguageIndex = 0;
+    SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+    GameTest::TearDown();
+}
+
+void ServicesTest::ResetResources()
+{
+    resources = static_cast<ResourceManager*>(
+        ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+}
+
+void ServicesTest::AddResource(const char* path, ::Object& object)
+{
+    // The container holds its paths in lower case, as the build writes them.
+    std::string lower(path);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    resources->AddResource(lower, PPtr<::Object>(&object));
+}
+
+void ServicesTest::AddTextResource(const char* path, const char* text)
+{
+    auto* asset = static_cast<TextAsset*>(
+        ::Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    asset->SetName(path);
+    asset->SetScript(EngineString(text), true);
+    AddResource(path, *asset);
+}
+
+kavraengine::Object* ServicesTest::AddFontResource(const char* path)
+{
+    auto* font =
+        static_cast<Font*>(::Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+    font->SetName(path);
+    AddResource(path, *font);
+    return static_cast<kavraengine::Object*>(ScriptingWrapperForObject(font));
+}
+
+vantor::Object* ServicesTest::AddBehaviourOfClass(::GameObject& target, vantor::Class* klass)
+{
+    ScriptingClassPtr scripting = klass;
+    if (FindScriptForClass(scripting) == nullptr)
+        CreateScriptAssetForClass(scripting)->SetName(klass->name);
+    EngineString error;
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        AddComponent(target, ClassID::ScriptBehaviour, ToScripting(scripting), &error));
+    EXPECT_NE(behaviour, nullptr) << error.c_str();
+    return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+
+void ServicesTest::ClearLocalisation()
+{
+    for (int32_t language = 0; language < game::Localisation::kLanguageCount; ++language)
+        game::TextTable::Clear(game::Localisation::TableOf(language), nullptr);
+}
+} // namespace servicestest

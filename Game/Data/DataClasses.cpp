@@ -1,0 +1,59 @@
+#include "Game/Data/DataClasses.h"
+
+#include "Game/Data/CarBodyKit.h"
+#include "Game/Data/CarInfo.h"
+#include "Game/Data/CarSpec.h"
+#include "Game/Data/Finishes.h"
+#include "Game/Data/TrackDefinition.h"
+#include "Game/Data/Upgrades.h"
+
+namespace game
+{
+namespace
+{
+constexpr vantor::DescribeFn kDataClasses[] = {
+    &CarInfo::VantorDescribe,
+    &CarBodyKit::VantorDescribe,
+    &FinishOption::VantorDescribe,
+    &BodyFinishOption::VantorDescribe,
+    &RimFinishOption::VantorDescribe,
+    &vantor::EnumSlot<Aspiration>::VantorDescribe,
+    &vantor::EnumSlot<DriveLayout>::VantorDescribe,
+    &vantor::EnumSlot<CarBrand>::VantorDescribe,
+    &CarSpec::VantorDescribe,
+    &CarSpec01::VantorDescribe,
+    &CarSpec02::VantorDescribe,
+    &CarSpec03::VantorDescribe,
+    &CarSpec04::VantorDescribe,
+    &CarSpec05::VantorDescribe,
+    &CarSpec06::VantorDescribe,
+    &CarSpec07::VantorDescribe,
+    &CarSpec08::VantorDescribe,
+    &CarSpec09::VantorDescribe,
+    &CarSpec10::VantorDescribe,
+    &CarSpec11::VantorDescribe,
+    &CarSpec12::VantorDescribe,
+    &CarSpec13::VantorDescribe,
+    &CarSpec14::VantorDescribe,
+    &UpgradeLevel::VantorDescribe,
+    &UpgradeCategoryA::VantorDescribe,
+    &UpgradeCategoryB::VantorDescribe,
+    &UpgradeCategoryC::VantorDescribe,
+    &UpgradeCategoryD::VantorDescribe,
+    &UpgradeCategoryE::VantorDescribe,
+    &UpgradeCategoryF::VantorDescribe,
+    &UpgradeCategoryG::VantorDescribe,
+    &UpgradeCategoryH::VantorDescribe,
+    &UpgradeCategoryI::VantorDescribe,
+    &UpgradeCatalog::VantorDescribe,
+    &PaintColor::VantorDescribe,
+    &vantor::EnumSlot<EnvironmentId>::VantorDescribe,
+    &TrackDefinition::VantorDescribe,
+};
+} // namespace
+
+std::span<const vantor::DescribeFn> GameDataClasses()
+{
+    return kDataClasses;
+}
+} // namespace game
