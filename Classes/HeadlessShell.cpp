@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Scripting/ScriptMessageQueue.h"
+#include "Runtime/iOS/GameCenter.h"
 #include "Runtime/iOS/HardwareStatistics.h"
 #include "Runtime/iOS/PlatformEvents.h"
 #include "Runtime/iOS/ScreenKeyboard.h"
@@ -39,6 +40,11 @@ void HeadlessShellServices::DispatchPlatformEvents()
 void HeadlessShellServices::DeliverQueuedScriptMessages()
 {
     GetMessageQueue().DeliverAll();
+}
+
+void HeadlessShellServices::ProcessGameCenterCallbackQueue()
+{
+    DeliverOneSocialCallback();
 }
 
 void HeadlessShellServices::InitScreenManager()

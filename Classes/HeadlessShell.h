@@ -2,7 +2,7 @@
 
 // The shell's services for a run without a window: the engine's screen manager, the target frame rate
 // handed to the display link, device generation 0, the on-screen keyboard, the platform events, the
-// statistics report (when the run names an endpoint), no touches, sensors or GameCenter. Preferences
+// statistics report (when the run names an endpoint), no touches or sensors; the social service's results one per frame. Preferences
 // live in the folder given at construction.
 
 #include <string>
@@ -26,7 +26,8 @@ public:
     void DispatchPlatformEvents() override;
     // The messages native code queued for scripts (KavraSendMessage).
     void DeliverQueuedScriptMessages() override;
-    void ProcessGameCenterCallbackQueue() override {}
+    // One queued social-service result to the managed platform class.
+    void ProcessGameCenterCallbackQueue() override;
     // The hardware-statistics report (sent when the run names an endpoint); the request or null.
     WWW* StartHardwareStatisticsReport() override;
     void ShowFrameTiming(const FrameStatistics&) override {}

@@ -213,6 +213,7 @@ int RunProgram(int argc, const char* const* argv)
         callbacks.fontDirectories = &KavraGetFontDirectories;
         callbacks.fallbackFontNames = &KavraGetFallbackFontNames;
         callbacks.attemptRotationToDeviceOrientation = &KavraAttemptRotationToDeviceOrientation;
+        callbacks.presentOnRootViewController = &KavraPresentOnRootViewController;
         KavraSetShellCallbacks(&callbacks);
         DisplayHostFunctions displays;
         displays.renderingSize = &KavraGetDisplayRenderingSize;
@@ -415,6 +416,13 @@ void KavraCallRenderDelegateWithArg(const char* selector, void* argument)
     RenderPluginDelegate* delegate = controller != nullptr ? controller->renderDelegate() : nullptr;
     if (delegate != nullptr && selector != nullptr && delegate->RespondsToSelector(selector))
         delegate->PerformSelector(selector, argument);
+}
+
+void KavraPresentOnRootViewController(const std::shared_ptr<ViewController>& controller, bool animated)
+{
+    auto* root = static_cast<ViewController*>(KavraGetRootViewController());
+    if (root != nullptr)
+        root->PresentViewController(controller, animated);
 }
 
 void* KavraGetRootViewController()

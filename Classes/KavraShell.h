@@ -7,10 +7,12 @@
 
 #include <cstdarg>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Platform/Host/Application.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/ViewController.h"
 
 // One byte each, set and read on the main thread.
 extern bool gOSBaseline;
@@ -133,6 +135,8 @@ void KavraCallRenderDelegateWithArg(const char* selector, void* argument);
 // The delegate's views and controller: null before the launch has made the view hierarchy and after
 // the delegate is gone.
 void* KavraGetRootViewController();
+// Presents the controller on the root view controller (nothing without one).
+void KavraPresentOnRootViewController(const std::shared_ptr<ViewController>& controller, bool animated);
 void* KavraGetKavraView();
 void* KavraGetRootView();
 int KavraCurrentOrientation();

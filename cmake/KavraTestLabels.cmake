@@ -69,6 +69,9 @@ set(KAVRA_THREADED_SUITES
     SystemFontCatalogueTest
     # a scripted-input file fed through a FIFO by a writer thread
     HostScriptFile
+    # the social kit's completions on its own thread; the social callback queue filled from four threads;
+    # player runs whose social completions hop from the kit's thread to the main run loop
+    GameKitTest SocialQueueThreads GameCenterRunTest
     # a mesh read and cooked on a loading thread, then finished on the main thread
     MeshCollisionCacheTest
     # textures queued for upload by a loading thread

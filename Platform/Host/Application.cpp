@@ -9,6 +9,7 @@
 #include "Platform/Host/AlertView.h"
 #include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceInputEvents.h"
+#include "Platform/Host/GameKit.h"
 #include "Platform/Host/HostWindow.h"
 #include "Platform/Host/HostEnvironment.h"
 #include "Platform/Host/HostLog.h"
@@ -198,6 +199,10 @@ int Application::Loop()
         else
             SleepUntilTurn(start, m_Turn);
 
+        // The social kit's completions due now run on its thread first; the blocks they queue wait for
+        // the next turn.
+        gamekit::GameKitPump(m_Turn);
+
         // Blocks queued by this turn's work wait for the next turn.
         std::vector<Block> due;
         for (size_t i = 0; i < m_Blocks.size();)
@@ -330,6 +335,15 @@ int Application::Loop()
                 break;
             case ScriptEvent::kCameraFrame:
                 Deliver([&] { HostDeliverCameraFrame(event.url); });
+                break;
+            case ScriptEvent::kGameCenterAuth:
+                Deliver([&] { gamekit::GameKitAnswerSignIn(event.value == 1); });
+                break;
+            case ScriptEvent::kGameCenterDelay:
+                gamekit::GameKitSetDelay(event.numbers[0]);
+                break;
+            case ScriptEvent::kGameCenterViewDone:
+                Deliver([&] { gamekit::GameKitFinishShownView(); });
                 break;
             }
             if (posted != nullptr && !m_Stopping)

@@ -67,6 +67,9 @@ const CommandName kCommands[] = {
     {"ad", ScriptEvent::kAd},
     {"camera-frame", ScriptEvent::kCameraFrame},
     {"alert-button", ScriptEvent::kAlertButton},
+    {"gc-auth", ScriptEvent::kGameCenterAuth},
+    {"gc-delay", ScriptEvent::kGameCenterDelay},
+    {"gc-view-done", ScriptEvent::kGameCenterViewDone},
 };
 
 // A whole number from min to 2147483647, the whole text.
@@ -597,6 +600,25 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
                                 ? "alert-button needs a button index of 0 or more"
                                 : "expect-presents needs a count of 0 or more",
                    false;
+    }
+    else if (event.kind == ScriptEvent::kGameCenterAuth)
+    {
+        if (rest != "ok" && rest != "fail")
+            return reason = "gc-auth takes ok or fail", false;
+        event.value = rest == "ok" ? 1 : 0;
+    }
+    else if (event.kind == ScriptEvent::kGameCenterDelay)
+    {
+        char* end = nullptr;
+        double seconds = rest.empty() ? -1.0 : std::strtod(rest.c_str(), &end);
+        if (rest.empty() || end == nullptr || *end != '\0' || !(seconds >= 0.0 && seconds <= 3600.0))
+            return reason = "gc-delay needs seconds from 0 to 3600", false;
+        event.numbers[0] = seconds;
+    }
+    else if (event.kind == ScriptEvent::kGameCenterViewDone)
+    {
+        if (!rest.empty())
+            return reason = "gc-view-done takes no argument", false;
     }
     else if (event.kind == ScriptEvent::kRotate)
     {

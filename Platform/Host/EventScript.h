@@ -38,7 +38,9 @@
 // PNG (the PNG file, the rest of the line, relative to the working folder, becomes a frame of every
 // running capture session at once; a file that is not a PNG of the session's frame size is reported).
 // Alerts: alert-button I (button I of the topmost shown alert is pressed; with no alert shown, or no
-// button I, the press is reported and ignored).
+// button I, the press is reported and ignored). The social service's kit: gc-auth ok|fail (answers the
+// shown sign-in view), gc-delay SECONDS (the delay before each later completion), gc-view-done (finishes
+// the kit view shown last).
 
 #include <cstdint>
 #include <optional>
@@ -86,6 +88,9 @@ struct ScriptEvent
         kAd,
         kCameraFrame, // the PNG file in url
         kAlertButton, // the button index in value
+        kGameCenterAuth,     // value 1 ok, 0 fail
+        kGameCenterDelay,    // the seconds in numbers[0]
+        kGameCenterViewDone,
     };
     // kAd's event, in value.
     enum AdEvent

@@ -10,6 +10,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/Host/AlertView.h"
 #include "Platform/Host/Bundle.h"
+#include "Platform/Host/GameKit.h"
 #include "Platform/Host/CaptureDevice.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/HostLog.h"
@@ -133,7 +134,8 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
         for (const std::string& folder : options.fontDirectories)
             environment.fontDirectories.push_back(
                 std::filesystem::absolute(folder, fault).lexically_normal().string());
-    if (!ConfigureCaptureDevices(options, error))
+    if (!ConfigureCaptureDevices(options, error) ||
+        !gamekit::ConfigureKit(options.gameCenter, environment.home, profile.systemVersion.value_or(""), error))
     {
         if (environment.ownsHome)
             std::filesystem::remove_all(environment.home, fault);
@@ -168,6 +170,7 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
 void TeardownHostEnvironment()
 {
     HostWindowClose();
+    gamekit::ShutdownKit();
     AlertView::DismissAll();
     SetHostReachability(-1);
     ResetCaptureDevices();

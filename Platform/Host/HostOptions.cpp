@@ -18,6 +18,7 @@ const char* const kHostUsage =
     "[--camera-access granted|denied|restricted|undetermined]\n"
     "                    [--audio auto|device|null] [--audio-wav FILE] [--window [WxH]] [--epoch SECONDS]\n"
     "                    [--hwstats-url URL] [--hwstats-salt TEXT] [--store-host HOST]\n"
+    "                    [--gamecenter off|on|FILE]\n"
     "                    [--store-host-legacy HOST]\n"
     "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
     "       kavra-player --write-metadata DIR";
@@ -105,6 +106,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             folder = &options.storeHost;
         else if (std::strcmp(argument, "--store-host-legacy") == 0)
             folder = &options.storeHostLegacy;
+        else if (std::strcmp(argument, "--gamecenter") == 0)
+            folder = &options.gameCenter;
         if (folder == &options.hwstatsURL)
         {
             // An empty URL is allowed: it turns the report off again.
@@ -134,6 +137,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                              ? " needs a file"
                          : std::strcmp(argument, "--camera") == 0          ? " needs none or a folder"
                          : std::strcmp(argument, "--hwstats-salt") == 0    ? " needs exactly 28 characters"
+                         : std::strcmp(argument, "--gamecenter") == 0      ? " needs off, on or a file"
                          : std::strncmp(argument, "--store-host", 12) == 0 ? " needs a host name"
                                                                            : " needs a folder");
                 return false;

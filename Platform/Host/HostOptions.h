@@ -92,6 +92,9 @@ struct HostOptions
     // Seconds since 1970 at the virtual clock's start (--epoch): the wall clock is epoch + the clock's
     // seconds on the virtual clock, the system's time on the real one. [Limit: 0 to 1e11]
     double epoch = 1.7e9;
+    // The social service's kit (--gamecenter): "off" (its framework does not load), "on" (an empty data
+    // set) or the kit's data file (Platform/Host/GameKit.h).
+    std::string gameCenter = "off";
     // The hardware-statistics endpoint (--hwstats-url); empty: the report is off. Only https, or http to
     // a loopback address, is ever sent to.
     std::string hwstatsURL;

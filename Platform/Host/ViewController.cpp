@@ -1,9 +1,12 @@
 #include "Platform/Host/ViewController.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Platform/Host/Application.h"
 #include "Platform/Host/DeviceProfile.h"
+#include "Platform/Host/HostLog.h"
 #include "Platform/Host/StatusBar.h"
 #include "Platform/Host/Window.h"
 
@@ -158,6 +161,69 @@ void ViewController::AttemptRotationToDeviceOrientation()
     if (device != StatusBar::Shared().orientation &&
         window->GetRootViewController()->AllowsInterfaceOrientation(device))
         HostRotateInterface(*window, device, true);
+}
+
+namespace
+{
+// Every controller shown by PresentViewController, oldest first.
+std::vector<std::weak_ptr<ViewController>>& PresentedControllers()
+{
+    static std::vector<std::weak_ptr<ViewController>> s_Presented;
+    return s_Presented;
+}
+} // namespace
+
+void ViewController::PresentViewController(std::shared_ptr<ViewController> controller, bool animated)
+{
+    if (controller == nullptr)
+        return;
+    if (m_Presented != nullptr || controller->m_Presenting != nullptr || controller.get() == this)
+    {
+        HostLog("Attempt to present a view controller while a presentation is in progress (ignored)");
+        return;
+    }
+    controller->ViewWillAppear(animated);
+    m_Presented = controller;
+    controller->m_Presenting = this;
+    PresentedControllers().push_back(controller);
+    controller->ViewDidAppear(animated);
+}
+
+void ViewController::DismissViewController(bool animated)
+{
+    if (m_Presented == nullptr)
+    {
+        if (m_Presenting != nullptr)
+            m_Presenting->DismissViewController(animated);
+        return;
+    }
+    // A controller the dismissed one presents goes first.
+    if (m_Presented->m_Presented != nullptr)
+        m_Presented->DismissViewController(animated);
+    std::shared_ptr<ViewController> dismissed = std::move(m_Presented);
+    m_Presented = nullptr;
+    dismissed->ViewWillDisappear(animated);
+    dismissed->m_Presenting = nullptr;
+    std::vector<std::weak_ptr<ViewController>>& shown = PresentedControllers();
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [&](const std::weak_ptr<ViewController>& entry) {
+                                   std::shared_ptr<ViewController> live = entry.lock();
+                                   return live == nullptr || live == dismissed;
+                               }),
+                shown.end());
+    dismissed->ViewDidDisappear(animated);
+}
+
+std::shared_ptr<ViewController> HostLastPresentedViewController()
+{
+    std::vector<std::weak_ptr<ViewController>>& shown = PresentedControllers();
+    while (!shown.empty())
+    {
+        if (std::shared_ptr<ViewController> live = shown.back().lock(); live != nullptr)
+            return live;
+        shown.pop_back();
+    }
+    return nullptr;
 }
 
 void HostRotateInterface(Window& window, int orientation, bool callbacks)

@@ -102,10 +102,25 @@ public:
     // Turns the interface to the device's orientation when the key window's root controller allows it.
     static void AttemptRotationToDeviceOrientation();
 
+    // Shows the controller over this one (its view covers this one's until it is dismissed): will and
+    // did appear on it. Refused (logged) while this one already presents a controller or the controller
+    // is presented elsewhere.
+    void PresentViewController(std::shared_ptr<ViewController> controller, bool animated);
+    // Takes down the controller this one presents; when it presents none, asks its presenter to take
+    // it down. Will and did disappear on the dismissed one.
+    void DismissViewController(bool animated);
+    const std::shared_ptr<ViewController>& GetPresentedViewController() const { return m_Presented; }
+    ViewController* GetPresentingViewController() const { return m_Presenting; }
+
 private:
     std::shared_ptr<View> m_View;
     bool m_WantsFullScreenLayout = false;
+    std::shared_ptr<ViewController> m_Presented;
+    ViewController* m_Presenting = nullptr;
 };
+
+// The controller presented last and still shown (any presenter), or null.
+std::shared_ptr<ViewController> HostLastPresentedViewController();
 
 // The device turned (the event script's "rotate"): when the key window's root controller allows the
 // orientation: will-rotate, the window's and root view's bounds swapped for a change between portrait

@@ -4,7 +4,10 @@
 // choice, its contexts, sensors and touch input, its font tables). The shell lives above the engine,
 // so it hands these in at start-up; an absent entry answers 0, null or false and does nothing.
 
+#include <memory>
+
 struct KavraFrameStats;
+class ViewController;
 
 struct KavraShellCallbacks
 {
@@ -55,6 +58,9 @@ struct KavraShellCallbacks
     void* (*getKavraView)() = nullptr;
     // KavraSetCompensateSensors.
     void (*setCompensateSensors)(bool compensate) = nullptr;
+    // Presents the controller on the shell's root view controller (KavraGetRootViewController); the
+    // controller takes itself down (ViewController::DismissViewController).
+    void (*presentOnRootViewController)(const std::shared_ptr<ViewController>& controller, bool animated) = nullptr;
 };
 
 // Copied; null restores the empty table.

@@ -1771,6 +1771,27 @@ bool WriteDeviceProfiles(const std::string& root)
          {"bad-line", "screen-points\n"}});
 }
 
+// Data files of the social kit.
+bool WriteGameKitData(const std::string& root)
+{
+    return WriteTexts(
+        root, "gamekit_data",
+        {{"every-member",
+          R"({"available": true, "missingClasses": ["GKScore"], "systemVersion": "5.1", "authenticate": "ok",
+              "delay": 0.1, "localPlayer": {"alias": "Me", "playerID": "G:1", "underage": true, "photo": null},
+              "friends": ["G:2", "G:3"], "players": {"G:2": {"alias": "Two", "photo": "error"}},
+              "achievementDescriptions": [{"identifier": "a", "title": "A", "hidden": true, "maximumPoints": 5,
+                                           "image": "error"}],
+              "achievements": {"a": {"percentComplete": 100, "lastReportedDate": 1.7e9}},
+              "leaderboards": {"best": {"title": "Best", "maxRange": 4294967296,
+                               "scores": [{"playerID": "G:2", "value": 4294967301, "rank": 1}],
+                               "localPlayerScore": {"value": -1}}},
+              "failures": ["loadPhoto"]})"},
+         {"wrong-kinds", R"({"delay": -5, "friends": "G:2", "players": [1], "achievements": [], "leaderboards": 3})"},
+         {"huge-numbers", R"({"delay": 1e308, "leaderboards": {"b": {"scores": [{"value": 1e300, "rank": 1e20}]}}})"},
+         {"not-json", "{\"delay\": "}});
+}
+
 // Audio files for the audio kit's decoders: WAV (RIFF and RIFX, PCM and float), AIFF and AIFC.
 Bytes AudioChunk(const char* id, const Bytes& body, bool bigEndian)
 {
@@ -2481,6 +2502,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteTyreSizes(root) && ok;
     ok = WriteUiKitTextSeeds(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
+    ok = WriteGameKitData(root) && ok;
     ok = WriteCameraFrames(root) && ok;
     ok = WriteAudioClips(root) && ok;
     ok = WriteHostOptions(root) && ok;
