@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Game/App/AppClasses.h"
+#include "Game/Data/DataClasses.h"
 #include "Game/Vehicle/VehicleClasses.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 
@@ -15,7 +16,8 @@ const std::vector<vantor::DescribeFn>& ImageList()
     static const std::vector<vantor::DescribeFn> s_List = []
     {
         std::vector<vantor::DescribeFn> list;
-        for (std::span<const vantor::DescribeFn> area : {GameAppClasses(), GameVehicleClasses()})
+        for (std::span<const vantor::DescribeFn> area :
+             {GameAppClasses(), GameDataClasses(), GameVehicleClasses()})
             list.insert(list.end(), area.begin(), area.end());
         return list;
     }();

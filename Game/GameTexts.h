@@ -58,4 +58,34 @@ inline constexpr const char* kTintBaseName = "Base";           // TwoPartTint.Ba
 inline constexpr const char* kTintPart1Name = "TintFront";     // FivePartTint.TintPart1
 inline constexpr const char* kTintPart2Name = "TintRear";      // FivePartTint.TintPart2
 inline constexpr const char* kTintPart4Name = "TintTrim";      // FivePartTint.TintPart4
+
+// Car and track content (Game/Data). The content's own names, keys and paths stand beside their
+// factories; the texts here are the ones that other areas read as well.
+// TrackSetup.LoadLightmaps splits a track's prefab name at the last occurrence: configuration name before,
+// lightmap variant after ("Tracks/Paddock_Day": configuration "Tracks/Paddock", variant "Day").
+inline constexpr const char* kLightmapSeparator = "_";
+// The fourteen catalogue car names (CarInfo.name, by catalogue position): the key of roster look-ups,
+// saved garage cars and ghost recordings. The stock body kits carry them as keys (all but kit 7) and as
+// display names, and the specifications as model names.
+inline constexpr const char* kCarName01 = "Tempest R";
+inline constexpr const char* kCarName02 = "Hikari Type S";
+inline constexpr const char* kCarName03 = "Sora 1.8";
+inline constexpr const char* kCarName04 = "Raiden Twin";
+inline constexpr const char* kCarName05 = "Raiden RS";
+inline constexpr const char* kCarName06 = "Vento T";
+inline constexpr const char* kCarName07 = "Vento Rally";
+inline constexpr const char* kCarName08 = "Strada X";
+inline constexpr const char* kCarName09 = "Strada XR";
+inline constexpr const char* kCarName10 = "Fjord Coupe";
+inline constexpr const char* kCarName11 = "Fjord Roadster";
+inline constexpr const char* kCarName12 = "Fjord Estate T";
+inline constexpr const char* kCarName13 = "Fjord GT";
+inline constexpr const char* kCarName14 = "Marlen Pico";
+// The profile's medal keys (gold marks all three, silver two); rim finishes 4 and 8 use the bronze and gold
+// keys as their own.
+inline constexpr const char* kGoldKey = "Gold";
+inline constexpr const char* kSilverKey = "Silver";
+inline constexpr const char* kBronzeKey = "Bronze";
+// The unit in a specification's torque text ("178Nm@7400"), removed before the text is split at '@'.
+inline constexpr const char* kPowerUnitText = "Nm";
 } // namespace game::texts
