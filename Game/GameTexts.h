@@ -88,4 +88,8 @@ inline constexpr const char* kSilverKey = "Silver";
 inline constexpr const char* kBronzeKey = "Bronze";
 // The unit in a specification's torque text ("178Nm@7400"), removed before the text is split at '@'.
 inline constexpr const char* kPowerUnitText = "Nm";
+
+// The objects the popup manager and the screen fader make when the scene has none.
+inline constexpr const char* kPopupManagerObjectName = "Popup Manager"; // PopupManager.GetInstance
+inline constexpr const char* kScreenFaderObjectName = "Screen Fader";   // ScreenFader.GetInstance
 } // namespace game::texts

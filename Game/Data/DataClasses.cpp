@@ -3,6 +3,8 @@
 #include "Game/Data/CarBodyKit.h"
 #include "Game/Data/CarInfo.h"
 #include "Game/Data/Finishes.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/Data/PlayTimeCounter.h"
 #include "Game/Data/TrackDefinition.h"
 
 namespace game
@@ -18,6 +20,8 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &PaintColor::VantorDescribe,
     &vantor::EnumSlot<EnvironmentId>::VantorDescribe,
     &TrackDefinition::VantorDescribe,
+    &GarageCar::VantorDescribe,
+    &PlayTimeCounter::VantorDescribe,
 };
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Game/App/Globals/GameGlobals.h"
 
+#include "Game/App/Globals/AnimationScrubber.h"
+#include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Platform/Vantor/CoreLibrary/DateTime.h"
@@ -21,6 +23,7 @@ int32_t GameGlobals::ControlScheme;
 int32_t GameGlobals::ChosenCameraView;
 int32_t GameGlobals::GraphicsLevel;
 int32_t GameGlobals::GaugeStyle;
+Ref<TrackDefinition> GameGlobals::CurrentTrack;
 int32_t GameGlobals::RacePhase;
 bool GameGlobals::CameraTiltOption;
 bool GameGlobals::TargetChecksEnabled;
@@ -69,6 +72,7 @@ void GameGlobals_cctor(void*, const Method*)
     G::ChosenCameraView = 0;
     G::GraphicsLevel = 1;
     G::GaugeStyle = 0;
+    G::CurrentTrack = TrackDefinition::CreateTrack1();
     G::RacePhase = 0;
     G::CameraTiltOption = true;
     G::TargetChecksEnabled = true;
@@ -171,14 +175,17 @@ VANTOR_STATIC_FIELD(BoardKeySuffix, kFieldPublic)
 VANTOR_STATIC_FIELD(ProfileExists, kFieldPublic)
 VANTOR_STATIC_FIELD(AdServiceId, kFieldPublic)
 VANTOR_STATIC_FIELD(LanguageIndex, kFieldPublic)
+VANTOR_FIELD_ATTRIBUTE(ProfileValueAttribute, nullptr)
 VANTOR_STATIC_FIELD(DriveModeOption, kFieldPublic)
 VANTOR_STATIC_FIELD(ControlScheme, kFieldPublic)
 VANTOR_STATIC_FIELD(ChosenCameraView, kFieldPublic)
 VANTOR_STATIC_FIELD(GraphicsLevel, kFieldPublic)
 VANTOR_STATIC_FIELD(GaugeStyle, kFieldPublic)
+VANTOR_STATIC_FIELD(CurrentTrack, kFieldPublic)
 VANTOR_STATIC_FIELD(RacePhase, kFieldPublic)
 VANTOR_STATIC_FIELD(CameraTiltOption, kFieldPublic)
 VANTOR_STATIC_FIELD(TargetChecksEnabled, kFieldPublic)
+VANTOR_FIELD_ATTRIBUTE(FixedSettingAttribute, nullptr)
 VANTOR_STATIC_FIELD(SceneHistory, kFieldPublic)
 VANTOR_STATIC_FIELD(RaceActive, kFieldPublic)
 VANTOR_STATIC_FIELD(TrackLightmapsEnabled, kFieldPublic)
