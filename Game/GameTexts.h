@@ -47,7 +47,7 @@ inline constexpr const char* kQuitTitleKey = "quit_title";     // AppManager.Upd
 inline constexpr const char* kQuitMessageKey = "quit_message"; // AppManager.Update
 
 // Player account: the race-time text (hours, minutes, seconds).
-inline constexpr const char* kRaceTimeFormat = "{0:00}:{1:00}:{2:00}"; // PlayerAccount.FormatRaceTime
+inline constexpr const char* kRaceTimeFormat = "{0:D2}:{1:D2}:{2:D2}"; // PlayerAccount.FormatRaceTime
 
 // Sound manager: its prefab (resources).
 inline constexpr const char* kSoundManagerPrefab = "Prefabs/SoundManager"; // SoundManager.GetInstance
