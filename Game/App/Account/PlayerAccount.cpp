@@ -1,6 +1,7 @@
 #include "Game/App/Account/PlayerAccount.h"
 
 #include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Tween/Easing.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/PlayTimeCounter.h"
 #include "Game/GameTexts.h"
@@ -309,15 +310,6 @@ ManagedString* PlayerAccount::FormatRaceTime(float seconds)
     return vantor::StringFormat(texts::kRaceTimeFormat, parts.Get());
 }
 
-namespace
-{
-template <auto F> struct Entry;
-template <class R, class... P, R (*F)(P...)> struct Entry<F>
-{
-    static R Call(void*, P... args, const Method*) { return F(args...); }
-};
-} // namespace
-
 using vantor::kFieldPublic;
 using vantor::kTypePublic;
 
@@ -346,42 +338,42 @@ VANTOR_STATIC_FIELD(HasRated, kFieldPublic)
 VANTOR_STATIC_FIELD(NoticeShown, kFieldPublic)
 VANTOR_STATIC_FIELD(OwnedItems, kFieldPublic)
 VANTOR_STATIC_METHOD(".cctor", &PlayerAccount_cctor)
-VANTOR_STATIC_METHOD("GetPlayerName", &Entry<&A::GetPlayerName>::Call)
-VANTOR_STATIC_METHOD("SetPlayerName", &Entry<&A::SetPlayerName>::Call)
-VANTOR_STATIC_METHOD("GetProfileText", &Entry<&A::GetProfileText>::Call)
-VANTOR_STATIC_METHOD("SetProfileText", &Entry<&A::SetProfileText>::Call)
-VANTOR_STATIC_METHOD("GetOnlineToken", &Entry<&A::GetOnlineToken>::Call)
-VANTOR_STATIC_METHOD("SetOnlineToken", &Entry<&A::SetOnlineToken>::Call)
-VANTOR_STATIC_METHOD("GetSelectedCar", &Entry<&A::GetSelectedCar>::Call)
-VANTOR_STATIC_METHOD("SetSelectedCar", &Entry<&A::SetSelectedCar>::Call)
-VANTOR_STATIC_METHOD("GetSoftCurrency", &Entry<&A::GetSoftCurrency>::Call)
-VANTOR_STATIC_METHOD("SetSoftCurrency", &Entry<&A::SetSoftCurrency>::Call)
-VANTOR_STATIC_METHOD("GetHardCurrency", &Entry<&A::GetHardCurrency>::Call)
-VANTOR_STATIC_METHOD("SetHardCurrency", &Entry<&A::SetHardCurrency>::Call)
-VANTOR_STATIC_METHOD("AddSoftCurrency", &Entry<&A::AddSoftCurrency>::Call)
-VANTOR_STATIC_METHOD("SpendSoftCurrency", &Entry<&A::SpendSoftCurrency>::Call)
-VANTOR_STATIC_METHOD("AddHardCurrency", &Entry<&A::AddHardCurrency>::Call)
-VANTOR_STATIC_METHOD("SpendHardCurrency", &Entry<&A::SpendHardCurrency>::Call)
-VANTOR_STATIC_METHOD("GetPlayTime", &Entry<&A::GetPlayTime>::Call)
-VANTOR_STATIC_METHOD("SetPlayTime", &Entry<&A::SetPlayTime>::Call)
-VANTOR_STATIC_METHOD("AddPlayTime", &Entry<&A::AddPlayTime>::Call)
-VANTOR_STATIC_METHOD("GetRacesCompleted", &Entry<&A::GetRacesCompleted>::Call)
-VANTOR_STATIC_METHOD("SetRacesCompleted", &Entry<&A::SetRacesCompleted>::Call)
-VANTOR_STATIC_METHOD("GetLaunchCount", &Entry<&A::GetLaunchCount>::Call)
-VANTOR_STATIC_METHOD("SetLaunchCount", &Entry<&A::SetLaunchCount>::Call)
-VANTOR_STATIC_METHOD("GetAdRewardCount", &Entry<&A::GetAdRewardCount>::Call)
-VANTOR_STATIC_METHOD("SetAdRewardCount", &Entry<&A::SetAdRewardCount>::Call)
-VANTOR_STATIC_METHOD("GetHasRated", &Entry<&A::GetHasRated>::Call)
-VANTOR_STATIC_METHOD("SetHasRated", &Entry<&A::SetHasRated>::Call)
-VANTOR_STATIC_METHOD("GetNoticeShown", &Entry<&A::GetNoticeShown>::Call)
-VANTOR_STATIC_METHOD("SetNoticeShown", &Entry<&A::SetNoticeShown>::Call)
-VANTOR_STATIC_METHOD("SetStoredCounter", &Entry<&A::SetStoredCounter>::Call)
-VANTOR_STATIC_METHOD("GetOwnedItems", &Entry<&A::GetOwnedItems>::Call)
-VANTOR_STATIC_METHOD("AddOwnedItem", &Entry<&A::AddOwnedItem>::Call)
-VANTOR_STATIC_METHOD("RemoveOwnedItemAt", &Entry<&A::RemoveOwnedItemAt>::Call)
-VANTOR_STATIC_METHOD("Reset", &Entry<&A::Reset>::Call)
-VANTOR_STATIC_METHOD("TodayAsDayNumber", &Entry<&A::TodayAsDayNumber>::Call)
-VANTOR_STATIC_METHOD("DayNumberToDate", &Entry<&A::DayNumberToDate>::Call)
-VANTOR_STATIC_METHOD("FormatRaceTime", &Entry<&A::FormatRaceTime>::Call)
+VANTOR_STATIC_METHOD("GetPlayerName", &StaticEntry<&A::GetPlayerName>::Call)
+VANTOR_STATIC_METHOD("SetPlayerName", &StaticEntry<&A::SetPlayerName>::Call)
+VANTOR_STATIC_METHOD("GetProfileText", &StaticEntry<&A::GetProfileText>::Call)
+VANTOR_STATIC_METHOD("SetProfileText", &StaticEntry<&A::SetProfileText>::Call)
+VANTOR_STATIC_METHOD("GetOnlineToken", &StaticEntry<&A::GetOnlineToken>::Call)
+VANTOR_STATIC_METHOD("SetOnlineToken", &StaticEntry<&A::SetOnlineToken>::Call)
+VANTOR_STATIC_METHOD("GetSelectedCar", &StaticEntry<&A::GetSelectedCar>::Call)
+VANTOR_STATIC_METHOD("SetSelectedCar", &StaticEntry<&A::SetSelectedCar>::Call)
+VANTOR_STATIC_METHOD("GetSoftCurrency", &StaticEntry<&A::GetSoftCurrency>::Call)
+VANTOR_STATIC_METHOD("SetSoftCurrency", &StaticEntry<&A::SetSoftCurrency>::Call)
+VANTOR_STATIC_METHOD("GetHardCurrency", &StaticEntry<&A::GetHardCurrency>::Call)
+VANTOR_STATIC_METHOD("SetHardCurrency", &StaticEntry<&A::SetHardCurrency>::Call)
+VANTOR_STATIC_METHOD("AddSoftCurrency", &StaticEntry<&A::AddSoftCurrency>::Call)
+VANTOR_STATIC_METHOD("SpendSoftCurrency", &StaticEntry<&A::SpendSoftCurrency>::Call)
+VANTOR_STATIC_METHOD("AddHardCurrency", &StaticEntry<&A::AddHardCurrency>::Call)
+VANTOR_STATIC_METHOD("SpendHardCurrency", &StaticEntry<&A::SpendHardCurrency>::Call)
+VANTOR_STATIC_METHOD("GetPlayTime", &StaticEntry<&A::GetPlayTime>::Call)
+VANTOR_STATIC_METHOD("SetPlayTime", &StaticEntry<&A::SetPlayTime>::Call)
+VANTOR_STATIC_METHOD("AddPlayTime", &StaticEntry<&A::AddPlayTime>::Call)
+VANTOR_STATIC_METHOD("GetRacesCompleted", &StaticEntry<&A::GetRacesCompleted>::Call)
+VANTOR_STATIC_METHOD("SetRacesCompleted", &StaticEntry<&A::SetRacesCompleted>::Call)
+VANTOR_STATIC_METHOD("GetLaunchCount", &StaticEntry<&A::GetLaunchCount>::Call)
+VANTOR_STATIC_METHOD("SetLaunchCount", &StaticEntry<&A::SetLaunchCount>::Call)
+VANTOR_STATIC_METHOD("GetAdRewardCount", &StaticEntry<&A::GetAdRewardCount>::Call)
+VANTOR_STATIC_METHOD("SetAdRewardCount", &StaticEntry<&A::SetAdRewardCount>::Call)
+VANTOR_STATIC_METHOD("GetHasRated", &StaticEntry<&A::GetHasRated>::Call)
+VANTOR_STATIC_METHOD("SetHasRated", &StaticEntry<&A::SetHasRated>::Call)
+VANTOR_STATIC_METHOD("GetNoticeShown", &StaticEntry<&A::GetNoticeShown>::Call)
+VANTOR_STATIC_METHOD("SetNoticeShown", &StaticEntry<&A::SetNoticeShown>::Call)
+VANTOR_STATIC_METHOD("SetStoredCounter", &StaticEntry<&A::SetStoredCounter>::Call)
+VANTOR_STATIC_METHOD("GetOwnedItems", &StaticEntry<&A::GetOwnedItems>::Call)
+VANTOR_STATIC_METHOD("AddOwnedItem", &StaticEntry<&A::AddOwnedItem>::Call)
+VANTOR_STATIC_METHOD("RemoveOwnedItemAt", &StaticEntry<&A::RemoveOwnedItemAt>::Call)
+VANTOR_STATIC_METHOD("Reset", &StaticEntry<&A::Reset>::Call)
+VANTOR_STATIC_METHOD("TodayAsDayNumber", &StaticEntry<&A::TodayAsDayNumber>::Call)
+VANTOR_STATIC_METHOD("DayNumberToDate", &StaticEntry<&A::DayNumberToDate>::Call)
+VANTOR_STATIC_METHOD("FormatRaceTime", &StaticEntry<&A::FormatRaceTime>::Call)
 VANTOR_CLASS_END()
 } // namespace game

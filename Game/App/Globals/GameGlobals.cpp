@@ -1,6 +1,7 @@
 #include "Game/App/Globals/GameGlobals.h"
 
 #include "Game/App/Globals/AnimationScrubber.h"
+#include "Game/App/Tween/Easing.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
@@ -141,30 +142,6 @@ int32_t GameGlobals::GetTimeStamp()
     return now.GetYear() + now.GetMonth() + now.GetDay() + now.GetHour();
 }
 
-namespace
-{
-int32_t GameGlobals_GetAspectClass(void*, const Method*)
-{
-    return GameGlobals::GetAspectClass();
-}
-int32_t GameGlobals_GetColumnCount(void*, const Method*)
-{
-    return GameGlobals::GetColumnCount();
-}
-int32_t GameGlobals_GetRowCount(void*, const Method*)
-{
-    return GameGlobals::GetRowCount();
-}
-ke::Vector2 GameGlobals_GetLayoutOffset(void*, const Method*)
-{
-    return GameGlobals::GetLayoutOffset();
-}
-int32_t GameGlobals_GetTimeStamp(void*, const Method*)
-{
-    return GameGlobals::GetTimeStamp();
-}
-} // namespace
-
 using vantor::kFieldPublic;
 using vantor::kTypePublic;
 
@@ -207,10 +184,10 @@ VANTOR_STATIC_FIELD(StartingSoftCurrency, kFieldPublic)
 VANTOR_STATIC_FIELD(BonusHardCurrency, kFieldPublic)
 VANTOR_STATIC_FIELD(StartingGarageSlots, kFieldPublic)
 VANTOR_STATIC_METHOD(".cctor", &GameGlobals_cctor)
-VANTOR_STATIC_METHOD("GetAspectClass", &GameGlobals_GetAspectClass)
-VANTOR_STATIC_METHOD("GetColumnCount", &GameGlobals_GetColumnCount)
-VANTOR_STATIC_METHOD("GetRowCount", &GameGlobals_GetRowCount)
-VANTOR_STATIC_METHOD("GetLayoutOffset", &GameGlobals_GetLayoutOffset)
-VANTOR_STATIC_METHOD("GetTimeStamp", &GameGlobals_GetTimeStamp)
+VANTOR_STATIC_METHOD("GetAspectClass", &StaticEntry<&GameGlobals::GetAspectClass>::Call)
+VANTOR_STATIC_METHOD("GetColumnCount", &StaticEntry<&GameGlobals::GetColumnCount>::Call)
+VANTOR_STATIC_METHOD("GetRowCount", &StaticEntry<&GameGlobals::GetRowCount>::Call)
+VANTOR_STATIC_METHOD("GetLayoutOffset", &StaticEntry<&GameGlobals::GetLayoutOffset>::Call)
+VANTOR_STATIC_METHOD("GetTimeStamp", &StaticEntry<&GameGlobals::GetTimeStamp>::Call)
 VANTOR_CLASS_END()
 } // namespace game
