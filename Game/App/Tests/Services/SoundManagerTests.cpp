@@ -9,6 +9,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Runtime/Scripting/Tests/RaisedException.h"
 
 namespace servicestest
@@ -77,9 +78,20 @@ TEST_F(SoundManagerTest, ConstructionValuesAndTheInstance)
     EXPECT_EQ(sound->MusicLevel, 1.0f);
     EXPECT_EQ(sound->EffectsLevel, 1.0f);
     EXPECT_EQ(sound->CurrentMusicTrack, 0);
-    // Gone, and no prefab among the resources: the instantiation's argument failure.
+    // Gone: the prefab's copy, whose Awake made it the instance, kept across scene loads.
+    ::GameObject& prefab = MakeObject("Sound prefab");
+    AddBehaviour<SoundManager>(prefab)->SoundFactorH = 0.25f;
+    AddResource(game::texts::kSoundManagerPrefab, prefab);
     SoundManager::Instance = nullptr;
-    kavraengine::Object::DestroyImmediate(sound, false);
+    SoundManager* made = SoundManager::GetInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, sound);
+    EXPECT_EQ(SoundManager::Instance.Get(), made);
+    EXPECT_EQ(made->SoundFactorH, 0.25f);
+    EXPECT_EQ(SoundManager::GetInstance(), made);
+    // Gone, and no prefab among the resources: the instantiation's argument failure.
+    ResetResources();
+    kavraengine::Object::DestroyImmediate(made, false);
     EXPECT_EQ(Catch([] { SoundManager::GetInstance(); }).className, "ArgumentException");
 }
 
@@ -251,6 +263,18 @@ TEST_F(SoundManagerTest, InterfaceSoundsPlayTheSourceOfTheirKind)
         EXPECT_EQ(Catch([this, kind] { sound->PlaySound(kind); }).className, "NullReferenceException") << kind;
     for (int32_t kind : {8, -1, 100})
         EXPECT_EQ(Catch([this, kind] { sound->PlaySound(kind); }).className, "(nothing raised)") << kind;
+    // A source whose engine object is gone in the first slot: kinds 0 and 4 reach it (the engine's call
+    // refuses it with its own failure), the others still find none.
+    sound->UiSource0 = vantor::New<kavraengine::AudioSource>();
+    const scriptingtest::Raised missing = Catch([this] { sound->PlaySound(1); });
+    const scriptingtest::Raised first = Catch([this] { sound->PlaySound(0); });
+    EXPECT_NE(first.className, "(nothing raised)");
+    EXPECT_NE(first.message, missing.message);
+    const scriptingtest::Raised fourth = Catch([this] { sound->PlaySound(4); });
+    EXPECT_EQ(fourth.className, first.className);
+    EXPECT_EQ(fourth.message, first.message);
+    for (int32_t kind : {1, 2, 3, 5, 6, 7})
+        EXPECT_EQ(Catch([this, kind] { sound->PlaySound(kind); }).message, missing.message) << kind;
 }
 } // namespace
 } // namespace servicestest
