@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <optional>
 
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
@@ -489,6 +492,137 @@ TEST(AnimationCurve, KeysFromAResourceImage)
     EXPECT_EQ(curve.GetKey(1).value, 3.0f);
     EXPECT_EQ(curve.GetPreInfinity(), kWrapRepeat);
     EXPECT_EQ(curve.GetPostInfinity(), kWrapClamp);
+}
+
+// Ordered keys are read where they lie in the image; keys that need repair are copied and repaired, and the
+// image is never written.
+TEST(AnimationCurve, ImageKeysAreBorrowedWhenOrderedAndCopiedWhenRepaired)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* name;
+        std::vector<Keyframe> keys;
+        uint32_t offset; // in the image, after the leading bytes
+        bool borrowed;
+        std::vector<float> times;
+    };
+    const std::vector<Row> rows = {
+        {"ordered", {Key(0, 1), Key(1, 2), Key(2, 3)}, 8, true, {0, 1, 2}},
+        {"unordered", {Key(2, 3), Key(0, 1), Key(1, 2)}, 8, false, {0, 1, 2}},
+        {"a NaN time", {Key(0, 1), Key(kNaN, 5), Key(2, 3)}, 8, false, {0, 2}},
+        {"misaligned", {Key(0, 1), Key(1, 2)}, 9, false, {0, 1}},
+    };
+    for (const Row& row : rows)
+    {
+        TemporaryFolder folder;
+        std::vector<uint8_t> image(row.offset, 0xEE);
+        const std::vector<uint8_t> keys = CurveBytes(row.keys, 0, 0);
+        image.insert(image.end(), keys.begin() + 4, keys.begin() + 4 + std::ptrdiff_t(row.keys.size() * 16));
+        {
+            std::ofstream out(folder / "curve.resS", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        }
+        ResourceImage loaded(EngineString((folder / "curve.resS").c_str()), false);
+        ASSERT_TRUE(loaded.IsLoaded()) << row.name;
+
+        std::vector<uint8_t> bytes;
+        PutU32(bytes, uint32_t(row.keys.size()));
+        PutU32(bytes, row.offset);
+        PutU32(bytes, kWrapClamp);
+        PutU32(bytes, kWrapClamp);
+        serialize_test::VectorCacheReader cache(bytes, 64);
+        BinaryReadTransfer transfer;
+        transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
+        AnimationCurve curve;
+        curve.Evaluate(0.5f); // a cache the read must invalidate
+        std::optional<ScopedLogCapture> capture;
+        if (row.times.size() != row.keys.size())
+            capture.emplace();
+        transfer.RequestResourceImage(&loaded);
+        transfer.Transfer(curve, "curve");
+        EXPECT_EQ(transfer.EndTransfer(), bytes.size()) << row.name;
+        // The image mode ends with the curve's keys.
+        EXPECT_FALSE(transfer.GetCachedReader().HasPendingResourceImage()) << row.name;
+        EXPECT_EQ(curve.cache.time, kInf) << row.name;
+        EXPECT_EQ(curve.KeysAreBorrowed(), row.borrowed) << row.name;
+        ASSERT_EQ(curve.GetKeyCount(), int(row.times.size())) << row.name;
+        for (size_t i = 0; i < row.times.size(); ++i)
+            EXPECT_EQ(curve.GetKeys()[i].time, row.times[i]) << row.name;
+        if (row.borrowed)
+        {
+            EXPECT_EQ(static_cast<const void*>(curve.GetKeys().data()),
+                      static_cast<const void*>(static_cast<const uint8_t*>(loaded.GetData()) + row.offset))
+                << row.name;
+        }
+        EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), row.borrowed ? 1.5f : curve.EvaluateUncached(0.5f)) << row.name;
+
+        // Every edit leaves the image as it was.
+        const std::vector<uint8_t> before(static_cast<const uint8_t*>(loaded.GetData()),
+                                          static_cast<const uint8_t*>(loaded.GetData()) + image.size());
+        AnimationCurve copy = curve;
+        EXPECT_FALSE(copy.KeysAreBorrowed()) << row.name;
+        curve.GetKey(0).value = 42.0f;
+        curve.AddKey(Key(10, 10));
+        curve.RemoveKey(1);
+        curve.ScaleKeyTimes(2.0f);
+        curve.SmoothTangents(0, 0.0f);
+        EXPECT_FALSE(curve.KeysAreBorrowed()) << row.name;
+        EXPECT_EQ(curve.GetKey(0).value, 42.0f) << row.name;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<const uint8_t*>(loaded.GetData())))
+            << row.name;
+    }
+}
+
+// Each mutator on borrowed keys copies them first; the image stays as it was.
+TEST(AnimationCurve, EditsOfBorrowedKeysNeverWriteTheImage)
+{
+    TemporaryFolder folder;
+    std::vector<uint8_t> image(8, 0xEE);
+    const std::vector<uint8_t> keys = CurveBytes({Key(0, 1), Key(1, 2), Key(2, 3)}, 0, 0);
+    image.insert(image.end(), keys.begin() + 4, keys.begin() + 4 + 48);
+    {
+        std::ofstream out(folder / "curve.resS", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
+    ResourceImage loaded(EngineString((folder / "curve.resS").c_str()), false);
+    ASSERT_TRUE(loaded.IsLoaded());
+    const std::vector<std::function<void(AnimationCurve&)>> edits = {
+        [](AnimationCurve& c) { c.GetKey(1).value = 9.0f; },
+        [](AnimationCurve& c) { c.AddKey(Key(0.5f, 9)); },
+        [](AnimationCurve& c) { c.RemoveKey(0); },
+        [](AnimationCurve& c) { c.ScaleKeyTimes(3.0f); },
+        [](AnimationCurve& c) { c.SmoothTangents(1, 0.5f); },
+        [](AnimationCurve& c)
+        {
+            const Keyframe one[] = {Key(5, 5)};
+            c.Assign(one, 1);
+        },
+        [](AnimationCurve& c)
+        {
+            const Keyframe two[] = {Key(7, 7), Key(6, 6)};
+            c.SetKeys(two, 2);
+        },
+    };
+    for (size_t e = 0; e < edits.size(); ++e)
+    {
+        std::vector<uint8_t> bytes;
+        PutU32(bytes, 3);
+        PutU32(bytes, 8);
+        PutU32(bytes, kWrapClamp);
+        PutU32(bytes, kWrapClamp);
+        serialize_test::VectorCacheReader cache(bytes, 64);
+        BinaryReadTransfer transfer;
+        transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
+        AnimationCurve curve;
+        transfer.RequestResourceImage(&loaded);
+        transfer.Transfer(curve, "curve");
+        transfer.EndTransfer();
+        ASSERT_TRUE(curve.KeysAreBorrowed()) << e;
+        edits[e](curve);
+        EXPECT_FALSE(curve.KeysAreBorrowed()) << e;
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), static_cast<const uint8_t*>(loaded.GetData()))) << e;
+    }
 }
 
 TEST(AnimationCurve, InfiniteTimesHoldTheEndsWithoutSpoilingTheCache)
