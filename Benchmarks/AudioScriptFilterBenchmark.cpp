@@ -73,9 +73,9 @@ constexpr unsigned kFrames = 1024;
 constexpr int kChannels = 2;
 constexpr int kBatch = 64;
 
-const vantor::DescribeFn kBenchImage[] = {&EngineObject::VantorDescribe, &ComponentClass::VantorDescribe,
-                                          &BehaviourClass::VantorDescribe,
-                                          &ScriptBehaviourClass::VantorDescribe, &PassThrough::VantorDescribe};
+const vantor::DescribeFn kBenchImage[] = {
+    &EngineObject::VantorDescribe, &ComponentClass::VantorDescribe, &BehaviourClass::VantorDescribe,
+    &ScriptBehaviourClass::VantorDescribe, &PassThrough::VantorDescribe};
 
 // A thread that runs one job at a time for the caller and times it.
 class Worker
@@ -161,9 +161,11 @@ struct Scene
         ScriptManagerRecord& record = GetScriptManagerRecord();
         record.images = {image};
         record.commonClasses.engineObject = ScriptingClassFromName(image, "KavraEngine", "Object");
-        record.commonClasses.scriptBehaviour = ScriptingClassFromName(image, "KavraEngine", "ScriptBehaviour");
+        record.commonClasses.scriptBehaviour =
+            ScriptingClassFromName(image, "KavraEngine", "ScriptBehaviour");
         record.commonClasses.floatSingle = ScriptingClassFromName(corlib, "System", "Single");
-        record.commonClasses.floatSingleArray = ScriptingClassGetArrayClass(record.commonClasses.floatSingle, 1);
+        record.commonClasses.floatSingleArray =
+            ScriptingClassGetArrayClass(record.commonClasses.floatSingle, 1);
         record.commonClasses.int_32 = ScriptingClassFromName(corlib, "System", "Int32");
         manager = static_cast<AudioManager*>(CreateManagerFromCode(ClassID::AudioManager));
         SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
@@ -215,7 +217,8 @@ void BM_ScriptFilterBlockOnTheMainThread(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBatch; ++i)
             AudioCustomFilter::ReadCallback(scene.dsp, scene.in.data(), scene.out.data(), kFrames, kChannels);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }

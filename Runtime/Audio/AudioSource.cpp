@@ -467,10 +467,11 @@ bool AudioSource::PlayScriptFilter(AudioManager& manager)
     AudioCustomFilter* filter = AudioCustomFilter::FromDSP(filters[0]);
     if (filter == nullptr)
     {
-        WarningFormatObject(GetInstanceID(),
-                            "Only custom filters can be played. Please add a custom filter or an audioclip to "
-                            "the audiosource (%s).",
-                            GetGameObject().GetName());
+        WarningFormatObject(
+            GetInstanceID(),
+            "Only custom filters can be played. Please add a custom filter or an audioclip to "
+            "the audiosource (%s).",
+            GetGameObject().GetName());
         return false;
     }
     AudioKit::DSP* dsp = filters[0];
@@ -796,8 +797,8 @@ void AudioSource::Cleanup()
             if (auto* filter = ObjectDynamicCast<AudioFilter>(component))
                 filter->ReleaseDSP();
             else if (auto* behaviour = ObjectDynamicCast<ScriptBehaviour>(component))
-                if (AudioCustomFilter* script =
-                        AudioCustomFilter::FromDSP(static_cast<AudioKit::DSP*>(behaviour->GetAudioFilterDSP())))
+                if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(
+                        static_cast<AudioKit::DSP*>(behaviour->GetAudioFilterDSP())))
                     script->Cleanup();
         }
     ReleaseGroups();

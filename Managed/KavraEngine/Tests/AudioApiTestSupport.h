@@ -35,7 +35,8 @@ protected:
             AudioKit::SetHostAudioBackend(choice);
         }
         ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine"), ScriptingFindAssemblyImage("AudioFilterTest")};
+        record.images = {ScriptingFindAssemblyImage("KavraEngine"),
+                         ScriptingFindAssemblyImage("AudioFilterTest")};
         record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
         record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
         auto* scripts = static_cast<ScriptManager*>(
@@ -81,22 +82,6 @@ protected:
     }
 
     const float* Captured(size_t& count) const { return manager->GetKitSystem()->capturedFrames(&count); }
-
-    // The first sounding frame of the capture at or after the clock of the manager's update that follows
-    // play (the clock in clock); SIZE_MAX when nothing sounds.
-    size_t FirstSoundingAfter(const std::function<void()>& play, uint64_t& clock, unsigned frames)
-    {
-        play();
-        clock = manager->GetDSPClock();
-        manager->Update();
-        Mix(*manager, frames);
-        size_t count = 0;
-        const float* captured = Captured(count);
-        for (size_t i = size_t(clock); i < count; ++i)
-            if (captured[2 * i] != 0.0f)
-                return i;
-        return SIZE_MAX;
-    }
 
     // Whether any frame from first on sounds.
     bool SoundsFrom(size_t first) const

@@ -165,10 +165,11 @@ TEST_F(ManagedAudioFilterTest, ASourceWithOnlyABuiltInFilterAndNoClipWarnsAndSta
     source->Play();
     EXPECT_FALSE(source->get_isPlaying());
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].text.rfind("Only custom filters can be played. Please add a custom filter or an "
-                                          "audioclip to the audiosource (Source).",
-                                          0),
-              0u)
+    EXPECT_EQ(
+        log.Entries()[0].text.rfind("Only custom filters can be played. Please add a custom filter or an "
+                                    "audioclip to the audiosource (Source).",
+                                    0),
+        0u)
         << log.Entries()[0].text;
 }
 

@@ -66,6 +66,7 @@ TEST_F(ManagedAudioTest, PlayStartsAtOnceAndTheDelayFormStartsThatManySamplesAt4
         uint64_t clock = 0;
         ScopedLogCapture log;
         const size_t first = FirstSoundingAfter(
+            *manager,
             [&]
             {
                 if (row.withDelay)
@@ -103,8 +104,8 @@ TEST_F(ManagedAudioTest, PlayScheduledStartsAtThatSampleOfTheMixersClock)
         ASSERT_EQ(nowFrame, size_t(manager->GetDSPClock()));
         const double time = std::isnan(row.fromNow) ? -1.0 : now + row.fromNow;
         uint64_t clock = 0;
-        const size_t first =
-            FirstSoundingAfter([&] { source->PlayScheduled(time); }, clock, unsigned(row.framesLater) + 4096);
+        const size_t first = FirstSoundingAfter(
+            *manager, [&] { source->PlayScheduled(time); }, clock, unsigned(row.framesLater) + 4096);
         EXPECT_EQ(first, nowFrame + row.framesLater) << time;
         source->Stop();
         Mix(*manager, audiokittest::kBlock);
@@ -152,8 +153,8 @@ TEST_F(ManagedAudioTest, ANullClipClearsTheSourceAndAnotherClipStopsIt)
 {
     source->Play();
     manager->Update();
-    AudioClip* other = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.25f, 4800)),
-                                AudioClip::kDecompressOnLoad);
+    AudioClip* other =
+        MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.25f, 4800)), AudioClip::kDecompressOnLoad);
     ASSERT_TRUE(other->LoadSound());
     source->set_clip(reinterpret_cast<ke::AudioClip*>(ScriptingWrapperForObject(other)));
     EXPECT_EQ(native->GetClip(), other);
@@ -197,7 +198,9 @@ TEST_F(ManagedAudioTest, ADisabledSourceRefusesToPlay)
     source->set_enabled(false);
     ScopedLogCapture log;
     uint64_t clock = 0;
-    EXPECT_EQ(FirstSoundingAfter([&] { source->Play(); }, clock, 4096), SIZE_MAX);
+    EXPECT_EQ(FirstSoundingAfter(
+                  *manager, [&] { source->Play(); }, clock, 4096),
+              SIZE_MAX);
     EXPECT_TRUE(audiotest::AnyTextContains(log, "Can not play a disabled audio source"));
     EXPECT_FALSE(source->get_isPlaying());
 }
@@ -230,15 +233,16 @@ TEST_F(ManagedAudioTest, ClipCallbacksRunWhenSetAndDoNothingWhenUnset)
     managedClip->InvokeSamplePositionCallback(7);
     EXPECT_TRUE(enginetest::Heard().empty());
 
-    const vantor::Method* read = vantor::FindMethod(vantor::ClassOf<enginetest::Listener>(), "SamplesRead", 1);
+    const vantor::Method* read =
+        vantor::FindMethod(vantor::ClassOf<enginetest::Listener>(), "SamplesRead", 1);
     const vantor::Method* position =
         vantor::FindMethod(vantor::ClassOf<enginetest::Listener>(), "PositionSet", 1);
     ASSERT_NE(read, nullptr);
     ASSERT_NE(position, nullptr);
     // A combined read callback runs from its oldest member.
-    managedClip->m_PCMReaderCallback = static_cast<ke::AudioClip::SampleReadCallback*>(vantor::DelegateCombine(
-        vantor::DelegateNew<ke::AudioClip::SampleReadCallback>(nullptr, read),
-        vantor::DelegateNew<ke::AudioClip::SampleReadCallback>(nullptr, read)));
+    managedClip->m_PCMReaderCallback = static_cast<ke::AudioClip::SampleReadCallback*>(
+        vantor::DelegateCombine(vantor::DelegateNew<ke::AudioClip::SampleReadCallback>(nullptr, read),
+                                vantor::DelegateNew<ke::AudioClip::SampleReadCallback>(nullptr, read)));
     managedClip->m_PCMSetPositionCallback =
         vantor::DelegateNew<ke::AudioClip::SamplePositionCallback>(nullptr, position);
     managedClip->InvokeSampleReadCallback(samples);
