@@ -186,6 +186,26 @@ TEST_F(ManagedAudioFilterTest, AFilterRemovedAndAddedAgainDuringPlayRunsAgain)
     EXPECT_FLOAT_EQ(PlayAndMeasure(), filtered);
 }
 
+TEST_F(ManagedAudioFilterTest, AFilterOnTheListenersGameObjectProcessesTheListenersBranch)
+{
+    const float plain = PlayAndMeasure();
+    GameObject* listener = CreateGameObjectWithComponents("Ears", "Transform", "AudioListener", nullptr);
+    ASSERT_NE(AddComponent(*listener, ClassID::AudioLowPassFilter, nullptr, nullptr), nullptr);
+    ScriptBehaviour* half = AddFilter(*listener, "HalfVolume");
+    ASSERT_NE(half, nullptr);
+    // Both units joined the listener's group, in component order.
+    std::vector<AudioKit::DSP*> units;
+    CollectAudioFilterDSPs(*listener, units, false);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(AudioCustomFilter::FromDSP(units[0]), nullptr);
+    EXPECT_NE(AudioCustomFilter::FromDSP(units[1]), nullptr);
+    // The low-pass filter's default cutoff leaves the constant clip as it is; the script halves it.
+    auto* lowPass = static_cast<AudioFilter*>(listener->FindComponentExactClass(ClassID::AudioLowPassFilter));
+    lowPass->SetEnabled(false);
+    EXPECT_NEAR(PlayAndMeasure(8), plain * 0.5f, 1e-4f);
+    EXPECT_GT(RecordedFilterCalls().Count(), 0u);
+}
+
 // The null output's mixer thread: the filter runs there, attached for the call, and the level after the
 // source's groups shows what it did.
 class ManagedAudioFilterThreads : public AudioApiTest

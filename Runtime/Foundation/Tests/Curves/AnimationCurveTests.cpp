@@ -8,6 +8,7 @@
 #include <memory>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
@@ -569,6 +570,15 @@ TEST(AnimationCurve, ImageKeysAreBorrowedWhenOrderedAndCopiedWhenRepaired)
         AnimationCurve copy = curve;
         EXPECT_FALSE(copy.KeysAreBorrowed()) << row.name;
         EXPECT_TRUE(image.Unchanged()) << row.name;
+    }
+    // Keys past the image's end, or more of them than it holds: no keys.
+    CurveResourceImage image({Key(0, 1), Key(1, 2)}, 8);
+    for (const auto& [count, offset] : {std::pair<uint32_t, uint32_t>{2, 1u << 20}, {3, 8}, {0x80000000u, 8}})
+    {
+        AnimationCurve curve;
+        EXPECT_TRUE(image.Read(curve, count, offset)) << count << " at " << offset;
+        EXPECT_EQ(curve.GetKeyCount(), 0) << count << " at " << offset;
+        EXPECT_FALSE(curve.KeysAreBorrowed());
     }
 }
 
