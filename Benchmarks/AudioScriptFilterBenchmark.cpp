@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/ScriptStandInClasses.h"
 #include "Benchmarks/ScriptingEngineStart.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -29,22 +30,14 @@
 
 namespace
 {
-struct EngineObject : vantor::Object
+using benchstandin::BehaviourClass;
+using benchstandin::ComponentClass;
+using benchstandin::EngineObject;
+using benchstandin::ScriptBehaviourClass;
+struct PassThrough : ScriptBehaviourClass
 {
-    VANTOR_DECLARE_CLASS(EngineObject);
-    int32_t m_InstanceID;
-    void* m_CachedPtr;
+    VANTOR_DECLARE_CLASS(PassThrough);
 };
-#define BENCH_CLASS(NAME, BASE)                                                                              \
-    struct NAME : BASE                                                                                       \
-    {                                                                                                        \
-        VANTOR_DECLARE_CLASS(NAME);                                                                          \
-    }
-BENCH_CLASS(ComponentClass, EngineObject);
-BENCH_CLASS(BehaviourClass, ComponentClass);
-BENCH_CLASS(ScriptBehaviourClass, BehaviourClass);
-BENCH_CLASS(PassThrough, ScriptBehaviourClass);
-#undef BENCH_CLASS
 
 [[gnu::noinline]] void OnAudioFilterRead(void*, vantor::ArrayOf<float>* data, int32_t, const vantor::Method*)
 {
@@ -52,17 +45,6 @@ BENCH_CLASS(PassThrough, ScriptBehaviourClass);
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(EngineObject, "KavraEngine", "Object", vantor::Object, vantor::kTypePublic)
-VANTOR_FIELD(m_InstanceID, vantor::kFieldPrivate)
-VANTOR_FIELD(m_CachedPtr, vantor::kFieldPrivate)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ComponentClass, "KavraEngine", "Component", EngineObject, vantor::kTypePublic)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(BehaviourClass, "KavraEngine", "Behaviour", ComponentClass, vantor::kTypePublic)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ScriptBehaviourClass, "KavraEngine", "ScriptBehaviour", BehaviourClass,
-                   vantor::kTypePublic)
-VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(PassThrough, "Bench", "PassThrough", ScriptBehaviourClass, vantor::kTypePublic)
 VANTOR_METHOD("OnAudioFilterRead", &OnAudioFilterRead)
 VANTOR_CLASS_END()
