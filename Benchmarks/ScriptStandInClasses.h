@@ -45,6 +45,6 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(benchstandin::ScriptBehaviourClass, "KavraEngine", "ScriptBehaviour",
                    benchstandin::BehaviourClass, vantor::kTypePublic)
 VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(benchstandin::ScriptableObject, "KavraEngine", "ScriptableObject", benchstandin::EngineObject,
-                   vantor::kTypePublic)
+VANTOR_CLASS_BEGIN(benchstandin::ScriptableObject, "KavraEngine", "ScriptableObject",
+                   benchstandin::EngineObject, vantor::kTypePublic)
 VANTOR_CLASS_END()
