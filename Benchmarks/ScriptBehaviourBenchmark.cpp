@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/ScriptStandInClasses.h"
 #include "Benchmarks/ScriptingEngineStart.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Platform/Vantor/VantorInvoke.h"
@@ -33,21 +34,16 @@
 
 namespace
 {
-struct EngineObject : vantor::Object
-{
-    VANTOR_DECLARE_CLASS(EngineObject);
-    int32_t m_InstanceID;
-    void* m_CachedPtr;
-};
+using benchstandin::BehaviourClass;
+using benchstandin::ComponentClass;
+using benchstandin::EngineObject;
+using benchstandin::ScriptableObject;
+using benchstandin::ScriptBehaviourClass;
 #define BENCH_CLASS(NAME, BASE)                                                                              \
     struct NAME : BASE                                                                                       \
     {                                                                                                        \
         VANTOR_DECLARE_CLASS(NAME);                                                                          \
     }
-BENCH_CLASS(ComponentClass, EngineObject);
-BENCH_CLASS(BehaviourClass, ComponentClass);
-BENCH_CLASS(ScriptBehaviourClass, BehaviourClass);
-BENCH_CLASS(ScriptableObject, EngineObject);
 BENCH_CLASS(EmptyUpdate, ScriptBehaviourClass);
 BENCH_CLASS(Bystander, ScriptBehaviourClass);
 BENCH_CLASS(Receiver, ScriptBehaviourClass);
@@ -63,19 +59,6 @@ BENCH_CLASS(Receiver, ScriptBehaviourClass);
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(EngineObject, "KavraEngine", "Object", vantor::Object, vantor::kTypePublic)
-VANTOR_FIELD(m_InstanceID, vantor::kFieldPrivate)
-VANTOR_FIELD(m_CachedPtr, vantor::kFieldPrivate)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ComponentClass, "KavraEngine", "Component", EngineObject, vantor::kTypePublic)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(BehaviourClass, "KavraEngine", "Behaviour", ComponentClass, vantor::kTypePublic)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ScriptBehaviourClass, "KavraEngine", "ScriptBehaviour", BehaviourClass,
-                   vantor::kTypePublic)
-VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(ScriptableObject, "KavraEngine", "ScriptableObject", EngineObject, vantor::kTypePublic)
-VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(EmptyUpdate, "Bench", "EmptyUpdate", ScriptBehaviourClass, vantor::kTypePublic)
 VANTOR_METHOD("Update", &Update)
 VANTOR_CLASS_END()

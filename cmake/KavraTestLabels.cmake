@@ -55,6 +55,8 @@ set(KAVRA_THREADED_SUITES
     KitThreads KitClothThreads
     # the audio kit's real-time outputs (their mixer threads) and OpenAL Soft's loopback device
     AudioKitRealTime AudioKitOpenAL AudioKitRealTimeUnits AudioKitRealTimeStreams
+    # script audio filters called on the null output's mixer thread
+    ManagedAudioFilterThreads
     # the Metal layer's execution thread (started by the first commit of a process)
     MetalShimCompletion MetalShimPass MetalShimBlit MetalShimRecording
     # the Metal device's frames committed to the layer and completed on its thread (the device's own

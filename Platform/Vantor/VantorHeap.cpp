@@ -309,10 +309,17 @@ bool ThreadAttach()
         return true;
     if (!g_CollectorStarted)
         return false;
-    GC_stack_base base{};
-    if (GC_get_stack_base(&base) != GC_SUCCESS)
-        return false;
-    const int result = GC_register_my_thread(&base);
+    // A thread's stack does not move: looked up once (the look-up costs more than the registration), so
+    // that threads attaching around every callback (the audio mixer's) pay only the registration.
+    thread_local GC_stack_base t_StackBase{};
+    thread_local bool t_HasStackBase = false;
+    if (!t_HasStackBase)
+    {
+        if (GC_get_stack_base(&t_StackBase) != GC_SUCCESS)
+            return false;
+        t_HasStackBase = true;
+    }
+    const int result = GC_register_my_thread(&t_StackBase);
     t_Attached = result == GC_SUCCESS || result == GC_DUPLICATE;
     return t_Attached;
 }

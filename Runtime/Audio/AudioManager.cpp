@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -304,6 +305,11 @@ void AudioManager::CloseAudioSystem()
             listener->ReleaseFilterDSPs();
         for (AudioReverbZone* zone : FindObjectsOfClass<AudioReverbZone>(AudioReverbZone::kClassID))
             zone->ReleaseReverb();
+        // Script filters whose units no source held; the behaviours make them again on the next request.
+        for (ScriptBehaviour* behaviour : FindObjectsOfClass<ScriptBehaviour>(kScriptBehaviourClassID))
+            if (AudioCustomFilter* filter =
+                    AudioCustomFilter::FromDSP(static_cast<AudioKit::DSP*>(behaviour->GetAudioFilterDSP())))
+                filter->Cleanup();
         ReleaseGroup(m_FXIgnoreVol);
         ReleaseGroup(m_NoFXIgnoreVol);
         ReleaseGroup(m_FXUseVol);
@@ -662,12 +668,12 @@ ScriptAudioBuffer* AudioManager::GetScriptAudioBuffer()
     unsigned length = 0;
     int count = 0;
     int outputChannels = 0;
-    int inputChannels = 0;
     m_System->getDSPBufferSize(&length, &count);
-    m_System->getSoftwareFormat(nullptr, nullptr, &outputChannels, &inputChannels, nullptr, nullptr);
-    const int channels = outputChannels > inputChannels ? outputChannels : inputChannels;
+    m_System->getSoftwareFormat(nullptr, nullptr, &outputChannels, nullptr, nullptr, nullptr);
+    // Script filters run in the mix, whose blocks have the output's channels: a filter array sized for the
+    // largest input would never be the one handed out, and the mixer thread would allocate every block.
     ScriptAudioBuffer* buffer = KAVRA_NEW(ScriptAudioBuffer, kMemAudio)();
-    if (!buffer->Init(kScriptReaderArrayLength, int(length) * channels))
+    if (!buffer->Init(kScriptReaderArrayLength, int(length) * outputChannels))
     {
         KAVRA_DELETE(buffer, kMemAudio);
         return nullptr;

@@ -119,6 +119,9 @@ class AudioManager : public GlobalGameManager
     // The buffer the script filters and script-generated clips read through, made on first use (null
     // without a script runtime or a kit system).
     ScriptAudioBuffer* GetScriptAudioBuffer();
+    // The buffer without making it: what the mixer thread's script filters read (their units are made on
+    // the main thread after the buffer).
+    ScriptAudioBuffer* GetStoredScriptAudioBuffer() const { return m_ScriptBuffer; }
 
     AudioKit::System* GetKitSystem() const { return m_System; }
     bool IsKitInitialized() const { return m_System != nullptr && m_KitInitialized; }

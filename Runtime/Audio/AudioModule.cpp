@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -12,7 +13,9 @@
 #include "Runtime/Audio/Video/WebCamTexture.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 
 namespace
 {
@@ -91,10 +94,30 @@ public:
     {
         return extension != nullptr && ::IsFormatSupported(extension);
     }
+    void* GetOrCreateFilterDSP(AudioCustomFilter& filter) override { return filter.GetOrCreateDSP(); }
+    AudioCustomFilter* CreateAudioCustomFilter(Object& behaviour) override
+    {
+        ScriptBehaviour* script = CastToScriptBehaviour(&behaviour);
+        return script != nullptr ? KAVRA_NEW(AudioCustomFilter, kMemAudio)(*script) : nullptr;
+    }
+    void* GetFilterDSP(AudioCustomFilter& filter) override { return filter.GetDSP(); }
+    void SetDSPBypass(void* dsp, bool bypass) override
+    {
+        auto* unit = static_cast<AudioKit::DSP*>(dsp);
+        if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(unit))
+            filter->SetBypass(bypass);
+        else if (unit != nullptr)
+            unit->setBypass(bypass);
+    }
     void ReapplyAudioSettings() override
     {
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->ReapplyAudioSettings();
+    }
+    void DestroyAudioCustomFilter(AudioCustomFilter* filter) override
+    {
+        if (filter != nullptr)
+            KAVRA_DELETE(filter, kMemAudio);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioValues.h"
@@ -451,9 +452,54 @@ void AudioSource::AttachFiltersToWetGroup()
     CollectFilterDSPs(filters, true);
     for (AudioKit::DSP* dsp : filters)
     {
+        if (dsp == m_ScriptFilterDSP)
+            continue;
         dsp->remove();
         LogKitFailure(m_WetGroup->addDSP(dsp), GetInstanceID());
     }
+}
+
+bool AudioSource::PlayScriptFilter(AudioManager& manager)
+{
+    std::vector<AudioKit::DSP*> filters;
+    if (!CollectFilterDSPs(filters, true))
+        return false;
+    AudioCustomFilter* filter = AudioCustomFilter::FromDSP(filters[0]);
+    if (filter == nullptr)
+    {
+        WarningFormatObject(
+            GetInstanceID(),
+            "Only custom filters can be played. Please add a custom filter or an audioclip to "
+            "the audiosource (%s).",
+            GetGameObject().GetName());
+        return false;
+    }
+    AudioKit::DSP* dsp = filters[0];
+    filter->SetPlayingSource(this);
+    m_ScriptFilterDSP = dsp;
+    LogKitFailure(dsp->remove(), GetInstanceID());
+    AudioKit::Channel channel;
+    const int played = manager.GetKitSystem()->playDSP(AudioKit::kChannelFree, dsp, true, &channel);
+    LogKitFailure(played, GetInstanceID());
+    if (played != AudioKit::kOk || !channel)
+    {
+        ForgetScriptFilterDSP();
+        return false;
+    }
+    m_Channel = channel;
+    m_Channel.setMode(AudioKit::kMode3D);
+    return true;
+}
+
+void AudioSource::ForgetScriptFilterDSP()
+{
+    if (m_ScriptFilterDSP == nullptr)
+        return;
+    LogKitFailure(m_ScriptFilterDSP->remove(), GetInstanceID());
+    if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(m_ScriptFilterDSP))
+        if (filter->GetPlayingSource() == this)
+            filter->SetPlayingSource(nullptr);
+    m_ScriptFilterDSP = nullptr;
 }
 
 void AudioSource::Play(double time)
@@ -487,6 +533,8 @@ void AudioSource::Play(double time)
     }
     if (clip != nullptr)
         m_Channel = clip->CreateChannel();
+    else if (!PlayScriptFilter(*manager))
+        return;
     if (!m_Channel)
         return;
     m_Channel.setChannelGroup(m_DryGroup);
@@ -543,6 +591,7 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_Channel)
         m_Channel.stop();
     m_Channel = AudioKit::Channel();
+    ForgetScriptFilterDSP();
     if (stopOneShots)
     {
         for (OneShot* shot : m_OneShots)
@@ -563,6 +612,7 @@ void AudioSource::RemoveChannel(AudioKit::Channel channel)
         m_HasScheduledStart = false;
         m_Channel.stop();
         m_Channel = AudioKit::Channel();
+        ForgetScriptFilterDSP();
     }
     else
     {
@@ -742,7 +792,14 @@ void AudioSource::Cleanup()
     Stop(true);
     if (GameObject* gameObject = GetGameObjectPtr())
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            if (auto* filter = ObjectDynamicCast<AudioFilter>(gameObject->GetComponentPtrAtIndex(i)))
+        {
+            Component* component = gameObject->GetComponentPtrAtIndex(i);
+            if (auto* filter = ObjectDynamicCast<AudioFilter>(component))
                 filter->ReleaseDSP();
+            else if (auto* behaviour = ObjectDynamicCast<ScriptBehaviour>(component))
+                if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(
+                        static_cast<AudioKit::DSP*>(behaviour->GetAudioFilterDSP())))
+                    script->Cleanup();
+        }
     ReleaseGroups();
 }

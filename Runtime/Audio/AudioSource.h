@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 
 class AudioClip;
+class AudioManager;
 
 class AudioSource : public AudioBehaviour
 {
@@ -176,6 +177,12 @@ private:
     void ApplyCone();
     void ApplyDistances();
     void ApplyReverbSend();
+    // Without a clip: the main channel from the first filter unit of the game object when it is a script
+    // filter's (played as a channel of its own); a built-in filter first warns. Answers whether a channel
+    // was made.
+    bool PlayScriptFilter(AudioManager& manager);
+    // Detaches the played script filter unit and tells its filter.
+    void ForgetScriptFilterDSP();
     // Calls f(channel, one-shot record or null) for the main channel and every one-shot.
     template <class F> void ForEachChannel(F&& f);
 
@@ -207,6 +214,8 @@ private:
     std::vector<OneShot*> m_OneShots;
     AudioKit::ChannelGroup* m_DryGroup = nullptr;
     AudioKit::ChannelGroup* m_WetGroup = nullptr;
+    // The script filter unit played as the main channel while there is no clip.
+    AudioKit::DSP* m_ScriptFilterDSP = nullptr;
     bool m_HasScheduledStart = false;
     bool m_PausedByManager = true;
     double m_ScheduledTime = 0.0;

@@ -129,7 +129,8 @@ VANTOR_CLASS_BEGIN(AudioSettings, "KavraEngine", "AudioSettings", vantor::Object
 VANTOR_STATIC_METHOD("get_dspTime", &AudioSettings_get_dspTime_thunk)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(AudioSource, "KavraEngine", "AudioSource", Behaviour, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(AudioSource, "KavraEngine", "AudioSource", Behaviour,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_METHOD("get_volume", &AudioSource_get_volume_thunk)
 VANTOR_METHOD("set_volume", &AudioSource_set_volume_thunk)
 VANTOR_METHOD("set_pitch", &AudioSource_set_pitch_thunk)

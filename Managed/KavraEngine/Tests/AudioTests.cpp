@@ -10,16 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Managed/KavraEngine/Audio/AudioClip.h"
-#include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Managed/KavraEngine/Audio/WebCamDevice.h"
+#include "Managed/KavraEngine/Tests/AudioApiTestSupport.h"
 #include "Managed/KavraEngine/Tests/EngineTestImage.h"
-#include "Managed/KavraEngine/Tests/EngineTestSupport.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
-#include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Audio/Tests/AudioTestSupport.h"
-#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 
 namespace audioapitest
 {
@@ -34,76 +29,14 @@ static_assert(VANTOR_OFFSETOF(ke::AudioClip, m_PCMSetPositionCallback) ==
               sizeof(vantor::EngineObjectLayout) + sizeof(void*));
 static_assert(VANTOR_OFFSETOF(ke::WebCamDevice, m_Flags) == sizeof(void*));
 
-class ManagedAudioTest : public audiotest::AudioEngineTest
+class ManagedAudioTest : public AudioApiTest
 {
 protected:
     void SetUp() override
     {
-        enginetest::StartRuntimeOnce();
-        extraClasses = &RegisterScriptingClasses;
-        AudioEngineTest::SetUp();
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
-        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        auto* scripts = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        scripts->RebuildClassIDToScriptingClass();
-        manager = MakeManager();
-        // A constant clip: its first sample is the first sounding frame of the capture.
-        clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 4800)),
-                        AudioClip::kDecompressOnLoad);
-        ASSERT_TRUE(clip->LoadSound());
-        GameObject* gameObject = CreateGameObjectWithComponents("Source", "Transform", "AudioSource", nullptr);
-        native = static_cast<::AudioSource*>(gameObject->FindComponentExactClass(ClassID::AudioSource));
-        native->SetPlayOnAwake(false);
-        native->SetClip(clip);
-        source = reinterpret_cast<ke::AudioSource*>(ScriptingWrapperForObject(native));
-        managedClip = reinterpret_cast<ke::AudioClip*>(ScriptingWrapperForObject(clip));
-        ASSERT_NE(source, nullptr);
-        ASSERT_NE(managedClip, nullptr);
+        AudioApiTest::SetUp();
         enginetest::Heard().clear();
     }
-    void TearDown() override
-    {
-        AudioEngineTest::TearDown();
-        ClearScriptManagerRecord();
-    }
-
-    const float* Captured(size_t& count) const { return manager->GetKitSystem()->capturedFrames(&count); }
-
-    // The first sounding frame of the capture at or after the clock of the manager's update that follows
-    // play (the clock in clock); SIZE_MAX when nothing sounds.
-    size_t FirstSoundingAfter(const std::function<void()>& play, uint64_t& clock, unsigned frames)
-    {
-        play();
-        clock = manager->GetDSPClock();
-        manager->Update();
-        Mix(*manager, frames);
-        size_t count = 0;
-        const float* captured = Captured(count);
-        for (size_t i = size_t(clock); i < count; ++i)
-            if (captured[2 * i] != 0.0f)
-                return i;
-        return SIZE_MAX;
-    }
-
-    // Whether any frame from first on sounds.
-    bool SoundsFrom(size_t first) const
-    {
-        size_t count = 0;
-        const float* captured = Captured(count);
-        for (size_t i = first; i < count; ++i)
-            if (captured[2 * i] != 0.0f || captured[2 * i + 1] != 0.0f)
-                return true;
-        return false;
-    }
-
-    AudioManager* manager = nullptr;
-    AudioClip* clip = nullptr;
-    ::AudioSource* native = nullptr;
-    ke::AudioSource* source = nullptr;
-    ke::AudioClip* managedClip = nullptr;
 };
 
 TEST_F(ManagedAudioTest, TheEngineHandsOutTheAudioWrappers)
@@ -133,6 +66,7 @@ TEST_F(ManagedAudioTest, PlayStartsAtOnceAndTheDelayFormStartsThatManySamplesAt4
         uint64_t clock = 0;
         ScopedLogCapture log;
         const size_t first = FirstSoundingAfter(
+            *manager,
             [&]
             {
                 if (row.withDelay)
@@ -170,8 +104,8 @@ TEST_F(ManagedAudioTest, PlayScheduledStartsAtThatSampleOfTheMixersClock)
         ASSERT_EQ(nowFrame, size_t(manager->GetDSPClock()));
         const double time = std::isnan(row.fromNow) ? -1.0 : now + row.fromNow;
         uint64_t clock = 0;
-        const size_t first =
-            FirstSoundingAfter([&] { source->PlayScheduled(time); }, clock, unsigned(row.framesLater) + 4096);
+        const size_t first = FirstSoundingAfter(
+            *manager, [&] { source->PlayScheduled(time); }, clock, unsigned(row.framesLater) + 4096);
         EXPECT_EQ(first, nowFrame + row.framesLater) << time;
         source->Stop();
         Mix(*manager, audiokittest::kBlock);
@@ -219,8 +153,8 @@ TEST_F(ManagedAudioTest, ANullClipClearsTheSourceAndAnotherClipStopsIt)
 {
     source->Play();
     manager->Update();
-    AudioClip* other = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.25f, 4800)),
-                                AudioClip::kDecompressOnLoad);
+    AudioClip* other =
+        MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.25f, 4800)), AudioClip::kDecompressOnLoad);
     ASSERT_TRUE(other->LoadSound());
     source->set_clip(reinterpret_cast<ke::AudioClip*>(ScriptingWrapperForObject(other)));
     EXPECT_EQ(native->GetClip(), other);
@@ -264,7 +198,9 @@ TEST_F(ManagedAudioTest, ADisabledSourceRefusesToPlay)
     source->set_enabled(false);
     ScopedLogCapture log;
     uint64_t clock = 0;
-    EXPECT_EQ(FirstSoundingAfter([&] { source->Play(); }, clock, 4096), SIZE_MAX);
+    EXPECT_EQ(FirstSoundingAfter(
+                  *manager, [&] { source->Play(); }, clock, 4096),
+              SIZE_MAX);
     EXPECT_TRUE(audiotest::AnyTextContains(log, "Can not play a disabled audio source"));
     EXPECT_FALSE(source->get_isPlaying());
 }
@@ -297,15 +233,16 @@ TEST_F(ManagedAudioTest, ClipCallbacksRunWhenSetAndDoNothingWhenUnset)
     managedClip->InvokeSamplePositionCallback(7);
     EXPECT_TRUE(enginetest::Heard().empty());
 
-    const vantor::Method* read = vantor::FindMethod(vantor::ClassOf<enginetest::Listener>(), "SamplesRead", 1);
+    const vantor::Method* read =
+        vantor::FindMethod(vantor::ClassOf<enginetest::Listener>(), "SamplesRead", 1);
     const vantor::Method* position =
         vantor::FindMethod(vantor::ClassOf<enginetest::Listener>(), "PositionSet", 1);
     ASSERT_NE(read, nullptr);
     ASSERT_NE(position, nullptr);
     // A combined read callback runs from its oldest member.
-    managedClip->m_PCMReaderCallback = static_cast<ke::AudioClip::SampleReadCallback*>(vantor::DelegateCombine(
-        vantor::DelegateNew<ke::AudioClip::SampleReadCallback>(nullptr, read),
-        vantor::DelegateNew<ke::AudioClip::SampleReadCallback>(nullptr, read)));
+    managedClip->m_PCMReaderCallback = static_cast<ke::AudioClip::SampleReadCallback*>(
+        vantor::DelegateCombine(vantor::DelegateNew<ke::AudioClip::SampleReadCallback>(nullptr, read),
+                                vantor::DelegateNew<ke::AudioClip::SampleReadCallback>(nullptr, read)));
     managedClip->m_PCMSetPositionCallback =
         vantor::DelegateNew<ke::AudioClip::SamplePositionCallback>(nullptr, position);
     managedClip->InvokeSampleReadCallback(samples);

@@ -40,6 +40,12 @@ namespace physics3dapitest
 void RegisterPhysics3DTestImage();
 } // namespace physics3dapitest
 
+namespace audioapitest
+{
+// The audio filter tests' script classes (AudioFilterTestImage.cpp).
+void RegisterAudioFilterTestImage();
+} // namespace audioapitest
+
 namespace enginetest
 {
 // The tests' own managed classes (EngineTestImage.cpp).
@@ -55,6 +61,7 @@ inline std::string StartRuntimeOnce()
     behaviourapitest::RegisterBehaviourTestImage();
     physics2dapitest::RegisterPhysics2DTestImage();
     physics3dapitest::RegisterPhysics3DTestImage();
+    audioapitest::RegisterAudioFilterTestImage();
     InstallMainInternalCallList();
     s_Folder = MakeProcessTemporaryFolder("kavra-engine-api");
     EXPECT_FALSE(s_Folder.empty());

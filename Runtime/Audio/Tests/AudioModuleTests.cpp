@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
 #include "Platform/AudioKit/Tests/AudioKitEncoders.h"
 
@@ -85,5 +86,32 @@ TEST_F(AudioModuleTest, AClipFromAMovieIsNamedAfterItsURLAndPlaysItsOggTrack)
         EXPECT_EQ(audio->CreateAudioClipFromMovie(broken), nullptr);
     }
     EXPECT_EQ(ClipCount(), before);
+}
+} // namespace
+
+namespace
+{
+using AudioModuleFilterTest = audiotest::AudioEngineTest;
+
+TEST_F(AudioModuleFilterTest, TheFilterSlotsTakeOnlyScriptBehavioursAndBypassAnyUnit)
+{
+    AudioManager* manager = MakeManager();
+    IAudio* audio = GetIAudio();
+    GameObject* gameObject = CreateGameObjectWithComponents("Plain", "Transform", nullptr);
+    // Only a script behaviour gets a script filter.
+    EXPECT_EQ(audio->CreateAudioCustomFilter(*gameObject), nullptr);
+    audio->DestroyAudioCustomFilter(nullptr);
+    // A built-in unit is bypassed through the same slot.
+    AudioKit::DSP* unit = nullptr;
+    ASSERT_EQ(manager->GetKitSystem()->createDSPByType(AudioKit::kDSPTypeLowPass, &unit), AudioKit::kOk);
+    bool bypassed = false;
+    for (bool bypass : {true, false})
+    {
+        audio->SetDSPBypass(unit, bypass);
+        ASSERT_EQ(unit->getBypass(&bypassed), AudioKit::kOk);
+        EXPECT_EQ(bypassed, bypass);
+    }
+    audio->SetDSPBypass(nullptr, true);
+    unit->release();
 }
 } // namespace

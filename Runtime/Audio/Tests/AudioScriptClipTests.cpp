@@ -114,7 +114,9 @@ TEST_F(AudioScriptClipTest, TheReaderFillsTheClipsSamplesThroughTheReaderArray)
     unsigned length = 0;
     int count = 0;
     manager->GetKitSystem()->getDSPBufferSize(&length, &count);
-    EXPECT_EQ(ScriptingArrayGetLength(buffer->GetStoredFilterArray()), length * 8u);
+    // The filter array holds one block of the mix (the output's channels).
+    EXPECT_EQ(ScriptingArrayGetLength(buffer->GetStoredFilterArray()),
+              length * unsigned(AudioKit::kOutputChannels));
     // The stored array answers its own length; any other length gets an array for that call.
     EXPECT_EQ(buffer->GetReaderArray(4096), buffer->GetStoredReaderArray());
     EXPECT_NE(buffer->GetReaderArray(100), buffer->GetStoredReaderArray());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -193,6 +194,23 @@ protected:
         ASSERT_EQ(
             manager.GetKitSystem()->mixBlocks((frames + audiokittest::kBlock - 1) / audiokittest::kBlock),
             AudioKit::kOk);
+    }
+
+    // Runs play, reads the clock (into clock), runs the manager's update and mixes frames; answers the
+    // first frame from the clock on whose left side sounds, SIZE_MAX when none does.
+    size_t FirstSoundingAfter(AudioManager& manager, const std::function<void()>& play, uint64_t& clock,
+                              unsigned frames)
+    {
+        play();
+        clock = manager.GetDSPClock();
+        manager.Update();
+        Mix(manager, frames);
+        size_t count = 0;
+        const float* captured = manager.GetKitSystem()->capturedFrames(&count);
+        for (size_t i = size_t(clock); i < count; ++i)
+            if (captured[2 * i] != 0.0f)
+                return i;
+        return SIZE_MAX;
     }
 };
 } // namespace audiotest

@@ -39,8 +39,27 @@ bool FillComponent(float dx, float lhsValue, float rhsValue, float lhsOut, float
 }
 } // namespace
 
+template <class T> void AnimationCurveTpl<T>::OwnKeys()
+{
+    if (m_Curve.owns_data())
+        return;
+    KeyArray owned(m_Curve.get_memory_label());
+    owned.assign(m_Curve.begin(), m_Curve.end());
+    m_Curve.swap(owned);
+}
+
+template <class T> bool AnimationCurveTpl<T>::KeysAreOrdered(const Key* keys, size_t count)
+{
+    // One branch-free look at every key (a comparison with a NaN time is false).
+    bool ordered = count == 0 || !std::isnan(keys[0].time);
+    for (size_t i = 1; i < count; ++i)
+        ordered &= keys[i].time >= keys[i - 1].time;
+    return ordered;
+}
+
 template <class T> int AnimationCurveTpl<T>::AddKey(const Key& key)
 {
+    OwnKeys();
     InvalidateCache();
     // A key without a time cannot be ordered; it would break every later search.
     if (std::isnan(key.time))
@@ -56,6 +75,8 @@ template <class T> int AnimationCurveTpl<T>::AddKey(const Key& key)
 
 template <class T> void AnimationCurveTpl<T>::Assign(const Key* keys, size_t count)
 {
+    if (!m_Curve.owns_data())
+        m_Curve.clear_dealloc();
     m_Curve.clear();
     m_Curve.reserve(count);
     for (size_t i = 0; i < count; ++i)
@@ -77,6 +98,8 @@ template <class Key> void SortKeyframesByTime(Key* first, Key* last)
 
 template <class T> void AnimationCurveTpl<T>::SetKeys(const Key* keys, size_t count)
 {
+    if (!m_Curve.owns_data())
+        m_Curve.clear_dealloc();
     m_Curve.assign(keys, keys + count);
     InvalidateCache();
     SortKeyframesByTime(m_Curve.begin(), m_Curve.end());
@@ -89,6 +112,7 @@ void AnimationCurveTpl<T>::SmoothTangents(int index, float weight) requires std:
     const int n = int(m_Curve.size());
     if (n < 2 || index < 0 || index >= n)
         return;
+    OwnKeys();
     const Key* keys = m_Curve.data();
     // Keys closer than this in time (or at a NaN time) have no usable slope between them.
     auto slope = [keys](int left, int right)
@@ -114,6 +138,7 @@ template <class T> void AnimationCurveTpl<T>::RemoveKey(int index)
 {
     if (index < 0 || size_t(index) >= m_Curve.size())
         return;
+    OwnKeys();
     m_Curve.erase(m_Curve.begin() + index);
     InvalidateCache();
 }
@@ -132,6 +157,7 @@ template <class T> void AnimationCurveTpl<T>::GetRange(float& begin, float& end)
 
 template <class T> void AnimationCurveTpl<T>::ScaleKeyTimes(float factor)
 {
+    OwnKeys();
     for (Key& key : m_Curve)
     {
         key.time *= factor;
@@ -386,14 +412,12 @@ template <class T> T AnimationCurveTpl<T>::EvaluateClampMiss(float t)
 
 template <class T> void AnimationCurveTpl<T>::SortKeysAfterRead()
 {
-    // Stored keys are nearly always in order and without NaN: one branch-free look at every key tells
-    // (a comparison with a NaN time is false), and only a curve that fails it is repaired.
+    // Stored keys are nearly always in order and without NaN: one look at every key tells, and only a
+    // curve that fails it is repaired (in storage of its own).
     const size_t count = m_Curve.size();
-    bool ordered = count == 0 || !std::isnan(m_Curve[0].time);
-    for (size_t i = 1; i < count; ++i)
-        ordered &= m_Curve[i].time >= m_Curve[i - 1].time;
-    if (ordered)
+    if (KeysAreOrdered(m_Curve.data(), count))
         return;
+    OwnKeys();
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i)
         if (!std::isnan(m_Curve[i].time))
@@ -417,12 +441,22 @@ void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
     {
         // The keys move as one block of 16, 40 or 52 bytes per key.
         int32_t count = 0;
+        // Borrowed keys are never read into: the curve takes storage of its own first.
+        if (!m_Curve.owns_data())
+            m_Curve.clear_dealloc();
         if (transfer.GetCachedReader().HasPendingResourceImage())
         {
             const void* source = transfer.ReadResourceImageArray(count, sizeof(Key));
-            m_Curve.resize(source != nullptr ? size_t(count) : 0);
-            if (source != nullptr && count > 0)
-                std::memcpy(m_Curve.data(), source, size_t(count) * sizeof(Key));
+            const bool aligned = reinterpret_cast<uintptr_t>(source) % alignof(Key) == 0;
+            if (source == nullptr || count <= 0)
+                m_Curve.resize(0);
+            else if (aligned && KeysAreOrdered(static_cast<const Key*>(source), size_t(count)))
+                m_Curve.assign_external(static_cast<Key*>(const_cast<void*>(source)), size_t(count));
+            else
+            {
+                m_Curve.resize(size_t(count));
+                std::memcpy(static_cast<void*>(m_Curve.data()), source, size_t(count) * sizeof(Key));
+            }
         }
         else if (transfer.ReadArrayCount(count, sizeof(Key)))
         {
@@ -468,7 +502,9 @@ template void SortKeyframesByTime(Keyframe*, Keyframe*);
     template void AnimationCurveTpl<T>::FillSegmentCache(Cache&, int, int, float) const;                     \
     template float AnimationCurveTpl<T>::WrapTime(float) const;                                              \
     template T AnimationCurveTpl<T>::EvaluateClampMiss(float);                                               \
-    template void AnimationCurveTpl<T>::SortKeysAfterRead();
+    template void AnimationCurveTpl<T>::SortKeysAfterRead();                                                 \
+    template bool AnimationCurveTpl<T>::KeysAreOrdered(const Key*, size_t);                                  \
+    template void AnimationCurveTpl<T>::OwnKeys();
 
 KAVRA_INSTANTIATE_CURVE_MEMBERS(Vector3f)
 KAVRA_INSTANTIATE_CURVE_MEMBERS(Quaternionf)

@@ -161,8 +161,15 @@ public:
     const KeyArray& GetKeys() const { return m_Curve; }
     int GetKeyCount() const { return int(m_Curve.size()); }
     const Key& GetKey(int index) const { return m_Curve[size_t(index)]; }
-    // In-place edit: the caller keeps the keys sorted and calls InvalidateCache afterwards.
-    Key& GetKey(int index) { return m_Curve[size_t(index)]; }
+    // In-place edit: the caller keeps the keys sorted and calls InvalidateCache afterwards. Keys borrowed
+    // from a resource image become the curve's own first.
+    Key& GetKey(int index)
+    {
+        OwnKeys();
+        return m_Curve[size_t(index)];
+    }
+    // True while the keys are the ones of a resource image, read in place (not copied, not owned).
+    bool KeysAreBorrowed() const { return !m_Curve.owns_data(); }
 
     // (first key time, last key time), or (+inf, -inf) without keys.
     void GetRange(float& begin, float& end) const;
@@ -211,7 +218,10 @@ public:
 
     // Stored form: key count, keys (4, 10 or 13 floats each, read as one block), m_PreInfinity,
     // m_PostInfinity. Reading sorts the keys by time (stored data need not be sorted), drops keys whose
-    // time is NaN with an error, and invalidates the caches.
+    // time is NaN with an error, and invalidates the caches. From a resource image (count, then the keys'
+    // unsigned 32-bit offset in the image) keys already in order, without NaN times and aligned are used
+    // where they lie, unowned: the image is shared and never written, so any edit copies them first; keys
+    // that need repair are copied into storage of the curve's own and repaired there.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "AnimationCurve"; }
     static constexpr bool kMightContainReference = false;
@@ -224,6 +234,10 @@ private:
     float EvaluateMiss(float t) requires std::is_same_v<T, float>;
     T EvaluateClampMiss(float t);
     void SortKeysAfterRead();
+    // Ascending times and no NaN time.
+    static bool KeysAreOrdered(const Key* keys, size_t count);
+    // Borrowed keys become a copy of the curve's own (before any write to them).
+    void OwnKeys();
 
     KeyArray m_Curve;
     int32_t m_PreInfinity;

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "Runtime/Foundation/Curves/AnimationCurve.h"
 #include "Runtime/Foundation/Tests/Curves/CurveTestSupport.h"
@@ -47,6 +53,53 @@ std::vector<uint8_t> CurveBytes(const std::vector<Keyframe>& keys, int pre, int 
     PutU32(bytes, uint32_t(post));
     return bytes;
 }
+
+// A resource image file of `offset` filler bytes and then the keys, loaded; Read takes a curve stored as
+// (count, offset in the image, wrap modes) through it.
+class CurveResourceImage
+{
+public:
+    CurveResourceImage(const std::vector<Keyframe>& keys, uint32_t offset) : m_Bytes(offset, 0xEE)
+    {
+        const std::vector<uint8_t> stored = CurveBytes(keys, 0, 0);
+        m_Bytes.insert(m_Bytes.end(), stored.begin() + 4,
+                       stored.begin() + 4 + std::ptrdiff_t(keys.size() * 16));
+        const std::filesystem::path path = m_Folder / "curve.resS";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(m_Bytes.data()), std::streamsize(m_Bytes.size()));
+        }
+        m_Image = std::make_unique<ResourceImage>(EngineString(path.c_str()), false);
+    }
+
+    ResourceImage& Image() { return *m_Image; }
+    const uint8_t* Data() const { return static_cast<const uint8_t*>(m_Image->GetData()); }
+    // The image holds the bytes it was written with.
+    bool Unchanged() const { return std::equal(m_Bytes.begin(), m_Bytes.end(), Data()); }
+
+    // Whether the transfer read every stored byte and left the image mode.
+    bool Read(AnimationCurve& curve, uint32_t count, uint32_t offset, int pre = kWrapClamp,
+              int post = kWrapClamp)
+    {
+        std::vector<uint8_t> bytes;
+        PutU32(bytes, count);
+        PutU32(bytes, offset);
+        PutU32(bytes, uint32_t(pre));
+        PutU32(bytes, uint32_t(post));
+        serialize_test::VectorCacheReader cache(bytes, 64);
+        BinaryReadTransfer transfer;
+        transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
+        transfer.RequestResourceImage(m_Image.get());
+        transfer.Transfer(curve, "curve");
+        const bool leftImageMode = !transfer.GetCachedReader().HasPendingResourceImage();
+        return transfer.EndTransfer() == bytes.size() && leftImageMode;
+    }
+
+private:
+    TemporaryFolder m_Folder;
+    std::vector<uint8_t> m_Bytes;
+    std::unique_ptr<ResourceImage> m_Image;
+};
 } // namespace
 
 TEST(AnimationCurve, NoKeysAndOneKey)
@@ -461,34 +514,107 @@ TEST(AnimationCurve, TruncatedStoredCurveReadsEmpty)
 
 TEST(AnimationCurve, KeysFromAResourceImage)
 {
-    TemporaryFolder folder;
-    std::vector<uint8_t> image(8, 0xEE); // the keys start at offset 8
-    const std::vector<uint8_t> keys = CurveBytes({Key(0, 1, 0, 0), Key(2, 3, 0, 0)}, 0, 0);
-    image.insert(image.end(), keys.begin() + 4, keys.begin() + 4 + 32);
-    {
-        std::ofstream out(folder / "curve.resS", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    }
-    ResourceImage loaded(EngineString((folder / "curve.resS").c_str()), false);
-    ASSERT_TRUE(loaded.IsLoaded());
-
-    std::vector<uint8_t> bytes;
-    PutU32(bytes, 2); // count
-    PutU32(bytes, 8); // offset in the image
-    PutU32(bytes, kWrapRepeat);
-    PutU32(bytes, kWrapClamp);
-    serialize_test::VectorCacheReader cache(bytes, 64);
-    BinaryReadTransfer transfer;
-    transfer.BeginTransfer(cache, 0, bytes.size(), kTransferNone);
+    CurveResourceImage image({Key(0, 1, 0, 0), Key(2, 3, 0, 0)}, 8);
+    ASSERT_TRUE(image.Image().IsLoaded());
     AnimationCurve curve;
-    transfer.RequestResourceImage(&loaded);
-    transfer.Transfer(curve, "curve");
-    EXPECT_EQ(transfer.EndTransfer(), bytes.size());
+    EXPECT_TRUE(image.Read(curve, 2, 8, kWrapRepeat, kWrapClamp));
     ASSERT_EQ(curve.GetKeyCount(), 2);
-    EXPECT_EQ(curve.GetKey(1).time, 2.0f);
-    EXPECT_EQ(curve.GetKey(1).value, 3.0f);
+    EXPECT_EQ(curve.GetKeys()[1].time, 2.0f);
+    EXPECT_EQ(curve.GetKeys()[1].value, 3.0f);
     EXPECT_EQ(curve.GetPreInfinity(), kWrapRepeat);
     EXPECT_EQ(curve.GetPostInfinity(), kWrapClamp);
+}
+
+// Ordered keys are read where they lie in the image; keys that need repair are copied and repaired, and the
+// image is never written.
+TEST(AnimationCurve, ImageKeysAreBorrowedWhenOrderedAndCopiedWhenRepaired)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* name;
+        std::vector<Keyframe> keys;
+        uint32_t offset; // of the keys in the image
+        bool borrowed;
+        std::vector<float> times;
+    };
+    const std::vector<Row> rows = {
+        {"ordered", {Key(0, 1), Key(1, 2), Key(2, 3)}, 8, true, {0, 1, 2}},
+        {"unordered", {Key(2, 3), Key(0, 1), Key(1, 2)}, 8, false, {0, 1, 2}},
+        {"a NaN time", {Key(0, 1), Key(kNaN, 5), Key(2, 3)}, 8, false, {0, 2}},
+        {"misaligned", {Key(0, 1), Key(1, 2)}, 9, false, {0, 1}},
+    };
+    for (const Row& row : rows)
+    {
+        CurveResourceImage image(row.keys, row.offset);
+        ASSERT_TRUE(image.Image().IsLoaded()) << row.name;
+        AnimationCurve curve;
+        curve.Evaluate(0.5f); // a cache the read must invalidate
+        std::optional<ScopedLogCapture> capture;
+        if (row.times.size() != row.keys.size())
+            capture.emplace();
+        EXPECT_TRUE(image.Read(curve, uint32_t(row.keys.size()), row.offset)) << row.name;
+        EXPECT_EQ(curve.cache.time, kInf) << row.name;
+        EXPECT_EQ(curve.KeysAreBorrowed(), row.borrowed) << row.name;
+        ASSERT_EQ(curve.GetKeyCount(), int(row.times.size())) << row.name;
+        for (size_t i = 0; i < row.times.size(); ++i)
+            EXPECT_EQ(curve.GetKeys()[i].time, row.times[i]) << row.name;
+        if (row.borrowed)
+        {
+            EXPECT_EQ(static_cast<const void*>(curve.GetKeys().data()),
+                      static_cast<const void*>(image.Data() + row.offset))
+                << row.name;
+        }
+        EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), curve.EvaluateUncached(0.5f)) << row.name;
+        // A copy owns its keys.
+        AnimationCurve copy = curve;
+        EXPECT_FALSE(copy.KeysAreBorrowed()) << row.name;
+        EXPECT_TRUE(image.Unchanged()) << row.name;
+    }
+    // Keys past the image's end, or more of them than it holds: no keys.
+    CurveResourceImage image({Key(0, 1), Key(1, 2)}, 8);
+    for (const auto& [count, offset] : {std::pair<uint32_t, uint32_t>{2, 1u << 20}, {3, 8}, {0x80000000u, 8}})
+    {
+        AnimationCurve curve;
+        EXPECT_TRUE(image.Read(curve, count, offset)) << count << " at " << offset;
+        EXPECT_EQ(curve.GetKeyCount(), 0) << count << " at " << offset;
+        EXPECT_FALSE(curve.KeysAreBorrowed());
+    }
+}
+
+// Each edit of borrowed keys copies them first; the image stays as it was.
+TEST(AnimationCurve, EditsOfBorrowedKeysNeverWriteTheImage)
+{
+    CurveResourceImage image({Key(0, 1), Key(1, 2), Key(2, 3)}, 8);
+    ASSERT_TRUE(image.Image().IsLoaded());
+    const std::vector<std::function<void(AnimationCurve&)>> edits = {
+        [](AnimationCurve& c) { c.GetKey(1).value = 9.0f; },
+        [](AnimationCurve& c) { c.AddKey(Key(0.5f, 9)); },
+        [](AnimationCurve& c) { c.RemoveKey(0); },
+        [](AnimationCurve& c) { c.ScaleKeyTimes(3.0f); },
+        [](AnimationCurve& c) { c.SmoothTangents(1, 0.5f); },
+        [](AnimationCurve& c)
+        {
+            const Keyframe one[] = {Key(5, 5)};
+            c.Assign(one, 1);
+        },
+        [](AnimationCurve& c)
+        {
+            const Keyframe two[] = {Key(7, 7), Key(6, 6)};
+            c.SetKeys(two, 2);
+        },
+        // A second read into the same curve reads into storage of its own.
+        [&image](AnimationCurve& c) { image.Read(c, 0, 8); },
+    };
+    for (size_t e = 0; e < edits.size(); ++e)
+    {
+        AnimationCurve curve;
+        ASSERT_TRUE(image.Read(curve, 3, 8)) << e;
+        ASSERT_TRUE(curve.KeysAreBorrowed()) << e;
+        edits[e](curve);
+        EXPECT_FALSE(curve.KeysAreBorrowed()) << e;
+        EXPECT_TRUE(image.Unchanged()) << e;
+    }
 }
 
 TEST(AnimationCurve, InfiniteTimesHoldTheEndsWithoutSpoilingTheCache)

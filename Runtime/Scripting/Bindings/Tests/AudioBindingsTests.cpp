@@ -75,22 +75,6 @@ protected:
         ClearScriptManagerRecord();
     }
 
-    // The first sounding frame of the capture from the clock of the manager's update after calling play
-    // (the clock in clock).
-    size_t FirstSoundingAfter(const std::function<void()>& play, uint64_t& clock, unsigned frames)
-    {
-        play();
-        clock = manager->GetDSPClock();
-        manager->Update();
-        Mix(*manager, frames);
-        size_t count = 0;
-        const float* captured = manager->GetKitSystem()->capturedFrames(&count);
-        for (size_t i = size_t(clock); i < count; ++i)
-            if (captured[2 * i] != 0.0f)
-                return i;
-        return SIZE_MAX;
-    }
-
     AudioManager* manager = nullptr;
     AudioClip* clip = nullptr;
     AudioSource* source = nullptr;
@@ -102,7 +86,7 @@ TEST_F(AudioBindingsTest, PlayWithADelayInSamplesWarnsAndStartsThatLongAfterTheU
     uint64_t clock = 0;
     ScopedLogCapture log;
     const size_t first = FirstSoundingAfter(
-        [&] { Call<PlayFn>("KavraEngine.AudioSource::Play")(self, 44100); }, clock, 48000 + 4096);
+        *manager, [&] { Call<PlayFn>("KavraEngine.AudioSource::Play")(self, 44100); }, clock, 48000 + 4096);
     EXPECT_EQ(first, size_t(clock + 48000));
     EXPECT_TRUE(audiotest::AnyTextContains(
         log, "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"));
@@ -112,8 +96,8 @@ TEST_F(AudioBindingsTest, PlayWithoutADelayStartsAtOnceWithoutAWarning)
 {
     uint64_t clock = 0;
     ScopedLogCapture log;
-    const size_t first =
-        FirstSoundingAfter([&] { Call<PlayFn>("KavraEngine.AudioSource::Play")(self, 0); }, clock, 4096);
+    const size_t first = FirstSoundingAfter(
+        *manager, [&] { Call<PlayFn>("KavraEngine.AudioSource::Play")(self, 0); }, clock, 4096);
     EXPECT_EQ(first, size_t(clock));
     EXPECT_TRUE(log.Entries().empty());
     EXPECT_TRUE(Call<GetBoolFn>("KavraEngine.AudioSource::get_isPlaying")(self));
@@ -129,8 +113,8 @@ TEST_F(AudioBindingsTest, ScheduledTimesBeforeZeroOrNaNStartAtOnce)
         Mix(*manager, audiokittest::kBlock);
         const size_t start = size_t(manager->GetDSPClock());
         const size_t first = FirstSoundingAfter(
-            [&] { Call<PlayScheduledFn>("KavraEngine.AudioSource::PlayScheduled")(self, time); }, clock,
-            4096);
+            *manager, [&] { Call<PlayScheduledFn>("KavraEngine.AudioSource::PlayScheduled")(self, time); },
+            clock, 4096);
         EXPECT_EQ(first, start) << time;
         source->Stop(true);
     }
