@@ -298,12 +298,15 @@ void ParticleSystem::SetParticles(const ParticleRecord* records, size_t n)
     size_t count = n;
     for (size_t i = 0; i < count;)
     {
-        if (m_Particles.lifetime[i] < 0.0f)
+        if (!(m_Particles.lifetime[i] >= 0.0f)) // negative or NaN
             ParticleStorage::Kill(*m_Settings, *m_Runtime, m_Particles, i, count);
         else
             ++i;
     }
     m_Particles.Resize(count);
+    // A playing system's next update refreshes its box; a resting one would keep the old box.
+    if (!m_Runtime->playing)
+        UpdateBounds(m_Particles);
 }
 
 void ParticleSystem::GetParticles(ParticleRecord* records, size_t n)

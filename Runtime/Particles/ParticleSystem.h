@@ -59,7 +59,8 @@ class ParticleSystem : public Component
     // Into the start colour's maxColor: each channel clamped to 0..1, times 255, plus 0.5, truncated.
     void SetStartColor(const ColorRGBAf& color);
     // The store becomes the n records (lifetimes no longer than their start lifetimes, the axis of rotation
-    // and two emit accumulators made sure of); negative lifetimes are killed at once, firing nothing.
+    // and two emit accumulators made sure of); negative and NaN lifetimes are killed at once, firing nothing;
+    // a system that is not playing gets its box of the new particles.
     void SetParticles(const ParticleRecord* records, size_t n);
     // The first n particles (n at most the count) into the records; the angular velocity only when the
     // store has rotational speeds.
@@ -107,6 +108,10 @@ class ParticleSystem : public Component
     static void SyncJobs();
     // The scheduler the update jobs go to (null: the engine's); the jobs of a pending frame are waited for.
     static void SetJobScheduler(JobScheduler* scheduler);
+    // For tests: a function every update job calls first, on the job's thread (null: none). Set it while
+    // no jobs are pending.
+    using UpdateJobHook = void (*)(ParticleSystem& system);
+    static void SetUpdateJobHook(UpdateJobHook hook);
     static void FinishAll();
     // The frame's inputs of one system before its job, and the job's results after it.
     void PreUpdate(bool fixedStep, float dt);

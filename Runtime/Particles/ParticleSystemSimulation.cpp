@@ -38,9 +38,22 @@ float ParticleSystem::SubStepLength(bool fixedStep, float dt)
     return dt;
 }
 
+namespace
+{
+ParticleSystem::UpdateJobHook s_UpdateJobHook = nullptr;
+} // namespace
+
+void ParticleSystem::SetUpdateJobHook(UpdateJobHook hook)
+{
+    SyncJobs();
+    s_UpdateJobHook = hook;
+}
+
 void* ParticleSystem::UpdateJob(void* userData)
 {
     ParticleSystem& system = *static_cast<ParticleSystem*>(userData);
+    if (s_UpdateJobHook != nullptr)
+        s_UpdateJobHook(system);
     system.SimulateStep(system.m_Particles, false, false, system.m_RaycastBudget, system.m_JobDeltaTime);
     return nullptr;
 }
