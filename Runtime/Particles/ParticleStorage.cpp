@@ -202,11 +202,75 @@ void ParticleStorage::Write(size_t i, const ParticleRecord& record)
         emitAccumulator[k][i] = record.emitAccumulator[k];
 }
 
-void ParticleStorage::Kill(const ParticleMainSettings& /*settings*/, ParticleSystemRuntime& /*runtime*/,
-                           ParticleStorage& store, size_t index, size_t& count)
+void ParticleStorage::ReadRange(size_t first, size_t n, ParticleRecord* records) const
 {
-    // The death sub-emitters' snapshots come with the update jobs; until then no kill happens inside one.
-    --count;
-    if (index != count)
-        store.Move(index, count);
+    // One pass over the records with the channel tests out of the loop.
+    const Vector3f* p = position.data() + first;
+    const Vector3f* v = velocity.data() + first;
+    const Vector3f* av = animatedVelocity.data() + first;
+    const float* r = rotation.data() + first;
+    const float* s = size.data() + first;
+    const ColorRGBA32* c = color.data() + first;
+    const uint32_t* seed = randomSeed.data() + first;
+    const float* life = lifetime.data() + first;
+    const float* start = startLifetime.data() + first;
+    for (size_t i = 0; i < n; ++i)
+    {
+        ParticleRecord& record = records[i];
+        record.position = p[i];
+        record.velocity = v[i];
+        record.animatedVelocity = av[i];
+        record.rotation = r[i];
+        record.size = s[i];
+        record.color = c[i];
+        record.randomSeed = seed[i];
+        record.lifetime = life[i];
+        record.startLifetime = start[i];
+    }
+    if (usesAxisOfRotation)
+        for (size_t i = 0; i < n; ++i)
+            records[i].axisOfRotation = axisOfRotation[first + i];
+    if (usesRotationalSpeed)
+        for (size_t i = 0; i < n; ++i)
+            records[i].angularVelocity = rotationalSpeed[first + i];
+    for (int k = 0; k < numEmitAccumulators; ++k)
+        for (size_t i = 0; i < n; ++i)
+            records[i].emitAccumulator[k] = emitAccumulator[k][first + i];
 }
+
+void ParticleStorage::WriteRange(size_t first, size_t n, const ParticleRecord* records)
+{
+    Vector3f* p = position.data() + first;
+    Vector3f* v = velocity.data() + first;
+    Vector3f* av = animatedVelocity.data() + first;
+    float* r = rotation.data() + first;
+    float* s = size.data() + first;
+    ColorRGBA32* c = color.data() + first;
+    uint32_t* seed = randomSeed.data() + first;
+    float* life = lifetime.data() + first;
+    float* start = startLifetime.data() + first;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const ParticleRecord& record = records[i];
+        p[i] = record.position;
+        v[i] = record.velocity;
+        av[i] = record.animatedVelocity;
+        r[i] = record.rotation;
+        s[i] = record.size;
+        c[i] = record.color;
+        seed[i] = record.randomSeed;
+        life[i] = record.lifetime;
+        start[i] = record.startLifetime;
+    }
+    if (usesAxisOfRotation)
+        for (size_t i = 0; i < n; ++i)
+            axisOfRotation[first + i] = records[i].axisOfRotation;
+    if (usesRotationalSpeed)
+        for (size_t i = 0; i < n; ++i)
+            rotationalSpeed[first + i] = records[i].angularVelocity;
+    for (int k = 0; k < numEmitAccumulators; ++k)
+        for (size_t i = 0; i < n; ++i)
+            emitAccumulator[k][first + i] = records[i].emitAccumulator[k];
+}
+
+// ParticleStorage::Kill stands with the sub-emitters it fires (ParticleSubEmission.cpp).

@@ -107,6 +107,8 @@ void ParticleSystem::StepLoop(ParticleStorage& store, bool procedural, float s)
     {
         const float t0 = runtime.t;
         runtime.t += s;
+        for (SubEmitEvent& event : runtime.subEmitEvents)
+            event.extraTime += s;
         if (settings.looping)
         {
             if (runtime.t > settings.lengthInSec)
@@ -194,6 +196,8 @@ void ParticleSystem::StartParticles(const ParticleEmissionState& emission, const
         store.position[i] = store.position[i] + o * dt * (store.velocity[i] + store.animatedVelocity[i]);
         if (store.usesRotationalSpeed)
             store.rotation[i] += o * dt * store.rotationalSpeed[i];
+        if (m_SubModule->GetEnabled())
+            SubModule::UpdateBirth(*m_Settings, *m_Runtime, store, i, i + 1, m);
         ++i;
     }
     store.Resize(end);
@@ -231,6 +235,9 @@ void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float
     if (store.usesRotationalSpeed)
         for (size_t i = first; i < count; ++i)
             store.rotation[i] += store.rotationalSpeed[i] * dt;
+    // The collision module's update joins here, after the births.
+    if (m_SubModule->GetEnabled())
+        SubModule::UpdateBirth(*m_Settings, *m_Runtime, store, first, count, dt);
 }
 
 void ParticleSystem::RecordEmissionBatch(uint32_t rateCount, uint32_t total, float time, float dt)
