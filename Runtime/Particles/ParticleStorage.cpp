@@ -166,40 +166,12 @@ void ParticleStorage::SetUsesCollisionEvents(bool uses)
 
 void ParticleStorage::Read(size_t i, ParticleRecord& record) const
 {
-    record.position = position[i];
-    record.velocity = velocity[i];
-    record.animatedVelocity = animatedVelocity[i];
-    if (usesAxisOfRotation)
-        record.axisOfRotation = axisOfRotation[i];
-    record.rotation = rotation[i];
-    if (usesRotationalSpeed)
-        record.angularVelocity = rotationalSpeed[i];
-    record.size = size[i];
-    record.color = color[i];
-    record.randomSeed = randomSeed[i];
-    record.lifetime = lifetime[i];
-    record.startLifetime = startLifetime[i];
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        record.emitAccumulator[k] = emitAccumulator[k][i];
+    ReadRange(i, 1, &record);
 }
 
 void ParticleStorage::Write(size_t i, const ParticleRecord& record)
 {
-    position[i] = record.position;
-    velocity[i] = record.velocity;
-    animatedVelocity[i] = record.animatedVelocity;
-    if (usesAxisOfRotation)
-        axisOfRotation[i] = record.axisOfRotation;
-    rotation[i] = record.rotation;
-    if (usesRotationalSpeed)
-        rotationalSpeed[i] = record.angularVelocity;
-    size[i] = record.size;
-    color[i] = record.color;
-    randomSeed[i] = record.randomSeed;
-    lifetime[i] = record.lifetime;
-    startLifetime[i] = record.startLifetime;
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        emitAccumulator[k][i] = record.emitAccumulator[k];
+    WriteRange(i, 1, &record);
 }
 
 void ParticleStorage::ReadRange(size_t first, size_t n, ParticleRecord* records) const

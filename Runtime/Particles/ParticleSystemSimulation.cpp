@@ -212,26 +212,60 @@ void ParticleSystem::UpdateModules(ParticleStorage& store, size_t first, size_t 
 
 void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float dt)
 {
-    UpdateModules(store, first, store.Count(), dt);
-    // Kill, then integrate the survivors: one walk, as a particle moved into a freed slot is examined
-    // (and moved) there.
-    size_t count = store.Count();
-    Vector3f* position = store.position.data();
-    const Vector3f* velocity = store.velocity.data();
-    const Vector3f* animated = store.animatedVelocity.data();
+    // The optional modules' updates, once they land, run right after the initial module's, and so
+    // before the walk below (the fused pass is then for systems without them).
+    const size_t n = store.Count();
+    // Lifetimes first, in a pass of their own; the rest depends on whether any particle dies.
     float* lifetime = store.lifetime.data();
-    for (size_t i = first; i < count;)
+    bool anyDies = false;
+    for (size_t i = first; i < n; ++i)
     {
         lifetime[i] -= dt;
-        if (lifetime[i] < 0.0f)
-        {
-            ParticleStorage::Kill(*m_Settings, *m_Runtime, store, i, count);
-            continue;
-        }
-        position[i] = position[i] + (velocity[i] + animated[i]) * dt;
-        ++i;
+        anyDies |= lifetime[i] < 0.0f;
     }
-    store.Resize(count);
+    Vector3f* position = store.position.data();
+    Vector3f* velocity = store.velocity.data();
+    Vector3f* animated = store.animatedVelocity.data();
+    size_t count = n;
+    if (!anyDies)
+    {
+        // The initial module's update (gravity, the module velocity cleared) and the integration in one
+        // pass: per particle the same operations in the same order as the walk's.
+        const Vector3f dv = m_InitialModule.GetGravity(*m_Settings, *m_Runtime) * dt;
+        const Vector3f zero(0.0f, 0.0f, 0.0f);
+        if (SqrMagnitude(dv) >= 1e-8f)
+            for (size_t i = first; i < n; ++i)
+            {
+                velocity[i] = velocity[i] + dv;
+                animated[i] = zero;
+                position[i] = position[i] + (velocity[i] + animated[i]) * dt;
+            }
+        else
+            for (size_t i = first; i < n; ++i)
+            {
+                animated[i] = zero;
+                position[i] = position[i] + (velocity[i] + animated[i]) * dt;
+            }
+        if (store.usesRotationalSpeed)
+            std::fill(store.rotationalSpeed.data() + first, store.rotationalSpeed.data() + n, 0.0f);
+    }
+    else
+    {
+        UpdateModules(store, first, n, dt);
+        // Kill, then integrate the survivors: one walk, as a particle moved into a freed slot is examined
+        // (and moved) there; its lifetime was counted down above like every other's.
+        for (size_t i = first; i < count;)
+        {
+            if (lifetime[i] < 0.0f)
+            {
+                ParticleStorage::Kill(*m_Settings, *m_Runtime, store, i, count);
+                continue;
+            }
+            position[i] = position[i] + (velocity[i] + animated[i]) * dt;
+            ++i;
+        }
+        store.Resize(count);
+    }
     if (store.usesRotationalSpeed)
         for (size_t i = first; i < count; ++i)
             store.rotation[i] += store.rotationalSpeed[i] * dt;
