@@ -217,12 +217,13 @@ void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float
     const size_t n = store.Count();
     // Lifetimes first, in a pass of their own; the rest depends on whether any particle dies.
     float* lifetime = store.lifetime.data();
-    bool anyDies = false;
+    uint32_t dies = 0; // a word, not a bool: the compiler vectorises this loop then
     for (size_t i = first; i < n; ++i)
     {
         lifetime[i] -= dt;
-        anyDies |= lifetime[i] < 0.0f;
+        dies |= uint32_t(lifetime[i] < 0.0f);
     }
+    const bool anyDies = dies != 0;
     Vector3f* position = store.position.data();
     Vector3f* velocity = store.velocity.data();
     Vector3f* animated = store.animatedVelocity.data();
