@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 void ParticleStorage::Resize(size_t n)
@@ -174,9 +175,12 @@ void ParticleStorage::Write(size_t i, const ParticleRecord& record)
     WriteRange(i, 1, &record);
 }
 
+// One pass over the records for the channels every store has and, when the store has them all (as after
+// the script operations made sure of them), the axis of rotation and both emit accumulators; whatever
+// else the store has in passes of its own.
 void ParticleStorage::ReadRange(size_t first, size_t n, ParticleRecord* records) const
 {
-    // One pass over the records with the channel tests out of the loop.
+    const bool withScriptChannels = usesAxisOfRotation && numEmitAccumulators == kMaxEmitAccumulators;
     const Vector3f* p = position.data() + first;
     const Vector3f* v = velocity.data() + first;
     const Vector3f* av = animatedVelocity.data() + first;
@@ -186,32 +190,47 @@ void ParticleStorage::ReadRange(size_t first, size_t n, ParticleRecord* records)
     const uint32_t* seed = randomSeed.data() + first;
     const float* life = lifetime.data() + first;
     const float* start = startLifetime.data() + first;
-    for (size_t i = 0; i < n; ++i)
-    {
-        ParticleRecord& record = records[i];
-        record.position = p[i];
-        record.velocity = v[i];
-        record.animatedVelocity = av[i];
-        record.rotation = r[i];
-        record.size = s[i];
-        record.color = c[i];
-        record.randomSeed = seed[i];
-        record.lifetime = life[i];
-        record.startLifetime = start[i];
-    }
-    if (usesAxisOfRotation)
+    const auto pass = [&](auto withScript) {
         for (size_t i = 0; i < n; ++i)
-            records[i].axisOfRotation = axisOfRotation[first + i];
+        {
+            ParticleRecord& record = records[i];
+            record.position = p[i];
+            record.velocity = v[i];
+            record.animatedVelocity = av[i];
+            record.rotation = r[i];
+            record.size = s[i];
+            record.color = c[i];
+            record.randomSeed = seed[i];
+            record.lifetime = life[i];
+            record.startLifetime = start[i];
+            if constexpr (decltype(withScript)::value)
+            {
+                record.axisOfRotation = axisOfRotation.data()[first + i];
+                record.emitAccumulator[0] = emitAccumulator[0].data()[first + i];
+                record.emitAccumulator[1] = emitAccumulator[1].data()[first + i];
+            }
+        }
+    };
+    if (withScriptChannels)
+        pass(std::true_type());
+    else
+    {
+        pass(std::false_type());
+        if (usesAxisOfRotation)
+            for (size_t i = 0; i < n; ++i)
+                records[i].axisOfRotation = axisOfRotation[first + i];
+        for (int k = 0; k < numEmitAccumulators; ++k)
+            for (size_t i = 0; i < n; ++i)
+                records[i].emitAccumulator[k] = emitAccumulator[k][first + i];
+    }
     if (usesRotationalSpeed)
         for (size_t i = 0; i < n; ++i)
             records[i].angularVelocity = rotationalSpeed[first + i];
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        for (size_t i = 0; i < n; ++i)
-            records[i].emitAccumulator[k] = emitAccumulator[k][first + i];
 }
 
 void ParticleStorage::WriteRange(size_t first, size_t n, const ParticleRecord* records)
 {
+    const bool withScriptChannels = usesAxisOfRotation && numEmitAccumulators == kMaxEmitAccumulators;
     Vector3f* p = position.data() + first;
     Vector3f* v = velocity.data() + first;
     Vector3f* av = animatedVelocity.data() + first;
@@ -221,28 +240,42 @@ void ParticleStorage::WriteRange(size_t first, size_t n, const ParticleRecord* r
     uint32_t* seed = randomSeed.data() + first;
     float* life = lifetime.data() + first;
     float* start = startLifetime.data() + first;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const ParticleRecord& record = records[i];
-        p[i] = record.position;
-        v[i] = record.velocity;
-        av[i] = record.animatedVelocity;
-        r[i] = record.rotation;
-        s[i] = record.size;
-        c[i] = record.color;
-        seed[i] = record.randomSeed;
-        life[i] = record.lifetime;
-        start[i] = record.startLifetime;
-    }
-    if (usesAxisOfRotation)
+    const auto pass = [&](auto withScript) {
         for (size_t i = 0; i < n; ++i)
-            axisOfRotation[first + i] = records[i].axisOfRotation;
+        {
+            const ParticleRecord& record = records[i];
+            p[i] = record.position;
+            v[i] = record.velocity;
+            av[i] = record.animatedVelocity;
+            r[i] = record.rotation;
+            s[i] = record.size;
+            c[i] = record.color;
+            seed[i] = record.randomSeed;
+            life[i] = record.lifetime;
+            start[i] = record.startLifetime;
+            if constexpr (decltype(withScript)::value)
+            {
+                axisOfRotation.data()[first + i] = record.axisOfRotation;
+                emitAccumulator[0].data()[first + i] = record.emitAccumulator[0];
+                emitAccumulator[1].data()[first + i] = record.emitAccumulator[1];
+            }
+        }
+    };
+    if (withScriptChannels)
+        pass(std::true_type());
+    else
+    {
+        pass(std::false_type());
+        if (usesAxisOfRotation)
+            for (size_t i = 0; i < n; ++i)
+                axisOfRotation[first + i] = records[i].axisOfRotation;
+        for (int k = 0; k < numEmitAccumulators; ++k)
+            for (size_t i = 0; i < n; ++i)
+                emitAccumulator[k][first + i] = records[i].emitAccumulator[k];
+    }
     if (usesRotationalSpeed)
         for (size_t i = 0; i < n; ++i)
             rotationalSpeed[first + i] = records[i].angularVelocity;
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        for (size_t i = 0; i < n; ++i)
-            emitAccumulator[k][first + i] = records[i].emitAccumulator[k];
 }
 
 // ParticleStorage::Kill stands with the sub-emitters it fires (ParticleSubEmission.cpp).
