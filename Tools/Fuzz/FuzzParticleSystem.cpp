@@ -128,12 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         runtime.playing = true;
         runtime.supportsProcedural = system->ComputeSupportsProcedural();
         const float frames[] = {1.0f / 60.0f, 0.1f, 0.0f, std::nanf(""), -1.0f, 0.1f};
+        // A step never adds particles past the limit (it may keep more that it was handed).
+        const size_t allowed = std::max(size_t(initial.maxNumParticles), system->GetParticleCount());
         for (float dt : frames)
         {
             system->PreUpdate(false, dt);
             system->SimulateStep(system->GetParticles(), false, false, 0, dt);
             system->Finish();
-            if (system->GetParticleCount() > size_t(initial.maxNumParticles))
+            if (system->GetParticleCount() > allowed)
                 Fail("more particles than the limit after a step");
         }
         float span = 0.0f;
