@@ -23,7 +23,7 @@ constexpr int kMaxSubEmitEvents = 1024;
 // Immediate sub-emissions may chain (a target that is its own death sub-emitter and whose particles die
 // at birth); past this depth further ones are dropped.
 constexpr int kMaxImmediateDepth = 8;
-int s_ImmediateDepth = 0;
+int s_ImmediateDepth = 0; // main thread only: immediate emission runs in an immediate simulation
 
 float FixedStepOfTime()
 {
@@ -274,10 +274,11 @@ int ParticleSystem::EstimateSubEmitCapacity(bool fixedStep, float dt)
         events = 0;
         const float length = m_Settings->lengthInSec;
         float t = runtime.t;
-        // Past the buffer's largest size the walk could only confirm the cap: stop there (a huge frame would
-        // otherwise walk for ever).
-        for (float left = runtime.accumulatedTime + scaled; left >= s && particles + events < kMaxSubEmitEvents;
-             left -= s)
+        // Past the buffer's largest size the walk could only confirm the cap, and a frame of more steps than
+        // that (over half a minute; in float precision a huge one would never end) is walked that far only.
+        float left = runtime.accumulatedTime + scaled;
+        for (int steps = 0; left >= s && particles + events < kMaxSubEmitEvents && steps < kMaxSubEmitEvents;
+             ++steps, left -= s)
         {
             const float t0 = t;
             t = m_Settings->looping ? std::fmod(t + s, length) : std::min(length, t + s);

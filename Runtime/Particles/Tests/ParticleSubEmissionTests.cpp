@@ -283,5 +283,10 @@ TEST_F(ParticleSubEmissionTest, TheEventBufferEstimateWalksTheFramesSteps)
         EXPECT_EQ(system.GetRuntime().emissionState.emitSpacing, 0.5f);
         EXPECT_EQ(system.GetRuntime().emissionState.toEmitAccumulator, 0.25f);
     }
+    // An empty system over a frame too long to be walked in float steps: the walk ends all the same.
+    system.SetParticles(records.data(), 0);
+    system.GetEmissionModule().rate.scalar = 0.0f;
+    system.GetEmissionModule().rate.BuildOptimized();
+    EXPECT_EQ(system.EstimateSubEmitCapacity(false, 1e30f), 5);
 }
 } // namespace
