@@ -175,107 +175,78 @@ void ParticleStorage::Write(size_t i, const ParticleRecord& record)
     WriteRange(i, 1, &record);
 }
 
-// One pass over the records for the channels every store has and, when the store has them all (as after
-// the script operations made sure of them), the axis of rotation and both emit accumulators; whatever
-// else the store has in passes of its own.
-void ParticleStorage::ReadRange(size_t first, size_t n, ParticleRecord* records) const
+namespace
 {
-    const bool withScriptChannels = usesAxisOfRotation && numEmitAccumulators == kMaxEmitAccumulators;
-    const Vector3f* p = position.data() + first;
-    const Vector3f* v = velocity.data() + first;
-    const Vector3f* av = animatedVelocity.data() + first;
-    const float* r = rotation.data() + first;
-    const float* s = size.data() + first;
-    const ColorRGBA32* c = color.data() + first;
-    const uint32_t* seed = randomSeed.data() + first;
-    const float* life = lifetime.data() + first;
-    const float* start = startLifetime.data() + first;
+// Particles first .. first + n of store to the records (kToRecords) or from them. One pass over the
+// records for the channels every store has and, when the store has them all (as after the script
+// operations made sure of them), the axis of rotation and both emit accumulators; whatever else the store
+// has in passes of its own.
+template <bool kToRecords, class Store, class Record>
+void CopyRecords(Store& store, size_t first, size_t n, Record* records)
+{
+    const auto put = [](auto& record, auto& channel) {
+        if constexpr (kToRecords)
+            record = channel;
+        else
+            channel = record;
+    };
+    auto* p = store.position.data() + first;
+    auto* v = store.velocity.data() + first;
+    auto* av = store.animatedVelocity.data() + first;
+    auto* r = store.rotation.data() + first;
+    auto* s = store.size.data() + first;
+    auto* c = store.color.data() + first;
+    auto* seed = store.randomSeed.data() + first;
+    auto* life = store.lifetime.data() + first;
+    auto* start = store.startLifetime.data() + first;
+    auto* axis = store.axisOfRotation.data() + (store.usesAxisOfRotation ? first : 0);
     const auto pass = [&](auto withScript) {
         for (size_t i = 0; i < n; ++i)
         {
-            ParticleRecord& record = records[i];
-            record.position = p[i];
-            record.velocity = v[i];
-            record.animatedVelocity = av[i];
-            record.rotation = r[i];
-            record.size = s[i];
-            record.color = c[i];
-            record.randomSeed = seed[i];
-            record.lifetime = life[i];
-            record.startLifetime = start[i];
+            Record& record = records[i];
+            put(record.position, p[i]);
+            put(record.velocity, v[i]);
+            put(record.animatedVelocity, av[i]);
+            put(record.rotation, r[i]);
+            put(record.size, s[i]);
+            put(record.color, c[i]);
+            put(record.randomSeed, seed[i]);
+            put(record.lifetime, life[i]);
+            put(record.startLifetime, start[i]);
             if constexpr (decltype(withScript)::value)
             {
-                record.axisOfRotation = axisOfRotation.data()[first + i];
-                record.emitAccumulator[0] = emitAccumulator[0].data()[first + i];
-                record.emitAccumulator[1] = emitAccumulator[1].data()[first + i];
+                put(record.axisOfRotation, axis[i]);
+                put(record.emitAccumulator[0], store.emitAccumulator[0].data()[first + i]);
+                put(record.emitAccumulator[1], store.emitAccumulator[1].data()[first + i]);
             }
         }
     };
-    if (withScriptChannels)
+    if (store.usesAxisOfRotation && store.numEmitAccumulators == ParticleStorage::kMaxEmitAccumulators)
         pass(std::true_type());
     else
     {
         pass(std::false_type());
-        if (usesAxisOfRotation)
+        if (store.usesAxisOfRotation)
             for (size_t i = 0; i < n; ++i)
-                records[i].axisOfRotation = axisOfRotation[first + i];
-        for (int k = 0; k < numEmitAccumulators; ++k)
+                put(records[i].axisOfRotation, axis[i]);
+        for (int k = 0; k < store.numEmitAccumulators; ++k)
             for (size_t i = 0; i < n; ++i)
-                records[i].emitAccumulator[k] = emitAccumulator[k][first + i];
+                put(records[i].emitAccumulator[k], store.emitAccumulator[k].data()[first + i]);
     }
-    if (usesRotationalSpeed)
+    if (store.usesRotationalSpeed)
         for (size_t i = 0; i < n; ++i)
-            records[i].angularVelocity = rotationalSpeed[first + i];
+            put(records[i].angularVelocity, store.rotationalSpeed.data()[first + i]);
+}
+} // namespace
+
+void ParticleStorage::ReadRange(size_t first, size_t n, ParticleRecord* records) const
+{
+    CopyRecords<true>(*this, first, n, records);
 }
 
 void ParticleStorage::WriteRange(size_t first, size_t n, const ParticleRecord* records)
 {
-    const bool withScriptChannels = usesAxisOfRotation && numEmitAccumulators == kMaxEmitAccumulators;
-    Vector3f* p = position.data() + first;
-    Vector3f* v = velocity.data() + first;
-    Vector3f* av = animatedVelocity.data() + first;
-    float* r = rotation.data() + first;
-    float* s = size.data() + first;
-    ColorRGBA32* c = color.data() + first;
-    uint32_t* seed = randomSeed.data() + first;
-    float* life = lifetime.data() + first;
-    float* start = startLifetime.data() + first;
-    const auto pass = [&](auto withScript) {
-        for (size_t i = 0; i < n; ++i)
-        {
-            const ParticleRecord& record = records[i];
-            p[i] = record.position;
-            v[i] = record.velocity;
-            av[i] = record.animatedVelocity;
-            r[i] = record.rotation;
-            s[i] = record.size;
-            c[i] = record.color;
-            seed[i] = record.randomSeed;
-            life[i] = record.lifetime;
-            start[i] = record.startLifetime;
-            if constexpr (decltype(withScript)::value)
-            {
-                axisOfRotation.data()[first + i] = record.axisOfRotation;
-                emitAccumulator[0].data()[first + i] = record.emitAccumulator[0];
-                emitAccumulator[1].data()[first + i] = record.emitAccumulator[1];
-            }
-        }
-    };
-    if (withScriptChannels)
-        pass(std::true_type());
-    else
-    {
-        pass(std::false_type());
-        if (usesAxisOfRotation)
-            for (size_t i = 0; i < n; ++i)
-                axisOfRotation[first + i] = records[i].axisOfRotation;
-        for (int k = 0; k < numEmitAccumulators; ++k)
-            for (size_t i = 0; i < n; ++i)
-                emitAccumulator[k][first + i] = records[i].emitAccumulator[k];
-    }
-    if (usesRotationalSpeed)
-        for (size_t i = 0; i < n; ++i)
-            rotationalSpeed[first + i] = records[i].angularVelocity;
+    CopyRecords<false>(*this, first, n, records);
 }
 
 // ParticleStorage::Kill stands with the sub-emitters it fires (ParticleSubEmission.cpp).
