@@ -36,6 +36,8 @@ set(KAVRA_THREADED_SUITES
     ClothScenePoolThreadedTest
     # particle systems updated in jobs on 0 to 7 workers
     ParticleFrameDriverTest
+    # the managed particle calls waiting for an update job held open on a worker
+    ManagedParticleSystemTest
     # CPU skinning jobs on a scheduler with workers
     GfxSkinning
     # the skinned mesh renderer's skin jobs run through the device's skinning group on 0 and 3 workers

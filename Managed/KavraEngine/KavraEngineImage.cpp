@@ -51,6 +51,7 @@
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/ScriptableObject.h"
 #include "Managed/KavraEngine/Objects/TextAsset.h"
+#include "Managed/KavraEngine/Particles/ParticleSystem.h"
 #include "Managed/KavraEngine/Physics/Collider.h"
 #include "Managed/KavraEngine/Physics/Collision.h"
 #include "Managed/KavraEngine/Physics/Collision2D.h"
@@ -138,6 +139,8 @@ const vantor::DescribeFn kClasses[] = {
     &vantor::EnumSlot<ScreenOrientation>::VantorDescribe,
     &vantor::EnumSlot<ColorSpace>::VantorDescribe,
     &TextAsset::VantorDescribe,
+    &ParticleSystem::VantorDescribe,
+    &ParticleSystem::Particle::VantorDescribe,
     &Rigidbody2D::VantorDescribe,
     &Collider2D::VantorDescribe,
     &BoxCollider2D::VantorDescribe,

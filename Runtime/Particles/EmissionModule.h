@@ -8,7 +8,13 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
-#include "Runtime/Particles/ParticleSystemSettings.h"
+
+// The emission module's counting, kept with the system (and per particle for birth sub-emitters).
+struct ParticleEmissionState
+{
+    float emitSpacing = 0.0f;       // the fraction of a step between two rate-emitted particles
+    float toEmitAccumulator = 0.0f; // the fractional particle carried to the next step
+};
 
 class EmissionModule : public ParticleSystemModule
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 void ParticleStorage::Resize(size_t n)
@@ -166,47 +167,86 @@ void ParticleStorage::SetUsesCollisionEvents(bool uses)
 
 void ParticleStorage::Read(size_t i, ParticleRecord& record) const
 {
-    record.position = position[i];
-    record.velocity = velocity[i];
-    record.animatedVelocity = animatedVelocity[i];
-    if (usesAxisOfRotation)
-        record.axisOfRotation = axisOfRotation[i];
-    record.rotation = rotation[i];
-    if (usesRotationalSpeed)
-        record.angularVelocity = rotationalSpeed[i];
-    record.size = size[i];
-    record.color = color[i];
-    record.randomSeed = randomSeed[i];
-    record.lifetime = lifetime[i];
-    record.startLifetime = startLifetime[i];
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        record.emitAccumulator[k] = emitAccumulator[k][i];
+    ReadRange(i, 1, &record);
 }
 
 void ParticleStorage::Write(size_t i, const ParticleRecord& record)
 {
-    position[i] = record.position;
-    velocity[i] = record.velocity;
-    animatedVelocity[i] = record.animatedVelocity;
-    if (usesAxisOfRotation)
-        axisOfRotation[i] = record.axisOfRotation;
-    rotation[i] = record.rotation;
-    if (usesRotationalSpeed)
-        rotationalSpeed[i] = record.angularVelocity;
-    size[i] = record.size;
-    color[i] = record.color;
-    randomSeed[i] = record.randomSeed;
-    lifetime[i] = record.lifetime;
-    startLifetime[i] = record.startLifetime;
-    for (int k = 0; k < numEmitAccumulators; ++k)
-        emitAccumulator[k][i] = record.emitAccumulator[k];
+    WriteRange(i, 1, &record);
 }
 
-void ParticleStorage::Kill(const ParticleMainSettings& /*settings*/, ParticleSystemRuntime& /*runtime*/,
-                           ParticleStorage& store, size_t index, size_t& count)
+namespace
 {
-    // The death sub-emitters' snapshots come with the update jobs; until then no kill happens inside one.
-    --count;
-    if (index != count)
-        store.Move(index, count);
+// Particles first .. first + n of store to the records (kToRecords) or from them. One pass over the
+// records for the channels every store has and, when the store has them all (as after the script
+// operations made sure of them), the axis of rotation and both emit accumulators; whatever else the store
+// has in passes of its own.
+template <bool kToRecords, class Store, class Record>
+void CopyRecords(Store& store, size_t first, size_t n, Record* records)
+{
+    const auto put = [](auto& record, auto& channel) {
+        if constexpr (kToRecords)
+            record = channel;
+        else
+            channel = record;
+    };
+    auto* p = store.position.data() + first;
+    auto* v = store.velocity.data() + first;
+    auto* av = store.animatedVelocity.data() + first;
+    auto* r = store.rotation.data() + first;
+    auto* s = store.size.data() + first;
+    auto* c = store.color.data() + first;
+    auto* seed = store.randomSeed.data() + first;
+    auto* life = store.lifetime.data() + first;
+    auto* start = store.startLifetime.data() + first;
+    auto* axis = store.axisOfRotation.data() + (store.usesAxisOfRotation ? first : 0);
+    const auto pass = [&](auto withScript) {
+        for (size_t i = 0; i < n; ++i)
+        {
+            Record& record = records[i];
+            put(record.position, p[i]);
+            put(record.velocity, v[i]);
+            put(record.animatedVelocity, av[i]);
+            put(record.rotation, r[i]);
+            put(record.size, s[i]);
+            put(record.color, c[i]);
+            put(record.randomSeed, seed[i]);
+            put(record.lifetime, life[i]);
+            put(record.startLifetime, start[i]);
+            if constexpr (decltype(withScript)::value)
+            {
+                put(record.axisOfRotation, axis[i]);
+                put(record.emitAccumulator[0], store.emitAccumulator[0].data()[first + i]);
+                put(record.emitAccumulator[1], store.emitAccumulator[1].data()[first + i]);
+            }
+        }
+    };
+    if (store.usesAxisOfRotation && store.numEmitAccumulators == ParticleStorage::kMaxEmitAccumulators)
+        pass(std::true_type());
+    else
+    {
+        pass(std::false_type());
+        if (store.usesAxisOfRotation)
+            for (size_t i = 0; i < n; ++i)
+                put(records[i].axisOfRotation, axis[i]);
+        for (int k = 0; k < store.numEmitAccumulators; ++k)
+            for (size_t i = 0; i < n; ++i)
+                put(records[i].emitAccumulator[k], store.emitAccumulator[k].data()[first + i]);
+    }
+    if (store.usesRotationalSpeed)
+        for (size_t i = 0; i < n; ++i)
+            put(records[i].angularVelocity, store.rotationalSpeed.data()[first + i]);
 }
+} // namespace
+
+void ParticleStorage::ReadRange(size_t first, size_t n, ParticleRecord* records) const
+{
+    CopyRecords<true>(*this, first, n, records);
+}
+
+void ParticleStorage::WriteRange(size_t first, size_t n, const ParticleRecord* records)
+{
+    CopyRecords<false>(*this, first, n, records);
+}
+
+// ParticleStorage::Kill stands with the sub-emitters it fires (ParticleSubEmission.cpp).

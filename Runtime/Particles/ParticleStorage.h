@@ -86,6 +86,9 @@ struct ParticleStorage
     // A record from particle i, and particle i from a record (the optional channels the store has).
     void Read(size_t i, ParticleRecord& record) const;
     void Write(size_t i, const ParticleRecord& record);
+    // Particles first .. first + n to and from n records, one channel at a time.
+    void ReadRange(size_t first, size_t n, ParticleRecord* records) const;
+    void WriteRange(size_t first, size_t n, const ParticleRecord* records);
 
     DynamicArray<Vector3f> position;
     DynamicArray<Vector3f> velocity;

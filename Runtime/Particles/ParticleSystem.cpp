@@ -287,31 +287,38 @@ void ParticleSystem::SetParticles(const ParticleRecord* records, size_t n)
     m_Runtime->invalidateProcedural = true;
     EnsureScriptChannels();
     m_Particles.Resize(n);
+    m_Particles.WriteRange(0, n, records);
+    float* lifetime = m_Particles.lifetime.data();
+    const float* startLifetime = m_Particles.startLifetime.data();
+    const float* size = m_Particles.size.data();
+    float maxSize = m_Runtime->maxSize;
+    bool anyDead = false;
     for (size_t i = 0; i < n; ++i)
     {
-        ParticleRecord record = records[i];
-        record.lifetime = std::min(record.lifetime, record.startLifetime);
-        m_Runtime->maxSize = std::max(m_Runtime->maxSize, record.size);
-        m_Particles.Write(i, record);
+        lifetime[i] = std::min(lifetime[i], startLifetime[i]);
+        maxSize = std::max(maxSize, size[i]);
+        anyDead |= !(lifetime[i] >= 0.0f); // negative or NaN
     }
-    // No update runs here: a kill fires no death sub-emitter.
+    m_Runtime->maxSize = maxSize;
+    // No update runs here (the bindings finish the frame first): a kill fires no death sub-emitter.
     size_t count = n;
-    for (size_t i = 0; i < count;)
+    for (size_t i = 0; anyDead && i < count;)
     {
-        if (m_Particles.lifetime[i] < 0.0f)
+        if (!(m_Particles.lifetime[i] >= 0.0f))
             ParticleStorage::Kill(*m_Settings, *m_Runtime, m_Particles, i, count);
         else
             ++i;
     }
     m_Particles.Resize(count);
+    // A playing system's next update refreshes its box; a resting one would keep the old box.
+    if (!m_Runtime->playing)
+        UpdateBounds(m_Particles);
 }
 
 void ParticleSystem::GetParticles(ParticleRecord* records, size_t n)
 {
     EnsureScriptChannels();
-    n = std::min(n, m_Particles.Count());
-    for (size_t i = 0; i < n; ++i)
-        m_Particles.Read(i, records[i]);
+    m_Particles.ReadRange(0, std::min(n, m_Particles.Count()), records);
 }
 
 // The active list ---------------------------------------------------------------------------------------------------

@@ -59,7 +59,8 @@ class ParticleSystem : public Component
     // Into the start colour's maxColor: each channel clamped to 0..1, times 255, plus 0.5, truncated.
     void SetStartColor(const ColorRGBAf& color);
     // The store becomes the n records (lifetimes no longer than their start lifetimes, the axis of rotation
-    // and two emit accumulators made sure of); negative lifetimes are killed at once, firing nothing.
+    // and two emit accumulators made sure of); negative and NaN lifetimes are killed at once, firing nothing;
+    // a system that is not playing gets its box of the new particles.
     void SetParticles(const ParticleRecord* records, size_t n);
     // The first n particles (n at most the count) into the records; the angular velocity only when the
     // store has rotational speeds.
@@ -84,6 +85,20 @@ class ParticleSystem : public Component
     // fixed step no longer changes the times in float precision (logged).
     bool ComputePrewarmWindow(float& span, float time);
     void RecordEmissionBatch(uint32_t rateCount, uint32_t total, float time, float dt);
+    // Places the event's particles into this system (the staging store with toStaging, else the live
+    // one), oriented along the emitting particle's velocity, and catches them up by the event's extra time
+    // in fixed steps. An empty target starts playing without emitting by itself.
+    void EmitFromEvent(const SubEmitEvent& event, bool toStaging);
+    // The sub-emitter count times a frame's worth of emission and particles: the event buffer's size.
+    int EstimateSubEmitCapacity(bool fixedStep, float dt);
+    // The emission of one sub-emitter (snapshot of kind, at index) for particle of the store, at time over
+    // dt within duration; the state carries the rate's fraction. Outside recording the target emits at
+    // once (into its staging store); while recording the event is kept when the buffer has room. Returns
+    // the particles emitted.
+    static uint32_t TriggerSubEmitter(ParticleEmissionState& state, SubEmitterSnapshot& snapshot,
+                                      const ParticleMainSettings& settings, ParticleSystemRuntime& runtime,
+                                      const ParticleStorage& store, int kind, int index, size_t particle, float time,
+                                      float dt, float duration);
     void RegenerateProcedural(ParticleStorage& store);
 
     // Playback (main thread).
@@ -107,11 +122,23 @@ class ParticleSystem : public Component
     static void SyncJobs();
     // The scheduler the update jobs go to (null: the engine's); the jobs of a pending frame are waited for.
     static void SetJobScheduler(JobScheduler* scheduler);
+    // For tests: a function every update job calls first, on the job's thread (null: none). Set it while
+    // no jobs are pending.
+    using UpdateJobHook = void (*)(ParticleSystem& system);
+    static void SetUpdateJobHook(UpdateJobHook hook);
     static void FinishAll();
     // The frame's inputs of one system before its job, and the job's results after it.
     void PreUpdate(bool fixedStep, float dt);
+    // The transform's matrices and scale, and the world's gravity, copied for the job.
+    void ReadFrameInputs();
     void Finish();
     void MergeStaging();
+    // The frame's copies of the sub-emitters' emission data (their targets stop emitting by themselves);
+    // their number.
+    int SnapshotSubEmitters();
+    // The recorded sub-emissions into their targets' live stores, in recording order.
+    void ReplaySubEmits();
+    void ClearSubEmitterData();
     // The quality level's raycast budget shared among the systems colliding with the world this frame.
     static void DistributeRaycastBudget();
     bool DoesWorldCollisionThisFrame() const;
@@ -200,8 +227,23 @@ public:
     static constexpr bool kMightContainReference = true;
 
     static constexpr int kMaxSubEmitters = 6;
+    static constexpr int kMaxSubEmittersPerKind = 2;
     // The targets that resolve, births first, then collisions, then deaths (field order); their count.
     int GetSubEmitters(ParticleSystem* out[kMaxSubEmitters]) const;
+    // The targets of one kind that resolve, in field order; their count (0 for an unknown kind).
+    int GetEmitters(int kind, ParticleSystem* out[kMaxSubEmittersPerKind]) const;
+    int GetBirthEmitters(ParticleSystem* out[kMaxSubEmittersPerKind]) const { return GetEmitters(kSubEmitterBirth, out); }
+    int GetCollisionEmitters(ParticleSystem* out[kMaxSubEmittersPerKind]) const
+    {
+        return GetEmitters(kSubEmitterCollision, out);
+    }
+    int GetDeathEmitters(ParticleSystem* out[kMaxSubEmittersPerKind]) const { return GetEmitters(kSubEmitterDeath, out); }
+    int GetSubEmitterCount(int kind) const;
+    // The birth sub-emitters of the frame for particles [first, end) over dt: each emits while its
+    // parent's age (less the target's start delay) lies within the target's duration, its rate's fraction
+    // kept in the particle's emit accumulator of its index.
+    static void UpdateBirth(const ParticleMainSettings& settings, ParticleSystemRuntime& runtime,
+                            ParticleStorage& store, size_t first, size_t end, float dt);
 
     PPtr<ParticleSystem> subEmitterBirth, subEmitterBirth1;
     PPtr<ParticleSystem> subEmitterCollision, subEmitterCollision1;

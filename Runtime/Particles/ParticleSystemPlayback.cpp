@@ -185,10 +185,9 @@ void ParticleSystem::OnRendererBecameVisible()
 
 // Frame driver ------------------------------------------------------------------------------------------------
 
-void ParticleSystem::PreUpdate(bool /*fixedStep*/, float dt)
+void ParticleSystem::ReadFrameInputs()
 {
     ParticleSystemRuntime& runtime = *m_Runtime;
-    const Vector3f oldPosition = runtime.localToWorld.GetPosition();
     if (const GameObject* gameObject = GetGameObjectPtr())
         if (const Transform* transform = static_cast<const Transform*>(gameObject->QueryComponent<Transform>()))
         {
@@ -196,12 +195,19 @@ void ParticleSystem::PreUpdate(bool /*fixedStep*/, float dt)
             runtime.worldToLocal = transform->GetWorldToLocalMatrixNoScale();
             runtime.emitterScale = transform->GetLossyScale();
         }
+    // The job reads this copy: scripts may change the world's gravity while the plain group runs.
+    runtime.worldGravity = InitialModule::ReadWorldGravity();
+}
+
+void ParticleSystem::PreUpdate(bool fixedStep, float dt)
+{
+    ParticleSystemRuntime& runtime = *m_Runtime;
+    const Vector3f oldPosition = runtime.localToWorld.GetPosition();
+    ReadFrameInputs();
     if (runtime.playing && dt > kMinFrameDelta)
         runtime.emitterVelocity = m_Settings->moveWithTransform
                                       ? Vector3f(0.0f, 0.0f, 0.0f)
                                       : (runtime.localToWorld.GetPosition() - oldPosition) / dt;
-    // The job reads this copy: scripts may change the world's gravity while the plain group runs.
-    runtime.worldGravity = InitialModule::ReadWorldGravity();
     MergeStaging();
     if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
     {
@@ -210,10 +216,28 @@ void ParticleSystem::PreUpdate(bool /*fixedStep*/, float dt)
         if (!m_StagingParticles.usesRotationalSpeed)
             m_StagingParticles.EnsureRotationalSpeed();
     }
+    // One emit accumulator per birth sub-emitter.
+    const int births = m_SubModule->GetSubEmitterCount(kSubEmitterBirth);
+    if (m_SubModule->GetEnabled() && births > 0)
+    {
+        m_Particles.SetEmitAccumulatorCount(births);
+        m_StagingParticles.SetEmitAccumulatorCount(births);
+    }
+    const int snapshots = SnapshotSubEmitters();
+    if (runtime.recordSubEmits && snapshots > 0)
+    {
+        const int64_t capacity = std::min<int64_t>(
+            1024, int64_t(EstimateSubEmitCapacity(fixedStep, dt)) * int64_t(snapshots));
+        runtime.subEmitCapacity = size_t(capacity);
+        runtime.subEmitEvents.reserve(runtime.subEmitCapacity);
+    }
 }
 
 void ParticleSystem::Finish()
 {
+    if (!m_Runtime->subEmitEvents.empty())
+        ReplaySubEmits();
+    ClearSubEmitterData();
     MergeStaging();
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
+#include "Runtime/Particles/EmissionModule.h"
 
 struct ParticleMainSettings
 {
@@ -35,11 +36,42 @@ struct EmissionBatch
     uint64_t rateCount = 0;   // those of them from the rate (the rest from bursts)
 };
 
-// The emission module's counting, kept with the system.
-struct ParticleEmissionState
+class ParticleSystem;
+
+// What fires a sub-emitter.
+enum SubEmitterKind : int
 {
-    float emitSpacing = 0.0f;       // the fraction of a step between two rate-emitted particles
-    float toEmitAccumulator = 0.0f; // the fractional particle carried to the next step
+    kSubEmitterBirth = 0,
+    kSubEmitterCollision = 1,
+    kSubEmitterDeath = 2,
+    kSubEmitterKindCount = 3,
+};
+
+// One sub-emission recorded by a system's update job, replayed into its target on the main thread.
+struct SubEmitEvent
+{
+    float emitSpacing = 0.0f; // the emission state handed to the target's start
+    float toEmitAccumulator = 0.0f;
+    Vector3f position; // the emitting particle, world space
+    Vector3f velocity;
+    int type = kSubEmitterBirth;
+    int subEmitterIndex = 0; // within the sub-module's list of that kind
+    int count = 0;           // particles to emit
+    int rateCount = 0;       // of them from the rate
+    float step = 0.0f;
+    float time = 0.0f;      // emission time on the target's clock
+    float extraTime = 0.0f; // time passed since recording: every later sub-step of the emitting system
+};
+
+// A frame's copy of one sub-emitter target's emission data, so the emitting job never reads the target.
+struct SubEmitterSnapshot
+{
+    EmissionModule emission;
+    float startLifetime = 0.0f; // the target's start lifetime scalar
+    float startDelay = 0.0f;
+    float duration = 0.0f; // the largest float for a looping target, else its duration
+    int maxParticles = 0;  // the target's particle limit (caps the rate's count)
+    ParticleSystem* target = nullptr;
 };
 
 struct ParticleSystemRuntime
@@ -68,4 +100,11 @@ struct ParticleSystemRuntime
     float t = 0.0f;                           // time within the loop, 0..lengthInSec
     DynamicArray<EmissionBatch> emissionBatches;
     ParticleEmissionState emissionState;
+    // Held from the frame's pre-update to its finish (none outside an update): the sub-emitters of each
+    // kind, and the sub-emissions the job recorded (at most subEmitCapacity; more are dropped).
+    DynamicArray<SubEmitterSnapshot> subEmitters[kSubEmitterKindCount] = {
+        DynamicArray<SubEmitterSnapshot>(kMemTempAlloc), DynamicArray<SubEmitterSnapshot>(kMemTempAlloc),
+        DynamicArray<SubEmitterSnapshot>(kMemTempAlloc)};
+    DynamicArray<SubEmitEvent> subEmitEvents{kMemTempAlloc};
+    size_t subEmitCapacity = 0;
 };

@@ -38,9 +38,22 @@ float ParticleSystem::SubStepLength(bool fixedStep, float dt)
     return dt;
 }
 
+namespace
+{
+ParticleSystem::UpdateJobHook s_UpdateJobHook = nullptr;
+} // namespace
+
+void ParticleSystem::SetUpdateJobHook(UpdateJobHook hook)
+{
+    SyncJobs();
+    s_UpdateJobHook = hook;
+}
+
 void* ParticleSystem::UpdateJob(void* userData)
 {
     ParticleSystem& system = *static_cast<ParticleSystem*>(userData);
+    if (s_UpdateJobHook != nullptr)
+        s_UpdateJobHook(system);
     system.SimulateStep(system.m_Particles, false, false, system.m_RaycastBudget, system.m_JobDeltaTime);
     return nullptr;
 }
@@ -94,6 +107,8 @@ void ParticleSystem::StepLoop(ParticleStorage& store, bool procedural, float s)
     {
         const float t0 = runtime.t;
         runtime.t += s;
+        for (SubEmitEvent& event : runtime.subEmitEvents)
+            event.extraTime += s;
         if (settings.looping)
         {
             if (runtime.t > settings.lengthInSec)
@@ -181,6 +196,8 @@ void ParticleSystem::StartParticles(const ParticleEmissionState& emission, const
         store.position[i] = store.position[i] + o * dt * (store.velocity[i] + store.animatedVelocity[i]);
         if (store.usesRotationalSpeed)
             store.rotation[i] += o * dt * store.rotationalSpeed[i];
+        if (m_SubModule->GetEnabled())
+            SubModule::UpdateBirth(*m_Settings, *m_Runtime, store, i, i + 1, m);
         ++i;
     }
     store.Resize(end);
@@ -195,29 +212,67 @@ void ParticleSystem::UpdateModules(ParticleStorage& store, size_t first, size_t 
 
 void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float dt)
 {
-    UpdateModules(store, first, store.Count(), dt);
-    // Kill, then integrate the survivors: one walk, as a particle moved into a freed slot is examined
-    // (and moved) there.
-    size_t count = store.Count();
-    Vector3f* position = store.position.data();
-    const Vector3f* velocity = store.velocity.data();
-    const Vector3f* animated = store.animatedVelocity.data();
+    // The optional modules' updates, once they land, run right after the initial module's, and so
+    // before the walk below (the fused pass is then for systems without them).
+    const size_t n = store.Count();
+    // Lifetimes first, in a pass of their own; the rest depends on whether any particle dies.
     float* lifetime = store.lifetime.data();
-    for (size_t i = first; i < count;)
+    uint32_t dies = 0; // a word, not a bool: the compiler vectorises this loop then
+    for (size_t i = first; i < n; ++i)
     {
         lifetime[i] -= dt;
-        if (lifetime[i] < 0.0f)
-        {
-            ParticleStorage::Kill(*m_Settings, *m_Runtime, store, i, count);
-            continue;
-        }
-        position[i] = position[i] + (velocity[i] + animated[i]) * dt;
-        ++i;
+        dies |= uint32_t(lifetime[i] < 0.0f);
     }
-    store.Resize(count);
+    const bool anyDies = dies != 0;
+    Vector3f* position = store.position.data();
+    Vector3f* velocity = store.velocity.data();
+    Vector3f* animated = store.animatedVelocity.data();
+    size_t count = n;
+    if (!anyDies)
+    {
+        // The initial module's update (gravity, the module velocity cleared) and the integration in one
+        // pass: per particle the same operations in the same order as the walk's.
+        const Vector3f dv = m_InitialModule.GetGravity(*m_Settings, *m_Runtime) * dt;
+        const Vector3f zero(0.0f, 0.0f, 0.0f);
+        if (SqrMagnitude(dv) >= 1e-8f)
+            for (size_t i = first; i < n; ++i)
+            {
+                velocity[i] = velocity[i] + dv;
+                animated[i] = zero;
+                position[i] = position[i] + (velocity[i] + animated[i]) * dt;
+            }
+        else
+            for (size_t i = first; i < n; ++i)
+            {
+                animated[i] = zero;
+                position[i] = position[i] + (velocity[i] + animated[i]) * dt;
+            }
+        if (store.usesRotationalSpeed)
+            std::fill(store.rotationalSpeed.data() + first, store.rotationalSpeed.data() + n, 0.0f);
+    }
+    else
+    {
+        UpdateModules(store, first, n, dt);
+        // Kill, then integrate the survivors: one walk, as a particle moved into a freed slot is examined
+        // (and moved) there; its lifetime was counted down above like every other's.
+        for (size_t i = first; i < count;)
+        {
+            if (lifetime[i] < 0.0f)
+            {
+                ParticleStorage::Kill(*m_Settings, *m_Runtime, store, i, count);
+                continue;
+            }
+            position[i] = position[i] + (velocity[i] + animated[i]) * dt;
+            ++i;
+        }
+        store.Resize(count);
+    }
     if (store.usesRotationalSpeed)
         for (size_t i = first; i < count; ++i)
             store.rotation[i] += store.rotationalSpeed[i] * dt;
+    // The collision module's update joins here, after the births.
+    if (m_SubModule->GetEnabled())
+        SubModule::UpdateBirth(*m_Settings, *m_Runtime, store, first, count, dt);
 }
 
 void ParticleSystem::RecordEmissionBatch(uint32_t rateCount, uint32_t total, float time, float dt)

@@ -1,13 +1,16 @@
 // A particle system's stored form read from outside bytes. The first input byte picks what the read
-// system is then put through; the rest is the stored form. Whatever was read must keep its settings and
-// modules within their limits, evaluate every start curve and colour without leaving them, count its
-// emission within its particle limit, and be stable: written, read back and written again it gives the
-// same bytes.
+// system is then put through (bit 0: the start values of a few particles; bit 1: played, frame by frame
+// through the pre-update, step and finish, then a prewarm window and the script records out and back);
+// the rest is the stored form. Whatever was read must keep its settings and modules within their limits,
+// evaluate every start curve and colour without leaving them, count its emission within its particle
+// limit, be stable (written, read back and written again it gives the same bytes) and, played, never hold
+// more particles than its limit.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
@@ -115,6 +118,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < particles.Count(); ++i)
             if (particles.lifetime[i] < 0.0f || particles.size[i] < 0.0f)
                 Fail("a started particle with a negative lifetime or size");
+    }
+    if ((pick & 2) != 0)
+    {
+        // Kept to a fuzzer's pace: a few thousand particles, ten sub-steps a frame at most.
+        initial.maxNumParticles = std::min(initial.maxNumParticles, 2000);
+        system->GetSettings().speed = std::min(system->GetSettings().speed, 3.0f);
+        ParticleSystemRuntime& runtime = system->GetRuntime();
+        runtime.playing = true;
+        runtime.supportsProcedural = system->ComputeSupportsProcedural();
+        const float frames[] = {1.0f / 60.0f, 0.1f, 0.0f, std::nanf(""), -1.0f, 0.1f};
+        // A step never adds particles past the limit (it may keep more that it was handed).
+        const size_t allowed = std::max(size_t(initial.maxNumParticles), system->GetParticleCount());
+        for (float dt : frames)
+        {
+            system->PreUpdate(false, dt);
+            system->SimulateStep(system->GetParticles(), false, false, 0, dt);
+            system->Finish();
+            if (system->GetParticleCount() > allowed)
+                Fail("more particles than the limit after a step");
+        }
+        float span = 0.0f;
+        if (system->GetSettings().lengthInSec <= 100.0f)
+            system->ComputePrewarmWindow(span, system->GetSettings().lengthInSec * 1.5f);
+        std::vector<ParticleRecord> records(system->GetParticleCount());
+        system->GetParticles(records.data(), records.size());
+        system->SetParticles(records.data(), records.size());
+        if (system->GetParticleCount() > records.size())
+            Fail("script records made particles");
     }
     DestroySingleObject(system);
     return 0;

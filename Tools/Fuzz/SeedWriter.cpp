@@ -236,6 +236,7 @@ bool WriteParticleSystems(const std::string& root)
         }
     };
     add("default", 1);
+    add("default-played", 2);
     system->GetSettings().lengthInSec = 2.0f;
     system->GetSettings().randomSeed = 7;
     InitialModule& initial = system->GetInitialModule();
@@ -256,6 +257,7 @@ bool WriteParticleSystems(const std::string& root)
     system->GetUVModule().tilesY = 2;
     add("populated", 1);
     add("populated-stored-only", 0);
+    add("populated-played", 3);
     DestroySingleObject(system);
     fuzz::ResetObjects();
     return seeds.Ok();

@@ -44,6 +44,7 @@
 #include "Runtime/Camera/Renderers/MeshRenderer.h"
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Loading/PreloadData.h"
@@ -968,6 +969,12 @@ const HumValues& GetHumValues()
     return values;
 }
 
+const ExhaustValues& GetExhaustValues()
+{
+    static const ExhaustValues values = {{-2.5f, 0.3f, 8.6f}, 1.0f, 2.5f, 0.5f, 10, 20261228u};
+    return values;
+}
+
 const SignValues& GetSignValues()
 {
     static const SignValues s_Values = {{0.0f, 2.0f, 1.8f}, "Sample Bricks", "Sample Bricks Diffuse", "bricks", 101,
@@ -1152,6 +1159,38 @@ void AddHum(SampleFile& file)
     file.Add(*clip);
 }
 
+// Behind the car: a puff of exhaust at the start of every loop.
+void AddExhaust(SampleFile& file)
+{
+    const ExhaustValues& values = GetExhaustValues();
+    GameObject* node = nullptr;
+    {
+        // The particle renderer's class is not in the build: its creation's refusal is logged and left.
+        ScopedLogCapture refusal;
+        node = &MakeLitNode(kExhaustNode, Vector3f(values.position[0], values.position[1], values.position[2]),
+                            Vector3f(), "ParticleSystem");
+    }
+    auto& system = *static_cast<ParticleSystem*>(node->FindComponentExactClass(ClassID::ParticleSystem));
+    ParticleMainSettings& settings = system.GetSettings();
+    settings.lengthInSec = values.duration;
+    settings.looping = true;
+    settings.playOnAwake = true;
+    settings.moveWithTransform = true;
+    settings.randomSeed = values.randomSeed;
+    InitialModule& initial = system.GetInitialModule();
+    initial.startLifetime.scalar = values.lifetime;
+    initial.startLifetime.BuildOptimized();
+    initial.startSpeed.scalar = values.speed;
+    initial.startSpeed.BuildOptimized();
+    EmissionModule& emission = system.GetEmissionModule();
+    emission.rate.scalar = 0.0f;
+    emission.rate.BuildOptimized();
+    emission.burstCount = 1;
+    emission.burstTimes[0] = 0.0f;
+    emission.burstCounts[0] = values.burstCount;
+    AddNodes(file, {node});
+}
+
 void AddMainData(SampleFile& file)
 {
     for (size_t i = 0; i < s_Shared.scripts.size(); ++i)
@@ -1193,6 +1232,7 @@ void AddMainData(SampleFile& file)
     procedural.AddTo(file);
     AddHum(file);
     AddTitleText(file);
+    AddExhaust(file);
 }
 
 void AddLevel(SampleFile& file, int level)

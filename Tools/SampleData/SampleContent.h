@@ -136,6 +136,21 @@ struct HumValues
 };
 const HumValues& GetHumValues();
 
+// Level 0's exhaust: a looping particle system with play on awake on the node kExhaustNode, in its local
+// space, emitting nothing from its rate and one burst of burstCount particles at the start of every loop of
+// duration seconds; each particle lives lifetime seconds.
+inline constexpr const char* kExhaustNode = "Exhaust";
+struct ExhaustValues
+{
+    float position[3]; // [m]
+    float duration;    // [s]
+    float lifetime;    // [s]
+    float speed;       // [m/s]
+    uint16_t burstCount;
+    uint32_t randomSeed;
+};
+const ExhaustValues& GetExhaustValues();
+
 // Level 0's title: a TextMesh "Kavra" in the built-in font, anchored at its middle centre above the sign,
 // facing the lit camera, drawn with the built-in font's material.
 inline constexpr const char* kTitleTextNode = "Title";

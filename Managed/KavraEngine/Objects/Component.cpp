@@ -2,6 +2,7 @@
 
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Particles/ParticleSystem.h"
 #include "Managed/KavraEngine/Physics/Collider.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Physics/Rigidbody2D.h"
@@ -46,7 +47,7 @@ KAVRA_COMPONENT_GETTER(Component, get_guiText)
 KAVRA_COMPONENT_GETTER(Component, get_guiTexture)
 KAVRA_COMPONENT_GETTER(Collider, get_collider)
 KAVRA_COMPONENT_GETTER(Collider2D, get_collider2D)
-KAVRA_COMPONENT_GETTER(Component, get_particleSystem)
+KAVRA_COMPONENT_GETTER(ParticleSystem, get_particleSystem)
 #undef KAVRA_COMPONENT_GETTER
 
 Component* Component::GetComponent(vantor::Object* type)

@@ -16,6 +16,7 @@ struct Rigidbody;
 struct Rigidbody2D;
 struct Collider;
 struct Collider2D;
+struct ParticleSystem;
 
 // KavraEngine.SendMessageOptions: 0 requires a receiver (the default), 1 does not. The engine does not
 // act on it.
@@ -42,7 +43,7 @@ struct Component : Object
     Component* get_guiTexture();
     Collider* get_collider();
     Collider2D* get_collider2D();
-    Component* get_particleSystem();
+    ParticleSystem* get_particleSystem();
 
     Component* GetComponent(vantor::Object* type);
     // Through the game object; a component without one raises System.NullReferenceException.

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Particles/ParticleSystem.h"
 #include "Managed/KavraEngine/Physics/Collider.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Physics/Rigidbody2D.h"

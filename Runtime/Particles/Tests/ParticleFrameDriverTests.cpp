@@ -54,6 +54,21 @@ protected:
         return system;
     }
 
+    // Deaths of 0 and 2 into 1 and 3, births of 4 into 5, deaths of 6 into 7 and on from 7 into 1.
+    static void ConnectSubEmitters(const std::vector<ParticleSystem*>& systems)
+    {
+        for (int k : {0, 2, 4, 6, 7})
+            systems[size_t(k)]->GetSubModule().SetEnabled(true);
+        systems[0]->GetSubModule().subEmitterDeath = systems[1];
+        systems[2]->GetSubModule().subEmitterDeath = systems[3];
+        systems[4]->GetSubModule().subEmitterBirth = systems[5];
+        systems[6]->GetSubModule().subEmitterDeath = systems[7];
+        systems[7]->GetSubModule().subEmitterDeath1 = systems[1];
+        // A death fires its targets' bursts at time 0 only.
+        for (int k : {1, 3, 7})
+            systems[size_t(k)]->GetEmissionModule().burstTimes[0] = 0.0f;
+    }
+
     // The particle arrays of every system after frames frames with a scheduler of workers workers.
     std::vector<uint8_t> RunScene(int workers, int frames)
     {
@@ -62,6 +77,7 @@ protected:
         std::vector<ParticleSystem*> systems;
         for (int k = 0; k < 8; ++k)
             systems.push_back(&MakeVariedSystem(k));
+        ConnectSubEmitters(systems);
         for (int f = 0; f < frames; ++f)
         {
             ParticleSystem::UpdateAll(kDriverFrame);
@@ -126,10 +142,29 @@ protected:
     QualitySettings* m_Quality = nullptr;
 };
 
+// The particle counts of a scene's bytes (each system: its count, then 32 bytes per particle).
+std::vector<size_t> CountsOfScene(const std::vector<uint8_t>& bytes)
+{
+    std::vector<size_t> counts;
+    for (size_t at = 0; at + sizeof(size_t) <= bytes.size();)
+    {
+        size_t n = 0;
+        std::memcpy(&n, bytes.data() + at, sizeof(n));
+        counts.push_back(n);
+        at += sizeof(n) + 32 * n;
+    }
+    return counts;
+}
+
 TEST_F(ParticleFrameDriverTest, ResultsAreIdenticalForAnyWorkerCount)
 {
     const std::vector<uint8_t> reference = RunScene(0, 120);
     ASSERT_GT(reference.size(), 8u * sizeof(size_t) * 2);
+    // The sub-emitter targets hold only what their parents' deaths and births gave them.
+    const std::vector<size_t> counts = CountsOfScene(reference);
+    ASSERT_EQ(counts.size(), 8u);
+    for (size_t target : {1, 3, 5, 7})
+        EXPECT_GT(counts[target], 0u) << target;
     for (int workers : {1, 4, 7})
         EXPECT_TRUE(RunScene(workers, 120) == reference) << workers << " workers";
 }

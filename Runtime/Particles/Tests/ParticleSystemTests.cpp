@@ -207,11 +207,16 @@ TEST_F(ParticleSystemTest, SetAndGetParticlesThroughTheScriptRecord)
     other.GetParticles(out, 0);
     EXPECT_TRUE(other.GetParticles().usesAxisOfRotation);
     EXPECT_EQ(other.GetParticles().numEmitAccumulators, 2);
-    // Records with NaN lifetimes are kept (a NaN is not below 0), NaN positions too: defined, no crash.
+    // A NaN lifetime is no lifetime: removed like a negative one. NaN positions and sizes are kept as
+    // given (defined, no crash), and the largest size ignores the NaN.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    ParticleRecord odd[] = {Record(nan, nan, 1.0f, nan)};
-    other.SetParticles(odd, 1);
-    EXPECT_EQ(other.GetParticleCount(), 1u);
+    ParticleRecord odd[] = {Record(nan, nan, 1.0f, nan), Record(nan, 0.5f, 1.0f, nan), Record(1.0f, 0.5f, nan)};
+    other.SetParticles(odd, 3);
+    ASSERT_EQ(other.GetParticleCount(), 2u);
+    // The last record moved into the killed first one's slot.
+    EXPECT_EQ(other.GetParticles().lifetime[0], 0.5f); // a NaN start lifetime does not shorten it
+    EXPECT_TRUE(std::isnan(other.GetParticles().position[1].x));
+    EXPECT_EQ(other.GetRuntime().maxSize, 1.0f);
     // Zero records empty the store.
     system.SetParticles(records, 0);
     EXPECT_EQ(system.GetParticleCount(), 0u);

@@ -177,7 +177,7 @@ TEST(InternalCallLists, GroupSizes)
         {"Input", 37},       {"WWW", 7},
         {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Camera", 43},
         {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 6}, {"LightmapSettings", 3},
-        {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2},
+        {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2}, {"ParticleSystem", 5},
         {"Mesh", 23},        {"MeshFilter", 4}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
         {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10}};
     EXPECT_EQ(groups, expected);
