@@ -1,6 +1,8 @@
 #include "Runtime/Particles/ParticleServices.h"
 
 #include "Runtime/Camera/Culling/RendererScene.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Particles/Legacy/LegacyEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 
@@ -11,9 +13,13 @@ class ParticleServices final : public IParticleServices
 public:
     void BeginUpdateAll() override { ParticleSystem::UpdateAll(); }
     void EndUpdateAll() override { ParticleSystem::FinishAll(); }
-    // The legacy emitters' update loop is not part of this library yet.
-    void UpdateAllLegacyParticleSystems() override {}
+    void UpdateAllLegacyParticleSystems() override { UpdateLegacyParticles(); }
 };
+
+void FollowMeshFilterMesh(Component& emitter, int meshInstanceID)
+{
+    static_cast<MeshParticleEmitter&>(emitter).SetMesh(PPtr<Mesh>::FromInstanceID(meshInstanceID));
+}
 
 ParticleServices& Services()
 {
@@ -26,6 +32,7 @@ void InstallParticleServices()
 {
     SetParticleServices(&Services());
     SetRendererSceneParticleSync(&ParticleSystem::SyncJobs);
+    SetMeshParticleEmitterMeshHook(&FollowMeshFilterMesh);
 }
 
 void UninstallParticleServices()
@@ -34,4 +41,6 @@ void UninstallParticleServices()
     if (GetParticleServices() == &Services())
         SetParticleServices(nullptr);
     SetRendererSceneParticleSync(nullptr);
+    if (GetMeshParticleEmitterMeshHook() == &FollowMeshFilterMesh)
+        SetMeshParticleEmitterMeshHook(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Particles/RegisterParticleClasses.h"
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
+#include "Runtime/Particles/Legacy/LegacyEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
 
 void RegisterParticleClasses()
@@ -8,4 +9,11 @@ void RegisterParticleClasses()
     // The active list from the class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, &ParticleSystem::InitializeClass,
                            nullptr, &ParticleSystem::CleanupClass);
+    // The legacy emitters: the abstract base first; each class reseeds its generator after level loads.
+    RegisterClassCallbacks(ParticleEmitter::kClassID, &ParticleEmitter::RegisterClass, &ParticleEmitter::InitializeClass,
+                           nullptr, &ParticleEmitter::CleanupClass);
+    RegisterClassCallbacks(EllipsoidParticleEmitter::kClassID, &EllipsoidParticleEmitter::RegisterClass,
+                           &EllipsoidParticleEmitter::InitializeClass, nullptr, &EllipsoidParticleEmitter::CleanupClass);
+    RegisterClassCallbacks(MeshParticleEmitter::kClassID, &MeshParticleEmitter::RegisterClass,
+                           &MeshParticleEmitter::InitializeClass, nullptr, &MeshParticleEmitter::CleanupClass);
 }

@@ -10,6 +10,8 @@
 
 namespace
 {
+MeshParticleEmitterMeshHook s_MeshParticleEmitterMeshHook = nullptr;
+
 void OnDidAddComponentHandler(Object* receiver, int, MessageData&)
 {
     static_cast<MeshFilter*>(receiver)->PushMesh(true);
@@ -91,5 +93,17 @@ void MeshFilter::PushMesh(bool onlyWhenDifferent)
     auto* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(ClassID::MeshRenderer));
     if (renderer != nullptr && (!onlyWhenDifferent || renderer->GetSharedMeshID() != m_Mesh.GetInstanceID()))
         renderer->SetSharedMesh(m_Mesh.GetInstanceID());
-    // Mesh particle emitters take the reference here once they exist.
+    if (s_MeshParticleEmitterMeshHook != nullptr)
+        if (Component* emitter = gameObject->FindComponentExactClass(ClassID::MeshParticleEmitter))
+            s_MeshParticleEmitterMeshHook(*emitter, m_Mesh.GetInstanceID());
+}
+
+void SetMeshParticleEmitterMeshHook(MeshParticleEmitterMeshHook hook)
+{
+    s_MeshParticleEmitterMeshHook = hook;
+}
+
+MeshParticleEmitterMeshHook GetMeshParticleEmitterMeshHook()
+{
+    return s_MeshParticleEmitterMeshHook;
 }

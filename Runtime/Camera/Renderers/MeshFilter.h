@@ -44,3 +44,10 @@ class MeshFilter : public Component
 private:
     PPtr<Mesh> m_Mesh;
 };
+
+// A mesh particle emitter on the filter's game object follows the filter's mesh: whenever the filter's mesh
+// is set it hands the mesh's instance ID to this hook (the particles module installs it; the emitter
+// class lives above this library).
+using MeshParticleEmitterMeshHook = void (*)(Component& emitter, int meshInstanceID);
+void SetMeshParticleEmitterMeshHook(MeshParticleEmitterMeshHook hook);
+MeshParticleEmitterMeshHook GetMeshParticleEmitterMeshHook();

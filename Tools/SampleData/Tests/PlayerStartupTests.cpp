@@ -35,6 +35,7 @@
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/Video/WebCamTexture.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Animation/Binding/AnimationBindingTables.h"
@@ -151,6 +152,7 @@ const SeamRow kSetterRows[] = {
     {"SetIRaycast", [] { return GetIRaycast() != nullptr; }, kInstalled, "3D physics module"},
     {"SetITerrainManager", [] { return GetITerrainManager() != nullptr; }, kAbsent, "terrain (Runtime/Terrain)"},
     {"SetIAudio", [] { return GetIAudio() != nullptr; }, kInstalled, "audio module"},
+    {"SetMeshParticleEmitterMeshHook", [] { return GetMeshParticleEmitterMeshHook() != nullptr; }, kInstalled, "legacy particle emitters"},
     {"SetIPhysics2D", [] { return GetIPhysics2D() != nullptr; }, kInstalled, "2D physics module"},
     {"SetIAnimation", [] { return GetIAnimation() != nullptr; }, kAbsent, "legacy animation (Runtime/Animation)"},
     {"SetIAnimationStateNetworkProvider", [] { return GetIAnimationStateNetworkProvider() != nullptr; }, kInstalled, "legacy animation (Runtime/Animation); networking's state synchronisation reads it"},
