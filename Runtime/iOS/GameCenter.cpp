@@ -198,7 +198,7 @@ void QueueSocialCallbackNoArgs(const char* method)
     QueueSocialCallback(method, kSocialCallbackNoArgument);
 }
 
-void DeliverOneSocialCallback()
+bool DeliverOneSocialCallback()
 {
     SocialCallback entry;
     {
@@ -206,16 +206,17 @@ void DeliverOneSocialCallback()
         // never waits behind script code.
         Mutex::AutoLock lock(s_SocialQueueMutex);
         if (s_SocialQueue.empty())
-            return;
+            return false;
         entry = s_SocialQueue.front();
         s_SocialQueue.pop_front();
     }
     if (entry.method == nullptr)
-        return;
+        return true;
     if (entry.value == kSocialCallbackNoArgument)
         CallSocialScript(entry.method);
     else
         CallSocialScript(entry.method, entry.value);
+    return true;
 }
 
 size_t PendingSocialCallbackCount()

@@ -122,7 +122,8 @@ void CallSocialObjectMethod(ScriptingObjectPtr target, const char* method, void*
 void QueueSocialCallback(const char* method, int32_t value);
 void QueueSocialCallbackNoArgs(const char* method);
 // The player loop's step: at most one entry, oldest first; the method runs outside the queue's lock.
-void DeliverOneSocialCallback();
+// False when the queue was empty.
+bool DeliverOneSocialCallback();
 size_t PendingSocialCallbackCount();
 
 // Images: a new 76 x 76 texture without pixels; a texture of the photo's size with its PNG loaded; the

@@ -39,9 +39,7 @@ TEST_F(SocialQueueThreads, FourThreadsQueueWhileTheMainThreadDeliversOnePerStep)
     size_t delivered = 0;
     while (started.load() < kThreads || PendingSocialCallbackCount() > 0 || delivered < size_t(kThreads * kEach))
     {
-        size_t before = PendingSocialCallbackCount();
-        DeliverOneSocialCallback();
-        if (before > 0)
+        if (DeliverOneSocialCallback())
         {
             ++delivered;
             // One step takes exactly one entry, whatever the other threads add meanwhile.
