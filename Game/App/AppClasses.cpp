@@ -1,5 +1,7 @@
 #include "Game/App/AppClasses.h"
 
+#include "Game/App/ImageEffects/Bloom.h"
+#include "Game/App/ImageEffects/CameraEffectBase.h"
 #include "Game/App/Json/JsonNode.h"
 #include "Game/App/Tween/Easing.h"
 #include "Game/App/Tween/PropertyTweens.h"
@@ -45,6 +47,14 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &TweenFactory::VantorDescribe,
     &TweenSequenceEntry::VantorDescribe,
     &TweenSequence::VantorDescribe,
+    // The camera image effects.
+    &CameraEffectBase::VantorDescribe,
+    &ShaderEffectBase::VantorDescribe,
+    &ColorRampEffect::VantorDescribe,
+    &EffectBlitHelpers::VantorDescribe,
+    &Bloom::VantorDescribe,
+    &BloomAndFlares::VantorDescribe,
+    &BloomOptimized::VantorDescribe,
 };
 } // namespace
 

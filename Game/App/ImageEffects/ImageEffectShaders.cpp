@@ -1,0 +1,303 @@
+#include "Game/App/ImageEffects/ImageEffectShaders.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace game
+{
+namespace
+{
+// Fragment code is written once: SAMPLE reads a texture, FRAG is the colour written, UV the pixel's
+// texture coordinate. The fragment stage comes first in each text so that an extension line stays the
+// first token of its stage.
+const char kVertex2[] = "#ifdef VERTEX\n"
+                        "attribute highp vec4 _glesVertex;\n"
+                        "attribute highp vec4 _glesMultiTexCoord0;\n"
+                        "uniform highp mat4 glstate_matrix_mvp;\n"
+                        "varying mediump vec2 UV;\n"
+                        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; UV = _glesMultiTexCoord0.xy; }\n"
+                        "#endif\n";
+const char kVertex3[] = "#ifdef VERTEX\n"
+                        "in highp vec4 _glesVertex;\n"
+                        "in highp vec4 _glesMultiTexCoord0;\n"
+                        "uniform highp mat4 glstate_matrix_mvp;\n"
+                        "out mediump vec2 UV;\n"
+                        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; UV = _glesMultiTexCoord0.xy; }\n"
+                        "#endif\n";
+
+std::string SubPrograms(const std::string& fragment, bool derivatives)
+{
+    const std::string es2 = std::string("#ifdef FRAGMENT\n") +
+                            (derivatives ? "#extension GL_OES_standard_derivatives : enable\n" : "") +
+                            "precision mediump float;\n"
+                            "#define SAMPLE texture2D\n"
+                            "#define FRAG gl_FragColor\n"
+                            "varying mediump vec2 UV;\n" +
+                            fragment + "\n#endif\n" + kVertex2;
+    const std::string es3 = std::string("#version 300 es\n"
+                                        "#ifdef FRAGMENT\n"
+                                        "precision mediump float;\n"
+                                        "#define SAMPLE texture\n"
+                                        "out mediump vec4 _glesFragColor;\n"
+                                        "#define FRAG _glesFragColor\n"
+                                        "in mediump vec2 UV;\n") +
+                            fragment + "\n#endif\n" + kVertex3;
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + es2 + "\" } SubProgram \"gles \" { \"!!GLES3\n" +
+           es3 + "\" } }";
+}
+
+struct PassText
+{
+    const char* state; // render state after the fixed full-screen state
+    std::string fragment;
+    bool derivatives = false;
+};
+
+std::string ShaderText(const char* name, const char* properties, std::initializer_list<PassText> passes)
+{
+    std::string text = std::string("Shader \"") + name + "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } " +
+                       properties + " } SubShader { ";
+    for (const PassText& pass : passes)
+        text += std::string("Pass { ZTest Always Cull Off ZWrite Off ") + pass.state + " " +
+                SubPrograms(pass.fragment, pass.derivatives) + " } ";
+    return text + "} }";
+}
+
+const char kCopy[] = "uniform sampler2D _MainTex;\n"
+                     "void main() { FRAG = SAMPLE(_MainTex, UV); }\n";
+
+// Seven taps along step (gaussian weights summing to 1).
+std::string SevenTaps(const char* uniforms, const char* step)
+{
+    return std::string(uniforms) +
+           "void main() {\n"
+           "  mediump vec2 s = " +
+           step +
+           ";\n"
+           "  mediump vec4 c = SAMPLE(_MainTex, UV) * 0.324;\n"
+           "  c += (SAMPLE(_MainTex, UV + s) + SAMPLE(_MainTex, UV - s)) * 0.232;\n"
+           "  c += (SAMPLE(_MainTex, UV + 2.0 * s) + SAMPLE(_MainTex, UV - 2.0 * s)) * 0.0855;\n"
+           "  c += (SAMPLE(_MainTex, UV + 3.0 * s) + SAMPLE(_MainTex, UV - 3.0 * s)) * 0.0205;\n"
+           "  FRAG = c;\n"
+           "}\n";
+}
+
+std::string FiveWideTaps(const char* uniforms, const char* step)
+{
+    return std::string(uniforms) +
+           "void main() {\n"
+           "  mediump vec2 s = " +
+           step +
+           ";\n"
+           "  mediump vec4 c = SAMPLE(_MainTex, UV) * 0.4;\n"
+           "  c += (SAMPLE(_MainTex, UV + 1.5 * s) + SAMPLE(_MainTex, UV - 1.5 * s)) * 0.2;\n"
+           "  c += (SAMPLE(_MainTex, UV + 3.5 * s) + SAMPLE(_MainTex, UV - 3.5 * s)) * 0.1;\n"
+           "  FRAG = c;\n"
+           "}\n";
+}
+
+const char kBlurUniforms[] = "uniform sampler2D _MainTex;\n"
+                             "uniform mediump vec4 _BlurOffsets;\n";
+
+std::string ScreenBlend()
+{
+    const char* blendUniforms = "uniform sampler2D _MainTex;\n"
+                                "uniform sampler2D _BaseImage;\n"
+                                "uniform mediump float _BlendAmount;\n";
+    const std::string screen = std::string(blendUniforms) +
+                               "void main() { mediump vec4 b = SAMPLE(_MainTex, UV) * _BlendAmount; mediump vec4 c = "
+                               "SAMPLE(_BaseImage, UV); FRAG = 1.0 - (1.0 - clamp(b, 0.0, 1.0)) * (1.0 - c); }\n";
+    const std::string add = std::string(blendUniforms) +
+                            "void main() { FRAG = SAMPLE(_BaseImage, UV) + SAMPLE(_MainTex, UV) * _BlendAmount; }\n";
+    const std::string mask = "uniform sampler2D _MainTex;\n"
+                             "uniform sampler2D _BaseImage;\n"
+                             "void main() { FRAG = SAMPLE(_MainTex, UV) * SAMPLE(_BaseImage, UV); }\n";
+    const std::string maskInPlace = "uniform sampler2D _BaseImage;\n"
+                                    "void main() { FRAG = SAMPLE(_BaseImage, UV); }\n";
+    const std::string addOnto = std::string(blendUniforms) +
+                                "void main() { FRAG = SAMPLE(_MainTex, UV) * _BlendAmount; }\n";
+    return ShaderText(kScreenBlendShader,
+                      "_BaseImage (\"Picture\", 2D) = \"black\" { } _BlendAmount (\"Amount\", Float) = 0.5",
+                      {
+                          {"", screen},                                  // 0
+                          {"", add},                                     // 1
+                          {"", kCopy},                                   // 2
+                          {"", mask},                                    // 3
+                          {"", kCopy},                                   // 4
+                          {"", kCopy},                                   // 5
+                          {"", kCopy},                                   // 6
+                          {"Blend Zero SrcColor", maskInPlace},          // 7
+                          {"", kCopy},                                   // 8
+                          {"Blend One One", addOnto},                    // 9
+                          {"Blend One OneMinusSrcColor", kCopy},         // 10
+                      });
+}
+
+std::string BlurAndFlares()
+{
+    const std::string streak = "uniform sampler2D _MainTex;\n"
+                               "uniform mediump vec4 _BlurOffsets;\n"
+                               "uniform mediump float _StreakWidth;\n"
+                               "void main() {\n"
+                               "  mediump vec2 s = _BlurOffsets.xy * _StreakWidth;\n"
+                               "  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                               "  c = max(c, SAMPLE(_MainTex, UV + s) * 0.9);\n"
+                               "  c = max(c, SAMPLE(_MainTex, UV - s) * 0.9);\n"
+                               "  c = max(c, SAMPLE(_MainTex, UV + 2.0 * s) * 0.75);\n"
+                               "  c = max(c, SAMPLE(_MainTex, UV - 2.0 * s) * 0.75);\n"
+                               "  c = max(c, SAMPLE(_MainTex, UV + 3.0 * s) * 0.5);\n"
+                               "  c = max(c, SAMPLE(_MainTex, UV - 3.0 * s) * 0.5);\n"
+                               "  FRAG = c;\n"
+                               "}\n";
+    const std::string threshold = "uniform sampler2D _MainTex;\n"
+                                  "uniform mediump vec4 _ThresholdVector;\n"
+                                  "void main() { FRAG = max(SAMPLE(_MainTex, UV) - _ThresholdVector.x, 0.0) * "
+                                  "_ThresholdVector.y; }\n";
+    const std::string tint = "uniform sampler2D _MainTex;\n"
+                             "uniform mediump vec4 _FlareTint;\n"
+                             "uniform mediump float _FlareSaturation;\n"
+                             "void main() {\n"
+                             "  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                             "  mediump float l = dot(c.rgb, vec3(0.3, 0.59, 0.11));\n"
+                             "  FRAG = vec4(mix(vec3(l), c.rgb, _FlareSaturation), c.a) * _FlareTint;\n"
+                             "}\n";
+    return ShaderText(kBlurAndFlaresShader,
+                      "_BlurOffsets (\"Offsets\", Vector) = (0, 0, 0, 0) _ThresholdVector (\"Threshold\", Vector) = "
+                      "(0.3, 1, 0, 0) _FlareTint (\"Tint\", Color) = (1, 1, 1, 1) _FlareSaturation (\"Saturation\", "
+                      "Float) = 0.75 _StreakWidth (\"Streak width\", Float) = 2.5",
+                      {
+                          {"", kCopy},                                      // 0
+                          {"", streak},                                     // 1
+                          {"", threshold},                                  // 2
+                          {"", tint},                                       // 3
+                          {"", SevenTaps(kBlurUniforms, "_BlurOffsets.xy")}, // 4
+                      });
+}
+
+std::string BrightPass()
+{
+    const std::string byValue = "uniform sampler2D _MainTex;\n"
+                                "uniform mediump vec4 _ThresholdVector;\n"
+                                "void main() {\n"
+                                "  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                                "  mediump float l = max(c.r, max(c.g, c.b));\n"
+                                "  FRAG = c * (max(l - _ThresholdVector.x, 0.0) / max(l, 0.0001));\n"
+                                "}\n";
+    const std::string byColour = "uniform sampler2D _MainTex;\n"
+                                 "uniform mediump vec4 _ThresholdVector;\n"
+                                 "void main() { FRAG = max(SAMPLE(_MainTex, UV) - _ThresholdVector, 0.0); }\n";
+    return ShaderText(kBrightPassShader, "_ThresholdVector (\"Threshold\", Vector) = (0.5, 0.5, 0.5, 0.5)",
+                      {{"", byValue}, {"", byColour}});
+}
+
+std::string LensFlare()
+{
+    const std::string ghosts = "uniform sampler2D _MainTex;\n"
+                               "uniform mediump vec4 _GhostColor0;\n"
+                               "uniform mediump vec4 _GhostColor1;\n"
+                               "uniform mediump vec4 _GhostColor2;\n"
+                               "uniform mediump vec4 _GhostColor3;\n"
+                               "void main() {\n"
+                               "  mediump vec2 d = UV - 0.5;\n"
+                               "  FRAG = SAMPLE(_MainTex, 0.5 - d * 0.5) * _GhostColor0 + SAMPLE(_MainTex, 0.5 - d) * "
+                               "_GhostColor1 + SAMPLE(_MainTex, 0.5 - d * 1.5) * _GhostColor2 + SAMPLE(_MainTex, 0.5 + "
+                               "d * 0.4) * _GhostColor3;\n"
+                               "}\n";
+    return ShaderText(kLensFlareShader,
+                      "_GhostColor0 (\"Ghost 1\", Vector) = (0, 0, 0, 0) _GhostColor1 (\"Ghost 2\", Vector) = (0, 0, "
+                      "0, 0) _GhostColor2 (\"Ghost 3\", Vector) = (0, 0, 0, 0) _GhostColor3 (\"Ghost 4\", Vector) = "
+                      "(0, 0, 0, 0)",
+                      {{"Blend One One", ghosts}});
+}
+
+std::string SeparableBlur()
+{
+    return ShaderText(kSeparableBlurShader, "_BlurOffsets (\"Offsets\", Vector) = (0, 0, 0, 0)",
+                      {{"", SevenTaps(kBlurUniforms, "_BlurOffsets.xy")}});
+}
+
+std::string Vignette()
+{
+    const std::string vignette = "uniform sampler2D _MainTex;\n"
+                                 "uniform mediump float _VignetteAmount;\n"
+                                 "void main() {\n"
+                                 "  mediump vec2 d = (UV - 0.5) * 2.0;\n"
+                                 "  FRAG = SAMPLE(_MainTex, UV) * (1.0 - clamp(dot(d, d) * 0.5 * _VignetteAmount, 0.0, "
+                                 "1.0));\n"
+                                 "}\n";
+    return ShaderText(kVignetteShader, "_VignetteAmount (\"Amount\", Float) = 1", {{"", vignette}});
+}
+
+std::string Additive()
+{
+    const std::string add = "uniform sampler2D _MainTex;\n"
+                            "uniform mediump float _BlendAmount;\n"
+                            "void main() { FRAG = SAMPLE(_MainTex, UV) * _BlendAmount; }\n";
+    return ShaderText(kAdditiveShader, "_BlendAmount (\"Amount\", Float) = 1", {{"Blend One One", add}});
+}
+
+std::string MaskedBrightPass()
+{
+    const std::string bright = "uniform sampler2D _MainTex;\n"
+                               "uniform mediump vec4 _ThresholdVector;\n"
+                               "uniform mediump float _AlphaMaskAmount;\n"
+                               "void main() {\n"
+                               "  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                               "  mediump vec3 bright = max(c.rgb - _ThresholdVector.x, 0.0) * _ThresholdVector.y;\n"
+                               "  FRAG = vec4(bright * mix(1.0, c.a, _AlphaMaskAmount), c.a);\n"
+                               "}\n";
+    return ShaderText(kMaskedBrightPassShader,
+                      "_ThresholdVector (\"Threshold\", Vector) = (0.5, 2, 0, 0) _AlphaMaskAmount (\"Alpha mask\", "
+                      "Float) = 0.5",
+                      {{"", bright}});
+}
+
+std::string OptimizedBloom()
+{
+    const char* uniforms = "uniform sampler2D _MainTex;\n"
+                           "uniform mediump vec4 _BloomParams;\n";
+    const std::string combine = "uniform sampler2D _MainTex;\n"
+                                "uniform sampler2D _BloomImage;\n"
+                                "uniform mediump vec4 _BloomParams;\n"
+                                "void main() { FRAG = SAMPLE(_MainTex, UV) + SAMPLE(_BloomImage, UV) * _BloomParams.w; }\n";
+    const std::string downSample = std::string(uniforms) +
+                                   "void main() { FRAG = max(SAMPLE(_MainTex, UV) - _BloomParams.z, 0.0); }\n";
+    // One texel of the target (the blur passes keep the size) from the coordinate's slope.
+    const char* vertical = "vec2(0.0, abs(dFdy(UV.y))) * _BloomParams.x";
+    const char* horizontal = "vec2(abs(dFdx(UV.x)), 0.0) * _BloomParams.x";
+    return ShaderText(kOptimizedBloomShader,
+                      "_BloomImage (\"Bloom\", 2D) = \"black\" { } _BloomParams (\"Parameters\", Vector) = (0.5, 0, "
+                      "0.25, 0.75)",
+                      {
+                          {"", combine},
+                          {"", downSample},
+                          {"", SevenTaps(uniforms, vertical), true},
+                          {"", SevenTaps(uniforms, horizontal), true},
+                          {"", FiveWideTaps(uniforms, vertical), true},
+                          {"", FiveWideTaps(uniforms, horizontal), true},
+                      });
+}
+} // namespace
+
+std::string ImageEffectShaderText(const char* name)
+{
+    using Maker = std::string (*)();
+    static const struct
+    {
+        const char* name;
+        Maker make;
+    } kShaders[] = {
+        {kScreenBlendShader, &ScreenBlend},   {kBlurAndFlaresShader, &BlurAndFlares},
+        {kBrightPassShader, &BrightPass},     {kLensFlareShader, &LensFlare},
+        {kSeparableBlurShader, &SeparableBlur}, {kVignetteShader, &Vignette},
+        {kAdditiveShader, &Additive},         {kMaskedBrightPassShader, &MaskedBrightPass},
+        {kOptimizedBloomShader, &OptimizedBloom},
+    };
+    if (name == nullptr)
+        return {};
+    for (const auto& shader : kShaders)
+        if (std::strcmp(shader.name, name) == 0)
+            return shader.make();
+    return {};
+}
+} // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+
+// The shaders of the camera image effects, in the engine's shader language: every pass a full-screen
+// program with a GLSL ES 1.00 sub-program for the ES 2.0 device ("!!GLES") and a GLSL ES 3.00 one for the
+// ES 3.0 device ("!!GLES3"). The game's data writes them as shader assets; tests build the same texts.
+//
+// Pass layouts (the numbers the effects blit with):
+// - kScreenBlendShader: 0 screen blend of _MainTex x _BlendAmount over _BaseImage, 1 additive blend of
+//   the same, 2 and 6 down-samples (one bilinear tap), 3 _MainTex x _BaseImage (the edge mask), 7 the
+//   target multiplied by _BaseImage in place, 9 _MainTex x _BlendAmount added onto the target, 10 _MainTex
+//   gathered onto the target (screen blend, never above 1 in LDR); 4, 5 and 8 plain copies.
+// - kBlurAndFlaresShader: 0 copy, 1 streak along _BlurOffsets x _StreakWidth, 2 flare threshold
+//   (max(c - x, 0) x y of _ThresholdVector), 3 saturation (_FlareSaturation) and tint (_FlareTint),
+//   4 seven-tap separable blur along _BlurOffsets.
+// - kBrightPassShader: 0 by value (the brightest channel above _ThresholdVector.x), 1 by colour (each
+//   channel above its component).
+// - kLensFlareShader: one additive pass, four ghosts mirrored through the centre tinted by _GhostColor0-3.
+// - kSeparableBlurShader: the seven-tap blur along _BlurOffsets. kVignetteShader: darkens towards the
+//   corners by _VignetteAmount. kAdditiveShader: _MainTex x _BlendAmount added onto the target.
+// - kMaskedBrightPassShader: (c - x) x y of _ThresholdVector, alpha-masked by _AlphaMaskAmount.
+// - kOptimizedBloomShader (_BloomParams: blur spread in texels, -, threshold, intensity): 0 picture +
+//   _BloomImage x intensity, 1 thresholded down-sample, 2 and 3 vertical and horizontal seven-tap blurs,
+//   4 and 5 the wider five-tap variant.
+
+#include <string>
+
+namespace game
+{
+inline constexpr const char* kScreenBlendShader = "Hidden/Kavra/ScreenBlend";
+inline constexpr const char* kBlurAndFlaresShader = "Hidden/Kavra/BlurAndFlares";
+inline constexpr const char* kBrightPassShader = "Hidden/Kavra/BrightPass";
+inline constexpr const char* kLensFlareShader = "Hidden/Kavra/LensFlare";
+inline constexpr const char* kSeparableBlurShader = "Hidden/Kavra/SeparableBlur";
+inline constexpr const char* kVignetteShader = "Hidden/Kavra/Vignette";
+inline constexpr const char* kAdditiveShader = "Hidden/Kavra/Additive";
+inline constexpr const char* kMaskedBrightPassShader = "Hidden/Kavra/MaskedBrightPass";
+inline constexpr const char* kOptimizedBloomShader = "Hidden/Kavra/OptimizedBloom";
+
+// The text of the named shader; empty for a name that is none of the above.
+std::string ImageEffectShaderText(const char* name);
+} // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+
+// The fixed texts of the camera image effects: the five log messages of the effect base and the shader
+// property names the effects set (their shaders, in ImageEffectShaders.cpp, declare the same names).
+// A message is built as the lead, the object's text form, then the tail.
+
+namespace game::texts
+{
+// CameraEffectBase.PrepareMaterial / CreateMaterialIfSupported: no shader set (the effect follows).
+inline constexpr const char* kEffectMissingShader = "Image effect without its shader: ";
+// PrepareMaterial: the shader cannot run here (lead, shader, middle, effect, tail).
+inline constexpr const char* kEffectUnsupportedShaderLead = "Image effect shader ";
+inline constexpr const char* kEffectUnsupportedShaderMiddle = " used by ";
+inline constexpr const char* kEffectUnsupportedShaderTail = " cannot run on this device.";
+// EnsureResources of the base: an effect that did not replace the resource check.
+inline constexpr const char* kEffectBaseCheckLead = "Image effect ";
+inline constexpr const char* kEffectBaseCheckTail = " has no resource check of its own.";
+// ReportDisabled: the effect switched itself off.
+inline constexpr const char* kEffectDisabledLead = "Image effect ";
+inline constexpr const char* kEffectDisabledTail = " is switched off: this device cannot run it.";
+// CheckLegacyShader (lead, shader, middle, effect, tail).
+inline constexpr const char* kEffectLegacyShaderLead = "Legacy image effect shader ";
+inline constexpr const char* kEffectLegacyShaderMiddle = " of ";
+inline constexpr const char* kEffectLegacyShaderTail = " is not checked any more.";
+
+// Shader properties. The source of every blit is the shader's "_MainTex" (set by the blit itself).
+inline constexpr const char* kBlurOffsetsProperty = "_BlurOffsets";     // vector: offsets in UV
+inline constexpr const char* kThresholdProperty = "_ThresholdVector";   // vector: bright-pass threshold
+inline constexpr const char* kFlareTintProperty = "_FlareTint";         // colour: streak tint
+inline constexpr const char* kFlareSaturationProperty = "_FlareSaturation"; // float
+inline constexpr const char* kStreakWidthProperty = "_StreakWidth";     // float: stretch width
+inline constexpr const char* kBlendAmountProperty = "_BlendAmount";     // float: screen/additive blend
+inline constexpr const char* kBaseImageProperty = "_BaseImage";         // texture: picture or edge mask
+inline constexpr const char* kGhostColorProperties[4] = {"_GhostColor0", "_GhostColor1", "_GhostColor2",
+                                                         "_GhostColor3"}; // vectors of the lens flare
+inline constexpr const char* kAlphaMaskProperty = "_AlphaMaskAmount";   // float: bright pass alpha mask
+inline constexpr const char* kVignetteAmountProperty = "_VignetteAmount"; // float
+inline constexpr const char* kBloomParamsProperty = "_BloomParams";     // vector: optimized bloom
+inline constexpr const char* kBloomImageProperty = "_BloomImage";       // texture: optimized bloom
+inline constexpr const char* kRampTextureProperty = "_RampImage";       // texture: colour ramp
+inline constexpr const char* kDistortionMatrixProperty = "_DistortionRotation"; // matrix
+inline constexpr const char* kDistortionCentreProperty = "_DistortionCentre";   // vector: centre, radius
+inline constexpr const char* kDistortionAngleProperty = "_DistortionAngle";     // float: radians
+} // namespace game::texts
