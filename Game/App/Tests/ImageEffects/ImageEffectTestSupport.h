@@ -1,0 +1,116 @@
+#pragma once
+
+// The image effects' test rig: the engine's OpenGL ES device over the pixel-test scenes, the managed
+// runtime on the engine and game images, effect scripts added to cameras, and a recording layer under the
+// managed calls the effects make (blits, targets, clears, temporaries, material properties, immediate
+// mode, device queries). The layer stands in for those internal calls, notes each call and hands it on
+// to the engine; the device queries can be forced. Only tests install it.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Managed/KavraEngine/Math/Color.h"
+#include "Platform/Vantor/VantorClasses.h"
+#include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
+
+namespace kavraengine
+{
+struct RenderTexture;
+struct Shader;
+} // namespace kavraengine
+
+namespace effecttest
+{
+struct Call
+{
+    explicit Call(std::string kind, vantor::Object* source = nullptr, vantor::Object* target = nullptr,
+                  vantor::Object* mat = nullptr, int32_t passNumber = -1)
+        : op(std::move(kind)), from(source), to(target), material(mat), pass(passNumber)
+    {
+    }
+
+    std::string op;                  // temp release blit copy target clear discard restore vector float texture
+                                     // matrix begin vertex texcoord end setpass ortho push pop
+    vantor::Object* from = nullptr;  // blit and copy source; the texture of a property; the texture marked
+    vantor::Object* to = nullptr;    // blit and copy destination; the temporary; the target
+    vantor::Object* material = nullptr;
+    int32_t pass = -1;
+    std::string property;
+    float value[4] = {0, 0, 0, 0}; // vector, float (value[0]), vertex and texture coordinates
+    int32_t width = 0, height = 0, format = 0;
+};
+
+class Recorder
+{
+public:
+    static Recorder& Get();
+    void Install();
+    void Uninstall();
+    void Clear() { calls.clear(); }
+
+    // Labels shown by Ops for materials and textures.
+    void Name(const vantor::Object* object, const std::string& name) { names[object] = name; }
+    // One line per call without values: "temp 16x16 f7", "blit blend 2", "blit flare all", "copy",
+    // "vector _BlurOffsets", "target", "clear"... With targets, blits and copies read "blit blend 2 a>b".
+    std::vector<std::string> Ops(bool withTargets = false) const;
+    // Only the blits and copies.
+    std::vector<std::string> Blits(bool withTargets = false) const;
+    // The calls of one kind.
+    std::vector<Call> Of(const std::string& op) const;
+    // The values set for a property, in order.
+    std::vector<Call> Sets(const std::string& property) const;
+    // Temporaries taken minus released.
+    int Outstanding() const;
+
+    std::vector<Call> calls;
+    std::map<const vantor::Object*, std::string> names;
+    bool installed = false;
+
+    // Forced device answers (none: the device's own).
+    std::optional<bool> imageEffects;
+    std::optional<bool> renderTextures;
+    std::map<int32_t, bool> formats;
+    std::optional<int32_t> shaderLevel;
+    std::optional<bool> computeShaders;
+    std::optional<bool> cameraHdr;
+
+private:
+    std::string NameOf(const vantor::Object* object) const;
+};
+
+class ImageEffectFrame : public pixeltest::CameraPixelTest
+{
+protected:
+    void RegisterMoreClasses() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // The engine's shader of one of the effects' shader texts.
+    kavraengine::Shader* EffectShader(const char* name);
+    // A shader whose program does not build on this device: Shader.isSupported is false.
+    kavraengine::Shader* UnsupportedShader();
+    // The managed instance of a new effect script on the camera's game object.
+    template <class T> T* AddEffect(Camera& camera)
+    {
+        return static_cast<T*>(AddEffectScript(camera, vantor::ClassOf<T>()->name));
+    }
+    vantor::Object* AddEffectScript(Camera& camera, const char* className);
+    // A managed render texture (created) of that size and format.
+    static kavraengine::RenderTexture* NewTexture(int32_t width, int32_t height, int32_t format);
+    // A dark scene: background kDark, a white square of kSquareSide world units facing the camera.
+    Camera& MakeDarkSceneWithBrightSquare();
+    size_t PoolHandedOut() const;
+
+    Recorder& recorder = Recorder::Get();
+
+    static constexpr float kSquareSide = 1.0f;
+};
+
+// The scene's background.
+extern const ColorRGBAf kDark;
+extern const pixeltest::Rgb kDarkBytes;
+} // namespace effecttest
