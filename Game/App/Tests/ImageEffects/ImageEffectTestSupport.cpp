@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -287,6 +288,13 @@ uint32_t AskCameraHdr(vantor::Object* camera)
     return Original<slots::Camera_get_hdr_Fn>(slots::Camera_get_hdr)(camera);
 }
 
+void AskTexelSize(vantor::Object* texture, ke::Vector2* size)
+{
+    Original<slots::Texture_Internal_GetTexelSize_Fn>(slots::Texture_Internal_GetTexelSize)(texture, size);
+    if (R().flipTexelHeight)
+        size->y = -size->y;
+}
+
 struct StandIn
 {
     vantor::InternalCallSlot* slot;
@@ -323,6 +331,7 @@ std::vector<StandIn> StandIns()
         {&slots::SystemInfo_get_graphicsShaderLevel, vantor::InternalCallThunk<&AskShaderLevel>()},
         {&slots::SystemInfo_get_supportsComputeShaders, vantor::InternalCallThunk<&AskCompute>()},
         {&slots::Camera_get_hdr, vantor::InternalCallThunk<&AskCameraHdr>()},
+        {&slots::Texture_Internal_GetTexelSize, vantor::InternalCallThunk<&AskTexelSize>()},
     };
 }
 
@@ -372,6 +381,7 @@ Recorder& Recorder::Get()
 
 void Recorder::Install()
 {
+    calls.clear();
     if (installed)
         return;
     for (const StandIn& standIn : StandIns())
@@ -400,6 +410,7 @@ void Recorder::Uninstall()
     shaderLevel.reset();
     computeShaders.reset();
     cameraHdr.reset();
+    flipTexelHeight = false;
 }
 
 std::string Recorder::NameOf(const vantor::Object* object) const
@@ -508,6 +519,8 @@ void ImageEffectFrame::TearDown()
     recorder.Uninstall();
     if (IsStarted())
     {
+        // Blits called outside a frame leave their target active.
+        ke::RenderTexture::set_active(nullptr);
         ReleaseTemporaryRenderTexturePool();
         ResetImageFiltersForTests();
     }
@@ -527,6 +540,8 @@ ke::Shader* ImageEffectFrame::EffectShader(const char* name)
 ke::Shader* ImageEffectFrame::UnsupportedShader()
 {
     auto* shader = static_cast<::Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    // The driver reports the compile error; the shader then stands for the error shader.
+    AllowGLDebugErrors();
     ScopedLogCapture quiet;
     const std::string body = "#ifdef VERTEX\nvoid main() { gl_Position = undefinedThing; }\n#endif\n"
                              "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";

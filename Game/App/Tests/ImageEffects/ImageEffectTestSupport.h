@@ -77,6 +77,7 @@ public:
     std::optional<int32_t> shaderLevel;
     std::optional<bool> computeShaders;
     std::optional<bool> cameraHdr;
+    bool flipTexelHeight = false; // every texture reports a negative texel height
 
 private:
     std::string NameOf(const vantor::Object* object) const;
