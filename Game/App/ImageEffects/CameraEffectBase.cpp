@@ -1,8 +1,6 @@
 #include "Game/App/ImageEffects/CameraEffectBase.h"
 
 #include <initializer_list>
-#include <map>
-#include <string>
 
 #include "Game/App/ImageEffects/ImageEffectTexts.h"
 #include "Managed/KavraEngine/Application/Application.h"
@@ -33,13 +31,9 @@ ke::Material* Use(ke::Material* material)
 
 int32_t PropertyId(const char* name)
 {
-    static std::map<std::string, int32_t> s_Ids;
-    auto found = s_Ids.find(name);
-    if (found != s_Ids.end())
-        return found->second;
-    const int32_t id = ke::Shader::PropertyToID(vantor::StringNew(name));
-    s_Ids.emplace(name, id);
-    return id;
+    // Looked up at each use: the engine's name table belongs to its shader system, which may start
+    // again within one process.
+    return ke::Shader::PropertyToID(vantor::StringNew(name));
 }
 
 ke::Vector4 Vec4(float x, float y, float z, float w)

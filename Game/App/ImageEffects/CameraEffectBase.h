@@ -107,7 +107,7 @@ namespace effects
 // The material, or System.NullReferenceException (the runtime's error where managed code uses a
 // missing material).
 kavraengine::Material* Use(kavraengine::Material* material);
-// A shader property's id, looked up once per name.
+// A shader property's id.
 int32_t PropertyId(const char* name);
 kavraengine::Vector4 Vec4(float x, float y, float z, float w);
 // A colour as a vector, each component times factor.

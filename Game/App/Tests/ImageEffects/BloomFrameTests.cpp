@@ -9,6 +9,7 @@
 
 #include "Game/App/ImageEffects/Bloom.h"
 #include "Game/App/ImageEffects/ImageEffectShaders.h"
+#include "Game/App/ImageEffects/ImageEffectTexts.h"
 #include "Game/App/Tests/ImageEffects/ImageEffectTestSupport.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -69,6 +70,124 @@ TEST_F(BloomFrame, BloomGlowsAroundTheBrightSquareAndLeavesTheFarBackground)
     bloom->intensity = 1.5f;
     RenderFrame();
     ExpectGlowAroundTheSquare(plain, ReadBackBuffer());
+    EXPECT_EQ(PoolHandedOut(), 0u);
+}
+
+TEST_F(BloomFrame, OptimizedBloomGlowsAtBothResolutions)
+{
+    ASSERT_TRUE(IsStarted());
+    camera = &MakeDarkSceneWithBrightSquare();
+    RenderFrame();
+    const Image plain = ReadBackBuffer();
+    auto* bloom = AddEffect<game::BloomOptimized>(*camera);
+    GiveShaders(*bloom);
+    bloom->intensity = 1.5f;
+    bloom->blurPasses = 2;
+    for (int resolution : {0, 1})
+    {
+        bloom->resolution = resolution;
+        RenderFrame();
+        ExpectGlowAroundTheSquare(plain, ReadBackBuffer());
+        EXPECT_EQ(PoolHandedOut(), 0u);
+    }
+}
+
+TEST_F(BloomFrame, BloomAndFlaresGlowsWithAndWithoutItsFlares)
+{
+    ASSERT_TRUE(IsStarted());
+    camera = &MakeDarkSceneWithBrightSquare();
+    RenderFrame();
+    const Image plain = ReadBackBuffer();
+    auto* bloom = AddEffect<game::BloomAndFlares>(*camera);
+    bloom->screenBlendShader = EffectShader(game::kScreenBlendShader);
+    bloom->lensFlareShader = EffectShader(game::kLensFlareShader);
+    bloom->vignetteShader = EffectShader(game::kVignetteShader);
+    bloom->separableBlurShader = EffectShader(game::kSeparableBlurShader);
+    bloom->additiveShader = EffectShader(game::kAdditiveShader);
+    bloom->anamorphicFlareShader = EffectShader(game::kBlurAndFlaresShader);
+    bloom->brightPassShader = EffectShader(game::kMaskedBrightPassShader);
+    bloom->blendPass = 0;
+    bloom->threshold = 0.3f;
+    for (bool flares : {false, true})
+    {
+        bloom->flaresEnabled = flares;
+        RenderFrame();
+        const Image glowing = ReadBackBuffer();
+        const pixeltest::PixelRect square =
+            ProjectedRect(*camera, {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0)});
+        const int cy = (square.y0 + square.y1) / 2;
+        EXPECT_GT(int(glowing.At(square.x0 - 2, cy)[0]), int(plain.At(square.x0 - 2, cy)[0]) + 3) << flares;
+        EXPECT_EQ(PoolHandedOut(), 0u);
+    }
+}
+
+TEST_F(BloomFrame, AnamorphicStreaksRunSidewaysFromTheSquareThisFrame)
+{
+    ASSERT_TRUE(IsStarted());
+    camera = &MakeDarkSceneWithBrightSquare();
+    RenderFrame();
+    const Image plain = ReadBackBuffer();
+    auto* bloom = AddEffect<game::Bloom>(*camera);
+    GiveShaders(*bloom);
+    bloom->flareIntensity = 4.0f;
+    bloom->flareThreshold = 0.0f;
+    bloom->flareStretch = 40.0f;
+    RenderFrame();
+    const Image streaked = ReadBackBuffer();
+    const pixeltest::PixelRect square = ProjectedRect(*camera, {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0)});
+    const int cx = (square.x0 + square.x1) / 2;
+    const int cy = (square.y0 + square.y1) / 2;
+    // Well beyond the glow sideways the streak shows; as far above, nothing.
+    const int reach = (square.x1 - square.x0) + 4;
+    EXPECT_GT(int(streaked.At(cx + reach, cy)[0]), int(plain.At(cx + reach, cy)[0]) + 3);
+    EXPECT_GT(int(streaked.At(cx - reach, cy)[0]), int(plain.At(cx - reach, cy)[0]) + 3);
+    ExpectPixel(streaked, cx, cy + reach, kDarkBytes, 2);
+    EXPECT_EQ(PoolHandedOut(), 0u);
+}
+
+TEST_F(BloomFrame, AnUnsupportedShaderPassesThePictureThroughExactly)
+{
+    ASSERT_TRUE(IsStarted());
+    camera = &MakeDarkSceneWithBrightSquare();
+    RenderFrame();
+    const Image plain = ReadBackBuffer();
+    auto* bloom = AddEffect<game::Bloom>(*camera);
+    GiveShaders(*bloom);
+    bloom->blurShader = UnsupportedShader();
+    ScopedLogCapture log;
+    RenderFrame();
+    const Image through = ReadBackBuffer();
+    EXPECT_EQ(through.rgba, plain.rgba);
+    EXPECT_FALSE(bloom->get_enabled());
+    EXPECT_FALSE(bloom->supported);
+    EXPECT_EQ(PoolHandedOut(), 0u);
+}
+
+TEST_F(BloomFrame, AMissingShaderSwitchesTheComponentOffAndItsFrameStopsAtTheMissingMaterial)
+{
+    ASSERT_TRUE(IsStarted());
+    camera = &MakeDarkSceneWithBrightSquare();
+    RenderFrame();
+    const Image plain = ReadBackBuffer();
+    auto* bloom = AddEffect<game::BloomOptimized>(*camera);
+    {
+        ScopedLogCapture log;
+        RenderFrame();
+        bool missingLine = false;
+        bool nullReference = false;
+        for (const std::string& text : log.Texts())
+        {
+            missingLine = missingLine || text.rfind(game::texts::kEffectMissingShader, 0) == 0;
+            nullReference = nullReference || text.find("NullReferenceException") != std::string::npos;
+        }
+        EXPECT_TRUE(missingLine);
+        EXPECT_TRUE(nullReference);
+    }
+    EXPECT_FALSE(bloom->get_enabled());
+    EXPECT_TRUE(bloom->supported);
+    // Switched off, the camera shows its picture.
+    RenderFrame();
+    EXPECT_EQ(ReadBackBuffer().rgba, plain.rgba);
     EXPECT_EQ(PoolHandedOut(), 0u);
 }
 } // namespace
