@@ -84,6 +84,15 @@ void SetFourGhosts(ke::Material* material, const ke::Color (&tints)[4], float fa
         SetVector(material, texts::kGhostColorProperties[i], effects::Scaled(tints[i], factor));
 }
 
+// The four lens-flare tints both flare effects start with.
+template <class T> void SetDefaultTints(T& bloom)
+{
+    bloom.flareTint1 = Rgba(0.4f, 0.4f, 0.8f, 0.75f);
+    bloom.flareTint2 = Rgba(0.4f, 0.8f, 0.8f, 0.75f);
+    bloom.flareTint3 = Rgba(0.8f, 0.4f, 0.8f, 0.75f);
+    bloom.flareTint4 = Rgba(0.8f, 0.4f, 0.0f, 0.75f);
+}
+
 template <class T> void Effect_ctor(T* self, const Method*);
 template <class T> bool Effect_EnsureResources(T* self, const Method*)
 {
@@ -115,10 +124,7 @@ template <> void Effect_ctor<Bloom>(Bloom* self, const Method*)
     bloom->flareIntensity = 0.0f;
     bloom->flareThreshold = 0.3f;
     bloom->flareSaturation = 0.75f;
-    bloom->flareTint1 = Rgba(0.4f, 0.4f, 0.8f, 0.75f);
-    bloom->flareTint2 = Rgba(0.4f, 0.8f, 0.8f, 0.75f);
-    bloom->flareTint3 = Rgba(0.8f, 0.4f, 0.8f, 0.75f);
-    bloom->flareTint4 = Rgba(0.8f, 0.4f, 0.0f, 0.75f);
+    SetDefaultTints(*bloom.Get());
 }
 
 template <> void Effect_ctor<BloomAndFlares>(BloomAndFlares* self, const Method*)
@@ -139,10 +145,7 @@ template <> void Effect_ctor<BloomAndFlares>(BloomAndFlares* self, const Method*
     bloom->flareStretch = 3.5f;
     bloom->flareIntensity = 1.0f;
     bloom->flareThreshold = 0.3f;
-    bloom->flareTint1 = Rgba(0.4f, 0.4f, 0.8f, 0.75f);
-    bloom->flareTint2 = Rgba(0.4f, 0.8f, 0.8f, 0.75f);
-    bloom->flareTint3 = Rgba(0.8f, 0.4f, 0.8f, 0.75f);
-    bloom->flareTint4 = Rgba(0.8f, 0.4f, 0.0f, 0.75f);
+    SetDefaultTints(*bloom.Get());
 }
 
 template <> void Effect_ctor<BloomOptimized>(BloomOptimized* self, const Method*)

@@ -23,15 +23,6 @@ using pixeltest::Rgb;
 class BloomFrame : public effecttest::ImageEffectFrame
 {
 protected:
-    void GiveShaders(game::Bloom& bloom)
-    {
-        bloom.blendShader = EffectShader(game::kScreenBlendShader);
-        bloom.flareShader = EffectShader(game::kLensFlareShader);
-        bloom.blurShader = EffectShader(game::kBlurAndFlaresShader);
-        bloom.thresholdShader = EffectShader(game::kBrightPassShader);
-    }
-    void GiveShaders(game::BloomOptimized& bloom) { bloom.bloomShader = EffectShader(game::kOptimizedBloomShader); }
-
     // The picture without effects, then with: the square's own pixels, its border and the far corners.
     void ExpectGlowAroundTheSquare(const Image& plain, const Image& glowing)
     {
@@ -99,13 +90,7 @@ TEST_F(BloomFrame, BloomAndFlaresGlowsWithAndWithoutItsFlares)
     RenderFrame();
     const Image plain = ReadBackBuffer();
     auto* bloom = AddEffect<game::BloomAndFlares>(*camera);
-    bloom->screenBlendShader = EffectShader(game::kScreenBlendShader);
-    bloom->lensFlareShader = EffectShader(game::kLensFlareShader);
-    bloom->vignetteShader = EffectShader(game::kVignetteShader);
-    bloom->separableBlurShader = EffectShader(game::kSeparableBlurShader);
-    bloom->additiveShader = EffectShader(game::kAdditiveShader);
-    bloom->anamorphicFlareShader = EffectShader(game::kBlurAndFlaresShader);
-    bloom->brightPassShader = EffectShader(game::kMaskedBrightPassShader);
+    GiveShaders(*bloom);
     bloom->blendPass = 0;
     bloom->threshold = 0.3f;
     for (bool flares : {false, true})

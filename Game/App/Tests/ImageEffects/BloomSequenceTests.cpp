@@ -71,28 +71,19 @@ protected:
     game::Bloom* MakeBloom()
     {
         auto* bloom = AddEffect<game::Bloom>(*camera);
-        bloom->blendShader = EffectShader(game::kScreenBlendShader);
-        bloom->flareShader = EffectShader(game::kLensFlareShader);
-        bloom->blurShader = EffectShader(game::kBlurAndFlaresShader);
-        bloom->thresholdShader = EffectShader(game::kBrightPassShader);
+        GiveShaders(*bloom);
         return bloom;
     }
     game::BloomAndFlares* MakeBloomAndFlares()
     {
         auto* bloom = AddEffect<game::BloomAndFlares>(*camera);
-        bloom->screenBlendShader = EffectShader(game::kScreenBlendShader);
-        bloom->lensFlareShader = EffectShader(game::kLensFlareShader);
-        bloom->vignetteShader = EffectShader(game::kVignetteShader);
-        bloom->separableBlurShader = EffectShader(game::kSeparableBlurShader);
-        bloom->additiveShader = EffectShader(game::kAdditiveShader);
-        bloom->anamorphicFlareShader = EffectShader(game::kBlurAndFlaresShader);
-        bloom->brightPassShader = EffectShader(game::kMaskedBrightPassShader);
+        GiveShaders(*bloom);
         return bloom;
     }
     game::BloomOptimized* MakeBloomOptimized()
     {
         auto* bloom = AddEffect<game::BloomOptimized>(*camera);
-        bloom->bloomShader = EffectShader(game::kOptimizedBloomShader);
+        GiveShaders(*bloom);
         return bloom;
     }
 

@@ -206,10 +206,7 @@ TEST_F(EffectBase, AnUnsupportedDeviceReportsTheEffectAndPassesThePictureThrough
 {
     ASSERT_TRUE(IsStarted());
     auto* bloom = AddEffect<game::Bloom>(*camera);
-    bloom->blendShader = EffectShader(game::kScreenBlendShader);
-    bloom->flareShader = EffectShader(game::kLensFlareShader);
-    bloom->blurShader = EffectShader(game::kBlurAndFlaresShader);
-    bloom->thresholdShader = EffectShader(game::kBrightPassShader);
+    GiveShaders(*bloom);
     ke::RenderTexture* source = NewTexture(64, 64, 0);
     ke::RenderTexture* destination = NewTexture(64, 64, 0);
     recorder.Install();

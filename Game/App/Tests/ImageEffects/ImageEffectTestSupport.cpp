@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Game/App/ImageEffects/Bloom.h"
 #include "Game/App/ImageEffects/CameraEffectBase.h"
 #include "Game/App/ImageEffects/ImageEffectShaders.h"
 #include "Game/App/ImageEffects/ImageEffectTexts.h"
@@ -496,22 +497,7 @@ void ImageEffectFrame::SetUp()
     ResetImageFiltersForTests();
     CreateTemporaryRenderTexturePool();
     AnswerBuiltinShader("Internal-BlitCopy.shader", *MakeShader(CopyShaderText()));
-    ScriptManagerRecord& record = GetScriptManagerRecord();
-    CommonScriptingClasses& common = record.commonClasses;
-    common.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-    common.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-    common.color = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Color");
-    common.vector3 = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Vector3");
-    common.systemString = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "String");
-    {
-        // The images hold only some of the classes the start looks up; it reports the others.
-        ScopedLogCapture startReports;
-        auto* manager = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->SetAssemblyNames({"KavraEngine.dll", game::kGameImageName});
-        manager->OnAfterLoad(0);
-    }
-    InstallComponentScriptingHooks();
+    gametest::InstallGameScriptManager();
 }
 
 void ImageEffectFrame::TearDown()
@@ -550,6 +536,30 @@ ke::Shader* ImageEffectFrame::UnsupportedShader()
                                        .c_str()));
     EXPECT_FALSE(shader->IsSupported());
     return static_cast<ke::Shader*>(ScriptingWrapperForObject(shader));
+}
+
+void ImageEffectFrame::GiveShaders(game::Bloom& bloom)
+{
+    bloom.blendShader = EffectShader(game::kScreenBlendShader);
+    bloom.flareShader = EffectShader(game::kLensFlareShader);
+    bloom.blurShader = EffectShader(game::kBlurAndFlaresShader);
+    bloom.thresholdShader = EffectShader(game::kBrightPassShader);
+}
+
+void ImageEffectFrame::GiveShaders(game::BloomAndFlares& bloom)
+{
+    bloom.screenBlendShader = EffectShader(game::kScreenBlendShader);
+    bloom.lensFlareShader = EffectShader(game::kLensFlareShader);
+    bloom.vignetteShader = EffectShader(game::kVignetteShader);
+    bloom.separableBlurShader = EffectShader(game::kSeparableBlurShader);
+    bloom.additiveShader = EffectShader(game::kAdditiveShader);
+    bloom.anamorphicFlareShader = EffectShader(game::kBlurAndFlaresShader);
+    bloom.brightPassShader = EffectShader(game::kMaskedBrightPassShader);
+}
+
+void ImageEffectFrame::GiveShaders(game::BloomOptimized& bloom)
+{
+    bloom.bloomShader = EffectShader(game::kOptimizedBloomShader);
 }
 
 vantor::Object* ImageEffectFrame::AddEffectScript(Camera& camera, const char* className)

@@ -17,6 +17,12 @@
 #include "Platform/Vantor/VantorClasses.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
 
+namespace game
+{
+struct Bloom;
+struct BloomAndFlares;
+struct BloomOptimized;
+} // namespace game
 namespace kavraengine
 {
 struct RenderTexture;
@@ -100,6 +106,10 @@ protected:
         return static_cast<T*>(AddEffectScript(camera, vantor::ClassOf<T>()->name));
     }
     vantor::Object* AddEffectScript(Camera& camera, const char* className);
+    // Each effect's shaders, from the effects' own texts.
+    void GiveShaders(game::Bloom& bloom);
+    void GiveShaders(game::BloomAndFlares& bloom);
+    void GiveShaders(game::BloomOptimized& bloom);
     // A managed render texture (created) of that size and format.
     static kavraengine::RenderTexture* NewTexture(int32_t width, int32_t height, int32_t format);
     // A dark scene: background kDark, a white square of kSquareSide world units facing the camera.
