@@ -2,6 +2,7 @@
 
 #include "Game/App/ImageEffects/Bloom.h"
 #include "Game/App/ImageEffects/CameraEffectBase.h"
+#include "Game/App/ImageEffects/ColorCorrection.h"
 #include "Game/App/Json/JsonNode.h"
 #include "Game/App/Tween/Easing.h"
 #include "Game/App/Tween/PropertyTweens.h"
@@ -55,6 +56,8 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &Bloom::VantorDescribe,
     &BloomAndFlares::VantorDescribe,
     &BloomOptimized::VantorDescribe,
+    &ColorCorrectionCurves::VantorDescribe,
+    &ColorCorrectionLookup::VantorDescribe,
 };
 } // namespace
 

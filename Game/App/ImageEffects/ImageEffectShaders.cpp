@@ -25,10 +25,11 @@ const char kVertex3[] = "#ifdef VERTEX\n"
                         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; UV = _glesMultiTexCoord0.xy; }\n"
                         "#endif\n";
 
-std::string SubPrograms(const std::string& fragment, bool derivatives)
+// The ES 2.0 fragment stage may need an extension (null: none).
+std::string SubPrograms(const std::string& fragment, const char* extension)
 {
     const std::string es2 = std::string("#ifdef FRAGMENT\n") +
-                            (derivatives ? "#extension GL_OES_standard_derivatives : enable\n" : "") +
+                            (extension != nullptr ? std::string("#extension ") + extension + " : enable\n" : "") +
                             "precision mediump float;\n"
                             "#define SAMPLE texture2D\n"
                             "#define FRAG gl_FragColor\n"
@@ -46,11 +47,13 @@ std::string SubPrograms(const std::string& fragment, bool derivatives)
            es3 + "\" } }";
 }
 
+constexpr const char* kDerivatives = "GL_OES_standard_derivatives";
+
 struct PassText
 {
     const char* state; // render state after the fixed full-screen state
     std::string fragment;
-    bool derivatives = false;
+    const char* extension = nullptr; // of the ES 2.0 fragment stage
 };
 
 std::string ShaderText(const char* name, const char* properties, std::initializer_list<PassText> passes)
@@ -59,7 +62,7 @@ std::string ShaderText(const char* name, const char* properties, std::initialize
                        properties + " } SubShader { ";
     for (const PassText& pass : passes)
         text += std::string("Pass { ZTest Always Cull Off ZWrite Off ") + pass.state + " " +
-                SubPrograms(pass.fragment, pass.derivatives) + " } ";
+                SubPrograms(pass.fragment, pass.extension) + " } ";
     return text + "} }";
 }
 
@@ -271,11 +274,105 @@ std::string OptimizedBloom()
                       {
                           {"", combine},
                           {"", downSample},
-                          {"", SevenTaps(uniforms, vertical), true},
-                          {"", SevenTaps(uniforms, horizontal), true},
-                          {"", FiveWideTaps(uniforms, vertical), true},
-                          {"", FiveWideTaps(uniforms, horizontal), true},
+                          {"", SevenTaps(uniforms, vertical), kDerivatives},
+                          {"", SevenTaps(uniforms, horizontal), kDerivatives},
+                          {"", FiveWideTaps(uniforms, vertical), kDerivatives},
+                          {"", FiveWideTaps(uniforms, horizontal), kDerivatives},
                       });
+}
+// The ramps' rows: 4 texels high (red, green, blue, unused) or 1; a value v reads texel centre v x 255.
+const char kRampLookup[] = "mediump float Ramp(sampler2D ramp, mediump float v, mediump float row) {\n"
+                           "  return SAMPLE(ramp, vec2(clamp(v, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0, row)).r;\n"
+                           "}\n"
+                           "mediump vec3 Curves(sampler2D ramp, mediump vec3 c) {\n"
+                           "  return vec3(Ramp(ramp, c.r, 0.125), Ramp(ramp, c.g, 0.375), Ramp(ramp, c.b, 0.625));\n"
+                           "}\n"
+                           "mediump vec3 Saturate(mediump vec3 c, mediump float s) {\n"
+                           "  return mix(vec3(dot(c, vec3(0.22, 0.707, 0.071))), c, s);\n"
+                           "}\n";
+
+std::string Curves()
+{
+    const std::string simple = std::string("uniform sampler2D _MainTex;\n"
+                                           "uniform sampler2D _RgbRamp;\n"
+                                           "uniform mediump float _CurveSaturation;\n") +
+                               kRampLookup +
+                               "void main() {\n"
+                               "  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                               "  FRAG = vec4(Saturate(Curves(_RgbRamp, c.rgb), _CurveSaturation), c.a);\n"
+                               "}\n";
+    return ShaderText(kCurvesShader,
+                      "_RgbRamp (\"Ramps\", 2D) = \"white\" { } _CurveSaturation (\"Saturation\", Float) = 1",
+                      {{"", simple}});
+}
+
+std::string DepthCurves()
+{
+    const std::string depth = std::string("uniform sampler2D _MainTex;\n"
+                                          "uniform sampler2D _RgbRamp;\n"
+                                          "uniform sampler2D _DepthRgbRamp;\n"
+                                          "uniform sampler2D _DepthBlendRamp;\n"
+                                          "uniform sampler2D _CameraDepthTexture;\n"
+                                          "uniform mediump float _CurveSaturation;\n") +
+                              kRampLookup +
+                              "void main() {\n"
+                              "  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                              "  highp float z = SAMPLE(_CameraDepthTexture, UV).r;\n"
+                              "  mediump float blend = Ramp(_DepthBlendRamp, z, 0.5);\n"
+                              "  mediump vec3 near = Curves(_RgbRamp, c.rgb);\n"
+                              "  mediump vec3 far = Curves(_DepthRgbRamp, c.rgb);\n"
+                              "  FRAG = vec4(Saturate(mix(near, far, blend), _CurveSaturation), c.a);\n"
+                              "}\n";
+    return ShaderText(kCurvesDepthShader,
+                      "_RgbRamp (\"Ramps\", 2D) = \"white\" { } _DepthRgbRamp (\"Depth ramps\", 2D) = \"white\" { } "
+                      "_DepthBlendRamp (\"Depth blend\", 2D) = \"black\" { } _CurveSaturation (\"Saturation\", Float) = 1",
+                      {{"", depth}});
+}
+
+std::string SelectiveCurves()
+{
+    const std::string selective = "uniform sampler2D _MainTex;\n"
+                                  "uniform mediump vec4 _KeyColor;\n"
+                                  "uniform mediump vec4 _TargetColor;\n"
+                                  "void main() {\n"
+                                  "  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                                  "  mediump float near = clamp(1.0 - 2.0 * distance(c.rgb, _KeyColor.rgb), 0.0, 1.0);\n"
+                                  "  FRAG = vec4(mix(c.rgb, _TargetColor.rgb, near), c.a);\n"
+                                  "}\n";
+    return ShaderText(kCurvesSelectiveShader,
+                      "_KeyColor (\"Key\", Color) = (1, 1, 1, 1) _TargetColor (\"Target\", Color) = (1, 1, 1, 1)",
+                      {{"", selective}});
+}
+
+// Pass 0 looks the colour up as it is (gamma space); pass 1 first takes a linear colour to gamma and the
+// result back. Without 3D textures (an ES 2.0 device lacking the extension) the passes copy: the effect
+// does not run there.
+std::string Lookup()
+{
+    const auto pass = [](bool linear) {
+        return std::string("#ifdef GL_ES\n#if __VERSION__ >= 300 || defined(GL_OES_texture_3D)\n#define HAS_VOLUME 1\n#endif\n#endif\n"
+                           "#if __VERSION__ >= 300\n#define SAMPLE3D texture\n#else\n#define SAMPLE3D texture3D\n#endif\n"
+                           "uniform sampler2D _MainTex;\n"
+                           "#ifdef HAS_VOLUME\n"
+                           "uniform lowp sampler3D _LookupVolume;\n"
+                           "#endif\n"
+                           "uniform mediump float _LookupScale;\n"
+                           "uniform mediump float _LookupOffset;\n"
+                           "void main() {\n"
+                           "  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                           "#ifdef HAS_VOLUME\n") +
+               (linear ? "  c.rgb = sqrt(max(c.rgb, 0.0));\n" : "") +
+               "  mediump vec3 looked = SAMPLE3D(_LookupVolume, clamp(c.rgb, 0.0, 1.0) * _LookupScale + _LookupOffset).rgb;\n" +
+               (linear ? "  looked = looked * looked;\n" : "") +
+               "  c.rgb = looked;\n"
+               "#endif\n"
+               "  FRAG = c;\n"
+               "}\n";
+    };
+    return ShaderText(kLookupShader,
+                      "_LookupVolume (\"Lookup\", 3D) = \"\" { } _LookupScale (\"Scale\", Float) = 0.9375 _LookupOffset "
+                      "(\"Offset\", Float) = 0.03125",
+                      {{"", pass(false), "GL_OES_texture_3D"}, {"", pass(true), "GL_OES_texture_3D"}});
 }
 } // namespace
 
@@ -292,6 +389,10 @@ std::string ImageEffectShaderText(const char* name)
         {kSeparableBlurShader, &SeparableBlur}, {kVignetteShader, &Vignette},
         {kAdditiveShader, &Additive},         {kMaskedBrightPassShader, &MaskedBrightPass},
         {kOptimizedBloomShader, &OptimizedBloom},
+        {kCurvesShader, &Curves},
+        {kCurvesDepthShader, &DepthCurves},
+        {kCurvesSelectiveShader, &SelectiveCurves},
+        {kLookupShader, &Lookup},
     };
     if (name == nullptr)
         return {};

@@ -21,6 +21,11 @@
 // - kOptimizedBloomShader (_BloomParams: blur spread in texels, -, threshold, intensity): 0 picture +
 //   _BloomImage x intensity, 1 thresholded down-sample, 2 and 3 vertical and horizontal seven-tap blurs,
 //   4 and 5 the wider five-tap variant.
+// - kCurvesShader: the picture through the red, green and blue rows of _RgbRamp, then _CurveSaturation.
+//   kCurvesDepthShader: the same mixed towards the _DepthRgbRamp curves by _DepthBlendRamp of the camera's
+//   depth. kCurvesSelectiveShader: colours near _KeyColor moved towards _TargetColor.
+// - kLookupShader: the colour through _LookupVolume (scaled by _LookupScale, offset by _LookupOffset);
+//   pass 0 for gamma-space pictures, 1 for linear ones.
 
 #include <string>
 
@@ -35,6 +40,10 @@ inline constexpr const char* kVignetteShader = "Hidden/Kavra/Vignette";
 inline constexpr const char* kAdditiveShader = "Hidden/Kavra/Additive";
 inline constexpr const char* kMaskedBrightPassShader = "Hidden/Kavra/MaskedBrightPass";
 inline constexpr const char* kOptimizedBloomShader = "Hidden/Kavra/OptimizedBloom";
+inline constexpr const char* kCurvesShader = "Hidden/Kavra/CurvesSimple";
+inline constexpr const char* kCurvesDepthShader = "Hidden/Kavra/CurvesDepth";
+inline constexpr const char* kCurvesSelectiveShader = "Hidden/Kavra/CurvesSelective";
+inline constexpr const char* kLookupShader = "Hidden/Kavra/Lookup3D";
 
 // The text of the named shader; empty for a name that is none of the above.
 std::string ImageEffectShaderText(const char* name);

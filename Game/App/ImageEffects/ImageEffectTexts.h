@@ -23,6 +23,13 @@ inline constexpr const char* kEffectLegacyShaderLead = "Legacy image effect shad
 inline constexpr const char* kEffectLegacyShaderMiddle = " of ";
 inline constexpr const char* kEffectLegacyShaderTail = " is not checked any more.";
 
+// ColorCorrectionLookup.ConvertStripToLookup: no strip given (an error), and a strip whose height is not
+// the whole square root of its width (a warning: lead, the texture's name, tail).
+inline constexpr const char* kLookupConversionError = "Colour lookup: no strip texture to convert.";
+inline constexpr const char* kLookupInvalidStripLead = "Colour lookup: the strip ";
+inline constexpr const char* kLookupInvalidStripTail =
+    " is not a row of square slices (its height must be the square root of its width).";
+
 // Shader properties. The source of every blit is the shader's "_MainTex" (set by the blit itself).
 inline constexpr const char* kBlurOffsetsProperty = "_BlurOffsets";     // vector: offsets in UV
 inline constexpr const char* kThresholdProperty = "_ThresholdVector";   // vector: bright-pass threshold
@@ -41,4 +48,13 @@ inline constexpr const char* kRampTextureProperty = "_RampImage";       // textu
 inline constexpr const char* kDistortionMatrixProperty = "_DistortionRotation"; // matrix
 inline constexpr const char* kDistortionCentreProperty = "_DistortionCentre";   // vector: centre, radius
 inline constexpr const char* kDistortionAngleProperty = "_DistortionAngle";     // float: radians
+inline constexpr const char* kRgbRampProperty = "_RgbRamp";             // texture: curve ramps
+inline constexpr const char* kDepthBlendRampProperty = "_DepthBlendRamp"; // texture: depth blend ramp
+inline constexpr const char* kDepthRgbRampProperty = "_DepthRgbRamp";   // texture: depth curve ramps
+inline constexpr const char* kSaturationProperty = "_CurveSaturation";  // float
+inline constexpr const char* kKeyColorProperty = "_KeyColor";           // colour: selective key
+inline constexpr const char* kTargetColorProperty = "_TargetColor";     // colour: selective target
+inline constexpr const char* kLookupScaleProperty = "_LookupScale";     // float: (size - 1) / size
+inline constexpr const char* kLookupOffsetProperty = "_LookupOffset";   // float: 1 / (2 size)
+inline constexpr const char* kLookupTextureProperty = "_LookupVolume";  // 3D texture
 } // namespace game::texts

@@ -5,6 +5,7 @@
 
 #include "Game/App/ImageEffects/Bloom.h"
 #include "Game/App/ImageEffects/CameraEffectBase.h"
+#include "Game/App/ImageEffects/ColorCorrection.h"
 #include "Game/App/ImageEffects/ImageEffectShaders.h"
 #include "Game/App/ImageEffects/ImageEffectTexts.h"
 #include "Game/GameImage.h"
@@ -12,6 +13,7 @@
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -69,7 +71,11 @@ std::string PropertyName(int32_t id)
         game::texts::kVignetteAmountProperty, game::texts::kBloomParamsProperty,
         game::texts::kBloomImageProperty,     game::texts::kRampTextureProperty,
         game::texts::kDistortionMatrixProperty, game::texts::kDistortionCentreProperty,
-        game::texts::kDistortionAngleProperty,
+        game::texts::kDistortionAngleProperty, game::texts::kRgbRampProperty,
+        game::texts::kDepthBlendRampProperty,  game::texts::kDepthRgbRampProperty,
+        game::texts::kSaturationProperty,      game::texts::kKeyColorProperty,
+        game::texts::kTargetColorProperty,     game::texts::kLookupScaleProperty,
+        game::texts::kLookupOffsetProperty,    game::texts::kLookupTextureProperty,
     };
     for (const char* name : kNames)
         if (game::effects::PropertyId(name) == id)
@@ -296,6 +302,50 @@ void AskTexelSize(vantor::Object* texture, ke::Vector2* size)
         size->y = -size->y;
 }
 
+uint32_t AskVolumes()
+{
+    if (R().volumes)
+        return *R().volumes ? 1u : 0u;
+    return Original<slots::SystemInfo_get_supports3DTextures_Fn>(slots::SystemInfo_get_supports3DTextures)();
+}
+int32_t AskColorSpace()
+{
+    if (R().colorSpace)
+        return *R().colorSpace;
+    return Original<slots::QualitySettings_get_activeColorSpace_Fn>(slots::QualitySettings_get_activeColorSpace)();
+}
+float RecordEvaluate(vantor::Object* curve, float time)
+{
+    Call call{"evaluate"};
+    call.from = curve;
+    call.value[0] = time;
+    Add(call);
+    const float value = Original<slots::AnimationCurve_Evaluate_Fn>(slots::AnimationCurve_Evaluate)(curve, time);
+    return R().curveValue ? *R().curveValue : value;
+}
+void RecordSetPixel(vantor::Object* texture, int32_t x, int32_t y, ke::Color* colour)
+{
+    Call call{"pixel"};
+    call.to = texture;
+    call.width = x;
+    call.height = y;
+    call.value[0] = colour->r;
+    call.value[1] = colour->g;
+    call.value[2] = colour->b;
+    call.value[3] = colour->a;
+    Add(call);
+    Original<slots::Texture2D_INTERNAL_CALL_SetPixel_Fn>(slots::Texture2D_INTERNAL_CALL_SetPixel)(texture, x, y, colour);
+}
+void RecordSetVolume(vantor::Object* texture, vantor::ManagedArray* colours, int32_t mip)
+{
+    Call call{"volume"};
+    call.to = texture;
+    Add(call);
+    auto* array = static_cast<vantor::ArrayOf<ke::Color>*>(colours);
+    R().volumePixels.assign(array->Elements(), array->Elements() + array->length);
+    Original<slots::Texture3D_SetPixels_Fn>(slots::Texture3D_SetPixels)(texture, colours, mip);
+}
+
 struct StandIn
 {
     vantor::InternalCallSlot* slot;
@@ -333,6 +383,11 @@ std::vector<StandIn> StandIns()
         {&slots::SystemInfo_get_supportsComputeShaders, vantor::InternalCallThunk<&AskCompute>()},
         {&slots::Camera_get_hdr, vantor::InternalCallThunk<&AskCameraHdr>()},
         {&slots::Texture_Internal_GetTexelSize, vantor::InternalCallThunk<&AskTexelSize>()},
+        {&slots::SystemInfo_get_supports3DTextures, vantor::InternalCallThunk<&AskVolumes>()},
+        {&slots::QualitySettings_get_activeColorSpace, vantor::InternalCallThunk<&AskColorSpace>()},
+        {&slots::AnimationCurve_Evaluate, vantor::InternalCallThunk<&RecordEvaluate>()},
+        {&slots::Texture2D_INTERNAL_CALL_SetPixel, vantor::InternalCallThunk<&RecordSetPixel>()},
+        {&slots::Texture3D_SetPixels, vantor::InternalCallThunk<&RecordSetVolume>()},
     };
 }
 
@@ -412,6 +467,10 @@ void Recorder::Uninstall()
     computeShaders.reset();
     cameraHdr.reset();
     flipTexelHeight = false;
+    volumes.reset();
+    colorSpace.reset();
+    curveValue.reset();
+    volumePixels.clear();
 }
 
 std::string Recorder::NameOf(const vantor::Object* object) const
@@ -510,6 +569,12 @@ void ImageEffectFrame::TearDown()
         ReleaseTemporaryRenderTexturePool();
         ResetImageFiltersForTests();
     }
+    // Managed objects the test left behind (curves own native records) free them now rather than never.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        vantor::CollectGarbage();
+        vantor::RunPendingFinalizers();
+    }
     SetComponentScriptingHooks(nullptr);
     CameraPixelTest::TearDown();
     ClearScriptManagerRecord();
@@ -555,6 +620,18 @@ void ImageEffectFrame::GiveShaders(game::BloomAndFlares& bloom)
     bloom.additiveShader = EffectShader(game::kAdditiveShader);
     bloom.anamorphicFlareShader = EffectShader(game::kBlurAndFlaresShader);
     bloom.brightPassShader = EffectShader(game::kMaskedBrightPassShader);
+}
+
+void ImageEffectFrame::GiveShaders(game::ColorCorrectionCurves& curves)
+{
+    curves.simpleShader = EffectShader(game::kCurvesShader);
+    curves.depthShader = EffectShader(game::kCurvesDepthShader);
+    curves.selectiveShader = EffectShader(game::kCurvesSelectiveShader);
+}
+
+void ImageEffectFrame::GiveShaders(game::ColorCorrectionLookup& lookup)
+{
+    lookup.shader = EffectShader(game::kLookupShader);
 }
 
 void ImageEffectFrame::GiveShaders(game::BloomOptimized& bloom)

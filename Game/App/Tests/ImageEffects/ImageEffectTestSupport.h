@@ -22,6 +22,8 @@ namespace game
 struct Bloom;
 struct BloomAndFlares;
 struct BloomOptimized;
+struct ColorCorrectionCurves;
+struct ColorCorrectionLookup;
 } // namespace game
 namespace kavraengine
 {
@@ -40,7 +42,8 @@ struct Call
     }
 
     std::string op;                  // temp release blit copy target clear discard restore vector float texture
-                                     // matrix begin vertex texcoord end setpass ortho push pop
+                                     // matrix begin vertex texcoord end setpass ortho push pop evaluate
+                                     // pixel (Texture2D.SetPixel: width x, height y) volume
     vantor::Object* from = nullptr;  // blit and copy source; the texture of a property; the texture marked
     vantor::Object* to = nullptr;    // blit and copy destination; the temporary; the target
     vantor::Object* material = nullptr;
@@ -84,6 +87,11 @@ public:
     std::optional<bool> computeShaders;
     std::optional<bool> cameraHdr;
     bool flipTexelHeight = false; // every texture reports a negative texel height
+    std::optional<bool> volumes;          // SystemInfo.supports3DTextures
+    std::optional<int32_t> colorSpace;    // QualitySettings.activeColorSpace
+    std::optional<float> curveValue;      // what every AnimationCurve.Evaluate returns
+    // The colours of the last Texture3D.SetPixels.
+    std::vector<kavraengine::Color> volumePixels;
 
 private:
     std::string NameOf(const vantor::Object* object) const;
@@ -110,6 +118,8 @@ protected:
     void GiveShaders(game::Bloom& bloom);
     void GiveShaders(game::BloomAndFlares& bloom);
     void GiveShaders(game::BloomOptimized& bloom);
+    void GiveShaders(game::ColorCorrectionCurves& curves);
+    void GiveShaders(game::ColorCorrectionLookup& lookup);
     // A managed render texture (created) of that size and format.
     static kavraengine::RenderTexture* NewTexture(int32_t width, int32_t height, int32_t format);
     // A dark scene: background kDark, a white square of kSquareSide world units facing the camera.
