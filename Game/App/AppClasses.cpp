@@ -3,6 +3,7 @@
 #include "Game/App/ImageEffects/Bloom.h"
 #include "Game/App/ImageEffects/CameraEffectBase.h"
 #include "Game/App/ImageEffects/ColorCorrection.h"
+#include "Game/App/ImageEffects/DepthOfField.h"
 #include "Game/App/Json/JsonNode.h"
 #include "Game/App/Tween/Easing.h"
 #include "Game/App/Tween/PropertyTweens.h"
@@ -58,6 +59,7 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &BloomOptimized::VantorDescribe,
     &ColorCorrectionCurves::VantorDescribe,
     &ColorCorrectionLookup::VantorDescribe,
+    &DepthOfFieldScatter::VantorDescribe,
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Game/App/ImageEffects/ImageEffectShaders.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -374,6 +375,193 @@ std::string Lookup()
                       "(\"Offset\", Float) = 0.03125",
                       {{"", pass(false), "GL_OES_texture_3D"}, {"", pass(true), "GL_OES_texture_3D"}});
 }
+// The depth of field. The picture's alpha carries the circle of confusion (0 sharp, 1 most blurred) from
+// pass 0 on; a texel of the target comes from the coordinate's slope.
+const char kFocusUniforms[] = "uniform sampler2D _MainTex;\n"
+                              "uniform mediump vec4 _FocusCurve;\n"
+                              "uniform mediump vec4 _FocusOffsets;\n"
+                              "uniform sampler2D _ForegroundImage;\n"
+                              "uniform sampler2D _LowResImage;\n"
+                              "uniform sampler2D _CameraDepthTexture;\n"
+                              "uniform highp vec4 _ZBufferParams;\n"
+                              "highp float Depth01() {\n"
+                              "  return 1.0 / (_ZBufferParams.x * SAMPLE(_CameraDepthTexture, UV).r + _ZBufferParams.y);\n"
+                              "}\n"
+                              "mediump vec2 Texel() { return vec2(abs(dFdx(UV.x)), abs(dFdy(UV.y))); }\n";
+
+std::string FocusPass(const std::string& body)
+{
+    return std::string(kFocusUniforms) + "void main() {\n" + body + "}\n";
+}
+
+// Seven taps along the offsets' xy in texels, averaging colour and confusion.
+const char kFocusLine[] = "  mediump vec2 s = _FocusOffsets.xy * Texel();\n"
+                          "  mediump vec4 c = SAMPLE(_MainTex, UV) * 0.25;\n"
+                          "  c += (SAMPLE(_MainTex, UV + s) + SAMPLE(_MainTex, UV - s)) * 0.2;\n"
+                          "  c += (SAMPLE(_MainTex, UV + 2.0 * s) + SAMPLE(_MainTex, UV - 2.0 * s)) * 0.1;\n"
+                          "  c += (SAMPLE(_MainTex, UV + 3.0 * s) + SAMPLE(_MainTex, UV - 3.0 * s)) * 0.075;\n"
+                          "  FRAG = c;\n";
+
+// A disc of taps scaled by the centre's confusion x the blur width (offsets y) in texels; each tap
+// weighs by its own confusion (never below the threshold in offsets z) so sharp pixels do not smear
+// into blurred ones.
+std::string DiscBlur(int rings)
+{
+    std::string body = "  mediump vec4 centre = SAMPLE(_MainTex, UV);\n"
+                       "  mediump vec2 radius = Texel() * _FocusOffsets.y * centre.a * 2.0;\n"
+                       "  mediump vec4 sum = vec4(centre.rgb, 1.0);\n";
+    const int taps = rings == 1 ? 8 : 16;
+    for (int i = 0; i < taps; ++i)
+    {
+        const float angle = 6.2831853f * float(i) / float(taps);
+        const float reach = rings == 1 || i % 2 == 0 ? 1.0f : 0.5f;
+        body += "  { mediump vec4 t = SAMPLE(_MainTex, UV + radius * vec2(" + std::to_string(std::cos(angle) * reach) +
+                ", " + std::to_string(std::sin(angle) * reach) +
+                ")); mediump float w = max(t.a, _FocusOffsets.z); sum += vec4(t.rgb * w, w); }\n";
+    }
+    body += "  FRAG = vec4(sum.rgb / sum.a, centre.a);\n";
+    return FocusPass(body);
+}
+
+std::string DepthOfField()
+{
+    const std::string copy = FocusPass("  FRAG = SAMPLE(_MainTex, UV);\n");
+    const std::string confusion =
+        FocusPass("  highp float d = Depth01();\n"
+                  "  mediump float coc = _FocusCurve.z * abs(d - _FocusCurve.w) / max(d, 0.00001) - _FocusCurve.y;\n"
+                  "  FRAG = vec4(0.0, 0.0, 0.0, clamp(coc, 0.0, 1.0));\n");
+    const std::string line = FocusPass(kFocusLine);
+    const std::string applyForeground = FocusPass("  FRAG = SAMPLE(_MainTex, UV);\n");
+    const std::string foreground = FocusPass("  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                                             "  FRAG = vec4(c.rgb, Depth01() < _FocusCurve.w ? c.a : 0.0);\n");
+    const std::string combineScatter =
+        FocusPass("  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                  "  mediump vec4 low = SAMPLE(_LowResImage, UV);\n"
+                  "  mediump vec4 fg = SAMPLE(_ForegroundImage, UV);\n"
+                  "  mediump vec3 picture = mix(c.rgb, low.rgb, clamp(c.a * 2.0, 0.0, 1.0));\n"
+                  "  FRAG = vec4(mix(picture, fg.rgb, fg.a), c.a);\n");
+    const std::string combineLow = FocusPass("  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                                             "  mediump vec4 low = SAMPLE(_LowResImage, UV);\n"
+                                             "  FRAG = vec4(mix(c.rgb, low.rgb, clamp(c.a * 2.0, 0.0, 1.0)), c.a);\n");
+    const std::string combineHigh = FocusPass("  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                                              "  mediump vec4 low = SAMPLE(_LowResImage, UV);\n"
+                                              "  FRAG = vec4(mix(c.rgb, low.rgb, smoothstep(0.0, 0.5, c.a)), c.a);\n");
+    const std::string dilate = FocusPass("  FRAG = vec4(0.0, 0.0, 0.0, SAMPLE(_ForegroundImage, UV).a);\n");
+    const std::string focus = FocusPass("  mediump vec4 c = SAMPLE(_MainTex, UV);\n"
+                                        "  FRAG = vec4(mix(c.rgb * 0.5, vec3(1.0, 0.3, 0.1), c.a), 1.0);\n");
+    const std::string box = FocusPass("  mediump vec2 s = _FocusOffsets.xy * Texel();\n"
+                                      "  FRAG = (SAMPLE(_MainTex, UV) + SAMPLE(_MainTex, UV + s) + SAMPLE(_MainTex, UV - s)) / 3.0;\n");
+    const char* alphaOnly = "ColorMask A";
+    return ShaderText(kDepthOfFieldShader,
+                      "_FocusCurve (\"Curve\", Vector) = (1, 0.05, 1.15, 0.01) _FocusOffsets (\"Offsets\", Vector) = "
+                      "(0, 0, 0, 0) _ForegroundImage (\"Foreground\", 2D) = \"black\" { } _LowResImage (\"Low "
+                      "resolution\", 2D) = \"black\" { }",
+                      {
+                          {alphaOnly, confusion, kDerivatives},                                   // 0
+                          {"", copy, kDerivatives},                                               // 1
+                          {"", line, kDerivatives},                                               // 2
+                          {"Blend SrcAlpha OneMinusSrcAlpha ColorMask RGB", applyForeground, kDerivatives}, // 3
+                          {"", foreground, kDerivatives},                                         // 4
+                          {"", line, kDerivatives},                                               // 5
+                          {"", copy, kDerivatives},                                               // 6
+                          {"", copy, kDerivatives},                                               // 7
+                          {"", copy, kDerivatives},                                               // 8
+                          {"", combineScatter, kDerivatives},                                     // 9
+                          {"", copy, kDerivatives},                                               // 10
+                          {"", DiscBlur(1), kDerivatives},                                        // 11
+                          {"", combineLow, kDerivatives},                                         // 12
+                          {"Blend One One ColorMask A", dilate, kDerivatives},                    // 13
+                          {"", copy, kDerivatives},                                               // 14
+                          {"", copy, kDerivatives},                                               // 15
+                          {"", focus, kDerivatives},                                              // 16
+                          {"", DiscBlur(2), kDerivatives},                                        // 17
+                          {"", combineHigh, kDerivatives},                                        // 18
+                          {"", box, kDerivatives},                                                // 19
+                          {"", copy, kDerivatives},                                               // 20
+                          {"", line, kDerivatives},                                               // 21
+                      });
+}
+// The bokeh scatter, GLSL ES 3.10 (shader level 50 with compute): pass 0 appends one point per bright,
+// blurred pixel to _BokehPoints (a count, then seven floats a point: position x and y in 0..1, colour r,
+// g, b, confusion, size) and writes the picture without it; passes 1 and 2 draw the points as sprites
+// (additive; 1 onto a low-resolution target, 2 at full resolution).
+const char kBokehCollect[] =
+    "#version 310 es\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 _glesVertex;\n"
+    "in highp vec4 _glesMultiTexCoord0;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "out mediump vec2 UV;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; UV = _glesMultiTexCoord0.xy; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "precision highp float;\n"
+    "layout(std430, binding = 1) buffer _BokehPoints { uint count; float points[]; };\n"
+    "uniform sampler2D _MainTex;\n"
+    "uniform sampler2D _LowResImage;\n"
+    "uniform vec4 _BokehParams;\n"
+    "uniform float _BokehSpawn;\n"
+    "in mediump vec2 UV;\n"
+    "out mediump vec4 _glesFragColor;\n"
+    "void main() {\n"
+    "  vec4 c = texture(_MainTex, UV);\n"
+    "  vec4 low = texture(_LowResImage, UV);\n"
+    "  float bright = dot(c.rgb - low.rgb, vec3(0.3, 0.59, 0.11));\n"
+    "  if (c.a * _BokehParams.w > _BokehSpawn && bright > _BokehParams.z) {\n"
+    "    uint i = atomicAdd(count, 1u);\n"
+    "    if (i < 90000u) {\n"
+    "      uint at = i * 7u;\n"
+    "      points[at] = UV.x; points[at + 1u] = UV.y;\n"
+    "      points[at + 2u] = c.r * _BokehParams.y; points[at + 3u] = c.g * _BokehParams.y;\n"
+    "      points[at + 4u] = c.b * _BokehParams.y; points[at + 5u] = c.a;\n"
+    "      points[at + 6u] = c.a * _BokehParams.x * _BokehParams.w;\n"
+    "    }\n"
+    "    _glesFragColor = vec4(low.rgb, c.a);\n"
+    "  } else {\n"
+    "    _glesFragColor = c;\n"
+    "  }\n"
+    "}\n"
+    "#endif\n";
+
+std::string BokehSprites(float sizeScale)
+{
+    return std::string("#version 310 es\n"
+                       "#ifdef VERTEX\n"
+                       "layout(std430, binding = 1) readonly buffer _BokehPoints { uint count; float points[]; };\n"
+                       "uniform highp vec4 _BokehScreen;\n"
+                       "out mediump vec4 colour;\n"
+                       "void main() {\n"
+                       "  int at = gl_VertexID * 7;\n"
+                       "  gl_Position = vec4(points[at] * 2.0 - 1.0, points[at + 1] * 2.0 - 1.0, 0.0, 1.0);\n"
+                       "  colour = vec4(points[at + 2], points[at + 3], points[at + 4], points[at + 5]);\n"
+                       "  gl_PointSize = max(1.0, points[at + 6] * _BokehScreen.z * ") +
+           std::to_string(sizeScale) +
+           ");\n"
+           "}\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "precision mediump float;\n"
+           "uniform sampler2D _BokehSprite;\n"
+           "in mediump vec4 colour;\n"
+           "out mediump vec4 _glesFragColor;\n"
+           "void main() { _glesFragColor = texture(_BokehSprite, gl_PointCoord) * colour; }\n"
+           "#endif\n";
+}
+
+std::string Bokeh()
+{
+    const auto program = [](const std::string& text) {
+        return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES3\n" + text + "\" } }";
+    };
+    return std::string("Shader \"") + kBokehShader +
+           "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } _LowResImage (\"Low resolution\", 2D) = "
+           "\"black\" { } _BokehSprite (\"Sprite\", 2D) = \"white\" { } _BokehParams (\"Parameters\", Vector) = "
+           "(1.2, 2.5, 0.5, 2) _BokehScreen (\"Screen\", Vector) = (0, 0, 0, 0) _BokehSpawn (\"Spawn\", Float) = "
+           "0.0875 } SubShader { Pass { ZTest Always Cull Off ZWrite Off " +
+           program(kBokehCollect) + " } Pass { ZTest Always Cull Off ZWrite Off Blend One One " +
+           program(BokehSprites(0.5f)) + " } Pass { ZTest Always Cull Off ZWrite Off Blend One One " +
+           program(BokehSprites(1.0f)) + " } } }";
+}
 } // namespace
 
 std::string ImageEffectShaderText(const char* name)
@@ -393,6 +581,8 @@ std::string ImageEffectShaderText(const char* name)
         {kCurvesDepthShader, &DepthCurves},
         {kCurvesSelectiveShader, &SelectiveCurves},
         {kLookupShader, &Lookup},
+        {kDepthOfFieldShader, &DepthOfField},
+        {kBokehShader, &Bokeh},
     };
     if (name == nullptr)
         return {};

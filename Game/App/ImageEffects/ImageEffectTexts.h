@@ -57,4 +57,13 @@ inline constexpr const char* kTargetColorProperty = "_TargetColor";     // colou
 inline constexpr const char* kLookupScaleProperty = "_LookupScale";     // float: (size - 1) / size
 inline constexpr const char* kLookupOffsetProperty = "_LookupOffset";   // float: 1 / (2 size)
 inline constexpr const char* kLookupTextureProperty = "_LookupVolume";  // 3D texture
+inline constexpr const char* kDofCurveProperty = "_FocusCurve";        // vector: 1, zone, aperture / 10, depth
+inline constexpr const char* kDofOffsetsProperty = "_FocusOffsets";    // vector
+inline constexpr const char* kDofForegroundProperty = "_ForegroundImage"; // texture
+inline constexpr const char* kDofLowResProperty = "_LowResImage";      // texture
+inline constexpr const char* kBokehSpawnProperty = "_BokehSpawn";      // float: spawn heuristic
+inline constexpr const char* kBokehParamsProperty = "_BokehParams";    // vector: scale, intensity, threshold, width
+inline constexpr const char* kBokehPointsProperty = "_BokehPoints";    // buffer: the append buffer
+inline constexpr const char* kBokehSpriteProperty = "_BokehSprite";    // texture
+inline constexpr const char* kBokehScreenProperty = "_BokehScreen";    // vector: 1 / width, 1 / height, width
 } // namespace game::texts

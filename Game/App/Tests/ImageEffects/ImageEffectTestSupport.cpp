@@ -6,6 +6,7 @@
 #include "Game/App/ImageEffects/Bloom.h"
 #include "Game/App/ImageEffects/CameraEffectBase.h"
 #include "Game/App/ImageEffects/ColorCorrection.h"
+#include "Game/App/ImageEffects/DepthOfField.h"
 #include "Game/App/ImageEffects/ImageEffectShaders.h"
 #include "Game/App/ImageEffects/ImageEffectTexts.h"
 #include "Game/GameImage.h"
@@ -76,6 +77,10 @@ std::string PropertyName(int32_t id)
         game::texts::kSaturationProperty,      game::texts::kKeyColorProperty,
         game::texts::kTargetColorProperty,     game::texts::kLookupScaleProperty,
         game::texts::kLookupOffsetProperty,    game::texts::kLookupTextureProperty,
+        game::texts::kDofCurveProperty,        game::texts::kDofOffsetsProperty,
+        game::texts::kDofForegroundProperty,   game::texts::kDofLowResProperty,
+        game::texts::kBokehSpawnProperty,      game::texts::kBokehParamsProperty,
+        game::texts::kBokehSpriteProperty,     game::texts::kBokehScreenProperty,
     };
     for (const char* name : kNames)
         if (game::effects::PropertyId(name) == id)
@@ -346,6 +351,76 @@ void RecordSetVolume(vantor::Object* texture, vantor::ManagedArray* colours, int
     Original<slots::Texture3D_SetPixels_Fn>(slots::Texture3D_SetPixels)(texture, colours, mip);
 }
 
+void RecordInitBuffer(vantor::Object* buffer, int32_t count, int32_t stride, int32_t type)
+{
+    Call call{"buffer"};
+    call.to = buffer;
+    call.width = count;
+    call.height = stride;
+    call.format = type;
+    Add(call);
+    Original<slots::ComputeBuffer_InitBuffer_Fn>(slots::ComputeBuffer_InitBuffer)(buffer, count, stride, type);
+}
+void RecordBufferData(vantor::Object* buffer, vantor::ManagedArray* data, int32_t elementSize)
+{
+    Call call{"buffer data"};
+    call.to = buffer;
+    call.width = elementSize;
+    Add(call);
+    auto* words = static_cast<vantor::ArrayOf<int32_t>*>(data);
+    R().bufferWords.assign(words->Elements(), words->Elements() + words->length);
+    Original<slots::ComputeBuffer_InternalSetData_Fn>(slots::ComputeBuffer_InternalSetData)(buffer, data, elementSize);
+}
+void RecordDestroyBuffer(vantor::Object* buffer)
+{
+    Call call{"buffer release"};
+    call.to = buffer;
+    Add(call);
+    Original<slots::ComputeBuffer_DestroyBuffer_Fn>(slots::ComputeBuffer_DestroyBuffer)(buffer);
+}
+void RecordCopyCount(vantor::Object* from, vantor::Object* to, int32_t offset)
+{
+    Call call{"copy count", from, to};
+    call.width = offset;
+    Add(call);
+    Original<slots::ComputeBuffer_CopyCount_Fn>(slots::ComputeBuffer_CopyCount)(from, to, offset);
+}
+void RecordRandomWrite(int32_t index, vantor::Object* buffer)
+{
+    Call call{"random write"};
+    call.to = buffer;
+    call.pass = index;
+    Add(call);
+    Original<slots::Graphics_Internal_SetRandomWriteTargetBuffer_Fn>(slots::Graphics_Internal_SetRandomWriteTargetBuffer)(
+        index, buffer);
+}
+void RecordClearRandomWrites()
+{
+    Add(Call{"clear random writes"});
+    Original<slots::Graphics_ClearRandomWriteTargets_Fn>(slots::Graphics_ClearRandomWriteTargets)();
+}
+void RecordDrawIndirect(int32_t topology, vantor::Object* arguments, int32_t offset)
+{
+    Call call{"draw indirect"};
+    call.from = arguments;
+    call.pass = topology;
+    call.width = offset;
+    Add(call);
+    Original<slots::Graphics_DrawProceduralIndirect_Fn>(slots::Graphics_DrawProceduralIndirect)(topology, arguments,
+                                                                                                  offset);
+}
+void RecordSetBuffer(vantor::Object* material, vantor::ManagedString* name, vantor::Object* buffer)
+{
+    Call call{"buffer property"};
+    call.material = material;
+    call.from = buffer;
+    std::string text(vantor::StringUtf8Length(name), '\0');
+    vantor::StringToUtf8(name, text.data(), text.size() + 1);
+    call.property = text;
+    Add(call);
+    Original<slots::Material_SetBuffer_Fn>(slots::Material_SetBuffer)(material, name, buffer);
+}
+
 struct StandIn
 {
     vantor::InternalCallSlot* slot;
@@ -388,6 +463,14 @@ std::vector<StandIn> StandIns()
         {&slots::AnimationCurve_Evaluate, vantor::InternalCallThunk<&RecordEvaluate>()},
         {&slots::Texture2D_INTERNAL_CALL_SetPixel, vantor::InternalCallThunk<&RecordSetPixel>()},
         {&slots::Texture3D_SetPixels, vantor::InternalCallThunk<&RecordSetVolume>()},
+        {&slots::ComputeBuffer_InitBuffer, vantor::InternalCallThunk<&RecordInitBuffer>()},
+        {&slots::ComputeBuffer_InternalSetData, vantor::InternalCallThunk<&RecordBufferData>()},
+        {&slots::ComputeBuffer_DestroyBuffer, vantor::InternalCallThunk<&RecordDestroyBuffer>()},
+        {&slots::ComputeBuffer_CopyCount, vantor::InternalCallThunk<&RecordCopyCount>()},
+        {&slots::Graphics_Internal_SetRandomWriteTargetBuffer, vantor::InternalCallThunk<&RecordRandomWrite>()},
+        {&slots::Graphics_ClearRandomWriteTargets, vantor::InternalCallThunk<&RecordClearRandomWrites>()},
+        {&slots::Graphics_DrawProceduralIndirect, vantor::InternalCallThunk<&RecordDrawIndirect>()},
+        {&slots::Material_SetBuffer, vantor::InternalCallThunk<&RecordSetBuffer>()},
     };
 }
 
@@ -471,6 +554,7 @@ void Recorder::Uninstall()
     colorSpace.reset();
     curveValue.reset();
     volumePixels.clear();
+    bufferWords.clear();
 }
 
 std::string Recorder::NameOf(const vantor::Object* object) const
@@ -632,6 +716,12 @@ void ImageEffectFrame::GiveShaders(game::ColorCorrectionCurves& curves)
 void ImageEffectFrame::GiveShaders(game::ColorCorrectionLookup& lookup)
 {
     lookup.shader = EffectShader(game::kLookupShader);
+}
+
+void ImageEffectFrame::GiveShaders(game::DepthOfFieldScatter& dof)
+{
+    dof.dofShader = EffectShader(game::kDepthOfFieldShader);
+    dof.bokehShader = EffectShader(game::kBokehShader);
 }
 
 void ImageEffectFrame::GiveShaders(game::BloomOptimized& bloom)

@@ -24,6 +24,7 @@ struct BloomAndFlares;
 struct BloomOptimized;
 struct ColorCorrectionCurves;
 struct ColorCorrectionLookup;
+struct DepthOfFieldScatter;
 } // namespace game
 namespace kavraengine
 {
@@ -43,7 +44,10 @@ struct Call
 
     std::string op;                  // temp release blit copy target clear discard restore vector float texture
                                      // matrix begin vertex texcoord end setpass ortho push pop evaluate
-                                     // pixel (Texture2D.SetPixel: width x, height y) volume
+                                     // pixel (Texture2D.SetPixel: width x, height y) volume, buffer
+                                     // (width count, height stride, format type), buffer data, buffer
+                                     // release, copy count, random write, clear random writes, draw
+                                     // indirect (pass topology), buffer property
     vantor::Object* from = nullptr;  // blit and copy source; the texture of a property; the texture marked
     vantor::Object* to = nullptr;    // blit and copy destination; the temporary; the target
     vantor::Object* material = nullptr;
@@ -92,6 +96,8 @@ public:
     std::optional<float> curveValue;      // what every AnimationCurve.Evaluate returns
     // The colours of the last Texture3D.SetPixels.
     std::vector<kavraengine::Color> volumePixels;
+    // The 32-bit words of the last ComputeBuffer.SetData.
+    std::vector<int32_t> bufferWords;
 
 private:
     std::string NameOf(const vantor::Object* object) const;
@@ -120,6 +126,7 @@ protected:
     void GiveShaders(game::BloomOptimized& bloom);
     void GiveShaders(game::ColorCorrectionCurves& curves);
     void GiveShaders(game::ColorCorrectionLookup& lookup);
+    void GiveShaders(game::DepthOfFieldScatter& dof);
     // A managed render texture (created) of that size and format.
     static kavraengine::RenderTexture* NewTexture(int32_t width, int32_t height, int32_t format);
     // A dark scene: background kDark, a white square of kSquareSide world units facing the camera.
