@@ -415,13 +415,15 @@ TEST_F(ColorCorrectionFrame, TheIdentityLookupKeepsThePictureInBothColourSpaces)
     auto* lookup = AddEffect<game::ColorCorrectionLookup>(scene);
     GiveShaders(*lookup);
     recorder.Install();
+    // The ES 2.0 device has no 3D textures: the effect reports itself and passes the picture through.
+    ScopedLogCapture reports;
     for (int space : {0, 1})
     {
         recorder.colorSpace = space;
         recorder.Clear();
         RenderFrame();
         recorder.Name(lookup->material.Get(), "lookup");
-        EXPECT_EQ(recorder.Blits().back(), "blit lookup " + std::to_string(space));
+        EXPECT_EQ(recorder.Blits().back(), IsES3Device() ? "blit lookup " + std::to_string(space) : "copy");
         ExpectSame(plain, ReadBackBuffer(), 1);
     }
 }
