@@ -234,11 +234,8 @@ void Bloom::OnRenderImage(ke::RenderTexture* sourceArg, ke::RenderTexture* desti
     Ref<Bloom> self(this);
     Ref<ke::RenderTexture> source(sourceArg);
     Ref<ke::RenderTexture> destination(destinationArg);
-    if (!EnsureResources())
-    {
-        ke::Graphics::Blit(source.Get(), destination.Get());
+    if (!ReadyOrPassThrough(source.Get(), destination.Get()))
         return;
-    }
 
     useHdr = DecideHdr(*this, hdrSetting, source.Get());
     const int32_t finalPass = useHdr ? 1 : blendPass;
@@ -456,11 +453,8 @@ void BloomAndFlares::OnRenderImage(ke::RenderTexture* sourceArg, ke::RenderTextu
     Ref<BloomAndFlares> self(this);
     Ref<ke::RenderTexture> source(sourceArg);
     Ref<ke::RenderTexture> destination(destinationArg);
-    if (!EnsureResources())
-    {
-        ke::Graphics::Blit(source.Get(), destination.Get());
+    if (!ReadyOrPassThrough(source.Get(), destination.Get()))
         return;
-    }
 
     useHdr = DecideHdr(*this, hdrSetting, source.Get());
     const int32_t finalPass = useHdr ? 1 : blendPass;
@@ -583,11 +577,8 @@ void BloomOptimized::OnRenderImage(ke::RenderTexture* sourceArg, ke::RenderTextu
     Ref<BloomOptimized> self(this);
     Ref<ke::RenderTexture> source(sourceArg);
     Ref<ke::RenderTexture> destination(destinationArg);
-    if (!EnsureResources())
-    {
-        ke::Graphics::Blit(source.Get(), destination.Get());
+    if (!ReadyOrPassThrough(source.Get(), destination.Get()))
         return;
-    }
     const int32_t divider = resolution == 0 ? 4 : 2;
     const float widthFactor = resolution == 0 ? 0.5f : 1.0f;
     ke::Material* bloom = bloomMaterial.Get();

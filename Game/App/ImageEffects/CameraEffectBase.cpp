@@ -220,6 +220,14 @@ bool CameraEffectBase::EnsureResources()
     return supported;
 }
 
+bool CameraEffectBase::ReadyOrPassThrough(ke::RenderTexture* source, ke::RenderTexture* destination)
+{
+    if (CallEnsureResources())
+        return true;
+    ke::Graphics::Blit(source, destination);
+    return false;
+}
+
 void CameraEffectBase::Start()
 {
     CallEnsureResources();

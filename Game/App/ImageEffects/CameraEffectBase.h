@@ -47,6 +47,9 @@ struct CameraEffectBase : kavraengine::ScriptBehaviour
     // The effect's own check runs through the managed method table (effects replace it).
     bool CallEnsureResources();
     bool EnsureResources();
+    // The first step of every effect's "OnRenderImage": the effect's own EnsureResources; when it
+    // fails, the picture copied unchanged and false.
+    bool ReadyOrPassThrough(kavraengine::RenderTexture* source, kavraengine::RenderTexture* destination);
     void Start();
     // Image effects and render textures required; with needDepth the depth format too, and the camera's
     // depth-texture mode gains the depth flag.

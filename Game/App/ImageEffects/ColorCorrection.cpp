@@ -180,11 +180,8 @@ void ColorCorrectionCurves::OnRenderImage(ke::RenderTexture* sourceArg, ke::Rend
     Ref<ColorCorrectionCurves> self(this);
     Ref<ke::RenderTexture> source(sourceArg);
     Ref<ke::RenderTexture> destination(destinationArg);
-    if (!EnsureResources())
-    {
-        ke::Graphics::Blit(source.Get(), destination.Get());
+    if (!ReadyOrPassThrough(source.Get(), destination.Get()))
         return;
-    }
     if (bakePending)
     {
         BakeCurveTextures();

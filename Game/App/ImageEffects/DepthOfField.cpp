@@ -217,11 +217,8 @@ void DepthOfFieldScatter::OnRenderImage(ke::RenderTexture* sourceArg, ke::Render
     Ref<DepthOfFieldScatter> self(this);
     Ref<ke::RenderTexture> source(sourceArg);
     Ref<ke::RenderTexture> destination(destinationArg);
-    if (!EnsureResources())
-    {
-        ke::Graphics::Blit(source.Get(), destination.Get());
+    if (!ReadyOrPassThrough(source.Get(), destination.Get()))
         return;
-    }
     // The clamps, stored back (a NaN maximum blur becomes 0.1, as "below 0.1" reads it).
     if (aperture < 0.0f)
         aperture = 0.0f;

@@ -55,9 +55,8 @@ TEST_F(BloomFrame, BloomGlowsAroundTheBrightSquareAndLeavesTheFarBackground)
     camera = &MakeDarkSceneWithBrightSquare();
     RenderFrame();
     const Image plain = ReadBackBuffer();
-    auto* bloom = AddEffect<game::Bloom>(*camera);
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     ASSERT_NE(bloom, nullptr);
-    GiveShaders(*bloom);
     bloom->intensity = 1.5f;
     RenderFrame();
     ExpectGlowAroundTheSquare(plain, ReadBackBuffer());
@@ -70,8 +69,7 @@ TEST_F(BloomFrame, OptimizedBloomGlowsAtBothResolutions)
     camera = &MakeDarkSceneWithBrightSquare();
     RenderFrame();
     const Image plain = ReadBackBuffer();
-    auto* bloom = AddEffect<game::BloomOptimized>(*camera);
-    GiveShaders(*bloom);
+    auto* bloom = AddWithShaders<game::BloomOptimized>(*camera);
     bloom->intensity = 1.5f;
     bloom->blurPasses = 2;
     for (int resolution : {0, 1})
@@ -89,8 +87,7 @@ TEST_F(BloomFrame, BloomAndFlaresGlowsWithAndWithoutItsFlares)
     camera = &MakeDarkSceneWithBrightSquare();
     RenderFrame();
     const Image plain = ReadBackBuffer();
-    auto* bloom = AddEffect<game::BloomAndFlares>(*camera);
-    GiveShaders(*bloom);
+    auto* bloom = AddWithShaders<game::BloomAndFlares>(*camera);
     bloom->blendPass = 0;
     bloom->threshold = 0.3f;
     for (bool flares : {false, true})
@@ -112,8 +109,7 @@ TEST_F(BloomFrame, AnamorphicStreaksRunSidewaysFromTheSquareThisFrame)
     camera = &MakeDarkSceneWithBrightSquare();
     RenderFrame();
     const Image plain = ReadBackBuffer();
-    auto* bloom = AddEffect<game::Bloom>(*camera);
-    GiveShaders(*bloom);
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     bloom->flareIntensity = 4.0f;
     bloom->flareThreshold = 0.0f;
     bloom->flareStretch = 40.0f;
@@ -136,8 +132,7 @@ TEST_F(BloomFrame, AnUnsupportedShaderPassesThePictureThroughExactly)
     camera = &MakeDarkSceneWithBrightSquare();
     RenderFrame();
     const Image plain = ReadBackBuffer();
-    auto* bloom = AddEffect<game::Bloom>(*camera);
-    GiveShaders(*bloom);
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     bloom->blurShader = UnsupportedShader();
     ScopedLogCapture log;
     RenderFrame();

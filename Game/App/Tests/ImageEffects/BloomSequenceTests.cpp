@@ -63,43 +63,15 @@ protected:
         ImageEffectFrame::SetUp();
         if (!IsStarted())
             return;
-        camera = &MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), effecttest::kDark);
+        camera = &MakeEffectCamera();
         source = NewTexture(64, 64, 0);
         destination = NewTexture(64, 64, 0);
     }
 
-    game::Bloom* MakeBloom()
-    {
-        auto* bloom = AddEffect<game::Bloom>(*camera);
-        GiveShaders(*bloom);
-        return bloom;
-    }
-    game::BloomAndFlares* MakeBloomAndFlares()
-    {
-        auto* bloom = AddEffect<game::BloomAndFlares>(*camera);
-        GiveShaders(*bloom);
-        return bloom;
-    }
-    game::BloomOptimized* MakeBloomOptimized()
-    {
-        auto* bloom = AddEffect<game::BloomOptimized>(*camera);
-        GiveShaders(*bloom);
-        return bloom;
-    }
-
-    // One OnRenderImage under the recorder; the pool and the recorder's count back at their start.
+    // One OnRenderImage under the recorder, the materials named by role.
     template <class T> void Run(T* effect, ke::RenderTexture* from = nullptr, ke::RenderTexture* to = nullptr)
     {
-        from = from != nullptr ? from : source;
-        to = to != nullptr ? to : destination;
-        recorder.Install();
-        const size_t before = PoolHandedOut();
-        const scriptingtest::Raised raised = scriptingtest::Catch([&] { effect->OnRenderImage(from, to); });
-        EXPECT_EQ(raised.className, "(nothing raised)") << raised.message;
-        EXPECT_EQ(PoolHandedOut(), before);
-        EXPECT_EQ(recorder.Outstanding(), 0);
-        recorder.Name(from, "src");
-        recorder.Name(to, "dst");
+        RunEffect(effect, from != nullptr ? from : source, to != nullptr ? to : destination);
         NameMaterials(*effect);
     }
     void NameMaterials(game::Bloom& bloom)
@@ -121,15 +93,6 @@ protected:
     }
     void NameMaterials(game::BloomOptimized& bloom) { recorder.Name(bloom.bloomMaterial.Get(), "bloom"); }
 
-    // The temporary each "temp" call handed out, named by role in order.
-    void NameTemporaries(const std::vector<std::string>& roles)
-    {
-        const std::vector<Call> temps = recorder.Of("temp");
-        for (size_t i = 0; i < roles.size() && i < temps.size(); ++i)
-            if (!roles[i].empty())
-                recorder.Name(temps[i].to, roles[i]);
-    }
-
     Camera* camera = nullptr;
     ke::RenderTexture* source = nullptr;
     ke::RenderTexture* destination = nullptr;
@@ -145,7 +108,7 @@ Lines BlurIteration()
 TEST_F(BloomSequence, HighQualityWithoutFlaresDownSamplesBlursGathersAndBlends)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     Run(bloom);
     Lines expected = {"temp 16x16 f7", "temp 32x32 f7", "blit blend 2", "temp 16x16 f7", "blit blend 2",
                       "blit blend 6", "release", "release", "temp 16x16 f7", "vector _ThresholdVector",
@@ -186,7 +149,7 @@ TEST_F(BloomSequence, HighQualityWithoutFlaresDownSamplesBlursGathersAndBlends)
 TEST_F(BloomSequence, LowQualityCopiesToHalfSizeAndBlendsTheQuarterBloomDirectly)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     bloom->quality = 0;
     bloom->blurPasses = 1;
     Run(bloom);
@@ -202,7 +165,7 @@ TEST_F(BloomSequence, LowQualityCopiesToHalfSizeAndBlendsTheQuarterBloomDirectly
 TEST_F(BloomSequence, BlurPassesAreClampedToOneToTenAndStoredBack)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     const struct
     {
         int32_t given, runs;
@@ -219,7 +182,7 @@ TEST_F(BloomSequence, BlurPassesAreClampedToOneToTenAndStoredBack)
 TEST_F(BloomSequence, EveryQualityStyleAndHdrChoiceReturnsItsTemporariesAndBlendsWithTheRightPass)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     ke::RenderTexture* hdrSource = NewTexture(64, 64, 2);
     ke::Texture2D* mask = nullptr;
     for (int quality : {0, 1})
@@ -252,7 +215,7 @@ TEST_F(BloomSequence, EveryQualityStyleAndHdrChoiceReturnsItsTemporariesAndBlend
 TEST_F(BloomSequence, AutomaticHdrNeedsAHalfFloatSourceAndAnHdrCameraAndTheDevice)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     bloom->blendPass = 0;
     ke::RenderTexture* hdrSource = NewTexture(64, 64, 2);
     const struct
@@ -280,7 +243,7 @@ TEST_F(BloomSequence, AutomaticHdrNeedsAHalfFloatSourceAndAnHdrCameraAndTheDevic
 TEST_F(BloomSequence, TheFlaresRunOnlyAboveTheLeastNormalFloat)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     const struct
     {
         float intensity;
@@ -305,7 +268,7 @@ TEST_F(BloomSequence, TheFlaresRunOnlyAboveTheLeastNormalFloat)
 TEST_F(BloomSequence, AnamorphicStreaksStartFromThisFramesBloomWithTheirStretchesAndTint)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     bloom->flareIntensity = 2.0f;
     bloom->flareAngle = 0.5f;
     bloom->flareBlurPasses = 1;
@@ -351,7 +314,7 @@ TEST_F(BloomSequence, AnamorphicStreaksStartFromThisFramesBloomWithTheirStretche
 TEST_F(BloomSequence, OnlyTheCombinedStyleFadesTheStreaksWithTheEdgeMask)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     auto* mask = vantor::New<ke::Texture2D>();
     mask->Construct(8, 8); // another size than the quarter textures
     bloom->flareEdgeMask = mask;
@@ -375,7 +338,7 @@ TEST_F(BloomSequence, OnlyTheCombinedStyleFadesTheStreaksWithTheEdgeMask)
 TEST_F(BloomSequence, GhostsThresholdTheBloomBlurInHighQualityFadeInPlaceAndComposite)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     auto* mask = vantor::New<ke::Texture2D>();
     mask->Construct(16, 16);
     bloom->flareStyle = 0;
@@ -408,7 +371,7 @@ TEST_F(BloomSequence, GhostsThresholdTheBloomBlurInHighQualityFadeInPlaceAndComp
 TEST_F(BloomSequence, BadFieldsReachTheShadersAndTinySourcesDrawWhatTheyCan)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloom();
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     bloom->blurStep = kNaN;
     bloom->intensity = kInf;
     bloom->threshold = -kInf;
@@ -454,7 +417,7 @@ TEST_F(BloomSequence, BadFieldsReachTheShadersAndTinySourcesDrawWhatTheyCan)
 TEST_F(BloomSequence, BloomAndFlaresWithoutFlaresBrightensBlursAndBlends)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloomAndFlares();
+    auto* bloom = AddWithShaders<game::BloomAndFlares>(*camera);
     Run(bloom);
     NameTemporaries({"H", "Q", "S", "T"});
     Lines expected = {"temp 32x32 f7 H", "temp 16x16 f7 Q", "temp 16x16 f7 S", "temp 16x16 f7 T",
@@ -479,7 +442,7 @@ TEST_F(BloomSequence, BloomAndFlaresWithoutFlaresBrightensBlursAndBlends)
 TEST_F(BloomSequence, BloomAndFlaresWithFlaresOffIgnoresEveryFlareField)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloomAndFlares();
+    auto* bloom = AddWithShaders<game::BloomAndFlares>(*camera);
     Run(bloom);
     const Lines plain = recorder.Ops();
     bloom->flareBlurPasses = 1000;
@@ -498,7 +461,7 @@ TEST_F(BloomSequence, BloomAndFlaresWithFlaresOffIgnoresEveryFlareField)
 TEST_F(BloomSequence, BloomAndFlaresThresholdOneWithoutHdrSendsInfinityAndWithHdrOne)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloomAndFlares();
+    auto* bloom = AddWithShaders<game::BloomAndFlares>(*camera);
     bloom->threshold = 1.0f;
     Run(bloom);
     EXPECT_EQ(recorder.Sets(game::texts::kThresholdProperty)[0].value[1], kInf);
@@ -512,7 +475,7 @@ TEST_F(BloomSequence, BloomAndFlaresThresholdOneWithoutHdrSendsInfinityAndWithHd
 TEST_F(BloomSequence, BloomAndFlaresRaisesBlurPassesToOneWithoutAnUpperLimit)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloomAndFlares();
+    auto* bloom = AddWithShaders<game::BloomAndFlares>(*camera);
     for (const auto& c : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {-3, 1}, {25, 25}})
     {
         bloom->blurPasses = c.first;
@@ -525,7 +488,7 @@ TEST_F(BloomSequence, BloomAndFlaresRaisesBlurPassesToOneWithoutAnUpperLimit)
 TEST_F(BloomSequence, BloomAndFlaresFlareStylesRunTheirPassesWithDiscardMarks)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloomAndFlares();
+    auto* bloom = AddWithShaders<game::BloomAndFlares>(*camera);
     bloom->flaresEnabled = true;
     bloom->flareBlurPasses = 1;
     const Lines streaks = {"vector _ThresholdVector", "vector _FlareTint", "blit streak 2 T>S", "discard T",
@@ -580,7 +543,7 @@ TEST_F(BloomSequence, BloomAndFlaresFlareStylesRunTheirPassesWithDiscardMarks)
 TEST_F(BloomSequence, BloomOptimizedDownSamplesBlursInPingPongAndCombines)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloomOptimized();
+    auto* bloom = AddWithShaders<game::BloomOptimized>(*camera);
     bloom->blurPasses = 2;
     Run(bloom);
     const Lines iteration = {"vector _BloomParams", "temp 16x16 f0", "blit bloom 2", "release", "temp 16x16 f0",
@@ -605,7 +568,7 @@ TEST_F(BloomSequence, BloomOptimizedDownSamplesBlursInPingPongAndCombines)
 TEST_F(BloomSequence, BloomOptimizedVariantsResolutionAndZeroPasses)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloomOptimized();
+    auto* bloom = AddWithShaders<game::BloomOptimized>(*camera);
     bloom->blurPasses = 0;
     Run(bloom);
     EXPECT_EQ(recorder.Ops(), (Lines{"vector _BloomParams", "temp 16x16 f0", "blit bloom 1", "texture _BloomImage",
@@ -630,7 +593,7 @@ TEST_F(BloomSequence, BloomOptimizedVariantsResolutionAndZeroPasses)
 TEST_F(BloomSequence, BloomOptimizedDestroysItsMaterialWhenDisabledAndMakesANewOne)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = MakeBloomOptimized();
+    auto* bloom = AddWithShaders<game::BloomOptimized>(*camera);
     Run(bloom);
     ke::Material* first = bloom->bloomMaterial.Get();
     ASSERT_TRUE(ke::Object::Exists(first));

@@ -60,23 +60,16 @@ protected:
         ImageEffectFrame::SetUp();
         if (!IsStarted())
             return;
-        camera = &MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), effecttest::kDark);
+        camera = &MakeEffectCamera();
     }
     game::ColorCorrectionCurves* MakeCurves()
     {
-        auto* curves = AddEffect<game::ColorCorrectionCurves>(*camera);
-        GiveShaders(*curves);
+        auto* curves = AddWithShaders<game::ColorCorrectionCurves>(*camera);
         for (vantor::Ref<ke::AnimationCurve>* curve :
              {&curves->redCurve, &curves->greenCurve, &curves->blueCurve, &curves->depthBlendCurve,
               &curves->depthRedCurve, &curves->depthGreenCurve, &curves->depthBlueCurve})
             *curve = Line(0.0f, 1.0f);
         return curves;
-    }
-    game::ColorCorrectionLookup* MakeLookup()
-    {
-        auto* lookup = AddEffect<game::ColorCorrectionLookup>(*camera);
-        GiveShaders(*lookup);
-        return lookup;
     }
     template <class T> scriptingtest::Raised Render(T* effect, ke::RenderTexture* source, ke::RenderTexture* destination)
     {
@@ -244,7 +237,7 @@ TEST_F(ColorCorrection, ModeOneNeedsTheDepthFormat)
 TEST_F(ColorCorrection, TheIdentityLookupHoldsEveryEntryAtItsIndex)
 {
     ASSERT_TRUE(IsStarted());
-    auto* lookup = MakeLookup();
+    auto* lookup = AddWithShaders<game::ColorCorrectionLookup>(*camera);
     recorder.Install();
     lookup->MakeIdentityLookup();
     ASSERT_NE(lookup->lookupTexture.Get(), nullptr);
@@ -266,7 +259,7 @@ TEST_F(ColorCorrection, TheIdentityLookupHoldsEveryEntryAtItsIndex)
 TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
 {
     ASSERT_TRUE(IsStarted());
-    auto* lookup = MakeLookup();
+    auto* lookup = AddWithShaders<game::ColorCorrectionLookup>(*camera);
     recorder.Install();
     // 256 x 16: sixteen 16 x 16 slices; each pixel's colour says where it came from.
     auto* strip = vantor::New<ke::Texture2D>();
@@ -315,7 +308,7 @@ TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
 TEST_F(ColorCorrection, TheLookupBuildsTheIdentityFirstAndPicksItsPassByColourSpace)
 {
     ASSERT_TRUE(IsStarted());
-    auto* lookup = MakeLookup();
+    auto* lookup = AddWithShaders<game::ColorCorrectionLookup>(*camera);
     ke::RenderTexture* source = NewTexture(16, 16, 0);
     ke::RenderTexture* destination = NewTexture(16, 16, 0);
     recorder.Install();
@@ -389,8 +382,7 @@ TEST_F(ColorCorrectionFrame, IdentityCurvesKeepThePictureAndAZeroRedCurveRemoves
     Camera& scene = MakeColouredScene();
     RenderFrame();
     const pixeltest::Image plain = ReadBackBuffer();
-    auto* curves = AddEffect<game::ColorCorrectionCurves>(scene);
-    GiveShaders(*curves);
+    auto* curves = AddWithShaders<game::ColorCorrectionCurves>(scene);
     for (vantor::Ref<ke::AnimationCurve>* curve :
          {&curves->redCurve, &curves->greenCurve, &curves->blueCurve, &curves->depthBlendCurve,
           &curves->depthRedCurve, &curves->depthGreenCurve, &curves->depthBlueCurve})
@@ -412,8 +404,7 @@ TEST_F(ColorCorrectionFrame, TheIdentityLookupKeepsThePictureInBothColourSpaces)
     Camera& scene = MakeColouredScene();
     RenderFrame();
     const pixeltest::Image plain = ReadBackBuffer();
-    auto* lookup = AddEffect<game::ColorCorrectionLookup>(scene);
-    GiveShaders(*lookup);
+    auto* lookup = AddWithShaders<game::ColorCorrectionLookup>(scene);
     recorder.Install();
     // The ES 2.0 device has no 3D textures: the effect reports itself and passes the picture through.
     ScopedLogCapture reports;

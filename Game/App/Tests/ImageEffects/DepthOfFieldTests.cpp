@@ -43,35 +43,15 @@ protected:
         ImageEffectFrame::SetUp();
         if (!IsStarted())
             return;
-        camera = &MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), effecttest::kDark);
+        camera = &MakeEffectCamera();
         source = NewTexture(64, 64, 0);
         destination = NewTexture(64, 64, 0);
     }
-    game::DepthOfFieldScatter* MakeDof()
-    {
-        auto* dof = AddEffect<game::DepthOfFieldScatter>(*camera);
-        GiveShaders(*dof);
-        return dof;
-    }
-    // One frame's passes; the pool and the recorder's count back at their start.
     void Run(game::DepthOfFieldScatter* dof)
     {
-        recorder.Install();
-        const size_t before = PoolHandedOut();
-        const scriptingtest::Raised raised = scriptingtest::Catch([&] { dof->OnRenderImage(source, destination); });
-        EXPECT_EQ(raised.className, "(nothing raised)") << raised.message;
-        EXPECT_EQ(PoolHandedOut(), before);
-        EXPECT_EQ(recorder.Outstanding(), 0);
-        recorder.Name(source, "src");
-        recorder.Name(destination, "dst");
+        RunEffect(dof, source, destination);
         recorder.Name(dof->focusMaterial.Get(), "focus");
         recorder.Name(dof->bokehMaterial.Get(), "bokeh");
-    }
-    void NameTemporaries(const std::vector<std::string>& roles)
-    {
-        const std::vector<Call> temps = recorder.Of("temp");
-        for (size_t i = 0; i < roles.size() && i < temps.size(); ++i)
-            recorder.Name(temps[i].to, roles[i]);
     }
     void ForceShaderModel5()
     {
@@ -88,7 +68,7 @@ protected:
 TEST_F(DepthOfField, TheDiscBlurWritesConfusionDownSamplesBlursAndCombines)
 {
     ASSERT_TRUE(IsStarted());
-    auto* dof = MakeDof();
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(*camera);
     Run(dof);
     NameTemporaries({"L", "L2"});
     EXPECT_EQ(recorder.Ops(true),
@@ -106,7 +86,7 @@ TEST_F(DepthOfField, TheDiscBlurWritesConfusionDownSamplesBlursAndCombines)
 TEST_F(DepthOfField, SampleQualityPicksTheBlurAndCombinePassesAndFullResolutionDoublesTheWidth)
 {
     ASSERT_TRUE(IsStarted());
-    auto* dof = MakeDof();
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(*camera);
     const struct
     {
         int quality;
@@ -136,7 +116,7 @@ TEST_F(DepthOfField, SampleQualityPicksTheBlurAndCombinePassesAndFullResolutionD
 TEST_F(DepthOfField, TheClampsAreStoredBack)
 {
     ASSERT_TRUE(IsStarted());
-    auto* dof = MakeDof();
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(*camera);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct
     {
@@ -167,7 +147,7 @@ TEST_F(DepthOfField, TheClampsAreStoredBack)
 TEST_F(DepthOfField, TheFocalDepthComesFromTheDistanceOrTheTarget)
 {
     ASSERT_TRUE(IsStarted());
-    auto* dof = MakeDof();
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(*camera);
     // Near 0.3, far 1000: the point 10 - 0.3 ahead of the near plane's distance lies 9.7 ahead.
     Run(dof);
     EXPECT_NEAR(dof->focalDepth01, 9.7f / 999.7f, 1e-6f);
@@ -196,7 +176,7 @@ TEST_F(DepthOfField, TheFocalDepthComesFromTheDistanceOrTheTarget)
 TEST_F(DepthOfField, TheFocusViewWithForegroundBlurDilatesThenDrawsOnlyTheFocus)
 {
     ASSERT_TRUE(IsStarted());
-    auto* dof = MakeDof();
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(*camera);
     dof->showFocus = true;
     dof->blurForeground = true;
     dof->foregroundSpread = 1e30f;
@@ -214,7 +194,7 @@ TEST_F(DepthOfField, TheFocusViewWithForegroundBlurDilatesThenDrawsOnlyTheFocus)
 TEST_F(DepthOfField, WithoutShaderModel5TheBokehMethodFallsBackToTheDiscBlur)
 {
     ASSERT_TRUE(IsStarted());
-    auto* dof = MakeDof();
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(*camera);
     dof->blurMethod = 1;
     Run(dof);
     EXPECT_EQ(dof->bokehMaterial.Get(), nullptr);
@@ -225,7 +205,7 @@ TEST_F(DepthOfField, WithoutShaderModel5TheBokehMethodFallsBackToTheDiscBlur)
 TEST_F(DepthOfField, TheBokehScatterMakesItsBuffersAndDrawsItsPointsIndirectly)
 {
     ASSERT_TRUE(IsStarted());
-    auto* dof = MakeDof();
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(*camera);
     dof->blurMethod = 1;
     ForceShaderModel5();
     // This device has no compute: it refuses the indirect draw in the log.
@@ -297,7 +277,7 @@ TEST_F(DepthOfField, TheBokehScatterMakesItsBuffersAndDrawsItsPointsIndirectly)
 TEST_F(DepthOfField, TheBokehThresholdIsClampedAndTheForegroundPathRuns)
 {
     ASSERT_TRUE(IsStarted());
-    auto* dof = MakeDof();
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(*camera);
     dof->blurMethod = 1;
     dof->blurForeground = true;
     ForceShaderModel5();
@@ -326,8 +306,7 @@ TEST_F(DepthOfField, TheDiscBlurSpreadsAnEdgeOffTheFocalPlaneAndKeepsOneOnIt)
     MakeMeshObject("Far", MakeQuad(8.0f), white, Vector3f(10.0f, 0, 55.0f), Quaternionf::identity());
     RenderFrame();
     const pixeltest::Image plain = ReadBackBuffer();
-    auto* dof = AddEffect<game::DepthOfFieldScatter>(scene);
-    GiveShaders(*dof);
+    auto* dof = AddWithShaders<game::DepthOfFieldScatter>(scene);
     dof->focalDistance = 5.0f;
     dof->maxBlurWidth = 3.0f;
     RenderFrame();

@@ -42,7 +42,7 @@ protected:
         ImageEffectFrame::SetUp();
         if (!IsStarted())
             return;
-        camera = &MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), effecttest::kDark);
+        camera = &MakeEffectCamera();
     }
     ke::Camera* ManagedCamera() { return static_cast<ke::Camera*>(ScriptingWrapperForObject(camera)); }
     // The effect's text form as the messages show it.
@@ -205,8 +205,7 @@ TEST_F(EffectBase, TheBaseCheckWarnsAndEachEffectRunsItsOwn)
 TEST_F(EffectBase, AnUnsupportedDeviceReportsTheEffectAndPassesThePictureThrough)
 {
     ASSERT_TRUE(IsStarted());
-    auto* bloom = AddEffect<game::Bloom>(*camera);
-    GiveShaders(*bloom);
+    auto* bloom = AddWithShaders<game::Bloom>(*camera);
     ke::RenderTexture* source = NewTexture(64, 64, 0);
     ke::RenderTexture* destination = NewTexture(64, 64, 0);
     recorder.Install();

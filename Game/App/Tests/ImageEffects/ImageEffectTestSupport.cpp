@@ -741,9 +741,22 @@ ke::RenderTexture* ImageEffectFrame::NewTexture(int32_t width, int32_t height, i
     return texture;
 }
 
+Camera& ImageEffectFrame::MakeEffectCamera()
+{
+    return MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kDark);
+}
+
+void ImageEffectFrame::NameTemporaries(const std::vector<std::string>& roles)
+{
+    const std::vector<Call> temps = recorder.Of("temp");
+    for (size_t i = 0; i < roles.size() && i < temps.size(); ++i)
+        if (!roles[i].empty())
+            recorder.Name(temps[i].to, roles[i]);
+}
+
 Camera& ImageEffectFrame::MakeDarkSceneWithBrightSquare()
 {
-    Camera& camera = MakeCamera("Main", Vector3f(0, 0, -5), Quaternionf::identity(), kDark);
+    Camera& camera = MakeEffectCamera();
     MakeMeshObject("Bright", MakeQuad(kSquareSide), MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(1, 1, 1, 1)),
                    Vector3f(0, 0, 0), Quaternionf::identity());
     return camera;

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "Managed/KavraEngine/Math/Color.h"
+#include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
+#include "Runtime/Scripting/Tests/RaisedException.h"
 
 namespace game
 {
@@ -28,7 +30,6 @@ struct DepthOfFieldScatter;
 } // namespace game
 namespace kavraengine
 {
-struct RenderTexture;
 struct Shader;
 } // namespace kavraengine
 
@@ -127,6 +128,31 @@ protected:
     void GiveShaders(game::ColorCorrectionCurves& curves);
     void GiveShaders(game::ColorCorrectionLookup& lookup);
     void GiveShaders(game::DepthOfFieldScatter& dof);
+    // The effect with its shaders on the camera.
+    template <class T> T* AddWithShaders(Camera& camera)
+    {
+        T* effect = AddEffect<T>(camera);
+        GiveShaders(*effect);
+        return effect;
+    }
+    // "Main" at (0, 0, -5) looking along +z over kDark.
+    Camera& MakeEffectCamera();
+    // One OnRenderImage called directly under the recorder (installed and cleared first): nothing raised,
+    // the pool and the recorder's count of temporaries back at their start; the textures named src and dst.
+    template <class T> void RunEffect(T* effect, kavraengine::RenderTexture* source, kavraengine::RenderTexture* destination)
+    {
+        recorder.Install();
+        const size_t before = PoolHandedOut();
+        const scriptingtest::Raised raised = scriptingtest::Catch([&] { effect->OnRenderImage(source, destination); });
+        EXPECT_EQ(raised.className, "(nothing raised)") << raised.message;
+        EXPECT_EQ(PoolHandedOut(), before);
+        EXPECT_EQ(recorder.Outstanding(), 0);
+        recorder.Name(source, "src");
+        recorder.Name(destination, "dst");
+    }
+    // The temporary each "temp" call handed out, named by role in order (the pool hands the same
+    // texture out again, so a later role names it from then on).
+    void NameTemporaries(const std::vector<std::string>& roles);
     // A managed render texture (created) of that size and format.
     static kavraengine::RenderTexture* NewTexture(int32_t width, int32_t height, int32_t format);
     // A dark scene: background kDark, a white square of kSquareSide world units facing the camera.
