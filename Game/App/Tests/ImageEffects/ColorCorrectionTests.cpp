@@ -75,12 +75,6 @@ protected:
     {
         return scriptingtest::Catch([&] { effect->OnRenderImage(source, destination); });
     }
-    static std::string Utf8(vantor::ManagedString* text)
-    {
-        std::string out(vantor::StringUtf8Length(text), '\0');
-        vantor::StringToUtf8(text, out.data(), out.size() + 1);
-        return out;
-    }
 
     Camera* camera = nullptr;
 };
@@ -253,7 +247,7 @@ TEST_F(ColorCorrection, TheIdentityLookupHoldsEveryEntryAtItsIndex)
                 ASSERT_EQ(c.b, float(k) * 0.06666667f);
                 ASSERT_EQ(c.a, 1.0f);
             }
-    EXPECT_EQ(Utf8(lookup->lookupSourcePath.Get()), "");
+    EXPECT_EQ(effecttest::Utf8(lookup->lookupSourcePath.Get()), "");
 }
 
 TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
@@ -271,7 +265,7 @@ TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
     strip->SetPixels(colours);
     EXPECT_TRUE(lookup->IsValidLookupStrip(strip));
     lookup->ConvertStripToLookup(strip, vantor::StringNew("Strips/warm.png"));
-    EXPECT_EQ(Utf8(lookup->lookupSourcePath.Get()), "Strips/warm.png");
+    EXPECT_EQ(effecttest::Utf8(lookup->lookupSourcePath.Get()), "Strips/warm.png");
     ASSERT_EQ(recorder.volumePixels.size(), 4096u);
     // n[i + j d + k d^2] = c[k d + i + (d - 1 - j) d^2], d = 16: the strip's pixel (k d + i, d - 1 - j).
     for (const auto& corner : std::vector<std::array<int, 3>>{{0, 0, 0}, {15, 0, 0}, {0, 15, 15}, {15, 15, 15}})
@@ -296,7 +290,7 @@ TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
         EXPECT_EQ(log.Texts()[0].substr(0, log.Texts()[0].find('\n')),
                   std::string(game::texts::kLookupInvalidStripLead) + "Narrow" + game::texts::kLookupInvalidStripTail);
     }
-    EXPECT_EQ(Utf8(lookup->lookupSourcePath.Get()), "");
+    EXPECT_EQ(effecttest::Utf8(lookup->lookupSourcePath.Get()), "");
     EXPECT_EQ(lookup->lookupTexture.Get(), kept);
     // A 0 x 0 strip: floor(sqrt(0)) = 0 is its height, so it counts as a strip of no slices.
     ScopedLogCapture log;

@@ -46,13 +46,7 @@ protected:
     }
     ke::Camera* ManagedCamera() { return static_cast<ke::Camera*>(ScriptingWrapperForObject(camera)); }
     // The effect's text form as the messages show it.
-    static std::string Text(ke::Object* object)
-    {
-        vantor::ManagedString* text = object->ToString();
-        std::string out(vantor::StringUtf8Length(text), '\0');
-        vantor::StringToUtf8(text, out.data(), out.size() + 1);
-        return out;
-    }
+    static std::string Text(ke::Object* object) { return effecttest::Utf8(object->ToString()); }
 
     Camera* camera = nullptr;
 };

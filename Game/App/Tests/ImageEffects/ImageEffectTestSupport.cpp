@@ -34,6 +34,13 @@ namespace ke = kavraengine;
 namespace slots = kavraengine::icall;
 
 const ColorRGBAf kDark(0.1f, 0.1f, 0.1f, 1.0f);
+
+std::string Utf8(vantor::ManagedString* text)
+{
+    std::string out(vantor::StringUtf8Length(text), '\0');
+    vantor::StringToUtf8(text, out.data(), out.size() + 1);
+    return out;
+}
 const pixeltest::Rgb kDarkBytes{26, 26, 26};
 
 namespace
@@ -414,9 +421,7 @@ void RecordSetBuffer(vantor::Object* material, vantor::ManagedString* name, vant
     Call call{"buffer property"};
     call.material = material;
     call.from = buffer;
-    std::string text(vantor::StringUtf8Length(name), '\0');
-    vantor::StringToUtf8(name, text.data(), text.size() + 1);
-    call.property = text;
+    call.property = Utf8(name);
     Add(call);
     Original<slots::Material_SetBuffer_Fn>(slots::Material_SetBuffer)(material, name, buffer);
 }

@@ -164,6 +164,9 @@ protected:
     static constexpr float kSquareSide = 1.0f;
 };
 
+// A managed text as UTF-8.
+std::string Utf8(vantor::ManagedString* text);
+
 // The scene's background.
 extern const ColorRGBAf kDark;
 extern const pixeltest::Rgb kDarkBytes;
