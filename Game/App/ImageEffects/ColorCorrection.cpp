@@ -276,7 +276,9 @@ bool ColorCorrectionLookup::IsValidLookupStrip(ke::Texture2D* textureArg)
     if (textureArg == nullptr)
         return false;
     Ref<ke::Texture2D> texture(textureArg);
-    return texture->get_height() == int32_t(std::floor(std::sqrt(float(texture->get_width()))));
+    // A strip without slices (0 x 0) would make a volume of no size, which the engine refuses.
+    const int32_t height = texture->get_height();
+    return height >= 1 && height == int32_t(std::floor(std::sqrt(float(texture->get_width()))));
 }
 
 void ColorCorrectionLookup::ConvertStripToLookup(ke::Texture2D* textureArg, vantor::ManagedString* path)

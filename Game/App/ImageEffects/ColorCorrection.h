@@ -73,7 +73,7 @@ struct ColorCorrectionLookup : CameraEffectBase
     void OnDisable();
     void OnDestroy();
     void MakeIdentityLookup();
-    // Height = floor(sqrt(width)): height slices of height x height side by side.
+    // Height = floor(sqrt(width)) and at least 1: height slices of height x height side by side.
     bool IsValidLookupStrip(kavraengine::Texture2D* texture);
     void ConvertStripToLookup(kavraengine::Texture2D* texture, vantor::ManagedString* path);
     void OnRenderImage(kavraengine::RenderTexture* source, kavraengine::RenderTexture* destination);

@@ -276,23 +276,26 @@ TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
         EXPECT_NEAR(n.g, float(15 - j) / 255.0f, 0.5f / 255.0f) << i << j << k;
     }
 
-    // 256 x 15 is refused with the warning naming the texture; the path is cleared.
-    auto* refused = vantor::New<ke::Texture2D>();
-    refused->Construct(256, 15);
-    refused->set_name(vantor::StringNew("Narrow"));
-    EXPECT_FALSE(lookup->IsValidLookupStrip(refused));
-    EXPECT_FALSE(lookup->IsValidLookupStrip(nullptr));
+    // 256 x 15 and 0 x 0 are refused with the warning naming the texture; the path is cleared and the
+    // lookup kept.
     ke::Texture3D* kept = lookup->lookupTexture.Get();
+    for (const auto& size : std::vector<std::pair<int, int>>{{256, 15}, {0, 0}})
     {
+        auto* refused = vantor::New<ke::Texture2D>();
+        refused->Construct(size.first, size.second);
+        refused->set_name(vantor::StringNew("Narrow"));
+        EXPECT_FALSE(lookup->IsValidLookupStrip(refused));
+        lookup->lookupSourcePath = vantor::StringNew("before");
         ScopedLogCapture log;
         lookup->ConvertStripToLookup(refused, vantor::StringNew("Strips/narrow.png"));
         ASSERT_EQ(log.Count(), 1u);
         EXPECT_EQ(log.Texts()[0].substr(0, log.Texts()[0].find('\n')),
                   std::string(game::texts::kLookupInvalidStripLead) + "Narrow" + game::texts::kLookupInvalidStripTail);
+        EXPECT_EQ(effecttest::Utf8(lookup->lookupSourcePath.Get()), "");
+        EXPECT_EQ(lookup->lookupTexture.Get(), kept);
     }
-    EXPECT_EQ(effecttest::Utf8(lookup->lookupSourcePath.Get()), "");
-    EXPECT_EQ(lookup->lookupTexture.Get(), kept);
-    // A 0 x 0 strip: floor(sqrt(0)) = 0 is its height, so it counts as a strip of no slices.
+    EXPECT_FALSE(lookup->IsValidLookupStrip(nullptr));
+    // No strip: the conversion error.
     ScopedLogCapture log;
     lookup->ConvertStripToLookup(nullptr, vantor::StringNew("none"));
     ASSERT_EQ(log.Count(), 1u);

@@ -191,6 +191,21 @@ TEST_F(DepthOfField, TheFocusViewWithForegroundBlurDilatesThenDrawsOnlyTheFocus)
     EXPECT_EQ(recorder.Sets(game::texts::kDofOffsetsProperty)[0].value[1], 2.0f * 1e30f);
 }
 
+// No device here selects the bokeh shader (GLSL ES 3.10); Mesa's ES 3.2 context builds its three passes.
+TEST_F(DepthOfField, TheBokehShaderBuildsItsThreePassesOnThisContext)
+{
+    ASSERT_TRUE(IsStarted());
+    ke::Shader* bokeh = EffectShader(game::kBokehShader);
+    EXPECT_TRUE(bokeh->get_isSupported());
+    auto* material = vantor::New<ke::Material>();
+    material->Construct(bokeh);
+    EXPECT_EQ(material->get_passCount(), 3);
+    ke::Shader* dof = EffectShader(game::kDepthOfFieldShader);
+    auto* focus = vantor::New<ke::Material>();
+    focus->Construct(dof);
+    EXPECT_EQ(focus->get_passCount(), 22);
+}
+
 TEST_F(DepthOfField, WithoutShaderModel5TheBokehMethodFallsBackToTheDiscBlur)
 {
     ASSERT_TRUE(IsStarted());
