@@ -71,7 +71,8 @@ bool DecideHdr(CameraEffectBase& effect, int32_t hdrSetting, ke::RenderTexture* 
     if (hdrSetting == 0)
     {
         Ref<ke::Camera> camera(vantor::Cast<ke::Camera>(effect.get_camera()));
-        hdr = Ref<ke::RenderTexture>(source)->get_format() == ke::RenderTextureFormat::ARGBHalf && camera->get_hdr();
+        hdr = Ref<ke::RenderTexture>(source)->get_format() == ke::RenderTextureFormat::ARGBHalf &&
+              camera->get_hdr();
     }
     else
         hdr = hdrSetting == 1;
@@ -271,8 +272,8 @@ void Bloom::OnRenderImage(ke::RenderTexture* sourceArg, ke::RenderTexture* desti
 
     // The bright parts into B.
     Ref<ke::RenderTexture> b(quarter());
-    const ke::Color cut{threshold * thresholdColor.r, threshold * thresholdColor.g, threshold * thresholdColor.b,
-                        threshold * thresholdColor.a};
+    const ke::Color cut{threshold * thresholdColor.r, threshold * thresholdColor.g,
+                        threshold * thresholdColor.b, threshold * thresholdColor.a};
     BrightFilterColor(cut, q.Get(), b.Get());
 
     // The blur; high quality gathers every iteration into Q.
@@ -284,7 +285,8 @@ void Bloom::OnRenderImage(ke::RenderTexture* sourceArg, ke::RenderTexture* desti
     {
         const float spread = (1.0f + float(i) * 0.25f) * blurStep;
         Ref<ke::RenderTexture> v(quarter());
-        SetVector(blurMaterial.Get(), texts::kBlurOffsetsProperty, Vec4(0.0f, spread / kOffsetUnit, 0.0f, 0.0f));
+        SetVector(blurMaterial.Get(), texts::kBlurOffsetsProperty,
+                  Vec4(0.0f, spread / kOffsetUnit, 0.0f, 0.0f));
         Blit(b.Get(), v.Get(), blurMaterial.Get(), 4);
         effects::Release(b.Get());
         b = quarter();
@@ -413,7 +415,8 @@ bool BloomAndFlares::EnsureResources()
     return supported;
 }
 
-void BloomAndFlares::BrightPass(float thresholdValue, float mask, ke::RenderTexture* from, ke::RenderTexture* to)
+void BloomAndFlares::BrightPass(float thresholdValue, float mask, ke::RenderTexture* from,
+                                ke::RenderTexture* to)
 {
     const float scale = useHdr ? 1.0f : 1.0f / (1.0f - thresholdValue);
     SetVector(brightPassMaterial.Get(), texts::kThresholdProperty, Vec4(thresholdValue, scale, 0.0f, 0.0f));
@@ -502,7 +505,8 @@ void BloomAndFlares::OnRenderImage(ke::RenderTexture* sourceArg, ke::RenderTextu
             t->DiscardContents();
             Blit(s.Get(), t.Get(), flare, 3);
             s->DiscardContents();
-            SetVector(flare, texts::kBlurOffsetsProperty, Vec4(blurStep / aspect / kOffsetUnit, 0.0f, 0.0f, 0.0f));
+            SetVector(flare, texts::kBlurOffsetsProperty,
+                      Vec4(blurStep / aspect / kOffsetUnit, 0.0f, 0.0f, 0.0f));
             SetFloat(flare, texts::kStreakWidthProperty, flareStretch);
             Blit(t.Get(), s.Get(), flare, 1);
             t->DiscardContents();
@@ -588,7 +592,8 @@ void BloomOptimized::OnRenderImage(ke::RenderTexture* sourceArg, ke::RenderTextu
     const int32_t width = source->get_width() / divider;
     const int32_t height = source->get_height() / divider;
     const int32_t format = static_cast<int32_t>(source->get_format());
-    auto temporary = [&] {
+    auto temporary = [&]
+    {
         Ref<ke::RenderTexture> made(effects::Temporary(width, height, format));
         made->set_filterMode(ke::FilterMode::Bilinear);
         return made;
@@ -612,11 +617,9 @@ void BloomOptimized::OnRenderImage(ke::RenderTexture* sourceArg, ke::RenderTextu
     effects::Release(r.Get());
 }
 
-using vantor::kFieldFamily;
 using vantor::kFieldPrivate;
 using vantor::kFieldPublic;
 using vantor::kTypePublic;
-using vantor::kTypeSealed;
 
 #define KAVRA_BLOOM_FIELD(NAME) VANTOR_FIELD(NAME, kFieldPublic)
 

@@ -23,18 +23,18 @@ struct Bloom : CameraEffectBase
     // Flares are drawn only above the least positive normal float.
     static constexpr float kFlareIntensityFloor = 1.1754944e-38f;
 
-    int32_t blendPass;   // screen-blend pass of the final blend (0 or 1); HDR always uses 1
-    int32_t hdrSetting;  // 0 automatic, 1 on, other off
-    bool useHdr;         // this frame's decision (not stored)
+    int32_t blendPass;  // screen-blend pass of the final blend (0 or 1); HDR always uses 1
+    int32_t hdrSetting; // 0 automatic, 1 on, other off
+    bool useHdr;        // this frame's decision (not stored)
     float blurStep;
-    int32_t quality;     // below 1 low, else high
+    int32_t quality; // below 1 low, else high
     float intensity;
     float threshold;
     kavraengine::Color thresholdColor;
-    int32_t blurPasses;  // [1, 10], the clamped value stored back each frame
+    int32_t blurPasses; // [1, 10], the clamped value stored back each frame
     int32_t flareBlurPasses;
-    float flareAngle;    // [rad] direction of the streaks
-    int32_t flareStyle;  // 0 ghosting, 1 anamorphic, other combined
+    float flareAngle;   // [rad] direction of the streaks
+    int32_t flareStyle; // 0 ghosting, 1 anamorphic, other combined
     float flareStretch;
     float flareIntensity;
     float flareThreshold;
@@ -55,7 +55,8 @@ struct Bloom : CameraEffectBase
 
     bool EnsureResources();
     void OnRenderImage(kavraengine::RenderTexture* source, kavraengine::RenderTexture* destination);
-    void BrightFilterColor(kavraengine::Color color, kavraengine::RenderTexture* from, kavraengine::RenderTexture* to);
+    void BrightFilterColor(kavraengine::Color color, kavraengine::RenderTexture* from,
+                           kavraengine::RenderTexture* to);
     void BrightFilterValue(float value, kavraengine::RenderTexture* from, kavraengine::RenderTexture* to);
     void FadeFlareEdges(kavraengine::RenderTexture* from, kavraengine::RenderTexture* to);
     void CompositeFlares(kavraengine::RenderTexture* from, kavraengine::RenderTexture* to);
@@ -103,7 +104,8 @@ struct BloomAndFlares : CameraEffectBase
     bool EnsureResources();
     void OnRenderImage(kavraengine::RenderTexture* source, kavraengine::RenderTexture* destination);
     // Threshold vector (threshold, 1 with HDR else 1 / (1 - threshold)): 1 / 0 is +infinity for 1.
-    void BrightPass(float thresholdValue, float mask, kavraengine::RenderTexture* from, kavraengine::RenderTexture* to);
+    void BrightPass(float thresholdValue, float mask, kavraengine::RenderTexture* from,
+                    kavraengine::RenderTexture* to);
     void FadeFlareEdges(float amount, kavraengine::RenderTexture* from, kavraengine::RenderTexture* to);
     void CompositeFlares(kavraengine::RenderTexture* from, kavraengine::RenderTexture* to);
     void AddOnto(float amount, kavraengine::RenderTexture* from, kavraengine::RenderTexture* to);
@@ -116,7 +118,7 @@ struct BloomOptimized : CameraEffectBase
     float threshold;
     float intensity;
     float blurScale;
-    int32_t resolution;  // 0 low (quarter size), else high (half size)
+    int32_t resolution; // 0 low (quarter size), else high (half size)
     int32_t blurPasses;
     int32_t blurVariant; // 0 passes 2 and 3, else 4 and 5
     vantor::Ref<kavraengine::Shader> bloomShader;

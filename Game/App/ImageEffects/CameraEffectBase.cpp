@@ -71,7 +71,8 @@ void ClearToBlack(ke::RenderTexture* texture)
 namespace
 {
 // Each text followed by the next object's text form: lead, object, middle, object, tail.
-vantor::ManagedString* Line(std::initializer_list<const char*> texts, std::initializer_list<ke::Object*> objects)
+vantor::ManagedString* Line(std::initializer_list<const char*> texts,
+                            std::initializer_list<ke::Object*> objects)
 {
     Ref<vantor::StringBuilder> line(vantor::StringBuilder::New());
     auto object = objects.begin();
@@ -130,8 +131,8 @@ void ColorRampEffect_ctor(ColorRampEffect* self, const Method*)
 {
     ke::ScriptBehaviour::Construct(self);
 }
-void ColorRampEffect_OnRenderImage(ColorRampEffect* self, ke::RenderTexture* source, ke::RenderTexture* destination,
-                                   const Method*)
+void ColorRampEffect_OnRenderImage(ColorRampEffect* self, ke::RenderTexture* source,
+                                   ke::RenderTexture* destination, const Method*)
 {
     Ref<ColorRampEffect>(self)->OnRenderImage(source, destination);
 }
@@ -210,7 +211,8 @@ bool CameraEffectBase::CheckDeviceSupport()
 
 bool CameraEffectBase::CallEnsureResources()
 {
-    const Method* own = vantor::ResolveVirtualMethod(this, vantor::MethodOf<&CameraEffectBase_EnsureResources>());
+    const Method* own =
+        vantor::ResolveVirtualMethod(this, vantor::MethodOf<&CameraEffectBase_EnsureResources>());
     return vantor::detail::CallEntry<bool>(own, this);
 }
 
@@ -253,8 +255,9 @@ bool CameraEffectBase::CheckDeviceSupport(bool needDepth)
     if (needDepth)
     {
         Ref<ke::Camera> camera(vantor::Cast<ke::Camera>(get_camera()));
-        camera->set_depthTextureMode(static_cast<ke::DepthTextureMode>(
-            static_cast<int32_t>(camera->get_depthTextureMode()) | static_cast<int32_t>(ke::DepthTextureMode::Depth)));
+        camera->set_depthTextureMode(
+            static_cast<ke::DepthTextureMode>(static_cast<int32_t>(camera->get_depthTextureMode()) |
+                                              static_cast<int32_t>(ke::DepthTextureMode::Depth)));
     }
     return true;
 }
@@ -284,9 +287,9 @@ void CameraEffectBase::ReportDisabled()
 bool CameraEffectBase::CheckLegacyShader(ke::Shader* shaderArg)
 {
     Ref<ke::Shader> shader(shaderArg);
-    ke::Debug::Log(Line({texts::kEffectLegacyShaderLead, texts::kEffectLegacyShaderMiddle,
-                         texts::kEffectLegacyShaderTail},
-                        {shader.Get(), this}));
+    ke::Debug::Log(Line(
+        {texts::kEffectLegacyShaderLead, texts::kEffectLegacyShaderMiddle, texts::kEffectLegacyShaderTail},
+        {shader.Get(), this}));
     if (!Ref<ke::Shader>(shader)->get_isSupported())
         MarkUnsupported();
     return false;
@@ -384,9 +387,9 @@ void EffectBlitHelpers::BlitDistortion(ke::Material* materialArg, ke::Texture* s
         angle = -angle;
         centre.y = 1.0f - centre.y;
     }
-    const ke::Matrix4x4 rotation = ke::Matrix4x4::TRS(ke::Vector3{0.0f, 0.0f, 0.0f},
-                                                      ke::Quaternion::FromEulerDegrees(0.0f, 0.0f, angle),
-                                                      ke::Vector3{1.0f, 1.0f, 1.0f});
+    const ke::Matrix4x4 rotation =
+        ke::Matrix4x4::TRS(ke::Vector3{0.0f, 0.0f, 0.0f}, ke::Quaternion::FromEulerDegrees(0.0f, 0.0f, angle),
+                           ke::Vector3{1.0f, 1.0f, 1.0f});
     material->SetMatrix(effects::PropertyId(texts::kDistortionMatrixProperty), rotation);
     material->SetVector(effects::PropertyId(texts::kDistortionCentreProperty),
                         effects::Vec4(centre.x, centre.y, radius.x, radius.y));
@@ -399,7 +402,8 @@ void EffectBlitHelpers::BlitCopy(ke::Texture* source, ke::RenderTexture* destina
     ke::Graphics::Blit(source, destination);
 }
 
-void EffectBlitHelpers::BlitWithMaterial(ke::Material* material, ke::Texture* source, ke::RenderTexture* destination)
+void EffectBlitHelpers::BlitWithMaterial(ke::Material* material, ke::Texture* source,
+                                         ke::RenderTexture* destination)
 {
     ke::Graphics::Blit(source, destination, material);
 }

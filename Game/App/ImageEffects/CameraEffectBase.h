@@ -41,7 +41,8 @@ struct CameraEffectBase : kavraengine::ScriptBehaviour
     // cannot run; else a new material with kMaterialHideFlags.
     kavraengine::Material* PrepareMaterial(kavraengine::Shader* shader, kavraengine::Material* material);
     // As PrepareMaterial, but a missing shader only logs and an unsupported one returns null silently.
-    kavraengine::Material* CreateMaterialIfSupported(kavraengine::Shader* shader, kavraengine::Material* material);
+    kavraengine::Material* CreateMaterialIfSupported(kavraengine::Shader* shader,
+                                                     kavraengine::Material* material);
     void OnEnable();
     bool CheckDeviceSupport();
     // The effect's own check runs through the managed method table (effects replace it).
@@ -98,8 +99,8 @@ struct EffectBlitHelpers : vantor::Object
     // Angle in degrees; centre and radius in UV. A source stored upside down (negative texel height)
     // mirrors the centre and the angle first.
     static void BlitDistortion(kavraengine::Material* material, kavraengine::Texture* source,
-                               kavraengine::RenderTexture* destination, float angle, kavraengine::Vector2 centre,
-                               kavraengine::Vector2 radius);
+                               kavraengine::RenderTexture* destination, float angle,
+                               kavraengine::Vector2 centre, kavraengine::Vector2 radius);
     static void BlitCopy(kavraengine::Texture* source, kavraengine::RenderTexture* destination);
     static void BlitWithMaterial(kavraengine::Material* material, kavraengine::Texture* source,
                                  kavraengine::RenderTexture* destination);

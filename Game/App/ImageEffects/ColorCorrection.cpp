@@ -96,8 +96,8 @@ void Curves_Bake(ColorCorrectionCurves* self, const Method*)
 {
     Ref<ColorCorrectionCurves>(self)->BakeCurveTextures();
 }
-void Curves_OnRenderImage(ColorCorrectionCurves* self, ke::RenderTexture* source, ke::RenderTexture* destination,
-                          const Method*)
+void Curves_OnRenderImage(ColorCorrectionCurves* self, ke::RenderTexture* source,
+                          ke::RenderTexture* destination, const Method*)
 {
     Ref<ColorCorrectionCurves>(self)->OnRenderImage(source, destination);
 }
@@ -120,8 +120,8 @@ void Lookup_OnDestroy(ColorCorrectionLookup* self, const Method*)
 {
     Ref<ColorCorrectionLookup>(self)->OnDestroy();
 }
-void Lookup_OnRenderImage(ColorCorrectionLookup* self, ke::RenderTexture* source, ke::RenderTexture* destination,
-                          const Method*)
+void Lookup_OnRenderImage(ColorCorrectionLookup* self, ke::RenderTexture* source,
+                          ke::RenderTexture* destination, const Method*)
 {
     Ref<ColorCorrectionLookup>(self)->OnRenderImage(source, destination);
 }
@@ -190,8 +190,9 @@ void ColorCorrectionCurves::OnRenderImage(ke::RenderTexture* sourceArg, ke::Rend
     if (depthCorrection)
     {
         Ref<ke::Camera> camera(vantor::Cast<ke::Camera>(get_camera()));
-        camera->set_depthTextureMode(static_cast<ke::DepthTextureMode>(
-            static_cast<int32_t>(camera->get_depthTextureMode()) | static_cast<int32_t>(ke::DepthTextureMode::Depth)));
+        camera->set_depthTextureMode(
+            static_cast<ke::DepthTextureMode>(static_cast<int32_t>(camera->get_depthTextureMode()) |
+                                              static_cast<int32_t>(ke::DepthTextureMode::Depth)));
     }
     Ref<ke::RenderTexture> target(destination);
     if (selectiveMode)

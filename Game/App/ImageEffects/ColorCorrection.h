@@ -35,8 +35,8 @@ struct ColorCorrectionCurves : CameraEffectBase
     vantor::Ref<kavraengine::Material> simpleMaterial;
     vantor::Ref<kavraengine::Material> depthMaterial;
     vantor::Ref<kavraengine::Material> selectiveMaterial;
-    vantor::Ref<kavraengine::Texture2D> rampTexture;      // 256 x 4: rows 0-2 red, green, blue
-    vantor::Ref<kavraengine::Texture2D> depthRampTexture; // 256 x 4
+    vantor::Ref<kavraengine::Texture2D> rampTexture;       // 256 x 4: rows 0-2 red, green, blue
+    vantor::Ref<kavraengine::Texture2D> depthRampTexture;  // 256 x 4
     vantor::Ref<kavraengine::Texture2D> depthBlendTexture; // 256 x 1
     float saturation;
     bool selectiveMode;
@@ -67,7 +67,8 @@ struct ColorCorrectionLookup : CameraEffectBase
     vantor::Ref<kavraengine::Shader> shader;
     vantor::Ref<kavraengine::Material> material;
     vantor::Ref<kavraengine::Texture3D> lookupTexture;
-    vantor::Ref<vantor::ManagedString> lookupSourcePath; // what the lookup was made from; empty for the identity
+    vantor::Ref<vantor::ManagedString>
+        lookupSourcePath; // what the lookup was made from; empty for the identity
 
     bool EnsureResources();
     void OnDisable();

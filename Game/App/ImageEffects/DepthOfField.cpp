@@ -58,8 +58,9 @@ ke::Camera* CameraOf(CameraEffectBase& effect)
 void AddDepthFlag(CameraEffectBase& effect)
 {
     Ref<ke::Camera> camera(CameraOf(effect));
-    camera->set_depthTextureMode(static_cast<ke::DepthTextureMode>(static_cast<int32_t>(camera->get_depthTextureMode()) |
-                                                                   static_cast<int32_t>(ke::DepthTextureMode::Depth)));
+    camera->set_depthTextureMode(
+        static_cast<ke::DepthTextureMode>(static_cast<int32_t>(camera->get_depthTextureMode()) |
+                                          static_cast<int32_t>(ke::DepthTextureMode::Depth)));
 }
 
 void Dof_ctor(DepthOfFieldScatter* self, const Method*)
@@ -229,12 +230,14 @@ void DepthOfFieldScatter::OnRenderImage(ke::RenderTexture* sourceArg, ke::Render
 
     Ref<ke::Camera> camera(CameraOf(*this));
     if (focalTarget.Get() != nullptr && ke::Object::Exists(focalTarget.Get()))
-        focalDepth01 = camera->WorldToViewportPoint(focalTarget->get_position()).z / camera->get_farClipPlane();
+        focalDepth01 =
+            camera->WorldToViewportPoint(focalTarget->get_position()).z / camera->get_farClipPlane();
     else
         focalDepth01 = FocalPlaneDepth(focalDistance);
 
     Ref<ke::Material> focus(Use(focusMaterial.Get()));
-    focus->SetVector(PropertyId(texts::kDofCurveProperty), Vec4(1.0f, focalZoneSize, aperture / 10.0f, focalDepth01));
+    focus->SetVector(PropertyId(texts::kDofCurveProperty),
+                     Vec4(1.0f, focalZoneSize, aperture / 10.0f, focalDepth01));
     const int32_t width = source->get_width();
     const int32_t height = source->get_height();
 
@@ -252,22 +255,27 @@ void DepthOfFieldScatter::OnRenderImage(ke::RenderTexture* sourceArg, ke::Render
     if (scatter)
     {
         Ref<ke::Material> bokeh(bokehMaterial);
-        const auto setBokeh = [&](ke::RenderTexture* lowRes, ke::RenderTexture* foreground) {
+        const auto setBokeh = [&](ke::RenderTexture* lowRes, ke::RenderTexture* foreground)
+        {
             bokeh->SetTexture(PropertyId(texts::kDofLowResProperty), lowRes);
             bokeh->SetFloat(PropertyId(texts::kBokehSpawnProperty), bokehSpawnFactor);
-            const float threshold = bokehThreshold < 0.005f ? 0.005f : bokehThreshold > 4.0f ? 4.0f : bokehThreshold;
+            const float threshold = bokehThreshold < 0.005f ? 0.005f
+                                    : bokehThreshold > 4.0f ? 4.0f
+                                                            : bokehThreshold;
             bokeh->SetVector(PropertyId(texts::kBokehParamsProperty),
                              Vec4(bokehScale, bokehIntensity, threshold, blurWidth));
             bokeh->SetTexture(PropertyId(texts::kDofForegroundProperty), foreground);
         };
-        const auto drawPoints = [&](ke::RenderTexture* target, int32_t pass) {
+        const auto drawPoints = [&](ke::RenderTexture* target, int32_t pass)
+        {
             ke::Graphics::SetRenderTarget(target);
             ke::ComputeBuffer::CopyCount(bokehPointBuffer.Get(), indirectArgsBuffer.Get(), 0);
             bokeh->SetBuffer(vantor::StringNew(texts::kBokehPointsProperty), bokehPointBuffer.Get());
             bokeh->SetTexture(PropertyId(texts::kBokehSpriteProperty), bokehSprite.Get());
             Ref<ke::RenderTexture> size(target);
-            bokeh->SetVector(PropertyId(texts::kBokehScreenProperty),
-                             Vec4(1.0f / float(size->get_width()), 1.0f / float(size->get_height()), blurWidth, 0.0f));
+            bokeh->SetVector(
+                PropertyId(texts::kBokehScreenProperty),
+                Vec4(1.0f / float(size->get_width()), 1.0f / float(size->get_height()), blurWidth, 0.0f));
             bokeh->SetPass(pass);
             ke::Graphics::DrawProceduralIndirect(ke::MeshTopology::Points, indirectArgsBuffer.Get(), 0);
         };

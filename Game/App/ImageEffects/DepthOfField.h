@@ -27,13 +27,13 @@ struct DepthOfFieldScatter : CameraEffectBase
     static constexpr int32_t kIndirectArgsBytes = 16;
 
     bool showFocus;
-    float focalDistance;  // [world units] without a focal target
-    float focalZoneSize;  // [0, 2], stored back
-    float aperture;       // >= 0, stored back
+    float focalDistance; // [world units] without a focal target
+    float focalZoneSize; // [0, 2], stored back
+    float aperture;      // >= 0, stored back
     vantor::Ref<kavraengine::Transform> focalTarget;
-    float maxBlurWidth;   // >= 0.1, stored back
+    float maxBlurWidth; // >= 0.1, stored back
     bool fullResolution;
-    int32_t blurMethod;   // 0 disc blur, 1 bokeh scatter
+    int32_t blurMethod;    // 0 disc blur, 1 bokeh scatter
     int32_t sampleQuality; // 0 low, 1 medium, 2 high
     bool blurForeground;
     float foregroundSpread;

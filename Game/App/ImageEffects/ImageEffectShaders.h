@@ -2,7 +2,8 @@
 
 // The shaders of the camera image effects, in the engine's shader language: every pass a full-screen
 // program with a GLSL ES 1.00 sub-program for the ES 2.0 device ("!!GLES") and a GLSL ES 3.00 one for the
-// ES 3.0 device ("!!GLES3"); the bokeh shader alone is GLSL ES 3.10. The game's data writes them as shader assets; tests build the same texts.
+// ES 3.0 device ("!!GLES3"); the bokeh shader alone is GLSL ES 3.10. The game's data writes them as shader
+// assets; tests build the same texts.
 //
 // Pass layouts (the numbers the effects blit with):
 // - kScreenBlendShader: 0 screen blend of _MainTex x _BlendAmount over _BaseImage, 1 additive blend of

@@ -33,7 +33,8 @@ protected:
         const int cy = (square.y0 + square.y1) / 2;
         ExpectPixel(glowing, cx, cy, Rgb{255, 255, 255}, 2);
         // Just outside each edge the bloom lifts the dark background.
-        const int outside[4][2] = {{square.x0 - 2, cy}, {square.x1 + 1, cy}, {cx, square.y0 - 2}, {cx, square.y1 + 1}};
+        const int outside[4][2] = {
+            {square.x0 - 2, cy}, {square.x1 + 1, cy}, {cx, square.y0 - 2}, {cx, square.y1 + 1}};
         for (const auto& p : outside)
         {
             const uint8_t* before = plain.At(p[0], p[1]);
@@ -115,7 +116,8 @@ TEST_F(BloomFrame, AnamorphicStreaksRunSidewaysFromTheSquareThisFrame)
     bloom->flareStretch = 40.0f;
     RenderFrame();
     const Image streaked = ReadBackBuffer();
-    const pixeltest::PixelRect square = ProjectedRect(*camera, {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0)});
+    const pixeltest::PixelRect square =
+        ProjectedRect(*camera, {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0)});
     const int cx = (square.x0 + square.x1) / 2;
     const int cy = (square.y0 + square.y1) / 2;
     // Well beyond the glow sideways the streak shows; as far above, nothing.

@@ -110,9 +110,10 @@ TEST_F(BloomSequence, HighQualityWithoutFlaresDownSamplesBlursGathersAndBlends)
     ASSERT_TRUE(IsStarted());
     auto* bloom = AddWithShaders<game::Bloom>(*camera);
     Run(bloom);
-    Lines expected = {"temp 16x16 f7", "temp 32x32 f7", "blit blend 2", "temp 16x16 f7", "blit blend 2",
-                      "blit blend 6", "release", "release", "temp 16x16 f7", "vector _ThresholdVector",
-                      "blit bright 1"};
+    Lines expected = {
+        "temp 16x16 f7", "temp 32x32 f7", "blit blend 2", "temp 16x16 f7", "blit blend 2",
+        "blit blend 6",  "release",       "release",      "temp 16x16 f7", "vector _ThresholdVector",
+        "blit bright 1"};
     Lines blur = BlurIteration();
     expected.insert(expected.end(), blur.begin(), blur.end());
     expected.insert(expected.end(), {"target", "clear", "copy"});
@@ -127,7 +128,8 @@ TEST_F(BloomSequence, HighQualityWithoutFlaresDownSamplesBlursGathersAndBlends)
     EXPECT_EQ(all.front().from, static_cast<vantor::Object*>(source));
     EXPECT_EQ(all.back().to, static_cast<vantor::Object*>(destination));
     EXPECT_EQ(recorder.Of("texture")[0].from, static_cast<vantor::Object*>(source));
-    // The threshold is threshold x its colour; spreads (1 + i / 4) x step in 1/512, horizontally over the aspect.
+    // The threshold is threshold x its colour; spreads (1 + i / 4) x step in 1/512, horizontally over the
+    // aspect.
     const Call cut = recorder.Sets(game::texts::kThresholdProperty)[0];
     EXPECT_EQ(cut.value[0], 0.5f);
     EXPECT_EQ(cut.value[3], 0.5f);
@@ -153,8 +155,8 @@ TEST_F(BloomSequence, LowQualityCopiesToHalfSizeAndBlendsTheQuarterBloomDirectly
     bloom->quality = 0;
     bloom->blurPasses = 1;
     Run(bloom);
-    Lines expected = {"temp 16x16 f7", "temp 32x32 f7", "copy",         "blit blend 6",
-                      "release",       "temp 16x16 f7", "vector _ThresholdVector", "blit bright 1"};
+    Lines expected = {"temp 16x16 f7", "temp 32x32 f7",           "copy",         "blit blend 6", "release",
+                      "temp 16x16 f7", "vector _ThresholdVector", "blit bright 1"};
     Lines blur = BlurIteration();
     expected.insert(expected.end(), blur.begin(), blur.end());
     expected.insert(expected.end(),
@@ -187,7 +189,7 @@ TEST_F(BloomSequence, EveryQualityStyleAndHdrChoiceReturnsItsTemporariesAndBlend
     ke::Texture2D* mask = nullptr;
     for (int quality : {0, 1})
         for (int style : {-1, 0, 1, 2}) // -1: no flares
-            for (int hdr : {0, 1, 2})    // the setting: automatic (a half-float source, HDR camera), on, off
+            for (int hdr : {0, 1, 2})   // the setting: automatic (a half-float source, HDR camera), on, off
             {
                 bloom->quality = quality;
                 bloom->flareStyle = style < 0 ? 1 : style;
@@ -198,7 +200,8 @@ TEST_F(BloomSequence, EveryQualityStyleAndHdrChoiceReturnsItsTemporariesAndBlend
                 recorder.cameraHdr = true;
                 Run(bloom, hdrSource);
                 const bool useHdr = hdr != 2;
-                const std::string where = std::to_string(quality) + "/" + std::to_string(style) + "/" + std::to_string(hdr);
+                const std::string where =
+                    std::to_string(quality) + "/" + std::to_string(style) + "/" + std::to_string(hdr);
                 EXPECT_EQ(bloom->useHdr, useHdr) << where;
                 for (const Call& temp : recorder.Of("temp"))
                     EXPECT_EQ(temp.format, useHdr ? 2 : 7) << where;
@@ -249,7 +252,7 @@ TEST_F(BloomSequence, TheFlaresRunOnlyAboveTheLeastNormalFloat)
         float intensity;
         bool flares;
     } cases[] = {{0.0f, false}, {1.1754944e-38f, false}, {1e-45f, false}, {-1.0f, false},
-                 {kNaN, false},  {1.2e-38f, true},       {kInf, true}};
+                 {kNaN, false}, {1.2e-38f, true},        {kInf, true}};
     for (const auto& c : cases)
     {
         bloom->flareIntensity = c.intensity;
@@ -277,12 +280,20 @@ TEST_F(BloomSequence, AnamorphicStreaksStartFromThisFramesBloomWithTheirStretche
     NameTemporaries({"Q", "H", "T", "B", "", "B1", "", "B2", "F", "U"});
     const Lines ops = From(recorder.Ops(true), "vector _BlurOffsets");
     const Lines flares = From(From(ops, "blit blend 6 Q>B2"), "vector _BlurOffsets");
-    const Lines expected = {"vector _BlurOffsets", "vector _ThresholdVector", "vector _FlareTint", "float _FlareSaturation",
-                            "discard Q", "blit blur 2 B2>Q", "discard F", "blit blur 3 Q>F", "vector _BlurOffsets",
-                            "float _StreakWidth", "discard Q", "blit blur 1 F>Q", "float _StreakWidth", "discard F",
-                            "blit blur 1 Q>F", "float _StreakWidth", "discard Q", "blit blur 1 F>Q",
-                            "vector _BlurOffsets", "discard F", "blit blur 4 Q>F", "vector _BlurOffsets", "discard Q",
-                            "blit blur 4 F>Q", "float _BlendAmount", "restore B2", "blit blend 9 Q>B2", "release F"};
+    const Lines expected = {"vector _BlurOffsets", "vector _ThresholdVector",
+                            "vector _FlareTint",   "float _FlareSaturation",
+                            "discard Q",           "blit blur 2 B2>Q",
+                            "discard F",           "blit blur 3 Q>F",
+                            "vector _BlurOffsets", "float _StreakWidth",
+                            "discard Q",           "blit blur 1 F>Q",
+                            "float _StreakWidth",  "discard F",
+                            "blit blur 1 Q>F",     "float _StreakWidth",
+                            "discard Q",           "blit blur 1 F>Q",
+                            "vector _BlurOffsets", "discard F",
+                            "blit blur 4 Q>F",     "vector _BlurOffsets",
+                            "discard Q",           "blit blur 4 F>Q",
+                            "float _BlendAmount",  "restore B2",
+                            "blit blend 9 Q>B2",   "release F"};
     ASSERT_GE(flares.size(), expected.size());
     EXPECT_EQ(Lines(flares.begin(), flares.begin() + long(expected.size())), expected);
 
@@ -350,13 +361,17 @@ TEST_F(BloomSequence, GhostsThresholdTheBloomBlurInHighQualityFadeInPlaceAndComp
         NameTemporaries({"Q", "H", "T", "B", "", "B1", "", "B2", "F", "U"});
         // The pool hands the same textures out again: B, the blur's B1 and B2 are one texture here.
         const Lines flare = Segment(recorder.Ops(true), "blit bright 0 B2>F", 2);
-        Lines expected = {"temp 16x16 f7 F", "vector _ThresholdVector", "blit bright 0 B2>F", "vector _BlurOffsets",
-                    "target Q", "clear", "blit blur 4 F>Q", "vector _BlurOffsets", "target F", "clear",
-                    "blit blur 4 Q>F"};
+        Lines expected = {"temp 16x16 f7 F",    "vector _ThresholdVector",
+                          "blit bright 0 B2>F", "vector _BlurOffsets",
+                          "target Q",           "clear",
+                          "blit blur 4 F>Q",    "vector _BlurOffsets",
+                          "target F",           "clear",
+                          "blit blur 4 Q>F"};
         if (withMask)
             expected.insert(expected.end(), {"texture _BaseImage", "restore F", "blit blend 7 none>F"});
-        expected.insert(expected.end(), {"vector _GhostColor0", "vector _GhostColor1", "vector _GhostColor2",
-                                         "vector _GhostColor3", "restore B2", "blit flare all F>B2", "release F"});
+        expected.insert(expected.end(),
+                        {"vector _GhostColor0", "vector _GhostColor1", "vector _GhostColor2",
+                         "vector _GhostColor3", "restore B2", "blit flare all F>B2", "release F"});
         ASSERT_GE(flare.size(), expected.size());
         EXPECT_EQ(Lines(flare.begin(), flare.begin() + long(expected.size())), expected) << withMask;
         const std::vector<Call> ghostColors = recorder.Sets(game::texts::kGhostColorProperties[3]);
@@ -397,7 +412,8 @@ TEST_F(BloomSequence, BadFieldsReachTheShadersAndTinySourcesDrawWhatTheyCan)
             ke::RenderTexture* tiny = NewTexture(side, side, 0);
             recorder.Install();
             const size_t before = PoolHandedOut();
-            const scriptingtest::Raised raised = scriptingtest::Catch([&] { bloom->OnRenderImage(tiny, other); });
+            const scriptingtest::Raised raised =
+                scriptingtest::Catch([&] { bloom->OnRenderImage(tiny, other); });
             EXPECT_EQ(PoolHandedOut(), before);
             EXPECT_EQ(recorder.Of("temp")[0].width, 0);
             EXPECT_EQ(recorder.Of("temp")[0].to, nullptr);
@@ -420,14 +436,34 @@ TEST_F(BloomSequence, BloomAndFlaresWithoutFlaresBrightensBlursAndBlends)
     auto* bloom = AddWithShaders<game::BloomAndFlares>(*camera);
     Run(bloom);
     NameTemporaries({"H", "Q", "S", "T"});
-    Lines expected = {"temp 32x32 f7 H", "temp 16x16 f7 Q", "temp 16x16 f7 S", "temp 16x16 f7 T",
-                      "blit screen 2 src>H", "blit screen 2 H>Q", "release H", "vector _ThresholdVector",
-                      "float _AlphaMaskAmount", "blit bright all Q>S", "discard Q",
-                      "vector _BlurOffsets", "blit blur all S>T", "discard S", "vector _BlurOffsets",
-                      "blit blur all T>Q", "discard T",
-                      "vector _BlurOffsets", "blit blur all Q>T", "discard Q", "vector _BlurOffsets",
-                      "blit blur all T>Q", "discard T",
-                      "float _BlendAmount", "texture _BaseImage", "blit screen 1 Q>dst", "release Q", "release S",
+    Lines expected = {"temp 32x32 f7 H",
+                      "temp 16x16 f7 Q",
+                      "temp 16x16 f7 S",
+                      "temp 16x16 f7 T",
+                      "blit screen 2 src>H",
+                      "blit screen 2 H>Q",
+                      "release H",
+                      "vector _ThresholdVector",
+                      "float _AlphaMaskAmount",
+                      "blit bright all Q>S",
+                      "discard Q",
+                      "vector _BlurOffsets",
+                      "blit blur all S>T",
+                      "discard S",
+                      "vector _BlurOffsets",
+                      "blit blur all T>Q",
+                      "discard T",
+                      "vector _BlurOffsets",
+                      "blit blur all Q>T",
+                      "discard Q",
+                      "vector _BlurOffsets",
+                      "blit blur all T>Q",
+                      "discard T",
+                      "float _BlendAmount",
+                      "texture _BaseImage",
+                      "blit screen 1 Q>dst",
+                      "release Q",
+                      "release S",
                       "release T"};
     EXPECT_EQ(recorder.Ops(true), expected);
     const std::vector<Call> offsets = recorder.Sets(game::texts::kBlurOffsetsProperty);
@@ -491,11 +527,28 @@ TEST_F(BloomSequence, BloomAndFlaresFlareStylesRunTheirPassesWithDiscardMarks)
     auto* bloom = AddWithShaders<game::BloomAndFlares>(*camera);
     bloom->flaresEnabled = true;
     bloom->flareBlurPasses = 1;
-    const Lines streaks = {"vector _ThresholdVector", "vector _FlareTint", "blit streak 2 T>S", "discard T",
-                           "blit streak 3 S>T", "discard S", "vector _BlurOffsets", "float _StreakWidth",
-                           "blit streak 1 T>S", "discard T", "float _StreakWidth", "blit streak 1 S>T", "discard S",
-                           "float _StreakWidth", "blit streak 1 T>S", "discard T", "vector _BlurOffsets",
-                           "blit blur all S>T", "discard S", "vector _BlurOffsets", "blit blur all T>S", "discard T"};
+    const Lines streaks = {"vector _ThresholdVector",
+                           "vector _FlareTint",
+                           "blit streak 2 T>S",
+                           "discard T",
+                           "blit streak 3 S>T",
+                           "discard S",
+                           "vector _BlurOffsets",
+                           "float _StreakWidth",
+                           "blit streak 1 T>S",
+                           "discard T",
+                           "float _StreakWidth",
+                           "blit streak 1 S>T",
+                           "discard S",
+                           "float _StreakWidth",
+                           "blit streak 1 T>S",
+                           "discard T",
+                           "vector _BlurOffsets",
+                           "blit blur all S>T",
+                           "discard S",
+                           "vector _BlurOffsets",
+                           "blit blur all T>S",
+                           "discard T"};
     const struct
     {
         int style;
@@ -503,13 +556,14 @@ TEST_F(BloomSequence, BloomAndFlaresFlareStylesRunTheirPassesWithDiscardMarks)
     } cases[] = {
         {1, {"float _BlendAmount", "blit add all S>Q", "discard S"}},
         {2,
-         {"float _VignetteAmount", "blit vignette all S>T", "discard S", "vector _GhostColor0", "vector _GhostColor1",
-          "vector _GhostColor2", "vector _GhostColor3", "blit flare all T>S", "discard T", "float _BlendAmount",
-          "blit add all S>Q", "discard S"}},
+         {"float _VignetteAmount", "blit vignette all S>T", "discard S", "vector _GhostColor0",
+          "vector _GhostColor1", "vector _GhostColor2", "vector _GhostColor3", "blit flare all T>S",
+          "discard T", "float _BlendAmount", "blit add all S>Q", "discard S"}},
         {0,
          {"vector _ThresholdVector", "float _AlphaMaskAmount", "blit bright all Q>T", "discard Q",
-          "float _VignetteAmount", "blit vignette all T>S", "discard T", "vector _GhostColor0", "vector _GhostColor1",
-          "vector _GhostColor2", "vector _GhostColor3", "blit flare all S>Q", "discard S"}},
+          "float _VignetteAmount", "blit vignette all T>S", "discard T", "vector _GhostColor0",
+          "vector _GhostColor1", "vector _GhostColor2", "vector _GhostColor3", "blit flare all S>Q",
+          "discard S"}},
     };
     for (const auto& c : cases)
     {
@@ -526,7 +580,8 @@ TEST_F(BloomSequence, BloomAndFlaresFlareStylesRunTheirPassesWithDiscardMarks)
             if (ops[i] == "blit blur all T>Q")
                 start = i + 2;
         ASSERT_GE(ops.size(), start + expected.size()) << c.style;
-        EXPECT_EQ(Lines(ops.begin() + long(start), ops.begin() + long(start + expected.size())), expected) << c.style;
+        EXPECT_EQ(Lines(ops.begin() + long(start), ops.begin() + long(start + expected.size())), expected)
+            << c.style;
     }
     // The streak threshold (t, 1 / (1 - t)); the ghosts' bright pass with mask 0; the vignette amounts.
     bloom->flareStyle = 0;
@@ -546,8 +601,8 @@ TEST_F(BloomSequence, BloomOptimizedDownSamplesBlursInPingPongAndCombines)
     auto* bloom = AddWithShaders<game::BloomOptimized>(*camera);
     bloom->blurPasses = 2;
     Run(bloom);
-    const Lines iteration = {"vector _BloomParams", "temp 16x16 f0", "blit bloom 2", "release", "temp 16x16 f0",
-                             "blit bloom 3", "release"};
+    const Lines iteration = {"vector _BloomParams", "temp 16x16 f0", "blit bloom 2", "release",
+                             "temp 16x16 f0",       "blit bloom 3",  "release"};
     Lines expected = {"vector _BloomParams", "temp 16x16 f0", "blit bloom 1"};
     expected.insert(expected.end(), iteration.begin(), iteration.end());
     expected.insert(expected.end(), iteration.begin(), iteration.end());
@@ -571,8 +626,8 @@ TEST_F(BloomSequence, BloomOptimizedVariantsResolutionAndZeroPasses)
     auto* bloom = AddWithShaders<game::BloomOptimized>(*camera);
     bloom->blurPasses = 0;
     Run(bloom);
-    EXPECT_EQ(recorder.Ops(), (Lines{"vector _BloomParams", "temp 16x16 f0", "blit bloom 1", "texture _BloomImage",
-                                     "blit bloom 0", "release"}));
+    EXPECT_EQ(recorder.Ops(), (Lines{"vector _BloomParams", "temp 16x16 f0", "blit bloom 1",
+                                     "texture _BloomImage", "blit bloom 0", "release"}));
 
     bloom->blurPasses = 1;
     bloom->blurVariant = 1;

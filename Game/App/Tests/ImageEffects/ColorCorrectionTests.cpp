@@ -71,7 +71,8 @@ protected:
             *curve = Line(0.0f, 1.0f);
         return curves;
     }
-    template <class T> scriptingtest::Raised Render(T* effect, ke::RenderTexture* source, ke::RenderTexture* destination)
+    template <class T>
+    scriptingtest::Raised Render(T* effect, ke::RenderTexture* source, ke::RenderTexture* destination)
     {
         return scriptingtest::Catch([&] { effect->OnRenderImage(source, destination); });
     }
@@ -186,8 +187,9 @@ TEST_F(ColorCorrection, TheCurveEffectBakesOnceThenBlitsInItsSimpleDepthAndSelec
     recorder.Clear();
     Render(curves, source, destination);
     EXPECT_TRUE(recorder.Of("pixel").empty());
-    EXPECT_EQ(recorder.Ops(true), (Lines{"texture _RgbRamp", "texture _DepthBlendRamp", "texture _DepthRgbRamp",
-                                         "float _CurveSaturation", "blit depth all src>dst"}));
+    EXPECT_EQ(recorder.Ops(true),
+              (Lines{"texture _RgbRamp", "texture _DepthBlendRamp", "texture _DepthRgbRamp",
+                     "float _CurveSaturation", "blit depth all src>dst"}));
     EXPECT_EQ(static_cast<int>(managedCamera->get_depthTextureMode()), 1);
     EXPECT_EQ(recorder.Sets(game::texts::kSaturationProperty)[0].value[0], 0.25f);
 
@@ -268,7 +270,8 @@ TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
     EXPECT_EQ(effecttest::Utf8(lookup->lookupSourcePath.Get()), "Strips/warm.png");
     ASSERT_EQ(recorder.volumePixels.size(), 4096u);
     // n[i + j d + k d^2] = c[k d + i + (d - 1 - j) d^2], d = 16: the strip's pixel (k d + i, d - 1 - j).
-    for (const auto& corner : std::vector<std::array<int, 3>>{{0, 0, 0}, {15, 0, 0}, {0, 15, 15}, {15, 15, 15}})
+    for (const auto& corner :
+         std::vector<std::array<int, 3>>{{0, 0, 0}, {15, 0, 0}, {0, 15, 15}, {15, 15, 15}})
     {
         const int i = corner[0], j = corner[1], k = corner[2];
         const ke::Color n = recorder.volumePixels[size_t(i + j * 16 + k * 256)];
@@ -290,7 +293,8 @@ TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
         lookup->ConvertStripToLookup(refused, vantor::StringNew("Strips/narrow.png"));
         ASSERT_EQ(log.Count(), 1u);
         EXPECT_EQ(log.Texts()[0].substr(0, log.Texts()[0].find('\n')),
-                  std::string(game::texts::kLookupInvalidStripLead) + "Narrow" + game::texts::kLookupInvalidStripTail);
+                  std::string(game::texts::kLookupInvalidStripLead) + "Narrow" +
+                      game::texts::kLookupInvalidStripTail);
         EXPECT_EQ(effecttest::Utf8(lookup->lookupSourcePath.Get()), "");
         EXPECT_EQ(lookup->lookupTexture.Get(), kept);
     }
@@ -311,8 +315,8 @@ TEST_F(ColorCorrection, TheLookupBuildsTheIdentityFirstAndPicksItsPassByColourSp
     recorder.Install();
     EXPECT_EQ(Render(lookup, source, destination).className, "(nothing raised)");
     recorder.Name(lookup->material.Get(), "lookup");
-    EXPECT_EQ(recorder.Ops(), (Lines{"volume", "float _LookupScale", "float _LookupOffset", "texture _LookupVolume",
-                                     "blit lookup 0"}));
+    EXPECT_EQ(recorder.Ops(), (Lines{"volume", "float _LookupScale", "float _LookupOffset",
+                                     "texture _LookupVolume", "blit lookup 0"}));
     EXPECT_EQ(recorder.Sets(game::texts::kLookupScaleProperty)[0].value[0], 15.0f / 16.0f);
     EXPECT_EQ(recorder.Sets(game::texts::kLookupOffsetProperty)[0].value[0], 1.0f / 32.0f);
 
@@ -357,9 +361,10 @@ protected:
     Camera& MakeColouredScene()
     {
         Camera& scene = MakeCamera("Colours", Vector3f(0, 0, -5), Quaternionf::identity(), effecttest::kDark);
-        MakeMeshObject("Square", MakeQuad(2.0f),
-                       MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(0.8f, 0.6f, 0.3f, 1)),
-                       Vector3f(0, 0, 0), Quaternionf::identity());
+        MakeMeshObject(
+            "Square", MakeQuad(2.0f),
+            MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(0.8f, 0.6f, 0.3f, 1)),
+            Vector3f(0, 0, 0), Quaternionf::identity());
         camera->GetGameObject().Deactivate();
         return scene;
     }

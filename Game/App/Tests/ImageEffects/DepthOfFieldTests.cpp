@@ -72,10 +72,10 @@ TEST_F(DepthOfField, TheDiscBlurWritesConfusionDownSamplesBlursAndCombines)
     Run(dof);
     NameTemporaries({"L", "L2"});
     EXPECT_EQ(recorder.Ops(true),
-              (Lines{"vector _FocusCurve", "texture _ForegroundImage", "blit focus 0 src>src", "temp 32x32 f0 L",
-                     "temp 32x32 f0 L2", "vector _FocusOffsets", "blit focus 6 src>L", "blit focus 17 L>L2",
-                     "texture _LowResImage", "texture _ForegroundImage", "vector _FocusOffsets",
-                     "blit focus 18 src>dst", "release L", "release L2"}));
+              (Lines{"vector _FocusCurve", "texture _ForegroundImage", "blit focus 0 src>src",
+                     "temp 32x32 f0 L", "temp 32x32 f0 L2", "vector _FocusOffsets", "blit focus 6 src>L",
+                     "blit focus 17 L>L2", "texture _LowResImage", "texture _ForegroundImage",
+                     "vector _FocusOffsets", "blit focus 18 src>dst", "release L", "release L2"}));
     const std::vector<Call> offsets = recorder.Sets(game::texts::kDofOffsetsProperty);
     EXPECT_EQ(offsets[0].value[1], 2.0f);
     EXPECT_EQ(offsets[0].value[2], 0.1f);
@@ -183,11 +183,11 @@ TEST_F(DepthOfField, TheFocusViewWithForegroundBlurDilatesThenDrawsOnlyTheFocus)
     Run(dof);
     NameTemporaries({"T1", "T2", "T3"});
     EXPECT_EQ(recorder.Ops(true),
-              (Lines{"vector _FocusCurve", "texture _ForegroundImage", "temp 32x32 f0 T3", "blit focus 4 src>T3",
-                     "vector _FocusOffsets", "temp 32x32 f0 T2", "blit focus 2 T3>T2", "release T3",
-                     "vector _FocusOffsets", "temp 32x32 f0 T3", "blit focus 2 T2>T3", "release T2",
-                     "texture _ForegroundImage", "restore src", "blit focus 13 src>src", "release T3",
-                     "blit focus 16 src>dst"}));
+              (Lines{"vector _FocusCurve", "texture _ForegroundImage", "temp 32x32 f0 T3",
+                     "blit focus 4 src>T3", "vector _FocusOffsets", "temp 32x32 f0 T2", "blit focus 2 T3>T2",
+                     "release T3", "vector _FocusOffsets", "temp 32x32 f0 T3", "blit focus 2 T2>T3",
+                     "release T2", "texture _ForegroundImage", "restore src", "blit focus 13 src>src",
+                     "release T3", "blit focus 16 src>dst"}));
     EXPECT_EQ(recorder.Sets(game::texts::kDofOffsetsProperty)[0].value[1], 2.0f * 1e30f);
 }
 
@@ -249,11 +249,11 @@ TEST_F(DepthOfField, TheBokehScatterMakesItsBuffersAndDrawsItsPointsIndirectly)
         ASSERT_NE(dof->bokehMaterial.Get(), nullptr);
         recorder.Name(dof->bokehPointBuffer.Get(), "points");
         recorder.Name(dof->indirectArgsBuffer.Get(), "args");
-        const Lines expected = full ? Lines{"blit focus 0", "blit focus 15", "blit focus 19", "blit focus 19",
-                                            "blit bokeh 0", "blit focus 20", "blit focus 5", "blit focus 21", "copy"}
-                                    : Lines{"blit focus 0", "blit focus 6", "blit focus 15", "blit focus 19",
-                                            "blit focus 19", "blit bokeh 0", "blit focus 5", "blit focus 5",
-                                            "blit focus 9"};
+        const Lines expected =
+            full ? Lines{"blit focus 0",  "blit focus 15", "blit focus 19", "blit focus 19", "blit bokeh 0",
+                         "blit focus 20", "blit focus 5",  "blit focus 21", "copy"}
+                 : Lines{"blit focus 0", "blit focus 6", "blit focus 15", "blit focus 19", "blit focus 19",
+                         "blit bokeh 0", "blit focus 5", "blit focus 5",  "blit focus 9"};
         EXPECT_EQ(recorder.Blits(), expected) << full;
         const std::vector<Call> writes = recorder.Of("random write");
         ASSERT_EQ(writes.size(), 1u);
@@ -327,7 +327,8 @@ TEST_F(DepthOfField, TheDiscBlurSpreadsAnEdgeOffTheFocalPlaneAndKeepsOneOnIt)
     RenderFrame();
     const pixeltest::Image blurred = ReadBackBuffer();
     // The width of each square's left edge: pixels of the row neither background nor white.
-    const auto edgeWidth = [](const pixeltest::Image& image, int y, int from, int to) {
+    const auto edgeWidth = [](const pixeltest::Image& image, int y, int from, int to)
+    {
         int count = 0;
         for (int x = from; x < to; ++x)
         {

@@ -76,9 +76,10 @@ TEST_F(EffectBase, PrepareMaterialHandlesMissingMatchingUnsupportedAndNewShaders
         ke::Shader* cannot = UnsupportedShader();
         ScopedLogCapture log;
         EXPECT_EQ(effect->PrepareMaterial(cannot, made), nullptr);
-        EXPECT_EQ(FirstLines(log), std::vector<std::string>{std::string(game::texts::kEffectUnsupportedShaderLead) +
-                                                            Text(cannot) + game::texts::kEffectUnsupportedShaderMiddle +
-                                                            Text(effect) + game::texts::kEffectUnsupportedShaderTail});
+        EXPECT_EQ(FirstLines(log),
+                  std::vector<std::string>{std::string(game::texts::kEffectUnsupportedShaderLead) +
+                                           Text(cannot) + game::texts::kEffectUnsupportedShaderMiddle +
+                                           Text(effect) + game::texts::kEffectUnsupportedShaderTail});
         EXPECT_FALSE(effect->supported);
         EXPECT_FALSE(effect->get_enabled());
     }
@@ -109,7 +110,8 @@ TEST_F(EffectBase, CreateMaterialIfSupportedKeepsTheComponentOnAndSaysNothingFor
     EXPECT_EQ(effect->CreateMaterialIfSupported(UnsupportedShader(), made), nullptr);
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(effect->CreateMaterialIfSupported(nullptr, made), nullptr);
-    EXPECT_EQ(FirstLines(log), std::vector<std::string>{std::string(game::texts::kEffectMissingShader) + Text(effect)});
+    EXPECT_EQ(FirstLines(log),
+              std::vector<std::string>{std::string(game::texts::kEffectMissingShader) + Text(effect)});
     EXPECT_TRUE(effect->get_enabled());
     EXPECT_TRUE(effect->supported);
 }
@@ -152,7 +154,7 @@ TEST_F(EffectBase, TheDeviceAnswersDecideSupportHdrAndShaderModel5)
     const Case cases[] = {
         {true, true, true, 30, true, false, true, true, false, false},
         {true, true, false, 30, true, false, true, false, false, false},
-        {true, true, false, 30, true, true, false, false, false, false},  // HDR needed, not there
+        {true, true, false, 30, true, true, false, false, false, false}, // HDR needed, not there
         {true, true, true, 50, true, true, true, true, true, true},
         {true, true, true, 50, false, false, true, true, false, true},
         {true, true, true, 49, true, false, true, true, false, false},   // the compute query is not made
@@ -209,17 +211,18 @@ TEST_F(EffectBase, AnUnsupportedDeviceReportsTheEffectAndPassesThePictureThrough
     ScopedLogCapture log;
     bloom->OnRenderImage(source, destination);
     EXPECT_EQ(recorder.Ops(true), std::vector<std::string>{"copy src>dst"});
-    EXPECT_EQ(FirstLines(log), std::vector<std::string>{std::string(game::texts::kEffectDisabledLead) + Text(bloom) +
-                                                        game::texts::kEffectDisabledTail});
+    EXPECT_EQ(FirstLines(log), std::vector<std::string>{std::string(game::texts::kEffectDisabledLead) +
+                                                        Text(bloom) + game::texts::kEffectDisabledTail});
     EXPECT_FALSE(bloom->get_enabled());
 }
 
 TEST_F(EffectBase, BorderQuadsDrawOneBatchOfFourEdgeQuadsPerPass)
 {
     ASSERT_TRUE(IsStarted());
-    const std::string body = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                             "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    const std::string body =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
     std::string text = "Shader \"Test/ThreePasses\" { SubShader { ";
     for (int i = 0; i < 3; ++i)
         text += "Pass { ZTest Always Cull Off " + pixeltest::Program(body) + " } ";
@@ -281,10 +284,11 @@ TEST_F(EffectBase, TheDistortionBlitMirrorsCentreAndAngleOfAnUpsideDownSource)
         recorder.Install();
         recorder.flipTexelHeight = flipped;
         recorder.Name(material, "mat");
-        game::EffectBlitHelpers::BlitDistortion(material, source, destination, 30.0f, ke::Vector2{0.25f, 0.2f},
-                                                ke::Vector2{0.5f, 0.75f});
-        EXPECT_EQ(recorder.Ops(), (std::vector<std::string>{"matrix _DistortionRotation", "vector _DistortionCentre",
-                                                             "float _DistortionAngle", "blit mat all"}));
+        game::EffectBlitHelpers::BlitDistortion(material, source, destination, 30.0f,
+                                                ke::Vector2{0.25f, 0.2f}, ke::Vector2{0.5f, 0.75f});
+        EXPECT_EQ(recorder.Ops(),
+                  (std::vector<std::string>{"matrix _DistortionRotation", "vector _DistortionCentre",
+                                            "float _DistortionAngle", "blit mat all"}));
         const float angle = flipped ? -30.0f : 30.0f;
         const Call rotation = recorder.Sets(game::texts::kDistortionMatrixProperty)[0];
         const float radians = angle * 3.14159265f / 180.0f;

@@ -70,24 +70,24 @@ void Add(Call call)
 std::string PropertyName(int32_t id)
 {
     static const char* const kNames[] = {
-        game::texts::kBlurOffsetsProperty,    game::texts::kThresholdProperty,
-        game::texts::kFlareTintProperty,      game::texts::kFlareSaturationProperty,
-        game::texts::kStreakWidthProperty,    game::texts::kBlendAmountProperty,
-        game::texts::kBaseImageProperty,      game::texts::kGhostColorProperties[0],
-        game::texts::kGhostColorProperties[1], game::texts::kGhostColorProperties[2],
-        game::texts::kGhostColorProperties[3], game::texts::kAlphaMaskProperty,
-        game::texts::kVignetteAmountProperty, game::texts::kBloomParamsProperty,
-        game::texts::kBloomImageProperty,     game::texts::kRampTextureProperty,
+        game::texts::kBlurOffsetsProperty,      game::texts::kThresholdProperty,
+        game::texts::kFlareTintProperty,        game::texts::kFlareSaturationProperty,
+        game::texts::kStreakWidthProperty,      game::texts::kBlendAmountProperty,
+        game::texts::kBaseImageProperty,        game::texts::kGhostColorProperties[0],
+        game::texts::kGhostColorProperties[1],  game::texts::kGhostColorProperties[2],
+        game::texts::kGhostColorProperties[3],  game::texts::kAlphaMaskProperty,
+        game::texts::kVignetteAmountProperty,   game::texts::kBloomParamsProperty,
+        game::texts::kBloomImageProperty,       game::texts::kRampTextureProperty,
         game::texts::kDistortionMatrixProperty, game::texts::kDistortionCentreProperty,
-        game::texts::kDistortionAngleProperty, game::texts::kRgbRampProperty,
-        game::texts::kDepthBlendRampProperty,  game::texts::kDepthRgbRampProperty,
-        game::texts::kSaturationProperty,      game::texts::kKeyColorProperty,
-        game::texts::kTargetColorProperty,     game::texts::kLookupScaleProperty,
-        game::texts::kLookupOffsetProperty,    game::texts::kLookupTextureProperty,
-        game::texts::kDofCurveProperty,        game::texts::kDofOffsetsProperty,
-        game::texts::kDofForegroundProperty,   game::texts::kDofLowResProperty,
-        game::texts::kBokehSpawnProperty,      game::texts::kBokehParamsProperty,
-        game::texts::kBokehSpriteProperty,     game::texts::kBokehScreenProperty,
+        game::texts::kDistortionAngleProperty,  game::texts::kRgbRampProperty,
+        game::texts::kDepthBlendRampProperty,   game::texts::kDepthRgbRampProperty,
+        game::texts::kSaturationProperty,       game::texts::kKeyColorProperty,
+        game::texts::kTargetColorProperty,      game::texts::kLookupScaleProperty,
+        game::texts::kLookupOffsetProperty,     game::texts::kLookupTextureProperty,
+        game::texts::kDofCurveProperty,         game::texts::kDofOffsetsProperty,
+        game::texts::kDofForegroundProperty,    game::texts::kDofLowResProperty,
+        game::texts::kBokehSpawnProperty,       game::texts::kBokehParamsProperty,
+        game::texts::kBokehSpriteProperty,      game::texts::kBokehScreenProperty,
     };
     for (const char* name : kNames)
         if (game::effects::PropertyId(name) == id)
@@ -100,12 +100,13 @@ void RecordCopy(vantor::Object* from, vantor::Object* to)
     Add(Call{"copy", from, to});
     Original<slots::Graphics_Blit_Fn>(slots::Graphics_Blit)(from, to);
 }
-void RecordBlit(vantor::Object* from, vantor::Object* to, vantor::Object* material, int32_t pass, int32_t setRT)
+void RecordBlit(vantor::Object* from, vantor::Object* to, vantor::Object* material, int32_t pass,
+                int32_t setRT)
 {
     Call call{"blit", from, to, material, pass};
     Add(call);
-    Original<slots::Graphics_Internal_BlitMaterial_Fn>(slots::Graphics_Internal_BlitMaterial)(from, to, material,
-                                                                                                pass, setRT);
+    Original<slots::Graphics_Internal_BlitMaterial_Fn>(slots::Graphics_Internal_BlitMaterial)(
+        from, to, material, pass, setRT);
 }
 void RecordSetRT(vantor::Object* target, int32_t mip, int32_t face)
 {
@@ -130,14 +131,14 @@ void RecordClear(int32_t depth, int32_t colour, ke::Color* background, float dep
     call.value[3] = background->a;
     call.pass = (depth & 1) * 2 + (colour & 1); // 1 colour only, 2 depth only, 3 both
     Add(call);
-    Original<slots::GL_INTERNAL_CALL_Internal_Clear_Fn>(slots::GL_INTERNAL_CALL_Internal_Clear)(depth, colour,
-                                                                                                  background, depthValue);
+    Original<slots::GL_INTERNAL_CALL_Internal_Clear_Fn>(slots::GL_INTERNAL_CALL_Internal_Clear)(
+        depth, colour, background, depthValue);
 }
-vantor::Object* RecordGetTemporary(int32_t width, int32_t height, int32_t depth, int32_t format, int32_t readWrite,
-                                   int32_t antiAliasing)
+vantor::Object* RecordGetTemporary(int32_t width, int32_t height, int32_t depth, int32_t format,
+                                   int32_t readWrite, int32_t antiAliasing)
 {
-    vantor::Object* texture = Original<slots::RenderTexture_GetTemporary_Fn>(slots::RenderTexture_GetTemporary)(
-        width, height, depth, format, readWrite, antiAliasing);
+    vantor::Object* texture = Original<slots::RenderTexture_GetTemporary_Fn>(
+        slots::RenderTexture_GetTemporary)(width, height, depth, format, readWrite, antiAliasing);
     Call call{"temp"};
     call.to = texture;
     call.width = width;
@@ -159,8 +160,8 @@ void RecordDiscard(vantor::Object* texture)
     Call call{"discard"};
     call.to = texture;
     Add(call);
-    Original<slots::RenderTexture_INTERNAL_CALL_DiscardContents_Fn>(slots::RenderTexture_INTERNAL_CALL_DiscardContents)(
-        texture);
+    Original<slots::RenderTexture_INTERNAL_CALL_DiscardContents_Fn>(
+        slots::RenderTexture_INTERNAL_CALL_DiscardContents)(texture);
 }
 void RecordRestore(vantor::Object* texture)
 {
@@ -180,7 +181,8 @@ void RecordSetColor(vantor::Object* material, int32_t id, ke::Color* colour)
     call.value[2] = colour->b;
     call.value[3] = colour->a;
     Add(call);
-    Original<slots::Material_INTERNAL_CALL_SetColor_Fn>(slots::Material_INTERNAL_CALL_SetColor)(material, id, colour);
+    Original<slots::Material_INTERNAL_CALL_SetColor_Fn>(slots::Material_INTERNAL_CALL_SetColor)(material, id,
+                                                                                                colour);
 }
 void RecordSetFloat(vantor::Object* material, int32_t id, float value)
 {
@@ -212,7 +214,8 @@ void RecordSetMatrix(vantor::Object* material, int32_t id, ke::Matrix4x4* matrix
     call.value[2] = m[4];
     call.value[3] = m[5];
     Add(call);
-    Original<slots::Material_INTERNAL_CALL_SetMatrix_Fn>(slots::Material_INTERNAL_CALL_SetMatrix)(material, id, matrix);
+    Original<slots::Material_INTERNAL_CALL_SetMatrix_Fn>(slots::Material_INTERNAL_CALL_SetMatrix)(material,
+                                                                                                  id, matrix);
 }
 uint32_t RecordSetPass(vantor::Object* material, int32_t pass)
 {
@@ -270,27 +273,30 @@ uint32_t AskImageEffects()
 {
     if (R().imageEffects)
         return *R().imageEffects ? 1u : 0u;
-    return Original<slots::SystemInfo_get_supportsImageEffects_Fn>(slots::SystemInfo_get_supportsImageEffects)();
+    return Original<slots::SystemInfo_get_supportsImageEffects_Fn>(
+        slots::SystemInfo_get_supportsImageEffects)();
 }
 uint32_t AskRenderTextures()
 {
     if (R().renderTextures)
         return *R().renderTextures ? 1u : 0u;
-    return Original<slots::SystemInfo_get_supportsRenderTextures_Fn>(slots::SystemInfo_get_supportsRenderTextures)();
+    return Original<slots::SystemInfo_get_supportsRenderTextures_Fn>(
+        slots::SystemInfo_get_supportsRenderTextures)();
 }
 uint32_t AskFormat(int32_t format)
 {
     auto forced = R().formats.find(format);
     if (forced != R().formats.end())
         return forced->second ? 1u : 0u;
-    return Original<slots::SystemInfo_SupportsRenderTextureFormat_Fn>(slots::SystemInfo_SupportsRenderTextureFormat)(
-        format);
+    return Original<slots::SystemInfo_SupportsRenderTextureFormat_Fn>(
+        slots::SystemInfo_SupportsRenderTextureFormat)(format);
 }
 int32_t AskShaderLevel()
 {
     if (R().shaderLevel)
         return *R().shaderLevel;
-    return Original<slots::SystemInfo_get_graphicsShaderLevel_Fn>(slots::SystemInfo_get_graphicsShaderLevel)();
+    return Original<slots::SystemInfo_get_graphicsShaderLevel_Fn>(
+        slots::SystemInfo_get_graphicsShaderLevel)();
 }
 uint32_t AskCompute()
 {
@@ -298,7 +304,8 @@ uint32_t AskCompute()
     Add(call);
     if (R().computeShaders)
         return *R().computeShaders ? 1u : 0u;
-    return Original<slots::SystemInfo_get_supportsComputeShaders_Fn>(slots::SystemInfo_get_supportsComputeShaders)();
+    return Original<slots::SystemInfo_get_supportsComputeShaders_Fn>(
+        slots::SystemInfo_get_supportsComputeShaders)();
 }
 uint32_t AskCameraHdr(vantor::Object* camera)
 {
@@ -324,7 +331,8 @@ int32_t AskColorSpace()
 {
     if (R().colorSpace)
         return *R().colorSpace;
-    return Original<slots::QualitySettings_get_activeColorSpace_Fn>(slots::QualitySettings_get_activeColorSpace)();
+    return Original<slots::QualitySettings_get_activeColorSpace_Fn>(
+        slots::QualitySettings_get_activeColorSpace)();
 }
 float RecordEvaluate(vantor::Object* curve, float time)
 {
@@ -332,7 +340,8 @@ float RecordEvaluate(vantor::Object* curve, float time)
     call.from = curve;
     call.value[0] = time;
     Add(call);
-    const float value = Original<slots::AnimationCurve_Evaluate_Fn>(slots::AnimationCurve_Evaluate)(curve, time);
+    const float value =
+        Original<slots::AnimationCurve_Evaluate_Fn>(slots::AnimationCurve_Evaluate)(curve, time);
     return R().curveValue ? *R().curveValue : value;
 }
 void RecordSetPixel(vantor::Object* texture, int32_t x, int32_t y, ke::Color* colour)
@@ -346,7 +355,8 @@ void RecordSetPixel(vantor::Object* texture, int32_t x, int32_t y, ke::Color* co
     call.value[2] = colour->b;
     call.value[3] = colour->a;
     Add(call);
-    Original<slots::Texture2D_INTERNAL_CALL_SetPixel_Fn>(slots::Texture2D_INTERNAL_CALL_SetPixel)(texture, x, y, colour);
+    Original<slots::Texture2D_INTERNAL_CALL_SetPixel_Fn>(slots::Texture2D_INTERNAL_CALL_SetPixel)(texture, x,
+                                                                                                  y, colour);
 }
 void RecordSetVolume(vantor::Object* texture, vantor::ManagedArray* colours, int32_t mip)
 {
@@ -366,7 +376,8 @@ void RecordInitBuffer(vantor::Object* buffer, int32_t count, int32_t stride, int
     call.height = stride;
     call.format = type;
     Add(call);
-    Original<slots::ComputeBuffer_InitBuffer_Fn>(slots::ComputeBuffer_InitBuffer)(buffer, count, stride, type);
+    Original<slots::ComputeBuffer_InitBuffer_Fn>(slots::ComputeBuffer_InitBuffer)(buffer, count, stride,
+                                                                                  type);
 }
 void RecordBufferData(vantor::Object* buffer, vantor::ManagedArray* data, int32_t elementSize)
 {
@@ -376,7 +387,8 @@ void RecordBufferData(vantor::Object* buffer, vantor::ManagedArray* data, int32_
     Add(call);
     auto* words = static_cast<vantor::ArrayOf<int32_t>*>(data);
     R().bufferWords.assign(words->Elements(), words->Elements() + words->length);
-    Original<slots::ComputeBuffer_InternalSetData_Fn>(slots::ComputeBuffer_InternalSetData)(buffer, data, elementSize);
+    Original<slots::ComputeBuffer_InternalSetData_Fn>(slots::ComputeBuffer_InternalSetData)(buffer, data,
+                                                                                            elementSize);
 }
 void RecordDestroyBuffer(vantor::Object* buffer)
 {
@@ -398,8 +410,8 @@ void RecordRandomWrite(int32_t index, vantor::Object* buffer)
     call.to = buffer;
     call.pass = index;
     Add(call);
-    Original<slots::Graphics_Internal_SetRandomWriteTargetBuffer_Fn>(slots::Graphics_Internal_SetRandomWriteTargetBuffer)(
-        index, buffer);
+    Original<slots::Graphics_Internal_SetRandomWriteTargetBuffer_Fn>(
+        slots::Graphics_Internal_SetRandomWriteTargetBuffer)(index, buffer);
 }
 void RecordClearRandomWrites()
 {
@@ -413,8 +425,8 @@ void RecordDrawIndirect(int32_t topology, vantor::Object* arguments, int32_t off
     call.pass = topology;
     call.width = offset;
     Add(call);
-    Original<slots::Graphics_DrawProceduralIndirect_Fn>(slots::Graphics_DrawProceduralIndirect)(topology, arguments,
-                                                                                                  offset);
+    Original<slots::Graphics_DrawProceduralIndirect_Fn>(slots::Graphics_DrawProceduralIndirect)(
+        topology, arguments, offset);
 }
 void RecordSetBuffer(vantor::Object* material, vantor::ManagedString* name, vantor::Object* buffer)
 {
@@ -443,7 +455,8 @@ std::vector<StandIn> StandIns()
         {&slots::RenderTexture_GetTemporary, vantor::InternalCallThunk<&RecordGetTemporary>()},
         {&slots::RenderTexture_ReleaseTemporary, vantor::InternalCallThunk<&RecordRelease>()},
         {&slots::RenderTexture_INTERNAL_CALL_DiscardContents, vantor::InternalCallThunk<&RecordDiscard>()},
-        {&slots::RenderTexture_INTERNAL_CALL_MarkRestoreExpected, vantor::InternalCallThunk<&RecordRestore>()},
+        {&slots::RenderTexture_INTERNAL_CALL_MarkRestoreExpected,
+         vantor::InternalCallThunk<&RecordRestore>()},
         {&slots::Material_INTERNAL_CALL_SetColor, vantor::InternalCallThunk<&RecordSetColor>()},
         {&slots::Material_SetFloat, vantor::InternalCallThunk<&RecordSetFloat>()},
         {&slots::Material_SetTexture, vantor::InternalCallThunk<&RecordSetTexture>()},
@@ -472,7 +485,8 @@ std::vector<StandIn> StandIns()
         {&slots::ComputeBuffer_InternalSetData, vantor::InternalCallThunk<&RecordBufferData>()},
         {&slots::ComputeBuffer_DestroyBuffer, vantor::InternalCallThunk<&RecordDestroyBuffer>()},
         {&slots::ComputeBuffer_CopyCount, vantor::InternalCallThunk<&RecordCopyCount>()},
-        {&slots::Graphics_Internal_SetRandomWriteTargetBuffer, vantor::InternalCallThunk<&RecordRandomWrite>()},
+        {&slots::Graphics_Internal_SetRandomWriteTargetBuffer,
+         vantor::InternalCallThunk<&RecordRandomWrite>()},
         {&slots::Graphics_ClearRandomWriteTargets, vantor::InternalCallThunk<&RecordClearRandomWrites>()},
         {&slots::Graphics_DrawProceduralIndirect, vantor::InternalCallThunk<&RecordDrawIndirect>()},
         {&slots::Material_SetBuffer, vantor::InternalCallThunk<&RecordSetBuffer>()},
@@ -505,7 +519,8 @@ std::string CopyShaderText()
                              "varying mediump vec2 xlv_UV;\n"
                              "void main() { gl_FragColor = texture2D(_MainTex, xlv_UV); }\n"
                              "#endif\n";
-    return "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { Pass { "
+    return "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Base\", 2D) = \"white\" { } } SubShader { "
+           "Pass { "
            "ZTest Always Cull Off ZWrite Off " +
            pixeltest::Program(body) + " } } }";
 }
@@ -513,7 +528,10 @@ std::string CopyShaderText()
 // The protected helpers of the game's test rig.
 struct GameRig : gametest::GameTest
 {
-    static vantor::Object* Add(::GameObject& target, const char* className) { return AddScript(target, className); }
+    static vantor::Object* Add(::GameObject& target, const char* className)
+    {
+        return AddScript(target, className);
+    }
 };
 } // namespace
 
@@ -580,7 +598,8 @@ std::vector<std::string> Recorder::Ops(bool withTargets) const
             line += " " + std::to_string(call.width) + "x" + std::to_string(call.height) + " f" +
                     std::to_string(call.format);
         else if (call.op == "blit")
-            line += " " + NameOf(call.material) + " " + (call.pass < 0 ? std::string("all") : std::to_string(call.pass));
+            line += " " + NameOf(call.material) + " " +
+                    (call.pass < 0 ? std::string("all") : std::to_string(call.pass));
         else if (call.op == "vector" || call.op == "float" || call.op == "texture" || call.op == "matrix")
             line += " " + call.property;
         else if (call.op == "setpass" || call.op == "begin")
@@ -679,15 +698,15 @@ ke::Shader* ImageEffectFrame::EffectShader(const char* name)
 
 ke::Shader* ImageEffectFrame::UnsupportedShader()
 {
-    auto* shader = static_cast<::Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* shader = static_cast<::Shader*>(
+        Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
     // The driver reports the compile error; the shader then stands for the error shader.
     AllowGLDebugErrors();
     ScopedLogCapture quiet;
     const std::string body = "#ifdef VERTEX\nvoid main() { gl_Position = undefinedThing; }\n#endif\n"
                              "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
-    shader->SetScript(EngineString(("Shader \"Test/CannotRun\" { SubShader { Pass { " + pixeltest::Program(body) +
-                                    " } } }")
-                                       .c_str()));
+    shader->SetScript(EngineString(
+        ("Shader \"Test/CannotRun\" { SubShader { Pass { " + pixeltest::Program(body) + " } } }").c_str()));
     EXPECT_FALSE(shader->IsSupported());
     return static_cast<ke::Shader*>(ScriptingWrapperForObject(shader));
 }
@@ -762,7 +781,8 @@ void ImageEffectFrame::NameTemporaries(const std::vector<std::string>& roles)
 Camera& ImageEffectFrame::MakeDarkSceneWithBrightSquare()
 {
     Camera& camera = MakeEffectCamera();
-    MakeMeshObject("Bright", MakeQuad(kSquareSide), MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(1, 1, 1, 1)),
+    MakeMeshObject("Bright", MakeQuad(kSquareSide),
+                   MakeMaterial(MakeShader(pixeltest::UnlitShaderText()), ColorRGBAf(1, 1, 1, 1)),
                    Vector3f(0, 0, 0), Quaternionf::identity());
     return camera;
 }

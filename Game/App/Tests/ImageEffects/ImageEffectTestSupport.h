@@ -43,14 +43,14 @@ struct Call
     {
     }
 
-    std::string op;                  // temp release blit copy target clear discard restore vector float texture
-                                     // matrix begin vertex texcoord end setpass ortho push pop evaluate
-                                     // pixel (Texture2D.SetPixel: width x, height y) volume, buffer
-                                     // (width count, height stride, format type), buffer data, buffer
-                                     // release, copy count, random write, clear random writes, draw
-                                     // indirect (pass topology), buffer property
-    vantor::Object* from = nullptr;  // blit and copy source; the texture of a property; the texture marked
-    vantor::Object* to = nullptr;    // blit and copy destination; the temporary; the target
+    std::string op; // temp release blit copy target clear discard restore vector float texture
+                    // matrix begin vertex texcoord end setpass ortho push pop evaluate
+                    // pixel (Texture2D.SetPixel: width x, height y) volume, buffer
+                    // (width count, height stride, format type), buffer data, buffer
+                    // release, copy count, random write, clear random writes, draw
+                    // indirect (pass topology), buffer property
+    vantor::Object* from = nullptr; // blit and copy source; the texture of a property; the texture marked
+    vantor::Object* to = nullptr;   // blit and copy destination; the temporary; the target
     vantor::Object* material = nullptr;
     int32_t pass = -1;
     std::string property;
@@ -91,10 +91,10 @@ public:
     std::optional<int32_t> shaderLevel;
     std::optional<bool> computeShaders;
     std::optional<bool> cameraHdr;
-    bool flipTexelHeight = false; // every texture reports a negative texel height
-    std::optional<bool> volumes;          // SystemInfo.supports3DTextures
-    std::optional<int32_t> colorSpace;    // QualitySettings.activeColorSpace
-    std::optional<float> curveValue;      // what every AnimationCurve.Evaluate returns
+    bool flipTexelHeight = false;      // every texture reports a negative texel height
+    std::optional<bool> volumes;       // SystemInfo.supports3DTextures
+    std::optional<int32_t> colorSpace; // QualitySettings.activeColorSpace
+    std::optional<float> curveValue;   // what every AnimationCurve.Evaluate returns
     // The colours of the last Texture3D.SetPixels.
     std::vector<kavraengine::Color> volumePixels;
     // The 32-bit words of the last ComputeBuffer.SetData.
@@ -139,11 +139,13 @@ protected:
     Camera& MakeEffectCamera();
     // One OnRenderImage called directly under the recorder (installed and cleared first): nothing raised,
     // the pool and the recorder's count of temporaries back at their start; the textures named src and dst.
-    template <class T> void RunEffect(T* effect, kavraengine::RenderTexture* source, kavraengine::RenderTexture* destination)
+    template <class T>
+    void RunEffect(T* effect, kavraengine::RenderTexture* source, kavraengine::RenderTexture* destination)
     {
         recorder.Install();
         const size_t before = PoolHandedOut();
-        const scriptingtest::Raised raised = scriptingtest::Catch([&] { effect->OnRenderImage(source, destination); });
+        const scriptingtest::Raised raised =
+            scriptingtest::Catch([&] { effect->OnRenderImage(source, destination); });
         EXPECT_EQ(raised.className, "(nothing raised)") << raised.message;
         EXPECT_EQ(PoolHandedOut(), before);
         EXPECT_EQ(recorder.Outstanding(), 0);
