@@ -147,6 +147,30 @@ TEST_F(ColorCorrection, CurveValuesAreClampedAndNaNBecomesZero)
     }
 }
 
+TEST_F(ColorCorrection, ACurveWithANaNKeyBakesNoNaNPixel)
+{
+    ASSERT_TRUE(IsStarted());
+    auto* curves = MakeCurves();
+    auto* keys = vantor::ArrayOf<ke::Keyframe>::New(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        (*keys)[i] = ke::Keyframe{};
+        (*keys)[i].m_Time = 0.5f * float(i);
+        (*keys)[i].m_Value = i == 1 ? std::numeric_limits<float>::quiet_NaN() : 0.5f * float(i);
+    }
+    curves->redCurve = ke::AnimationCurve::New(keys);
+    recorder.Install();
+    curves->BakeCurveTextures();
+    const std::vector<Call> pixels = recorder.Of("pixel");
+    ASSERT_EQ(pixels.size(), 7u * 256u);
+    for (const Call& pixel : pixels)
+    {
+        ASSERT_FALSE(std::isnan(pixel.value[0]));
+        ASSERT_GE(pixel.value[0], 0.0f);
+        ASSERT_LE(pixel.value[0], 1.0f);
+    }
+}
+
 TEST_F(ColorCorrection, TheBakeStopsWithoutAMainCurveAndAMissingDepthCurveIsANullReference)
 {
     ASSERT_TRUE(IsStarted());

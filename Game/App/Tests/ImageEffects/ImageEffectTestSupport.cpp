@@ -18,6 +18,7 @@
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Graphics/Texture/TemporaryRenderTexturePool.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
@@ -677,7 +678,10 @@ void ImageEffectFrame::TearDown()
         ReleaseTemporaryRenderTexturePool();
         ResetImageFiltersForTests();
     }
-    // Managed objects the test left behind (curves own native records) free them now rather than never.
+    // The scene's scripts let go of their managed instances; the managed objects the test left behind
+    // (curves own native records) free them now rather than never.
+    if (IsStarted())
+        DestroyEveryGameObjectHierarchy();
     for (int pass = 0; pass < 3; ++pass)
     {
         vantor::CollectGarbage();
