@@ -593,6 +593,29 @@ TEST_F(BloomSequence, BloomAndFlaresFlareStylesRunTheirPassesWithDiscardMarks)
     EXPECT_EQ(recorder.Sets(game::texts::kVignetteAmountProperty)[0].value[0], 0.975f);
 }
 
+TEST_F(BloomSequence, EveryFloatFieldNaNOrInfiniteRunsToTheEndOfTheFrame)
+{
+    ASSERT_TRUE(IsStarted());
+    auto* flares = AddWithShaders<game::BloomAndFlares>(*camera);
+    auto* optimized = AddWithShaders<game::BloomOptimized>(*camera);
+    flares->flaresEnabled = true;
+    for (float bad : {kNaN, kInf, -kInf})
+        for (int style : {0, 1, 2})
+        {
+            for (float* field :
+                 {&flares->blurStep, &flares->alphaMask, &flares->intensity, &flares->threshold,
+                  &flares->flareStretch, &flares->flareIntensity, &flares->flareThreshold})
+                *field = bad;
+            flares->flareStyle = style;
+            Run(flares);
+            EXPECT_EQ(recorder.Blits().back(), "blit screen 1") << bad << style;
+            for (float* field : {&optimized->threshold, &optimized->intensity, &optimized->blurScale})
+                *field = bad;
+            Run(optimized);
+            EXPECT_EQ(recorder.Blits().back(), "blit bloom 0") << bad;
+        }
+}
+
 // BloomOptimized ---------------------------------------------------------------------------------------
 
 TEST_F(BloomSequence, BloomOptimizedDownSamplesBlursInPingPongAndCombines)
