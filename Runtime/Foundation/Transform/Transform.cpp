@@ -1523,6 +1523,12 @@ void Transform::SetLocalPosition(const Vector3f& position)
     SendTransformChanged(kPositionChanged);
 }
 
+void Transform::SetLocalPositionAndNotify(const Vector3f& position, uint32_t mask)
+{
+    m_LocalPosition = position;
+    SendTransformChanged(mask);
+}
+
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     m_LocalRotation = NormalizeOrIdentity(rotation);

@@ -248,6 +248,8 @@ protected:
     virtual void RecordRectBeforeParentChange() {}
     virtual void RestoreRectAfterParentChange() {}
     virtual void SetAnchoredPositionFromMerge(float /*x*/, float /*y*/) {}
+    // For the rectangle transform, which places itself: the local position written and the given mask sent.
+    void SetLocalPositionAndNotify(const Vector3f& position, uint32_t mask);
 
 private:
     // Packed, parent-before-child view of a notified subtree (Transform.cpp); see there.
