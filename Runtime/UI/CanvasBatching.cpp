@@ -368,6 +368,9 @@ void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBat
         LogEngineMessage(FormatString("Canvas element contains more than %d vertices. This is not supported",
                                       kMaxCanvasMeshVertices),
                          0, "", 0, kLogError, 0);
+        // No geometry: the draw paths find no sub-mesh to draw beside the tables.
+        if (mesh != nullptr)
+            mesh->SetSubMeshCount(0, false);
     }
     else if (mesh != nullptr)
     {
@@ -440,7 +443,7 @@ void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBat
     }
 
     // The tables, also for a mesh that failed the limit (it has no sub-meshes to draw).
-    static const ShaderPropertyNameID s_MainTex = PropertyID("_MainTex");
+    const ShaderPropertyNameID mainTex = PropertyID("_MainTex");
     for (int k = 0; k < batchCount; ++k)
     {
         const CanvasBatch& batch = batches[k];
@@ -455,7 +458,7 @@ void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBat
             {
                 auto* texture = static_cast<Texture*>(object);
                 block = new RendererPropertyBlock();
-                block->AddTexture(s_MainTex, texture->GetDimension(), texture->GetTextureID());
+                block->AddTexture(mainTex, texture->GetDimension(), texture->GetTextureID());
             }
         }
         entry.propertyBlocks.push_back(block);
@@ -518,17 +521,17 @@ void CreateCanvasMaskMaterials(int materialID, int& maskMaterialID, int& unmaskM
     if (object == nullptr || !object->IsDerivedFrom(ClassID::Material))
         return;
     Material& source = *static_cast<Material*>(object);
-    static const ShaderPropertyNameID s_Stencil = PropertyID("_Stencil");
-    static const ShaderPropertyNameID s_StencilOp = PropertyID("_StencilOp");
-    static const ShaderPropertyNameID s_ReadMask = PropertyID("_StencilReadMask");
-    static const ShaderPropertyNameID s_WriteMask = PropertyID("_StencilWriteMask");
-    static const ShaderPropertyNameID s_ColorMask = PropertyID("_ColorMask");
+    const ShaderPropertyNameID stencilID = PropertyID("_Stencil");
+    const ShaderPropertyNameID stencilOpID = PropertyID("_StencilOp");
+    const ShaderPropertyNameID readMaskID = PropertyID("_StencilReadMask");
+    const ShaderPropertyNameID writeMaskID = PropertyID("_StencilWriteMask");
+    const ShaderPropertyNameID colorMaskID = PropertyID("_ColorMask");
 
-    const bool hasStencil = source.HasProperty(s_Stencil);
-    const bool hasOp = source.HasProperty(s_StencilOp);
-    const bool hasRead = source.HasProperty(s_ReadMask);
-    const bool hasWrite = source.HasProperty(s_WriteMask);
-    const float stored = source.GetFloat(s_Stencil);
+    const bool hasStencil = source.HasProperty(stencilID);
+    const bool hasOp = source.HasProperty(stencilOpID);
+    const bool hasRead = source.HasProperty(readMaskID);
+    const bool hasWrite = source.HasProperty(writeMaskID);
+    const float stored = source.GetFloat(stencilID);
     // Truncated; a value no 32-bit integer holds becomes 0.
     const int32_t s = std::isfinite(stored) && std::fabs(stored) < 2147483520.0f ? int32_t(stored) : 0;
     const float reference32 = float(uint32_t(s) | uint32_t(s + 1));
@@ -538,26 +541,26 @@ void CreateCanvasMaskMaterials(int materialID, int& maskMaterialID, int& unmaskM
     if (mask != nullptr)
     {
         if (hasOp)
-            mask->SetFloat(s_StencilOp, 2.0f);
+            mask->SetFloat(stencilOpID, 2.0f);
         if (hasRead && hasStencil)
-            mask->SetFloat(s_ReadMask, stored);
+            mask->SetFloat(readMaskID, stored);
         if (hasWrite && hasStencil)
-            mask->SetFloat(s_WriteMask, writeMask);
+            mask->SetFloat(writeMaskID, writeMask);
         if (hasStencil)
-            mask->SetFloat(s_Stencil, reference32);
+            mask->SetFloat(stencilID, reference32);
         maskMaterialID = mask->GetInstanceID();
     }
     Material* unmask = Material::CreateMaterialCopy(source, kHideFlagsRuntime);
     if (unmask != nullptr)
     {
-        unmask->SetFloat(s_StencilOp, 1.0f);
-        unmask->SetFloat(s_ColorMask, 0.0f);
+        unmask->SetFloat(stencilOpID, 1.0f);
+        unmask->SetFloat(colorMaskID, 0.0f);
         if (hasRead && hasStencil)
-            unmask->SetFloat(s_ReadMask, reference32);
+            unmask->SetFloat(readMaskID, reference32);
         if (hasWrite && hasStencil)
-            unmask->SetFloat(s_WriteMask, writeMask);
+            unmask->SetFloat(writeMaskID, writeMask);
         if (hasStencil)
-            unmask->SetFloat(s_Stencil, reference32);
+            unmask->SetFloat(stencilID, reference32);
         unmaskMaterialID = unmask->GetInstanceID();
     }
 }
