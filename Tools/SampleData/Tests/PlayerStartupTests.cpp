@@ -116,6 +116,7 @@
 #include "Game/GameImage.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Runtime/iOS/DeviceIdentity.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 #include "Tools/SampleData/SampleContent.h"
@@ -405,6 +406,10 @@ struct Snapshot
     int screenHeight = 0;
     float screenDpi = 0.0f;
     float deviceDpi = -1.0f;
+    // The UI module's rect transform class (its base) and level 0's rect transforms: name to the rect
+    // and local position computed when the level loaded.
+    int rectTransformBase = -1;
+    std::map<std::string, std::pair<Rectf, Vector3f>> uiRects;
     // The sign's procedural material and texture on the first frame.
     bool signMaterialLinked = false;
     int signTextureState = -1;
@@ -528,6 +533,18 @@ void TakeSnapshot()
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
     SnapshotSignTexture(s_Snapshot);
+    if (Object::GetClassInfo(ClassID::RectTransform) != nullptr)
+        s_Snapshot.rectTransformBase = Object::GetBaseClassID(ClassID::RectTransform);
+    {
+        std::vector<Object*> rects;
+        Object::FindAllDerivedObjects(ClassID::RectTransform, &rects, false);
+        for (Object* object : rects)
+        {
+            auto* rect = static_cast<UI::RectTransform*>(object);
+            if (rect->GetGameObjectPtr() != nullptr)
+                s_Snapshot.uiRects[rect->GetGameObject().GetName()] = {rect->GetCachedRect(), rect->GetLocalPosition()};
+        }
+    }
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -661,6 +678,26 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.signMaterialLinked);
     EXPECT_EQ(s_Snapshot.signTextureState, int(kProceduralContentComputed));
     EXPECT_EQ(s_Snapshot.signTextureWidth, 4);
+    // The UI module registered the rect transform under the transform; level 0's hierarchy computed its
+    // rectangles (never stored) as it loaded.
+    EXPECT_EQ(s_Snapshot.rectTransformBase, ClassID::Transform);
+    ASSERT_EQ(s_Snapshot.uiRects.size(), 3u);
+    const struct
+    {
+        const char* name;
+        Rectf rect;
+        Vector3f local;
+    } uiExpected[] = {
+        {sampledata::kUIPanelNode, {-400, -300, 800, 600}, {0, 0, 0}},
+        {sampledata::kUIBandNode, {-390, -290, 780, 580}, {0, 0, 0}},
+        {sampledata::kUIBadgeNode, {0, 0, 50, 20}, {-380, -280, 0}},
+    };
+    for (const auto& expected : uiExpected)
+    {
+        const auto& [rect, local] = s_Snapshot.uiRects[expected.name];
+        EXPECT_EQ(rect, expected.rect) << expected.name;
+        EXPECT_EQ(local, expected.local) << expected.name;
+    }
     // The managed engine types still missing are exactly the table's.
     const std::string missingPrefix = "Unable to find type [KavraEngine.dll]";
     std::set<std::string> missing;
