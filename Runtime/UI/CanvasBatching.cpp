@@ -5,7 +5,15 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RendererDrawing.h"
+#include "Runtime/Camera/RenderingUtility.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/GfxSupport/VertexChannels.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
@@ -506,6 +514,66 @@ void BuildCanvasBatches(const CanvasRenderRecord* records, int count, CanvasBatc
     if (batchCount > 0)
         FillCanvasBatchedMesh(batches.data() + open, batchCount - open, GetOrCreateCanvasBatchedMesh(meshes, number),
                               canvasAlpha);
+}
+
+// Drawing and queueing
+// -----------------------------------------------------------------------------------------------------------
+
+void DrawCanvasSubMesh(const CanvasBatchedMesh& entry, int subMesh)
+{
+    if (subMesh < 0 || size_t(subMesh) >= entry.GetSubMeshCount() || !IsGfxDevicePresent())
+        return;
+    Mesh* mesh = entry.GetMesh();
+    if (mesh == nullptr || size_t(subMesh) >= mesh->GetSubMeshCount())
+        return;
+    Object* object = Object::LookupInstanceID(entry.materials[size_t(subMesh)]);
+    if (object == nullptr)
+    {
+        PPtr<Object> reference;
+        reference.SetInstanceID(entry.materials[size_t(subMesh)]);
+        object = reference.Get();
+    }
+    if (object == nullptr || !object->IsDerivedFrom(ClassID::Material))
+        return;
+    Material& material = *static_cast<Material*>(object);
+    GfxDevice& device = GetGfxDevice();
+    const int passes = material.GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        const VertexChannelBindings* channels = material.SetPass(pass);
+        if (channels == nullptr)
+            continue;
+        if (const RendererPropertyBlock* block = entry.propertyBlocks[size_t(subMesh)])
+            ApplyRendererPropertyBlock(device, *block);
+        DrawMesh(*channels, *mesh, subMesh);
+    }
+}
+
+void QueueCanvasSubMesh(Canvas& canvas, const CanvasBatchedMesh& entry, const Matrix4x4f& matrix, int subMesh,
+                        int layer, Camera* camera, uint16_t drawOrder)
+{
+    Mesh* mesh = entry.GetMesh();
+    if (mesh == nullptr || subMesh < 0 || size_t(subMesh) >= entry.GetSubMeshCount() ||
+        size_t(subMesh) >= mesh->GetSubMeshCount())
+        return;
+    PPtr<Material> material;
+    material.SetInstanceID(entry.materials[size_t(subMesh)]);
+    MeshIntermediateRendererWithDistanceSortingOrder* renderer = AddMeshIntermediateRendererWithDistanceSortingOrder(
+        matrix, mesh, drawOrder, canvas.GetRootCanvas().GetBounds(), material, layer, false, false, subMesh, camera);
+    if (renderer == nullptr)
+        return;
+    if (const RendererPropertyBlock* block = entry.propertyBlocks[size_t(subMesh)])
+    {
+        renderer->GetInlinePropertyBlock() = *block;
+        renderer->UsePropertyBlock();
+    }
+    Canvas* sorting = &canvas;
+    while (sorting->GetParentCanvas() != nullptr && !sorting->m_OverrideSorting)
+        sorting = sorting->GetParentCanvas();
+    int layerValue = 0;
+    if (TagManager* tags = GetTagManagerPtr())
+        layerValue = tags->SortingLayerIndexFromUniqueID(sorting->m_SortingLayerID);
+    renderer->SetSortingKey(int32_t(uint32_t(uint16_t(sorting->m_SortingOrder)) * 65536u + uint32_t(uint16_t(layerValue))));
 }
 
 // Mask stencil variants

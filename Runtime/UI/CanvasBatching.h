@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Text/TextLayout.h"
 
+class Camera;
 class Mesh;
 struct RendererPropertyBlock;
 
@@ -117,6 +118,17 @@ void CreateBatchedMeshObject(CanvasBatchedMesh& entry);
 void ClearCanvasBatchedMeshes(CanvasBatchedMeshes& meshes);
 // The mesh's bounds; all zero without a mesh.
 AABB GetCanvasBatchedMeshBounds(const CanvasBatchedMesh& entry);
+
+class Canvas;
+
+// Sub-mesh k drawn at once with every pass of its material (the caller set the matrices); nothing for a
+// material that does not resolve or a sub-mesh the mesh lacks (a mesh that failed the vertex limit).
+void DrawCanvasSubMesh(const CanvasBatchedMesh& entry, int subMesh);
+// Sub-mesh k handed to the camera's (or the scene's) intermediate renderers for one frame, bounded by the
+// root canvas's bounds and sorted by the sorting word of the first canvas up the chain that overrides
+// sorting (or the root).
+void QueueCanvasSubMesh(Canvas& canvas, const CanvasBatchedMesh& entry, const Matrix4x4f& matrix, int subMesh,
+                        int layer, Camera* camera, uint16_t drawOrder);
 
 // sRGB to linear of one colour component as the canvas converts it.
 float CanvasGammaToLinear(float c);

@@ -1523,6 +1523,15 @@ void Transform::SetLocalPosition(const Vector3f& position)
     SendTransformChanged(kPositionChanged);
 }
 
+void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+{
+    SettleSpeculativeMatrices();
+    m_LocalScale = scale;
+    RecalculateScaleType();
+    SettleDeferredInvalidation();
+    m_HasChanged = 1;
+}
+
 void Transform::SetLocalPositionAndNotify(const Vector3f& position, uint32_t mask)
 {
     m_LocalPosition = position;

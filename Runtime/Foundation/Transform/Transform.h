@@ -184,6 +184,8 @@ class Transform : public Component
     void SetLocalEulerAngles(const Vector3f& degrees);
     Vector3f GetLocalEulerAngles() const;
     void SetLocalScale(const Vector3f& scale);
+    // The scale written and its type recomputed, nothing sent (the caller sends the change itself).
+    void SetLocalScaleWithoutNotification(const Vector3f& scale);
     void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
 
     // Deferred setters for animation: nothing sent, cache left stale until SendPendingChanges. Changes
