@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Geometry/Intersection.h"
 #include "Runtime/Foundation/Geometry/Ray.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace UI
@@ -153,6 +154,21 @@ Rectf PixelAdjustRectInCanvas(RectTransform* element, RectTransform* canvasTrans
     out.width = right.x - out.x;
     out.height = top.y - out.y;
     return out;
+}
+Vector2f PixelAdjustPoint(const Vector2f& point, Transform* element, Canvas* canvas)
+{
+    if (element == nullptr || canvas == nullptr || canvas->GetEffectiveRenderMode() == kRenderModeWorld)
+        return point;
+    return PixelAdjustPointInCanvas(point, element, canvas->GetRectTransform(), canvas->GetScaleFactor());
+}
+
+Rectf PixelAdjustRect(RectTransform* element, Canvas* canvas)
+{
+    if (element == nullptr)
+        return Rectf();
+    if (canvas == nullptr || canvas->GetEffectiveRenderMode() == kRenderModeWorld)
+        return element->GetRect();
+    return PixelAdjustRectInCanvas(element, canvas->GetRectTransform(), canvas->GetScaleFactor());
 }
 } // namespace RectTransformUtility
 } // namespace UI

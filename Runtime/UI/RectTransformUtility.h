@@ -13,6 +13,7 @@ class Transform;
 
 namespace UI
 {
+class Canvas;
 class RectTransform;
 
 namespace RectTransformUtility
@@ -28,11 +29,14 @@ Vector3f GetAncestorPixelOffset(Transform& element, Transform* stop, float k);
 
 // The snapping of a point of the element's space to the pixel grid of a canvas whose rect transform is
 // canvasTransform at k pixels per unit. Unchanged without an element or a canvas rect transform, or for k 0.
-// The canvas's own overloads (which read its render mode and scale factor) come with the canvas.
 Vector2f PixelAdjustPointInCanvas(const Vector2f& point, Transform* element, RectTransform* canvasTransform,
                                   float k);
 // The element's rect snapped through its four edge midpoints; (0, 0, 0, 0) without an element, the rect
 // unchanged under the point's conditions.
 Rectf PixelAdjustRectInCanvas(RectTransform* element, RectTransform* canvasTransform, float k);
+
+// The same on a canvas: unchanged without a canvas or in world mode; k is the root canvas's scale factor.
+Vector2f PixelAdjustPoint(const Vector2f& point, Transform* element, Canvas* canvas);
+Rectf PixelAdjustRect(RectTransform* element, Canvas* canvas);
 } // namespace RectTransformUtility
 } // namespace UI
