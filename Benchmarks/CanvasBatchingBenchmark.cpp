@@ -33,7 +33,8 @@ struct Canvas
             // Rows of 40 quads of 12 units at a pitch of 10: each overlaps its neighbours.
             const float x = float(i % 40) * 10.0f;
             const float y = float(i / 40) * 10.0f;
-            const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(0, 12, 0), Vector3f(12, 12, 0), Vector3f(12, 0, 0)};
+            const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(0, 12, 0), Vector3f(12, 12, 0),
+                                         Vector3f(12, 0, 0)};
             for (int c = 0; c < 4; ++c)
             {
                 UIVertex& v = vertices[size_t(i) * 4 + size_t(c)];

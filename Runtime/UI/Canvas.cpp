@@ -51,7 +51,8 @@ void MarkRenderersMoved(Transform& transform, const Canvas& canvas)
     GameObject* gameObject = transform.GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    if (Component* other = gameObject->FindComponentExactClass(ClassID::Canvas); other != nullptr && other != &canvas)
+    if (Component* other = gameObject->FindComponentExactClass(ClassID::Canvas);
+        other != nullptr && other != &canvas)
         return;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         if (gameObject->GetComponentClassIDAtIndex(i) == ClassID::CanvasRenderer)
@@ -90,7 +91,8 @@ Canvas* FindCanvasInParents(GameObject& gameObject)
     return static_cast<Canvas*>(FindComponentInParents(gameObject, ClassID::Canvas));
 }
 
-Canvas::Canvas(MemoryLabel label, ObjectCreateMode mode) : Behaviour(label, mode), m_NestedCanvases(kMemDynamicArray)
+Canvas::Canvas(MemoryLabel label, ObjectCreateMode mode)
+    : Behaviour(label, mode), m_NestedCanvases(kMemDynamicArray)
 {
 }
 
@@ -104,8 +106,8 @@ void Canvas::InitializeClass()
 {
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged, &HandleTransformChanged,
                                        kMessageParamInt);
-    GameObject::RegisterMessageHandler(kClassID, EngineMessages::kOnCanvasHierarchyChanged, &HandleHierarchyChanged,
-                                       0);
+    GameObject::RegisterMessageHandler(kClassID, EngineMessages::kOnCanvasHierarchyChanged,
+                                       &HandleHierarchyChanged, 0);
     CreateCanvasManager();
     InstallCanvasHooks(true);
 }
@@ -263,10 +265,12 @@ const Canvas& Canvas::GetRootCanvas() const
 
 Camera* Canvas::ResolveCamera() const
 {
-    Object* object = m_Camera.GetInstanceID() != 0 ? Object::LookupInstanceID(m_Camera.GetInstanceID()) : nullptr;
+    Object* object =
+        m_Camera.GetInstanceID() != 0 ? Object::LookupInstanceID(m_Camera.GetInstanceID()) : nullptr;
     if (object == nullptr)
         object = m_Camera.Get();
-    return object != nullptr && object->IsDerivedFrom(ClassID::Camera) ? static_cast<Camera*>(object) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID::Camera) ? static_cast<Camera*>(object)
+                                                                       : nullptr;
 }
 
 int Canvas::GetEffectiveRenderMode() const
@@ -332,7 +336,8 @@ AABB Canvas::GetBounds()
     {
         Vector3f lower(INFINITY, INFINITY, INFINITY);
         Vector3f upper(-INFINITY, -INFINITY, -INFINITY);
-        auto unite = [&](const AABB& box) {
+        auto unite = [&](const AABB& box)
+        {
             const Vector3f a = box.GetMin();
             const Vector3f b = box.GetMax();
             lower = Vector3f(std::min(lower.x, a.x), std::min(lower.y, a.y), std::min(lower.z, a.z));
@@ -452,8 +457,9 @@ void Canvas::UpdateScreenRect(bool place)
                 if (camera->GetOrthographic())
                     worldHeight = 2.0f * camera->GetOrthographicSize();
                 else
-                    worldHeight = float(2.0 * double(m_PlaneDistance) *
-                                        std::tan(double(camera->GetFov() * 0.5f / 360.0f * 2.0f * 3.1415927f)));
+                    worldHeight =
+                        float(2.0 * double(m_PlaneDistance) *
+                              std::tan(double(camera->GetFov() * 0.5f / 360.0f * 2.0f * 3.1415927f)));
                 const float u = worldHeight / height * m_ScaleFactor;
                 // A tangent of infinity (a field of view of 180) gives no scale: the plain scale factor.
                 unit = std::isfinite(u) ? u : m_ScaleFactor;
@@ -528,8 +534,8 @@ bool Canvas::Prepare()
         manager->ApplyChanges(*this);
     if (m_RecordList.rebuild != 0)
     {
-        BuildCanvasBatches(m_RecordList.records.data(), alpha > 0.0f ? int(m_RecordList.records.size()) : 0, m_Meshes,
-                           alpha);
+        BuildCanvasBatches(m_RecordList.records.data(), alpha > 0.0f ? int(m_RecordList.records.size()) : 0,
+                           m_Meshes, alpha);
         m_RecordList.rebuild = 0;
         MarkBoundsStaleUpward();
     }
@@ -584,7 +590,8 @@ void Canvas::DrawOverlay()
 void Canvas::QueueForCamera(Camera* camera, uint16_t& counter, bool updateRect, bool force)
 {
     if (camera != nullptr && !force &&
-        !(camera->GetEnabled() && camera->GetGameObjectPtr() != nullptr && camera->GetGameObject().IsActiveInHierarchy()))
+        !(camera->GetEnabled() && camera->GetGameObjectPtr() != nullptr &&
+          camera->GetGameObject().IsActiveInHierarchy()))
         return;
     if (updateRect)
         UpdateScreenRect(true);
@@ -678,12 +685,7 @@ void Canvas::MakePlaceholderRecord(CanvasRenderRecord& record)
     const Rectf& r = rect->GetRect();
     record.boundsMin = Vector3f(std::min(r.x, r.x + r.width), std::min(r.y, r.y + r.height), 0.0f);
     record.boundsMax = Vector3f(std::max(r.x, r.x + r.width), std::max(r.y, r.y + r.height), 0.0f);
-    const AABB box((record.boundsMax + record.boundsMin) * 0.5f, (record.boundsMax - record.boundsMin) * 0.5f);
-    AABB carried;
-    TransformAABBByCorners(box, record.matrix, carried);
-    const Vector3f c = carried.GetCenter();
-    const Vector3f e = carried.GetExtent();
-    record.rect = Rectf{c.x - e.x, c.y - e.y, (c.x + e.x) - (c.x - e.x), (c.y + e.y) - (c.y - e.y)};
+    record.rect = CanvasRectOfRecordBounds(record);
 }
 
 bool Canvas::CompareNestedCanvases(const Canvas* a, const Canvas* b)

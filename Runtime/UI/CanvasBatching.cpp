@@ -161,10 +161,9 @@ struct VertexWriter
                 n[2][0] * v.tangent.x + n[2][1] * v.tangent.y + n[2][2] * v.tangent.z,
                 v.tangent.w,
             };
-            const ColorRGBAf vertexColor(ChannelValue(v.color.r, linear) * color.r,
-                                         ChannelValue(v.color.g, linear) * color.g,
-                                         ChannelValue(v.color.b, linear) * color.b,
-                                         float(v.color.a) / 255.0f * color.a);
+            const ColorRGBAf vertexColor(
+                ChannelValue(v.color.r, linear) * color.r, ChannelValue(v.color.g, linear) * color.g,
+                ChannelValue(v.color.b, linear) * color.b, float(v.color.a) / 255.0f * color.a);
             const ColorRGBA32 bytes = vertexColor.ToColorRGBA32();
             std::memcpy(channel[kVertexChannelPosition], &position, 12);
             std::memcpy(channel[kVertexChannelNormal], &normal, 12);
@@ -179,6 +178,18 @@ struct VertexWriter
     }
 };
 } // namespace
+
+Rectf CanvasRectOfRecordBounds(const CanvasRenderRecord& record)
+{
+    if (!(record.boundsMin.x <= record.boundsMax.x))
+        return Rectf(); // an empty box covers nothing
+    const AABB box((record.boundsMax + record.boundsMin) * 0.5f, (record.boundsMax - record.boundsMin) * 0.5f);
+    AABB carried;
+    TransformAABBByCorners(box, record.matrix, carried);
+    const Vector3f c = carried.GetCenter();
+    const Vector3f e = carried.GetExtent();
+    return Rectf{c.x - e.x, c.y - e.y, (c.x + e.x) - (c.x - e.x), (c.y + e.y) - (c.y - e.y)};
+}
 
 float CanvasGammaToLinear(float c)
 {
@@ -205,7 +216,8 @@ CanvasBatchedMesh::~CanvasBatchedMesh()
 
 Mesh* CanvasBatchedMesh::GetMesh() const
 {
-    return mesh.GetInstanceID() != 0 ? static_cast<Mesh*>(Object::LookupInstanceID(mesh.GetInstanceID())) : nullptr;
+    return mesh.GetInstanceID() != 0 ? static_cast<Mesh*>(Object::LookupInstanceID(mesh.GetInstanceID()))
+                                     : nullptr;
 }
 
 CanvasBatchedMesh& GetOrCreateCanvasBatchedMesh(CanvasBatchedMeshes& meshes, int number)
@@ -291,7 +303,8 @@ void ComputeCanvasRecordDepths(const CanvasRenderRecord* records, int count, Can
                     if (keys[j].depth < 0 || !IsFiniteRect(records[j].rect) ||
                         !RectsOverlap(records[j].rect, record.rect))
                         continue;
-                    const bool same = records[j].material == record.material && records[j].texture == record.texture;
+                    const bool same =
+                        records[j].material == record.material && records[j].texture == record.texture;
                     depth = std::max(depth, same ? keys[j].depth : keys[j].depth + 1);
                 }
             }
@@ -364,7 +377,8 @@ int SplitCanvasBatches(const CanvasRenderRecord* sorted, int count, CanvasBatch*
 // Filling one mesh
 // -----------------------------------------------------------------------------------------------------------
 
-void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBatchedMesh& entry, float canvasAlpha)
+void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBatchedMesh& entry,
+                           float canvasAlpha)
 {
     int64_t total = 0;
     for (int k = 0; k < batchCount; ++k)
@@ -383,7 +397,8 @@ void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBat
     else if (mesh != nullptr)
     {
         const uint32_t vertexCount = uint32_t(total);
-        mesh->ResizeVertices(vertexCount, kCanvasChannels, mesh->GetStreamsLayout(), mesh->GetVertexChannelsLayout());
+        mesh->ResizeVertices(vertexCount, kCanvasChannels, mesh->GetStreamsLayout(),
+                             mesh->GetVertexChannelsLayout());
         mesh->SetSubMeshCount(size_t(batchCount), false);
         for (int k = 0; k < batchCount; ++k)
             mesh->SetIndices(nullptr, uint32_t(batches[k].vertexCount / 4) * 6, k, kPrimitiveTriangles,
@@ -423,8 +438,8 @@ void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBat
                     for (uint32_t q = 0; q < quads && indices != nullptr && written + 6 <= reserved; ++q)
                     {
                         const uint16_t v = uint16_t(recordStart + q * 4);
-                        const uint16_t quad[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2),
-                                                  uint16_t(v + 3), v};
+                        const uint16_t quad[6] = {
+                            v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 3), v};
                         std::memcpy(indices + written, quad, sizeof(quad));
                         written += 6;
                     }
@@ -477,7 +492,8 @@ void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBat
 // The rebuild
 // -----------------------------------------------------------------------------------------------------------
 
-void BuildCanvasBatches(const CanvasRenderRecord* records, int count, CanvasBatchedMeshes& meshes, float canvasAlpha)
+void BuildCanvasBatches(const CanvasRenderRecord* records, int count, CanvasBatchedMeshes& meshes,
+                        float canvasAlpha)
 {
     if (!(canvasAlpha > 0.0f) || records == nullptr)
         count = 0;
@@ -503,8 +519,8 @@ void BuildCanvasBatches(const CanvasRenderRecord* records, int count, CanvasBatc
         running += batches[k].vertexCount;
         if (running > kMaxCanvasMeshVertices && k > open)
         {
-            FillCanvasBatchedMesh(batches.data() + open, k - open, GetOrCreateCanvasBatchedMesh(meshes, number),
-                                  canvasAlpha);
+            FillCanvasBatchedMesh(batches.data() + open, k - open,
+                                  GetOrCreateCanvasBatchedMesh(meshes, number), canvasAlpha);
             ++number;
             CreateBatchedMeshObject(GetOrCreateCanvasBatchedMesh(meshes, number));
             running = batches[k].vertexCount;
@@ -512,8 +528,8 @@ void BuildCanvasBatches(const CanvasRenderRecord* records, int count, CanvasBatc
         }
     }
     if (batchCount > 0)
-        FillCanvasBatchedMesh(batches.data() + open, batchCount - open, GetOrCreateCanvasBatchedMesh(meshes, number),
-                              canvasAlpha);
+        FillCanvasBatchedMesh(batches.data() + open, batchCount - open,
+                              GetOrCreateCanvasBatchedMesh(meshes, number), canvasAlpha);
 }
 
 // Drawing and queueing
@@ -558,8 +574,10 @@ void QueueCanvasSubMesh(Canvas& canvas, const CanvasBatchedMesh& entry, const Ma
         return;
     PPtr<Material> material;
     material.SetInstanceID(entry.materials[size_t(subMesh)]);
-    MeshIntermediateRendererWithDistanceSortingOrder* renderer = AddMeshIntermediateRendererWithDistanceSortingOrder(
-        matrix, mesh, drawOrder, canvas.GetRootCanvas().GetBounds(), material, layer, false, false, subMesh, camera);
+    MeshIntermediateRendererWithDistanceSortingOrder* renderer =
+        AddMeshIntermediateRendererWithDistanceSortingOrder(matrix, mesh, drawOrder,
+                                                            canvas.GetRootCanvas().GetBounds(), material,
+                                                            layer, false, false, subMesh, camera);
     if (renderer == nullptr)
         return;
     if (const RendererPropertyBlock* block = entry.propertyBlocks[size_t(subMesh)])
@@ -573,7 +591,8 @@ void QueueCanvasSubMesh(Canvas& canvas, const CanvasBatchedMesh& entry, const Ma
     int layerValue = 0;
     if (TagManager* tags = GetTagManagerPtr())
         layerValue = tags->SortingLayerIndexFromUniqueID(sorting->m_SortingLayerID);
-    renderer->SetSortingKey(int32_t(uint32_t(uint16_t(sorting->m_SortingOrder)) * 65536u + uint32_t(uint16_t(layerValue))));
+    renderer->SetSortingKey(
+        int32_t(uint32_t(uint16_t(sorting->m_SortingOrder)) * 65536u + uint32_t(uint16_t(layerValue))));
 }
 
 // Mask stencil variants

@@ -50,7 +50,7 @@ struct CanvasRenderRecord
     // The box carried into canvas space, its x and y extent.
     Rectf rect;
     ColorRGBAf color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-    float alpha = 1.0f; // the canvas groups' product
+    float alpha = 1.0f;                 // the canvas groups' product
     const UIVertex* vertices = nullptr; // not owned
     int32_t vertexCount = 0;
     int32_t kind = kCanvasRecordRegular;
@@ -97,9 +97,14 @@ struct CanvasBatchedMesh
 // Mesh number to entry; entries stay while the canvas lives.
 typedef std::map<int, CanvasBatchedMesh> CanvasBatchedMeshes;
 
+// The record's bounds box carried into canvas space by its matrix, reduced to x, y, width and height;
+// (0, 0, 0, 0) for an empty box.
+Rectf CanvasRectOfRecordBounds(const CanvasRenderRecord& record);
+
 // Rebuilds every mesh of a canvas from its records. Nothing is drawn for a canvas alpha that is not above
 // 0 (NaN included): the rebuild then leaves mesh 0 without sub-meshes.
-void BuildCanvasBatches(const CanvasRenderRecord* records, int count, CanvasBatchedMeshes& meshes, float canvasAlpha);
+void BuildCanvasBatches(const CanvasRenderRecord* records, int count, CanvasBatchedMeshes& meshes,
+                        float canvasAlpha);
 // The drawn records in draw order into out (room for count); returns how many.
 int SortCanvasRecords(const CanvasRenderRecord* records, int count, CanvasRenderRecord* out);
 // One key per record.
@@ -111,7 +116,8 @@ int SplitCanvasBatches(const CanvasRenderRecord* sorted, int count, CanvasBatch*
 const CanvasRenderRecord* NextCanvasBatch(const CanvasRenderRecord* first, const CanvasRenderRecord* end,
                                           CanvasBatch& batch);
 // Geometry and sub-mesh tables of one entry from its batches.
-void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBatchedMesh& entry, float canvasAlpha);
+void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBatchedMesh& entry,
+                           float canvasAlpha);
 CanvasBatchedMesh& GetOrCreateCanvasBatchedMesh(CanvasBatchedMeshes& meshes, int number);
 void CreateBatchedMeshObject(CanvasBatchedMesh& entry);
 // Destroys each entry's mesh object and property blocks and empties its tables; the entries stay.

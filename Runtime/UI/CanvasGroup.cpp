@@ -69,7 +69,8 @@ void CanvasGroup::RemoveFromManager()
 void CanvasGroup::NotifyChanged()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || gameObject->GetTransformPtr() == nullptr)
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() ||
+        gameObject->GetTransformPtr() == nullptr)
         return;
     MessageData data;
     gameObject->GetTransformPtr()->SendMessageToHierarchy(EngineMessages::kOnCanvasGroupChanged, data);

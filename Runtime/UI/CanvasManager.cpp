@@ -87,8 +87,18 @@ void DestroyCanvasManager()
     s_Manager = nullptr;
 }
 
+void BeforeCameraRender(Camera& camera)
+{
+    if (s_Manager == nullptr)
+        return;
+    s_Manager->PlaceCameraCanvases();
+    s_Manager->SendWillRenderCanvases();
+    s_Manager->QueueCanvasesForCamera(camera);
+}
+
 void InstallCanvasHooks(bool install)
 {
+    SetCameraBeforeRenderHook(install ? &BeforeCameraRender : nullptr);
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.slots[kCanvasStartOfFrame] = install ? &ScreenRectHook : nullptr;
     loop.slots[kUpdateScreenSpaceCameraCanvases] = install ? &CameraPlacementHook : nullptr;
@@ -132,16 +142,18 @@ int CanvasManager::GetRenderOrder(const Canvas& canvas) const
 
 void CanvasManager::SortCanvases()
 {
-    std::sort(m_Canvases.begin(), m_Canvases.end(), [](const Canvas* a, const Canvas* b) {
-        const int mode = a->GetEffectiveRenderMode();
-        if (mode != b->GetEffectiveRenderMode())
-            return false;
-        if (mode == kRenderModeCamera)
-            return a->m_PlaneDistance > b->m_PlaneDistance;
-        if (mode == kRenderModeOverlay)
-            return a->m_SortingOrder < b->m_SortingOrder;
-        return false;
-    });
+    std::sort(m_Canvases.begin(), m_Canvases.end(),
+              [](const Canvas* a, const Canvas* b)
+              {
+                  const int mode = a->GetEffectiveRenderMode();
+                  if (mode != b->GetEffectiveRenderMode())
+                      return false;
+                  if (mode == kRenderModeCamera)
+                      return a->m_PlaneDistance > b->m_PlaneDistance;
+                  if (mode == kRenderModeOverlay)
+                      return a->m_SortingOrder < b->m_SortingOrder;
+                  return false;
+              });
 }
 
 void CanvasManager::MarkRendererChanged(Canvas* canvas, CanvasRenderer& renderer)
@@ -232,7 +244,8 @@ void CanvasManager::QueueCanvasesForCamera(Camera& camera)
     {
         const int mode = canvas->GetEffectiveRenderMode();
         if (mode == kRenderModeWorld ||
-            (mode == kRenderModeCamera && canvas->GetRootCanvas().m_Camera.GetInstanceID() == camera.GetInstanceID()))
+            (mode == kRenderModeCamera &&
+             canvas->GetRootCanvas().m_Camera.GetInstanceID() == camera.GetInstanceID()))
             canvas->QueueForCamera(&camera, counter, false, false);
     }
 }

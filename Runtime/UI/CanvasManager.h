@@ -54,6 +54,8 @@ private:
 CanvasManager* GetCanvasManager();
 void CreateCanvasManager();
 void DestroyCanvasManager();
-// Fills (or empties) the player loop's six canvas hooks.
+// Fills (or empties) the player loop's six canvas hooks and the on-demand camera render's hook.
 void InstallCanvasHooks(bool install);
+// The on-demand camera render's hook: camera canvases placed, the scripts told, the canvases queued.
+void BeforeCameraRender(Camera& camera);
 } // namespace UI

@@ -24,7 +24,7 @@ void HandleTransformChanged(Object* receiver, int, MessageData& data)
 }
 
 // The order in which the bits are written.
-constexpr uint16_t kApplyOrder[] = {kDirtyOrder, kDirtyMatrix, kDirtyVertices, kDirtyBounds, kDirtyRect,
+constexpr uint16_t kApplyOrder[] = {kDirtyOrder, kDirtyMatrix, kDirtyVertices, kDirtyBounds,  kDirtyRect,
                                     kDirtyKind,  kDirtyColor,  kDirtyAlpha,    kDirtyMaterial};
 constexpr uint16_t kAllRecordBits = 0x5FF; // every update bit but apply-while-inactive
 } // namespace
@@ -47,7 +47,8 @@ void CanvasRenderer::InitializeClass()
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kTransformChanged, &HandleTransformChanged,
                                        kMessageParamInt);
     GameObject::RegisterMessageHandler(kClassID, EngineMessages::kOnCanvasGroupChanged,
-                                       &MessageHandler<CanvasRenderer, &CanvasRenderer::OnCanvasGroupChanged>, 0);
+                                       &MessageHandler<CanvasRenderer, &CanvasRenderer::OnCanvasGroupChanged>,
+                                       0);
 }
 
 template <class TransferFunction> void CanvasRenderer::Transfer(TransferFunction& transfer)
@@ -81,7 +82,8 @@ void CanvasRenderer::OnAfterLoad(int mode)
 {
     Super::OnAfterLoad(mode);
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || m_MainSlot.IsInList() || (mode & 1) != 0)
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || m_MainSlot.IsInList() ||
+        (mode & 1) != 0)
         return;
     m_Canvas = FindCanvas();
     MarkCanvasesDirty(m_Canvas);
@@ -174,8 +176,8 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
     {
         FreeVertices();
         if (count > 0)
-            m_Vertices = static_cast<UIVertex*>(
-                AllocateLabeled(size_t(count) * sizeof(UIVertex), 16, GetMemoryLabel(), 0, __FILE__, __LINE__));
+            m_Vertices = static_cast<UIVertex*>(AllocateLabeled(size_t(count) * sizeof(UIVertex), 16,
+                                                                GetMemoryLabel(), 0, __FILE__, __LINE__));
         m_VertexCount = m_Vertices != nullptr ? count : 0;
     }
     if (m_VertexCount > 0)
@@ -222,7 +224,8 @@ void CanvasRenderer::WriteRecord(CanvasRenderRecord& record, uint16_t bit, int k
                                                    : m_MainSlot.recordIndex;
         break;
     case kDirtyMatrix:
-        MultiplyMatrices3x4(list.canvasMatrix, GetGameObject().GetTransform().GetLocalToWorldMatrix(), record.matrix);
+        MultiplyMatrices3x4(list.canvasMatrix, GetGameObject().GetTransform().GetLocalToWorldMatrix(),
+                            record.matrix);
         break;
     case kDirtyVertices:
         record.vertices = m_Vertices;
@@ -243,23 +246,8 @@ void CanvasRenderer::WriteRecord(CanvasRenderRecord& record, uint16_t bit, int k
         break;
     }
     case kDirtyRect:
-    {
-        if (!(record.boundsMin.x <= record.boundsMax.x))
-        {
-            record.rect = Rectf(); // an empty box covers nothing
-            break;
-        }
-        const AABB box((record.boundsMax + record.boundsMin) * 0.5f, (record.boundsMax - record.boundsMin) * 0.5f);
-        AABB carried;
-        TransformAABBByCorners(box, record.matrix, carried);
-        const Vector3f c = carried.GetCenter();
-        const Vector3f e = carried.GetExtent();
-        record.rect.x = c.x - e.x;
-        record.rect.y = c.y - e.y;
-        record.rect.width = (c.x + e.x) - (c.x - e.x);
-        record.rect.height = (c.y + e.y) - (c.y - e.y);
+        record.rect = CanvasRectOfRecordBounds(record);
         break;
-    }
     case kDirtyKind:
         record.kind = kind;
         break;
@@ -302,7 +290,8 @@ void CanvasRenderer::ApplyChanges()
         const bool rebuild = rebuildOnMove || (bit != kDirtyMatrix && bit != kDirtyRect);
         if (CanvasRecordList* list = m_MainSlot.list)
         {
-            WriteRecord(list->RecordOf(m_MainSlot), bit, m_IsMask ? kCanvasRecordMask : kCanvasRecordRegular, *list);
+            WriteRecord(list->RecordOf(m_MainSlot), bit, m_IsMask ? kCanvasRecordMask : kCanvasRecordRegular,
+                        *list);
             if (rebuild)
                 list->rebuild = 1;
         }
@@ -318,8 +307,8 @@ void CanvasRenderer::ApplyChanges()
 
 void CanvasRenderer::OnTransformChanged(int mask)
 {
-    const bool pixelPerfect =
-        m_Canvas != nullptr && m_Canvas->GetEffectiveRenderMode() != kRenderModeWorld && m_Canvas->IsPixelPerfect();
+    const bool pixelPerfect = m_Canvas != nullptr && m_Canvas->GetEffectiveRenderMode() != kRenderModeWorld &&
+                              m_Canvas->IsPixelPerfect();
     if (m_CanvasMoved != 0)
     {
         m_CanvasMoved = 0;

@@ -109,7 +109,8 @@ void RectTransform::ApplyDefaultsOnCreate()
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    auto* renderer = static_cast<SpriteRenderer*>(gameObject->FindComponentDerivedFrom(ClassID::SpriteRenderer));
+    auto* renderer =
+        static_cast<SpriteRenderer*>(gameObject->FindComponentDerivedFrom(ClassID::SpriteRenderer));
     if (renderer == nullptr)
         return;
     Sprite* sprite = renderer->GetSprite();
@@ -272,7 +273,8 @@ void RectTransform::SendReapplyDrivenProperties()
 {
     if (GetScriptingManagerPtr() == nullptr)
         return;
-    ScriptingInvocation invocation("KavraEngine.dll", "KavraEngine", "RectTransform", "SendReapplyDrivenProperties");
+    ScriptingInvocation invocation("KavraEngine.dll", "KavraEngine", "RectTransform",
+                                   "SendReapplyDrivenProperties");
     if (invocation.method.method == nullptr)
         return;
     invocation.arguments.AddObject(ScriptingWrapperForObject(this));
@@ -290,8 +292,8 @@ void RectTransform::OnTransformChanged(int mask)
     {
         const Vector3f pivot = GetPivotPosition();
         const Vector3f& local = GetLocalPosition();
-        SetAnchoredPosition(Vector2f(local.x + m_AnchoredPosition.x - pivot.x,
-                                     local.y + m_AnchoredPosition.y - pivot.y));
+        SetAnchoredPosition(
+            Vector2f(local.x + m_AnchoredPosition.x - pivot.x, local.y + m_AnchoredPosition.y - pivot.y));
     }
 }
 

@@ -87,7 +87,8 @@ bool RectangleContainsScreenPoint(const Vector2f& point, RectTransform* element,
         return true;
     const Rectf& r = element->GetRect();
     const Vector3f local[4] = {Vector3f(r.x, r.y, 0.0f), Vector3f(r.x, r.y + r.height, 0.0f),
-                               Vector3f(r.x + r.width, r.y + r.height, 0.0f), Vector3f(r.x + r.width, r.y, 0.0f)};
+                               Vector3f(r.x + r.width, r.y + r.height, 0.0f),
+                               Vector3f(r.x + r.width, r.y, 0.0f)};
     Vector3f corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = element->TransformPoint(local[i]);
@@ -124,7 +125,8 @@ Vector3f GetAncestorPixelOffset(Transform& element, Transform* stop, float k)
     return Vector3f(x / k, y / k, 0.0f);
 }
 
-Vector2f PixelAdjustPointInCanvas(const Vector2f& point, Transform* element, RectTransform* canvasTransform, float k)
+Vector2f PixelAdjustPointInCanvas(const Vector2f& point, Transform* element, RectTransform* canvasTransform,
+                                  float k)
 {
     if (element == nullptr || canvasTransform == nullptr || k == 0.0f)
         return point;

@@ -9,16 +9,16 @@
 
 void RegisterUIModule()
 {
-    SetModuleClassCallbacks(UI::CanvasRenderer::kClassID, ClassCallbacks{&UI::CanvasRenderer::RegisterClass,
-                                                                         &UI::CanvasRenderer::InitializeClass,
-                                                                         nullptr, nullptr});
-    SetModuleClassCallbacks(UI::CanvasGroup::kClassID, ClassCallbacks{&UI::CanvasGroup::RegisterClass,
-                                                                      &UI::CanvasGroup::InitializeClass, nullptr,
-                                                                      nullptr});
-    SetModuleClassCallbacks(UI::RectTransform::kClassID, ClassCallbacks{&UI::RectTransform::RegisterClass,
-                                                                        &UI::RectTransform::InitializeClass,
-                                                                        nullptr, nullptr});
-    SetModuleClassCallbacks(UI::Canvas::kClassID, ClassCallbacks{&UI::Canvas::RegisterClass,
-                                                                 &UI::Canvas::InitializeClass, nullptr,
-                                                                 &UI::Canvas::CleanupClass});
+    SetModuleClassCallbacks(UI::CanvasRenderer::kClassID,
+                            ClassCallbacks{&UI::CanvasRenderer::RegisterClass,
+                                           &UI::CanvasRenderer::InitializeClass, nullptr, nullptr});
+    SetModuleClassCallbacks(
+        UI::CanvasGroup::kClassID,
+        ClassCallbacks{&UI::CanvasGroup::RegisterClass, &UI::CanvasGroup::InitializeClass, nullptr, nullptr});
+    SetModuleClassCallbacks(UI::RectTransform::kClassID,
+                            ClassCallbacks{&UI::RectTransform::RegisterClass,
+                                           &UI::RectTransform::InitializeClass, nullptr, nullptr});
+    SetModuleClassCallbacks(UI::Canvas::kClassID,
+                            ClassCallbacks{&UI::Canvas::RegisterClass, &UI::Canvas::InitializeClass, nullptr,
+                                           &UI::Canvas::CleanupClass});
 }

@@ -65,6 +65,9 @@
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ScriptFieldImage.h"
@@ -832,6 +835,34 @@ bool WriteScenes(const std::string& root)
             PatchStored(*buttonRect, fields + 28, nan);
             regressions.Add("regression-rect-transform-non-finite", SceneFile({panel}));
         }
+        fuzz::ResetObjects();
+    }
+    {
+        // A canvas with a group, a mask and an element (renderers store nothing: gathering and batching run
+        // on what the components make), a nested camera-mode canvas without a camera; then stored values a
+        // setter would refuse: scale-free plane distances, sorting order extremes, a group alpha of NaN.
+        GameObject* root = CreateGameObjectWithComponents("canvas", "RectTransform", "Canvas", "CanvasGroup", nullptr);
+        GameObject* mask = CreateGameObjectWithComponents("mask", "RectTransform", "CanvasRenderer", nullptr);
+        GameObject* image = CreateGameObjectWithComponents("image", "RectTransform", "CanvasRenderer", nullptr);
+        GameObject* inner = CreateGameObjectWithComponents("inner", "RectTransform", "Canvas", nullptr);
+        mask->GetTransform().SetParent(&root->GetTransform(), 0);
+        image->GetTransform().SetParent(&mask->GetTransform(), 0);
+        inner->GetTransform().SetParent(&root->GetTransform(), 0);
+        auto* canvas = static_cast<UI::Canvas*>(root->FindComponentExactClass(ClassID::Canvas));
+        auto* group = static_cast<UI::CanvasGroup*>(root->FindComponentExactClass(ClassID::CanvasGroup));
+        auto* nested = static_cast<UI::Canvas*>(inner->FindComponentExactClass(ClassID::Canvas));
+        canvas->m_RenderMode = UI::kRenderModeOverlay;
+        nested->m_RenderMode = UI::kRenderModeCamera;
+        nested->m_OverrideSorting = true;
+        group->m_Alpha = 0.5f;
+        seeds.Add("canvas", SceneFile({root}));
+        canvas->m_PlaneDistance = std::numeric_limits<float>::quiet_NaN();
+        canvas->m_SortingOrder = -32768;
+        nested->m_PlaneDistance = -1.0f;
+        nested->m_SortingOrder = 32767;
+        nested->m_RenderMode = 1000;
+        group->m_Alpha = std::numeric_limits<float>::quiet_NaN();
+        regressions.Add("regression-canvas-non-finite", SceneFile({root}));
         fuzz::ResetObjects();
     }
     // The faults these inputs provoked: the mass rule's endless loop (a collider centred 1e30 from its

@@ -30,13 +30,15 @@ constexpr int kImage = 1001;
 constexpr int kText = 1002;
 
 // Quads covering rect, white, normal (0, 0, -1), tangent (1, 0, 0, -1); uv0 = corner index.
-std::vector<UIVertex> QuadVertices(const Rectf& r, int quads = 1, ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255))
+std::vector<UIVertex> QuadVertices(const Rectf& r, int quads = 1,
+                                   ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255))
 {
     std::vector<UIVertex> vertices;
     for (int q = 0; q < quads; ++q)
     {
         const Vector3f corners[4] = {Vector3f(r.x, r.y, 0), Vector3f(r.x, r.y + r.height, 0),
-                                     Vector3f(r.x + r.width, r.y + r.height, 0), Vector3f(r.x + r.width, r.y, 0)};
+                                     Vector3f(r.x + r.width, r.y + r.height, 0),
+                                     Vector3f(r.x + r.width, r.y, 0)};
         for (int i = 0; i < 4; ++i)
         {
             UIVertex v{};
@@ -189,11 +191,18 @@ TEST_F(CanvasBatchingTest, DepthsRiseOnlyOverOverlappingRecordsOfAnotherMaterial
         {"corners touching overlap", {{kImage, R(0, 0, 10, 10)}, {kText, R(10, 10, 5, 5)}}, {0, 1}},
         {"just apart", {{kImage, R(0, 0, 10, 10)}, {kText, R(10.001f, 0, 10, 10)}}, {0, 0}},
         {"the same material keeps the depth", {{kImage, R(0, 0, 10, 10)}, {kImage, R(5, 5, 10, 10)}}, {0, 0}},
-        {"a stack climbs", {{kImage, R(0, 0, 10, 10)}, {kText, R(0, 0, 10, 10)}, {kImage, R(0, 0, 10, 10)}}, {0, 1, 2}},
-        {"the largest wins", {{kImage, R(0, 0, 10, 10)}, {kText, R(0, 0, 10, 10)}, {kText, R(50, 0, 5, 5)},
-                              {kImage, R(0, 0, 60, 10)}}, {0, 1, 0, 2}},
-        {"no material: excluded and raising nothing", {{kImage, R(0, 0, 10, 10)}, {0, R(0, 0, 10, 10)},
-                                                        {kImage, R(0, 0, 10, 10)}}, {0, -1, 0}},
+        {"a stack climbs",
+         {{kImage, R(0, 0, 10, 10)}, {kText, R(0, 0, 10, 10)}, {kImage, R(0, 0, 10, 10)}},
+         {0, 1, 2}},
+        {"the largest wins",
+         {{kImage, R(0, 0, 10, 10)},
+          {kText, R(0, 0, 10, 10)},
+          {kText, R(50, 0, 5, 5)},
+          {kImage, R(0, 0, 60, 10)}},
+         {0, 1, 0, 2}},
+        {"no material: excluded and raising nothing",
+         {{kImage, R(0, 0, 10, 10)}, {0, R(0, 0, 10, 10)}, {kImage, R(0, 0, 10, 10)}},
+         {0, -1, 0}},
     };
     for (const DepthCase& c : cases)
     {
@@ -241,7 +250,8 @@ TEST_F(CanvasBatchingTest, PlaceholdersFormBatchesOfTheirOwnAndSortByTheirKeys)
     Build(set);
     const CanvasBatchedMesh& entry = meshes.at(0);
     ASSERT_EQ(entry.GetSubMeshCount(), 3u);
-    EXPECT_EQ(std::vector<int>(entry.materials.begin(), entry.materials.end()), (std::vector<int>{kImage, 0, kImage}));
+    EXPECT_EQ(std::vector<int>(entry.materials.begin(), entry.materials.end()),
+              (std::vector<int>{kImage, 0, kImage}));
     EXPECT_EQ(std::vector<int>(entry.placeholderFlags.begin(), entry.placeholderFlags.end()),
               (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(entry.propertyBlocks[1], nullptr);
@@ -314,7 +324,8 @@ TEST_F(CanvasBatchingTest, AUniformlyScaledMatrixScalesPositionsAndOnlyRotatesNo
 {
     RecordSet set;
     CanvasRenderRecord& record = set.Add(kImage, 0, R(0, 0, 10, 10));
-    record.matrix.SetTRS(Vector3f(1, 2, 3), EulerToQuaternion(Vector3f(0, 0, 3.14159265f / 2)), Vector3f(2, 2, 2));
+    record.matrix.SetTRS(Vector3f(1, 2, 3), EulerToQuaternion(Vector3f(0, 0, 3.14159265f / 2)),
+                         Vector3f(2, 2, 2));
     Build(set);
     Mesh& mesh = MeshOf(0);
     std::vector<Vector3f> positions(mesh.GetVertexCount());
@@ -381,7 +392,8 @@ TEST_F(CanvasBatchingTest, TheVertexLimitFailsAMeshAndCutsMeshesBetweenBatches)
     {
         ScopedLogCapture log;
         Build(over);
-        EXPECT_NE(log.All().find("Canvas element contains more than 65535 vertices. This is not supported"), std::string::npos)
+        EXPECT_NE(log.All().find("Canvas element contains more than 65535 vertices. This is not supported"),
+                  std::string::npos)
             << log.All();
     }
     // The tables are filled; the mesh has no geometry to draw.
@@ -413,8 +425,8 @@ TEST_F(CanvasBatchingTest, TheVertexLimitFailsAMeshAndCutsMeshesBetweenBatches)
 
 TEST_F(CanvasBatchingTest, ATextureGivesAMainTexBlockAndOtherObjectsGiveNone)
 {
-    auto* texture =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* texture = static_cast<Texture2D*>(
+        Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     Kavra::Material* notATexture = MakeMaterial("");
     RecordSet set;
     set.Add(kImage, texture->GetInstanceID(), R(0, 0, 10, 10));
@@ -455,7 +467,8 @@ TEST_F(CanvasBatchingTest, NonFiniteRecordsStayOutOfTheOverlapSearchAndDrawNoNaN
 
 TEST_F(CanvasBatchingTest, ManyRecordsOfThreeMaterialsFillMeshesBatchByBatch)
 {
-    // 24,000 side-by-side records: three batches of 32,000 vertices; two fit in mesh 0, the third opens mesh 1.
+    // 24,000 side-by-side records: three batches of 32,000 vertices; two fit in mesh 0, the third opens
+    // mesh 1.
     RecordSet set;
     set.lists.reserve(24000);
     set.records.reserve(24000);
@@ -485,10 +498,7 @@ struct StencilCase
 TEST_F(CanvasBatchingTest, MaskAndUnmaskVariantsWriteAndClearTheNextStencilBit)
 {
     const StencilCase cases[] = {
-        {0, 1, 1, 1},
-        {1, 3, 2, 3},
-        {3, 7, 4, 7},
-        {3.9f, 7, 4, 7}, // truncated
+        {0, 1, 1, 1}, {1, 3, 2, 3}, {3, 7, 4, 7}, {3.9f, 7, 4, 7}, // truncated
     };
     const ShaderPropertyNameID stencil = ShaderPropertyName::Init("_Stencil");
     const ShaderPropertyNameID op = ShaderPropertyName::Init("_StencilOp");
@@ -498,7 +508,8 @@ TEST_F(CanvasBatchingTest, MaskAndUnmaskVariantsWriteAndClearTheNextStencilBit)
     for (const StencilCase& c : cases)
     {
         SCOPED_TRACE(c.stencil);
-        Kavra::Material* source = MakeMaterial("_Stencil _StencilOp _StencilReadMask _StencilWriteMask _ColorMask ");
+        Kavra::Material* source =
+            MakeMaterial("_Stencil _StencilOp _StencilReadMask _StencilWriteMask _ColorMask ");
         source->SetFloat(stencil, c.stencil);
         source->SetFloat(colorMask, 15);
         int maskID = -1;
@@ -545,8 +556,8 @@ TEST_F(CanvasBatchingTest, MaskVariantsSetOnlyTheStencilPropertiesTheMaterialHas
     UI::DestroyCanvasMaskMaterials(maskID, unmaskID);
 
     // Not a material, or nothing: no variants.
-    auto* texture =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* texture = static_cast<Texture2D*>(
+        Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     for (int id : {0, texture->GetInstanceID(), 123456})
     {
         maskID = -1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/UI/Canvas.h"
@@ -50,7 +51,8 @@ protected:
     Canvas& MakeCanvas(const char* name, int mode = UI::kRenderModeWorld, Transform* parent = nullptr,
                        bool active = true)
     {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "Canvas", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "Canvas", nullptr);
         if (parent != nullptr)
             gameObject->GetTransform().SetParent(parent, 0);
         auto* canvas = static_cast<Canvas*>(gameObject->FindComponentExactClass(ClassID::Canvas));
@@ -65,7 +67,8 @@ protected:
         GameObject* gameObject =
             CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "CanvasRenderer", nullptr);
         gameObject->GetTransform().SetParent(&parent, 0);
-        auto* renderer = static_cast<CanvasRenderer*>(gameObject->FindComponentExactClass(ClassID::CanvasRenderer));
+        auto* renderer =
+            static_cast<CanvasRenderer*>(gameObject->FindComponentExactClass(ClassID::CanvasRenderer));
         const std::vector<UIVertex> quad = ElementQuad(0, 0, 10);
         renderer->SetVertices(quad.data(), 4);
         renderer->SetMaterial(kElementMaterial, 0);
@@ -87,13 +90,17 @@ protected:
         for (const auto& [renderer, name] : m_Names)
         {
             if (renderer->GetMainSlot().list == &list)
-                out[size_t(renderer->GetMainSlot().recordIndex)] = name + (renderer->IsMask() ? "(mask)" : "");
+                out[size_t(renderer->GetMainSlot().recordIndex)] =
+                    name + (renderer->IsMask() ? "(mask)" : "");
             if (renderer->GetUnmaskSlot().list == &list)
                 out[size_t(renderer->GetUnmaskSlot().recordIndex)] = name + "(unmask)";
         }
         return out;
     }
-    static int MeshID(Canvas& canvas) { return canvas.GetMeshes().count(0) ? canvas.GetMeshes().at(0).mesh.GetInstanceID() : 0; }
+    static int MeshID(Canvas& canvas)
+    {
+        return canvas.GetMeshes().count(0) ? canvas.GetMeshes().at(0).mesh.GetInstanceID() : 0;
+    }
 
     std::map<CanvasRenderer*, std::string> m_Names;
 };
@@ -125,8 +132,9 @@ TEST_F(CanvasTest, MasksCloseWithAnUnmaskRecordAfterTheirDescendants)
     CanvasRenderer& last = MakeElement("Last", T(nested), true);
     (void)last;
     nested.Prepare();
-    EXPECT_EQ(Describe(nested), (std::vector<std::string>{"Outer(mask)", "Inner(mask)", "Leaf", "Inner(unmask)",
-                                                           "Outer(unmask)", "Last(mask)", "Last(unmask)"}));
+    EXPECT_EQ(Describe(nested),
+              (std::vector<std::string>{"Outer(mask)", "Inner(mask)", "Leaf", "Inner(unmask)",
+                                        "Outer(unmask)", "Last(mask)", "Last(unmask)"}));
 }
 
 TEST_F(CanvasTest, NestedCanvasesStandAsPlaceholdersAndNumberTheirRenderersInPlace)
@@ -140,7 +148,8 @@ TEST_F(CanvasTest, NestedCanvasesStandAsPlaceholdersAndNumberTheirRenderersInPla
     // An inactive renderer still gets its record.
     CanvasRenderer& off = MakeElement("Off", T(canvas), false, false);
     ASSERT_EQ(nested.GetParentCanvas(), &canvas);
-    EXPECT_EQ(UI::GetCanvasManager()->GetRenderOrder(nested), int(UI::GetCanvasManager()->GetCanvases().size()));
+    EXPECT_EQ(UI::GetCanvasManager()->GetRenderOrder(nested),
+              int(UI::GetCanvasManager()->GetCanvases().size()));
     canvas.Prepare();
     EXPECT_EQ(Describe(canvas), (std::vector<std::string>{"E1", "placeholder", "E2", "Off"}));
     EXPECT_EQ(canvas.GetRecordList().records[1].placeholder, 1);
@@ -157,9 +166,12 @@ TEST_F(CanvasTest, NestedCanvasesStandAsPlaceholdersAndNumberTheirRenderersInPla
     EXPECT_FLOAT_EQ(rect.width, 100.0f);
     EXPECT_FLOAT_EQ(rect.x, -50.0f);
     // A renderer outside any canvas: no record, depth -1.
-    GameObject* loose = CreateGameObjectWithHideFlags("Loose", false, 0, "RectTransform", "CanvasRenderer", nullptr);
+    GameObject* loose =
+        CreateGameObjectWithHideFlags("Loose", false, 0, "RectTransform", "CanvasRenderer", nullptr);
     loose->Activate();
-    EXPECT_EQ(static_cast<CanvasRenderer*>(loose->FindComponentExactClass(ClassID::CanvasRenderer))->GetAbsoluteDepth(), -1);
+    EXPECT_EQ(static_cast<CanvasRenderer*>(loose->FindComponentExactClass(ClassID::CanvasRenderer))
+                  ->GetAbsoluteDepth(),
+              -1);
 }
 
 TEST_F(CanvasTest, NestedCanvasesSortBySortingOrderThenPlaceholderOrder)
@@ -249,11 +261,13 @@ TEST_F(CanvasTest, SwitchingToMaskAddsTheUnmaskRecordAndEmptyVerticesExclude)
 TEST_F(CanvasTest, GroupAlphaMultipliesStopsAtAnIgnoringGroupAndSkipsDisabledOnes)
 {
     Canvas& canvas = MakeCanvas("Canvas");
-    GameObject* outerObject = CreateGameObjectWithHideFlags("Outer", false, 0, "RectTransform", "CanvasGroup", nullptr);
+    GameObject* outerObject =
+        CreateGameObjectWithHideFlags("Outer", false, 0, "RectTransform", "CanvasGroup", nullptr);
     outerObject->GetTransform().SetParent(&T(canvas), 0);
     outerObject->Activate();
     auto* outer = static_cast<CanvasGroup*>(outerObject->FindComponentExactClass(ClassID::CanvasGroup));
-    GameObject* innerObject = CreateGameObjectWithHideFlags("Inner", false, 0, "RectTransform", "CanvasGroup", nullptr);
+    GameObject* innerObject =
+        CreateGameObjectWithHideFlags("Inner", false, 0, "RectTransform", "CanvasGroup", nullptr);
     innerObject->GetTransform().SetParent(&outerObject->GetTransform(), 0);
     innerObject->Activate();
     auto* inner = static_cast<CanvasGroup*>(innerObject->FindComponentExactClass(ClassID::CanvasGroup));
@@ -273,14 +287,16 @@ TEST_F(CanvasTest, GroupAlphaMultipliesStopsAtAnIgnoringGroupAndSkipsDisabledOne
     EXPECT_FLOAT_EQ(canvas.GetRecordList().records[0].alpha, 0.5f);
     EXPECT_FLOAT_EQ(CanvasGroup::GetGroupAlpha(&T(element), nullptr, 1.0f), 0.5f);
     // Stored alpha outside [0, 1] or NaN.
-    for (auto [stored, repaired] : {std::pair{2.0f, 1.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}})
+    for (auto [stored, repaired] :
+         {std::pair{2.0f, 1.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}})
     {
         outer->m_Alpha = stored;
         outer->CheckConsistency();
         EXPECT_EQ(outer->m_Alpha, repaired);
     }
     // A group above the canvas fades the canvas itself: at 0 nothing is drawn.
-    GameObject* fader = CreateGameObjectWithHideFlags("Fader", false, 0, "RectTransform", "CanvasGroup", nullptr);
+    GameObject* fader =
+        CreateGameObjectWithHideFlags("Fader", false, 0, "RectTransform", "CanvasGroup", nullptr);
     fader->Activate();
     Canvas& faded = MakeCanvas("Faded", UI::kRenderModeWorld, &fader->GetTransform());
     MakeElement("Faded image", T(faded));
@@ -328,11 +344,13 @@ TEST_F(CanvasTest, AnOverlayCanvasIsSizedToTheScreenAtItsScaleFactor)
     // Pixel snapping on the canvas (scale 2, corner (-256, -192)).
     canvas.SetScaleFactor(2.0f);
     RectTransform& element = MakeRect("Element", &rect);
-    const Vector2f snapped = UI::RectTransformUtility::PixelAdjustPoint(Vector2f(10.3f, 7.6f), &element, &canvas);
+    const Vector2f snapped =
+        UI::RectTransformUtility::PixelAdjustPoint(Vector2f(10.3f, 7.6f), &element, &canvas);
     EXPECT_FLOAT_EQ(snapped.x, 10.5f);
     EXPECT_FLOAT_EQ(snapped.y, 7.5f);
     Canvas& world = MakeCanvas("World");
-    EXPECT_EQ(UI::RectTransformUtility::PixelAdjustPoint(Vector2f(10.3f, 7.6f), &element, &world), Vector2f(10.3f, 7.6f));
+    EXPECT_EQ(UI::RectTransformUtility::PixelAdjustPoint(Vector2f(10.3f, 7.6f), &element, &world),
+              Vector2f(10.3f, 7.6f));
 }
 
 TEST_F(CanvasTest, ACameraCanvasIsPlacedAndScaledInFrontOfItsCamera)
@@ -369,8 +387,10 @@ TEST_F(CanvasTest, ACameraCanvasIsPlacedAndScaledInFrontOfItsCamera)
 TEST_F(CanvasTest, OverlayCanvasesAreListedBySortingOrderAndNestedOnesBySorting)
 {
     UI::CanvasManager& canvases = *UI::GetCanvasManager();
-    auto make = [&](const char* name, int16_t order) -> Canvas& {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "Canvas", nullptr);
+    auto make = [&](const char* name, int16_t order) -> Canvas&
+    {
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "Canvas", nullptr);
         auto* canvas = static_cast<Canvas*>(gameObject->FindComponentExactClass(ClassID::Canvas));
         canvas->m_RenderMode = UI::kRenderModeOverlay;
         canvas->m_SortingOrder = order;
@@ -403,7 +423,8 @@ TEST_F(CanvasTest, DisablingACanvasDropsItsMeshesAndEnablingRebuildsThem)
     canvas.SetEnabled(false);
     EXPECT_EQ(canvas.CountSubMeshes(), 0u);
     EXPECT_EQ(MeshID(canvas), 0);
-    EXPECT_EQ(UI::GetCanvasManager()->GetRenderOrder(canvas), int(UI::GetCanvasManager()->GetCanvases().size()));
+    EXPECT_EQ(UI::GetCanvasManager()->GetRenderOrder(canvas),
+              int(UI::GetCanvasManager()->GetCanvases().size()));
     canvas.SetEnabled(true);
     canvas.Prepare();
     EXPECT_EQ(canvas.CountSubMeshes(), 1u);
@@ -425,7 +446,8 @@ TEST_F(CanvasTest, TheCanvasClassFillsTheSixFrameHooksAndStoresItsForms)
     EXPECT_EQ(canvas.GetRectTransform()->GetSizeDelta(), Vector2f(640, 480));
 
     // Canvas: the Behaviour's, then 4 + 8 + 4 + 4 bools + the layer ID and a 16-bit order, no padding after.
-    auto* plain = static_cast<CanvasGroup*>(Object::CreateByClassID(ClassID::CanvasGroup, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* plain = static_cast<CanvasGroup*>(
+        Object::CreateByClassID(ClassID::CanvasGroup, 0, kMemBaseObject, kCreateObjectDefault));
     canvas.m_SortingOrder = -32768;
     canvas.m_PlaneDistance = -1.0f;
     const std::vector<uint8_t> canvasBytes = objectmodeltest::WriteStoredForm(canvas);
@@ -441,4 +463,26 @@ TEST_F(CanvasTest, TheCanvasClassFillsTheSixFrameHooksAndStoresItsForms)
     canvas.SetScaleFactor(1e-4f);
     canvas.CheckConsistency();
     EXPECT_FLOAT_EQ(canvas.GetScaleFactor(), 0.001f);
+}
+
+TEST_F(CanvasTest, ACameraRenderedOnDemandQueuesItsCanvasesWithTheirSortingWord)
+{
+    Camera& camera = MakeCamera("Eye");
+    Canvas& world = MakeCanvas("World");
+    world.m_SortingOrder = 3;
+    MakeElement("Image", T(world));
+    MakeElement("Other", T(world)).SetMaterial(kElementMaterial + 1, 0);
+    ASSERT_EQ(GetCameraBeforeRenderHook(), &UI::BeforeCameraRender);
+    GetCameraBeforeRenderHook()(camera);
+    IntermediateRenderers& queued = camera.GetIntermediateRenderers();
+    ASSERT_EQ(queued.nodes.size(), 2u);
+    BaseRenderer* first = queued.nodes[0].renderer;
+    EXPECT_EQ(uint32_t(first->GetSortingKey()), 3u * 65536u);
+    EXPECT_EQ(first->GetDistanceSortingOrder(), 1);
+    EXPECT_EQ(queued.nodes[1].renderer->GetDistanceSortingOrder(), 2);
+    queued.Clear();
+    // An inactive camera is skipped.
+    camera.SetEnabled(false);
+    UI::GetCanvasManager()->QueueCanvasesForCamera(camera);
+    EXPECT_EQ(queued.nodes.size(), 0u);
 }

@@ -36,7 +36,8 @@ void ExpectRect(const Rectf& rect, float x, float y, float w, float h)
 std::vector<Vector3f> WorldCorners(RectTransform& rect)
 {
     const Rectf r = rect.GetRect();
-    return {rect.TransformPoint(Vector3f(r.x, r.y, 0)), rect.TransformPoint(Vector3f(r.x + r.width, r.y + r.height, 0))};
+    return {rect.TransformPoint(Vector3f(r.x, r.y, 0)),
+            rect.TransformPoint(Vector3f(r.x + r.width, r.y + r.height, 0))};
 }
 
 class RectTransformTest : public uitest::UITest
@@ -69,7 +70,14 @@ struct PlacementCase
 TEST_F(RectTransformTest, RectAndLocalPositionFollowTheParentsRect)
 {
     const PlacementCase cases[] = {
-        {"stretched with a margin", {0, 0}, {1, 1}, {0, 0}, {-20, -20}, {0.5f, 0.5f}, {0, 0, 0}, {-390, -290, 780, 580}},
+        {"stretched with a margin",
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {-20, -20},
+         {0.5f, 0.5f},
+         {0, 0, 0},
+         {-390, -290, 780, 580}},
         {"lower-left corner", {0, 0}, {0, 0}, {10, 10}, {50, 20}, {0, 0}, {-390, -290, 0}, {0, 0, 50, 20}},
         {"upper-right pivot", {1, 1}, {1, 1}, {0, 0}, {40, 30}, {1, 1}, {400, 300, 0}, {-40, -30, 40, 30}},
         {"horizontal band", {0, 0.5f}, {1, 0.5f}, {0, 5}, {0, 10}, {0.5f, 0}, {0, 5, 0}, {-400, 0, 800, 10}},
@@ -228,12 +236,14 @@ TEST_F(RectTransformTest, DefaultsOnCreateTakeTheSpritesSize)
     for (const SpriteSizeCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameObject* gameObject = CreateGameObjectWithHideFlags(c.name, false, 0, "RectTransform", "SpriteRenderer", nullptr);
-        auto* renderer = static_cast<SpriteRenderer*>(gameObject->FindComponentExactClass(ClassID::SpriteRenderer));
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(c.name, false, 0, "RectTransform", "SpriteRenderer", nullptr);
+        auto* renderer =
+            static_cast<SpriteRenderer*>(gameObject->FindComponentExactClass(ClassID::SpriteRenderer));
         if (c.sprite)
         {
-            auto* sprite =
-                static_cast<Sprite*>(Object::CreateByClassID(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault));
+            auto* sprite = static_cast<Sprite*>(
+                Object::CreateByClassID(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault));
             Rectf rect;
             rect.width = c.width;
             rect.height = c.height;
@@ -257,7 +267,8 @@ TEST_F(RectTransformTest, StoredFormIsTheTransformsThenTenFloatsAndRepairsNonFin
     rect.SetSizeDelta(Vector2f(7, 8));
     rect.SetPivot(Vector2f(0.9f, 1.0f));
     const std::vector<uint8_t> bytes = objectmodeltest::WriteStoredForm(rect);
-    auto* plain = static_cast<Transform*>(Object::CreateByClassID(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* plain = static_cast<Transform*>(
+        Object::CreateByClassID(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     const std::vector<uint8_t> transformBytes = objectmodeltest::WriteStoredForm(*plain);
     ASSERT_EQ(bytes.size(), transformBytes.size() + 40);
     float tail[10];
@@ -266,7 +277,8 @@ TEST_F(RectTransformTest, StoredFormIsTheTransformsThenTenFloatsAndRepairsNonFin
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(tail[i], expected[i]) << i;
 
-    auto* copy = static_cast<RectTransform*>(Object::CreateByClassID(ClassID::RectTransform, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* copy = static_cast<RectTransform*>(
+        Object::CreateByClassID(ClassID::RectTransform, 0, kMemBaseObject, kCreateObjectDefault));
     EXPECT_EQ(objectmodeltest::ReadStoredForm(*copy, bytes), bytes.size());
     EXPECT_EQ(copy->GetAnchoredPosition(), Vector2f(5, 6));
     EXPECT_EQ(copy->GetPivot(), Vector2f(0.9f, 1.0f));
@@ -275,9 +287,9 @@ TEST_F(RectTransformTest, StoredFormIsTheTransformsThenTenFloatsAndRepairsNonFin
     std::vector<uint8_t> broken = bytes;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    std::memcpy(broken.data() + transformBytes.size(), &nan, 4);           // anchor min x
-    std::memcpy(broken.data() + transformBytes.size() + 20, &inf, 4);      // anchored y
-    std::memcpy(broken.data() + transformBytes.size() + 28, &nan, 4);      // size delta y
+    std::memcpy(broken.data() + transformBytes.size(), &nan, 4);      // anchor min x
+    std::memcpy(broken.data() + transformBytes.size() + 20, &inf, 4); // anchored y
+    std::memcpy(broken.data() + transformBytes.size() + 28, &nan, 4); // size delta y
     EXPECT_EQ(objectmodeltest::ReadStoredForm(*copy, broken), broken.size());
     copy->CheckConsistency();
     EXPECT_EQ(copy->GetAnchorMin(), Vector2f(0.5f, 0.5f));
@@ -332,8 +344,9 @@ TEST_F(RectTransformTest, ScreenPointWithoutCameraUsesTheWorldCornersAndCountsEd
     rect.SetLocalPosition(Vector3f(100, 50, 0));
     // World corners (80, 40) and (120, 60).
     const PointCase cases[] = {
-        {{100, 50}, true},  {{80, 40}, true},   {{120, 60}, true},    {{80, 50}, true},   {{100, 60}, true},
-        {{79.99f, 50}, false}, {{100, 60.01f}, false}, {{0, 0}, false}, {{121, 61}, false},
+        {{100, 50}, true},      {{80, 40}, true},  {{120, 60}, true},
+        {{80, 50}, true},       {{100, 60}, true}, {{79.99f, 50}, false},
+        {{100, 60.01f}, false}, {{0, 0}, false},   {{121, 61}, false},
     };
     for (const PointCase& c : cases)
         EXPECT_EQ(UI::RectTransformUtility::RectangleContainsScreenPoint(c.point, &rect, nullptr), c.inside)
@@ -382,19 +395,23 @@ TEST_F(RectTransformTest, PointsAndRectsSnapAroundTheCanvasRectsLowerLeftCorner)
     EXPECT_FLOAT_EQ(snapped.x, 10.5f);
     EXPECT_FLOAT_EQ(snapped.y, 7.5f);
     // Unchanged for k 0, without an element or without a canvas.
-    EXPECT_EQ(UI::RectTransformUtility::PixelAdjustPointInCanvas(Vector2f(10.3f, 7.6f), &element, &canvas, 0.0f),
-              Vector2f(10.3f, 7.6f));
-    EXPECT_EQ(UI::RectTransformUtility::PixelAdjustPointInCanvas(Vector2f(10.3f, 7.6f), nullptr, &canvas, 2.0f),
-              Vector2f(10.3f, 7.6f));
-    EXPECT_EQ(UI::RectTransformUtility::PixelAdjustPointInCanvas(Vector2f(10.3f, 7.6f), &element, nullptr, 2.0f),
-              Vector2f(10.3f, 7.6f));
+    EXPECT_EQ(
+        UI::RectTransformUtility::PixelAdjustPointInCanvas(Vector2f(10.3f, 7.6f), &element, &canvas, 0.0f),
+        Vector2f(10.3f, 7.6f));
+    EXPECT_EQ(
+        UI::RectTransformUtility::PixelAdjustPointInCanvas(Vector2f(10.3f, 7.6f), nullptr, &canvas, 2.0f),
+        Vector2f(10.3f, 7.6f));
+    EXPECT_EQ(
+        UI::RectTransformUtility::PixelAdjustPointInCanvas(Vector2f(10.3f, 7.6f), &element, nullptr, 2.0f),
+        Vector2f(10.3f, 7.6f));
 
     // A rect of 10.3 x 5.2 at the origin: edges at -5.15, 5.15, -2.6, 2.6 snap to half units.
     element.SetSizeDelta(Vector2f(10.3f, 5.2f));
     const Rectf rect = UI::RectTransformUtility::PixelAdjustRectInCanvas(&element, &canvas, 2.0f);
     ExpectRect(rect, -5.0f, -2.5f, 10.0f, 5.0f);
     ExpectRect(UI::RectTransformUtility::PixelAdjustRectInCanvas(nullptr, &canvas, 2.0f), 0, 0, 0, 0);
-    ExpectRect(UI::RectTransformUtility::PixelAdjustRectInCanvas(&element, &canvas, 0.0f), -5.15f, -2.6f, 10.3f, 5.2f);
+    ExpectRect(UI::RectTransformUtility::PixelAdjustRectInCanvas(&element, &canvas, 0.0f), -5.15f, -2.6f,
+               10.3f, 5.2f);
 
     // A parent off the pixel grid adds its snapping error: a panel at x 0.3 at k 2 is off by 0.4 pixels.
     RectTransform& panel = MakeRect("Panel", &canvas);

@@ -31,13 +31,14 @@ namespace uitest
 class NamedFloatShaderBuilder : public Surfex::IShaderBuilder
 {
 public:
-    Surfex::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, Surfex::ShaderReferenceIDs&, bool,
-                                               int, Shader*, ShaderErrors&) override
+    Surfex::RuntimeShader* ParseAndBuildShader(const char* text, size_t length, Surfex::ShaderReferenceIDs&,
+                                               bool, int, Shader*, ShaderErrors&) override
     {
         const std::string source(text, length);
         auto* runtime = KAVRA_NEW(Surfex::RuntimeShader, kMemShader)();
         auto* sheet = KAVRA_NEW(Surfex::PropertySheet, kMemShader)();
-        for (const char* name : {"_Stencil", "_StencilOp", "_StencilReadMask", "_StencilWriteMask", "_ColorMask"})
+        for (const char* name :
+             {"_Stencil", "_StencilOp", "_StencilReadMask", "_StencilWriteMask", "_ColorMask"})
             if (source.find(std::string(name) + " ") != std::string::npos)
                 sheet->SetFloat(ShaderPropertyName::Init(name), 0.0f);
         runtime->SetPropertySheet(sheet);
@@ -54,12 +55,14 @@ inline std::vector<std::string>& Messages()
 
 inline void RecordDimensions(Object* receiver, int, MessageData&)
 {
-    Messages().push_back(std::string("dimensions ") + static_cast<Component*>(receiver)->GetGameObject().GetName());
+    Messages().push_back(std::string("dimensions ") +
+                         static_cast<Component*>(receiver)->GetGameObject().GetName());
 }
 
 inline void RecordRemoved(Object* receiver, int, MessageData&)
 {
-    Messages().push_back(std::string("removed ") + static_cast<Component*>(receiver)->GetGameObject().GetName());
+    Messages().push_back(std::string("removed ") +
+                         static_cast<Component*>(receiver)->GetGameObject().GetName());
 }
 
 class UITest : public cameratest::CameraTest
@@ -74,14 +77,14 @@ protected:
         RegisterAllModuleClasses();
         // The module entered the rect transform's callbacks; the recorders join its initialisation.
         UnregisterClassCallbacks(ClassID::RectTransform);
-        RegisterClassCallbacks(ClassID::RectTransform, &UI::RectTransform::RegisterClass, &InitializeWithRecorders,
-                               nullptr, nullptr);
+        RegisterClassCallbacks(ClassID::RectTransform, &UI::RectTransform::RegisterClass,
+                               &InitializeWithRecorders, nullptr, nullptr);
     }
     static void InitializeWithRecorders()
     {
         UI::RectTransform::InitializeClass();
-        GameObject::RegisterMessageHandler(ClassID::RectTransform, EngineMessages::kOnRectTransformDimensionsChange,
-                                           &RecordDimensions, 0);
+        GameObject::RegisterMessageHandler(
+            ClassID::RectTransform, EngineMessages::kOnRectTransformDimensionsChange, &RecordDimensions, 0);
         GameObject::RegisterMessageHandler(ClassID::RectTransform, EngineMessages::kOnRectTransformRemoved,
                                            &RecordRemoved, 0);
     }
@@ -105,7 +108,8 @@ protected:
     static UI::RectTransform& MakeRect(const char* name, UI::RectTransform* parent = nullptr)
     {
         GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", nullptr);
-        auto* rect = static_cast<UI::RectTransform*>(gameObject->FindComponentExactClass(ClassID::RectTransform));
+        auto* rect =
+            static_cast<UI::RectTransform*>(gameObject->FindComponentExactClass(ClassID::RectTransform));
         if (parent != nullptr)
             rect->SetParent(parent, 0);
         gameObject->Activate();
@@ -115,8 +119,8 @@ protected:
     // A material on a shader declaring the float properties named in properties (space separated).
     static Kavra::Material* MakeMaterial(const std::string& properties)
     {
-        auto* shader =
-            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         shader->SetScript(EngineString(("Shader \"Test/UI\" { " + properties + " }").c_str()));
         EXPECT_NE(shader->GetRuntimeShader(), nullptr);
         return Kavra::Material::CreateMaterial(shader, 0);

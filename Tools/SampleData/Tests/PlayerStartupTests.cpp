@@ -116,6 +116,8 @@
 #include "Game/GameImage.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Runtime/iOS/DeviceIdentity.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
@@ -255,6 +257,7 @@ const SeamRow kSetterRows[] = {
     {"SetFontTextureRebuiltListener", nullptr, kDefault, "none: the scripts' callback is the font's own; tests and tools listen"},
     {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kInstalled, "text mesh (Runtime/Text): installed with the TextMesh class; every loaded text mesh rebuilds when a font's glyphs do"},
     {"SetFontShellServices", [] { return GetFontShellServices().lookupCatalogue != nullptr; }, kInstalled, "engine interface: the shell's font folders and fallback names, the system font catalogue"},
+    {"SetCameraBeforeRenderHook", [] { return GetCameraBeforeRenderHook() == &UI::BeforeCameraRender; }, kInstalled, "canvas class: the on-demand camera render queues the canvases (Runtime/UI)"},
     {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() == &WebCamTexture::OnCameraFrame; }, kInstalled, "engine interface: the camera frames to the webcam textures (Runtime/Audio/Video)"},
     {"SetWebCamCaptureFunctions", [] { return GetWebCamCaptureFunctions().init == &KavraCameraCaptureInit && GetWebCamCaptureFunctions().selectedRenderingAPI != nullptr; }, kInstalled, "shell's camera capture for the webcam textures"},
     // Host
@@ -286,12 +289,12 @@ const LoopSlotRow kLoopSlotRows[] = {
     {kNavigationUpdate, kAbsent, "navigation (Runtime/NavMesh)"},
     {kAnimationUpdate, kInstalled, "legacy animation (Runtime/Animation)"},
     {kLegacyAnimationUpdate, kInstalled, "legacy animation (Runtime/Animation)"},
-    {kPrepareWorldSpaceCanvases, kAbsent, "UI canvas (Runtime/UI)"},
-    {kPrepareScreenSpaceCanvases, kAbsent, "UI canvas (Runtime/UI)"},
-    {kDrawScreenOverlayCanvases, kAbsent, "UI canvas (Runtime/UI)"},
-    {kCanvasStartOfFrame, kAbsent, "UI canvas (Runtime/UI)"},
-    {kUpdateScreenSpaceCameraCanvases, kAbsent, "UI canvas (Runtime/UI)"},
-    {kSendWillRenderCanvases, kAbsent, "UI canvas (Runtime/UI)"},
+    {kPrepareWorldSpaceCanvases, kInstalled, "UI canvas (Runtime/UI)"},
+    {kPrepareScreenSpaceCanvases, kInstalled, "UI canvas (Runtime/UI)"},
+    {kDrawScreenOverlayCanvases, kInstalled, "UI canvas (Runtime/UI)"},
+    {kCanvasStartOfFrame, kInstalled, "UI canvas (Runtime/UI)"},
+    {kUpdateScreenSpaceCameraCanvases, kInstalled, "UI canvas (Runtime/UI)"},
+    {kSendWillRenderCanvases, kInstalled, "UI canvas (Runtime/UI)"},
     {kAfterTimeUpdate, kAbsent, "no module fills it; this test looks from it"},
 };
 static_assert(std::size(kLoopSlotRows) == kPlayerLoopSlotCount, "one row per player-loop hook slot");
@@ -409,6 +412,9 @@ struct Snapshot
     // The UI module's rect transform class (its base) and level 0's rect transforms: name to the rect
     // and local position computed when the level loaded.
     int rectTransformBase = -1;
+    // The bases of the four UI classes in the module's order, and the canvas class's manager.
+    std::vector<int> uiClassBases;
+    bool canvasManager = false;
     std::map<std::string, std::pair<Rectf, Vector3f>> uiRects;
     // The sign's procedural material and texture on the first frame.
     bool signMaterialLinked = false;
@@ -535,6 +541,10 @@ void TakeSnapshot()
     SnapshotSignTexture(s_Snapshot);
     if (Object::GetClassInfo(ClassID::RectTransform) != nullptr)
         s_Snapshot.rectTransformBase = Object::GetBaseClassID(ClassID::RectTransform);
+    for (int classID : {ClassID::CanvasRenderer, ClassID::CanvasGroup, ClassID::RectTransform, ClassID::Canvas})
+        if (Object::GetClassInfo(classID) != nullptr)
+            s_Snapshot.uiClassBases.push_back(Object::GetBaseClassID(classID));
+    s_Snapshot.canvasManager = UI::GetCanvasManager() != nullptr;
     {
         std::vector<Object*> rects;
         Object::FindAllDerivedObjects(ClassID::RectTransform, &rects, false);
@@ -681,6 +691,10 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The UI module registered the rect transform under the transform; level 0's hierarchy computed its
     // rectangles (never stored) as it loaded.
     EXPECT_EQ(s_Snapshot.rectTransformBase, ClassID::Transform);
+    EXPECT_EQ(s_Snapshot.uiClassBases, (std::vector<int>{ClassID::Component, ClassID::Behaviour, ClassID::Transform,
+                                                          ClassID::Behaviour}));
+    EXPECT_TRUE(s_Snapshot.canvasManager);
+    EXPECT_EQ(UI::GetCanvasManager(), nullptr) << "the canvas class's clean-up destroyed its manager";
     ASSERT_EQ(s_Snapshot.uiRects.size(), 3u);
     const struct
     {
