@@ -820,7 +820,7 @@ bool WriteScenes(const std::string& root)
         bandRect->SetAnchorMax(Vector2f(1.0f, 0.75f));
         bandRect->SetSizeDelta(Vector2f(-20.0f, 0.0f));
         buttonRect->SetAnchoredPosition(Vector2f(12.0f, -4.0f));
-        seeds.Add("rect-transforms", SceneFile({panel}));
+        seeds.Add("rect-transforms", SceneFile({panel, band, button}));
         // The ten floats end the stored form: anchor min, anchor max, anchored position, size delta, pivot.
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const float inf = std::numeric_limits<float>::infinity();
@@ -833,7 +833,7 @@ bool WriteScenes(const std::string& root)
             PatchStored(*bandRect, fields + 24, -inf);
             PatchStored(*buttonRect, fields + 32, 1e30f);
             PatchStored(*buttonRect, fields + 28, nan);
-            regressions.Add("regression-rect-transform-non-finite", SceneFile({panel}));
+            regressions.Add("regression-rect-transform-non-finite", SceneFile({panel, band, button}));
         }
         fuzz::ResetObjects();
     }
@@ -855,14 +855,14 @@ bool WriteScenes(const std::string& root)
         nested->m_RenderMode = UI::kRenderModeCamera;
         nested->m_OverrideSorting = true;
         group->m_Alpha = 0.5f;
-        seeds.Add("canvas", SceneFile({root}));
+        seeds.Add("canvas", SceneFile({root, mask, image, inner}));
         canvas->m_PlaneDistance = std::numeric_limits<float>::quiet_NaN();
         canvas->m_SortingOrder = -32768;
         nested->m_PlaneDistance = -1.0f;
         nested->m_SortingOrder = 32767;
         nested->m_RenderMode = 1000;
         group->m_Alpha = std::numeric_limits<float>::quiet_NaN();
-        regressions.Add("regression-canvas-non-finite", SceneFile({root}));
+        regressions.Add("regression-canvas-non-finite", SceneFile({root, mask, image, inner}));
         fuzz::ResetObjects();
     }
     // The faults these inputs provoked: the mass rule's endless loop (a collider centred 1e30 from its
