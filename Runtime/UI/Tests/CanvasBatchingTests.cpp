@@ -401,6 +401,17 @@ TEST_F(CanvasBatchingTest, TheVertexLimitFailsAMeshAndCutsMeshesBetweenBatches)
     EXPECT_EQ(MeshOf(0).GetSubMeshCount(), 0u);
     EXPECT_EQ(MeshOf(0).GetVertexCount(), 0u);
 
+    // 65,535 vertices in one record: the limit itself builds; the last, partial quad is not indexed.
+    RecordSet limit;
+    limit.Add(kImage, 0, R(0, 0, 10, 10), 16384).vertexCount = 65535;
+    {
+        ScopedLogCapture log;
+        Build(limit);
+        EXPECT_EQ(log.Count(), 0u) << log.All();
+    }
+    EXPECT_EQ(MeshOf(0).GetVertexCount(), 65535u);
+    EXPECT_EQ(MeshOf(0).CountIndices(), 16383u * 6);
+
     RecordSet cut;
     cut.Add(kImage, 0, R(0, 0, 10, 10), 16383);
     cut.Add(kText, 0, R(100, 0, 10, 10), 8);
