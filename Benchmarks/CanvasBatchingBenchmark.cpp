@@ -10,6 +10,7 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/CameraEngineStart.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/UI/CanvasBatching.h"
 
@@ -25,6 +26,8 @@ struct Canvas
     std::vector<UI::CanvasRenderRecord> records;
     Canvas()
     {
+        static NullGfxDevice s_Device;
+        SetGfxDevice(&s_Device);
         StartCameraEngineOnce();
         vertices.resize(kVertices);
         records.resize(kRecords);

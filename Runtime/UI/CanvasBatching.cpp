@@ -264,9 +264,19 @@ AABB GetCanvasBatchedMeshBounds(const CanvasBatchedMesh& entry)
 
 void ComputeCanvasRecordDepths(const CanvasRenderRecord* records, int count, CanvasSortKey* keys)
 {
+    // What the search reads of earlier records, packed: their rect, depth (-1 when the record takes no part:
+    // excluded, or a rect that is not finite) and material and texture.
+    struct Searched
+    {
+        Rectf rect;
+        int32_t depth;
+        int32_t material;
+        int32_t texture;
+    };
     const int groupCount = (count + kDepthGroupSize - 1) / kDepthGroupSize;
     ScratchArray<Rectf> groupRects{size_t(std::max(groupCount, 1))};
     ScratchArray<uint8_t> groupHasRect{size_t(std::max(groupCount, 1))};
+    ScratchArray<Searched> searched{size_t(std::max(count, 1))};
     for (int g = 0; g < groupCount; ++g)
         groupHasRect[g] = 0;
     for (int i = 0; i < count; ++i)
@@ -277,6 +287,11 @@ void ComputeCanvasRecordDepths(const CanvasRenderRecord* records, int count, Can
         key.order = record.order;
         key.material = record.material;
         key.texture = record.texture;
+        Searched& self = searched[size_t(i)];
+        self.rect = record.rect;
+        self.material = record.material;
+        self.texture = record.texture;
+        self.depth = -1;
         // A rect that is not finite takes no part in the overlap search, neither as searcher nor as found.
         const bool finite = IsFiniteRect(record.rect);
         const int group = i / kDepthGroupSize;
@@ -300,14 +315,14 @@ void ComputeCanvasRecordDepths(const CanvasRenderRecord* records, int count, Can
                 const int end = std::min((g + 1) * kDepthGroupSize, i);
                 for (int j = g * kDepthGroupSize; j < end; ++j)
                 {
-                    if (keys[j].depth < 0 || !IsFiniteRect(records[j].rect) ||
-                        !RectsOverlap(records[j].rect, record.rect))
+                    const Searched& other = searched[size_t(j)];
+                    if (other.depth < 0 || !RectsOverlap(other.rect, record.rect))
                         continue;
-                    const bool same =
-                        records[j].material == record.material && records[j].texture == record.texture;
-                    depth = std::max(depth, same ? keys[j].depth : keys[j].depth + 1);
+                    const bool same = other.material == record.material && other.texture == record.texture;
+                    depth = std::max(depth, same ? other.depth : other.depth + 1);
                 }
             }
+            self.depth = depth;
         }
         key.depth = depth;
     }
@@ -399,10 +414,12 @@ void FillCanvasBatchedMesh(const CanvasBatch* batches, int batchCount, CanvasBat
         const uint32_t vertexCount = uint32_t(total);
         mesh->ResizeVertices(vertexCount, kCanvasChannels, mesh->GetStreamsLayout(),
                              mesh->GetVertexChannelsLayout());
-        mesh->SetSubMeshCount(size_t(batchCount), false);
+        // (c / 4) x 6 indices per batch, reserved for all sub-meshes in one pass.
+        DynamicArray<uint32_t> indexCounts(kMemTempAlloc);
+        indexCounts.resize(size_t(batchCount));
         for (int k = 0; k < batchCount; ++k)
-            mesh->SetIndices(nullptr, uint32_t(batches[k].vertexCount / 4) * 6, k, kPrimitiveTriangles,
-                             0x1 | 0x8 | 0x20);
+            indexCounts[size_t(k)] = uint32_t(batches[k].vertexCount / 4) * 6;
+        mesh->ReserveSubMeshIndices(indexCounts.data(), size_t(batchCount), kPrimitiveTriangles);
 
         // Alpha quantised to a byte's step.
         const float quantised = float(int64_t(std::floor(canvasAlpha * 255.0f + 0.5f)) & 255) / 255.0f;
