@@ -15,6 +15,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/Utilities/GameObjectQueries.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -85,6 +88,41 @@ bool IsProperAncestor(const Transform& ancestor, const Transform& transform)
 constexpr float kMinScaleFactor = 1e-4f;
 constexpr float kMinStoredScaleFactor = 0.001f;
 } // namespace
+
+namespace
+{
+Kavra::Material* DefaultMaterial(int& cachedID, const char* shaderName, const char* materialName)
+{
+    if (Object* cached = cachedID != 0 ? Object::LookupInstanceID(cachedID) : nullptr)
+        if (cached->IsDerivedFrom(ClassID::Material))
+            return static_cast<Kavra::Material*>(cached);
+    cachedID = 0;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Object* shader =
+        mapper != nullptr ? Object::LookupInstanceID(mapper->FindShaderInstanceID(shaderName)) : nullptr;
+    if (shader == nullptr || !shader->IsDerivedFrom(ClassID::Shader))
+        return nullptr;
+    Kavra::Material* material = Kavra::Material::CreateMaterial(static_cast<Shader*>(shader), 13);
+    if (material == nullptr)
+        return nullptr;
+    material->SetName(materialName);
+    cachedID = material->GetInstanceID();
+    return material;
+}
+
+int s_DefaultMaterialID = 0;
+int s_DefaultTextMaterialID = 0;
+} // namespace
+
+Kavra::Material* GetDefaultCanvasMaterial()
+{
+    return DefaultMaterial(s_DefaultMaterialID, "UI/Default", "Default UI Material");
+}
+
+Kavra::Material* GetDefaultCanvasTextMaterial()
+{
+    return DefaultMaterial(s_DefaultTextMaterialID, "UI/Default Font", "Default Text Material");
+}
 
 Canvas* FindCanvasInParents(GameObject& gameObject)
 {

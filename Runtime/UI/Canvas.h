@@ -17,6 +17,10 @@
 #include "Runtime/UI/CanvasRecordList.h"
 
 class Camera;
+namespace Kavra
+{
+class Material;
+}
 
 namespace UI
 {
@@ -125,4 +129,10 @@ private:
 
 // The nearest canvas on the game object or an ancestor (enabled or not); null when none.
 Canvas* FindCanvasInParents(GameObject& gameObject);
+
+// The canvas's default materials over the shaders "UI/Default" and "UI/Default Font" found by name in the
+// script mapper, hide flags 13, named "Default UI Material" and "Default Text Material": made on first use
+// (again when destroyed) and kept for the process. Null while the shader cannot be found.
+Kavra::Material* GetDefaultCanvasMaterial();
+Kavra::Material* GetDefaultCanvasTextMaterial();
 } // namespace UI

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Culling/RendererScene.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -485,4 +486,27 @@ TEST_F(CanvasTest, ACameraRenderedOnDemandQueuesItsCanvasesWithTheirSortingWord)
     camera.SetEnabled(false);
     UI::GetCanvasManager()->QueueCanvasesForCamera(camera);
     EXPECT_EQ(queued.nodes.size(), 0u);
+}
+
+TEST_F(CanvasTest, DefaultMaterialsComeFromTheNamedShadersAndAreKept)
+{
+    EXPECT_EQ(UI::GetDefaultCanvasMaterial(), nullptr) << "no script mapper";
+    auto* mapper = static_cast<ScriptMapper*>(
+        Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    EXPECT_EQ(UI::GetDefaultCanvasTextMaterial(), nullptr) << "no such shader";
+    Kavra::Material* made = MakeMaterial("");
+    Shader* shader = made->GetShader();
+    mapper->AddShader(shader->GetInstanceID(), "UI/Default");
+    Kavra::Material* material = UI::GetDefaultCanvasMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Default UI Material");
+    EXPECT_EQ(material->GetHideFlags(), 13);
+    EXPECT_EQ(material->GetShader(), shader);
+    EXPECT_EQ(UI::GetDefaultCanvasMaterial(), material);
+    DestroySingleObject(material);
+    Kavra::Material* again = UI::GetDefaultCanvasMaterial();
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->GetName(), "Default UI Material");
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
 }

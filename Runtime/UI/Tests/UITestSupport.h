@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Runtime/Shaders/SubShader.h"
@@ -73,6 +74,7 @@ protected:
         CreateFieldNameConversionTable();
         RegisterClassCallbacksOf<Shader>(nullptr, nullptr, &Shader::Cleanup);
         RegisterMaterialClass();
+        RegisterClassCallbacksOf<ScriptMapper>();
         RegisterUIModule();
         RegisterAllModuleClasses();
         // The module entered the rect transform's callbacks; the recorders join its initialisation.
