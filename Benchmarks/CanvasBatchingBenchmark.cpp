@@ -9,6 +9,7 @@
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/CameraEngineStart.h"
+#include "Benchmarks/UIVertexLoop.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -86,17 +87,7 @@ void BM_PlainTransformLoop(benchmark::State& state)
     {
         UIVertex* dst = out.data();
         for (const UI::CanvasRenderRecord& record : canvas.records)
-            for (int i = 0; i < record.vertexCount; ++i)
-            {
-                const UIVertex& v = record.vertices[i];
-                dst->position = record.matrix.MultiplyPoint3(v.position);
-                dst->normal = record.matrix.MultiplyVector3(v.normal);
-                dst->color = v.color;
-                dst->uv0 = v.uv0;
-                dst->uv1 = v.uv1;
-                dst->tangent = v.tangent;
-                ++dst;
-            }
+            dst = TransformUIVertices(record.matrix, record.vertices, record.vertexCount, dst);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

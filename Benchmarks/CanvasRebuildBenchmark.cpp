@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/UIVertexLoop.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
@@ -129,16 +130,7 @@ void BM_PlainTransformLoop(benchmark::State& state)
     {
         UIVertex* dst = out.data();
         for (const Matrix4x4f& matrix : matrices)
-            for (const UIVertex& v : scene.quad)
-            {
-                dst->position = matrix.MultiplyPoint3(v.position);
-                dst->normal = matrix.MultiplyVector3(v.normal);
-                dst->color = v.color;
-                dst->uv0 = v.uv0;
-                dst->uv1 = v.uv1;
-                dst->tangent = v.tangent;
-                ++dst;
-            }
+            dst = TransformUIVertices(matrix, scene.quad.data(), 4, dst);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
