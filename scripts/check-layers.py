@@ -40,6 +40,7 @@ LAYERS = [
     "Runtime/Particles",  # the module-based particle system (it reaches renderers, cameras and wind zones)
     "Runtime/Text",  # the operating system's fonts and the FreeType library of the font system
     "Runtime/Animation",  # animation clips and legacy animation
+    "Runtime/UI",  # the UI canvas: rect transforms, canvas batching
     "Runtime/Scripting/Bindings",  # the internal-call callbacks, which reach every engine layer above
     "Runtime/iOS",  # the engine's side of the shell boundary and its platform utilities
     "Managed",  # the managed engine API and the engine UI library

@@ -6,6 +6,10 @@
 #include "Game/App/Globals/FixedStepConstants.h"
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Globals/TintBehaviours.h"
+#include "Game/App/ImageEffects/Bloom.h"
+#include "Game/App/ImageEffects/CameraEffectBase.h"
+#include "Game/App/ImageEffects/ColorCorrection.h"
+#include "Game/App/ImageEffects/DepthOfField.h"
 #include "Game/App/Json/JsonNode.h"
 #include "Game/App/Localisation/Localisation.h"
 #include "Game/App/Sound/SoundManager.h"
@@ -72,6 +76,17 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &FivePartTint::VantorDescribe,
     &EmptyBehaviour::VantorDescribe,
     &SelfReference::VantorDescribe,
+    // The camera image effects.
+    &CameraEffectBase::VantorDescribe,
+    &ShaderEffectBase::VantorDescribe,
+    &ColorRampEffect::VantorDescribe,
+    &EffectBlitHelpers::VantorDescribe,
+    &Bloom::VantorDescribe,
+    &BloomAndFlares::VantorDescribe,
+    &BloomOptimized::VantorDescribe,
+    &ColorCorrectionCurves::VantorDescribe,
+    &ColorCorrectionLookup::VantorDescribe,
+    &DepthOfFieldScatter::VantorDescribe,
 };
 } // namespace
 

@@ -379,3 +379,10 @@ Rectf GetScreenViewportRect(const Camera* camera);
 
 // The camera with that instance ID, or null for 0 or an ID that resolves to no camera (never loads).
 Camera* DereferenceCameraOrNull(int instanceID);
+
+// Run by a camera rendered on demand (Camera::StandaloneRender) before it culls: the canvas module places
+// its camera canvases, lets the scripts update their graphics and queues its canvases for that camera.
+// Null by default.
+typedef void (*CameraBeforeRenderHook)(Camera& camera);
+void SetCameraBeforeRenderHook(CameraBeforeRenderHook hook);
+CameraBeforeRenderHook GetCameraBeforeRenderHook();

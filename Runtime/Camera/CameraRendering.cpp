@@ -499,6 +499,21 @@ void Camera::CullWithReplacement(Shader* shader, const char* tag, CullResults& r
     CullCamera(request, results);
 }
 
+namespace
+{
+CameraBeforeRenderHook s_CameraBeforeRenderHook = nullptr;
+} // namespace
+
+void SetCameraBeforeRenderHook(CameraBeforeRenderHook hook)
+{
+    s_CameraBeforeRenderHook = hook;
+}
+
+CameraBeforeRenderHook GetCameraBeforeRenderHook()
+{
+    return s_CameraBeforeRenderHook;
+}
+
 void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const char* replacementTag)
 {
     if (!IsGfxDevicePresent())
@@ -507,7 +522,8 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
     RenderManager* manager = GetRenderManager();
     if (manager != nullptr)
         manager->UpdateAllRenderers();
-    // The canvas module's before-render hooks join here with the canvas module.
+    if (CameraBeforeRenderHook hook = GetCameraBeforeRenderHook())
+        hook(*this);
     SavedCameraState saved;
     const bool restore = (renderFlags & kRenderFlagDontRestoreState) == 0;
     if (restore)

@@ -52,6 +52,7 @@
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/UI/UIModule.h"
 #include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingPlayerServices.h"
@@ -269,6 +270,7 @@ void KavraAddModuleClassLists()
     // The shell's camera frames go to the webcam textures.
     SetWebCamFrameArrivedHandler(&WebCamTexture::OnCameraFrame);
     RegisterAnimationModule();
+    RegisterUIModule();
     AddStartupClassList(&RegisterScriptingClasses);
     AddStartupClassList(&RegisterCameraClasses);
     AddStartupClassList(&RegisterParticleClasses);

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/UI/UIModule.h"
 
 namespace enginesetup
 {
@@ -12,6 +13,7 @@ void RegisterEveryModule()
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
     RegisterAudioModule();
+    RegisterUIModule();
     RegisterAllModuleClasses();
 }
 } // namespace enginesetup

@@ -1,8 +1,9 @@
 // A serialized file opened from memory and taken in as a scene: every loadable object is read and awoken,
 // then detached from the file as a level's objects are, the game objects that are stored active are
-// activated from their roots, and the frame's physics runs a
-// few fixed steps, so that bodies, colliders and joints the data describes are made, stepped and
-// reported on. Then everything is destroyed, the 2D world must hold nothing, and the file is closed.
+// activated from their roots, the frame's canvas passes run over the canvases it holds, and the frame's
+// physics runs a few fixed steps, so that bodies, colliders and joints the data describes are made,
+// stepped and reported on. Then everything is destroyed, the 2D world must hold nothing, and the file is
+// closed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/Web/FileStream.h"
 #include "Tools/Fuzz/FuzzLoadedFiles.h"
@@ -55,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (b2World* world = GetPhysics2DWorld())
                 std::fprintf(stderr, "scene: %zu objects, %d bodies, %d joints\n", objects.size(),
                              world->GetBodyCount(), world->GetJointCount());
+        // The frame's canvas passes: screen rects, placement, gathering, re-batching and queueing (the
+        // overlay pass draws only with a device).
+        const PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+        for (int slot : {kCanvasStartOfFrame, kUpdateScreenSpaceCameraCanvases, kSendWillRenderCanvases,
+                         kPrepareWorldSpaceCanvases, kPrepareScreenSpaceCanvases, kDrawScreenOverlayCanvases})
+            if (loop.slots[slot] != nullptr)
+                loop.slots[slot]();
         if (Physics2DManager* physics = GetPhysics2DManager())
         {
             for (int step = 0; step < 3; ++step)

@@ -65,6 +65,10 @@
 #include "Runtime/Scripting/Serialization/EngineValueConversions.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestImage.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ScriptFieldImage.h"
 #include "Tools/Fuzz/UiKitRuntime.h"
@@ -800,6 +804,67 @@ bool WriteScenes(const std::string& root)
             text->m_Text = std::string(size_t(1) << 20, 'x');
             regressions.Add("regression-text-mesh-1mib-text", SceneFile({&title}));
         }
+        fuzz::ResetObjects();
+    }
+    {
+        // A rect-transform hierarchy: a screen-sized panel, a stretched child and an anchored grandchild;
+        // then the same with stored fields that are no numbers and a pivot of 1e30.
+        GameObject* panel = CreateGameObjectWithComponents("panel", "RectTransform", nullptr);
+        GameObject* band = CreateGameObjectWithComponents("band", "RectTransform", nullptr);
+        GameObject* button = CreateGameObjectWithComponents("button", "RectTransform", nullptr);
+        auto* panelRect = static_cast<UI::RectTransform*>(&panel->GetTransform());
+        auto* bandRect = static_cast<UI::RectTransform*>(&band->GetTransform());
+        auto* buttonRect = static_cast<UI::RectTransform*>(&button->GetTransform());
+        bandRect->SetParent(panelRect, 0);
+        buttonRect->SetParent(bandRect, 0);
+        panelRect->SetSizeDelta(Vector2f(1024.0f, 768.0f));
+        bandRect->SetAnchorMin(Vector2f(0.0f, 0.25f));
+        bandRect->SetAnchorMax(Vector2f(1.0f, 0.75f));
+        bandRect->SetSizeDelta(Vector2f(-20.0f, 0.0f));
+        buttonRect->SetAnchoredPosition(Vector2f(12.0f, -4.0f));
+        seeds.Add("rect-transforms", SceneFile({panel, band, button}));
+        // The ten floats end the stored form: anchor min, anchor max, anchored position, size delta, pivot.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        ByteArray stored(kMemTempAlloc);
+        if (WriteObjectToByteArray(*bandRect, stored, kTransferNone) && stored.size() >= 40)
+        {
+            const size_t fields = stored.size() - 40;
+            PatchStored(*bandRect, fields + 0, nan);
+            PatchStored(*bandRect, fields + 12, inf);
+            PatchStored(*bandRect, fields + 24, -inf);
+            PatchStored(*buttonRect, fields + 32, 1e30f);
+            PatchStored(*buttonRect, fields + 28, nan);
+            regressions.Add("regression-rect-transform-non-finite", SceneFile({panel, band, button}));
+        }
+        fuzz::ResetObjects();
+    }
+    {
+        // A canvas with a group, a mask and an element (renderers store nothing: gathering and batching run
+        // on what the components make), a nested camera-mode canvas without a camera; then stored values a
+        // setter would refuse: scale-free plane distances, sorting order extremes, a group alpha of NaN.
+        GameObject* root = CreateGameObjectWithComponents("canvas", "RectTransform", "Canvas", "CanvasGroup", nullptr);
+        GameObject* mask = CreateGameObjectWithComponents("mask", "RectTransform", "CanvasRenderer", nullptr);
+        GameObject* image = CreateGameObjectWithComponents("image", "RectTransform", "CanvasRenderer", nullptr);
+        GameObject* inner = CreateGameObjectWithComponents("inner", "RectTransform", "Canvas", nullptr);
+        mask->GetTransform().SetParent(&root->GetTransform(), 0);
+        image->GetTransform().SetParent(&mask->GetTransform(), 0);
+        inner->GetTransform().SetParent(&root->GetTransform(), 0);
+        auto* canvas = static_cast<UI::Canvas*>(root->FindComponentExactClass(ClassID::Canvas));
+        auto* group = static_cast<UI::CanvasGroup*>(root->FindComponentExactClass(ClassID::CanvasGroup));
+        auto* nested = static_cast<UI::Canvas*>(inner->FindComponentExactClass(ClassID::Canvas));
+        canvas->m_RenderMode = UI::kRenderModeOverlay;
+        nested->m_RenderMode = UI::kRenderModeCamera;
+        nested->m_OverrideSorting = true;
+        group->m_Alpha = 0.5f;
+        seeds.Add("canvas", SceneFile({root, mask, image, inner}));
+        canvas->m_PlaneDistance = std::numeric_limits<float>::quiet_NaN();
+        canvas->m_SortingOrder = -32768;
+        nested->m_PlaneDistance = -1.0f;
+        nested->m_SortingOrder = 32767;
+        nested->m_RenderMode = 1000;
+        group->m_Alpha = std::numeric_limits<float>::quiet_NaN();
+        regressions.Add("regression-canvas-non-finite", SceneFile({root, mask, image, inner}));
         fuzz::ResetObjects();
     }
     // The faults these inputs provoked: the mass rule's endless loop (a collider centred 1e30 from its

@@ -67,6 +67,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
@@ -952,6 +953,31 @@ void AddTitleText(SampleFile& file)
     AddNodes(file, {&node});
 }
 
+// The rectangles are not stored: the player computes them when it loads the hierarchy.
+void AddUIPanel(SampleFile& file)
+{
+    auto make = [](const char* name, UI::RectTransform* parent) -> UI::RectTransform& {
+        GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", nullptr);
+        auto& rect = static_cast<UI::RectTransform&>(gameObject->GetTransform());
+        if (parent != nullptr)
+            rect.SetParent(parent, 0);
+        return rect;
+    };
+    UI::RectTransform& panel = make(kUIPanelNode, nullptr);
+    panel.SetSizeDelta(Vector2f(800.0f, 600.0f));
+    UI::RectTransform& band = make(kUIBandNode, &panel);
+    band.SetAnchorMin(Vector2f(0.0f, 0.0f));
+    band.SetAnchorMax(Vector2f(1.0f, 1.0f));
+    band.SetSizeDelta(Vector2f(-20.0f, -20.0f));
+    UI::RectTransform& badge = make(kUIBadgeNode, &band);
+    badge.SetAnchorMin(Vector2f(0.0f, 0.0f));
+    badge.SetAnchorMax(Vector2f(0.0f, 0.0f));
+    badge.SetPivot(Vector2f(0.0f, 0.0f));
+    badge.SetAnchoredPosition(Vector2f(10.0f, 10.0f));
+    badge.SetSizeDelta(Vector2f(50.0f, 20.0f));
+    AddNodes(file, {&panel.GetGameObject(), &band.GetGameObject(), &badge.GetGameObject()});
+}
+
 } // namespace
 
 const LitSceneValues& GetLitSceneValues()
@@ -1233,6 +1259,7 @@ void AddMainData(SampleFile& file)
     AddHum(file);
     AddTitleText(file);
     AddExhaust(file);
+    AddUIPanel(file);
 }
 
 void AddLevel(SampleFile& file, int level)

@@ -157,6 +157,11 @@ inline constexpr const char* kTitleTextNode = "Title";
 inline constexpr const char* kTitleText = "Kavra";
 inline constexpr float kTitleCentre[3] = {0.0f, 3.3f, 1.8f}; // [m]
 inline constexpr float kTitleCharacterSize = 0.3f;
+// Level 0's rect-transform hierarchy: an 800 x 600 panel, a band stretched over it with a 10-unit margin,
+// and a 50 x 20 badge anchored 10 units into the band's lower-left corner (pivot there too).
+inline constexpr const char* kUIPanelNode = "UI Panel";
+inline constexpr const char* kUIBandNode = "UI Band";
+inline constexpr const char* kUIBadgeNode = "UI Badge";
 // Path ID of the built-in font's material in the built-in resources file, and that file's name as levels
 // refer to it.
 inline constexpr int32_t kBuiltinFontMaterialPathID = 10100;

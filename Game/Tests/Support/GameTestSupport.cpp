@@ -69,6 +69,22 @@ void StartRuntimeOnce()
     ASSERT_TRUE(ScriptingRuntimeInitialize(folder.c_str(), folder.c_str(), 0, nullptr));
 }
 
+void InstallGameScriptManager()
+{
+    ScriptManagerRecord& record = GetScriptManagerRecord();
+    record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
+    record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
+    {
+        // The images hold only some of the classes the start looks up; it reports the others.
+        ScopedLogCapture startReports;
+        auto* manager = static_cast<ScriptManager*>(
+            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        manager->SetAssemblyNames({"KavraEngine.dll", game::kGameImageName});
+        manager->OnAfterLoad(0);
+    }
+    InstallComponentScriptingHooks();
+}
+
 namespace
 {
 void RegisterGameTestClasses()
@@ -91,18 +107,7 @@ void GameTest::SetUp()
     StartRuntimeOnce();
     physicstest::StartPhysicsEngine(&RegisterGameTestClasses);
     ResetDefaultTagsAndLayers();
-    ScriptManagerRecord& record = GetScriptManagerRecord();
-    record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-    record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-    {
-        // The images hold only some of the classes the start looks up; it reports the others.
-        ScopedLogCapture startReports;
-        auto* manager = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->SetAssemblyNames({"KavraEngine.dll", game::kGameImageName});
-        manager->OnAfterLoad(0);
-    }
-    InstallComponentScriptingHooks();
+    InstallGameScriptManager();
     SetManagerPtrInContext(ManagerContext::kDelayedCallManager,
                            CreateManagerFromCode(ClassID::DelayedCallManager));
     SetManagerPtrInContext(ManagerContext::kInputManager, CreateManagerFromCode(ClassID::InputManager));

@@ -43,6 +43,9 @@ private:
 
 // The runtime over the engine and game images, once per process (the metadata is written first).
 void StartRuntimeOnce();
+// A script manager over the engine and game images, and the component hooks of scripts (after the engine
+// classes are registered).
+void InstallGameScriptManager();
 
 class GameTest : public ::testing::Test
 {

@@ -1523,6 +1523,21 @@ void Transform::SetLocalPosition(const Vector3f& position)
     SendTransformChanged(kPositionChanged);
 }
 
+void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+{
+    SettleSpeculativeMatrices();
+    m_LocalScale = scale;
+    RecalculateScaleType();
+    SettleDeferredInvalidation();
+    m_HasChanged = 1;
+}
+
+void Transform::SetLocalPositionAndNotify(const Vector3f& position, uint32_t mask)
+{
+    m_LocalPosition = position;
+    SendTransformChanged(mask);
+}
+
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     m_LocalRotation = NormalizeOrIdentity(rotation);

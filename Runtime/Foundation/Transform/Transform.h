@@ -184,6 +184,8 @@ class Transform : public Component
     void SetLocalEulerAngles(const Vector3f& degrees);
     Vector3f GetLocalEulerAngles() const;
     void SetLocalScale(const Vector3f& scale);
+    // The scale written and its type recomputed, nothing sent (the caller sends the change itself).
+    void SetLocalScaleWithoutNotification(const Vector3f& scale);
     void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
 
     // Deferred setters for animation: nothing sent, cache left stale until SendPendingChanges. Changes
@@ -248,6 +250,8 @@ protected:
     virtual void RecordRectBeforeParentChange() {}
     virtual void RestoreRectAfterParentChange() {}
     virtual void SetAnchoredPositionFromMerge(float /*x*/, float /*y*/) {}
+    // For the rectangle transform, which places itself: the local position written and the given mask sent.
+    void SetLocalPositionAndNotify(const Vector3f& position, uint32_t mask);
 
 private:
     // Packed, parent-before-child view of a notified subtree (Transform.cpp); see there.

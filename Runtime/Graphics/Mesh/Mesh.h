@@ -422,6 +422,11 @@ class Mesh : public NamedObject
     // range (indices may be null); 0x10 whole-mesh bounds for the first sub-mesh; 0x20 keep the
     // sub-mesh's bounds. False, with the mesh unchanged, on a refused call.
     bool SetIndices(const void* indices, uint32_t count, int subMesh, int topology, int flags);
+    // Reserve only, for all sub-meshes at once: sub-meshes 0 .. count-1 of the topology follow each other
+    // in the index buffer with counts[k] 16-bit indices each (zero until the caller writes them); vertex
+    // ranges and bounds are left to the caller. What SetIndices with flags 0x29 per sub-mesh gives, in one
+    // pass over the buffer.
+    void ReserveSubMeshIndices(const uint32_t* counts, size_t count, int topology);
     // SetIndices' refusals that do not depend on the sub-mesh (null indices, a triangle count not a
     // multiple of 3, indices past the vertices), logged the same way; true when none applies.
     bool ValidateIndices(const void* indices, uint32_t count, int topology, int flags) const;

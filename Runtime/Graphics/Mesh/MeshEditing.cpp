@@ -273,6 +273,27 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topo
     return true;
 }
 
+void Mesh::ReserveSubMeshIndices(const uint32_t* counts, size_t count, int topology)
+{
+    WaitOnCPUFence();
+    m_SubMeshes.resize(count);
+    size_t bytes = 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        SubMesh& subMesh = m_SubMeshes[k];
+        subMesh.firstByte = uint32_t(bytes);
+        subMesh.indexCount = counts[k];
+        subMesh.topology = topology;
+        subMesh.firstVertex = 0;
+        subMesh.vertexCount = 0;
+        bytes += size_t(counts[k]) * 2;
+    }
+    m_IndexBuffer.resize(bytes);
+    if (bytes != 0)
+        std::memset(m_IndexBuffer.data(), 0, bytes);
+    SetChannelsDirty(0, true);
+}
+
 bool Mesh::SetTriangles(const uint32_t* indices, uint32_t count, int subMesh, int topology)
 {
     return SetIndices(indices, count, subMesh, topology, 0x04);

@@ -117,6 +117,9 @@
 #include "Game/GameImage.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Runtime/iOS/DeviceIdentity.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 #include "Tools/SampleData/SampleContent.h"
@@ -256,6 +259,7 @@ const SeamRow kSetterRows[] = {
     {"SetFontTextureRebuiltListener", nullptr, kDefault, "none: the scripts' callback is the font's own; tests and tools listen"},
     {"SetTextMeshRefreshFunction", [] { return GetTextMeshRefreshFunction() != nullptr; }, kInstalled, "text mesh (Runtime/Text): installed with the TextMesh class; every loaded text mesh rebuilds when a font's glyphs do"},
     {"SetFontShellServices", [] { return GetFontShellServices().lookupCatalogue != nullptr; }, kInstalled, "engine interface: the shell's font folders and fallback names, the system font catalogue"},
+    {"SetCameraBeforeRenderHook", [] { return GetCameraBeforeRenderHook() == &UI::BeforeCameraRender; }, kInstalled, "canvas class: the on-demand camera render queues the canvases (Runtime/UI)"},
     {"SetWebCamFrameArrivedHandler", [] { return GetWebCamFrameArrivedHandler() == &WebCamTexture::OnCameraFrame; }, kInstalled, "engine interface: the camera frames to the webcam textures (Runtime/Audio/Video)"},
     {"SetWebCamCaptureFunctions", [] { return GetWebCamCaptureFunctions().init == &KavraCameraCaptureInit && GetWebCamCaptureFunctions().selectedRenderingAPI != nullptr; }, kInstalled, "shell's camera capture for the webcam textures"},
     // Host
@@ -287,12 +291,12 @@ const LoopSlotRow kLoopSlotRows[] = {
     {kNavigationUpdate, kAbsent, "navigation (Runtime/NavMesh)"},
     {kAnimationUpdate, kInstalled, "legacy animation (Runtime/Animation)"},
     {kLegacyAnimationUpdate, kInstalled, "legacy animation (Runtime/Animation)"},
-    {kPrepareWorldSpaceCanvases, kAbsent, "UI canvas (Runtime/UI)"},
-    {kPrepareScreenSpaceCanvases, kAbsent, "UI canvas (Runtime/UI)"},
-    {kDrawScreenOverlayCanvases, kAbsent, "UI canvas (Runtime/UI)"},
-    {kCanvasStartOfFrame, kAbsent, "UI canvas (Runtime/UI)"},
-    {kUpdateScreenSpaceCameraCanvases, kAbsent, "UI canvas (Runtime/UI)"},
-    {kSendWillRenderCanvases, kAbsent, "UI canvas (Runtime/UI)"},
+    {kPrepareWorldSpaceCanvases, kInstalled, "UI canvas (Runtime/UI)"},
+    {kPrepareScreenSpaceCanvases, kInstalled, "UI canvas (Runtime/UI)"},
+    {kDrawScreenOverlayCanvases, kInstalled, "UI canvas (Runtime/UI)"},
+    {kCanvasStartOfFrame, kInstalled, "UI canvas (Runtime/UI)"},
+    {kUpdateScreenSpaceCameraCanvases, kInstalled, "UI canvas (Runtime/UI)"},
+    {kSendWillRenderCanvases, kInstalled, "UI canvas (Runtime/UI)"},
     {kAfterTimeUpdate, kAbsent, "no module fills it; this test looks from it"},
 };
 static_assert(std::size(kLoopSlotRows) == kPlayerLoopSlotCount, "one row per player-loop hook slot");
@@ -407,6 +411,13 @@ struct Snapshot
     int screenHeight = 0;
     float screenDpi = 0.0f;
     float deviceDpi = -1.0f;
+    // The UI module's rect transform class (its base) and level 0's rect transforms: name to the rect
+    // and local position computed when the level loaded.
+    int rectTransformBase = -1;
+    // The bases of the four UI classes in the module's order, and the canvas class's manager.
+    std::vector<int> uiClassBases;
+    bool canvasManager = false;
+    std::map<std::string, std::pair<Rectf, Vector3f>> uiRects;
     // The sign's procedural material and texture on the first frame.
     bool signMaterialLinked = false;
     int signTextureState = -1;
@@ -530,6 +541,22 @@ void TakeSnapshot()
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
     SnapshotSignTexture(s_Snapshot);
+    if (Object::GetClassInfo(ClassID::RectTransform) != nullptr)
+        s_Snapshot.rectTransformBase = Object::GetBaseClassID(ClassID::RectTransform);
+    for (int classID : {ClassID::CanvasRenderer, ClassID::CanvasGroup, ClassID::RectTransform, ClassID::Canvas})
+        if (Object::GetClassInfo(classID) != nullptr)
+            s_Snapshot.uiClassBases.push_back(Object::GetBaseClassID(classID));
+    s_Snapshot.canvasManager = UI::GetCanvasManager() != nullptr;
+    {
+        std::vector<Object*> rects;
+        Object::FindAllDerivedObjects(ClassID::RectTransform, &rects, false);
+        for (Object* object : rects)
+        {
+            auto* rect = static_cast<UI::RectTransform*>(object);
+            if (rect->GetGameObjectPtr() != nullptr)
+                s_Snapshot.uiRects[rect->GetGameObject().GetName()] = {rect->GetCachedRect(), rect->GetLocalPosition()};
+        }
+    }
     for (const SeamRow& row : kSetterRows)
         if (row.installed != nullptr)
             s_Snapshot.setters[row.name] = row.installed();
@@ -663,6 +690,30 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.signMaterialLinked);
     EXPECT_EQ(s_Snapshot.signTextureState, int(kProceduralContentComputed));
     EXPECT_EQ(s_Snapshot.signTextureWidth, 4);
+    // The UI module registered the rect transform under the transform; level 0's hierarchy computed its
+    // rectangles (never stored) as it loaded.
+    EXPECT_EQ(s_Snapshot.rectTransformBase, ClassID::Transform);
+    EXPECT_EQ(s_Snapshot.uiClassBases, (std::vector<int>{ClassID::Component, ClassID::Behaviour, ClassID::Transform,
+                                                          ClassID::Behaviour}));
+    EXPECT_TRUE(s_Snapshot.canvasManager);
+    EXPECT_EQ(UI::GetCanvasManager(), nullptr) << "the canvas class's clean-up destroyed its manager";
+    ASSERT_EQ(s_Snapshot.uiRects.size(), 3u);
+    const struct
+    {
+        const char* name;
+        Rectf rect;
+        Vector3f local;
+    } uiExpected[] = {
+        {sampledata::kUIPanelNode, {-400, -300, 800, 600}, {0, 0, 0}},
+        {sampledata::kUIBandNode, {-390, -290, 780, 580}, {0, 0, 0}},
+        {sampledata::kUIBadgeNode, {0, 0, 50, 20}, {-380, -280, 0}},
+    };
+    for (const auto& expected : uiExpected)
+    {
+        const auto& [rect, local] = s_Snapshot.uiRects[expected.name];
+        EXPECT_EQ(rect, expected.rect) << expected.name;
+        EXPECT_EQ(local, expected.local) << expected.name;
+    }
     // The managed engine types still missing are exactly the table's.
     const std::string missingPrefix = "Unable to find type [KavraEngine.dll]";
     std::set<std::string> missing;

@@ -253,6 +253,37 @@ TEST_F(MeshTest, SetIndicesTable)
     }
 }
 
+TEST_F(MeshTest, ReservingAllSubMeshIndicesAtOnceMatchesReservingThemOneByOne)
+{
+    const uint32_t counts[] = {6, 0, 12, 3};
+    Mesh& single = NewMesh();
+    Mesh& batched = NewMesh();
+    for (Mesh* mesh : {&single, &batched})
+    {
+        SetPositions(*mesh, Points(8));
+        // Earlier contents are replaced.
+        const uint16_t old[] = {0, 1, 2, 3, 4, 5};
+        ASSERT_TRUE(mesh->SetIndices(old, 6, 0, 0, 1));
+    }
+    single.SetSubMeshCount(4, false);
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(single.SetIndices(nullptr, counts[k], k, 0, 0x1 | 0x8 | 0x20));
+    batched.ReserveSubMeshIndices(counts, 4, 0);
+    ASSERT_EQ(batched.GetSubMeshCount(), 4u);
+    EXPECT_EQ(FirstBytes(batched), FirstBytes(single));
+    EXPECT_EQ(FirstBytes(batched), (std::vector<uint32_t>{0, 12, 12, 36}));
+    EXPECT_EQ(batched.CountIndices(), 21u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(batched.GetSubMesh(size_t(k)).indexCount, counts[k]);
+    EXPECT_EQ(IndexBuffer(batched), std::vector<uint16_t>(21, 0));
+    EXPECT_TRUE(batched.IsIndexDataChanged());
+    batched.ReserveSubMeshIndices(nullptr, 0, 0);
+    EXPECT_EQ(batched.GetSubMeshCount(), 0u);
+    EXPECT_EQ(batched.CountIndices(), 0u);
+    DestroySingleObject(&single);
+    DestroySingleObject(&batched);
+}
+
 TEST_F(MeshTest, SetIndicesComputesTheVertexRangeAndBounds)
 {
     Mesh& mesh = NewMesh();
