@@ -504,6 +504,20 @@ void ClearToRed()
         GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
 }
 
+// The overlay pass the canvas module installs at start-up, run before the clear.
+PlayerLoopCallback& OverlayPassBeforeClear()
+{
+    static PlayerLoopCallback s_Pass = nullptr;
+    return s_Pass;
+}
+
+void OverlayPassThenClearToRed()
+{
+    if (OverlayPassBeforeClear() != nullptr)
+        OverlayPassBeforeClear()();
+    ClearToRed();
+}
+
 // Captures are written by the screenshot writer thread.
 class CaptureShellRun : public ShellRunTest
 {
@@ -511,13 +525,21 @@ class CaptureShellRun : public ShellRunTest
 
 TEST_F(CaptureShellRun, ADeviceClearSurvivesPresentAndAppearsInTheCapture)
 {
+    // The canvas module fills the overlay slot at start-up: the clear joins it once the frames run.
     PlayerLoopCallback& slot = GetPlayerLoopCallbacks().slots[kDrawScreenOverlayCanvases];
-    const PlayerLoopCallback kept = slot;
-    slot = &ClearToRed;
+    OverlayPassBeforeClear() = nullptr;
+    shelltest::FrameHook() = [&slot](int) {
+        if (slot != &OverlayPassThenClearToRed)
+        {
+            OverlayPassBeforeClear() = slot;
+            slot = &OverlayPassThenClearToRed;
+        }
+    };
     const std::string captures = folder / "Captures";
     shelltest::RunResult run =
         Run({"--api", "gles3", "--frames", "2", "--capture", "--capture-every", "2", "--capture-dir", captures});
-    slot = kept;
+    if (slot == &OverlayPassThenClearToRed)
+        slot = OverlayPassBeforeClear();
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.stdoutText.find("OpenGLES error"), std::string::npos) << run.stdoutText;
     png_image image{};
