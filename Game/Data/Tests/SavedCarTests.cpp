@@ -11,6 +11,7 @@
 #include "Game/Data/Tests/DataTestSupport.h"
 #include "Game/GameTexts.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 
 namespace savedcartest
 {
@@ -218,8 +219,10 @@ TEST_F(SavedCarTest, DefaultsOfACarObjectWithOnlyItsModel)
 {
     const std::string model = Utf8(ContentDatabase::GetRoster()->At(1)->GetName());
     vantor::Ref<JsonNode> object = Parse("{\"model\":\"" + model + "\"}");
+    ScopedLogCapture log;
     vantor::Ref<GarageCar> car = ProfileSaveContext::ReadGarageCar(object.Get());
     ASSERT_TRUE(car);
+    EXPECT_EQ(log.Count(), 0u) << log.All(); // missing members are no fault
     EXPECT_EQ(Utf8(car->brandText.Get()), "");
     EXPECT_EQ(Utf8(car->modelName.Get()), "");
     EXPECT_EQ(car->carInfo.Get(), ContentDatabase::FindCarInfo(Text(model)));
@@ -256,9 +259,20 @@ TEST_F(SavedCarTest, UnknownOrMissingModelsAreSkipped)
     for (const std::string& text : cases)
     {
         vantor::Ref<JsonNode> object = Parse(text);
+        ScopedLogCapture log;
         EXPECT_EQ(ProfileSaveContext::ReadGarageCar(object.Get()), nullptr) << text;
+        ASSERT_EQ(log.Count(), 1u) << text;
+        EXPECT_EQ(log.Texts()[0].rfind(game::texts::kUnknownCarModelLog, 0), 0u) << log.All();
     }
+    {
+        ScopedLogCapture log;
+        vantor::Ref<JsonNode> object = Parse("{\"model\":\"No Such Car\"}");
+        ProfileSaveContext::ReadGarageCar(object.Get());
+        EXPECT_NE(log.All().find(std::string(game::texts::kUnknownCarModelLog) + "No Such Car"), std::string::npos);
+    }
+    ScopedLogCapture log;
     EXPECT_EQ(ProfileSaveContext::ReadGarageCar(nullptr), nullptr);
+    EXPECT_EQ(log.Count(), 1u);
 }
 
 TEST_F(SavedCarTest, DamagedMembersGetDefinedValues)
@@ -271,8 +285,16 @@ TEST_F(SavedCarTest, DamagedMembersGetDefinedValues)
         "\"setupValue\":\"abc\",\"reserve1\":\"\",\"setupFactor\":\"1.5x\",\"tuning\":\"nan?\","
         "\"finalDrive\":\"--1\",\"frontGripPenalty\":{},\"gearRatios\":[\"3.1\",\"fast\"],"
         "\"upgrades\":\"engine\"}");
+    ScopedLogCapture log;
     vantor::Ref<GarageCar> car = ProfileSaveContext::ReadGarageCar(object.Get());
     ASSERT_TRUE(car);
+    // One line per unknown key, one for the ratios.
+    ASSERT_EQ(log.Count(), 4u) << log.All();
+    const std::string unknown = game::texts::kUnknownCarKeyLog;
+    EXPECT_NE(log.All().find(unknown + "no-finish"), std::string::npos);
+    EXPECT_NE(log.All().find(unknown + "No Kit"), std::string::npos);
+    EXPECT_NE(log.All().find(unknown + "RIM"), std::string::npos);
+    EXPECT_NE(log.All().find(std::string(game::texts::kBadGearRatiosLog) + model), std::string::npos);
     EXPECT_EQ(car->frontTyreType, 0);
     EXPECT_EQ(car->rearTyreType, 0);
     EXPECT_EQ(car->GetUpgradeLevel(0), 2);
