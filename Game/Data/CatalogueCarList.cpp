@@ -29,8 +29,8 @@ KAVRA_CATALOGUE_CAR(14)
 
 CatalogueCarList::List* CatalogueCarList::BuildAll()
 {
-    GarageCar* (*const factories[])() = {&CreateCar2,  &CreateCar3,  &CreateCar4,  &CreateCar5, &CreateCar6,
-                                         &CreateCar7,  &CreateCar8,  &CreateCar9,  &CreateCar10, &CreateCar11,
+    GarageCar* (*const factories[])() = {&CreateCar2,  &CreateCar3,  &CreateCar4, &CreateCar5,  &CreateCar6,
+                                         &CreateCar7,  &CreateCar8,  &CreateCar9, &CreateCar10, &CreateCar11,
                                          &CreateCar12, &CreateCar13, &CreateCar14};
     vantor::Ref<List> list = List::New();
     for (GarageCar* (*make)() : factories)

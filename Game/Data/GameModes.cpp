@@ -16,7 +16,7 @@ struct ClassRow
     float r, g, b;
 };
 constexpr ClassRow kClassColours[] = {
-    {1.0f, 0.43f, 0.38f},      {1.0f, 0.635f, 0.262f},   {0.858f, 0.831f, 0.196f}, {0.694f, 0.737f, 0.203f},
+    {1.0f, 0.43f, 0.38f},     {1.0f, 0.635f, 0.262f},  {0.858f, 0.831f, 0.196f}, {0.694f, 0.737f, 0.203f},
     {0.294f, 0.588f, 0.325f}, {0.376f, 0.635f, 0.58f}, {0.447f, 0.615f, 0.749f},
 };
 // Upper bounds (exclusive) of classes 1-6; anything not below the last is class 7.
@@ -33,10 +33,9 @@ CarClass* BuildClass(int32_t number)
     return carClass.Get();
 }
 
-CarClass* (*const kClassFactories[])() = {&CarClass::CreateClass1, &CarClass::CreateClass2,
-                                          &CarClass::CreateClass3, &CarClass::CreateClass4,
-                                          &CarClass::CreateClass5, &CarClass::CreateClass6,
-                                          &CarClass::CreateClass7};
+CarClass* (*const kClassFactories[])() = {
+    &CarClass::CreateClass1, &CarClass::CreateClass2, &CarClass::CreateClass3, &CarClass::CreateClass4,
+    &CarClass::CreateClass5, &CarClass::CreateClass6, &CarClass::CreateClass7};
 
 CarClass::List* BuildClasses(std::initializer_list<int32_t> numbers)
 {
@@ -63,9 +62,15 @@ GameModeVariant* BuildModeVariant(int32_t modeId, int32_t variantId, const char*
     variant->SetVariantId(variantId);
     switch (variantId)
     {
-    case 1: variant->SetCarClasses(BuildClasses({1, 2})); break;
-    case 2: variant->SetCarClasses(BuildClasses({3, 4})); break;
-    default: variant->SetCarClasses(BuildClasses({5, 6, 7})); break;
+    case 1:
+        variant->SetCarClasses(BuildClasses({1, 2}));
+        break;
+    case 2:
+        variant->SetCarClasses(BuildClasses({3, 4}));
+        break;
+    default:
+        variant->SetCarClasses(BuildClasses({5, 6, 7}));
+        break;
     }
     const Requirements& need = kVariantRequirements[variantId - 1];
     variant->SetRequiredBronzeMedals(need.bronze);
@@ -146,11 +151,14 @@ int32_t CarClass::GetTier(CarClass* carClass)
     switch (carClass->GetIndex())
     {
     case 2:
-    case 3: return 1;
+    case 3:
+        return 1;
     case 4:
     case 5:
-    case 6: return 2;
-    default: return 0;
+    case 6:
+        return 2;
+    default:
+        return 0;
     }
 }
 

@@ -58,7 +58,7 @@ struct GameModeVariant : vantor::Object
     vantor::Ref<vantor::ManagedString> extraKey;
     vantor::Ref<vantor::ManagedString> key; // medal record key, unique per variant
     int32_t modeId;
-    int32_t variantId; // 1-3
+    int32_t variantId;                      // 1-3
     vantor::Ref<CarClass::List> carClasses; // null for the career series
     int32_t requiredBronzeMedals;
     int32_t requiredSilverMedals;
@@ -90,7 +90,7 @@ struct RaceOption : vantor::Object
 {
     VANTOR_DECLARE_CLASS(RaceOption);
 
-    int32_t optionId; // 0 or 1
+    int32_t optionId;                        // 0 or 1
     vantor::Ref<vantor::ManagedString> name; // medal record key
 
     static RaceOption* New();

@@ -47,7 +47,8 @@ TorqueFigures ReadTorqueText(const CarSpec* spec)
     for (size_t at = text.find(unit); !unit.empty() && at != std::string::npos; at = text.find(unit, at))
         text.erase(at, unit.size());
     const size_t split = text.find('@');
-    auto parse = [](const std::string& part) {
+    auto parse = [](const std::string& part)
+    {
         float value = 0.0f;
         vantor::Ref<vantor::ManagedString> managed = vantor::StringNew(part.c_str());
         return vantor::TryParseSingle(managed.Get(), value) ? value : 0.0f;
@@ -56,7 +57,8 @@ TorqueFigures ReadTorqueText(const CarSpec* spec)
     if (split != std::string::npos)
     {
         const size_t next = text.find('@', split + 1);
-        figures.rpm = parse(text.substr(split + 1, next == std::string::npos ? std::string::npos : next - split - 1));
+        figures.rpm =
+            parse(text.substr(split + 1, next == std::string::npos ? std::string::npos : next - split - 1));
     }
     return figures;
 }
@@ -65,16 +67,26 @@ UpgradeLevel* LevelOfKind(int32_t kind, int32_t index)
 {
     switch (kind)
     {
-    case 0: return UpgradeCategoryD::GetLevel(index);
-    case 1: return UpgradeCategoryA::GetLevel(index);
-    case 2: return UpgradeCategoryB::GetLevel(index);
-    case 3: return UpgradeCategoryE::GetLevel(index);
-    case 4: return UpgradeCategoryC::GetLevel(index);
-    case 5: return UpgradeCategoryF::GetLevel(index);
-    case 6: return UpgradeCategoryG::GetLevel(index);
-    case 7: return UpgradeCategoryH::GetLevel(index);
-    case 8: return UpgradeCategoryI::GetLevel(index);
-    default: return nullptr;
+    case 0:
+        return UpgradeCategoryD::GetLevel(index);
+    case 1:
+        return UpgradeCategoryA::GetLevel(index);
+    case 2:
+        return UpgradeCategoryB::GetLevel(index);
+    case 3:
+        return UpgradeCategoryE::GetLevel(index);
+    case 4:
+        return UpgradeCategoryC::GetLevel(index);
+    case 5:
+        return UpgradeCategoryF::GetLevel(index);
+    case 6:
+        return UpgradeCategoryG::GetLevel(index);
+    case 7:
+        return UpgradeCategoryH::GetLevel(index);
+    case 8:
+        return UpgradeCategoryI::GetLevel(index);
+    default:
+        return nullptr;
     }
 }
 
@@ -222,16 +234,26 @@ int32_t GarageCar::GetUpgradeLevel(int32_t kind) const
 {
     switch (kind)
     {
-    case 0: return upgradeLevelKind0;
-    case 1: return upgradeLevelKind1;
-    case 2: return upgradeLevelKind2;
-    case 3: return upgradeLevelKind3;
-    case 4: return upgradeLevelKind4;
-    case 5: return upgradeLevelKind5;
-    case 6: return upgradeLevelKind6;
-    case 7: return upgradeLevelKind7;
-    case 8: return upgradeLevelKind8;
-    default: return 0;
+    case 0:
+        return upgradeLevelKind0;
+    case 1:
+        return upgradeLevelKind1;
+    case 2:
+        return upgradeLevelKind2;
+    case 3:
+        return upgradeLevelKind3;
+    case 4:
+        return upgradeLevelKind4;
+    case 5:
+        return upgradeLevelKind5;
+    case 6:
+        return upgradeLevelKind6;
+    case 7:
+        return upgradeLevelKind7;
+    case 8:
+        return upgradeLevelKind8;
+    default:
+        return 0;
     }
 }
 
@@ -239,16 +261,35 @@ void GarageCar::SetUpgradeLevel(int32_t kind, int32_t level)
 {
     switch (kind)
     {
-    case 0: upgradeLevelKind0 = level; break;
-    case 1: upgradeLevelKind1 = level; break;
-    case 2: upgradeLevelKind2 = level; break;
-    case 3: upgradeLevelKind3 = level; break;
-    case 4: upgradeLevelKind4 = level; break;
-    case 5: upgradeLevelKind5 = level; break;
-    case 6: upgradeLevelKind6 = level; break;
-    case 7: upgradeLevelKind7 = level; break;
-    case 8: upgradeLevelKind8 = level; break;
-    default: break;
+    case 0:
+        upgradeLevelKind0 = level;
+        break;
+    case 1:
+        upgradeLevelKind1 = level;
+        break;
+    case 2:
+        upgradeLevelKind2 = level;
+        break;
+    case 3:
+        upgradeLevelKind3 = level;
+        break;
+    case 4:
+        upgradeLevelKind4 = level;
+        break;
+    case 5:
+        upgradeLevelKind5 = level;
+        break;
+    case 6:
+        upgradeLevelKind6 = level;
+        break;
+    case 7:
+        upgradeLevelKind7 = level;
+        break;
+    case 8:
+        upgradeLevelKind8 = level;
+        break;
+    default:
+        break;
     }
 }
 
@@ -291,7 +332,8 @@ int32_t GarageCar::GetEffectiveMass()
 
 float GarageCar::GetPerformanceRatio()
 {
-    return static_cast<float>(GetEffectiveTorque()) * spec->outputScale / static_cast<float>(GetEffectiveMass());
+    return static_cast<float>(GetEffectiveTorque()) * spec->outputScale /
+           static_cast<float>(GetEffectiveMass());
 }
 
 CarClass* GarageCar::GetCarClass()
@@ -334,9 +376,12 @@ float GarageRules::GetSetupValueLimit(int32_t suspensionLevel)
 {
     switch (suspensionLevel)
     {
-    case 1: return 50.0f;
-    case 2: return 60.0f;
-    default: return 45.0f;
+    case 1:
+        return 50.0f;
+    case 2:
+        return 60.0f;
+    default:
+        return 45.0f;
     }
 }
 

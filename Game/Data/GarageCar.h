@@ -64,7 +64,7 @@ struct GarageCar : vantor::Object
     float tuningOverride; // 0..1, read while hasTuningOverride
     bool hasFinalDriveOverride;
     float finalDriveOverride;
-    vantor::Ref<FloatList> gearRatios; // the car's own ratios; empty: the specification's
+    vantor::Ref<FloatList> gearRatios;  // the car's own ratios; empty: the specification's
     vantor::Ref<JsonNode> upgradeMarks; // marks[categoryKey][titleKey] = titleKey; null until first use
 
     // Body finish 9 and rim finish 2 (new copies), setup 45, factor 1, reserve 0.25, grip penalties 22,

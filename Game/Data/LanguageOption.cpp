@@ -16,8 +16,8 @@ struct LanguageRow
 
 // By factory order; the last one (Portuguese, column 5) is not offered.
 constexpr LanguageRow kLanguages[] = {
-    {"English", "English", 0},  {"French", "Français", 1},    {"German", "Deutsch", 2},
-    {"Italian", "Italiano", 3}, {"Spanish", "Español", 4},    {"Japanese", "日本語", 6},
+    {"English", "English", 0},  {"French", "Français", 1},      {"German", "Deutsch", 2},
+    {"Italian", "Italiano", 3}, {"Spanish", "Español", 4},      {"Japanese", "日本語", 6},
     {"Chinese", "中文", 7},     {"Portuguese", "Português", 5},
 };
 constexpr int32_t kOfferedCount = 7;

@@ -20,7 +20,7 @@ struct LanguageOption : vantor::Object
 
     vantor::Ref<vantor::ManagedString> name;
     vantor::Ref<vantor::ManagedString> label; // shown in the selector
-    int32_t languageIndex;                     // 0-7
+    int32_t languageIndex;                    // 0-7
 
     static LanguageOption* New();
 

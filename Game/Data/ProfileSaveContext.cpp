@@ -124,9 +124,8 @@ JsonNode* ProfileSaveContext::BuildCarObject(GarageCar* car)
 {
     vantor::Ref<JsonObject> object = JsonObject::New();
     // A missing text is stored empty, which reads back as an absent member.
-    auto text = [&](const char* key, vantor::ManagedString* value) {
-        object->Set(key, JsonNode::FromString(value ? value : vantor::StringEmpty()));
-    };
+    auto text = [&](const char* key, vantor::ManagedString* value)
+    { object->Set(key, JsonNode::FromString(value ? value : vantor::StringEmpty())); };
     text(texts::kCarBrandMember, car->brandText.Get());
     text(texts::kCarModelNameMember, car->modelName.Get());
     text(texts::kCarModelMember, car->GetModelName());
@@ -136,7 +135,8 @@ JsonNode* ProfileSaveContext::BuildCarObject(GarageCar* car)
     object->Set(texts::kCarFrontTyreMember, IntText(car->frontTyreType));
     object->Set(texts::kCarRearTyreMember, IntText(car->rearTyreType));
     for (int32_t slot = 0; slot < GarageCar::kLevelSlotCount; ++slot)
-        object->Set(texts::kCarLevelMembers[slot], IntText(car->GetUpgradeLevel(GarageCar::kSlotKinds[slot])));
+        object->Set(texts::kCarLevelMembers[slot],
+                    IntText(car->GetUpgradeLevel(GarageCar::kSlotKinds[slot])));
     if (car->upgradeMarks && car->upgradeMarks->AsObject() == nullptr)
         car->SetUpgradeMarks(JsonObject::New());
     object->Set(texts::kCarUpgradesMember, car->GetUpgradeMarks());
@@ -196,7 +196,8 @@ GarageCar* ProfileSaveContext::ReadGarageCar(JsonNode* carObject)
     car->carInfo = carInfo;
     // A key the content does not know (or no key) keeps the new car's finish copies and the model's stock
     // kit, so that the car stays complete and saves again.
-    if (BodyFinishOption* finish = bodyFinishKey ? ContentDatabase::FindBodyFinish(bodyFinishKey.Get()) : nullptr)
+    if (BodyFinishOption* finish =
+            bodyFinishKey ? ContentDatabase::FindBodyFinish(bodyFinishKey.Get()) : nullptr)
         car->bodyFinish = finish;
     else
         LogUnknownKey(bodyFinishKey.Get());

@@ -61,8 +61,8 @@ TEST_F(GameModeTest, TheModeTable)
         int32_t variants;
     };
     const Expected table[] = {
-        {0, game::texts::kCareerGroupKey, 0, 2},       {1, game::texts::kModeTitleKeys[0], 0, 3},
-        {2, game::texts::kModeTitleKeys[1], 0, 3},     {3, game::texts::kModeTitleKeys[2], 1, 0},
+        {0, game::texts::kCareerGroupKey, 0, 2},   {1, game::texts::kModeTitleKeys[0], 0, 3},
+        {2, game::texts::kModeTitleKeys[1], 0, 3}, {3, game::texts::kModeTitleKeys[2], 1, 0},
         {4, game::texts::kModeTitleKeys[3], 0, 0},
     };
     for (const Expected& e : table)
@@ -98,9 +98,9 @@ TEST_F(GameModeTest, VariantsWithTheirClassesAndRequirements)
         int32_t bronze, silver, gold;
     };
     const Expected table[] = {
-        {0, 1, {}, 0, 0, 0},           {0, 2, {}, 0, 0, 0},           {1, 1, {0, 1}, 0, 0, 0},
-        {1, 2, {2, 3}, 8, 4, 3},       {1, 3, {4, 5, 6}, 24, 18, 14}, {2, 1, {0, 1}, 0, 0, 0},
-        {2, 2, {2, 3}, 8, 4, 3},       {2, 3, {4, 5, 6}, 24, 18, 14},
+        {0, 1, {}, 0, 0, 0},     {0, 2, {}, 0, 0, 0},           {1, 1, {0, 1}, 0, 0, 0},
+        {1, 2, {2, 3}, 8, 4, 3}, {1, 3, {4, 5, 6}, 24, 18, 14}, {2, 1, {0, 1}, 0, 0, 0},
+        {2, 2, {2, 3}, 8, 4, 3}, {2, 3, {4, 5, 6}, 24, 18, 14},
     };
     std::set<std::string> keys;
     for (const Expected& e : table)
@@ -144,11 +144,11 @@ TEST_F(GameModeTest, MissingVariantsAndRaceOptions)
 
 TEST_F(GameModeTest, ClassFactoriesHaveTheirIndexesAndColours)
 {
-    CarClass* (*const factories[])() = {&CarClass::CreateClass1, &CarClass::CreateClass2, &CarClass::CreateClass3,
-                                        &CarClass::CreateClass4, &CarClass::CreateClass5, &CarClass::CreateClass6,
-                                        &CarClass::CreateClass7};
+    CarClass* (*const factories[])() = {
+        &CarClass::CreateClass1, &CarClass::CreateClass2, &CarClass::CreateClass3, &CarClass::CreateClass4,
+        &CarClass::CreateClass5, &CarClass::CreateClass6, &CarClass::CreateClass7};
     const kavraengine::Color colours[] = {
-        {1.0f, 0.43f, 0.38f, 1.0f},      {1.0f, 0.635f, 0.262f, 1.0f},   {0.858f, 0.831f, 0.196f, 1.0f},
+        {1.0f, 0.43f, 0.38f, 1.0f},     {1.0f, 0.635f, 0.262f, 1.0f},   {0.858f, 0.831f, 0.196f, 1.0f},
         {0.694f, 0.737f, 0.203f, 1.0f}, {0.294f, 0.588f, 0.325f, 1.0f}, {0.376f, 0.635f, 0.58f, 1.0f},
         {0.447f, 0.615f, 0.749f, 1.0f},
     };
@@ -177,9 +177,22 @@ TEST_F(GameModeTest, PerformanceRatioBands)
         float ratio;
         int32_t carClass;
     } table[] = {
-        {-1.0f, 1},   {0.0f, 1},   {0.2499f, 1}, {0.25f, 2},  {0.2549f, 2}, {0.255f, 3}, {0.2949f, 3},
-        {0.295f, 4},  {0.3499f, 4}, {0.35f, 5},  {0.4499f, 5}, {0.45f, 6},  {0.5999f, 6}, {0.6f, 7},
-        {10.0f, 7},   {std::numeric_limits<float>::infinity(), 7},
+        {-1.0f, 1},
+        {0.0f, 1},
+        {0.2499f, 1},
+        {0.25f, 2},
+        {0.2549f, 2},
+        {0.255f, 3},
+        {0.2949f, 3},
+        {0.295f, 4},
+        {0.3499f, 4},
+        {0.35f, 5},
+        {0.4499f, 5},
+        {0.45f, 6},
+        {0.5999f, 6},
+        {0.6f, 7},
+        {10.0f, 7},
+        {std::numeric_limits<float>::infinity(), 7},
         {std::numeric_limits<float>::quiet_NaN(), 7},
     };
     for (const auto& row : table)

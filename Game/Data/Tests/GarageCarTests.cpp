@@ -46,18 +46,24 @@ Plain PlainTorqueText(const game::CarSpec* spec)
     for (size_t at; (at = text.find("Nm")) != std::string::npos;)
         text.erase(at, 2);
     const size_t split = text.find('@');
-    return {std::strtof(text.substr(0, split).c_str(), nullptr), std::strtof(text.substr(split + 1).c_str(), nullptr)};
+    return {std::strtof(text.substr(0, split).c_str(), nullptr),
+            std::strtof(text.substr(split + 1).c_str(), nullptr)};
 }
 
 UpgradeLevel* Level(int32_t kind, int32_t index)
 {
     switch (kind)
     {
-    case 0: return game::UpgradeCategoryD::GetLevel(index);
-    case 2: return game::UpgradeCategoryB::GetLevel(index);
-    case 3: return game::UpgradeCategoryE::GetLevel(index);
-    case 7: return game::UpgradeCategoryH::GetLevel(index);
-    default: return game::UpgradeCategoryI::GetLevel(index);
+    case 0:
+        return game::UpgradeCategoryD::GetLevel(index);
+    case 2:
+        return game::UpgradeCategoryB::GetLevel(index);
+    case 3:
+        return game::UpgradeCategoryE::GetLevel(index);
+    case 7:
+        return game::UpgradeCategoryH::GetLevel(index);
+    default:
+        return game::UpgradeCategoryI::GetLevel(index);
     }
 }
 
@@ -66,17 +72,20 @@ int32_t PlainTorque(GarageCar* car)
     const game::CarSpec* s = car->spec.Get();
     float sum = PlainTorqueText(s).baseTorque;
     sum += static_cast<float>(Level(0, car->upgradeLevelKind0)->torqueValue);
-    sum += std::nearbyint(static_cast<float>(Level(2, car->upgradeLevelKind2)->torqueValue) * s->torqueFactorKind2);
-    sum += std::nearbyint(static_cast<float>(Level(8, car->upgradeLevelKind8)->torqueValue) * s->torqueFactorKind8);
-    sum += std::nearbyint(static_cast<float>(Level(3, car->upgradeLevelKind3)->torqueValue) * s->torqueFactorKind3);
+    sum += std::nearbyint(static_cast<float>(Level(2, car->upgradeLevelKind2)->torqueValue) *
+                          s->torqueFactorKind2);
+    sum += std::nearbyint(static_cast<float>(Level(8, car->upgradeLevelKind8)->torqueValue) *
+                          s->torqueFactorKind8);
+    sum += std::nearbyint(static_cast<float>(Level(3, car->upgradeLevelKind3)->torqueValue) *
+                          s->torqueFactorKind3);
     return static_cast<int32_t>(std::trunc(sum));
 }
 
 int32_t PlainPower(GarageCar* car)
 {
     const float t = static_cast<float>(PlainTorque(car));
-    return static_cast<int32_t>(
-        std::nearbyint(t * PlainTorqueText(car->spec.Get()).rpm / 5252.0f + static_cast<float>(car->spec->powerCorrection)));
+    return static_cast<int32_t>(std::nearbyint(t * PlainTorqueText(car->spec.Get()).rpm / 5252.0f +
+                                               static_cast<float>(car->spec->powerCorrection)));
 }
 
 int32_t PlainMass(int32_t m, int32_t p)
@@ -159,9 +168,9 @@ TEST_F(GarageCarTest, FiguresOfEveryRosterCarAtStockAndHighestLevels)
         int32_t kind0, kind2, kind8, kind3, kind7;
     };
     const LevelSet sets[] = {
-        {"stock", 0, 0, 0, 0, 0},       {"kind 0 top", 2, 0, 0, 0, 0}, {"kind 2 top", 0, 3, 0, 0, 0},
-        {"kind 8 top", 0, 0, 4, 0, 0},  {"kind 3 top", 0, 0, 0, 4, 0}, {"kind 7 top", 0, 0, 0, 0, 3},
-        {"all top", 2, 3, 4, 4, 3},     {"middle", 1, 2, 2, 3, 2},
+        {"stock", 0, 0, 0, 0, 0},      {"kind 0 top", 2, 0, 0, 0, 0}, {"kind 2 top", 0, 3, 0, 0, 0},
+        {"kind 8 top", 0, 0, 4, 0, 0}, {"kind 3 top", 0, 0, 0, 4, 0}, {"kind 7 top", 0, 0, 0, 0, 3},
+        {"all top", 2, 3, 4, 4, 3},    {"middle", 1, 2, 2, 3, 2},
     };
     for (int32_t position = 0; position < ContentDatabase::GetCarCount(); ++position)
         for (const LevelSet& set : sets)
@@ -178,9 +187,11 @@ TEST_F(GarageCarTest, FiguresOfEveryRosterCarAtStockAndHighestLevels)
             EXPECT_EQ(car->GetEffectiveTorque(), torque);
             EXPECT_EQ(car->GetPower(), PlainPower(car.Get()));
             EXPECT_EQ(car->GetEffectiveMass(), mass);
-            const float ratio = static_cast<float>(torque) * car->spec->outputScale / static_cast<float>(mass);
+            const float ratio =
+                static_cast<float>(torque) * car->spec->outputScale / static_cast<float>(mass);
             EXPECT_EQ(car->GetPerformanceRatio(), ratio);
-            EXPECT_EQ(car->GetCarClass()->GetIndex(), game::CarClass::FromPerformanceRatio(ratio)->GetIndex());
+            EXPECT_EQ(car->GetCarClass()->GetIndex(),
+                      game::CarClass::FromPerformanceRatio(ratio)->GetIndex());
         }
 }
 
@@ -217,7 +228,7 @@ TEST_F(GarageCarTest, ShopPreviews)
                       torque + candidate->torqueValue - current->torqueValue);
             float c = static_cast<float>(current->torqueValue);
             float d = static_cast<float>(candidate->torqueValue);
-            const float factor = kind == 2 ? car->spec->torqueFactorKind2
+            const float factor = kind == 2   ? car->spec->torqueFactorKind2
                                  : kind == 3 ? car->spec->torqueFactorKind3
                                              : 1.0f;
             if (kind == 2 || kind == 3)

@@ -106,8 +106,10 @@ TEST_F(RosterTest, LookUpsReturnTheRosterRecordsAndAreCaseSensitive)
     EXPECT_EQ(ContentDatabase::FindCarInfo(catalogue->GetName()), first);
     EXPECT_NE(first, catalogue.Get());
     EXPECT_EQ(first, ContentDatabase::GetRoster()->At(0)->carInfo.Get());
-    EXPECT_EQ(ContentDatabase::FindCarSpec(catalogue->GetName()), ContentDatabase::GetRoster()->At(0)->GetSpec());
-    EXPECT_EQ(ContentDatabase::FindBodyKit(catalogue->GetName()), ContentDatabase::GetRoster()->At(0)->bodyKit.Get());
+    EXPECT_EQ(ContentDatabase::FindCarSpec(catalogue->GetName()),
+              ContentDatabase::GetRoster()->At(0)->GetSpec());
+    EXPECT_EQ(ContentDatabase::FindBodyKit(catalogue->GetName()),
+              ContentDatabase::GetRoster()->At(0)->bodyKit.Get());
 
     std::string name = Utf8(catalogue->GetName());
     std::string upper = name, lower = name;
@@ -115,8 +117,9 @@ TEST_F(RosterTest, LookUpsReturnTheRosterRecordsAndAreCaseSensitive)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const std::string& wrong : {upper, lower, name + " ", std::string(), std::string(game::texts::kCarName01),
-                                     std::string(game::texts::kCarName08)})
+    for (const std::string& wrong :
+         {upper, lower, name + " ", std::string(), std::string(game::texts::kCarName01),
+          std::string(game::texts::kCarName08)})
     {
         SCOPED_TRACE(wrong);
         EXPECT_EQ(ContentDatabase::FindCarInfo(Text(wrong)), nullptr);
@@ -183,7 +186,8 @@ TEST_F(RosterTest, TheFinishVariantsReplaceTheStockFinishes)
     vantor::Ref<GarageCar> one = ContentDatabase::CreateGarageCarWithFinish(model.Get(), body.Get());
     EXPECT_EQ(one->bodyFinish.Get(), body.Get());
     EXPECT_EQ(Utf8(one->rimFinish->GetKey()), Utf8(plain->rimFinish->GetKey()));
-    vantor::Ref<GarageCar> both = ContentDatabase::CreateGarageCarWithFinishes(model.Get(), body.Get(), rim.Get());
+    vantor::Ref<GarageCar> both =
+        ContentDatabase::CreateGarageCarWithFinishes(model.Get(), body.Get(), rim.Get());
     EXPECT_EQ(both->bodyFinish.Get(), body.Get());
     EXPECT_EQ(both->rimFinish.Get(), rim.Get());
 }

@@ -75,49 +75,77 @@ TEST_F(SavedCarTest, EveryMemberSurvivesSaveAndLoad)
     };
     const Member table[] = {
         {"body finish", [](GarageCar* c) { c->bodyFinish = game::BodyFinishOption::GetAll()->At(17); },
-         [](GarageCar* c) { EXPECT_EQ(c->bodyFinish.Get(), game::BodyFinishOption::GetAll()->At(17).Get()); }},
+         [](GarageCar* c)
+         { EXPECT_EQ(c->bodyFinish.Get(), game::BodyFinishOption::GetAll()->At(17).Get()); }},
         {"rim finish", [](GarageCar* c) { c->rimFinish = game::RimFinishOption::GetAll()->At(6); },
          [](GarageCar* c) { EXPECT_EQ(c->rimFinish.Get(), game::RimFinishOption::GetAll()->At(6).Get()); }},
         {"body kit", [](GarageCar* c) { c->bodyKit = game::CarBodyKit::GetAll()->At(20); },
          [](GarageCar* c) { EXPECT_EQ(c->bodyKit.Get(), game::CarBodyKit::GetAll()->At(20).Get()); }},
         {"tyres", [](GarageCar* c) { c->frontTyreType = 2, c->rearTyreType = -3; },
-         [](GarageCar* c) { EXPECT_EQ(c->frontTyreType, 2); EXPECT_EQ(c->rearTyreType, -3); }},
+         [](GarageCar* c)
+         {
+             EXPECT_EQ(c->frontTyreType, 2);
+             EXPECT_EQ(c->rearTyreType, -3);
+         }},
         {"levels",
-         [](GarageCar* c) {
+         [](GarageCar* c)
+         {
              for (int32_t kind = 0; kind <= 8; ++kind)
                  c->SetUpgradeLevel(kind, kind + 1);
          },
-         [](GarageCar* c) {
+         [](GarageCar* c)
+         {
              for (int32_t kind = 0; kind <= 8; ++kind)
                  EXPECT_EQ(c->GetUpgradeLevel(kind), kind + 1) << kind;
          }},
         {"marks",
-         [](GarageCar* c) { c->SetUpgradeMarks(Parse("{\"engine\":{\"stage_1\":\"stage_1\"},\"turbo\":{}}")); },
-         [](GarageCar* c) {
+         [](GarageCar* c)
+         { c->SetUpgradeMarks(Parse("{\"engine\":{\"stage_1\":\"stage_1\"},\"turbo\":{}}")); },
+         [](GarageCar* c)
+         {
              EXPECT_EQ(Utf8(c->GetUpgradeMarks()->ToCompactString()),
                        "{\"engine\":{\"stage_1\":\"stage_1\"},\"turbo\":{}}");
          }},
         {"setup", [](GarageCar* c) { c->setupValue = 57.5f, c->setupFactor = 0.75f; },
-         [](GarageCar* c) { EXPECT_EQ(c->setupValue, 57.5f); EXPECT_EQ(c->setupFactor, 0.75f); }},
+         [](GarageCar* c)
+         {
+             EXPECT_EQ(c->setupValue, 57.5f);
+             EXPECT_EQ(c->setupFactor, 0.75f);
+         }},
         {"reserves", [](GarageCar* c) { c->reserveValue1 = 0.125f, c->reserveValue2 = -2.5f; },
-         [](GarageCar* c) { EXPECT_EQ(c->reserveValue1, 0.125f); EXPECT_EQ(c->reserveValue2, -2.5f); }},
+         [](GarageCar* c)
+         {
+             EXPECT_EQ(c->reserveValue1, 0.125f);
+             EXPECT_EQ(c->reserveValue2, -2.5f);
+         }},
         {"grip",
-         [](GarageCar* c) {
+         [](GarageCar* c)
+         {
              c->frontGripPenalty = 18.0f, c->rearGripPenalty = 19.5f;
              c->frontGripScale = 0.1f, c->rearGripScale = 1e-5f;
          },
-         [](GarageCar* c) {
-             EXPECT_EQ(c->frontGripPenalty, 18.0f); EXPECT_EQ(c->rearGripPenalty, 19.5f);
-             EXPECT_EQ(c->frontGripScale, 0.1f); EXPECT_EQ(c->rearGripScale, 1e-5f);
+         [](GarageCar* c)
+         {
+             EXPECT_EQ(c->frontGripPenalty, 18.0f);
+             EXPECT_EQ(c->rearGripPenalty, 19.5f);
+             EXPECT_EQ(c->frontGripScale, 0.1f);
+             EXPECT_EQ(c->rearGripScale, 1e-5f);
          }},
-        {"tuning and final drive", [](GarageCar* c) { c->SetTuningValue(0.45f), c->SetFinalDriveRatio(3.94f); },
-         [](GarageCar* c) { EXPECT_EQ(c->GetTuningValue(), 0.45f); EXPECT_EQ(c->GetFinalDriveRatio(), 3.94f); }},
+        {"tuning and final drive",
+         [](GarageCar* c) { c->SetTuningValue(0.45f), c->SetFinalDriveRatio(3.94f); },
+         [](GarageCar* c)
+         {
+             EXPECT_EQ(c->GetTuningValue(), 0.45f);
+             EXPECT_EQ(c->GetFinalDriveRatio(), 3.94f);
+         }},
         {"own gear ratios",
-         [](GarageCar* c) {
+         [](GarageCar* c)
+         {
              for (float r : {-3.2f, 3.5f, 3.5f, 2.1f, 1.4f, 1.0f, 0.81f})
                  c->AddGearRatio(r);
          },
-         [](GarageCar* c) {
+         [](GarageCar* c)
+         {
              ASSERT_EQ(c->gearRatios->Count(), 7);
              EXPECT_EQ(c->gearRatios->At(0), -3.2f);
              EXPECT_EQ(c->gearRatios->At(6), 0.81f);
@@ -178,9 +206,11 @@ TEST_F(SavedCarTest, TheTextOfOneCar)
         Utf8(car->bodyFinish->GetKey()) + "\",\"bodyKit\":\"" + std::string(game::texts::kCarName02) +
         "\",\"rimFinish\":\"" + Utf8(car->rimFinish->GetKey()) +
         "\",\"frontTyre\":\"1\",\"rearTyre\":\"0\",\"level0\":\"1\",\"level1\":\"0\",\"level2\":\"0\","
-        "\"level8\":\"2\",\"level3\":\"0\",\"level4\":\"0\",\"level5\":\"0\",\"level6\":\"0\",\"level7\":\"3\","
+        "\"level8\":\"2\",\"level3\":\"0\",\"level4\":\"0\",\"level5\":\"0\",\"level6\":\"0\",\"level7\":"
+        "\"3\","
         "\"upgrades\":{\"a\":{\"b\":\"b\"}},\"setupValue\":\"52.5\",\"reserve1\":\"0.25\","
-        "\"frontGripPenalty\":\"22\",\"rearGripPenalty\":\"22\",\"frontGripScale\":\"0\",\"rearGripScale\":\"0\","
+        "\"frontGripPenalty\":\"22\",\"rearGripPenalty\":\"22\",\"frontGripScale\":\"0\",\"rearGripScale\":"
+        "\"0\","
         "\"reserve2\":\"0\",\"tuning\":\"0.1\",\"setupFactor\":\"1\",\"finalDrive\":\"4.25\","
         "\"gearRatios\":[\"-3\",\"3.25\",\"3.25\",\"1.9\"]}";
     EXPECT_EQ(Utf8(object->ToCompactString()), expected);
@@ -209,8 +239,8 @@ TEST_F(SavedCarTest, CarsGoToGarageCarsInOrder)
     {
         JsonNode* element = cars->GetAt(i);
         EXPECT_EQ(Members(element), "car,");
-        EXPECT_EQ(Utf8(JsonNode::ToStringValue(element->Get(game::texts::kGarageCarMember)->Get(
-                      game::texts::kCarModelMember))),
+        EXPECT_EQ(Utf8(JsonNode::ToStringValue(
+                      element->Get(game::texts::kGarageCarMember)->Get(game::texts::kCarModelMember))),
                   Utf8(ContentDatabase::GetRoster()->At(order[i])->GetName()));
     }
 }
@@ -268,7 +298,8 @@ TEST_F(SavedCarTest, UnknownOrMissingModelsAreSkipped)
         ScopedLogCapture log;
         vantor::Ref<JsonNode> object = Parse("{\"model\":\"No Such Car\"}");
         ProfileSaveContext::ReadGarageCar(object.Get());
-        EXPECT_NE(log.All().find(std::string(game::texts::kUnknownCarModelLog) + "No Such Car"), std::string::npos);
+        EXPECT_NE(log.All().find(std::string(game::texts::kUnknownCarModelLog) + "No Such Car"),
+                  std::string::npos);
     }
     ScopedLogCapture log;
     EXPECT_EQ(ProfileSaveContext::ReadGarageCar(nullptr), nullptr);
@@ -278,13 +309,13 @@ TEST_F(SavedCarTest, UnknownOrMissingModelsAreSkipped)
 TEST_F(SavedCarTest, DamagedMembersGetDefinedValues)
 {
     const std::string model = Utf8(ContentDatabase::GetRoster()->At(6)->GetName());
-    vantor::Ref<JsonNode> object = Parse(
-        "{\"model\":\"" + model +
-        "\",\"bodyFinish\":\"no-finish\",\"bodyKit\":\"No Kit\",\"rimFinish\":\"RIM\","
-        "\"frontTyre\":\"abc\",\"rearTyre\":\"12.5\",\"level0\":\" 2 \",\"level3\":\"x1\","
-        "\"setupValue\":\"abc\",\"reserve1\":\"\",\"setupFactor\":\"1.5x\",\"tuning\":\"nan?\","
-        "\"finalDrive\":\"--1\",\"frontGripPenalty\":{},\"gearRatios\":[\"3.1\",\"fast\"],"
-        "\"upgrades\":\"engine\"}");
+    vantor::Ref<JsonNode> object =
+        Parse("{\"model\":\"" + model +
+              "\",\"bodyFinish\":\"no-finish\",\"bodyKit\":\"No Kit\",\"rimFinish\":\"RIM\","
+              "\"frontTyre\":\"abc\",\"rearTyre\":\"12.5\",\"level0\":\" 2 \",\"level3\":\"x1\","
+              "\"setupValue\":\"abc\",\"reserve1\":\"\",\"setupFactor\":\"1.5x\",\"tuning\":\"nan?\","
+              "\"finalDrive\":\"--1\",\"frontGripPenalty\":{},\"gearRatios\":[\"3.1\",\"fast\"],"
+              "\"upgrades\":\"engine\"}");
     ScopedLogCapture log;
     vantor::Ref<GarageCar> car = ProfileSaveContext::ReadGarageCar(object.Get());
     ASSERT_TRUE(car);
