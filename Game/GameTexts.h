@@ -92,4 +92,58 @@ inline constexpr const char* kPowerUnitText = "Nm";
 // The objects the popup manager and the screen fader make when the scene has none.
 inline constexpr const char* kPopupManagerObjectName = "Popup Manager"; // PopupManager.GetInstance
 inline constexpr const char* kScreenFaderObjectName = "Screen Fader";   // ScreenFader.GetInstance
+// Game modes, variants, race options and car classes (Game/Data). The mode, variant and race option keys
+// are the first three levels of the profile's medal records; the career mode's key groups the career
+// medals and its two series keys are the achievement texts' series title keys. Modes 1-4 use their title
+// key (a localisation key) as their key and picture key.
+inline constexpr const char* kCareerGroupKey = "career";
+inline constexpr const char* kModeTitleKeys[] = {"mode_circuit", "mode_time_attack", "mode_drift",
+                                                 "mode_free_drive"}; // modes 1-4
+inline constexpr const char* kModeExtraTexts[] = {"circuit", "time_attack", "drift", "free_drive"};
+inline constexpr const char* kCareerSeriesKeys[] = {"career_series_1", "career_series_2"};
+// Variant keys of modes 1 and 2 (three each, by variant id).
+inline constexpr const char* kMode1VariantKeys[] = {"circuit_entry", "circuit_sport", "circuit_elite"};
+inline constexpr const char* kMode2VariantKeys[] = {"time_attack_entry", "time_attack_sport",
+                                                    "time_attack_elite"};
+// The variant titles (localisation keys), shared by modes 1 and 2: variants 1, 2 and 3.
+inline constexpr const char* kVariantTitleKeys[] = {"variant_entry", "variant_sport", "variant_elite"};
+inline constexpr const char* kRaceOptionNames[] = {"standard", "reverse"}; // RaceOption 0 and 1
+// The seven car classes: badge names and keys, by class (index + 1).
+inline constexpr const char* kCarClassNames[] = {"E", "D", "C", "B", "A", "S", "X"};
+inline constexpr const char* kCarClassKeys[] = {"class_e", "class_d", "class_c", "class_b",
+                                                "class_a", "class_s", "class_x"};
+
+// Owned cars: the separator of brand and model in a full name, and the saved car object. A profile keeps
+// each car at garage.cars[i].car; the car object's members stand below in the order they are written.
+inline constexpr const char* kNameSeparator = " ";
+inline constexpr const char* kGarageMember = "garage";
+inline constexpr const char* kGarageCarsMember = "cars";
+inline constexpr const char* kGarageCarMember = "car";
+inline constexpr const char* kCarBrandMember = "brand";
+inline constexpr const char* kCarModelNameMember = "modelName";
+inline constexpr const char* kCarModelMember = "model";
+inline constexpr const char* kCarBodyFinishMember = "bodyFinish";
+inline constexpr const char* kCarBodyKitMember = "bodyKit";
+inline constexpr const char* kCarRimFinishMember = "rimFinish";
+inline constexpr const char* kCarFrontTyreMember = "frontTyre";
+inline constexpr const char* kCarRearTyreMember = "rearTyre";
+// The nine upgrade level indexes, in the car's order of kinds (0, 1, 2, 8, 3, 4, 5, 6, 7).
+inline constexpr const char* kCarLevelMembers[] = {"level0", "level1", "level2", "level8", "level3",
+                                                   "level4", "level5", "level6", "level7"};
+inline constexpr const char* kCarUpgradesMember = "upgrades";
+inline constexpr const char* kCarSetupValueMember = "setupValue";
+inline constexpr const char* kCarReserve1Member = "reserve1";
+inline constexpr const char* kCarFrontGripPenaltyMember = "frontGripPenalty";
+inline constexpr const char* kCarRearGripPenaltyMember = "rearGripPenalty";
+inline constexpr const char* kCarFrontGripScaleMember = "frontGripScale";
+inline constexpr const char* kCarRearGripScaleMember = "rearGripScale";
+inline constexpr const char* kCarReserve2Member = "reserve2";
+inline constexpr const char* kCarTuningMember = "tuning";
+inline constexpr const char* kCarSetupFactorMember = "setupFactor";
+inline constexpr const char* kCarFinalDriveMember = "finalDrive";
+inline constexpr const char* kCarGearRatiosMember = "gearRatios";
+// Log lines of the car reader (the stored text follows).
+inline constexpr const char* kUnknownCarModelLog = "Saved car skipped, unknown model: ";
+inline constexpr const char* kUnknownCarKeyLog = "Saved car keeps its default, unknown key: ";
+inline constexpr const char* kBadGearRatiosLog = "Saved car keeps the specification's gear ratios: ";
 } // namespace game::texts

@@ -3,9 +3,14 @@
 #include "Game/Data/CarBodyKit.h"
 #include "Game/Data/CarInfo.h"
 #include "Game/Data/CarSpec.h"
+#include "Game/Data/CatalogueCarList.h"
+#include "Game/Data/ContentDatabase.h"
 #include "Game/Data/Finishes.h"
+#include "Game/Data/GameModes.h"
 #include "Game/Data/GarageCar.h"
+#include "Game/Data/LanguageOption.h"
 #include "Game/Data/PlayTimeCounter.h"
+#include "Game/Data/ProfileSaveContext.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/Data/Upgrades.h"
 
@@ -51,7 +56,17 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &PaintColor::VantorDescribe,
     &vantor::EnumSlot<EnvironmentId>::VantorDescribe,
     &TrackDefinition::VantorDescribe,
+    &CarClass::VantorDescribe,
+    &GameModeVariant::VantorDescribe,
+    &RaceOption::VantorDescribe,
+    &GameMode::VantorDescribe,
     &GarageCar::VantorDescribe,
+    &GarageRules::VantorDescribe,
+    &CarEntry::VantorDescribe,
+    &ContentDatabase::VantorDescribe,
+    &ProfileSaveContext::VantorDescribe,
+    &CatalogueCarList::VantorDescribe,
+    &LanguageOption::VantorDescribe,
     &PlayTimeCounter::VantorDescribe,
 };
 } // namespace

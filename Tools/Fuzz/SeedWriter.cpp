@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "Game/GameTexts.h"
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
@@ -1827,6 +1828,25 @@ bool WriteLocalisationTables(const std::string& root)
          {"no-container", table(0, 0, "plain words")}});
 }
 
+// Stored owned cars: a whole car as the writer leaves it, the members alone, and damaged members.
+bool WriteGarageCars(const std::string& root)
+{
+    const std::string model = std::string("\"model\":\"") + game::texts::kCarName02 + "\"";
+    return WriteTexts(
+        root, "garage_car",
+        {{"whole",
+          "{\"brand\":\"Kazeno\"," + model +
+              ",\"bodyFinish\":\"x\",\"bodyKit\":\"" + game::texts::kCarName02 +
+              "\",\"frontTyre\":\"1\",\"level0\":\"2\",\"level7\":\"3\",\"upgrades\":{\"a\":{\"b\":\"b\"}},"
+              "\"setupValue\":\"50\",\"tuning\":\"0.4\",\"finalDrive\":\"4.1\","
+              "\"gearRatios\":[\"-3\",\"3.2\",\"3.2\",\"2\"]}"},
+         {"in-element", "{\"car\":{" + model + "}}"},
+         {"model-only", "{" + model + "}"},
+         {"bad-numbers", "{" + model + ",\"level3\":\"12.5\",\"setupFactor\":\"abc\",\"gearRatios\":[\"x\"]}"},
+         {"shapes", "{" + model + ",\"gearRatios\":{},\"upgrades\":[\"a\"],\"bodyKit\":[]}"},
+         {"unknown-model", "{\"model\":\"nobody\"}"}});
+}
+
 // Tyre size texts of car specifications.
 bool WriteTyreSizes(const std::string& root)
 {
@@ -2587,6 +2607,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteGameJson(root) && ok;
     ok = WriteLocalisationTables(root) && ok;
     ok = WriteTyreSizes(root) && ok;
+    ok = WriteGarageCars(root) && ok;
     ok = WriteUiKitTextSeeds(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteGameKitData(root) && ok;
