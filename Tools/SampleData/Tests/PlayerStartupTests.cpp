@@ -91,6 +91,8 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/RenderPipelineHooks.h"
+#include "Runtime/Camera/CameraGUILayerHook.h"
+#include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
@@ -205,6 +207,7 @@ const SeamRow kSetterRows[] = {
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the update and the two camera passes; the renderer-scene steps go through SetRenderPipelineHooks"},
     {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr && GetRenderPipelineHooks().renderCamera != nullptr && GetRenderPipelineHooks().renderCameraStereo != nullptr && GetRenderPipelineHooks().rebuildOcclusionIfNeeded != nullptr && GetRenderPipelineHooks().applyPendingRemovals != nullptr && GetRenderPipelineHooks().rendererSceneBeginFrame != nullptr && GetRenderPipelineHooks().rendererSceneEndFrame != nullptr && GetRenderPipelineHooks().refreshChangedRenderers != nullptr && GetRenderPipelineHooks().syncParticleJobs != nullptr; }, kInstalled, "renderer scene and culling (Runtime/Camera/Culling: cull, occlusion rebuild, pending removals, frame steps), the Renderer's pending scene registrations (refresh), the camera frame's render and stereo render (Camera::RenderFrame, RenderStereoFrame), the particle systems' job wait (ParticleSystem::SyncJobs)"},
+    {"SetCameraGUILayerHook", [] { return GetCameraGUILayerHook() == &RenderCameraGUILayer; }, kInstalled, "GUI layer (Runtime/IMGUI): installed with the GUILayer class; a camera's enabled GUILayer draws the GUI elements after the scene"},
     {"SetRenderLoopPathHooks", [] { return GetRenderLoopPathHooks() != nullptr && GetRenderLoopPathHooks()->renderVertexLit != nullptr && GetRenderLoopPathHooks()->renderPrePass != nullptr && GetRenderLoopPathHooks()->renderCameraDepthTextures != nullptr; }, kInstalled, "render loops (Runtime/Camera/RenderLoops): installed with the camera class: the vertex-lit loop, the light pre-pass loop and its camera depth textures"},
     {"SetCullingHooks", [] { return GetCullingHooks().cullPerObjectLights != nullptr && GetCullingHooks().computeLODMasks != nullptr && GetCullingHooks().getLODGroupCount != nullptr && GetCullingHooks().createShadowCullData != nullptr && GetCullingHooks().destroyShadowCullData != nullptr; }, kInstalled, "light manager (Runtime/Camera/Lighting): per-object lights, installed with the manager; LOD masks from the LOD group manager (Runtime/Camera/LOD); shadow cull data (Runtime/Camera/Shadows); still empty: pre-pass forward flag (Renderer component and materials)"},
     {"SetRenderSettingsLightHooks", [] { return GetRenderSettingsLightHooks() != nullptr; }, kInstalled, "light manager (Runtime/Camera/Lighting): its creation and destruction with the render settings class, the loaded lights' halo and flare refresh"},
