@@ -384,7 +384,7 @@ ScriptingObjectPtr ScriptBehaviour::CallMethodByNameEntry(const ScriptMethodCach
 // OnGUI and OnRenderObject
 // ---------------------------------------------------------------------------------------------------------
 
-ObjectGUIState* ScriptBehaviour::GetGUIState()
+ControlIDList* ScriptBehaviour::GetGUIState()
 {
     const ScriptBehaviourServices& services = GetScriptBehaviourServices();
     if (m_GUIState == nullptr && services.createObjectGUIState != nullptr)
@@ -405,7 +405,7 @@ bool ScriptBehaviour::CallOnGUI(int first, int second)
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     if (services.beginOnGUI != nullptr)
         services.beginOnGUI();
-    ObjectGUIState* state = GetGUIState();
+    ControlIDList* state = GetGUIState();
     if (state != nullptr && services.beginObjectState != nullptr)
         services.beginObjectState(*state);
 
