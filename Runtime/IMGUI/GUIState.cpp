@@ -121,11 +121,6 @@ void GUIState::EndOnGUI()
     --onGUIDepth;
 }
 
-int32_t GUIState::GetControlID(int32_t hint, int32_t focusType)
-{
-    return GetControlIDImpl(hint, focusType, nullptr);
-}
-
 int32_t GUIState::GetControlID(int32_t hint, int32_t focusType, const Rectf& rect)
 {
     return GetControlIDImpl(hint, focusType, &rect);

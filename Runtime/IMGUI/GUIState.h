@@ -57,6 +57,18 @@ public:
     // of the shared counter appended; the position moves past it. The entry's index.
     size_t GetIDForHint(int32_t hint, bool keyboardFocusable, SharedGUIState& shared);
 
+    // The entry at the position when it carries the hint and an ID (the position moves past it), else null:
+    // the common case of a stable sequence of requests.
+    const ControlIDEntry* MatchAtPosition(int32_t hint)
+    {
+        if (size_t(position) >= m_Entries.size())
+            return nullptr;
+        const ControlIDEntry& entry = m_Entries[size_t(position)];
+        if (entry.hint != hint || entry.id == 0)
+            return nullptr;
+        ++position;
+        return &entry;
+    }
     const std::vector<ControlIDEntry>& GetEntries() const { return m_Entries; }
     ControlIDEntry& GetEntry(size_t index) { return m_Entries[index]; }
 
@@ -125,7 +137,19 @@ public:
     void EndOnGUI();
 
     // The ID of a control (see GUIState.cpp): -1 during a used event, the shared counter outside OnGUI.
-    int32_t GetControlID(int32_t hint, int32_t focusType);
+    // Inline for the common case: a request matching the list's position in an event that is neither a
+    // key-down nor used, with no control name pending, has nothing else to do.
+    int32_t GetControlID(int32_t hint, int32_t focusType)
+    {
+        if (ControlIDList* list = currentIDList; list != nullptr && nextControlName == nullptr)
+        {
+            const int type = currentEvent->type;
+            if (type != 4 && type != InputEvent::kUsed)
+                if (const ControlIDEntry* entry = list->MatchAtPosition(hint))
+                    return entry->id;
+        }
+        return GetControlIDImpl(hint, focusType, nullptr);
+    }
     int32_t GetControlID(int32_t hint, int32_t focusType, const Rectf& rect);
     // Tab and Shift-Tab over the lists of one pass: keyboardControl becomes the next or previous
     // keyboard-focusable control (0 when there is none).

@@ -32,35 +32,11 @@
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextMeshCache.h"
 #include "Runtime/Text/UTF16String.h"
+#include "Runtime/Text/Tests/GLTextMesh/TextPixelSupport.h"
 
 namespace
 {
 constexpr int kScreen = 64;
-
-// Vertex colour times the glyph texture's alpha, blended.
-std::string GlyphShaderText()
-{
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying highp vec2 xlv_TEXCOORD0;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
-                             "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform lowp sampler2D _MainTex;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying highp vec2 xlv_TEXCOORD0;\n"
-                             "void main() { lowp vec4 c = xlv_COLOR; c.a *= texture2D(_MainTex, xlv_TEXCOORD0).a; "
-                             "gl_FragColor = c; }\n"
-                             "#endif\n";
-    return "Shader \"Test/Glyphs\" { Properties { _MainTex (\"Font Texture\", 2D) = \"white\" {} } SubShader { Pass { "
-           "Cull Off ZTest Always ZWrite Off Blend SrcAlpha OneMinusSrcAlpha " +
-           pixeltest::Program(body) + " } } }";
-}
 
 // What the hook of a test draws inside the camera's render, under a pixel projection of the screen.
 std::function<void()>& HookDraw()
@@ -186,21 +162,10 @@ TEST_F(GUIPixels, APixelCorrectGUITextLandsAtItsSnappedPosition)
     ASSERT_TRUE(IsStarted());
     MakeGUICamera();
     constexpr int32_t kSize = 16;
-    auto* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-    font->Reset();
-    font->m_ConvertCase = kDynamicFontConvertCase;
-    font->m_FontNames = {"DejaVu Sans"};
-    font->m_FontSize = kSize;
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(GetFontFileMetricsAtSize(font->m_FontData, kSize, font->m_LineSpacing, font->m_Ascent));
-    auto* glyphs =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    font->m_Texture = glyphs;
-    font->OnAfterLoad(1);
-    glyphs->SetFilterMode(0);
-    glyphs->ApplySettings();
-    Kavra::Material* material = MakeMaterial(MakeShader(GlyphShaderText()));
+    Texture2D* glyphs = nullptr;
+    Font* font = textpixels::MakeDejaVuFont(kSize, glyphs);
+    ASSERT_NE(font, nullptr);
+    Kavra::Material* material = MakeMaterial(MakeShader(textpixels::TextShaderText()));
     ASSERT_NE(material, nullptr);
     material->SetTexture(ShaderPropertyName::Init("_MainTex"), glyphs);
     font->m_DefaultMaterial = material;
