@@ -27,7 +27,7 @@ LAYERS = [
     "Platform/AudioKit",  # our audio kit: mixer, DSP clock, channels, groups, sounds; OpenAL Soft as the output
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
-    "Runtime/IMGUI",  # immediate-mode GUI style records (script fields store them)
+    "Runtime/IMGUI/GUIStyle.h",  # the immediate-mode GUI style record (script fields store it; header only)
     "Platform/Vantor",  # the managed-object runtime
     "Platform/Host",  # the Linux host in place of the phone's platform interfaces
     "Runtime/Scripting",  # the engine side of the script runtime and the internal calls
@@ -39,6 +39,7 @@ LAYERS = [
     "Runtime/Audio",  # the audio manager, clips and the audio module over the audio kit; lower layers reach it through IAudio
     "Runtime/Particles",  # the module-based particle system (it reaches renderers, cameras and wind zones)
     "Runtime/Text",  # the operating system's fonts and the FreeType library of the font system
+    "Runtime/IMGUI",  # the GUI: texture drawing, the legacy GUI elements, the immediate-mode GUI state
     "Runtime/Animation",  # animation clips and legacy animation
     "Runtime/UI",  # the UI canvas: rect transforms, canvas batching
     "Runtime/Scripting/Bindings",  # the internal-call callbacks, which reach every engine layer above

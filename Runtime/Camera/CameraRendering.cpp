@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraGUILayerHook.h"
 #include "Runtime/Camera/Culling/Culling.h"
 #include "Runtime/Camera/Effects/Flare.h"
 #include "Runtime/Camera/Culling/RendererScene.h"
@@ -130,6 +131,21 @@ int SoftParticlesKeyword()
     return keyword;
 }
 } // namespace
+
+namespace
+{
+CameraGUILayerHook s_GUILayerHook = nullptr;
+} // namespace
+
+void SetCameraGUILayerHook(CameraGUILayerHook hook)
+{
+    s_GUILayerHook = hook;
+}
+
+CameraGUILayerHook GetCameraGUILayerHook()
+{
+    return s_GUILayerHook;
+}
 
 int Camera::CalculateRenderingPath() const
 {
@@ -476,7 +492,13 @@ void Camera::RenderFrame(CullResults& results, int renderFlags)
         m_RenderLoop->RenderImageFilters(GetTargetTexture(), false);
     }
     m_CurrentTargetTexture = GetTargetTexture();
-    // The GUI layer (when the game object has an enabled one) joins here with its subsystem.
+    // The GUI layer (when the game object has an enabled one).
+    if (CameraGUILayerHook hook = GetCameraGUILayerHook())
+    {
+        hook(*this);
+        if (DereferenceCameraOrNull(id) != this)
+            return;
+    }
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         m_IntermediateRenderers.Clear(0);
     m_RenderLoop->ReleaseTempTextures();

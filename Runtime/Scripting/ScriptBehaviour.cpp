@@ -45,7 +45,7 @@ ScriptBehaviour::ScriptBehaviour(MemoryLabel label, ObjectCreateMode mode)
     : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_DidAwake(0), m_DidStart(0),
       m_UseGUILayout(1), m_IsBeingDestroyed(0), m_GameObjectActiveCopy(0), m_GameObjectCopyWord(0),
       m_GameObjectCopyVersion(0), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
-      m_GUINode(this), m_RenderObjectNode(this), m_GUIState(nullptr), m_AudioFilter(nullptr)
+      m_GUINode(this), m_RenderObjectNode(this), m_ControlIDList(nullptr), m_AudioFilter(nullptr)
 {
     m_Coroutines.previous = m_Coroutines.next = &m_Coroutines;
 }
@@ -59,9 +59,9 @@ ScriptBehaviour::~ScriptBehaviour()
         StopAllCoroutines();
     }
     const ScriptBehaviourServices& services = GetScriptBehaviourServices();
-    if (m_GUIState != nullptr && services.destroyObjectGUIState != nullptr)
-        services.destroyObjectGUIState(m_GUIState);
-    m_GUIState = nullptr;
+    if (m_ControlIDList != nullptr && services.destroyObjectGUIState != nullptr)
+        services.destroyObjectGUIState(m_ControlIDList);
+    m_ControlIDList = nullptr;
     UnlinkAllLists();
     m_Coroutines.previous = m_Coroutines.next = &m_Coroutines;
     if (m_AudioFilter != nullptr)

@@ -12,7 +12,7 @@
 #include "Runtime/Scripting/ScriptMethodCache.h"
 
 class ScriptAsset;
-class ObjectGUIState;
+class ControlIDList;
 class AudioCustomFilter;
 struct MessageData;
 
@@ -94,7 +94,8 @@ class ScriptBehaviour : public Behaviour
 
     // OnGUI, OnRenderObject, image and audio filters.
     bool CallOnGUI(int first, int second);
-    ObjectGUIState* GetGUIState();
+    // The behaviour's control-ID list, made through the GUI's entry on first use (null without the GUI).
+    ControlIDList* GetControlIDList();
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void CallOnRenderObject();
@@ -168,7 +169,7 @@ private:
     CoroutineLink m_Coroutines;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
-    ObjectGUIState* m_GUIState;
+    ControlIDList* m_ControlIDList;
     AudioCustomFilter* m_AudioFilter;
 };
 

@@ -384,12 +384,12 @@ ScriptingObjectPtr ScriptBehaviour::CallMethodByNameEntry(const ScriptMethodCach
 // OnGUI and OnRenderObject
 // ---------------------------------------------------------------------------------------------------------
 
-ObjectGUIState* ScriptBehaviour::GetGUIState()
+ControlIDList* ScriptBehaviour::GetControlIDList()
 {
     const ScriptBehaviourServices& services = GetScriptBehaviourServices();
-    if (m_GUIState == nullptr && services.createObjectGUIState != nullptr)
-        m_GUIState = services.createObjectGUIState();
-    return m_GUIState;
+    if (m_ControlIDList == nullptr && services.createObjectGUIState != nullptr)
+        m_ControlIDList = services.createObjectGUIState();
+    return m_ControlIDList;
 }
 
 bool ScriptBehaviour::CallOnGUI(int first, int second)
@@ -405,7 +405,7 @@ bool ScriptBehaviour::CallOnGUI(int first, int second)
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     if (services.beginOnGUI != nullptr)
         services.beginOnGUI();
-    ObjectGUIState* state = GetGUIState();
+    ControlIDList* state = GetControlIDList();
     if (state != nullptr && services.beginObjectState != nullptr)
         services.beginObjectState(*state);
 

@@ -11,7 +11,7 @@
 class Object;
 class ScriptBehaviour;
 struct BehaviourListNode;
-class ObjectGUIState;
+class ControlIDList;
 
 // Renders one camera image through a behaviour's OnRenderImage (source, destination render textures).
 typedef void (*ImageFilterRenderFunction)(Object* behaviour, Object* source, Object* destination);
@@ -29,15 +29,15 @@ struct ScriptBehaviourServices
 {
     // GUI: appends the node to the GUI manager's list of behaviours.
     void (*addGUIBehaviour)(BehaviourListNode& node);
-    // The per-behaviour GUI record, made on the first OnGUI call and freed with the behaviour.
-    ObjectGUIState* (*createObjectGUIState)();
-    void (*destroyObjectGUIState)(ObjectGUIState* state);
+    // The per-behaviour list of control IDs, made on the first OnGUI call and freed with the behaviour.
+    ControlIDList* (*createObjectGUIState)();
+    void (*destroyObjectGUIState)(ControlIDList* state);
     // The clip stack of the current event: begin, end with the balance check, reset after an exception.
     void (*beginOnGUI)();
     void (*endOnGUI)();
     void (*endOnGUIThroughException)();
     // Makes the record the current object state (colours white, GUI enabled) and undoes it.
-    void (*beginObjectState)(ObjectGUIState& state);
+    void (*beginObjectState)(ControlIDList& state);
     void (*endObjectState)();
     // The current event's type (12: the event was used).
     int (*currentEventType)();

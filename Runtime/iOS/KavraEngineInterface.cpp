@@ -52,6 +52,7 @@
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/IMGUI/RegisterIMGUIClasses.h"
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -262,8 +263,8 @@ bool KavraHandleCommandLine(int argc, const char* const* argv)
 void KavraAddModuleClassLists()
 {
     // The optional modules of this build hand their classes over before the engine registers them; the
-    // scripting bridge's, the rendering pipeline's, the particle system's, the shader layer's and the font's
-    // classes join the start-up's class lists.
+    // scripting bridge's, the rendering pipeline's, the particle system's, the shader layer's, the font's
+    // and the GUI's classes join the start-up's class lists.
     RegisterPhysics2DModule();
     RegisterPhysicsModule();
     RegisterAudioModule();
@@ -277,6 +278,7 @@ void KavraAddModuleClassLists()
     AddStartupClassList(&RegisterGraphicsClasses);
     AddStartupClassList(&RegisterShaderClasses);
     AddStartupClassList(&RegisterTextClasses);
+    AddStartupClassList(&RegisterIMGUIClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
     InstallFontShellServices();

@@ -34,6 +34,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/IMGUI/RegisterIMGUIClasses.h"
 #include "Runtime/Text/Font.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/EngineSetup/EngineSetupModules.h"
@@ -133,10 +134,11 @@ void RegisterModulesAndMore()
 {
     enginesetup::RegisterEveryModule();
     // The shader classes (the shader name map among them), the rendering classes (cameras, graphics
-    // settings, lights, renderers) and the font as the player's start-up lists them.
+    // settings, lights, renderers), the font and the GUI as the player's start-up lists them.
     RegisterShaderClasses();
     RegisterCameraClasses();
     RegisterTextClasses();
+    RegisterIMGUIClasses();
     if (g_RegisterMore != nullptr)
         g_RegisterMore();
 }

@@ -70,6 +70,10 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/IMGUI/GUILayer.h"
+#include "Runtime/IMGUI/GUIText.h"
+#include "Runtime/IMGUI/GUITexture.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ScriptFieldImage.h"
 #include "Tools/Fuzz/UiKitRuntime.h"
@@ -866,6 +870,37 @@ bool WriteScenes(const std::string& root)
         nested->m_RenderMode = 1000;
         group->m_Alpha = std::numeric_limits<float>::quiet_NaN();
         regressions.Add("regression-canvas-non-finite", SceneFile({root, mask, image, inner}));
+        fuzz::ResetObjects();
+    }
+    {
+        // The legacy GUI: a camera's GUI layer, a text and a nine-slice texture; then with fields that are
+        // no numbers (positions, offsets, sizes, colours, insets) and borders past any texture.
+        GameObject& eye = MakeSceneObject("eye", Vector3f(0.0f, 0.0f, -10.0f));
+        AddTo<Camera>(eye);
+        AddTo<GUILayer>(eye);
+        GameObject& label = MakeSceneObject("label", Vector3f(0.1f, 0.9f, 0.0f));
+        GameObject& frame = MakeSceneObject("frame", Vector3f(0.5f, 0.5f, 1.0f));
+        auto* text = AddTo<GUIText>(label);
+        auto* texture = AddTo<GUITexture>(frame);
+        if (text != nullptr && texture != nullptr)
+        {
+            text->m_Text = "Lap <b>1</b>";
+            texture->m_PixelInset = Rectf{-32.0f, -32.0f, 64.0f, 64.0f};
+            texture->m_LeftBorder = texture->m_RightBorder = texture->m_TopBorder = texture->m_BottomBorder = 8;
+            seeds.Add("gui-elements", SceneFile({&eye, &label, &frame}));
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            const float inf = std::numeric_limits<float>::infinity();
+            label.GetTransform().SetPosition(Vector3f(nan, inf, 0.0f));
+            text->m_PixelOffset = Vector2f(nan, -inf);
+            text->m_LineSpacing = nan;
+            text->m_TabSize = inf;
+            text->m_FontSize = -2147483647 - 1;
+            texture->m_Color = ColorRGBAf(nan, inf, -inf, nan);
+            texture->m_PixelInset = Rectf{nan, -inf, inf, nan};
+            texture->m_LeftBorder = texture->m_TopBorder = 2147483647;
+            texture->m_RightBorder = texture->m_BottomBorder = -2147483647 - 1;
+            regressions.Add("regression-gui-non-finite-fields", SceneFile({&eye, &label, &frame}));
+        }
         fuzz::ResetObjects();
     }
     // The faults these inputs provoked: the mass rule's endless loop (a collider centred 1e30 from its

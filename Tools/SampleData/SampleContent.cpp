@@ -10,7 +10,8 @@
 //   - "Resources" assets: the resource manager's entries (kResourcePath), kept with the shared objects;
 //   - built-in resources: a row of the engine's built-in table is written as soon as its class is
 //     registered and MakeBuiltinResource can make it (the built-in scripts, the error and clear shaders,
-//     the default font "Arial.ttf" over DejaVu Sans with its material, texture and "Font.shader").
+//     the default font "Arial.ttf" over DejaVu Sans with its material, texture and "Font.shader", the GUI
+//     texts' fallback material "Font.mat" and the GUI texture shader).
 
 #include "Tools/SampleData/SampleContent.h"
 
@@ -68,6 +69,9 @@
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/IMGUI/GUIText.h"
+#include "Runtime/IMGUI/GUITexture.h"
+#include "Runtime/IMGUI/GUITextureShader.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
@@ -497,6 +501,23 @@ Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, BuiltinM
         script->Init(EngineString(), row.name, "KavraEngine", "KavraEngine.dll", false);
         return script;
     }
+    if (classID == ClassID::Shader && std::strcmp(row.name, "Internal-GUITexture.shader") == 0)
+    {
+        auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(classID, row.name));
+        shader->SetName(row.name);
+        shader->TextAsset::SetScript(EngineString(GUITextureShaderSource().c_str()), true);
+        return shader;
+    }
+    // The fallback material of GUI texts: the built-in font's shader (its row comes first).
+    if (classID == ClassID::Material && std::strcmp(row.name, "Font.mat") == 0)
+    {
+        if (making.font.shader == nullptr)
+            return nullptr;
+        auto* material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(classID, row.name));
+        material->SetName("Font");
+        material->SetShader(making.font.shader);
+        return material;
+    }
     if (classID == ClassID::Shader)
     {
         const bool sprites = std::strcmp(row.name, "Sprites-Default.shader") == 0;
@@ -895,9 +916,13 @@ void AddLitScene(SampleFile& file, LitAssets& assets)
     Mesh* meshes[2] = {&assets.AddMesh(MakePlaneMesh()), &assets.AddMesh(MakeCubeMesh())};
 
     std::vector<GameObject*> nodes;
-    // Level 0's camera is the ear.
-    nodes.push_back(&MakeCameraNode(kLitCameraNode, values.cameraPosition, values.cameraPitch, values.background,
-                                    "AudioListener"));
+    // Level 0's camera is the ear, and draws the level's legacy GUI.
+    GameObject& cameraNode =
+        MakeCameraNode(kLitCameraNode, values.cameraPosition, values.cameraPitch, values.background, "AudioListener");
+    EngineString error;
+    if (AddComponentByName(cameraNode, "GUILayer", &error) == nullptr)
+        ErrorString(std::string("The lit camera's GUI layer: ") + error.c_str());
+    nodes.push_back(&cameraNode);
     nodes.push_back(&MakeSunNode());
 
     const char* const meshNodes[2] = {"Floor", "Block"};
@@ -976,6 +1001,40 @@ void AddUIPanel(SampleFile& file)
     badge.SetAnchoredPosition(Vector2f(10.0f, 10.0f));
     badge.SetSizeDelta(Vector2f(50.0f, 20.0f));
     AddNodes(file, {&panel.GetGameObject(), &band.GetGameObject(), &badge.GetGameObject()});
+}
+
+// The legacy GUI of level 0: a GUIText in the built-in font and a GUITexture of a nine-slice frame.
+void AddLegacyGUI(SampleFile& file)
+{
+    GameObject& label =
+        MakeLitNode(kGUITextNode, Vector3f(kGUITextPosition[0], kGUITextPosition[1], 0.0f), Vector3f(), "GUIText");
+    auto* text = static_cast<GUIText*>(label.FindComponentExactClass(ClassID::GUIText));
+    text->m_Text = kGUIText;
+
+    auto* frame = static_cast<Texture2D*>(enginesetup::MakeInstance(ClassID::Texture2D, "GUI Frame"));
+    frame->SetName("GUI Frame");
+    frame->InitImages(kGUIFrameSize, kGUIFrameSize, kTexFormatRGBA32, 0, 1);
+    uint8_t* texels = frame->GetRawImageData();
+    for (int y = 0; y < kGUIFrameSize; ++y)
+        for (int x = 0; x < kGUIFrameSize; ++x)
+        {
+            const bool border = x < kGUIFrameBorder || y < kGUIFrameBorder || x >= kGUIFrameSize - kGUIFrameBorder ||
+                                y >= kGUIFrameSize - kGUIFrameBorder;
+            std::memcpy(texels + (size_t(y) * kGUIFrameSize + size_t(x)) * 4,
+                        border ? kGUIFrameBorderColor : kGUIFrameCentreColor, 4);
+        }
+    frame->SetFilterMode(0);
+    frame->SetWrapMode(1);
+    GameObject& frameNode = MakeLitNode(
+        kGUITextureNode, Vector3f(kGUITexturePosition[0], kGUITexturePosition[1], 1.0f), Vector3f(), "GUITexture");
+    frameNode.GetTransform().SetLocalScale(Vector3f(0.0f, 0.0f, 1.0f));
+    auto* texture = static_cast<GUITexture*>(frameNode.FindComponentExactClass(ClassID::GUITexture));
+    texture->m_Texture = frame;
+    texture->m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    texture->m_PixelInset = Rectf{kGUITextureInset[0], kGUITextureInset[1], kGUITextureInset[2], kGUITextureInset[3]};
+    texture->m_LeftBorder = texture->m_RightBorder = texture->m_TopBorder = texture->m_BottomBorder = kGUIFrameBorder;
+    file.Add(*frame);
+    AddNodes(file, {&label, &frameNode});
 }
 
 } // namespace
@@ -1260,6 +1319,7 @@ void AddMainData(SampleFile& file)
     AddTitleText(file);
     AddExhaust(file);
     AddUIPanel(file);
+    AddLegacyGUI(file);
 }
 
 void AddLevel(SampleFile& file, int level)

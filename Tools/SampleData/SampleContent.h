@@ -162,6 +162,20 @@ inline constexpr float kTitleCharacterSize = 0.3f;
 inline constexpr const char* kUIPanelNode = "UI Panel";
 inline constexpr const char* kUIBandNode = "UI Band";
 inline constexpr const char* kUIBadgeNode = "UI Badge";
+// Level 0's legacy GUI, drawn by the lit camera's GUILayer: a pixel-correct GUIText in the built-in font at
+// the upper left and a GUITexture of a generated nine-slice frame (an opaque border of kGUIFrameBorder
+// texels around a translucent centre) at the upper right, both in viewport units.
+inline constexpr const char* kGUITextNode = "GUI Label";
+inline constexpr const char* kGUIText = "kavra-player";
+inline constexpr float kGUITextPosition[2] = {0.05f, 0.92f};
+inline constexpr const char* kGUITextureNode = "GUI Frame";
+inline constexpr float kGUITexturePosition[2] = {0.85f, 0.8f};
+inline constexpr float kGUITextureInset[4] = {-32.0f, -24.0f, 64.0f, 48.0f}; // [pixels]
+inline constexpr int kGUIFrameSize = 32;                                   // [texels]
+inline constexpr int kGUIFrameBorder = 8;                                  // [texels]
+inline constexpr uint8_t kGUIFrameBorderColor[4] = {240, 200, 40, 255};
+inline constexpr uint8_t kGUIFrameCentreColor[4] = {20, 20, 60, 160};
+
 // Path ID of the built-in font's material in the built-in resources file, and that file's name as levels
 // refer to it.
 inline constexpr int32_t kBuiltinFontMaterialPathID = 10100;

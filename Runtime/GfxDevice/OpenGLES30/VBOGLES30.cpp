@@ -542,6 +542,12 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
             m_CpuIndices.resize(indexBytes / 2);
         indices = indexBytes != 0 ? m_CpuIndices.data() : nullptr;
     }
+    // A mapping the driver refused lends nothing: the caller draws nothing rather than writing through null.
+    if ((vertexBytes != 0 && vertices == nullptr) || (indexBytes != 0 && indices == nullptr))
+    {
+        DropChunk();
+        return false;
+    }
     if (outVertices != nullptr)
         *outVertices = vertices;
     if (outIndices != nullptr)

@@ -92,6 +92,8 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/RenderPipelineHooks.h"
+#include "Runtime/Camera/CameraGUILayerHook.h"
+#include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
@@ -210,6 +212,7 @@ const SeamRow kSetterRows[] = {
     // Player
     {"SetRenderingServices", [] { return GetRenderingServices() != nullptr; }, kInstalled, "render manager (Runtime/Camera): the update and the two camera passes; the renderer-scene steps go through SetRenderPipelineHooks"},
     {"SetRenderPipelineHooks", [] { return GetRenderPipelineHooks().cullCamera != nullptr && GetRenderPipelineHooks().renderCamera != nullptr && GetRenderPipelineHooks().renderCameraStereo != nullptr && GetRenderPipelineHooks().rebuildOcclusionIfNeeded != nullptr && GetRenderPipelineHooks().applyPendingRemovals != nullptr && GetRenderPipelineHooks().rendererSceneBeginFrame != nullptr && GetRenderPipelineHooks().rendererSceneEndFrame != nullptr && GetRenderPipelineHooks().refreshChangedRenderers != nullptr && GetRenderPipelineHooks().syncParticleJobs != nullptr; }, kInstalled, "renderer scene and culling (Runtime/Camera/Culling: cull, occlusion rebuild, pending removals, frame steps), the Renderer's pending scene registrations (refresh), the camera frame's render and stereo render (Camera::RenderFrame, RenderStereoFrame), the particle systems' job wait (ParticleSystem::SyncJobs)"},
+    {"SetCameraGUILayerHook", [] { return GetCameraGUILayerHook() == &RenderCameraGUILayer; }, kInstalled, "GUI layer (Runtime/IMGUI): installed with the GUILayer class; a camera's enabled GUILayer draws the GUI elements after the scene"},
     {"SetRenderLoopPathHooks", [] { return GetRenderLoopPathHooks() != nullptr && GetRenderLoopPathHooks()->renderVertexLit != nullptr && GetRenderLoopPathHooks()->renderPrePass != nullptr && GetRenderLoopPathHooks()->renderCameraDepthTextures != nullptr; }, kInstalled, "render loops (Runtime/Camera/RenderLoops): installed with the camera class: the vertex-lit loop, the light pre-pass loop and its camera depth textures"},
     {"SetCullingHooks", [] { return GetCullingHooks().cullPerObjectLights != nullptr && GetCullingHooks().computeLODMasks != nullptr && GetCullingHooks().getLODGroupCount != nullptr && GetCullingHooks().createShadowCullData != nullptr && GetCullingHooks().destroyShadowCullData != nullptr; }, kInstalled, "light manager (Runtime/Camera/Lighting): per-object lights, installed with the manager; LOD masks from the LOD group manager (Runtime/Camera/LOD); shadow cull data (Runtime/Camera/Shadows); still empty: pre-pass forward flag (Renderer component and materials)"},
     {"SetRenderSettingsLightHooks", [] { return GetRenderSettingsLightHooks() != nullptr; }, kInstalled, "light manager (Runtime/Camera/Lighting): its creation and destruction with the render settings class, the loaded lights' halo and flare refresh"},
@@ -303,15 +306,15 @@ static_assert(std::size(kLoopSlotRows) == kPlayerLoopSlotCount, "one row per pla
 
 // The script behaviours' services, one row per entry of the table.
 const SeamRow kBehaviourServiceRows[] = {
-    {"addGUIBehaviour", [] { return GetScriptBehaviourServices().addGUIBehaviour != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"createObjectGUIState", [] { return GetScriptBehaviourServices().createObjectGUIState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"destroyObjectGUIState", [] { return GetScriptBehaviourServices().destroyObjectGUIState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"beginOnGUI", [] { return GetScriptBehaviourServices().beginOnGUI != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"endOnGUI", [] { return GetScriptBehaviourServices().endOnGUI != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"endOnGUIThroughException", [] { return GetScriptBehaviourServices().endOnGUIThroughException != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"beginObjectState", [] { return GetScriptBehaviourServices().beginObjectState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"endObjectState", [] { return GetScriptBehaviourServices().endObjectState != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
-    {"currentEventType", [] { return GetScriptBehaviourServices().currentEventType != nullptr; }, kAbsent, "immediate-mode GUI (Runtime/IMGUI)"},
+    {"addGUIBehaviour", [] { return GetScriptBehaviourServices().addGUIBehaviour != nullptr; }, kAbsent, "GUI manager (Runtime/IMGUI)"},
+    {"createObjectGUIState", [] { return GetScriptBehaviourServices().createObjectGUIState != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
+    {"destroyObjectGUIState", [] { return GetScriptBehaviourServices().destroyObjectGUIState != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
+    {"beginOnGUI", [] { return GetScriptBehaviourServices().beginOnGUI != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
+    {"endOnGUI", [] { return GetScriptBehaviourServices().endOnGUI != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
+    {"endOnGUIThroughException", [] { return GetScriptBehaviourServices().endOnGUIThroughException != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
+    {"beginObjectState", [] { return GetScriptBehaviourServices().beginObjectState != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
+    {"endObjectState", [] { return GetScriptBehaviourServices().endObjectState != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
+    {"currentEventType", [] { return GetScriptBehaviourServices().currentEventType != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
     {"addRenderObjectBehaviour", [] { return GetScriptBehaviourServices().addRenderObjectBehaviour != nullptr; }, kInstalled, "render manager (Runtime/Camera)"},
     {"addImageFilter", [] { return GetScriptBehaviourServices().addImageFilter != nullptr; }, kInstalled, "rendering pipeline (Runtime/Camera)"},
     {"removeImageFilter", [] { return GetScriptBehaviourServices().removeImageFilter != nullptr; }, kInstalled, "rendering pipeline (Runtime/Camera)"},

@@ -149,6 +149,7 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'Hidden/Internal-GUITexture' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'GUI/Text Shader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n");
 
@@ -386,6 +387,14 @@ const char* const kSignShaderLines[] = {
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - All passes removed\n",
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Setting to default shader.\n"};
+// Level 0's GUITexture builds its sheet on load over the built-in GUI texture shader, whose one GLSL pass
+// is refused without a GPU: replaced.
+const char* const kGUITextureShaderLines[] = {
+    "WARNING: Shader Unsupported: 'Hidden/Internal-GUITexture' - Pass '' has no shader programs "
+    "(Fixed-Function not supported)\n",
+    "WARNING: Shader Unsupported: 'Hidden/Internal-GUITexture' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'Hidden/Internal-GUITexture' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'Hidden/Internal-GUITexture' - Setting to default shader.\n"};
 // The title text mesh draws with the built-in font's material, whose shader has one GLSL pass: replaced
 // without a GPU.
 const char* const kFontShaderLines[] = {
@@ -432,7 +441,9 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
                                    kLitShaderLines[0],    kLitShaderLines[1],
                                    kLitShaderLines[2],    kSignShaderLines[0],
                                    kSignShaderLines[1],   kSignShaderLines[2],
-                                   kSignShaderLines[3],   kFontShaderLines[0],
+                                   kSignShaderLines[3],   kGUITextureShaderLines[0],
+                                   kGUITextureShaderLines[1], kGUITextureShaderLines[2],
+                                   kGUITextureShaderLines[3], kFontShaderLines[0],
                                    kFontShaderLines[1],   kFontShaderLines[2],
                                    kFontShaderLines[3],   kClearShaderLines[0],
                                    kClearShaderLines[1],  kClearShaderLines[2],
@@ -531,10 +542,12 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
               kErrorShaderLines[3], kUiKitShaderLines[0], kUiKitShaderLines[1], kUiKitShaderLines[2],
               kUiKitShaderLines[3], kSpriteShaderLines[0], kSpriteShaderLines[1], kSpriteShaderLines[2],
               kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2],
-              kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2], kSignShaderLines[3], "UnloadTime: ",
+              kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2], kSignShaderLines[3],
+              kGUITextureShaderLines[0], kGUITextureShaderLines[1], kGUITextureShaderLines[2],
+              kGUITextureShaderLines[3], "UnloadTime: ",
               // Level 1's own lit shader (its camera's floor).
               kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "Unloading 3 Unused Serialized files", "\n",
-              "Unloading 18 unused Assets", "Total: ", "\n",
+              "Unloading 19 unused Assets", "Total: ", "\n",
               // Level 1's camera clears through the built-in clear shader.
               kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
               "kavra-player: 30 frames, "});
@@ -853,9 +866,9 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     // The objects include the built-in error shader, loaded at start-up, the built-in font with its
     // texture, which the start-up hands to the installed text services, and the font's material and shader
-    // that level 0's title text draws with, level 0's hum clip and the pit wall's
-    // animation clip.
-    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 30 objects, 2 collisions, 2 "
+    // that level 0's title text draws with, level 0's hum clip and the pit wall's animation clip, and the
+    // built-in GUI texture shader that level 0's GUITexture draws with.
+    const std::string summary = "kavra-player: 600 frames, 4 levels loaded, 31 objects, 2 collisions, 2 "
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;

@@ -219,6 +219,63 @@ TEST(SampleLitScene, TheTitleTextMeshShowsItsGlyphsAboveTheSign)
     }
 }
 
+// Level 0's legacy GUI, drawn by the lit camera's GUI layer after its scene: the nine-slice frame at the
+// upper right (its opaque border times the colour 0.5, blended by half over the background; its
+// translucent centre fainter) and the pixel-correct "kavra-player" in white at the upper left.
+TEST(SampleLitScene, TheLegacyGUITextAndTextureShowInTheCapturedFrame)
+{
+    const sampledata::LitSceneValues& values = sampledata::GetLitSceneValues();
+    const Rgb background{Channel(values.background[0], 1.0f), Channel(values.background[1], 1.0f),
+                         Channel(values.background[2], 1.0f)};
+    const auto blend = [](int texel, int texelAlpha, int under) {
+        const float c = float(texel) * 128.0f / 255.0f, a = float(texelAlpha) * 128.0f / 255.0f;
+        return int(std::lround(c * a / 255.0f + float(under) * (255.0f - a) / 255.0f));
+    };
+    for (const char* api : {"gles3", "gles2"})
+    {
+        Capture image;
+        RunAndCapture(api, image);
+        if (HasFatalFailure())
+            return;
+        // The frame's rect in pixels, top row 0.
+        const float cx = sampledata::kGUITexturePosition[0] * float(image.width);
+        const float cy = (1.0f - sampledata::kGUITexturePosition[1]) * float(image.height);
+        const float* inset = sampledata::kGUITextureInset;
+        const int left = int(std::floor(cx + inset[0] + 0.5f)), right = int(std::floor(cx + inset[0] + inset[2] + 0.5f));
+        const int bottom = int(std::floor(cy - inset[1] + 0.5f)), top = int(std::floor(cy - inset[1] - inset[3] + 0.5f));
+        const uint8_t* border = sampledata::kGUIFrameBorderColor;
+        const uint8_t* centre = sampledata::kGUIFrameCentreColor;
+        const int midY = (top + bottom) / 2, midX = (left + right) / 2;
+        for (const auto& [x, y] : {std::pair{left + 3, midY}, std::pair{right - 4, midY}, std::pair{midX, top + 3},
+                                   std::pair{midX, bottom - 4}})
+        {
+            const Rgb p = image.At(x, y);
+            EXPECT_NEAR(p.r, blend(border[0], border[3], background.r), 3) << api << " border " << x << "," << y;
+            EXPECT_NEAR(p.g, blend(border[1], border[3], background.g), 3) << api << " border " << x << "," << y;
+            EXPECT_NEAR(p.b, blend(border[2], border[3], background.b), 3) << api << " border " << x << "," << y;
+        }
+        const Rgb middle = image.At(midX, midY);
+        EXPECT_NEAR(middle.r, blend(centre[0], centre[3], background.r), 3) << api;
+        EXPECT_NEAR(middle.b, blend(centre[2], centre[3], background.b), 3) << api;
+        const Rgb outside = image.At(left - 3, midY);
+        EXPECT_EQ(outside.r, background.r) << api;
+
+        // The label: white glyph pixels below its upper-left corner, none above it.
+        const int textX = int(std::floor(sampledata::kGUITextPosition[0] * float(image.width) + 0.5f));
+        const int textY = image.height - int(std::floor(sampledata::kGUITextPosition[1] * float(image.height) + 0.5f));
+        int white = 0;
+        for (int y = textY; y < textY + 24 && y < image.height; ++y)
+            for (int x = textX; x < textX + 120 && x < image.width; ++x)
+            {
+                const Rgb p = image.At(x, y);
+                white += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+            }
+        EXPECT_GT(white, 40) << api;
+        for (int x = textX; x < textX + 120; x += 3)
+            EXPECT_EQ(image.At(x, std::max(0, textY - 3)).r, background.r) << api << " " << x;
+    }
+}
+
 // The ES 2.0 player presents and captures the same scene: the frame is read from the screen's framebuffer
 // as it is shown, not cleared by being bound as the device's back buffer again. Outside the cube's shadow
 // (which the ES 3.0 device draws with its native shadow maps) the pixels agree.

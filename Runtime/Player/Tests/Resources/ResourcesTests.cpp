@@ -99,7 +99,7 @@ TEST_F(ResourcesTest, RegistryIsSortedByNameThenClassAndReservesIDsWithoutLoadin
 {
     FillRegistry();
     const std::vector<BuiltinResourceRegistry::Entry>& entries = GetBuiltinResourceRegistry().GetEntries();
-    ASSERT_EQ(entries.size(), 70u);
+    ASSERT_EQ(entries.size(), 71u);
     for (size_t i = 1; i < entries.size(); ++i)
     {
         const int order = std::strcmp(entries[i - 1].name, entries[i].name);
@@ -120,6 +120,11 @@ TEST_F(ResourcesTest, RegistryIsSortedByNameThenClassAndReservesIDsWithoutLoadin
     EXPECT_EQ(material[1].classID, ClassID::Texture2D);
     EXPECT_EQ(material[2].classID, ClassID::Font);
     EXPECT_EQ(material[2].pathID, 10102);
+    // The GUI texts' fallback material.
+    const BuiltinResourceRegistry::Entry* fontMaterial =
+        GetBuiltinResourceRegistry().FindEntry(ClassID::Material, "Font.mat");
+    ASSERT_NE(fontMaterial, nullptr);
+    EXPECT_EQ(fontMaterial->pathID, 10104);
 }
 
 TEST_F(ResourcesTest, BuiltinLookUpsNeedTheExactClassAndName)

@@ -22,36 +22,11 @@
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshCache.h"
+#include "Runtime/Text/Tests/GLTextMesh/TextPixelSupport.h"
 
 namespace
 {
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int32_t kSize = 32;
-
-// Vertex colour times the texture's alpha, blended over the target.
-std::string TextShaderText()
-{
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying highp vec2 xlv_TEXCOORD0;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
-                             "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform lowp sampler2D _MainTex;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying highp vec2 xlv_TEXCOORD0;\n"
-                             "void main() { lowp vec4 c = xlv_COLOR; c.a *= texture2D(_MainTex, xlv_TEXCOORD0).a; "
-                             "gl_FragColor = c; }\n"
-                             "#endif\n";
-    return "Shader \"Test/Text\" { Properties { _MainTex (\"Font Texture\", 2D) = \"white\" {} } SubShader { Pass { "
-           "Tags { \"LightMode\"=\"Always\" } Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha " +
-           pixeltest::Program(body) + " } } }";
-}
 
 class TextMeshPixels : public pixeltest::CameraPixelTest
 {
@@ -67,23 +42,11 @@ TEST_F(TextMeshPixels, AnHReadsBackAsItsGlyphBitmap)
     camera.SetOrthographic(true);
     camera.SetOrthographicSize(1.0f); // 2 units over 64 pixels
 
-    auto* font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-    font->Reset();
-    font->m_ConvertCase = kDynamicFontConvertCase;
-    font->m_FontNames = {"DejaVu Sans"};
-    font->m_FontSize = kSize;
-    std::ifstream in(kDejaVu, std::ios::binary);
-    font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(GetFontFileMetricsAtSize(font->m_FontData, kSize, font->m_LineSpacing, font->m_Ascent));
-    font->m_PixelScale = 1.0f / 32.0f; // one layout pixel, one screen pixel
-    auto* texture =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    font->m_Texture = texture;
-    font->OnAfterLoad(1);
-    texture->SetFilterMode(0);
-    texture->ApplySettings();
+    Texture2D* texture = nullptr;
+    Font* font = textpixels::MakeDejaVuFont(kSize, texture, 1.0f / 32.0f); // one layout pixel, one screen pixel
+    ASSERT_NE(font, nullptr);
 
-    Kavra::Material* material = MakeMaterial(MakeShader(TextShaderText()));
+    Kavra::Material* material = MakeMaterial(MakeShader(textpixels::TextShaderText()));
     ASSERT_NE(material, nullptr);
     material->SetTexture(ShaderPropertyName::Init("_MainTex"), texture);
     GameObject* node = CreateGameObjectWithHideFlags("H", false, 0, "Transform", "TextMesh", nullptr);
