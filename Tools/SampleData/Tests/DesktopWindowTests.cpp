@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,12 +93,17 @@ public:
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    // A polite end first, so that a server removes its lock file and socket; then the hard one.
     ~ChildProcess()
     {
         if (m_Pid > 0 && !m_Exited)
         {
-            ::kill(m_Pid, SIGKILL);
-            ::waitpid(m_Pid, nullptr, 0);
+            ::kill(m_Pid, SIGTERM);
+            if (!WaitFor([&] { return !Running(); }, 3.0))
+            {
+                ::kill(m_Pid, SIGKILL);
+                ::waitpid(m_Pid, nullptr, 0);
+            }
         }
     }
     ChildProcess(const ChildProcess&) = delete;
@@ -262,6 +268,24 @@ int ReadStoredInt(const std::string& store, const char* key)
     return value;
 }
 
+// A display number is taken while its lock file names a live process, or while its socket exists without
+// a lock file. The lock file and socket of a server that was killed (its process is gone) are removed:
+// the number is free again.
+bool DisplayInUse(const std::string& socket, const std::string& lock)
+{
+    std::ifstream in(lock);
+    if (!in)
+        return ::access(socket.c_str(), F_OK) == 0;
+    long pid = 0;
+    in >> pid;
+    if (pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        return true;
+    in.close();
+    ::unlink(socket.c_str());
+    ::unlink(lock.c_str());
+    return false;
+}
+
 class DesktopWindowRun : public ::testing::Test
 {
 protected:
@@ -276,7 +300,7 @@ protected:
         {
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
             const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
+            if (DisplayInUse(socket, lock))
                 continue;
             const std::string display = ":" + std::to_string(number);
             s_Server = new ChildProcess({s_Xvfb, display, "-screen", "0", "1600x1600x24", "-nolisten", "tcp", "-noreset"}, {},
