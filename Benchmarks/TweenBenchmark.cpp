@@ -13,10 +13,11 @@
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/ScriptingEngineStart.h"
-#include "Game/App/AppClasses.h"
+#include "Game/GameImage.h"
 #include "Game/App/Tween/Tween.h"
-#include "Managed/KavraEngine/KavraEngineImage.h"
+#include "Managed/KavraEngine/ManagedImages.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -52,9 +53,10 @@ Rig& GetRig()
     static Rig s_Rig = []
     {
         Rig rig;
-        ke::RegisterKavraEngineImage();
-        const std::span<const vantor::DescribeFn> classes = game::GameAppClasses();
-        vantor::RegisterImage("KavraGame.dll", classes.data(), classes.size());
+        // The game's classes refer to each other across its areas and to the UI kit's: the whole image.
+        game::HandOverGameImage();
+        uikit::HandOverUiKitImage();
+        ke::RegisterManagedImages();
         InstallMainInternalCallList();
         StartScriptingEngine([] { RegisterClassCallbacksOf<TimeManager>(); });
         ScriptManagerRecord& record = GetScriptManagerRecord();

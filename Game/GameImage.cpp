@@ -4,6 +4,7 @@
 
 #include "Game/App/AppClasses.h"
 #include "Game/Data/DataClasses.h"
+#include "Game/Menus/MenusClasses.h"
 #include "Game/Vehicle/VehicleClasses.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 
@@ -17,7 +18,7 @@ const std::vector<vantor::DescribeFn>& ImageList()
     {
         std::vector<vantor::DescribeFn> list;
         for (std::span<const vantor::DescribeFn> area :
-             {GameAppClasses(), GameDataClasses(), GameVehicleClasses()})
+             {GameAppClasses(), GameDataClasses(), GameVehicleClasses(), GameMenusClasses()})
             list.insert(list.end(), area.begin(), area.end());
         return list;
     }();

@@ -47,7 +47,7 @@ inline constexpr const char* kQuitTitleKey = "quit_title";     // AppManager.Upd
 inline constexpr const char* kQuitMessageKey = "quit_message"; // AppManager.Update
 
 // Player account: the race-time text (hours, minutes, seconds).
-inline constexpr const char* kRaceTimeFormat = "{0:00}:{1:00}:{2:00}"; // PlayerAccount.FormatRaceTime
+inline constexpr const char* kRaceTimeFormat = "{0:D2}:{1:D2}:{2:D2}"; // PlayerAccount.FormatRaceTime
 
 // Sound manager: its prefab (resources).
 inline constexpr const char* kSoundManagerPrefab = "Prefabs/SoundManager"; // SoundManager.GetInstance
@@ -88,4 +88,8 @@ inline constexpr const char* kSilverKey = "Silver";
 inline constexpr const char* kBronzeKey = "Bronze";
 // The unit in a specification's torque text ("178Nm@7400"), removed before the text is split at '@'.
 inline constexpr const char* kPowerUnitText = "Nm";
+
+// The objects the popup manager and the screen fader make when the scene has none.
+inline constexpr const char* kPopupManagerObjectName = "Popup Manager"; // PopupManager.GetInstance
+inline constexpr const char* kScreenFaderObjectName = "Screen Fader";   // ScreenFader.GetInstance
 } // namespace game::texts

@@ -1,8 +1,14 @@
 #include "Game/App/AppClasses.h"
 
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Globals/AnimationScrubber.h"
+#include "Game/App/Globals/AppManager.h"
+#include "Game/App/Globals/FixedStepConstants.h"
 #include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Globals/TintBehaviours.h"
 #include "Game/App/Json/JsonNode.h"
 #include "Game/App/Localisation/Localisation.h"
+#include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Tween/Easing.h"
 #include "Game/App/Tween/PropertyTweens.h"
 #include "Game/App/Tween/Tween.h"
@@ -50,6 +56,22 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &GameGlobals::VantorDescribe,
     &Localisation::VantorDescribe,
     &LocalisedLabel::VantorDescribe,
+    &ProfileValueAttribute::VantorDescribe,
+    &FixedSettingAttribute::VantorDescribe,
+    &DebugOnlyAttribute::VantorDescribe,
+    &SceneDataAttribute::VantorDescribe,
+    &ServerDataAttribute::VantorDescribe,
+    &SettingNoteAttribute::VantorDescribe,
+    &AppManager::VantorDescribe,
+    &AnimationScrubber::VantorDescribe,
+    &PlayerAccount::VantorDescribe,
+    &MusicChange::VantorDescribe,
+    &SoundManager::VantorDescribe,
+    &FixedStepConstants::VantorDescribe,
+    &TwoPartTint::VantorDescribe,
+    &FivePartTint::VantorDescribe,
+    &EmptyBehaviour::VantorDescribe,
+    &SelfReference::VantorDescribe,
 };
 } // namespace
 

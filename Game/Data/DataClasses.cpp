@@ -4,6 +4,8 @@
 #include "Game/Data/CarInfo.h"
 #include "Game/Data/CarSpec.h"
 #include "Game/Data/Finishes.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/Data/PlayTimeCounter.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/Data/Upgrades.h"
 
@@ -49,6 +51,8 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &PaintColor::VantorDescribe,
     &vantor::EnumSlot<EnvironmentId>::VantorDescribe,
     &TrackDefinition::VantorDescribe,
+    &GarageCar::VantorDescribe,
+    &PlayTimeCounter::VantorDescribe,
 };
 } // namespace
 

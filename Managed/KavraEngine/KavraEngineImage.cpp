@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include "Managed/KavraEngine/Animation/Animation.h"
+#include "Managed/KavraEngine/Audio/AudioClip.h"
+#include "Managed/KavraEngine/Audio/AudioSource.h"
+#include "Managed/KavraEngine/Audio/WebCamDevice.h"
 #include "Managed/KavraEngine/Animation/AnimationEvent.h"
 #include "Managed/KavraEngine/Animation/AnimationState.h"
 #include "Managed/KavraEngine/Application/Application.h"
@@ -78,6 +81,12 @@ const vantor::DescribeFn kClasses[] = {
     &Behaviour::VantorDescribe,
     &Animation::VantorDescribe,
     &AnimationClip::VantorDescribe,
+    &AudioSettings::VantorDescribe,
+    &AudioClip::VantorDescribe,
+    &AudioClip::SampleReadCallback::VantorDescribe,
+    &AudioClip::SamplePositionCallback::VantorDescribe,
+    &AudioSource::VantorDescribe,
+    &WebCamDevice::VantorDescribe,
     &Animation::Enumerator::VantorDescribe,
     &ScriptBehaviour::VantorDescribe,
     &ScriptableObject::VantorDescribe,

@@ -1741,6 +1741,25 @@ bool WriteGameJson(const std::string& root)
          {"base64", text(2, "AgEAAAABawMBeA==")}});
 }
 
+// The localisation table (FuzzLocalisation.cpp): a form byte (even UTF-8, odd UTF-16), a language byte,
+// then the table's text.
+bool WriteLocalisationTables(const std::string& root)
+{
+    auto table = [](char form, char language, const std::string& body) {
+        return std::string(1, form) + std::string(1, language) + body;
+    };
+    return WriteTexts(
+        root, "localisation",
+        {{"two-rows", table(0, 1, R"([{"key":"start","en":"Start","fr":"Départ"},{"key":"laps","en":"Lap {0}"}])")},
+         {"fallback", table(0, 3, R"([{"key":"quit","en":"Quit","it":""},{"key":"quit","de":"Ende"}])")},
+         {"broken-format", table(0, 0, R"([{"key":"a","en":"{0"},{"key":"b","en":"}{1}"}])")},
+         {"missing-key", table(0, 0, R"([{"key":"a","en":"A"},{"en":"B"}])")},
+         {"not-objects", table(0, 9, R"([1,"two",[3]])")},
+         {"object-root", table(0, 0, R"({"r":{"key":"k","en":"Crème"}})")},
+         {"utf16-surrogate", table(1, 0, std::string("[\0{\0\"\0k\0e\0y\0\"\0:\0\"\0\x00\xd8\"\0}\0]\0", 26))},
+         {"no-container", table(0, 0, "plain words")}});
+}
+
 // Tyre size texts of car specifications.
 bool WriteTyreSizes(const std::string& root)
 {
@@ -2499,6 +2518,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteInfoPlists(root) && ok;
     ok = WriteJson(root) && ok;
     ok = WriteGameJson(root) && ok;
+    ok = WriteLocalisationTables(root) && ok;
     ok = WriteTyreSizes(root) && ok;
     ok = WriteUiKitTextSeeds(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;

@@ -1,5 +1,8 @@
 #include "Game/App/Globals/GameGlobals.h"
 
+#include "Game/App/Globals/AnimationScrubber.h"
+#include "Game/App/Tween/Easing.h"
+#include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Platform/Vantor/CoreLibrary/DateTime.h"
@@ -21,6 +24,7 @@ int32_t GameGlobals::ControlScheme;
 int32_t GameGlobals::ChosenCameraView;
 int32_t GameGlobals::GraphicsLevel;
 int32_t GameGlobals::GaugeStyle;
+Ref<TrackDefinition> GameGlobals::CurrentTrack;
 int32_t GameGlobals::RacePhase;
 bool GameGlobals::CameraTiltOption;
 bool GameGlobals::TargetChecksEnabled;
@@ -69,6 +73,7 @@ void GameGlobals_cctor(void*, const Method*)
     G::ChosenCameraView = 0;
     G::GraphicsLevel = 1;
     G::GaugeStyle = 0;
+    G::CurrentTrack = TrackDefinition::CreateTrack1();
     G::RacePhase = 0;
     G::CameraTiltOption = true;
     G::TargetChecksEnabled = true;
@@ -137,30 +142,6 @@ int32_t GameGlobals::GetTimeStamp()
     return now.GetYear() + now.GetMonth() + now.GetDay() + now.GetHour();
 }
 
-namespace
-{
-int32_t GameGlobals_GetAspectClass(void*, const Method*)
-{
-    return GameGlobals::GetAspectClass();
-}
-int32_t GameGlobals_GetColumnCount(void*, const Method*)
-{
-    return GameGlobals::GetColumnCount();
-}
-int32_t GameGlobals_GetRowCount(void*, const Method*)
-{
-    return GameGlobals::GetRowCount();
-}
-ke::Vector2 GameGlobals_GetLayoutOffset(void*, const Method*)
-{
-    return GameGlobals::GetLayoutOffset();
-}
-int32_t GameGlobals_GetTimeStamp(void*, const Method*)
-{
-    return GameGlobals::GetTimeStamp();
-}
-} // namespace
-
 using vantor::kFieldPublic;
 using vantor::kTypePublic;
 
@@ -171,14 +152,17 @@ VANTOR_STATIC_FIELD(BoardKeySuffix, kFieldPublic)
 VANTOR_STATIC_FIELD(ProfileExists, kFieldPublic)
 VANTOR_STATIC_FIELD(AdServiceId, kFieldPublic)
 VANTOR_STATIC_FIELD(LanguageIndex, kFieldPublic)
+VANTOR_FIELD_ATTRIBUTE(ProfileValueAttribute, nullptr)
 VANTOR_STATIC_FIELD(DriveModeOption, kFieldPublic)
 VANTOR_STATIC_FIELD(ControlScheme, kFieldPublic)
 VANTOR_STATIC_FIELD(ChosenCameraView, kFieldPublic)
 VANTOR_STATIC_FIELD(GraphicsLevel, kFieldPublic)
 VANTOR_STATIC_FIELD(GaugeStyle, kFieldPublic)
+VANTOR_STATIC_FIELD(CurrentTrack, kFieldPublic)
 VANTOR_STATIC_FIELD(RacePhase, kFieldPublic)
 VANTOR_STATIC_FIELD(CameraTiltOption, kFieldPublic)
 VANTOR_STATIC_FIELD(TargetChecksEnabled, kFieldPublic)
+VANTOR_FIELD_ATTRIBUTE(FixedSettingAttribute, nullptr)
 VANTOR_STATIC_FIELD(SceneHistory, kFieldPublic)
 VANTOR_STATIC_FIELD(RaceActive, kFieldPublic)
 VANTOR_STATIC_FIELD(TrackLightmapsEnabled, kFieldPublic)
@@ -200,10 +184,10 @@ VANTOR_STATIC_FIELD(StartingSoftCurrency, kFieldPublic)
 VANTOR_STATIC_FIELD(BonusHardCurrency, kFieldPublic)
 VANTOR_STATIC_FIELD(StartingGarageSlots, kFieldPublic)
 VANTOR_STATIC_METHOD(".cctor", &GameGlobals_cctor)
-VANTOR_STATIC_METHOD("GetAspectClass", &GameGlobals_GetAspectClass)
-VANTOR_STATIC_METHOD("GetColumnCount", &GameGlobals_GetColumnCount)
-VANTOR_STATIC_METHOD("GetRowCount", &GameGlobals_GetRowCount)
-VANTOR_STATIC_METHOD("GetLayoutOffset", &GameGlobals_GetLayoutOffset)
-VANTOR_STATIC_METHOD("GetTimeStamp", &GameGlobals_GetTimeStamp)
+VANTOR_STATIC_METHOD("GetAspectClass", &StaticEntry<&GameGlobals::GetAspectClass>::Call)
+VANTOR_STATIC_METHOD("GetColumnCount", &StaticEntry<&GameGlobals::GetColumnCount>::Call)
+VANTOR_STATIC_METHOD("GetRowCount", &StaticEntry<&GameGlobals::GetRowCount>::Call)
+VANTOR_STATIC_METHOD("GetLayoutOffset", &StaticEntry<&GameGlobals::GetLayoutOffset>::Call)
+VANTOR_STATIC_METHOD("GetTimeStamp", &StaticEntry<&GameGlobals::GetTimeStamp>::Call)
 VANTOR_CLASS_END()
 } // namespace game

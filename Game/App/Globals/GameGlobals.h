@@ -16,6 +16,8 @@
 
 namespace game
 {
+struct TrackDefinition;
+
 struct GameGlobals : vantor::Object
 {
     VANTOR_DECLARE_CLASS(GameGlobals);
@@ -30,6 +32,7 @@ struct GameGlobals : vantor::Object
     static int32_t ChosenCameraView;
     static int32_t GraphicsLevel;
     static int32_t GaugeStyle;
+    static vantor::Ref<TrackDefinition> CurrentTrack; // of the next or current race
     static int32_t RacePhase; // 0 menus, 1 race running, 2 ghost replay
     static bool CameraTiltOption;
     static bool TargetChecksEnabled;

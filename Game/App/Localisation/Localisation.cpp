@@ -69,7 +69,12 @@ void Localisation::Load()
         vantor::Cast<ke::TextAsset>(ke::Resources::Load(vantor::StringNew(texts::kLocalisationAsset))));
     if (!ke::Object::Exists(asset.Get()))
         return;
-    Ref<JsonNode> root(Json::Parse(asset->get_text()));
+    LoadText(asset->get_text());
+}
+
+void Localisation::LoadText(ManagedString* text)
+{
+    Ref<JsonNode> root(Json::Parse(text));
     if (root.Get() == nullptr)
         vantor::RaiseNullReference();
     Ref<ManagedString> keyMember(vantor::StringNew(texts::kLocalisationKeyMember));

@@ -41,6 +41,8 @@ struct Localisation : vantor::Object
     // failure, after the rows before it are stored. Invalid JSON raises the parser's failure; a text with
     // no container at all raises System.NullReferenceException.
     static void Load();
+    // The same from the table's text (Load's work after the asset is found).
+    static void LoadText(vantor::ManagedString* text);
     // The key's text in the current language (an index outside 0-7 uses 0), else the language-0 text; the
     // empty text for an unknown key, null when neither language has text for a known one. With at least
     // one argument the text is a composite format filled with them (a malformed one raises

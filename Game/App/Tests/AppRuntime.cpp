@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <span>
 
-#include "Game/App/AppClasses.h"
-#include "Managed/KavraEngine/KavraEngineImage.h"
+#include "Game/GameImage.h"
+#include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorRuntime.h"
 
 namespace apptest
@@ -15,10 +15,11 @@ bool StartAppRuntime()
 {
     static const bool s_Started = []
     {
-        // The tween engine's classes build on the engine's (behaviours, engine objects, colours).
-        kavraengine::RegisterKavraEngineImage();
-        const std::span<const vantor::DescribeFn> classes = game::GameAppClasses();
-        vantor::RegisterImage("KavraGame.dll", classes.data(), classes.size());
+        // The game's classes build on the engine's (behaviours, engine objects, colours) and the UI kit's
+        // (labels), and refer to each other across the game's areas: the whole game image.
+        if (!game::HandOverGameImage() || !uikit::HandOverUiKitImage())
+            return false;
+        kavraengine::RegisterManagedImages();
         char pattern[] = "/tmp/kavra-app-runtime-XXXXXX";
         const char* folder = mkdtemp(pattern);
         const bool started = folder != nullptr && vantor::WriteGlobalMetadataToFolder(folder) &&

@@ -20,6 +20,15 @@
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
@@ -149,5 +158,50 @@ vantor::Object* GameTest::AddScript(::GameObject& target, const char* className)
         AddComponent(target, ClassID::ScriptBehaviour, ToScripting(klass), &error));
     EXPECT_NE(behaviour, nullptr) << error.c_str();
     return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+
+void RenderedObjects::Begin()
+{
+    SetGfxDevice(&device);
+    Surfex::InitializeShaderSystem();
+    Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+}
+
+void RenderedObjects::End()
+{
+    Surfex::SetShaderBuilder(nullptr);
+    Kavra::Material::CleanupClass();
+    CleanupShaderKeywords();
+    Shader::Cleanup();
+    SetGfxDevice(nullptr);
+}
+
+kavraengine::Transform* RenderedObjects::Make(const char* name, kavraengine::Color color)
+{
+    namespace ke = kavraengine;
+    ::GameObject* object =
+        CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    // A shader that declares the main colour: a material keeps only the properties its shader declares.
+    auto* shader = static_cast<Shader*>(
+        ::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScript(
+        EngineString("Shader \"Game/MainColour\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) }"
+                     " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+                     " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }"));
+    EXPECT_NE(shader->GetRuntimeShader(), nullptr);
+    Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
+    material->SetName(name);
+    auto* transform =
+        static_cast<ke::Transform*>(ScriptingWrapperForObject(object->QueryComponent<::Transform>()));
+    vantor::Ref<ke::Renderer> renderer(vantor::Cast<ke::Renderer>(transform->get_renderer()));
+    renderer->set_material(static_cast<ke::Material*>(ScriptingWrapperForObject(material)));
+    vantor::Ref<ke::Material>(renderer->get_material())->SetColor(vantor::StringNew("_Color"), color);
+    return transform;
+}
+
+kavraengine::Material* RenderedObjects::MaterialOf(kavraengine::Transform* transform)
+{
+    namespace ke = kavraengine;
+    return vantor::Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(transform->get_renderer()))->get_material();
 }
 } // namespace gametest

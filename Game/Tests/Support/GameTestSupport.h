@@ -7,15 +7,39 @@
 
 #include <gtest/gtest.h>
 
+#include "Managed/KavraEngine/Math/Color.h"
 #include "Platform/Vantor/VantorClasses.h"
+#include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 
+namespace kavraengine
+{
+struct Material;
+struct Transform;
+} // namespace kavraengine
+
 namespace gametest
 {
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// Rendered objects for the game's colour and material code: a recording device for the shaders to build
+// their programs on (nothing is drawn), set up by Begin and taken down by End.
+class RenderedObjects
+{
+public:
+    void Begin();
+    void End();
+    // A game object with a transform, a mesh filter and a mesh renderer with one material (of a shader
+    // that declares the main colour "_Color") whose main colour is `color`: its managed transform.
+    static kavraengine::Transform* Make(const char* name, kavraengine::Color color);
+    static kavraengine::Material* MaterialOf(kavraengine::Transform* transform);
+
+private:
+    GfxDeviceRecorder device;
+};
 
 // The runtime over the engine and game images, once per process (the metadata is written first).
 void StartRuntimeOnce();

@@ -45,6 +45,15 @@ void OnLog(void*, vantor::ManagedString* condition, vantor::ManagedString* stack
 {
     Heard().push_back(LoggedText(condition) + "|" + LoggedText(stackTrace) + "|" + std::to_string(int(type)));
 }
+void SamplesRead(void*, vantor::ArrayOf<float>* samples, const vantor::Method*)
+{
+    Heard().push_back(samples == nullptr ? std::string("samples (null)")
+                                         : "samples " + std::to_string(samples->Length()));
+}
+void PositionSet(void*, int32_t position, const vantor::Method*)
+{
+    Heard().push_back("position " + std::to_string(position));
+}
 void RaceSettings_ctor(RaceSettings* self, const vantor::Method*)
 {
     self->Construct();
@@ -87,6 +96,8 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(Listener, "EngineTest", "Listener", vantor::Object, vantor::kTypePublic)
 VANTOR_STATIC_METHOD("DisplaysUpdated", &DisplaysUpdated)
 VANTOR_STATIC_METHOD("OnLog", &OnLog)
+VANTOR_STATIC_METHOD("SamplesRead", &SamplesRead)
+VANTOR_STATIC_METHOD("PositionSet", &PositionSet)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(TexturePair, "EngineTest", "TexturePair", vantor::Object, vantor::kTypePublic)

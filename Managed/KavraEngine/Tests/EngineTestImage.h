@@ -56,7 +56,8 @@ struct Thrower : vantor::Object
 // Written from the pool thread too; each test reads it after EndInvoke.
 std::vector<int>& RecordedOrder();
 
-// Static DisplaysUpdated() and OnLog(condition, stackTrace, type) append a line to Heard().
+// Static DisplaysUpdated(), OnLog(condition, stackTrace, type), SamplesRead(float[]) ("samples <length>")
+// and PositionSet(int) ("position <n>") append a line to Heard().
 struct Listener : vantor::Object
 {
     VANTOR_DECLARE_CLASS(Listener);

@@ -47,7 +47,7 @@ const std::set<std::string> kAwaitingManagedCallers = {
 };
 // Whole groups registered ahead of their managed classes (Graphics waits for the managed Graphics class,
 // Animation for the managed legacy animation API).
-const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics", "Animation", "AudioSettings", "AudioSource"};
+const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics", "Animation"};
 
 std::string CutAtParenthesis(const std::string& name)
 {

@@ -2,6 +2,9 @@
 
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Localisation/Localisation.h"
+#include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Vantor/VantorDelegate.h"
+#include "Platform/Vantor/VantorInvoke.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
@@ -13,8 +16,49 @@
 
 namespace servicestest
 {
+namespace
+{
+void Counter_Count(CallCounter* self, const vantor::Method*)
+{
+    ++vantor::Ref<CallCounter>(self)->calls;
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(CallCounter, "ServicesTests", "CallCounter", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(calls, vantor::kFieldPublic)
+VANTOR_METHOD("Count", &Counter_Count)
+VANTOR_CLASS_END()
+
+namespace
+{
+constexpr vantor::DescribeFn kTestClasses[] = {&CallCounter::VantorDescribe};
+const bool s_TestImageHandedOver =
+    kavraengine::AddScriptImage({"KavraServicesTests.dll", kTestClasses, std::size(kTestClasses)});
+} // namespace
+
+CallCounter* NewCounter()
+{
+    return vantor::New<CallCounter>();
+}
+
+vantor::Action* CountingAction(CallCounter* counter)
+{
+    return vantor::DelegateNew<vantor::Action>(counter, vantor::MethodOf<&Counter_Count>());
+}
+
+void RunClassInitializerAgain(vantor::Class* klass)
+{
+    vantor::EnsureClassInitialized(klass);
+    const vantor::Method* initializer = vantor::FindMethod(klass, ".cctor", 0);
+    ASSERT_NE(initializer, nullptr);
+    vantor::Object* exception = nullptr;
+    vantor::RuntimeInvoke(initializer, nullptr, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+}
+
 void ServicesTest::SetUp()
 {
+    ASSERT_TRUE(s_TestImageHandedOver);
     GameTest::SetUp();
     ResetResources();
     ClearLocalisation();

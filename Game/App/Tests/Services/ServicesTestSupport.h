@@ -14,6 +14,18 @@ class ResourceManager;
 
 namespace servicestest
 {
+// Counts its calls: the target of the callbacks the tests hand to the services.
+struct CallCounter : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(CallCounter);
+    int32_t calls;
+};
+CallCounter* NewCounter();
+// An Action that counts into the counter.
+vantor::Action* CountingAction(CallCounter* counter);
+// Runs the managed class's initialiser again, as a fresh process would.
+void RunClassInitializerAgain(vantor::Class* klass);
+
 class ServicesTest : public gametest::GameTest
 {
 protected:

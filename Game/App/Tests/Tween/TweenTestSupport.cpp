@@ -12,12 +12,6 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderBuilder.h"
-#include "Runtime/Shaders/ShaderBuilding.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderSystem.h"
 
 namespace tweentest
 {
@@ -248,9 +242,7 @@ game::TweenReceiver* AsReceiver(vantor::Object* object)
 void TweenTest::SetUp()
 {
     GameTest::SetUp();
-    SetGfxDevice(&device);
-    Surfex::InitializeShaderSystem();
-    Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+    rendered.Begin();
     RegisterProbeProperties();
     manager = game::TweenManager::GetInstance();
     ASSERT_NE(manager, nullptr);
@@ -264,11 +256,7 @@ void TweenTest::TearDown()
     Factories().clear();
     Actions().clear();
     GameTest::TearDown();
-    Surfex::SetShaderBuilder(nullptr);
-    Kavra::Material::CleanupClass();
-    CleanupShaderKeywords();
-    Shader::Cleanup();
-    SetGfxDevice(nullptr);
+    rendered.End();
 }
 
 void TweenTest::Frame(double seconds)
@@ -293,29 +281,12 @@ ke::Transform* TweenTest::MakeTransform(const char* name, ke::Vector3 localPosit
 
 ke::Transform* TweenTest::MakeRendered(const char* name, ke::Color color)
 {
-    ::GameObject* object =
-        CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    // A shader that declares the main colour: a material keeps only the properties its shader declares.
-    auto* shader = static_cast<Shader*>(
-        ::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-    shader->SetScript(
-        EngineString("Shader \"Tween/Tint\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) }"
-                     " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
-                     " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }"));
-    EXPECT_NE(shader->GetRuntimeShader(), nullptr);
-    Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
-    material->SetName(name);
-    auto* transform =
-        static_cast<ke::Transform*>(ScriptingWrapperForObject(object->QueryComponent<::Transform>()));
-    Ref<ke::Renderer> renderer(vantor::Cast<ke::Renderer>(transform->get_renderer()));
-    renderer->set_material(static_cast<ke::Material*>(ScriptingWrapperForObject(material)));
-    Ref<ke::Material>(renderer->get_material())->SetColor(MainColor(), color);
-    return transform;
+    return gametest::RenderedObjects::Make(name, color);
 }
 
 ke::Material* TweenTest::MaterialOf(ke::Transform* transform)
 {
-    return Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(transform->get_renderer()))->get_material();
+    return gametest::RenderedObjects::MaterialOf(transform);
 }
 
 vantor::ManagedString* TweenTest::MainColor()

@@ -88,7 +88,7 @@ protected:
 
     game::TweenManager* manager = nullptr;
     // Shaders build their programs for the device (nothing is drawn).
-    GfxDeviceRecorder device;
+    gametest::RenderedObjects rendered;
 };
 
 inline game::EaseFunction* Linear()
