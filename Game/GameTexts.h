@@ -92,4 +92,9 @@ inline constexpr const char* kPowerUnitText = "Nm";
 // The objects the popup manager and the screen fader make when the scene has none.
 inline constexpr const char* kPopupManagerObjectName = "Popup Manager"; // PopupManager.GetInstance
 inline constexpr const char* kScreenFaderObjectName = "Screen Fader";   // ScreenFader.GetInstance
+
+// Driver input: the layer of the on-screen touch controls (the control-layout editor's copies use it too)
+// and the colour property the steering wheel's fades tween.
+inline constexpr const char* kTouchControlLayer = "TouchControls"; // AcceleratorButton.Start and the others
+inline constexpr const char* kWheelFadeProperty = "_Color";        // SteeringWheel.FadeIn, FadeOut
 } // namespace game::texts
