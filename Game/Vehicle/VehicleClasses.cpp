@@ -23,7 +23,7 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &ColourPalette::VantorDescribe, &ColourSwatch::VantorDescribe,
     &SteeringController::VantorDescribe, &MusicLoopPlayer::VantorDescribe,
     // Driver input.
-    &TiltTarget::VantorDescribe, &TiltInput::VantorDescribe, &SteeringResponse::VantorDescribe,
+    &ResettableCurve::VantorDescribe, &TiltTarget::VantorDescribe, &TiltInput::VantorDescribe, &SteeringResponse::VantorDescribe,
     &TouchTracker::VantorDescribe, &GyroAttitude::VantorDescribe, &DriveButton::VantorDescribe,
     &AcceleratorButton::VantorDescribe, &BrakeButton::VantorDescribe, &HandbrakeButton::VantorDescribe,
     &SteerLeftButton::VantorDescribe, &SteerRightButton::VantorDescribe, &SteeringPad::VantorDescribe,

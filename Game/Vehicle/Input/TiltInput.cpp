@@ -26,19 +26,6 @@ namespace
 constexpr Vector3 kForward{0.0f, 0.0f, 1.0f};
 constexpr Vector3 kUp{0.0f, 1.0f, 0.0f};
 
-// The curves every update rebuilds with new keys: one object each, shared by the instances.
-struct TiltCurves
-{
-    ResettableCurve pitchCorrection; // P
-    ResettableCurve rollFade;        // R
-    ResettableCurve yawFactor;       // D
-};
-TiltCurves& Curves()
-{
-    static TiltCurves s_Curves;
-    return s_Curves;
-}
-
 bool Finite(Vector3 v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -102,6 +89,9 @@ void TiltInput::Construct()
     pitchRateScale = 1.0f;
     rotation = Quaternion::Identity();
     targets = vantor::List<Ref<TiltTarget>>::New();
+    pitchCurve = ResettableCurve::New();
+    rollFadeCurve = ResettableCurve::New();
+    yawFactorCurve = ResettableCurve::New();
 }
 
 void TiltInput::Start()
@@ -171,7 +161,7 @@ void TiltInput::BuildPitchCurve()
 {
     const float times[] = {-90.0f, pitchOffset, 90.0f};
     const float values[] = {0.0f, -pitchOffset, 0.0f};
-    Curves().pitchCorrection.Set(times, values, 3);
+    pitchCurve->Set(times, values, 3);
 }
 
 void TiltInput::GyroscopePath(float t)
@@ -186,7 +176,7 @@ void TiltInput::GyroscopePath(float t)
 
     float d = 0.0f;
     float r = 0.0f;
-    ComputePitchAndRoll(d, r);
+    ComputePitchAndRoll(rollFadeCurve.Get(), d, r);
 
     Vector3 rate = Ref<ke::Gyroscope>(MainGyroscope())->get_rotationRateUnbiased();
     if (!Finite(rate))
@@ -212,7 +202,7 @@ void TiltInput::GyroscopePath(float t)
     WrapAndClamp();
 
     BuildPitchCurve();
-    const float correction = Curves().pitchCorrection.Evaluate(d);
+    const float correction = pitchCurve->Evaluate(d);
     const Vector3 axis = Vector3::Cross(kUp, Quaternion::RotateVector(remapped, kForward));
     const Quaternion target = Quaternion::Multiply(
         Quaternion::Multiply(Quaternion::AngleAxis(yawOffset, kUp), Quaternion::AngleAxis(correction, axis)),
@@ -225,8 +215,8 @@ void TiltInput::GyroscopePath(float t)
 
     const float times[] = {-90.0f, -85.0f, 85.0f, 90.0f};
     const float values[] = {0.0f, t, t, 0.0f};
-    Curves().yawFactor.Set(times, values, 4);
-    yaw = ke::Mathf::LerpAngleDegrees(yaw, targetYaw, Curves().yawFactor.Evaluate(pitch));
+    yawFactorCurve->Set(times, values, 4);
+    yaw = ke::Mathf::LerpAngleDegrees(yaw, targetYaw, yawFactorCurve->Evaluate(pitch));
     pitch = ke::Mathf::LerpAngleDegrees(pitch, d + correction, t);
     roll = ke::Mathf::LerpAngleDegrees(roll, r, t);
 }
@@ -235,9 +225,9 @@ void TiltInput::GravityOnlyPath(float t)
 {
     float d = 0.0f;
     float r = 0.0f;
-    ComputePitchAndRoll(d, r);
+    ComputePitchAndRoll(rollFadeCurve.Get(), d, r);
     BuildPitchCurve();
-    const float corrected = d + Curves().pitchCorrection.Evaluate(d);
+    const float corrected = d + pitchCurve->Evaluate(d);
     rotation = Quaternion::Slerp(rotation, ComposeRotation(yawOffset, corrected, r), t);
     yaw = ke::Mathf::LerpAngleDegrees(yaw, yawOffset, t);
     pitch = ke::Mathf::LerpAngleDegrees(pitch, corrected, t);
@@ -284,6 +274,12 @@ void TiltInput::SetPitchLimits(float min, float max)
 
 void TiltInput::ComputePitchAndRoll(float& outPitch, float& outRoll)
 {
+    Ref<ResettableCurve> rollFade = ResettableCurve::New();
+    ComputePitchAndRoll(rollFade.Get(), outPitch, outRoll);
+}
+
+void TiltInput::ComputePitchAndRoll(ResettableCurve* rollFade, float& outPitch, float& outRoll)
+{
     outPitch = 0.0f;
     outRoll = 0.0f;
     if (!ke::SystemInfo::get_supportsGyroscope() && !ke::SystemInfo::get_supportsAccelerometer())
@@ -302,9 +298,10 @@ void TiltInput::ComputePitchAndRoll(float& outPitch, float& outRoll)
                        SignOf(Vector3::Cross(b, Vector3::NegAxisY()).z);
     const float times[] = {-90.0f, -80.0f, 80.0f, 90.0f};
     const float values[] = {0.0f, 1.0f, 1.0f, 0.0f};
-    Curves().rollFade.Set(times, values, 4);
+    Ref<ResettableCurve> fade(rollFade);
+    fade->Set(times, values, 4);
     outPitch = pitch;
-    outRoll = Curves().rollFade.Evaluate(pitch) * roll;
+    outRoll = fade->Evaluate(pitch) * roll;
 }
 
 Quaternion TiltInput::ComposeRotation(float yawAngle, float pitchAngle, float rollAngle)
@@ -341,6 +338,11 @@ void TiltInput_LateUpdate(TiltInput* self, const Method*)
 }
 } // namespace
 
+VANTOR_CLASS_BEGIN(ResettableCurve, "", "ResettableCurve", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_FIELD(keys, vantor::kFieldPrivate)
+VANTOR_FIELD(curve, vantor::kFieldPrivate)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(TiltTarget, "", "TiltTarget", vantor::Object, vantor::kTypePublic)
 VANTOR_FIELD(target, vantor::kFieldPublic)
 VANTOR_FIELD(useYaw, vantor::kFieldPublic)
@@ -364,6 +366,9 @@ VANTOR_FIELD(pitch, vantor::kFieldPublic)
 VANTOR_FIELD(roll, vantor::kFieldPublic)
 VANTOR_FIELD(axes, vantor::kFieldPublic)
 VANTOR_FIELD(targets, vantor::kFieldPublic)
+VANTOR_FIELD(pitchCurve, vantor::kFieldPrivate)
+VANTOR_FIELD(rollFadeCurve, vantor::kFieldPrivate)
+VANTOR_FIELD(yawFactorCurve, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &TiltInput_ctor)
 VANTOR_METHOD("Start", &TiltInput_Start)
 VANTOR_METHOD("Update", &TiltInput_Update)

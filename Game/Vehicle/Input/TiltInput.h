@@ -17,6 +17,7 @@
 #include "Managed/KavraEngine/Math/Keyframe.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
 #include "Platform/Vantor/VantorRef.h"
 
@@ -35,11 +36,13 @@ struct TiltTarget : vantor::Object
 };
 
 // A curve whose keys are reset in place: the key array and the curve object are made once.
-struct ResettableCurve
+struct ResettableCurve : vantor::Object
 {
+    VANTOR_DECLARE_CLASS(ResettableCurve);
     vantor::Ref<vantor::ArrayOf<kavraengine::Keyframe>> keys;
     vantor::Ref<kavraengine::AnimationCurve> curve;
 
+    static ResettableCurve* New() { return vantor::New<ResettableCurve>(); }
     // Keys (time, value) with tangents 0; the count is fixed by the first call.
     void Set(const float* times, const float* values, int32_t count);
     float Evaluate(float time) { return curve->Evaluate(time); }
@@ -65,6 +68,10 @@ struct TiltInput : kavraengine::ScriptBehaviour
     float roll;  // [degrees]
     vantor::Ref<TiltTarget> axes;
     vantor::Ref<vantor::List<vantor::Ref<TiltTarget>>> targets;
+    // The pitch correction, roll fade and yaw factor curves, rebuilt with new keys every update.
+    vantor::Ref<ResettableCurve> pitchCurve;
+    vantor::Ref<ResettableCurve> rollFadeCurve;
+    vantor::Ref<ResettableCurve> yawFactorCurve;
 
     // The class-wide block: the eight settings, then the published state.
     struct Shared
@@ -118,6 +125,8 @@ struct TiltInput : kavraengine::ScriptBehaviour
     static void AddPitchOffset(float delta) { shared.pitchOffset += delta; }
     // Device pitch and roll [degrees] from the gravity reading.
     static void ComputePitchAndRoll(float& outPitch, float& outRoll);
+    // The same with the roll fade built in the given curve.
+    static void ComputePitchAndRoll(ResettableCurve* rollFade, float& outPitch, float& outRoll);
     static kavraengine::Quaternion ComposeRotation(float yaw, float pitch, float roll);
     // The attitude of the platform's frame turned into the engine's: (0.5, 0.5, -0.5, 0.5) x a x (0, 0, 1, 0).
     static kavraengine::Quaternion RemapAttitude(kavraengine::Quaternion attitude);
