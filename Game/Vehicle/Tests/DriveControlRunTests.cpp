@@ -15,7 +15,11 @@
 #include "Game/Vehicle/Input/InputHelpers.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace drivecontrolruntest
 {
@@ -285,35 +289,76 @@ TEST_F(DriveControlRun, TheLookSliderAccumulatesOnlyOutsideItsCollider)
 TEST_F(DriveControlRun, TheSteeringWheelTurnsOnlyForTheLowerLeftQuarter)
 {
     game::SteeringWheel* wheel = nullptr;
+    vantor::Ref<ke::Material> wheelMaterial;
+    float lastValue = 0.0f;
     const auto build = [&]
     {
         GameObject& object = MakeObject("Wheel", panelObject, kUiLayer);
+        // The wheel's look: a renderer whose material's colour the fades tween.
+        AddComponent(object, ClassID::MeshFilter, nullptr, nullptr);
+        AddComponent(object, ClassID::MeshRenderer, nullptr, nullptr);
+        auto* shader = static_cast<Shader*>(
+            ::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetScript(
+            EngineString("Shader \"Game/WheelColour\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 0) }"
+                         " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+                         " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }"));
+        Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
+        auto* transform = uikittest::Wrap<ke::Transform>(object.GetTransform());
+        vantor::Ref<ke::Renderer> renderer(vantor::Cast<ke::Renderer>(transform->get_renderer()));
+        renderer->set_material(uikittest::Wrap<ke::Material>(*material));
+        wheelMaterial = renderer->get_material();
+        wheelMaterial->SetColor(vantor::StringNew(game::texts::kWheelFadeProperty), ke::Color{1, 1, 1, 0});
         wheel = AddKit<game::SteeringWheel>(object);
         wheel->wheelCamera = uikittest::Wrap<ke::Camera>(*camera);
     };
+    const auto alpha = [&]
+    { return wheelMaterial->GetColor(vantor::StringNew(game::texts::kWheelFadeProperty)).a; };
     const std::vector<JourneyRow> rows = {
-        // Lower right: nothing moves.
-        {4, [&] { TouchAt(0, kHostTouchBegan, 900, 100); }, {}},
-        {6, [&] { TouchAt(0, kHostTouchMoved, 1000, 100); }, {}},
-        {8, [&] {
-             EXPECT_EQ(wheel->value, 0.0f);
-             TouchAt(0, kHostTouchEnded, 1000, 100);
-         }, {}},
-        // Lower left: the wheel goes under the finger and turns with the drag.
-        {12, [&] { TouchAt(1, kHostTouchBegan, 200, 100); }, {}},
-        {14, [&] { TouchAt(1, kHostTouchMoved, 260, 100); }, {}},
-        {16, [&] {
+        // Lower left: the wheel goes under the finger, fades in and turns with the drag.
+        {4, [&] { TouchAt(1, kHostTouchBegan, 200, 100); }, {}},
+        {6, [&] { TouchAt(1, kHostTouchMoved, 260, 100); }, {}},
+        {7, {}, [&] {
+             // Placed at the origin of the camera's ray through the finger.
+             const Vector3f at = camera->ScreenToWorldPoint(Vector3f(200, 100, 0));
+             const Vector3f placed = Find("UI Root/Panel/Wheel")->GetTransform().GetPosition();
+             EXPECT_NEAR(placed.x, at.x, 1e-4f);
+             EXPECT_NEAR(placed.y, at.y, 1e-4f);
+             EXPECT_EQ(placed.z, 0.0f);
+         }},
+        {8, {}, [&] {
              EXPECT_NEAR(wheel->value, 60.0f * (1.0f / 60.0f) * 0.2f, 1e-4f);
              EXPECT_EQ(game::SteeringWheel::wheelValue, wheel->value);
-             TouchAt(1, kHostTouchEnded, 260, 100);
+         }},
+        {20, {}, [&] {
+             EXPECT_GT(alpha(), 0.0f);
+             EXPECT_LT(alpha(), 1.0f);
+         }},
+        {40, {}, [&] { EXPECT_NEAR(alpha(), 1.0f, 1e-6f); }},
+        {40, [&] { TouchAt(1, kHostTouchEnded, 260, 100); }, {}},
+        {76, {}, [&] { EXPECT_NEAR(alpha(), 0.0f, 1e-6f); }},
+        // Lower right: nothing moves (the value has decayed meanwhile, the published value has not).
+        {80, [&] { TouchAt(0, kHostTouchBegan, 900, 100); }, {}},
+        {82, [&] {
+             lastValue = wheel->value;
+             TouchAt(0, kHostTouchMoved, 1000, 100);
+         }, {}},
+        {84, {}, [&] { EXPECT_EQ(wheel->value, lastValue); }},
+        // A second finger in the quarter is not looked at while the first lies outside it.
+        {84, [&] { TouchAt(2, kHostTouchBegan, 100, 100); }, {}},
+        {86, [&] { TouchAt(2, kHostTouchMoved, 200, 100); }, {}},
+        {88, {}, [&] { EXPECT_EQ(wheel->value, lastValue); }},
+        {88, [&] {
+             TouchAt(0, kHostTouchEnded, 1000, 100);
+             TouchAt(2, kHostTouchEnded, 200, 100);
          }, {}},
         // Without touches the value decays; the published value keeps the last drag.
-        {60, {}, [&] {
+        {190, {}, [&] {
              EXPECT_EQ(wheel->value, 0.0f);
              EXPECT_NEAR(game::SteeringWheel::wheelValue, 0.2f, 1e-4f);
          }},
     };
-    const shelltest::RunResult result = Journey(build, rows, 62);
+    const shelltest::RunResult result = Journey(build, rows, 192);
     EXPECT_EQ(result.status, 0) << result.log;
 }
 
@@ -322,6 +367,7 @@ TEST_F(DriveControlRun, HudButtonsAndTheRelayRunTheirCallbacksFromTheKitsClicks)
     game::HudTouchButton* gearUp = nullptr;
     game::NguiClickRelay* relay = nullptr;
     uikittest::UiKitProbe* probe = nullptr;
+    Vector3f hiddenAt;
     const auto build = [&]
     {
         GameObject& buttonObject = MakeControl("Gear Up", kUiLayer, 400, 200, 100, 100);
@@ -349,10 +395,14 @@ TEST_F(DriveControlRun, HudButtonsAndTheRelayRunTheirCallbacksFromTheKitsClicks)
         {14, [&] { Tap(1, "UI Root/Panel/Relay"); }, {}},
         {18, [&] {
              EXPECT_EQ(uikittest::ProbeLog(), (uikittest::Heard{"Listener Clicked", "Listener Other"}));
+             hiddenAt = ScreenCentre("UI Root/Panel/Gear Up");
              gearUp->SetVisible(false);
          }, {}},
         // Hidden: no click reaches it.
-        {20, [&] { Tap(0, "UI Root/Panel/Gear Up"); }, {}},
+        {20, [&] {
+             TouchAt(0, kHostTouchBegan, hiddenAt.x, hiddenAt.y);
+             TouchAt(0, kHostTouchEnded, hiddenAt.x, hiddenAt.y);
+         }, {}},
         {24, {}, [&] {
              EXPECT_EQ(uikittest::ProbeLog().size(), 2u);
              EXPECT_FALSE(gearUp->IsVisible());
