@@ -42,12 +42,25 @@ ke::Color32 WithShade(ke::Color32 colour)
     return colour;
 }
 
-// The sprite on the own object, drawn fully transparent until the first update colours it.
-uikit::UISprite* HiddenSprite(ke::ScriptBehaviour* self)
+// The constructor's and the start's steps every touch control shares (drive buttons and the pad).
+template <class Control> void ConstructControl(Control* control)
 {
-    Ref<uikit::UISprite> sprite(Ref<ke::ScriptBehaviour>(self)->GetComponent<uikit::UISprite>());
+    ke::ScriptBehaviour::Construct(control);
+    control->visible = true;
+    control->fingerId = -1;
+    control->normalColor = kWhite;
+    control->pressedColor = kRed;
+}
+
+// The sprite on the own object drawn fully transparent until the first update colours it, the touch
+// controls' layer mask and the normal colour in the touch-button shade.
+template <class Control> void StartControl(Control* control)
+{
+    Ref<uikit::UISprite> sprite(control->template GetComponent<uikit::UISprite>());
     sprite->SetAlpha(0.0f);
-    return sprite.Get();
+    control->sprite = sprite;
+    control->touchLayers = DriveButton::TouchControlMask();
+    control->normalColor = WithShade(control->normalColor);
 }
 } // namespace
 
@@ -102,18 +115,12 @@ void DriveButton::SetSpriteColour(uikit::UISprite* target, ke::Color32 colour)
 
 void DriveButton::Construct()
 {
-    ke::ScriptBehaviour::Construct(this);
-    visible = true;
-    fingerId = -1;
-    normalColor = kWhite;
-    pressedColor = kRed;
+    ConstructControl(this);
 }
 
 void DriveButton::Start()
 {
-    sprite = HiddenSprite(this);
-    touchLayers = TouchControlMask();
-    normalColor = WithShade(normalColor);
+    StartControl(this);
 }
 
 void DriveButton::UpdateWith(bool& pressed)
@@ -181,18 +188,12 @@ void DriveButton::SetVisibleWith(bool value, bool& pressed)
 
 void SteeringPad::Construct()
 {
-    ke::ScriptBehaviour::Construct(this);
-    visible = true;
-    fingerId = -1;
-    normalColor = kWhite;
-    pressedColor = kRed;
+    ConstructControl(this);
 }
 
 void SteeringPad::Start()
 {
-    sprite = HiddenSprite(this);
-    touchLayers = DriveButton::TouchControlMask();
-    normalColor = WithShade(normalColor);
+    StartControl(this);
 }
 
 void SteeringPad::MoveKnob(Vector3 worldPoint)
