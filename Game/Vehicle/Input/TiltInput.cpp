@@ -60,11 +60,17 @@ void ResettableCurve::Set(const float* times, const float* values, int32_t count
 {
     if (keys.Get() == nullptr)
         keys = vantor::ArrayOf<ke::Keyframe>::New(count);
+    // Keys equal to the curve's own (the usual case from one update to the next) leave it as it is.
+    bool same = curve.Get() != nullptr;
     for (int32_t i = 0; i < count; ++i)
-        (*keys)[i] = ke::Keyframe(times[i], values[i]);
+    {
+        ke::Keyframe& key = (*keys)[i];
+        same = same && key.m_Time == times[i] && key.m_Value == values[i];
+        key = ke::Keyframe(times[i], values[i]);
+    }
     if (curve.Get() == nullptr)
         curve = ke::AnimationCurve::New(keys.Get());
-    else
+    else if (!same)
         curve->Construct(keys.Get());
 }
 

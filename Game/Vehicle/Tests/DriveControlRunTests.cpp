@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/GameImage.h"
@@ -15,6 +16,7 @@
 #include "Game/Vehicle/Input/InputHelpers.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
+#include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
@@ -410,6 +412,65 @@ TEST_F(DriveControlRun, HudButtonsAndTheRelayRunTheirCallbacksFromTheKitsClicks)
     };
     const shelltest::RunResult result = Journey(build, rows, 26);
     EXPECT_EQ(result.status, 0) << result.log;
+}
+// The number of times the text stands in the run's output.
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(DriveControlRun, TheClickHelperRunsItsCallbacksInEitherMode)
+{
+    game::ClickHelper* helper = nullptr;
+    ke::GameObject* helperObject = nullptr;
+    const auto build = [&]
+    {
+        GameObject& object = MakeControl("Helper", kUiLayer, 0, 0, 100, 100, false);
+        helper = AddKit<game::ClickHelper>(object);
+        helperObject = uikittest::Wrap<ke::GameObject>(object);
+        helper->useRaycast = true;
+        // Both callbacks log the helper they receive ("Helper (ClickHelper)"), a press as a log line and
+        // a release as a warning.
+        helper->onPress = game::ClickHelperCallback::New(
+            nullptr, vantor::FindMethod(vantor::ClassOf<ke::Debug>(), "Log", 1));
+        helper->onRelease = game::ClickHelperCallback::New(
+            nullptr, vantor::FindMethod(vantor::ClassOf<ke::Debug>(), "LogWarning", 1));
+    };
+    const char* path = "UI Root/Panel/Helper";
+    const std::vector<JourneyRow> rows = {
+        // Ray-test mode: a tap presses and releases; a press released elsewhere only presses.
+        {4, [&] { Tap(0, path); }, {}},
+        {10, [&] { Touch(0, kHostTouchBegan, path); }, {}},
+        {12, [&] { Touch(0, kHostTouchMoved, path, 300, 0); }, {}},
+        {14, [&] { Touch(0, kHostTouchEnded, path, 300, 0); }, {}},
+        // The engine's mouse notifications are ignored in this mode.
+        {18, [&] { helperObject->SendMessage(vantor::StringNew("OnMouseDown"), ke::SendMessageOptions::DontRequireReceiver); }, {}},
+        // Notification mode: the update's ray test does nothing, the notifications run the callbacks.
+        {20, [&] {
+             helper->useRaycast = false;
+             Tap(0, path);
+         }, {}},
+        {26, [&] {
+             helperObject->SendMessage(vantor::StringNew("OnMouseDown"), ke::SendMessageOptions::DontRequireReceiver);
+             helperObject->SendMessage(vantor::StringNew("OnMouseUp"), ke::SendMessageOptions::DontRequireReceiver);
+         }, {}},
+        // Switched off: nothing in either mode.
+        {28, [&] {
+             helper->clickEnabled = false;
+             helperObject->SendMessage(vantor::StringNew("OnMouseDown"), ke::SendMessageOptions::DontRequireReceiver);
+             helper->useRaycast = true;
+             Tap(0, path);
+         }, {}},
+    };
+    const shelltest::RunResult result = Journey(build, rows, 34);
+    EXPECT_EQ(result.status, 0) << result.log;
+    const std::string heard = result.stdoutText + result.log;
+    // Presses: the tap, the press released elsewhere, the notification: 3; releases: the tap and the
+    // notification: 2.
+    EXPECT_EQ(Occurrences(heard, "Helper (ClickHelper)"), 5u) << heard;
 }
 } // namespace
 } // namespace drivecontrolruntest
