@@ -7,6 +7,7 @@
 
 #include "Game/Vehicle/Input/TiltInput.h"
 #include "Game/Vehicle/Tests/InputTestSupport.h"
+#include "Game/Vehicle/Tests/TiltTwin.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -265,6 +266,60 @@ TEST_F(TiltInputTest, TheGyroscopePathComposesTheRemappedAttitude)
     // The published yaw is the heading of the orientation's forward direction.
     EXPECT_NEAR(TiltInput::GetYaw(), 20.0f, 1e-3f);
     EXPECT_NEAR(TiltInput::GetRoll(), 0.0f, 1e-4f);
+}
+
+float AngleGap(float a, float b)
+{
+    const float d = std::fmod(std::fabs(a - b), 360.0f);
+    return std::fmin(d, 360.0f - d);
+}
+
+TEST_F(TiltInputTest, TheGyroscopePathFollowsItsPlainTwinOverAScriptedRide)
+{
+    TiltInput* tilt = MakeTilt(0.1f);
+    tilt->yawRateScale = 2.0f;
+    tilt->pitchRateScale = 1.5f;
+    tilttwin::Twin twin;
+    float worstAngle = 0.0f;
+    float worstRotation = 0.0f;
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        // The device swings in roll and pitch and turns about its vertical axis.
+        const float time = float(frame) / 60.0f;
+        const float rollAngle = 40.0f * std::sin(time * 1.3f);
+        const float pitchAngle = 20.0f + 25.0f * std::sin(time * 0.7f);
+        const float heading = 30.0f * std::sin(time * 0.4f);
+        const float rr = rollAngle * kDegrees;
+        const float pr = pitchAngle * kDegrees;
+        const float gravity[3] = {-std::sin(rr) * std::cos(pr), -std::cos(rr) * std::cos(pr), -std::sin(pr)};
+        const float rate[3] = {0.3f * std::cos(time * 0.7f), -0.2f * std::sin(time * 1.1f), 0.05f};
+        const ke::Quaternion turned = ke::Quaternion::Multiply(
+            UprightAttitude(), ke::Quaternion::FromEulerDegrees(pitchAngle, heading, rollAngle));
+        const float attitude[4] = {turned.x, turned.y, turned.z, turned.w};
+        for (int i = 0; i < 3; ++i)
+        {
+            device.gravity[i] = gravity[i];
+            device.rotationRate[i] = rate[i];
+        }
+        for (int i = 0; i < 4; ++i)
+            device.attitude[i] = attitude[i];
+        RunFrame();
+        twin.Update(float(gametest::kFrameSeconds), attitude, gravity, rate);
+        const tilttwin::Q q = twin.rotation;
+        worstRotation = std::fmax(worstRotation, QuaternionGap(TiltInput::GetRotation(), {q.x, q.y, q.z, q.w}));
+        worstAngle = std::fmax(worstAngle, AngleGap(TiltInput::GetYaw(), twin.yaw));
+        worstAngle = std::fmax(worstAngle, AngleGap(TiltInput::GetPitch(), twin.pitch));
+        worstAngle = std::fmax(worstAngle, AngleGap(TiltInput::GetRoll(), twin.roll));
+        worstAngle = std::fmax(worstAngle, AngleGap(TiltInput::GetYawOffset(), twin.yawOffset));
+        worstAngle = std::fmax(worstAngle, AngleGap(TiltInput::GetPitchOffset(), twin.pitchOffset));
+    }
+    // Pitch, roll and the offsets agree to the bit on this ride; the yaw comes from an arc cosine near 0
+    // (the forward direction almost straight ahead), where two single-precision routes part by ~1e-3.
+    EXPECT_LT(worstAngle, 5e-3f);
+    EXPECT_LT(worstRotation, 1e-6f);
+    // The ride moved the offsets and the angles.
+    EXPECT_GT(std::fabs(TiltInput::GetYawOffset()), 0.1f);
+    EXPECT_GT(std::fabs(TiltInput::GetRoll()), 1.0f);
 }
 
 TEST_F(TiltInputTest, AtPitchNinetyTheYawStaysPut)
