@@ -6,6 +6,8 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/Vehicle/Input/InputHelpers.h"
 #include "Game/Vehicle/Input/TiltInput.h"
+#include "Game/Vehicle/Input/TouchSteering.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Game/Vehicle/Tests/InputTestSupport.h"
 #include "Platform/Vantor/VantorException.h"
 
@@ -98,6 +100,34 @@ TEST_F(InputHelperTest, AResponseThatNeverWokeRaisesTheNullReference)
         raised = std::string(e.GetObject()->klass->name) == "NullReferenceException";
     }
     EXPECT_TRUE(raised);
+}
+
+TEST_F(InputHelperTest, TheRotatorIntegratesTheTrackersSteerRate)
+{
+    game::SteeringRotator::rotatorValue = 0.0f;
+    ::GameObject& holder = MakeObject("Rotator");
+    AddScript<game::SteeringRotator>(holder);
+    {
+        // No tracker woke yet: the update raises and publishes nothing.
+        ScopedLogCapture log;
+        RunFrame();
+        EXPECT_NE(log.All().find("NullReferenceException"), std::string::npos) << log.All();
+        EXPECT_EQ(game::SteeringRotator::rotatorValue, 0.0f);
+    }
+    ::GameObject& trackerHolder = MakeObject("Touch Tracker");
+    TouchTracker* tracker = AddScript<TouchTracker>(trackerHolder);
+    tracker->steerRate = 0.0f;
+    RunFrames(10);
+    EXPECT_EQ(game::SteeringRotator::rotatorValue, 0.0f);
+    // A rate of 1 takes 2.5 s from 0 to full lock, where the value stays.
+    tracker->steerRate = 1.0f;
+    RunFrames(75);
+    EXPECT_NEAR(game::SteeringRotator::rotatorValue, 0.5f, 1e-4f);
+    RunFrames(100);
+    EXPECT_EQ(game::SteeringRotator::rotatorValue, 1.0f);
+    tracker->steerRate = -1.0f;
+    RunFrames(400);
+    EXPECT_EQ(game::SteeringRotator::rotatorValue, -1.0f);
 }
 
 class TouchTrackerTest : public InputHelperTest
