@@ -2,8 +2,8 @@
 // the same single-precision maths and curve evaluations (the attitude remap, pitch and roll from gravity,
 // the rate integration, the pitch correction, the composed target, the spherical interpolation, the yaw
 // from the horizontal forward direction, the three angle interpolations and the steering curve), on the
-// same sensor readings, interleaved. Goal: within 2x of the plain loop, and no managed bytes per update
-// after warm-up. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for
+// same sensor readings, interleaved, with the default rate scales and with scaled ones. Goal: within 2x
+// of the plain loop, and no managed bytes per update after warm-up. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for
 // interleaved medians.
 
 #include <benchmark/benchmark.h>
@@ -96,10 +96,6 @@ Rig& GetRig()
         rig.tilt = vantor::New<game::TiltInput>();
         vantor::HandleNew(rig.tilt);
         vantor::CallMethod<void>(vantor::FindMethod(vantor::ClassOf<game::TiltInput>(), ".ctor", 0), rig.tilt);
-        rig.tilt->yawRateScale = 2.0f;
-        rig.tilt->pitchRateScale = 1.5f;
-        game::TiltInput::shared.yawRateScale = 2.0f;
-        game::TiltInput::shared.pitchRateScale = 1.5f;
         rig.response = vantor::New<game::SteeringResponse>();
         vantor::HandleNew(rig.response);
         rig.response->BuildCurves();
@@ -108,9 +104,21 @@ Rig& GetRig()
     return s_Rig;
 }
 
-void BM_TiltInputUpdate(benchmark::State& state)
+// Rate scales of 1 (the defaults) leave the offsets, and so the curves' keys, as they are; scales of 2 and
+// 1.5 move both offsets every update, so the pitch correction curve gets new keys every time.
+void SetScales(float yawScale, float pitchScale)
 {
     Rig& rig = GetRig();
+    rig.tilt->yawRateScale = yawScale;
+    rig.tilt->pitchRateScale = pitchScale;
+    game::TiltInput::shared.yawRateScale = yawScale;
+    game::TiltInput::shared.pitchRateScale = pitchScale;
+}
+
+void RunTilt(benchmark::State& state, float yawScale, float pitchScale)
+{
+    Rig& rig = GetRig();
+    SetScales(yawScale, pitchScale);
     for (int i = 0; i < 8; ++i)
         rig.tilt->Update();
     const size_t before = GC_get_total_bytes();
@@ -126,12 +134,13 @@ void BM_TiltInputUpdate(benchmark::State& state)
     if (grown != 0)
         state.SkipWithError("the update allocated managed memory");
 }
-BENCHMARK(BM_TiltInputUpdate);
 
-void BM_PlainTiltLoop(benchmark::State& state)
+void RunTwin(benchmark::State& state, float yawScale, float pitchScale)
 {
     GetRig();
     tilttwin::Twin twin;
+    twin.yawRateScale = yawScale;
+    twin.pitchRateScale = pitchScale;
     const float dt = GetTimeManager().GetDeltaTime();
     float steering = 0.0f;
     for (auto _ : state)
@@ -141,7 +150,31 @@ void BM_PlainTiltLoop(benchmark::State& state)
     }
     benchmark::DoNotOptimize(steering);
 }
+
+void BM_TiltInputUpdate(benchmark::State& state)
+{
+    RunTilt(state, 1.0f, 1.0f);
+}
+BENCHMARK(BM_TiltInputUpdate);
+
+void BM_PlainTiltLoop(benchmark::State& state)
+{
+    RunTwin(state, 1.0f, 1.0f);
+}
 BENCHMARK(BM_PlainTiltLoop);
+
+void BM_TiltInputUpdateScaledRates(benchmark::State& state)
+{
+    RunTilt(state, 2.0f, 1.5f);
+}
+BENCHMARK(BM_TiltInputUpdateScaledRates);
+
+void BM_PlainTiltLoopScaledRates(benchmark::State& state)
+{
+    RunTwin(state, 2.0f, 1.5f);
+}
+BENCHMARK(BM_PlainTiltLoopScaledRates);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_TiltInputUpdate", "BM_PlainTiltLoop", "<= 2"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_TiltInputUpdate", "BM_PlainTiltLoop", "<= 2"},
+                                 {"BM_TiltInputUpdateScaledRates", "BM_PlainTiltLoopScaledRates", "<= 2"})
