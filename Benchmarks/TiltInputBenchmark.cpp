@@ -3,8 +3,8 @@
 // the rate integration, the pitch correction, the composed target, the spherical interpolation, the yaw
 // from the horizontal forward direction, the three angle interpolations and the steering curve), on the
 // same sensor readings, interleaved, with the default rate scales and with scaled ones. Goal: within 2x
-// of the plain loop, and no managed bytes per update after warm-up. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for
-// interleaved medians.
+// of the plain loop, and no managed bytes per update after warm-up. Run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true for interleaved medians.
 
 #include <benchmark/benchmark.h>
 
@@ -95,7 +95,8 @@ Rig& GetRig()
 
         rig.tilt = vantor::New<game::TiltInput>();
         vantor::HandleNew(rig.tilt);
-        vantor::CallMethod<void>(vantor::FindMethod(vantor::ClassOf<game::TiltInput>(), ".ctor", 0), rig.tilt);
+        vantor::CallMethod<void>(vantor::FindMethod(vantor::ClassOf<game::TiltInput>(), ".ctor", 0),
+                                 rig.tilt);
         rig.response = vantor::New<game::SteeringResponse>();
         vantor::HandleNew(rig.response);
         rig.response->BuildCurves();

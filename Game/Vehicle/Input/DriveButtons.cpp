@@ -352,12 +352,12 @@ VANTOR_METHOD("SetHeight", &SetHeightOf<DriveButton>)
 VANTOR_METHOD("IsVisible", &IsVisibleOf<DriveButton>)
 VANTOR_CLASS_END()
 
-#define KAVRA_DRIVE_BUTTON_CLASS(Name)                                                                     \
-    VANTOR_CLASS_BEGIN(Name, "", #Name, DriveButton, vantor::kTypePublic)                                  \
-    VANTOR_STATIC_FIELD(pressed, vantor::kFieldPublic)                                                     \
-    VANTOR_METHOD(".ctor", &Ctor<Name>)                                                                    \
-    VANTOR_METHOD("Update", &UpdateOf<Name>)                                                               \
-    VANTOR_METHOD("SetVisible", &SetVisibleOf<Name>)                                                       \
+#define KAVRA_DRIVE_BUTTON_CLASS(Name)                                                                       \
+    VANTOR_CLASS_BEGIN(Name, "", #Name, DriveButton, vantor::kTypePublic)                                    \
+    VANTOR_STATIC_FIELD(pressed, vantor::kFieldPublic)                                                       \
+    VANTOR_METHOD(".ctor", &Ctor<Name>)                                                                      \
+    VANTOR_METHOD("Update", &UpdateOf<Name>)                                                                 \
+    VANTOR_METHOD("SetVisible", &SetVisibleOf<Name>)                                                         \
     VANTOR_CLASS_END()
 KAVRA_DRIVE_BUTTON_CLASS(AcceleratorButton)
 KAVRA_DRIVE_BUTTON_CLASS(BrakeButton)

@@ -54,13 +54,13 @@ struct DriveButton : kavraengine::ScriptBehaviour
     static void SetSpriteColour(uikit::UISprite* sprite, kavraengine::Color32 colour);
 };
 
-#define KAVRA_DRIVE_BUTTON(Name)                                                                           \
-    struct Name : DriveButton                                                                              \
-    {                                                                                                      \
-        VANTOR_DECLARE_CLASS(Name);                                                                        \
-        static bool pressed;                                                                               \
-        void Update() { UpdateWith(pressed); }                                                             \
-        void SetVisible(bool value) { SetVisibleWith(value, pressed); }                                    \
+#define KAVRA_DRIVE_BUTTON(Name)                                                                             \
+    struct Name : DriveButton                                                                                \
+    {                                                                                                        \
+        VANTOR_DECLARE_CLASS(Name);                                                                          \
+        static bool pressed;                                                                                 \
+        void Update() { UpdateWith(pressed); }                                                               \
+        void SetVisible(bool value) { SetVisibleWith(value, pressed); }                                      \
     }
 KAVRA_DRIVE_BUTTON(AcceleratorButton);
 KAVRA_DRIVE_BUTTON(BrakeButton);

@@ -178,7 +178,8 @@ void NguiClickRelay_HandleClick(NguiClickRelay* self, const Method*)
 }
 void ClickHelperCallback_ctor(ClickHelperCallback* self, vantor::Object* target, void* method, const Method*)
 {
-    vantor::DelegateInitialize(Ref<ClickHelperCallback>(self).ptr, target, static_cast<const Method*>(method));
+    vantor::DelegateInitialize(Ref<ClickHelperCallback>(self).ptr, target,
+                               static_cast<const Method*>(method));
 }
 void ClickHelperCallback_Invoke(ClickHelperCallback* self, ClickHelper* helper, const Method*)
 {

@@ -194,7 +194,8 @@ void TouchTracker_Update(TouchTracker* self, const Method*)
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(SteeringResponse, "", "SteeringResponse", kavraengine::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_CLASS_BEGIN(SteeringResponse, "", "SteeringResponse", kavraengine::ScriptBehaviour,
+                   vantor::kTypePublic)
 VANTOR_FIELD(steeringCurve, vantor::kFieldPublic)
 VANTOR_FIELD(tiltAngleCurve, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(Instance, vantor::kFieldPublic)

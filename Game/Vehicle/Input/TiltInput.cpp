@@ -112,7 +112,7 @@ void TiltInput::Start()
     {
         gravityOnly = true;
         ke::Debug::Log(vantor::StringNew(ke::Application::get_isEditor() ? kNoGyroscopeInEditorMessage
-                                                                           : kNoGyroscopeMessage));
+                                                                         : kNoGyroscopeMessage));
     }
     shared.gravityOnly = gravityOnly;
     shared.smoothingTime = smoothingTime;
@@ -300,8 +300,8 @@ void TiltInput::ComputePitchAndRoll(ResettableCurve* rollFade, float& outPitch, 
     }
     const float pitch = Vector3::AngleDegrees(g, kForward) - 90.0f;
     const Vector3 b = Vector3::Cross(kForward, Vector3::Cross(g, kForward));
-    const float roll = Vector3::AngleDegrees(b, Vector3::NegAxisY()) *
-                       SignOf(Vector3::Cross(b, Vector3::NegAxisY()).z);
+    const float roll =
+        Vector3::AngleDegrees(b, Vector3::NegAxisY()) * SignOf(Vector3::Cross(b, Vector3::NegAxisY()).z);
     const float times[] = {-90.0f, -80.0f, 80.0f, 90.0f};
     const float values[] = {0.0f, 1.0f, 1.0f, 0.0f};
     Ref<ResettableCurve> fade(rollFade);
@@ -344,7 +344,8 @@ void TiltInput_LateUpdate(TiltInput* self, const Method*)
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(ResettableCurve, "", "ResettableCurve", vantor::Object, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(ResettableCurve, "", "ResettableCurve", vantor::Object,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_FIELD(keys, vantor::kFieldPrivate)
 VANTOR_FIELD(curve, vantor::kFieldPrivate)
 VANTOR_CLASS_END()

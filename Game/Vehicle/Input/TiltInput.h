@@ -91,7 +91,8 @@ struct TiltInput : kavraengine::ScriptBehaviour
     };
     static Shared shared;
 
-    static constexpr const char* kNoGyroscopeMessage = "Tilt input: no gyroscope, steering from gravity alone";
+    static constexpr const char* kNoGyroscopeMessage =
+        "Tilt input: no gyroscope, steering from gravity alone";
     static constexpr const char* kNoGyroscopeInEditorMessage =
         "Tilt input: the editor has no gyroscope, steering from gravity alone";
     static constexpr const char* kSensorNotFiniteMessage =
@@ -128,7 +129,8 @@ struct TiltInput : kavraengine::ScriptBehaviour
     // The same with the roll fade built in the given curve.
     static void ComputePitchAndRoll(ResettableCurve* rollFade, float& outPitch, float& outRoll);
     static kavraengine::Quaternion ComposeRotation(float yaw, float pitch, float roll);
-    // The attitude of the platform's frame turned into the engine's: (0.5, 0.5, -0.5, 0.5) x a x (0, 0, 1, 0).
+    // The attitude of the platform's frame turned into the engine's: (0.5, 0.5, -0.5, 0.5) x a x (0, 0, 1,
+    // 0).
     static kavraengine::Quaternion RemapAttitude(kavraengine::Quaternion attitude);
 
 private:

@@ -118,8 +118,8 @@ void SteeringWheel::Update()
         {
             const ke::Touch touch = ke::Input::GetTouch(i);
             const Vector3 position = TouchPoint(touch);
-            const bool inQuarter = position.x < static_cast<float>(halfWidth) &&
-                                   position.y < static_cast<float>(halfHeight);
+            const bool inQuarter =
+                position.x < static_cast<float>(halfWidth) && position.y < static_cast<float>(halfHeight);
             if (!inQuarter)
             {
                 if (touch.m_Phase == kTouchEnded)

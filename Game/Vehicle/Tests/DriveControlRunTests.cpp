@@ -37,7 +37,8 @@ constexpr int kControlLayer = 8;
 class DriveControlRun : public uikittest::UiKitRunTest
 {
 protected:
-    static void AddGameScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<::Object*>& made)
+    static void AddGameScriptManager(SerializedFileWriter& writer, int& nextPathID,
+                                     std::vector<::Object*>& made)
     {
         auto* manager = static_cast<ScriptManager*>(
             ::Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
@@ -93,12 +94,14 @@ protected:
             if (build)
                 build();
         };
-        return RunJourney(fixedStep, rows, frames, {"--device", folder / "landscape.device", "--script", folder / "landscape.script"});
+        return RunJourney(fixedStep, rows, frames,
+                          {"--device", folder / "landscape.device", "--script", folder / "landscape.script"});
     }
 
     // A control's object under the panel at (x, y) pixels from the screen centre with a w x h box collider
     // (and a sprite when asked).
-    GameObject& MakeControl(const char* name, int layer, float x, float y, float w, float h, bool sprite = true)
+    GameObject& MakeControl(const char* name, int layer, float x, float y, float w, float h,
+                            bool sprite = true)
     {
         GameObject& object = MakeObject(name, panelObject, layer);
         object.GetTransform().SetLocalPosition(Vector3f(x, y, 0));
@@ -133,7 +136,10 @@ TEST_F(DriveControlRun, DriveButtonsHoldPerFingerAndReleaseOnlyForTheRecordedFin
     const char* accel = "UI Root/Panel/Accelerator";
     const char* brk = "UI Root/Panel/Brake";
     const std::vector<JourneyRow> rows = {
-        {3, {}, [&] {
+        {3,
+         {},
+         [&]
+         {
              ASSERT_EQ(ScreenWidth(), 1136);
              ASSERT_EQ(ScreenHeight(), 640);
              EXPECT_EQ(accelerator->touchLayers, 1 << kControlLayer);
@@ -142,11 +148,17 @@ TEST_F(DriveControlRun, DriveButtonsHoldPerFingerAndReleaseOnlyForTheRecordedFin
              EXPECT_FALSE(game::AcceleratorButton::pressed);
          }},
         // Two fingers on two buttons.
-        {4, [&] {
+        {4,
+         [&]
+         {
              Touch(0, kHostTouchBegan, accel);
              Touch(1, kHostTouchBegan, brk);
-         }, {}},
-        {6, {}, [&] {
+         },
+         {}},
+        {6,
+         {},
+         [&]
+         {
              EXPECT_TRUE(game::AcceleratorButton::pressed);
              EXPECT_TRUE(game::BrakeButton::pressed);
              EXPECT_EQ(accelerator->fingerId, 0);
@@ -157,7 +169,10 @@ TEST_F(DriveControlRun, DriveButtonsHoldPerFingerAndReleaseOnlyForTheRecordedFin
         {8, {}, [&] { EXPECT_TRUE(game::AcceleratorButton::pressed); }},
         // Finger 1 lifts: the brake is released, the accelerator is not.
         {8, [&] { Touch(1, kHostTouchEnded, brk); }, {}},
-        {10, {}, [&] {
+        {10,
+         {},
+         [&]
+         {
              EXPECT_FALSE(game::BrakeButton::pressed);
              EXPECT_TRUE(game::AcceleratorButton::pressed);
          }},
@@ -167,26 +182,35 @@ TEST_F(DriveControlRun, DriveButtonsHoldPerFingerAndReleaseOnlyForTheRecordedFin
         {14, [&] { Touch(0, kHostTouchBegan, accel); }, {}},
         {16, [&] { Touch(2, kHostTouchBegan, accel, 20, 0); }, {}},
         {18, [&] { Touch(2, kHostTouchEnded, accel, 20, 0); }, {}},
-        {20, {}, [&] {
+        {20,
+         {},
+         [&]
+         {
              EXPECT_TRUE(game::AcceleratorButton::pressed);
              EXPECT_EQ(accelerator->fingerId, 0);
          }},
         {20, [&] { Touch(0, kHostTouchEnded, accel); }, {}},
         {22, {}, [&] { EXPECT_FALSE(game::AcceleratorButton::pressed); }},
         // Shown again: pressed until the next update finds the screen empty.
-        {26, [&] {
+        {26,
+         [&]
+         {
              accelerator->SetVisible(true);
              EXPECT_TRUE(game::AcceleratorButton::pressed);
-         }, {}},
+         },
+         {}},
         {27, {}, [&] { EXPECT_FALSE(game::AcceleratorButton::pressed); }},
         // Hidden: released and inactive.
         {28, [&] { Touch(3, kHostTouchBegan, accel); }, {}},
-        {30, [&] {
+        {30,
+         [&]
+         {
              EXPECT_TRUE(game::AcceleratorButton::pressed);
              accelerator->SetVisible(false);
              EXPECT_FALSE(game::AcceleratorButton::pressed);
              EXPECT_FALSE(accelerator->IsVisible());
-         }, {}},
+         },
+         {}},
         {32, {}, [&] { EXPECT_FALSE(game::AcceleratorButton::pressed); }},
     };
     const shelltest::RunResult result = Journey(build, rows, 34);
@@ -210,35 +234,53 @@ TEST_F(DriveControlRun, TheSteeringPadFollowsItsFingerAndReturnsToCentre)
     const std::vector<JourneyRow> rows = {
         // Before the HUD sizes it the pad has no width: a touch gives 0.
         {4, [&] { Touch(0, kHostTouchBegan, path, 75, 0); }, {}},
-        {6, [&] {
+        {6,
+         [&]
+         {
              EXPECT_TRUE(game::SteeringPad::pressed);
              EXPECT_EQ(pad->value, 0.0f);
              Touch(0, kHostTouchEnded, path, 75, 0);
              pad->SetWidth(300);
              EXPECT_EQ(pad->width, 300.0f);
-         }, {}},
+         },
+         {}},
         // Centred under the finger: 0; a quarter of the width to the right: 0.5.
         {10, [&] { Touch(1, kHostTouchBegan, path); }, {}},
-        {12, [&] {
+        {12,
+         [&]
+         {
              EXPECT_NEAR(pad->value, 0.0f, 1e-3f);
              Touch(1, kHostTouchMoved, path, 75, 0);
-         }, {}},
-        {14, [&] {
+         },
+         {}},
+        {14,
+         [&]
+         {
              EXPECT_NEAR(game::SteeringPad::steerValue, 0.5f, 1e-3f);
              // Beyond the pad, still held by the finger: full lock.
              Touch(1, kHostTouchMoved, path, 400, 0);
-         }, {}},
-        {16, [&] {
+         },
+         {}},
+        {16,
+         [&]
+         {
              EXPECT_EQ(game::SteeringPad::steerValue, 1.0f);
              Touch(1, kHostTouchEnded, path, 400, 0);
-         }, {}},
-        {18, {}, [&] {
+         },
+         {}},
+        {18,
+         {},
+         [&]
+         {
              EXPECT_FALSE(game::SteeringPad::pressed);
              released = pad->value;
          }},
         // Each free frame takes off 5 x frame time of the value.
         {19, {}, [&] { EXPECT_NEAR(pad->value, released * (1.0f - 5.0f / 60.0f), 1e-5f); }},
-        {90, {}, [&] {
+        {90,
+         {},
+         [&]
+         {
              EXPECT_EQ(pad->value, 0.0f);
              EXPECT_EQ(game::SteeringPad::steerValue, 0.0f);
          }},
@@ -264,13 +306,19 @@ TEST_F(DriveControlRun, TheLookSliderAccumulatesOnlyOutsideItsCollider)
         {8, {}, [&] { EXPECT_NEAR(game::LookSlider::lookValue, 0.0f, 1e-6f); }},
         {8, [&] { Touch(0, kHostTouchMoved, path, 150, 0); }, {}},
         {10, [&] { Touch(0, kHostTouchMoved, path, 250, 0); }, {}},
-        {12, {}, [&] {
+        {12,
+         {},
+         [&]
+         {
              EXPECT_NEAR(game::LookSlider::lookValue, 200.0f * perPixel, 1e-4f);
              EXPECT_NEAR(slider->accumulated, 200.0f * perPixel, 1e-4f);
          }},
         // Released: the look value is 0 at once, the accumulated value stays for the next drag.
         {12, [&] { Touch(0, kHostTouchEnded, path, 250, 0); }, {}},
-        {14, {}, [&] {
+        {14,
+         {},
+         [&]
+         {
              EXPECT_EQ(game::LookSlider::lookValue, 0.0f);
              EXPECT_NEAR(slider->accumulated, 200.0f * perPixel, 1e-4f);
          }},
@@ -279,7 +327,10 @@ TEST_F(DriveControlRun, TheLookSliderAccumulatesOnlyOutsideItsCollider)
         {20, {}, [&] { EXPECT_NEAR(game::LookSlider::lookValue, 0.0f, 1e-4f); }},
         // Switched off: the sprite hides and the finger is let go.
         {20, [&] { game::LookSlider::lookEnabled = false; }, {}},
-        {22, {}, [&] {
+        {22,
+         {},
+         [&]
+         {
              EXPECT_EQ(slider->fingerId, -1);
              EXPECT_EQ(slider->sprite->GetAlpha(), 0.0f);
          }},
@@ -301,10 +352,10 @@ TEST_F(DriveControlRun, TheSteeringWheelTurnsOnlyForTheLowerLeftQuarter)
         AddComponent(object, ClassID::MeshRenderer, nullptr, nullptr);
         auto* shader = static_cast<Shader*>(
             ::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-        shader->SetScript(
-            EngineString("Shader \"Game/WheelColour\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 0) }"
-                         " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
-                         " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }"));
+        shader->SetScript(EngineString(
+            "Shader \"Game/WheelColour\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 0) }"
+            " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+            " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }"));
         Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
         auto* transform = uikittest::Wrap<ke::Transform>(object.GetTransform());
         vantor::Ref<ke::Renderer> renderer(vantor::Cast<ke::Renderer>(transform->get_renderer()));
@@ -320,7 +371,10 @@ TEST_F(DriveControlRun, TheSteeringWheelTurnsOnlyForTheLowerLeftQuarter)
         // Lower left: the wheel goes under the finger, fades in and turns with the drag.
         {4, [&] { TouchAt(1, kHostTouchBegan, 200, 100); }, {}},
         {6, [&] { TouchAt(1, kHostTouchMoved, 260, 100); }, {}},
-        {7, {}, [&] {
+        {7,
+         {},
+         [&]
+         {
              // Placed at the origin of the camera's ray through the finger.
              const Vector3f at = camera->ScreenToWorldPoint(Vector3f(200, 100, 0));
              const Vector3f placed = Find("UI Root/Panel/Wheel")->GetTransform().GetPosition();
@@ -328,11 +382,17 @@ TEST_F(DriveControlRun, TheSteeringWheelTurnsOnlyForTheLowerLeftQuarter)
              EXPECT_NEAR(placed.y, at.y, 1e-4f);
              EXPECT_EQ(placed.z, 0.0f);
          }},
-        {8, {}, [&] {
+        {8,
+         {},
+         [&]
+         {
              EXPECT_NEAR(wheel->value, 60.0f * (1.0f / 60.0f) * 0.2f, 1e-4f);
              EXPECT_EQ(game::SteeringWheel::wheelValue, wheel->value);
          }},
-        {20, {}, [&] {
+        {20,
+         {},
+         [&]
+         {
              EXPECT_GT(alpha(), 0.0f);
              EXPECT_LT(alpha(), 1.0f);
          }},
@@ -341,21 +401,30 @@ TEST_F(DriveControlRun, TheSteeringWheelTurnsOnlyForTheLowerLeftQuarter)
         {76, {}, [&] { EXPECT_NEAR(alpha(), 0.0f, 1e-6f); }},
         // Lower right: nothing moves (the value has decayed meanwhile, the published value has not).
         {80, [&] { TouchAt(0, kHostTouchBegan, 900, 100); }, {}},
-        {82, [&] {
+        {82,
+         [&]
+         {
              lastValue = wheel->value;
              TouchAt(0, kHostTouchMoved, 1000, 100);
-         }, {}},
+         },
+         {}},
         {84, {}, [&] { EXPECT_EQ(wheel->value, lastValue); }},
         // A second finger in the quarter is not looked at while the first lies outside it.
         {84, [&] { TouchAt(2, kHostTouchBegan, 100, 100); }, {}},
         {86, [&] { TouchAt(2, kHostTouchMoved, 200, 100); }, {}},
         {88, {}, [&] { EXPECT_EQ(wheel->value, lastValue); }},
-        {88, [&] {
+        {88,
+         [&]
+         {
              TouchAt(0, kHostTouchEnded, 1000, 100);
              TouchAt(2, kHostTouchEnded, 200, 100);
-         }, {}},
+         },
+         {}},
         // Without touches the value decays; the published value keeps the last drag.
-        {190, {}, [&] {
+        {190,
+         {},
+         [&]
+         {
              EXPECT_EQ(wheel->value, 0.0f);
              EXPECT_NEAR(game::SteeringWheel::wheelValue, 0.2f, 1e-4f);
          }},
@@ -381,31 +450,46 @@ TEST_F(DriveControlRun, HudButtonsAndTheRelayRunTheirCallbacksFromTheKitsClicks)
         probe = AddKit<uikittest::UiKitProbe>(listener);
     };
     const std::vector<JourneyRow> rows = {
-        {3, {}, [&] {
+        {3,
+         {},
+         [&]
+         {
              EXPECT_EQ(gearUp->color.a, game::GameGlobals::TouchButtonShade);
              ASSERT_NE(relay->button.Get(), nullptr);
              EXPECT_EQ(relay->button->onClick->Count(), 1);
          }},
         // No callback installed: the click does nothing.
         {4, [&] { Tap(0, "UI Root/Panel/Gear Up"); }, {}},
-        {8, [&] {
+        {8,
+         [&]
+         {
              EXPECT_TRUE(uikittest::ProbeLog().empty());
              gearUp->onClick = probe->Callback("Clicked");
              relay->onClick = probe->Callback("Other");
-         }, {}},
+         },
+         {}},
         {10, [&] { Tap(0, "UI Root/Panel/Gear Up"); }, {}},
         {14, [&] { Tap(1, "UI Root/Panel/Relay"); }, {}},
-        {18, [&] {
+        {18,
+         [&]
+         {
              EXPECT_EQ(uikittest::ProbeLog(), (uikittest::Heard{"Listener Clicked", "Listener Other"}));
              hiddenAt = ScreenCentre("UI Root/Panel/Gear Up");
              gearUp->SetVisible(false);
-         }, {}},
+         },
+         {}},
         // Hidden: no click reaches it.
-        {20, [&] {
+        {20,
+         [&]
+         {
              TouchAt(0, kHostTouchBegan, hiddenAt.x, hiddenAt.y);
              TouchAt(0, kHostTouchEnded, hiddenAt.x, hiddenAt.y);
-         }, {}},
-        {24, {}, [&] {
+         },
+         {}},
+        {24,
+         {},
+         [&]
+         {
              EXPECT_EQ(uikittest::ProbeLog().size(), 2u);
              EXPECT_FALSE(gearUp->IsVisible());
          }},
@@ -447,23 +531,40 @@ TEST_F(DriveControlRun, TheClickHelperRunsItsCallbacksInEitherMode)
         {12, [&] { Touch(0, kHostTouchMoved, path, 300, 0); }, {}},
         {14, [&] { Touch(0, kHostTouchEnded, path, 300, 0); }, {}},
         // The engine's mouse notifications are ignored in this mode.
-        {18, [&] { helperObject->SendMessage(vantor::StringNew("OnMouseDown"), ke::SendMessageOptions::DontRequireReceiver); }, {}},
+        {18,
+         [&] {
+             helperObject->SendMessage(vantor::StringNew("OnMouseDown"),
+                                       ke::SendMessageOptions::DontRequireReceiver);
+         },
+         {}},
         // Notification mode: the update's ray test does nothing, the notifications run the callbacks.
-        {20, [&] {
+        {20,
+         [&]
+         {
              helper->useRaycast = false;
              Tap(0, path);
-         }, {}},
-        {26, [&] {
-             helperObject->SendMessage(vantor::StringNew("OnMouseDown"), ke::SendMessageOptions::DontRequireReceiver);
-             helperObject->SendMessage(vantor::StringNew("OnMouseUp"), ke::SendMessageOptions::DontRequireReceiver);
-         }, {}},
+         },
+         {}},
+        {26,
+         [&]
+         {
+             helperObject->SendMessage(vantor::StringNew("OnMouseDown"),
+                                       ke::SendMessageOptions::DontRequireReceiver);
+             helperObject->SendMessage(vantor::StringNew("OnMouseUp"),
+                                       ke::SendMessageOptions::DontRequireReceiver);
+         },
+         {}},
         // Switched off: nothing in either mode.
-        {28, [&] {
+        {28,
+         [&]
+         {
              helper->clickEnabled = false;
-             helperObject->SendMessage(vantor::StringNew("OnMouseDown"), ke::SendMessageOptions::DontRequireReceiver);
+             helperObject->SendMessage(vantor::StringNew("OnMouseDown"),
+                                       ke::SendMessageOptions::DontRequireReceiver);
              helper->useRaycast = true;
              Tap(0, path);
-         }, {}},
+         },
+         {}},
     };
     const shelltest::RunResult result = Journey(build, rows, 34);
     EXPECT_EQ(result.status, 0) << result.log;

@@ -63,7 +63,7 @@ TEST_F(InputHelperTest, TheResponseCurvesFollowTheTiltRange)
     EXPECT_EQ(SteeringResponse::Instance.Get(), response);
     // The steering curve is read at minus the roll: rolling to positive angles steers to negative values.
     const ResponseCase range30[] = {
-        {-30.0f, 1.0f, -30.0f}, {30.0f, -1.0f, 30.0f}, {0.0f, 0.0f, 0.0f},  {-60.0f, 1.0f, -30.0f},
+        {-30.0f, 1.0f, -30.0f}, {30.0f, -1.0f, 30.0f}, {0.0f, 0.0f, 0.0f},    {-60.0f, 1.0f, -30.0f},
         {-90.0f, 1.0f, -30.0f}, {180.0f, 0.0f, 0.0f},  {-180.0f, 0.0f, 0.0f}, {-15.0f, 0.5f, -15.0f},
     };
     for (const ResponseCase& c : range30)
@@ -80,7 +80,10 @@ TEST_F(InputHelperTest, TheResponseCurvesFollowTheTiltRange)
     EXPECT_NEAR(response->GetSteering(), 1.0f, 1e-5f);
     response->BuildCurves();
     const ResponseCase range45[] = {
-        {-45.0f, 1.0f, -45.0f}, {45.0f, -1.0f, 45.0f}, {-90.0f, 1.0f, -45.0f}, {-22.5f, 0.5f, -22.5f},
+        {-45.0f, 1.0f, -45.0f},
+        {45.0f, -1.0f, 45.0f},
+        {-90.0f, 1.0f, -45.0f},
+        {-22.5f, 0.5f, -22.5f},
     };
     for (const ResponseCase& c : range45)
         ExpectResponse(response, c, 45.0f);

@@ -35,7 +35,8 @@ ke::Transform* ManagedTransform(::GameObject& object)
 float QuaternionGap(ke::Quaternion a, ke::Quaternion b)
 {
     // The same rotation has q or -q.
-    const float same = std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) + std::fabs(a.w - b.w);
+    const float same =
+        std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) + std::fabs(a.w - b.w);
     const float flipped =
         std::fabs(a.x + b.x) + std::fabs(a.y + b.y) + std::fabs(a.z + b.z) + std::fabs(a.w + b.w);
     return std::fmin(same, flipped);
@@ -260,8 +261,9 @@ TEST_F(TiltInputTest, TheGyroscopePathComposesTheRemappedAttitude)
     const float correction = -25.3125f;
     EXPECT_NEAR(TiltInput::GetPitch(), correction, 1e-3f);
     const ke::Vector3 up{0.0f, 1.0f, 0.0f};
-    const ke::Quaternion target = ke::Quaternion::Multiply(
-        ke::Quaternion::AngleAxis(20.0f, up), ke::Quaternion::AngleAxis(correction, ke::Vector3{1.0f, 0.0f, 0.0f}));
+    const ke::Quaternion target =
+        ke::Quaternion::Multiply(ke::Quaternion::AngleAxis(20.0f, up),
+                                 ke::Quaternion::AngleAxis(correction, ke::Vector3{1.0f, 0.0f, 0.0f}));
     EXPECT_LT(QuaternionGap(TiltInput::GetRotation(), target), 1e-4f);
     // The published yaw is the heading of the orientation's forward direction.
     EXPECT_NEAR(TiltInput::GetYaw(), 20.0f, 1e-3f);
@@ -306,7 +308,8 @@ TEST_F(TiltInputTest, TheGyroscopePathFollowsItsPlainTwinOverAScriptedRide)
         RunFrame();
         twin.Update(float(gametest::kFrameSeconds), attitude, gravity, rate);
         const tilttwin::Q q = twin.rotation;
-        worstRotation = std::fmax(worstRotation, QuaternionGap(TiltInput::GetRotation(), {q.x, q.y, q.z, q.w}));
+        worstRotation =
+            std::fmax(worstRotation, QuaternionGap(TiltInput::GetRotation(), {q.x, q.y, q.z, q.w}));
         worstAngle = std::fmax(worstAngle, AngleGap(TiltInput::GetYaw(), twin.yaw));
         worstAngle = std::fmax(worstAngle, AngleGap(TiltInput::GetPitch(), twin.pitch));
         worstAngle = std::fmax(worstAngle, AngleGap(TiltInput::GetRoll(), twin.roll));

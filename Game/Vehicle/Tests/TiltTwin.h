@@ -150,8 +150,8 @@ struct Twin
         yaw = LerpAngle(yaw, targetYaw, Flat({-90.0f, -85.0f, 85.0f, 90.0f}, {0.0f, t, t, 0.0f}, pitch));
         pitch = LerpAngle(pitch, d + correction, t);
         roll = LerpAngle(roll, r, t);
-        return Flat({-180.0f, -90.0f, -range, 0.0f, range, 90.0f, 180.0f}, {0.0f, -1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f},
-                    -roll);
+        return Flat({-180.0f, -90.0f, -range, 0.0f, range, 90.0f, 180.0f},
+                    {0.0f, -1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f}, -roll);
     }
 };
 } // namespace tilttwin
