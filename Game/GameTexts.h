@@ -92,6 +92,7 @@ inline constexpr const char* kPowerUnitText = "Nm";
 // The objects the popup manager and the screen fader make when the scene has none.
 inline constexpr const char* kPopupManagerObjectName = "Popup Manager"; // PopupManager.GetInstance
 inline constexpr const char* kScreenFaderObjectName = "Screen Fader";   // ScreenFader.GetInstance
+
 // Game modes, variants, race options and car classes (Game/Data). The mode, variant and race option keys
 // are the first three levels of the profile's medal records; the career mode's key groups the career
 // medals and its two series keys are the achievement texts' series title keys. Modes 1-4 use their title
@@ -146,4 +147,9 @@ inline constexpr const char* kCarGearRatiosMember = "gearRatios";
 inline constexpr const char* kUnknownCarModelLog = "Saved car skipped, unknown model: ";
 inline constexpr const char* kUnknownCarKeyLog = "Saved car keeps its default, unknown key: ";
 inline constexpr const char* kBadGearRatiosLog = "Saved car keeps the specification's gear ratios: ";
+
+// Driver input: the layer of the on-screen touch controls (the control-layout editor's copies use it too)
+// and the colour property the steering wheel's fades tween.
+inline constexpr const char* kTouchControlLayer = "TouchControls"; // AcceleratorButton.Start and the others
+inline constexpr const char* kWheelFadeProperty = "_Color";        // SteeringWheel.FadeIn, FadeOut
 } // namespace game::texts

@@ -2,6 +2,11 @@
 
 #include "Game/Vehicle/ColourPalette.h"
 #include "Game/Vehicle/ColourSwatch.h"
+#include "Game/Vehicle/Input/DriveButtons.h"
+#include "Game/Vehicle/Input/HudButtons.h"
+#include "Game/Vehicle/Input/InputHelpers.h"
+#include "Game/Vehicle/Input/TiltInput.h"
+#include "Game/Vehicle/Input/TouchSteering.h"
 #include "Game/Vehicle/InputNames.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Game/Vehicle/SteeringController.h"
@@ -17,6 +22,14 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &TyreModel::VantorDescribe,     &InputNames::VantorDescribe, &MedalColours::VantorDescribe,
     &ColourPalette::VantorDescribe, &ColourSwatch::VantorDescribe,
     &SteeringController::VantorDescribe, &MusicLoopPlayer::VantorDescribe,
+    // Driver input.
+    &ResettableCurve::VantorDescribe, &TiltTarget::VantorDescribe, &TiltInput::VantorDescribe, &SteeringResponse::VantorDescribe,
+    &TouchTracker::VantorDescribe, &GyroAttitude::VantorDescribe, &DriveButton::VantorDescribe,
+    &AcceleratorButton::VantorDescribe, &BrakeButton::VantorDescribe, &HandbrakeButton::VantorDescribe,
+    &SteerLeftButton::VantorDescribe, &SteerRightButton::VantorDescribe, &SteeringPad::VantorDescribe,
+    &SteeringRotator::VantorDescribe, &LookSlider::VantorDescribe, &SteeringWheel::VantorDescribe,
+    &HudTouchButton::VantorDescribe, &GearUpButton::VantorDescribe, &GearDownButton::VantorDescribe,
+    &NguiClickRelay::VantorDescribe, &ClickHelperCallback::VantorDescribe, &ClickHelper::VantorDescribe,
 };
 } // namespace
 
