@@ -225,15 +225,9 @@ void OnScoresLoaded(const gamekit::ScoresRef& scores, const gamekit::ErrorRef& e
                 FillScoreRecord(record, *local);
                 CallSocialObjectMethod(managed, "SetLocalScore", &record, nullptr);
             }
-            ScriptingObjectPtr maxRange = nullptr;
-            if (ScriptingClassPtr uint32Class = GetCommonScriptingClasses().uInt_32; uint32Class != nullptr)
-            {
-                maxRange = ScriptingObjectNew(uint32Class);
-                uint32_t value = board->GetMaxRange();
-                if (maxRange != nullptr)
-                    std::memcpy(vantor::Unbox(maxRange, uint32Class), &value, sizeof(value));
-            }
-            CallSocialObjectMethod(managed, "SetMaxRange", nullptr, maxRange);
+            // A value parameter takes the value's address (as the records do).
+            uint32_t maxRange = board->GetMaxRange();
+            CallSocialObjectMethod(managed, "SetMaxRange", &maxRange, nullptr);
             std::string title = board->GetTitle().value_or(std::string());
             CallSocialObjectMethod(managed, "SetTitle", nullptr,
                                    reinterpret_cast<ScriptingObjectPtr>(SocialString(&title)));
