@@ -531,6 +531,9 @@ void KavraShutdownEngine()
     // the graphics services that are taken down below.
     WaitForScreenshotWriter();
     PlayerCleanup();
+    // The social boards the scripts loaded: the platform keeps their managed objects for the whole run.
+    if (vantor::RuntimeIsStarted())
+        NativeLeaderboard::ReleaseAllNativeLeaderboards();
     // With the objects gone, their scripts' values are garbage: curves, gradients and styles among them
     // own native objects that only their finalisers free.
     if (vantor::RuntimeIsStarted())

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "Classes/Kavra/CameraCapture.h"
@@ -92,6 +93,7 @@
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/RenderPipelineHooks.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
+#include "Runtime/iOS/GameCenter.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/ScreenKeyboard.h"
@@ -831,6 +833,61 @@ TEST_F(PlayerStartupTest, ActivatedAndClonedBehavioursWakeInExecutionOrder)
     ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
     EXPECT_EQ(s_Wake.onActivation, (std::vector<std::string>{"early", "late"})) << log.All();
     EXPECT_EQ(s_Wake.onClone, (std::vector<std::string>{"early", "late"})) << log.All();
+}
+
+// A social reporter added to a new game object in the first frame: it signs in, reports a score and loads
+// the board through the managed platform, the bindings the start-up installed and the kit's data file.
+int s_SocialFrame = 0;
+
+void AddSocialReporterInTheFirstFrame()
+{
+    if (++s_SocialFrame != 1)
+        return;
+    ScriptingClassPtr reporter = ScriptingClassFromName(ScriptingFindAssemblyImage(samplescripts::kImageName),
+                                                        samplescripts::kNamespace, "SocialReporter");
+    ScriptAsset* script = CreateScriptAssetForClass(reporter);
+    GameObject* gameObject = CreateGameObjectWithComponents("Social", "Transform", nullptr);
+    gameObject->Deactivate();
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetScript(script->GetInstanceID());
+    gameObject->AttachComponent(*behaviour);
+    gameObject->Activate();
+}
+
+TEST_F(PlayerStartupTest, ASampleBehaviourSignsInReportsAScoreAndLoadsTheBoard)
+{
+    const std::string data = folder / "gamecenter.json";
+    {
+        std::ofstream file(data);
+        file << R"({"localPlayer": {"alias": "Driver", "playerID": "G:7"},
+            "leaderboards": {"laps": {"title": "Lap times", "maxRange": 2,
+                "scores": [{"playerID": "G:2", "value": 90, "formattedValue": "1:30", "rank": 1}],
+                "localPlayerScore": {"value": 95, "formattedValue": "1:35", "rank": 2}}}})";
+    }
+    ResetGameCenterForNewRun();
+    s_SocialFrame = 0;
+    options.frames = 90;
+    options.extra = {"--api", "none", "--gamecenter", data};
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &AddSocialReporterInTheFirstFrame;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    ResetGameCenterForNewRun();
+    std::vector<std::string> social;
+    std::istringstream lines(log.All());
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Social: ", 0) == 0)
+            social.push_back(line);
+    ASSERT_EQ(social.size(), 3u) << log.All();
+    EXPECT_EQ(social[0], "Social: signed in true as Driver (G:7)");
+    EXPECT_EQ(social[1], "Social: score reported true");
+    // The board holds the data file's entry and the score the run reported (the kit ranks it 0).
+    EXPECT_EQ(social[2].rfind("Social: board loaded true, title Lap times, ", 0), 0u) << social[2];
+    EXPECT_NE(social[2].find("Value: '90' Category: 'laps' PlayerID: 'G:2'"), std::string::npos) << social[2];
+    EXPECT_NE(social[2].find("; mine: Rank: '"), std::string::npos) << social[2];
+    EXPECT_NE(social[2].find("Category: 'laps' PlayerID: 'G:7'"), std::string::npos)
+        << social[2];
 }
 
 // The curve calls of the game's tyre, torque and response curves, by the full names the managed wrappers
