@@ -856,6 +856,28 @@ void AddSocialReporterInTheFirstFrame()
     gameObject->Activate();
 }
 
+// The reporter's "Social: " log lines of one run with the kit's arguments.
+std::vector<std::string> RunSocialReporter(sampletest::SampleRunOptions options, TemporaryFolder& folder,
+                                           const std::vector<std::string>& kit, std::string& all)
+{
+    ResetGameCenterForNewRun();
+    s_SocialFrame = 0;
+    options.frames = 90;
+    options.extra = {"--api", "none"};
+    options.extra.insert(options.extra.end(), kit.begin(), kit.end());
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &AddSocialReporterInTheFirstFrame;
+    ScopedLogCapture log;
+    EXPECT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    ResetGameCenterForNewRun();
+    all = log.All();
+    std::vector<std::string> social;
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Social: ", 0) == 0)
+            social.push_back(line);
+    return social;
+}
+
 TEST_F(PlayerStartupTest, ASampleBehaviourSignsInReportsAScoreAndLoadsTheBoard)
 {
     const std::string data = folder / "gamecenter.json";
@@ -866,28 +888,24 @@ TEST_F(PlayerStartupTest, ASampleBehaviourSignsInReportsAScoreAndLoadsTheBoard)
                 "scores": [{"playerID": "G:2", "value": 90, "formattedValue": "1:30", "rank": 1}],
                 "localPlayerScore": {"value": 95, "formattedValue": "1:35", "rank": 2}}}})";
     }
-    ResetGameCenterForNewRun();
-    s_SocialFrame = 0;
-    options.frames = 90;
-    options.extra = {"--api", "none", "--gamecenter", data};
-    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &AddSocialReporterInTheFirstFrame;
-    ScopedLogCapture log;
-    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
-    ResetGameCenterForNewRun();
-    std::vector<std::string> social;
-    std::istringstream lines(log.All());
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("Social: ", 0) == 0)
-            social.push_back(line);
-    ASSERT_EQ(social.size(), 3u) << log.All();
+    std::string all;
+    std::vector<std::string> social = RunSocialReporter(options, folder, {"--gamecenter", data}, all);
+    ASSERT_EQ(social.size(), 3u) << all;
     EXPECT_EQ(social[0], "Social: signed in true as Driver (G:7)");
     EXPECT_EQ(social[1], "Social: score reported true");
     // The board holds the data file's entry and the score the run reported (the kit ranks it 0).
     EXPECT_EQ(social[2].rfind("Social: board loaded true, title Lap times, ", 0), 0u) << social[2];
     EXPECT_NE(social[2].find("Value: '90' Category: 'laps' PlayerID: 'G:2'"), std::string::npos) << social[2];
     EXPECT_NE(social[2].find("; mine: Rank: '"), std::string::npos) << social[2];
-    EXPECT_NE(social[2].find("Category: 'laps' PlayerID: 'G:7'"), std::string::npos)
-        << social[2];
+    EXPECT_NE(social[2].find("Category: 'laps' PlayerID: 'G:7'"), std::string::npos) << social[2];
+}
+
+// With the kit off the sign-in is refused at once; the local user takes the service's empty answers.
+TEST_F(PlayerStartupTest, WithTheKitOffTheSampleBehavioursSignInIsRefused)
+{
+    std::string all;
+    std::vector<std::string> social = RunSocialReporter(options, folder, {"--gamecenter", "off"}, all);
+    EXPECT_EQ(social, (std::vector<std::string>{"Social: signed in false as  ()"})) << all;
 }
 
 // The curve calls of the game's tyre, torque and response curves, by the full names the managed wrappers
