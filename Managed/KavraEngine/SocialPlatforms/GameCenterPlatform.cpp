@@ -294,7 +294,9 @@ void GameCenterPlatform::LoadScores(vantor::Object* board, BoolCallback* callbac
     Ref<StringArray> filter = generic->GetUserFilter();
     if (filter->Count() > 0)
     {
+        // The board's scope is read as in the range form, though the players decide.
         Ref<ManagedString> id = ILeaderboard::get_id(board);
+        ILeaderboard::get_userScope(board);
         const TimeScope timeScope = ILeaderboard::get_timeScope(board);
         wrapper->Internal_LoadScoresWithUsers(id.Get(), int32_t(timeScope), filter.Get());
     }
