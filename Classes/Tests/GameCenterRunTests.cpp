@@ -234,9 +234,9 @@ void SetLocalScore(void*, GcScoreData score, const vantor::Method*)
 {
     Record("SetLocalScore(" + ScoreText(score) + ")");
 }
-void SetMaxRange(void*, vantor::Object* boxed, const vantor::Method*)
+void SetMaxRange(void*, uint32_t maxRange, const vantor::Method*)
 {
-    Record("SetMaxRange(" + (boxed != nullptr ? std::to_string(vantor::UnboxAs<uint32_t>(boxed)) : std::string("null")) + ")");
+    Record("SetMaxRange(" + std::to_string(maxRange) + ")");
 }
 void SetTitle(void*, vantor::ManagedString* title, const vantor::Method*)
 {

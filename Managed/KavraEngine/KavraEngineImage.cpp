@@ -57,6 +57,7 @@
 #include "Managed/KavraEngine/Physics/Collision2D.h"
 #include "Managed/KavraEngine/Physics/Physics.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
+#include "Managed/KavraEngine/SocialPlatforms/GameCenterPlatform.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Rendering/ComputeBuffer.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
@@ -281,6 +282,29 @@ const vantor::DescribeFn kClasses[] = {
     &detail::PersistentGenericDefinition<2, 3>::VantorDescribe,
     &detail::PersistentGenericDefinition<2, 4>::VantorDescribe,
     &detail::PersistentGenericDefinition<3, 1>::VantorDescribe,
+    &vantor::EnumSlot<socialplatforms::UserState>::VantorDescribe,
+    &vantor::EnumSlot<socialplatforms::UserScope>::VantorDescribe,
+    &vantor::EnumSlot<socialplatforms::TimeScope>::VantorDescribe,
+    &socialplatforms::Range::VantorDescribe,
+    &socialplatforms::IUserProfile::VantorDescribe,
+    &socialplatforms::ILocalUser::VantorDescribe,
+    &socialplatforms::IAchievement::VantorDescribe,
+    &socialplatforms::IAchievementDescription::VantorDescribe,
+    &socialplatforms::IScore::VantorDescribe,
+    &socialplatforms::ILeaderboard::VantorDescribe,
+    &socialplatforms::ISocialPlatform::VantorDescribe,
+    &socialplatforms::UserProfile::VantorDescribe,
+    &socialplatforms::LocalUser::VantorDescribe,
+    &socialplatforms::Achievement::VantorDescribe,
+    &socialplatforms::AchievementDescription::VantorDescribe,
+    &socialplatforms::Score::VantorDescribe,
+    &socialplatforms::Leaderboard::VantorDescribe,
+    &socialplatforms::gamecenter::GcUserProfileData::VantorDescribe,
+    &socialplatforms::gamecenter::GcAchievementDescriptionData::VantorDescribe,
+    &socialplatforms::gamecenter::GcAchievementData::VantorDescribe,
+    &socialplatforms::gamecenter::GcScoreData::VantorDescribe,
+    &socialplatforms::gamecenter::GcLeaderboard::VantorDescribe,
+    &socialplatforms::gamecenter::GameCenterPlatform::VantorDescribe,
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
 
 #include "Platform/Host/GameKit.h"
 #include "Platform/Host/HostLog.h"
@@ -18,6 +19,8 @@ namespace
 // Identifier to the service's achievement; absent until the first achievement load.
 std::unique_ptr<std::map<std::string, gamekit::AchievementRef>> s_AchievementCache;
 bool s_ShowCompletionBanner = false;
+// The records not released yet (main thread).
+std::set<NativeLeaderboard*> s_LiveLeaderboards;
 
 // One view of each kind at a time, held from show to finish.
 std::shared_ptr<gamekit::AchievementViewController> s_AchievementsView;
@@ -225,15 +228,9 @@ void OnScoresLoaded(const gamekit::ScoresRef& scores, const gamekit::ErrorRef& e
                 FillScoreRecord(record, *local);
                 CallSocialObjectMethod(managed, "SetLocalScore", &record, nullptr);
             }
-            ScriptingObjectPtr maxRange = nullptr;
-            if (ScriptingClassPtr uint32Class = GetCommonScriptingClasses().uInt_32; uint32Class != nullptr)
-            {
-                maxRange = ScriptingObjectNew(uint32Class);
-                uint32_t value = board->GetMaxRange();
-                if (maxRange != nullptr)
-                    std::memcpy(vantor::Unbox(maxRange, uint32Class), &value, sizeof(value));
-            }
-            CallSocialObjectMethod(managed, "SetMaxRange", nullptr, maxRange);
+            // A value parameter takes the value's address (as the records do).
+            uint32_t maxRange = board->GetMaxRange();
+            CallSocialObjectMethod(managed, "SetMaxRange", &maxRange, nullptr);
             std::string title = board->GetTitle().value_or(std::string());
             CallSocialObjectMethod(managed, "SetTitle", nullptr,
                                    reinterpret_cast<ScriptingObjectPtr>(SocialString(&title)));
@@ -398,7 +395,9 @@ NativeLeaderboard* NativeLeaderboard::Create(ScriptingObjectPtr managed)
     auto state = std::make_shared<State>();
     state->board = std::make_shared<gamekit::Leaderboard>();
     state->managed = managed != nullptr ? ScriptingGCHandleNew(managed) : 0;
-    return new NativeLeaderboard(std::move(state));
+    NativeLeaderboard* record = new NativeLeaderboard(std::move(state));
+    s_LiveLeaderboards.insert(record);
+    return record;
 }
 
 NativeLeaderboard* NativeLeaderboard::CreateWithPlayerIDs(ScriptingObjectPtr managed,
@@ -407,7 +406,9 @@ NativeLeaderboard* NativeLeaderboard::CreateWithPlayerIDs(ScriptingObjectPtr man
     auto state = std::make_shared<State>();
     state->board = std::make_shared<gamekit::Leaderboard>(playerIDs);
     state->managed = managed != nullptr ? ScriptingGCHandleNew(managed) : 0;
-    return new NativeLeaderboard(std::move(state));
+    NativeLeaderboard* record = new NativeLeaderboard(std::move(state));
+    s_LiveLeaderboards.insert(record);
+    return record;
 }
 
 void NativeLeaderboard::Load(const char* leaderboardID, int32_t rangeStart, int32_t rangeLength, int32_t playerScope,
@@ -443,6 +444,7 @@ void NativeLeaderboard::Release(NativeLeaderboard* record)
 {
     if (record == nullptr)
         return;
+    s_LiveLeaderboards.erase(record);
     record->m_State->disposed = true;
     if (record->m_State->managed != 0)
         ScriptingGCHandleFree(record->m_State->managed);
@@ -468,8 +470,33 @@ double GetCachedAchievementPercent(const std::string& identifier)
     return found != s_AchievementCache->end() ? found->second->percentComplete : -1.0;
 }
 
+void NativeLeaderboard::ReleaseAllNativeLeaderboards()
+{
+    while (!s_LiveLeaderboards.empty())
+    {
+        NativeLeaderboard* record = *s_LiveLeaderboards.begin();
+        // The managed object's first field holds the record: it no longer does.
+        if (record->m_State->managed != 0)
+            if (ScriptingObjectPtr owner = ScriptingGCHandleGetTarget(record->m_State->managed))
+                *reinterpret_cast<void**>(reinterpret_cast<char*>(owner) + sizeof(vantor::ManagedObjectHeader)) =
+                    nullptr;
+        Release(record);
+    }
+}
+
+void NativeLeaderboard::ForgetAllNativeLeaderboards()
+{
+    for (NativeLeaderboard* record : s_LiveLeaderboards)
+    {
+        record->m_State->disposed = true;
+        delete record;
+    }
+    s_LiveLeaderboards.clear();
+}
+
 void ResetGameCenterAchievementsForNewRun()
 {
+    NativeLeaderboard::ForgetAllNativeLeaderboards();
     s_AchievementCache = nullptr;
     s_ShowCompletionBanner = false;
     s_AchievementsView = nullptr;

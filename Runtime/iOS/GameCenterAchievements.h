@@ -30,6 +30,11 @@ public:
     bool IsLoading() const;
     // Releases the board and frees the record (a load still running delivers nothing).
     static void Release(NativeLeaderboard* record);
+    // At the engine's shutdown, while the script runtime still runs: every record not released yet, its
+    // managed object's first field (the record's address) set to 0 first.
+    static void ReleaseAllNativeLeaderboards();
+    // A new run: the earlier run's records are freed, their handles (of its runtime) forgotten.
+    static void ForgetAllNativeLeaderboards();
 
     const std::shared_ptr<gamekit::Leaderboard>& GetBoard() const { return m_State->board; }
 

@@ -48,6 +48,8 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
+#include "Runtime/iOS/GameCenter.h"
+#include "Runtime/iOS/GameCenterAchievements.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
@@ -281,6 +283,7 @@ void KavraAddModuleClassLists()
     AddStartupClassList(&RegisterIMGUIClasses);
     InstallMainInternalCallList();
     InstallApplicationHostFunctions();
+    InstallGameCenterHostFunctions();
     InstallFontShellServices();
 }
 
@@ -392,6 +395,44 @@ void InstallApplicationHostFunctions()
     SetInputHostFunctions(&input);
 }
 
+void InstallGameCenterHostFunctions()
+{
+    GameCenterHostFunctions host;
+    host.authenticate = [] { GetGameCenter().Authenticate(); };
+    host.authenticated = [] { return GetGameCenter().IsAuthenticated(); };
+    host.userName = [] { return GetGameCenter().GetUserName(); };
+    host.userID = [] { return GetGameCenter().GetUserID(); };
+    host.underage = [] { return GetGameCenter().IsUnderage(); };
+    host.userImage = [] { return GetGameCenter().GetUserImage(); };
+    host.loadFriends = [] { GetGameCenter().LoadFriends(); };
+    host.loadAchievementDescriptions = [] { GetGameCenter().LoadAchievementDescriptions(); };
+    host.loadAchievements = [] { GetGameCenter().LoadAchievements(); };
+    host.reportProgress = [](const char* identifier, double percent) {
+        GetGameCenter().ReportProgress(identifier, percent);
+    };
+    host.reportScore = [](int64_t score, const char* board) { GetGameCenter().ReportScore(score, board); };
+    host.loadScores = [](const char* board) { GetGameCenter().LoadScores(board); };
+    host.showAchievementsUI = [] { GetGameCenter().ShowAchievementsUI(); };
+    host.showLeaderboardUI = [](const char* board, int32_t timeScope) {
+        GetGameCenter().ShowLeaderboardUI(board, timeScope);
+    };
+    host.loadUsers = [](ScriptingArrayPtr playerIDs) { GetGameCenter().LoadUsers(playerIDs); };
+    host.resetAllAchievements = [] { GetGameCenter().ResetAllAchievements(); };
+    host.showDefaultAchievementBanner = [](bool show) { GetGameCenter().ShowDefaultAchievementBanner(show); };
+    host.leaderboardCreate = [](ScriptingObjectPtr managed, ScriptingArrayPtr playerIDs) -> void* {
+        if (playerIDs == nullptr)
+            return NativeLeaderboard::Create(managed);
+        return NativeLeaderboard::CreateWithPlayerIDs(managed, StringArrayToNSArray(playerIDs));
+    };
+    host.leaderboardLoad = [](void* record, const char* board, int32_t rangeStart, int32_t rangeLength,
+                              int32_t playerScope, int32_t timeScope) {
+        static_cast<NativeLeaderboard*>(record)->Load(board, rangeStart, rangeLength, playerScope, timeScope);
+    };
+    host.leaderboardIsLoading = [](void* record) { return static_cast<NativeLeaderboard*>(record)->IsLoading(); };
+    host.leaderboardRelease = [](void* record) { NativeLeaderboard::Release(static_cast<NativeLeaderboard*>(record)); };
+    SetGameCenterHostFunctions(&host);
+}
+
 void NamePreferencesAfterBundle(const std::string& bundleIdentifier)
 {
     if (bundleIdentifier.empty())
@@ -494,6 +535,9 @@ void KavraShutdownEngine()
     // the graphics services that are taken down below.
     WaitForScreenshotWriter();
     PlayerCleanup();
+    // The social boards the scripts loaded: the platform keeps their managed objects for the whole run.
+    if (vantor::RuntimeIsStarted())
+        NativeLeaderboard::ReleaseAllNativeLeaderboards();
     // With the objects gone, their scripts' values are garbage: curves, gradients and styles among them
     // own native objects that only their finalisers free.
     if (vantor::RuntimeIsStarted())

@@ -53,6 +53,8 @@ void KavraAddModuleClassLists();
 // The device, network and URL answers of the scripts' application and system-information calls (done by
 // KavraAddModuleClassLists).
 void InstallApplicationHostFunctions();
+// The social service's operations behind the GameCenter bindings.
+void InstallGameCenterHostFunctions();
 // The managed runtime from <bundle>/Data/Managed, then the engine without graphics. False after
 // "   Vantor intialization failed" or "   engine intialization failed". Names the preferences file
 // after the player settings' bundle identifier.

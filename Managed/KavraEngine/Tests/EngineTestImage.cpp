@@ -54,6 +54,26 @@ void PositionSet(void*, int32_t position, const vantor::Method*)
 {
     Heard().push_back("position " + std::to_string(position));
 }
+void Answered(void*, bool value, const vantor::Method*)
+{
+    Heard().push_back(value ? "answered true" : "answered false");
+}
+// Each element's ToString, after the length.
+void Delivered(void*, vantor::ManagedArray* items, const vantor::Method*)
+{
+    if (items == nullptr)
+    {
+        Heard().push_back("delivered (null)");
+        return;
+    }
+    std::string line = "delivered " + std::to_string(items->Length());
+    for (uint32_t i = 0; i < items->Length(); ++i)
+    {
+        vantor::Object* item = vantor::ArrayGetReference(items, int32_t(i));
+        line += item == nullptr ? std::string(" | (null)") : " | " + LoggedText(vantor::ObjectToString(item));
+    }
+    Heard().push_back(line);
+}
 void RaceSettings_ctor(RaceSettings* self, const vantor::Method*)
 {
     self->Construct();
@@ -98,6 +118,8 @@ VANTOR_STATIC_METHOD("DisplaysUpdated", &DisplaysUpdated)
 VANTOR_STATIC_METHOD("OnLog", &OnLog)
 VANTOR_STATIC_METHOD("SamplesRead", &SamplesRead)
 VANTOR_STATIC_METHOD("PositionSet", &PositionSet)
+VANTOR_STATIC_METHOD("Answered", &Answered)
+VANTOR_STATIC_METHOD("Delivered", &Delivered)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(TexturePair, "EngineTest", "TexturePair", vantor::Object, vantor::kTypePublic)

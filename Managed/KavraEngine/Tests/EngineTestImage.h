@@ -57,7 +57,8 @@ struct Thrower : vantor::Object
 std::vector<int>& RecordedOrder();
 
 // Static DisplaysUpdated(), OnLog(condition, stackTrace, type), SamplesRead(float[]) ("samples <length>")
-// and PositionSet(int) ("position <n>") append a line to Heard().
+// PositionSet(int) ("position <n>"), Answered(bool) ("answered true|false") and Delivered(object[])
+// ("delivered <length> | <each element's ToString>") append a line to Heard().
 struct Listener : vantor::Object
 {
     VANTOR_DECLARE_CLASS(Listener);

@@ -9,6 +9,7 @@
 #include "Platform/Vantor/CoreLibrary/Hashtable.h"
 #include "Platform/Vantor/CoreLibrary/IO.h"
 #include "Platform/Vantor/CoreLibrary/Reflection.h"
+#include "Platform/Vantor/CoreLibrary/VoidCallback.h"
 #include "Platform/Vantor/VantorCoroutine.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorException.h"
@@ -643,6 +644,10 @@ VANTOR_CLASS_BEGIN(ListDefinition, "System.Collections.Generic", "List`1", Objec
 vantorBuilder.SetRuntimeFlags(kClassGenericDefinition);
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(VoidCallbackDefinition, "System", "VoidCallback`1", MulticastDelegate, kTypePublic | kTypeSealed)
+vantorBuilder.SetRuntimeFlags(kClassGenericDefinition);
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(DictionaryDefinition, "System.Collections.Generic", "Dictionary`2", Object,
                    kTypePublic | kTypeSerializable)
 vantorBuilder.SetRuntimeFlags(kClassGenericDefinition);
@@ -714,6 +719,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &Regex::VantorDescribe,
     &ListDefinition::VantorDescribe,
     &DictionaryDefinition::VantorDescribe,
+    &VoidCallbackDefinition::VantorDescribe,
     &MemberInfo::VantorDescribe,
     &MethodBase::VantorDescribe,
     &MethodInfo::VantorDescribe,

@@ -1,6 +1,8 @@
 #include "Platform/Vantor/CoreLibrary/DateTime.h"
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "Platform/Vantor/VantorException.h"
@@ -141,7 +143,13 @@ int32_t DateTime::GetDay() const
 
 DateTime DateTime::AddDays(double days) const
 {
-    const double milliseconds = std::nearbyint(days * 86'400'000.0);
+    return AddMilliseconds(days * 86'400'000.0);
+}
+
+DateTime DateTime::AddMilliseconds(double value) const
+{
+    // The default rounding mode rounds halves to the even neighbour.
+    const double milliseconds = std::nearbyint(value);
     constexpr double kRange = double(kMaxTicks / kTicksPerMillisecond) + 1.0;
     if (!(milliseconds > -kRange && milliseconds < kRange))
         RaiseOutOfRange("The added or subtracted value results in an un-representable DateTime.");
@@ -149,6 +157,16 @@ DateTime DateTime::AddDays(double days) const
     if (ticks < 0 || ticks > kMaxTicks)
         RaiseOutOfRange("The added or subtracted value results in an un-representable DateTime.");
     return {ticks};
+}
+
+ManagedString* DateTime::ToString() const
+{
+    int32_t year, month, day;
+    SplitDays(_ticks / kTicksPerDay, year, month, day);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02" PRId32 "/%02" PRId32 "/%04" PRId32 " %02" PRId32 ":%02" PRId32
+                  ":%02" PRId32, month, day, year, GetHour(), GetMinute(), GetSecond());
+    return StringNew(text);
 }
 
 VANTOR_DESCRIBE_CORE_EXCEPTION(ArithmeticException, "System", SystemException)

@@ -70,9 +70,15 @@ struct DateTime
     int32_t GetMinute() const { return int32_t((_ticks / kTicksPerMinute) % 60); }
     int32_t GetSecond() const { return int32_t((_ticks / kTicksPerSecond) % 60); }
 
-    // AddDays: rounded to whole milliseconds; a result outside the date range raises
-    // System.ArgumentOutOfRangeException (NaN too).
+    // DateTime.MinValue: 0001-01-01 00:00:00 (tick 0).
+    static DateTime MinValue() { return {0}; }
+
+    // AddDays and AddMilliseconds: rounded to whole milliseconds (half to even); a result outside the date
+    // range raises System.ArgumentOutOfRangeException (NaN too).
     DateTime AddDays(double days) const;
+    DateTime AddMilliseconds(double milliseconds) const;
+    // The default text form in the invariant culture: "MM/dd/yyyy HH:mm:ss".
+    ManagedString* ToString() const;
     // The difference of two dates.
     TimeSpan Subtract(DateTime other) const { return TimeSpan::FromTicks(_ticks - other._ticks); }
 };

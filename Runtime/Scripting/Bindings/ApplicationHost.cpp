@@ -6,6 +6,7 @@ ApplicationHostFunctions s_Application;
 DisplayHostFunctions s_Display;
 ScreenHostFunctions s_Screen;
 InputHostFunctions s_Input;
+GameCenterHostFunctions s_GameCenter;
 AbortProcessHook s_AbortProcessHook = nullptr;
 } // namespace
 
@@ -47,6 +48,16 @@ void SetInputHostFunctions(const InputHostFunctions* functions)
 const InputHostFunctions& GetInputHostFunctions()
 {
     return s_Input;
+}
+
+void SetGameCenterHostFunctions(const GameCenterHostFunctions* functions)
+{
+    s_GameCenter = functions != nullptr ? *functions : GameCenterHostFunctions();
+}
+
+const GameCenterHostFunctions& GetGameCenterHostFunctions()
+{
+    return s_GameCenter;
 }
 
 void SetAbortProcessHook(AbortProcessHook hook)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Scripting/ScriptingTypes.h"
+
 // The platform answers behind the application, system-information and display calls of scripts. They
 // live in the shell boundary and the shell, above the bindings, so those layers hand them in at start-up
 // (Runtime/iOS its device and network questions, the shell its displays). An absent entry answers the
@@ -88,6 +90,43 @@ struct InputHostFunctions
     void (*keyboardSetInputHidden)(bool hidden) = nullptr;
 };
 
+// The social service behind KavraEngine.SocialPlatforms.GameCenter, handed in by the iOS layer. Results
+// reach scripts later through the platform's managed entry points, which the layer calls by name. An
+// absent entry answers as the service unavailable: false, the empty text, null; an absent authenticate
+// answers "AuthenticateCallbackWrapper" with 0 at once and an absent board load "LeaderboardCallbackWrapper"
+// with 0.
+struct GameCenterHostFunctions
+{
+    void (*authenticate)() = nullptr;
+    bool (*authenticated)() = nullptr;
+    // UTF-8.
+    std::string (*userName)() = nullptr;
+    std::string (*userID)() = nullptr;
+    bool (*underage)() = nullptr;
+    // The managed Texture2D wrapper of the player's photo.
+    ScriptingObjectPtr (*userImage)() = nullptr;
+    void (*loadFriends)() = nullptr;
+    void (*loadAchievementDescriptions)() = nullptr;
+    void (*loadAchievements)() = nullptr;
+    void (*reportProgress)(const char* identifier, double percent) = nullptr;
+    void (*reportScore)(int64_t score, const char* leaderboardID) = nullptr;
+    void (*loadScores)(const char* leaderboardID) = nullptr;
+    void (*showAchievementsUI)() = nullptr;
+    // leaderboardID null: the service's default board.
+    void (*showLeaderboardUI)(const char* leaderboardID, int32_t timeScope) = nullptr;
+    // The managed array of player-ID strings.
+    void (*loadUsers)(ScriptingArrayPtr playerIDs) = nullptr;
+    void (*resetAllAchievements)() = nullptr;
+    void (*showDefaultAchievementBanner)(bool show) = nullptr;
+    // The native record of one managed board load: made for the managed GcLeaderboard (playerIDs null: a
+    // plain board, else one for those players), loaded, asked, and released with its record.
+    void* (*leaderboardCreate)(ScriptingObjectPtr managed, ScriptingArrayPtr playerIDs) = nullptr;
+    void (*leaderboardLoad)(void* record, const char* leaderboardID, int32_t rangeStart, int32_t rangeLength,
+                            int32_t playerScope, int32_t timeScope) = nullptr;
+    bool (*leaderboardIsLoading)(void* record) = nullptr;
+    void (*leaderboardRelease)(void* record) = nullptr;
+};
+
 // Copied; null restores the empty table.
 void SetApplicationHostFunctions(const ApplicationHostFunctions* functions);
 const ApplicationHostFunctions& GetApplicationHostFunctions();
@@ -97,6 +136,8 @@ void SetScreenHostFunctions(const ScreenHostFunctions* functions);
 const ScreenHostFunctions& GetScreenHostFunctions();
 void SetInputHostFunctions(const InputHostFunctions* functions);
 const InputHostFunctions& GetInputHostFunctions();
+void SetGameCenterHostFunctions(const GameCenterHostFunctions* functions);
+const GameCenterHostFunctions& GetGameCenterHostFunctions();
 
 // The hook that ends the process for an unhandled managed exception on the main thread; tests replace it.
 // Null restores the default, which aborts.

@@ -179,7 +179,8 @@ TEST(InternalCallLists, GroupSizes)
         {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 6}, {"LightmapSettings", 3},
         {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2}, {"ParticleSystem", 5},
         {"Mesh", 23},        {"MeshFilter", 4}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
-        {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10}};
+        {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10},
+        {"GameCenterPlatform", 18}, {"GcLeaderboard", 4}};
     EXPECT_EQ(groups, expected);
 }
 

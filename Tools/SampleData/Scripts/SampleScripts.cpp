@@ -11,6 +11,7 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Physics/Collision2D.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
+#include "Managed/KavraEngine/SocialPlatforms/GameCenterPlatform.h"
 #include "Platform/Vantor/VantorCoroutine.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -163,6 +164,58 @@ void WakeRecorder_Awake(WakeRecorder* self, const Method*)
 {
     WakeLog().push_back(Utf8(self->label.Get()));
 }
+
+namespace gc = kavraengine::socialplatforms::gamecenter;
+namespace sp = kavraengine::socialplatforms;
+
+void SocialLog(const std::string& text)
+{
+    ke::Debug::Log(vantor::StringNew(("Social: " + text).c_str()));
+}
+
+void SocialReporter_OnLoaded(SocialReporter* self, bool success, const Method*)
+{
+    vantor::Ref<sp::Leaderboard> board = vantor::Cast<sp::Leaderboard>(vantor::Ref<SocialReporter>(self)->board.Get());
+    std::string text = std::string("board loaded ") + (success ? "true" : "false") + ", title " +
+                       Utf8(board->get_title()) + ", " + std::to_string(board->get_maxRange()) + " entries";
+    vantor::ManagedArray* scores = board->get_scores();
+    for (uint32_t i = 0; i < vantor::ArrayGetLength(scores); ++i)
+        text += "; " + Utf8(vantor::ObjectToString(vantor::ArrayGetReference(scores, int32_t(i))));
+    text += "; mine: " + Utf8(vantor::ObjectToString(board->get_localUserScore()));
+    SocialLog(text);
+}
+
+void SocialReporter_OnReported(SocialReporter* self, bool success, const Method*)
+{
+    vantor::Ref<SocialReporter> reporter(self);
+    SocialLog(std::string("score reported ") + (success ? "true" : "false"));
+    vantor::Ref<gc::GameCenterPlatform> platform = vantor::Cast<gc::GameCenterPlatform>(reporter->platform.Get());
+    vantor::Ref<sp::Leaderboard> board = platform->CreateLeaderboard();
+    board->set_id(vantor::StringNew("laps"));
+    reporter->board = board.Get();
+    platform->LoadScores(static_cast<vantor::Object*>(board.Get()), gc::BoolCallback::New(self, vantor::MethodOf<&SocialReporter_OnLoaded>()));
+}
+
+void SocialReporter_OnAuthenticated(SocialReporter* self, bool success, const Method*)
+{
+    vantor::Ref<SocialReporter> reporter(self);
+    vantor::Ref<gc::GameCenterPlatform> platform = vantor::Cast<gc::GameCenterPlatform>(reporter->platform.Get());
+    vantor::Ref<sp::LocalUser> user = platform->get_localUser();
+    SocialLog(std::string("signed in ") + (success ? "true" : "false") + " as " + Utf8(user->get_userName()) + " (" +
+              Utf8(user->get_id()) + ")");
+    if (success)
+        platform->ReportScore(95, vantor::StringNew("laps"),
+                              gc::BoolCallback::New(self, vantor::MethodOf<&SocialReporter_OnReported>()));
+}
+
+void SocialReporter_Start(SocialReporter* self, const Method*)
+{
+    vantor::Ref<SocialReporter> reporter(self);
+    vantor::Ref<gc::GameCenterPlatform> platform = gc::GameCenterPlatform::New();
+    reporter->platform = platform.Get();
+    platform->Authenticate(platform->get_localUser(),
+                           gc::BoolCallback::New(self, vantor::MethodOf<&SocialReporter_OnAuthenticated>()));
+}
 } // namespace
 
 VANTOR_CLASS_BEGIN(Tyres, "Sample", "Tyres", vantor::Object, kTypePublic | vantor::kTypeSerializable)
@@ -228,6 +281,15 @@ VANTOR_CLASS_BEGIN(WakeRecorder, "Sample", "WakeRecorder", kavraengine::ScriptBe
 VANTOR_FIELD(label, kFieldPublic)
 VANTOR_METHOD("Awake", &WakeRecorder_Awake)
 VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(SocialReporter, "Sample", "SocialReporter", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(platform, vantor::kFieldPrivate)
+VANTOR_FIELD(board, vantor::kFieldPrivate)
+VANTOR_METHOD("Start", &SocialReporter_Start)
+VANTOR_METHOD("OnAuthenticated", &SocialReporter_OnAuthenticated)
+VANTOR_METHOD("OnReported", &SocialReporter_OnReported)
+VANTOR_METHOD("OnLoaded", &SocialReporter_OnLoaded)
+VANTOR_CLASS_END()
 } // namespace samplescripts
 
 VANTOR_ENUM_BEGIN(samplescripts::Surface, "Sample", "Surface")
@@ -245,6 +307,7 @@ constexpr vantor::DescribeFn kSampleClasses[] = {
     &RaceDirector::VantorDescribe,
     &CrateWatcher::VantorDescribe,
     &WakeRecorder::VantorDescribe,
+    &SocialReporter::VantorDescribe,
 };
 
 const bool s_HandedOver =

@@ -19,7 +19,10 @@
 //   CrateWatcher counts the 2D collisions ("hits") and trigger passes ("passes") of its game object, and
 //                notes what it landed on (the collision's other collider), whether a ray cast down from
 //                its lower edge finds that same collider, and the trigger it passed through;
-//   WakeRecorder notes its "label" in WakeLog when it wakes.
+//   WakeRecorder notes its "label" in WakeLog when it wakes;
+//   SocialReporter (not in the bundle: runs add it) signs in to the social platform in its Start, then
+//                reports a lap score to the "laps" board and loads that board, logging each answer
+//                ("Social: ...").
 
 #include <cstdint>
 #include <string>
@@ -110,6 +113,13 @@ struct WakeRecorder : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(WakeRecorder);
     vantor::Ref<vantor::ManagedString> label;
+};
+
+struct SocialReporter : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(SocialReporter);
+    vantor::Ref<vantor::Object> platform; // the GameCenter platform
+    vantor::Ref<vantor::Object> board;    // the board it loads
 };
 
 // The labels of the WakeRecorders in the order they woke (tests clear it).

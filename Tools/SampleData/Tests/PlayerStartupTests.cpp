@@ -24,6 +24,7 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "Classes/Kavra/CameraCapture.h"
@@ -95,6 +96,7 @@
 #include "Runtime/Camera/CameraGUILayerHook.h"
 #include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
+#include "Runtime/iOS/GameCenter.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/KavraShellCallbacks.h"
 #include "Runtime/iOS/ScreenKeyboard.h"
@@ -247,6 +249,7 @@ const SeamRow kSetterRows[] = {
     {"SetScreenHostFunctions", [] { return GetScreenHostFunctions().width != nullptr; }, kInstalled, "engine interface"},
     {"SetDisplayHostFunctions", [] { return GetDisplayHostFunctions().renderingSize != nullptr; }, kInstalled, "shell"},
     {"SetInputHostFunctions", [] { return GetInputHostFunctions().touchCount != nullptr; }, kInstalled, "engine interface"},
+    {"SetGameCenterHostFunctions", [] { return GetGameCenterHostFunctions().authenticate != nullptr && GetGameCenterHostFunctions().leaderboardRelease != nullptr; }, kInstalled, "engine interface"},
     {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
     {"SetWWWTextureFactory", [] { return GetWWWTextureFactory() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
     {"SetCollisionMeshSourceReader", [] { return GetCollisionMeshSourceReader() != nullptr; }, kInstalled, "3D physics over the engine's meshes"},
@@ -352,11 +355,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.Particle", "particles (Runtime/Particles)"},
     {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},
     {"KavraEngine.SkeletonBone", "avatars (Runtime/Motorig)"},
-    {"KavraEngine.SocialPlatforms.GameCenter.GameCenterPlatform", "social platform (Managed/KavraEngine)"},
-    {"KavraEngine.SocialPlatforms.GameCenter.GcAchievementData", "social platform (Managed/KavraEngine)"},
-    {"KavraEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData", "social platform (Managed/KavraEngine)"},
-    {"KavraEngine.SocialPlatforms.GameCenter.GcScoreData", "social platform (Managed/KavraEngine)"},
-    {"KavraEngine.SocialPlatforms.GameCenter.GcUserProfileData", "social platform (Managed/KavraEngine)"},
     {"KavraEngine.TextGenerator", "text layout (Runtime/IMGUI, Managed/KavraEngine)"},
     {"KavraEngine.UICharInfo", "UI canvas text (Runtime/UI, Managed/KavraEngine)"},
     {"KavraEngine.UILineInfo", "UI canvas text (Runtime/UI, Managed/KavraEngine)"},
@@ -891,6 +889,79 @@ TEST_F(PlayerStartupTest, ActivatedAndClonedBehavioursWakeInExecutionOrder)
     ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
     EXPECT_EQ(s_Wake.onActivation, (std::vector<std::string>{"early", "late"})) << log.All();
     EXPECT_EQ(s_Wake.onClone, (std::vector<std::string>{"early", "late"})) << log.All();
+}
+
+// A social reporter added to a new game object in the first frame: it signs in, reports a score and loads
+// the board through the managed platform, the bindings the start-up installed and the kit's data file.
+int s_SocialFrame = 0;
+
+void AddSocialReporterInTheFirstFrame()
+{
+    if (++s_SocialFrame != 1)
+        return;
+    ScriptingClassPtr reporter = ScriptingClassFromName(ScriptingFindAssemblyImage(samplescripts::kImageName),
+                                                        samplescripts::kNamespace, "SocialReporter");
+    ScriptAsset* script = CreateScriptAssetForClass(reporter);
+    GameObject* gameObject = CreateGameObjectWithComponents("Social", "Transform", nullptr);
+    gameObject->Deactivate();
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetScript(script->GetInstanceID());
+    gameObject->AttachComponent(*behaviour);
+    gameObject->Activate();
+}
+
+// The reporter's "Social: " log lines of one run with the kit's arguments.
+std::vector<std::string> RunSocialReporter(sampletest::SampleRunOptions options, TemporaryFolder& folder,
+                                           const std::vector<std::string>& kit, std::string& all)
+{
+    ResetGameCenterForNewRun();
+    s_SocialFrame = 0;
+    options.frames = 90;
+    options.extra = {"--api", "none"};
+    options.extra.insert(options.extra.end(), kit.begin(), kit.end());
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &AddSocialReporterInTheFirstFrame;
+    ScopedLogCapture log;
+    EXPECT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    ResetGameCenterForNewRun();
+    all = log.All();
+    std::vector<std::string> social;
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Social: ", 0) == 0)
+            social.push_back(line);
+    return social;
+}
+
+TEST_F(PlayerStartupTest, ASampleBehaviourSignsInReportsAScoreAndLoadsTheBoard)
+{
+    const std::string data = folder / "gamecenter.json";
+    {
+        std::ofstream file(data);
+        file << R"({"localPlayer": {"alias": "Driver", "playerID": "G:7"},
+            "leaderboards": {"laps": {"title": "Lap times", "maxRange": 2,
+                "scores": [{"playerID": "G:2", "value": 90, "formattedValue": "1:30", "rank": 1}],
+                "localPlayerScore": {"value": 95, "formattedValue": "1:35", "rank": 2}}}})";
+    }
+    std::string all;
+    std::vector<std::string> social = RunSocialReporter(options, folder, {"--gamecenter", data}, all);
+    ASSERT_EQ(social.size(), 3u) << all;
+    EXPECT_EQ(social[0], "Social: signed in true as Driver (G:7)");
+    EXPECT_EQ(social[1], "Social: score reported true");
+    // The board holds the data file's entry and the score the run reported (the kit ranks it 0).
+    EXPECT_EQ(social[2].rfind("Social: board loaded true, title Lap times, ", 0), 0u) << social[2];
+    EXPECT_NE(social[2].find("Value: '90' Category: 'laps' PlayerID: 'G:2'"), std::string::npos) << social[2];
+    EXPECT_NE(social[2].find("; mine: Rank: '"), std::string::npos) << social[2];
+    EXPECT_NE(social[2].find("Category: 'laps' PlayerID: 'G:7'"), std::string::npos) << social[2];
+}
+
+// With the kit off the sign-in is refused at once; the local user takes the service's empty answers.
+TEST_F(PlayerStartupTest, WithTheKitOffTheSampleBehavioursSignInIsRefused)
+{
+    std::string all;
+    std::vector<std::string> social = RunSocialReporter(options, folder, {"--gamecenter", "off"}, all);
+    EXPECT_EQ(social, (std::vector<std::string>{"Social: signed in false as  ()"})) << all;
 }
 
 // The curve calls of the game's tyre, torque and response curves, by the full names the managed wrappers
