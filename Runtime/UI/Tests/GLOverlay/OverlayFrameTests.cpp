@@ -1,10 +1,12 @@
-// Overlay canvases drawn by the canvas manager's overlay pass on the engine's OpenGL ES device after a
-// camera cleared the frame, read back in pixels: an image under a mask whose child is larger than the
-// mask (the child only inside the mask's rect through the stencil), and three overlapping overlay
-// canvases whose sorting orders show in the overlap colours.
+// Overlay canvases drawn by the canvas manager's overlay pass with the built-in canvas shaders on the
+// engine's OpenGL ES device after a camera cleared the frame, read back in pixels: an image under a mask
+// whose child is larger than the mask (the child only inside the mask's rect through the stencil), three
+// overlapping overlay canvases whose sorting orders show in the overlap colours, vertex colours under the
+// canvas scale, and the font shader taking only the texture's alpha.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/UIModule.h"
 
@@ -29,36 +32,6 @@ namespace
 {
 using pixeltest::PixelRect;
 using pixeltest::Rgb;
-
-// Vertex colour times _MainTex, blended over the frame; the stencil block and colour mask driven by the
-// canvas's stencil properties and the depth test by the overlay pass's global mode.
-std::string OverlayShaderText()
-{
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying mediump vec2 xlv_TEXCOORD0;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
-                             "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _MainTex;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying mediump vec2 xlv_TEXCOORD0;\n"
-                             "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n"
-                             "#endif\n";
-    return "Shader \"Test/Overlay\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} "
-           "_StencilComp (\"Stencil Comparison\", Float) = 8 _Stencil (\"Stencil ID\", Float) = 0 "
-           "_StencilOp (\"Stencil Operation\", Float) = 0 _StencilWriteMask (\"Stencil Write Mask\", Float) = 255 "
-           "_StencilReadMask (\"Stencil Read Mask\", Float) = 255 _ColorMask (\"Color Mask\", Float) = 15 } "
-           "SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Stencil { Ref [_Stencil] Comp [_StencilComp] "
-           "Pass [_StencilOp] ReadMask [_StencilReadMask] WriteMask [_StencilWriteMask] } Cull Off Lighting Off "
-           "ZWrite Off ZTest [kavra_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ColorMask [_ColorMask] " +
-           pixeltest::Program(body) + " } } }";
-}
 
 constexpr int kSize = EglTestContext::kWidth;
 constexpr int kTolerance = 3;
@@ -103,8 +76,10 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NE(UI::GetCanvasManager(), nullptr);
-        shader = MakeShader(OverlayShaderText());
+        shader = MakeShader(UI::DefaultCanvasShaderSource());
         ASSERT_NE(shader, nullptr);
+        fontShader = MakeShader(UI::DefaultCanvasFontShaderSource());
+        ASSERT_NE(fontShader, nullptr);
         white = static_cast<Texture2D*>(
             Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_TRUE(white->InitImages(2, 2, kTexFormatRGBA32, 0, 1));
@@ -115,7 +90,10 @@ protected:
         MakeCamera("Camera", Vector3f(0, 0, -10), Quaternionf::identity(), pixeltest::kBackground);
     }
 
-    Kavra::Material* Material() { return Kavra::Material::CreateMaterial(shader, 0); }
+    Kavra::Material* Material(Shader* from = nullptr)
+    {
+        return Kavra::Material::CreateMaterial(from != nullptr ? from : shader, 0);
+    }
     // A root overlay canvas on a game object of its own, active, with the sorting order given.
     UI::Canvas& MakeCanvas(const char* name, int sortingOrder = 0)
     {
@@ -128,7 +106,7 @@ protected:
     }
     // An element under parent drawing one quad (canvas units about the canvas's centre) with material.
     UI::CanvasRenderer& MakeElement(const char* name, Transform& parent, const std::vector<UIVertex>& quad,
-                                    Kavra::Material* material, bool mask = false)
+                                    Kavra::Material* material, bool mask = false, Texture2D* texture = nullptr)
     {
         GameObject* gameObject =
             CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "CanvasRenderer", nullptr);
@@ -136,7 +114,7 @@ protected:
         auto* renderer =
             static_cast<UI::CanvasRenderer*>(gameObject->FindComponentExactClass(ClassID::CanvasRenderer));
         renderer->SetVertices(quad.data(), int(quad.size()));
-        renderer->SetMaterial(material->GetInstanceID(), white->GetInstanceID());
+        renderer->SetMaterial(material->GetInstanceID(), (texture != nullptr ? texture : white)->GetInstanceID());
         if (mask)
             renderer->SetIsMask(true);
         gameObject->Activate();
@@ -162,6 +140,7 @@ protected:
     }
 
     Shader* shader = nullptr;
+    Shader* fontShader = nullptr;
     Texture2D* white = nullptr;
 };
 
@@ -231,5 +210,28 @@ TEST_F(OverlayCanvasFrame, VertexColoursAndTheCanvasScaleReachThePixels)
     const pixeltest::Image image = OverlayFrame();
     ExpectRegion(image, PixelRect{17, 17, 47, 47}, Rgb{128, 64, 255}, kTolerance);
     ExpectOutside(image, PixelRect{16, 16, 48, 48}, 1, pixeltest::kBackgroundBytes, kTolerance);
+}
+
+TEST_F(OverlayCanvasFrame, TheFontShaderTakesOnlyTheTexturesAlpha)
+{
+    // Black texels, opaque on the left and clear on the right, sampled by the nearest texel.
+    auto* glyphs = static_cast<Texture2D*>(
+        Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(glyphs->InitImages(2, 1, kTexFormatRGBA32, 0, 1));
+    const uint8_t texels[8] = {0, 0, 0, 255, 0, 0, 0, 0};
+    std::copy(texels, texels + 8, glyphs->GetRawImageData());
+    glyphs->UploadImageData(true);
+    glyphs->SetFilterMode(0);
+    UI::Canvas& canvas = MakeCanvas("Canvas");
+    Transform& root = canvas.GetGameObject().GetTransform();
+    MakeElement("Text", root, Quad(-16, 0, 16, 16, ColorRGBA32(0, 255, 0, 255)), Material(fontShader), false, glyphs);
+    // The default shader multiplies the texels' black in.
+    MakeElement("Image", root, Quad(-16, -16, 16, 0, ColorRGBA32(0, 255, 0, 255)), Material(), false, glyphs);
+
+    const pixeltest::Image image = OverlayFrame();
+    ExpectRegion(image, Screen(-15, 1, -1, 15), kGreen, kTolerance);
+    ExpectRegion(image, Screen(1, 1, 15, 15), pixeltest::kBackgroundBytes, kTolerance);
+    ExpectRegion(image, Screen(-15, -15, -1, -1), Rgb{0, 0, 0}, kTolerance);
+    ExpectRegion(image, Screen(1, -15, 15, -1), pixeltest::kBackgroundBytes, kTolerance);
 }
 } // namespace
