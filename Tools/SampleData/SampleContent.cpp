@@ -63,11 +63,13 @@
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/ProceduralTexture.h"
 #include "Runtime/Shaders/Procedural/SubstanceArchive.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/IMGUI/GUIText.h"
 #include "Runtime/IMGUI/GUITexture.h"
@@ -1281,6 +1283,19 @@ void AddMainData(SampleFile& file)
     for (size_t i = 0; i < s_Shared.scripts.size(); ++i)
         file.ReferTo(kScriptsFile, s_Shared.scripts[i]->GetInstanceID(), ScriptPathID(i));
     file.ReferTo(kScriptsFile, s_Shared.resource->GetInstanceID(), ResourcePathID());
+    // The canvas's default shaders, found by name through the script mapper.
+    const std::pair<const char*, std::string> canvasShaders[] = {
+        {UI::kDefaultCanvasShaderName, UI::DefaultCanvasShaderSource()},
+        {UI::kDefaultCanvasFontShaderName, UI::DefaultCanvasFontShaderSource()}};
+    std::vector<Shader*> mappedShaders;
+    for (const auto& [name, source] : canvasShaders)
+    {
+        auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, name));
+        shader->SetName(name);
+        shader->TextAsset::SetScript(EngineString(source.c_str()), true);
+        mappedShaders.push_back(shader);
+        file.Add(*shader);
+    }
     for (const ClassTableEntry& entry : kEngineClassTable)
     {
         if (entry.isAbstract || !Object::IsClassRegistered(entry.classID) ||
@@ -1290,6 +1305,10 @@ void AddMainData(SampleFile& file)
                               ? s_Shared.scriptManager
                               : enginesetup::MakeInstance(entry.classID, entry.name);
         FillGlobalManager(*manager);
+        if (entry.classID == ClassID::ScriptMapper)
+            for (size_t i = 0; i < mappedShaders.size(); ++i)
+                static_cast<ScriptMapper*>(manager)->AddShader(mappedShaders[i]->GetInstanceID(),
+                                                               canvasShaders[i].first);
         file.Add(*manager);
     }
     LitAssets lit = MakeLitAssets();

@@ -48,6 +48,9 @@
 #include "Tools/SampleData/SampleContent.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/CanvasShaders.h"
 #include "Tools/SampleData/SampleData.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
@@ -140,10 +143,12 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
             EXPECT_EQ(object->GetClassID(), file->GetClassID(pathID)) << name << " path ID " << pathID;
         }
     }
-    // The built-in shaders load; no shader building is installed yet, so each says it cannot run.
-    // Level 0 has the sign's textured shader after its lit one; level 1 has a lit shader of its own (its
+    // The built-in shaders load; no shader building is installed yet, so each says it cannot run. The
+    // canvas's default shaders come first (mainData's script mapper lists them). Level 0 has the sign's textured shader after its lit one; level 1 has a lit shader of its own (its
     // camera's floor).
     EXPECT_EQ(WithoutEngineImageLookups(log),
+              "WARNING: Shader Unsupported: 'UI/Default' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'UI/Default Font' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
@@ -296,6 +301,8 @@ SeenCarSetup ReadCarSetup()
 int s_Updates = 0;
 std::string s_LevelOneFile;
 bool s_EveryManagerLoaded = false;
+// The names of the shaders the script mapper answers for the canvas's default shader names.
+std::vector<std::string> s_CanvasShaderNames;
 SeenCarSetup s_CarSetup;
 // A strong handle on the counting behaviour's script instance: its count stays readable after the run.
 uint64_t s_CounterHandle = 0;
@@ -308,6 +315,14 @@ void RecordFrame()
         if (counter->GetInstance() != nullptr)
             s_CounterHandle = ScriptingGCHandleNew(counter->GetInstance());
     s_LevelOneFile = GetBuildSettings().GetLevelFileName(1).c_str();
+    for (const char* name : {UI::kDefaultCanvasShaderName, UI::kDefaultCanvasFontShaderName})
+    {
+        ScriptMapper* mapper = GetScriptMapperPtr();
+        Object* shader = mapper != nullptr ? Object::LookupInstanceID(mapper->FindShaderInstanceID(name)) : nullptr;
+        s_CanvasShaderNames.push_back(shader != nullptr && shader->IsDerivedFrom(ClassID::Shader)
+                                          ? static_cast<Shader*>(shader)->GetScriptClassName().c_str()
+                                          : "(none)");
+    }
     // Every global manager class the host registers came from mainData, none made from code.
     s_EveryManagerLoaded = true;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
@@ -371,6 +386,19 @@ const char* const kSpriteShaderLines[] = {
     "WARNING: Shader Unsupported: 'Sprites/Default' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Sprites/Default' - All passes removed\n",
     "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n"};
+// The canvas's default shaders are listed in the script mapper and load with it: GLSL only, replaced
+// without a GPU.
+const char* const kCanvasShaderLines[] = {
+    "WARNING: Shader Unsupported: 'UI/Default' - Pass '' has no shader programs (Fixed-Function not supported)\n",
+    "WARNING: Shader Unsupported: 'UI/Default' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'UI/Default' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'UI/Default' - Setting to default shader.\n"};
+const char* const kCanvasFontShaderLines[] = {
+    "WARNING: Shader Unsupported: 'UI/Default Font' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n",
+    "WARNING: Shader Unsupported: 'UI/Default Font' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'UI/Default Font' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'UI/Default Font' - Setting to default shader.\n"};
 // The lit scene's shader has only GLSL programs: without a GPU its base pass is refused the same way and
 // removed; its shadow-caster pass is refused too but stays (shadow passes are looked up, not drawn in
 // order), so the sub-shader keeps a pass and the shader is not replaced.
@@ -420,6 +448,7 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     s_Updates = 0;
     s_LevelOneFile.clear();
     s_EveryManagerLoaded = false;
+    s_CanvasShaderNames.clear();
     s_CarSetup = SeenCarSetup();
     s_CounterHandle = 0;
     GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &RecordFrame;
@@ -429,6 +458,7 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
     // The link's frames and the two of the game UI's start.
     EXPECT_EQ(s_Updates, 52);
     EXPECT_TRUE(s_EveryManagerLoaded);
+    EXPECT_EQ(s_CanvasShaderNames, (std::vector<std::string>{"UI/Default", "UI/Default Font"}));
     // The build settings name the second level's file as the bundle holds it.
     EXPECT_EQ(s_LevelOneFile, sampledata::SampleFileNames()[2]);
     ExpectLinesBeginningWith(log, {kResolutionLine,       kVersionLine,
@@ -438,12 +468,24 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
                                    kUiKitShaderLines[2],  kUiKitShaderLines[3],
                                    kSpriteShaderLines[0], kSpriteShaderLines[1],
                                    kSpriteShaderLines[2], kSpriteShaderLines[3],
+                                   kCanvasShaderLines[0], kCanvasShaderLines[1],
+                                   kCanvasShaderLines[2], kCanvasShaderLines[3],
+                                   kCanvasFontShaderLines[0], kCanvasFontShaderLines[1],
+                                   kCanvasFontShaderLines[2], kCanvasFontShaderLines[3],
                                    kLitShaderLines[0],    kLitShaderLines[1],
                                    kLitShaderLines[2],    kSignShaderLines[0],
                                    kSignShaderLines[1],   kSignShaderLines[2],
                                    kSignShaderLines[3],   kGUITextureShaderLines[0],
                                    kGUITextureShaderLines[1], kGUITextureShaderLines[2],
-                                   kGUITextureShaderLines[3], kFontShaderLines[0],
+                                   kGUITextureShaderLines[3],
+                                   // The unused-asset pass of the level's start released the canvas's
+                                   // shaders (the script mapper holds no asset); looked up by name on the
+                                   // first frame, they load again.
+                                   kCanvasShaderLines[0], kCanvasShaderLines[1],
+                                   kCanvasShaderLines[2], kCanvasShaderLines[3],
+                                   kCanvasFontShaderLines[0], kCanvasFontShaderLines[1],
+                                   kCanvasFontShaderLines[2], kCanvasFontShaderLines[3],
+                                   kFontShaderLines[0],
                                    kFontShaderLines[1],   kFontShaderLines[2],
                                    kFontShaderLines[3],   kClearShaderLines[0],
                                    kClearShaderLines[1],  kClearShaderLines[2],
@@ -536,18 +578,21 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     // together with the level 0 files.
     EXPECT_EQ(s_LevelOne.notes, "");
     // A single load prints the unload time of the level it replaces and the unload summary; the files
-    // released are the level 0 files and the built-in resource file the error shader came from.
+    // released are the level 0 files and the built-in resource file the error shader came from; the unused
+    // assets include the canvas's two shaders, which only the script mapper lists.
     ExpectLinesBeginningWith(
         log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
               kErrorShaderLines[3], kUiKitShaderLines[0], kUiKitShaderLines[1], kUiKitShaderLines[2],
               kUiKitShaderLines[3], kSpriteShaderLines[0], kSpriteShaderLines[1], kSpriteShaderLines[2],
-              kSpriteShaderLines[3], kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2],
-              kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2], kSignShaderLines[3],
+              kSpriteShaderLines[3], kCanvasShaderLines[0], kCanvasShaderLines[1], kCanvasShaderLines[2],
+              kCanvasShaderLines[3], kCanvasFontShaderLines[0], kCanvasFontShaderLines[1],
+              kCanvasFontShaderLines[2], kCanvasFontShaderLines[3], kLitShaderLines[0], kLitShaderLines[1],
+              kLitShaderLines[2], kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2], kSignShaderLines[3],
               kGUITextureShaderLines[0], kGUITextureShaderLines[1], kGUITextureShaderLines[2],
               kGUITextureShaderLines[3], "UnloadTime: ",
               // Level 1's own lit shader (its camera's floor).
               kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "Unloading 3 Unused Serialized files", "\n",
-              "Unloading 19 unused Assets", "Total: ", "\n",
+              "Unloading 21 unused Assets", "Total: ", "\n",
               // Level 1's camera clears through the built-in clear shader.
               kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
               "kavra-player: 30 frames, "});
