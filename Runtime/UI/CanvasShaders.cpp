@@ -24,21 +24,24 @@ std::string CanvasShaderSource(const char* name, const char* texture, const char
     const std::string program = "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
                                 "\" } SubProgram \"gles3 \" { \"!!GLES3\n" + body + "\" } }";
     return std::string("Shader \"") + name + "\" { Properties { _MainTex (\"" + texture +
-           "\", 2D) = \"white\" {} _StencilComp (\"Stencil Comparison\", Float) = 8 _Stencil (\"Stencil ID\", "
-           "Float) = 0 _StencilOp (\"Stencil Operation\", Float) = 0 _StencilWriteMask (\"Stencil Write Mask\", "
-           "Float) = 255 _StencilReadMask (\"Stencil Read Mask\", Float) = 255 _ColorMask (\"Color Mask\", "
-           "Float) = 15 } SubShader { Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" "
-           "\"RenderType\"=\"Transparent\" } Pass { Stencil { Ref [_Stencil] Comp [_StencilComp] Pass [_StencilOp] "
-           "ReadMask [_StencilReadMask] WriteMask [_StencilWriteMask] } Cull Off Lighting Off ZWrite Off "
-           "ZTest [kavra_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha ColorMask [_ColorMask] " +
+           "\", 2D) = \"white\" {} _StencilComp (\"Stencil Comparison\", Float) = 8 "
+           "_Stencil (\"Stencil ID\", Float) = 0 _StencilOp (\"Stencil Operation\", Float) = 0 "
+           "_StencilWriteMask (\"Stencil Write Mask\", Float) = 255 "
+           "_StencilReadMask (\"Stencil Read Mask\", Float) = 255 _ColorMask (\"Color Mask\", Float) = 15 } "
+           "SubShader { Tags { \"Queue\"=\"Transparent\" \"IgnoreProjector\"=\"True\" "
+           "\"RenderType\"=\"Transparent\" } Pass { Stencil { Ref [_Stencil] Comp [_StencilComp] "
+           "Pass [_StencilOp] ReadMask [_StencilReadMask] WriteMask [_StencilWriteMask] } "
+           "Cull Off Lighting Off ZWrite Off ZTest [kavra_GUIZTestMode] Blend SrcAlpha OneMinusSrcAlpha "
+           "ColorMask [_ColorMask] " +
            program + " } } Fallback Off }";
 }
 } // namespace
 
 std::string DefaultCanvasShaderSource()
 {
-    return CanvasShaderSource(kDefaultCanvasShaderName, "Sprite Texture",
-                              "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n");
+    return CanvasShaderSource(
+        kDefaultCanvasShaderName, "Sprite Texture",
+        "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n");
 }
 
 std::string DefaultCanvasFontShaderSource()

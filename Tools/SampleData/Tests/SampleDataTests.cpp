@@ -144,8 +144,8 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
         }
     }
     // The built-in shaders load; no shader building is installed yet, so each says it cannot run. The
-    // canvas's default shaders come first (mainData's script mapper lists them). Level 0 has the sign's textured shader after its lit one; level 1 has a lit shader of its own (its
-    // camera's floor).
+    // canvas's default shaders come first (mainData's script mapper lists them). Level 0 has the sign's
+    // textured shader after its lit one; level 1 has a lit shader of its own (its camera's floor).
     EXPECT_EQ(WithoutEngineImageLookups(log),
               "WARNING: Shader Unsupported: 'UI/Default' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'UI/Default Font' - Setting to default shader.\n"
@@ -318,7 +318,8 @@ void RecordFrame()
     for (const char* name : {UI::kDefaultCanvasShaderName, UI::kDefaultCanvasFontShaderName})
     {
         ScriptMapper* mapper = GetScriptMapperPtr();
-        Object* shader = mapper != nullptr ? Object::LookupInstanceID(mapper->FindShaderInstanceID(name)) : nullptr;
+        Object* shader =
+            mapper != nullptr ? Object::LookupInstanceID(mapper->FindShaderInstanceID(name)) : nullptr;
         s_CanvasShaderNames.push_back(shader != nullptr && shader->IsDerivedFrom(ClassID::Shader)
                                           ? static_cast<Shader*>(shader)->GetScriptClassName().c_str()
                                           : "(none)");
@@ -389,7 +390,8 @@ const char* const kSpriteShaderLines[] = {
 // The canvas's default shaders are listed in the script mapper and load with it: GLSL only, replaced
 // without a GPU.
 const char* const kCanvasShaderLines[] = {
-    "WARNING: Shader Unsupported: 'UI/Default' - Pass '' has no shader programs (Fixed-Function not supported)\n",
+    "WARNING: Shader Unsupported: 'UI/Default' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n",
     "WARNING: Shader Unsupported: 'UI/Default' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'UI/Default' - All passes removed\n",
     "WARNING: Shader Unsupported: 'UI/Default' - Setting to default shader.\n"};
@@ -587,7 +589,8 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
               kSpriteShaderLines[3], kCanvasShaderLines[0], kCanvasShaderLines[1], kCanvasShaderLines[2],
               kCanvasShaderLines[3], kCanvasFontShaderLines[0], kCanvasFontShaderLines[1],
               kCanvasFontShaderLines[2], kCanvasFontShaderLines[3], kLitShaderLines[0], kLitShaderLines[1],
-              kLitShaderLines[2], kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2], kSignShaderLines[3],
+              kLitShaderLines[2], kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2],
+              kSignShaderLines[3],
               kGUITextureShaderLines[0], kGUITextureShaderLines[1], kGUITextureShaderLines[2],
               kGUITextureShaderLines[3], "UnloadTime: ",
               // Level 1's own lit shader (its camera's floor).

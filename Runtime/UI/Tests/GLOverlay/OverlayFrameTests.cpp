@@ -43,7 +43,8 @@ const Rgb kBlue{0, 0, 255};
 std::vector<UIVertex> Quad(float x0, float y0, float x1, float y1, ColorRGBA32 color)
 {
     std::vector<UIVertex> quad(4);
-    const Vector3f corners[4] = {Vector3f(x0, y0, 0), Vector3f(x0, y1, 0), Vector3f(x1, y1, 0), Vector3f(x1, y0, 0)};
+    const Vector3f corners[4] = {Vector3f(x0, y0, 0), Vector3f(x0, y1, 0), Vector3f(x1, y1, 0),
+                                 Vector3f(x1, y0, 0)};
     const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
     for (size_t i = 0; i < 4; ++i)
     {
@@ -97,7 +98,8 @@ protected:
     // A root overlay canvas on a game object of its own, active, with the sorting order given.
     UI::Canvas& MakeCanvas(const char* name, int sortingOrder = 0)
     {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "Canvas", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "Canvas", nullptr);
         auto* canvas = static_cast<UI::Canvas*>(gameObject->FindComponentExactClass(ClassID::Canvas));
         canvas->m_RenderMode = UI::kRenderModeOverlay;
         canvas->m_SortingOrder = int16_t(sortingOrder);
@@ -106,7 +108,8 @@ protected:
     }
     // An element under parent drawing one quad (canvas units about the canvas's centre) with material.
     UI::CanvasRenderer& MakeElement(const char* name, Transform& parent, const std::vector<UIVertex>& quad,
-                                    Kavra::Material* material, bool mask = false, Texture2D* texture = nullptr)
+                                    Kavra::Material* material, bool mask = false,
+                                    Texture2D* texture = nullptr)
     {
         GameObject* gameObject =
             CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", "CanvasRenderer", nullptr);
@@ -114,7 +117,8 @@ protected:
         auto* renderer =
             static_cast<UI::CanvasRenderer*>(gameObject->FindComponentExactClass(ClassID::CanvasRenderer));
         renderer->SetVertices(quad.data(), int(quad.size()));
-        renderer->SetMaterial(material->GetInstanceID(), (texture != nullptr ? texture : white)->GetInstanceID());
+        renderer->SetMaterial(material->GetInstanceID(),
+                              (texture != nullptr ? texture : white)->GetInstanceID());
         if (mask)
             renderer->SetIsMask(true);
         gameObject->Activate();
@@ -156,8 +160,8 @@ TEST_F(OverlayCanvasFrame, AMaskedChildShowsOnlyInsideItsMaskOverTheImage)
     masked->SetFloat(ShaderPropertyName::Init("_Stencil"), 1.0f);
     masked->SetFloat(ShaderPropertyName::Init("_StencilReadMask"), 1.0f);
     masked->SetFloat(ShaderPropertyName::Init("_StencilComp"), 3.0f);
-    MakeElement("Child", mask.GetGameObject().GetTransform(), Quad(-16, -16, 16, 16, ColorRGBA32(0, 255, 0, 255)),
-                masked);
+    MakeElement("Child", mask.GetGameObject().GetTransform(),
+                Quad(-16, -16, 16, 16, ColorRGBA32(0, 255, 0, 255)), masked);
 
     const pixeltest::Image image = OverlayFrame();
     ExpectRegion(image, Screen(-7, -7, 7, 7), kGreen, kTolerance);
@@ -205,8 +209,8 @@ TEST_F(OverlayCanvasFrame, VertexColoursAndTheCanvasScaleReachThePixels)
     UI::Canvas& canvas = MakeCanvas("Canvas");
     canvas.SetScaleFactor(2.0f);
     // 8 canvas units at scale 2 cover 16 pixels each side of the centre.
-    MakeElement("Half", canvas.GetGameObject().GetTransform(), Quad(-8, -8, 8, 8, ColorRGBA32(128, 64, 255, 255)),
-                Material());
+    MakeElement("Half", canvas.GetGameObject().GetTransform(),
+                Quad(-8, -8, 8, 8, ColorRGBA32(128, 64, 255, 255)), Material());
     const pixeltest::Image image = OverlayFrame();
     ExpectRegion(image, PixelRect{17, 17, 47, 47}, Rgb{128, 64, 255}, kTolerance);
     ExpectOutside(image, PixelRect{16, 16, 48, 48}, 1, pixeltest::kBackgroundBytes, kTolerance);
@@ -224,7 +228,8 @@ TEST_F(OverlayCanvasFrame, TheFontShaderTakesOnlyTheTexturesAlpha)
     glyphs->SetFilterMode(0);
     UI::Canvas& canvas = MakeCanvas("Canvas");
     Transform& root = canvas.GetGameObject().GetTransform();
-    MakeElement("Text", root, Quad(-16, 0, 16, 16, ColorRGBA32(0, 255, 0, 255)), Material(fontShader), false, glyphs);
+    MakeElement("Text", root, Quad(-16, 0, 16, 16, ColorRGBA32(0, 255, 0, 255)), Material(fontShader), false,
+                glyphs);
     // The default shader multiplies the texels' black in.
     MakeElement("Image", root, Quad(-16, -16, 16, 0, ColorRGBA32(0, 255, 0, 255)), Material(), false, glyphs);
 
