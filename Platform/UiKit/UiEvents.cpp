@@ -745,10 +745,7 @@ bool EventDelegate::Execute()
 {
     if (mCallback.ptr != nullptr)
     {
-        vantor::Object* exception = nullptr;
-        vantor::DelegateInvokeBoundary(mCallback.ptr, nullptr, &exception);
-        if (exception != nullptr)
-            vantor::LogManagedExceptionObject(exception, 0);
+        InvokeCallback(mCallback.ptr, nullptr, 0);
         return true;
     }
     if (vantor::EngineObjectIsNull(mTarget.ptr))

@@ -18,11 +18,6 @@ DynamicArray<ParticleSystem*>& ActiveSystems()
     return systems;
 }
 
-uint8_t ColorByte(float channel)
-{
-    const float clamped = channel >= 0.0f ? std::min(channel, 1.0f) : 0.0f; // NaN reads as 0
-    return uint8_t(clamped * 255.0f + 0.5f);
-}
 } // namespace
 
 ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode)
@@ -272,7 +267,7 @@ void ParticleSystem::SetEmissionRate(float rate)
 
 void ParticleSystem::SetStartColor(const ColorRGBAf& color)
 {
-    m_InitialModule.startColor.maxColor = ColorRGBA32(ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), ColorByte(color.a));
+    m_InitialModule.startColor.maxColor = color.ToColorRGBA32(); // NaN reads as 0
 }
 
 void ParticleSystem::EnsureScriptChannels()

@@ -1,5 +1,7 @@
 #include "Runtime/UI/CanvasBatching.h"
 
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -193,11 +195,7 @@ Rectf CanvasRectOfRecordBounds(const CanvasRenderRecord& record)
 
 float CanvasGammaToLinear(float c)
 {
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    return std::pow(c, 2.4f);
+    return GammaToLinearSpace(c);
 }
 
 // Batched mesh entries

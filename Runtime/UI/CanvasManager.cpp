@@ -1,6 +1,8 @@
 #include "Runtime/UI/CanvasManager.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -142,18 +144,26 @@ int CanvasManager::GetRenderOrder(const Canvas& canvas) const
 
 void CanvasManager::SortCanvases()
 {
-    std::sort(m_Canvases.begin(), m_Canvases.end(),
-              [](const Canvas* a, const Canvas* b)
-              {
-                  const int mode = a->GetEffectiveRenderMode();
-                  if (mode != b->GetEffectiveRenderMode())
-                      return false;
-                  if (mode == kRenderModeCamera)
-                      return a->m_PlaneDistance > b->m_PlaneDistance;
-                  if (mode == kRenderModeOverlay)
-                      return a->m_SortingOrder < b->m_SortingOrder;
-                  return false;
-              });
+    // Each canvas's mode is found once (it walks up to the root canvas). Canvases of one mode keep the
+    // mode's order (camera canvases farthest first, overlays by sorting order); between modes the mode
+    // decides, which keeps the ordering consistent (the passes take one mode each).
+    std::vector<std::pair<int, Canvas*>> keyed;
+    keyed.reserve(m_Canvases.size());
+    for (Canvas* canvas : m_Canvases)
+        keyed.emplace_back(canvas->GetEffectiveRenderMode(), canvas);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<int, Canvas*>& a, const std::pair<int, Canvas*>& b)
+                     {
+                         if (a.first != b.first)
+                             return a.first < b.first;
+                         if (a.first == kRenderModeCamera)
+                             return a.second->m_PlaneDistance > b.second->m_PlaneDistance;
+                         if (a.first == kRenderModeOverlay)
+                             return a.second->m_SortingOrder < b.second->m_SortingOrder;
+                         return false;
+                     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_Canvases[i] = keyed[i].second;
 }
 
 void CanvasManager::MarkRendererChanged(Canvas* canvas, CanvasRenderer& renderer)

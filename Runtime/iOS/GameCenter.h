@@ -138,7 +138,8 @@ std::vector<std::string> StringArrayToNSArray(ScriptingArrayPtr strings);
 // A managed string of the UTF-8 text, or null for none.
 ScriptingStringPtr SocialString(const std::string* text);
 
-// Runs a block on the main run loop (the next turn); the main thread itself when no run loop runs.
+// Runs a block on the main run loop (the next turn); at once on the calling thread when no run loop runs
+// (a program without the host application).
 void RunOnMainRunLoop(std::function<void()> block);
 
 // A new run in the same process: the record, the queue, the caches and the class slots are forgotten.

@@ -452,16 +452,6 @@ void NativeLeaderboard::Release(NativeLeaderboard* record)
     delete record;
 }
 
-bool GetShowDefaultAchievementBanner()
-{
-    return s_ShowCompletionBanner;
-}
-
-bool HasAchievementCache()
-{
-    return s_AchievementCache != nullptr;
-}
-
 double GetCachedAchievementPercent(const std::string& identifier)
 {
     if (s_AchievementCache == nullptr)

@@ -49,10 +49,7 @@ private:
     std::shared_ptr<State> m_State;
 };
 
-// The completion-banner flag of new achievements.
-bool GetShowDefaultAchievementBanner();
-// Whether the achievement cache exists, and the cached percentage of an identifier (-1 when absent).
-bool HasAchievementCache();
+// The cached percentage of an identifier (-1 without a cache or an entry).
 double GetCachedAchievementPercent(const std::string& identifier);
 
 void ResetGameCenterAchievementsForNewRun();

@@ -113,9 +113,6 @@ void SoundManager::PlayMusic(int32_t track)
 
 void SoundManager::ChangeMusic(int32_t track, float seconds)
 {
-    Ref<MusicChange> change(vantor::New<MusicChange>());
-    change->Track = track;
-    change->Manager = this;
     if (track == CurrentMusicTrack)
         return;
     if (CurrentMusicTrack == 0)
@@ -123,6 +120,10 @@ void SoundManager::ChangeMusic(int32_t track, float seconds)
         PlayMusic(track);
         return;
     }
+    // The closure only when a fade will run it.
+    Ref<MusicChange> change(vantor::New<MusicChange>());
+    change->Track = track;
+    change->Manager = this;
     FadeOutMusicThen(vantor::DelegateNew<vantor::Action>(change.Get(), vantor::MethodOf<&MusicChange_Invoke>()),
                      seconds);
 }

@@ -6,6 +6,7 @@
 
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/Math/Mathf.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
@@ -26,25 +27,6 @@ vantor::Ref<TweenManager> TweenManager::s_Instance;
 
 namespace
 {
-// The shortest signed turn from a to b in degrees, in (-180, 180].
-float ShortestAngle(float from, float to)
-{
-    const float difference = to - from;
-    float d = difference - std::floor(difference / 360.0f) * 360.0f;
-    if (d > 180.0f)
-        d -= 360.0f;
-    return d;
-}
-
-float Clamp(float value, float min, float max)
-{
-    if (value < min)
-        return min;
-    if (value > max)
-        return max;
-    return value;
-}
-
 ke::Vector3 Add(ke::Vector3 start, float f, ke::Vector3 delta)
 {
     return {start.x + f * delta.x, start.y + f * delta.y, start.z + f * delta.z};
@@ -290,9 +272,9 @@ void Tween::Start()
         if (relative)
             deltaValue = targetValue;
         else if (kind == TweenKind::Rotation || kind == TweenKind::LocalRotation)
-            deltaValue = {ShortestAngle(startValue.x, targetValue.x),
-                          ShortestAngle(startValue.y, targetValue.y),
-                          ShortestAngle(startValue.z, targetValue.z)};
+            deltaValue = {ke::Mathf::DeltaAngleDegrees(startValue.x, targetValue.x),
+                          ke::Mathf::DeltaAngleDegrees(startValue.y, targetValue.y),
+                          ke::Mathf::DeltaAngleDegrees(startValue.z, targetValue.z)};
         else
             deltaValue = {targetValue.x - startValue.x, targetValue.y - startValue.y,
                           targetValue.z - startValue.z};
@@ -305,7 +287,7 @@ namespace
 [[gnu::always_inline]] inline bool AdvancePass(Tween* tween, float dt)
 {
     Tween& t = *tween;
-    t.elapsed = Clamp(t.elapsed + dt, -t.delay, t.duration);
+    t.elapsed = ke::Mathf::Clamp(t.elapsed + dt, -t.delay, t.duration);
     if (t.elapsed <= 0.0f)
         return false;
     // The default (linear) easing is computed in place, any other member of the family called directly.

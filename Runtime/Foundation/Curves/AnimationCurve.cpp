@@ -477,7 +477,9 @@ void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PostInfinity, "m_PostInfinity", kMetaHidden);
     if constexpr (TransferFunction::IsReading())
     {
-        SortKeysAfterRead();
+        // Keys borrowed from a resource image were borrowed because they are in order already.
+        if (m_Curve.owns_data())
+            SortKeysAfterRead();
         InvalidateCache();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,41 @@ TEST_F(LegacyEmitterTest, AMeshFilterHandsItsMeshToTheEmitter)
     auto* emitter = static_cast<MeshParticleEmitter*>(gameObject->FindComponentExactClass(ClassID::MeshParticleEmitter));
     EXPECT_EQ(emitter->GetMesh().GetInstanceID(), mesh.GetInstanceID());
     UninstallParticleServices();
+}
+
+TEST_F(LegacyEmitterTest, HostileStoredValuesStayWithinTheLimits)
+{
+    struct Case
+    {
+        const char* name;
+        bool oneShot;
+        float minEmission, maxEmission, maxEnergy, minRange;
+        size_t expected;
+    } cases[] = {
+        {"a burst of 1e30", true, 50.0f, 1e30f, 3.0f, -1.0f, kMaxLegacyParticles},
+        {"a rate of 1e30 with a NaN life", false, 1e30f, 1e30f, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0},
+        {"a NaN rate", false, std::numeric_limits<float>::quiet_NaN(), 50.0f, 3.0f, 0.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EllipsoidParticleEmitter& source = MakeEllipsoid("Stored");
+        source.oneShot = c.oneShot;
+        source.minEmission = c.minEmission;
+        source.maxEmission = c.maxEmission;
+        source.minEnergy = 3.0f;
+        source.maxEnergy = c.maxEnergy;
+        source.minEmitterRange = c.minRange;
+        ByteArray bytes;
+        ASSERT_TRUE(WriteObjectToByteArray(source, bytes, kTransferNone));
+        EllipsoidParticleEmitter& read = MakeEllipsoid("Read");
+        ASSERT_TRUE(ReadObjectFromByteArray(read, bytes, kTransferNone));
+        read.UpdateParticles(0.1f);
+        read.UpdateParticles(0.1f);
+        EXPECT_EQ(read.GetParticles().size(), c.expected) << c.name;
+        for (const LegacyParticle& p : read.GetParticles())
+            ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z))
+                << c.name;
+    }
 }
 
 TEST_F(LegacyEmitterTest, StoredFormsListTheirFieldsAndRoundTrip)

@@ -19,11 +19,6 @@ ParticleSystem& SyncedSystem(ScriptingObjectPtr self)
     return *WrapperToNativeObjectOrThrow<ParticleSystem>(self);
 }
 
-uint32_t ParticleArrayLength(ScriptingArrayPtr particles)
-{
-    return particles != nullptr ? ScriptingArrayGetLength(particles) : 0u;
-}
-
 ParticleRecord* ParticleArrayData(ScriptingArrayPtr particles)
 {
     return static_cast<ParticleRecord*>(
@@ -50,7 +45,7 @@ void ParticleSystem_INTERNAL_set_startColor(ScriptingObjectPtr self, ColorRGBAf*
 void ParticleSystem_SetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles, int32_t size)
 {
     ParticleSystem& system = SyncedSystem(self);
-    const uint32_t length = ParticleArrayLength(particles);
+    const uint32_t length = ScriptingArrayGetLength(particles);
     const uint32_t count = size < 0 || uint32_t(size) > length ? length : uint32_t(size);
     system.SetParticles(count != 0 ? ParticleArrayData(particles) : nullptr, count);
 }
@@ -59,7 +54,7 @@ void ParticleSystem_SetParticles(ScriptingObjectPtr self, ScriptingArrayPtr part
 int32_t ParticleSystem_GetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles)
 {
     ParticleSystem& system = SyncedSystem(self);
-    const size_t count = std::min<size_t>(ParticleArrayLength(particles), system.GetParticleCount());
+    const size_t count = std::min<size_t>(ScriptingArrayGetLength(particles), system.GetParticleCount());
     if (count != 0)
         system.GetParticles(ParticleArrayData(particles), count);
     return int32_t(count);

@@ -258,7 +258,7 @@ const SeamRow kSetterRows[] = {
     {"SetSkinnedClothVerticesHandler", [] { return GetSkinnedClothVerticesHandler() != nullptr; }, kInstalled, "skinned cloth (Runtime/Physics): the skinned vertices IPhysics hands over"},
     {"SetScriptBehaviourServices", [] { return GetScriptBehaviourServices().startCoroutine != nullptr; }, kInstalled, "scripting bridge"},
     // Engine's platform layer
-    {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr; }, kInstalled, "shell"},
+    {"KavraSetShellCallbacks", [] { return KavraGetShellCallbacks().notifyPresent != nullptr && KavraGetShellCallbacks().presentOnRootViewController != nullptr; }, kInstalled, "shell"},
     {"SetFinalBlitFunction", [] { return GetFinalBlitFunction() != nullptr; }, kAbsent, "image filters' blit (Runtime/Camera: light pre-pass, replacement shaders, image filters and Blit, projectors): until then a lower-resolution target presents its clear"},
     {"KavraSetKeyboardFunctions", [] { return KavraGetKeyboardFunctions().isActive != nullptr; }, kInstalled, "shell's keyboard"},
     {"SetGlyphRenderFunction", nullptr, kDefault, "the font's own rasteriser; tests pack exact cells with theirs"},
