@@ -277,9 +277,11 @@ bool ColorCorrectionLookup::IsValidLookupStrip(ke::Texture2D* textureArg)
     if (textureArg == nullptr)
         return false;
     Ref<ke::Texture2D> texture(textureArg);
-    // A strip without slices (0 x 0) would make a volume of no size, which the engine refuses.
+    // A strip without slices (0 x 0) would make a volume of no size, which the engine refuses; a strip
+    // wider than its height squared (20 x 4) would be read with the wrong row length.
     const int32_t height = texture->get_height();
-    return height >= 1 && height == int32_t(std::floor(std::sqrt(float(texture->get_width()))));
+    const int32_t width = texture->get_width();
+    return height >= 1 && height == int32_t(std::floor(std::sqrt(float(width)))) && width == height * height;
 }
 
 void ColorCorrectionLookup::ConvertStripToLookup(ke::Texture2D* textureArg, vantor::ManagedString* path)

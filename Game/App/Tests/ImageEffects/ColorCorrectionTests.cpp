@@ -303,10 +303,10 @@ TEST_F(ColorCorrection, StripsConvertIntoLookupsOrAreRefused)
         EXPECT_NEAR(n.g, float(15 - j) / 255.0f, 0.5f / 255.0f) << i << j << k;
     }
 
-    // 256 x 15 and 0 x 0 are refused with the warning naming the texture; the path is cleared and the
-    // lookup kept.
+    // 256 x 15, 0 x 0 and 20 x 4 (wider than its height squared) are refused with the warning naming the
+    // texture; the path is cleared and the lookup kept.
     ke::Texture3D* kept = lookup->lookupTexture.Get();
-    for (const auto& size : std::vector<std::pair<int, int>>{{256, 15}, {0, 0}})
+    for (const auto& size : std::vector<std::pair<int, int>>{{256, 15}, {0, 0}, {20, 4}})
     {
         auto* refused = vantor::New<ke::Texture2D>();
         refused->Construct(size.first, size.second);
