@@ -89,9 +89,17 @@ inline constexpr const char* kBronzeKey = "Bronze";
 // The unit in a specification's torque text ("178Nm@7400"), removed before the text is split at '@'.
 inline constexpr const char* kPowerUnitText = "Nm";
 
-// The objects the popup manager and the screen fader make when the scene has none.
+// The object the popup manager makes when the scene has none.
 inline constexpr const char* kPopupManagerObjectName = "Popup Manager"; // PopupManager.GetInstance
-inline constexpr const char* kScreenFaderObjectName = "Screen Fader";   // ScreenFader.GetInstance
+
+// The menus' widgets (Game/Menus): the scene's UI root, under which the popups and the screen fader's
+// overlay are placed (found by name), the overlay prefab, and the rev counter's sprites (digits and gears
+// are the prefix followed by the digit or the gear text; the two units sprites).
+inline constexpr const char* kUiRootName = "UI Root";                                 // ScreenFader, popups
+inline constexpr const char* kScreenFaderOverlayPrefab = "Prefabs/UI/ScreenOverlay"; // ScreenFader
+inline constexpr const char* kGaugeSpritePrefix = "gauge_";                           // RevCounterGauge
+inline constexpr const char* kGaugeUnitsSpriteFirst = "gauge_units_kmh";              // RevCounterGauge.SetUnits(0)
+inline constexpr const char* kGaugeUnitsSpriteSecond = "gauge_units_mph";             // RevCounterGauge.SetUnits(1)
 
 // Game modes, variants, race options and car classes (Game/Data). The mode, variant and race option keys
 // are the first three levels of the profile's medal records; the career mode's key groups the career

@@ -1,7 +1,10 @@
 #include "Game/Menus/MenusClasses.h"
 
 #include "Game/Menus/Popups/PopupManager.h"
-#include "Game/Menus/Widgets/ScreenFader.h"
+#include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/Menus/Widgets/SceneUtilities.h"
 
 namespace game
 {
@@ -11,6 +14,11 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &PopupButton::VantorDescribe,
     &PopupManager::VantorDescribe,
     &ScreenFader::VantorDescribe,
+    &UiFader::VantorDescribe,
+    &UiAnchorSet::VantorDescribe,
+    &LayerUtil::VantorDescribe,
+    &ChildSearch::VantorDescribe,
+    &RevCounterGauge::VantorDescribe,
 };
 } // namespace
 

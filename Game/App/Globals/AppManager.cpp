@@ -4,7 +4,7 @@
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
-#include "Game/Menus/Widgets/ScreenFader.h"
+#include "Game/Menus/Popups/ScreenFader.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/Time.h"
@@ -57,21 +57,24 @@ void AppManager::Update()
     Ref<SoundManager>(SoundManager::GetInstance())->SetSoundVolume(0.0f);
     vantor::EnsureClassInitialized(vantor::ClassOf<AppManager>());
     if (s_QuitCallback.Get() == nullptr)
-        s_QuitCallback = vantor::DelegateNew<vantor::Action>(nullptr, vantor::MethodOf<&AppManager_OnQuitChosen>());
+        s_QuitCallback =
+            vantor::DelegateNew<vantor::Action>(nullptr, vantor::MethodOf<&AppManager_OnQuitChosen>());
     Ref<PopupButton> quit(PopupButton::New(s_QuitCallback.Get(), 2));
     Ref<PopupButton> resume(PopupButton::New(
         vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&AppManager_OnResumeChosen>()), 1));
     Ref<vantor::ManagedString> title(Localisation::Get(texts::kQuitTitleKey));
     Ref<vantor::ManagedString> message(Localisation::Get(texts::kQuitMessageKey));
-    Ref<PopupManager>(PopupManager::GetInstance())->Show(title.Get(), 0, message.Get(), quit.Get(), resume.Get());
+    Ref<PopupManager>(PopupManager::GetInstance())
+        ->Show(title.Get(), 0, message.Get(), quit.Get(), resume.Get());
 }
 
 void AppManager::OnQuitChosen()
 {
     Ref<PopupManager>(PopupManager::GetInstance())->Hide();
     Ref<ScreenFader>(ScreenFader::GetInstance())
-        ->FadeOutThen(kQuitFadeSeconds,
-                      vantor::DelegateNew<vantor::Action>(nullptr, vantor::MethodOf<&AppManager_QuitApplication>()));
+        ->FadeOutThen(
+            vantor::DelegateNew<vantor::Action>(nullptr, vantor::MethodOf<&AppManager_QuitApplication>()),
+            kQuitFadeSeconds);
 }
 
 void AppManager::QuitApplication()

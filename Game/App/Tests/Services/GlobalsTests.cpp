@@ -15,7 +15,8 @@
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
-#include "Game/Menus/Widgets/ScreenFader.h"
+#include "Game/Menus/Popups/ScreenFader.h"
+#include "Platform/UiKit/UiKitClasses.h"
 #include "Game/Vehicle/SteeringController.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Platform/Vantor/CoreLibrary/DateTime.h"
@@ -106,14 +107,23 @@ TEST_F(GlobalsTest, AspectClassesCompareFloatRatiosWithFloatBounds)
         int32_t aspectClass;
     };
     const Case cases[] = {
-        {1024, 768, 1}, {1280, 800, 2}, {1920, 1080, 0}, {1450, 1000, 1}, {1700, 1000, 2},
-        {1000, 1000, 1}, {1701, 1000, 0}, {768, 1024, 1},
+        {1024, 768, 1},
+        {1280, 800, 2},
+        {1920, 1080, 0},
+        {1450, 1000, 1},
+        {1700, 1000, 2},
+        {1000, 1000, 1},
+        {1701, 1000, 0},
+        {768, 1024, 1},
         // A height of 0: infinity, or NaN for 0 / 0; both class 0.
-        {1024, 0, 0}, {0, 0, 0}, {-1024, 0, 1},
+        {1024, 0, 0},
+        {0, 0, 0},
+        {-1024, 0, 1},
         {std::numeric_limits<float>::quiet_NaN(), 768, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GameGlobals::AspectClassOf(c.width, c.height), c.aspectClass) << c.width << " x " << c.height;
+        EXPECT_EQ(GameGlobals::AspectClassOf(c.width, c.height), c.aspectClass)
+            << c.width << " x " << c.height;
     // The same through the screen's size, with the layouts that follow from it.
     struct Layout
     {
@@ -121,8 +131,8 @@ TEST_F(GlobalsTest, AspectClassesCompareFloatRatiosWithFloatBounds)
         int32_t aspectClass, columns;
         float offsetX;
     };
-    for (const Layout& l : {Layout{1700, 1000, 2, 4, 10}, Layout{1920, 1080, 0, 5, 0}, Layout{1024, 768, 1, 4, 10},
-                            Layout{800, 0, 0, 5, 0}})
+    for (const Layout& l : {Layout{1700, 1000, 2, 4, 10}, Layout{1920, 1080, 0, 5, 0},
+                            Layout{1024, 768, 1, 4, 10}, Layout{800, 0, 0, 5, 0}})
     {
         UseScreen(l.width, l.height);
         EXPECT_EQ(GameGlobals::GetAspectClass(), l.aspectClass) << l.width << " x " << l.height;
@@ -169,7 +179,8 @@ TEST_F(GlobalsTest, TheScrubberMapsTheSteeringAngleIntoTheClampedRange)
         {nan, 35, 0.05f},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AnimationScrubber::TimeOfAngle(c.angle, c.maximum), c.time) << c.angle << " / " << c.maximum;
+        EXPECT_EQ(AnimationScrubber::TimeOfAngle(c.angle, c.maximum), c.time)
+            << c.angle << " / " << c.maximum;
     // With an empty state name Update touches neither the steering nor the animation (there are none).
     ::GameObject& wheel = MakeObject("Wheel");
     AnimationScrubber* scrubber = AddBehaviour<AnimationScrubber>(wheel);
@@ -197,8 +208,9 @@ protected:
     void SetUp() override
     {
         GlobalsTest::SetUp();
-        AddTextResource(game::texts::kLocalisationAsset,
-                        R"([{"key": "quit_title", "en": "Quit?"}, {"key": "quit_message", "en": "Leave the race"}])");
+        AddTextResource(
+            game::texts::kLocalisationAsset,
+            R"([{"key": "quit_title", "en": "Quit?"}, {"key": "quit_message", "en": "Leave the race"}])");
         ::GameObject& sounds = MakeObject("Sounds");
         sound = AddBehaviour<game::SoundManager>(sounds);
         ::GameObject& app = MakeObject("App");
@@ -275,12 +287,23 @@ TEST_F(QuitPromptTest, ResumeRestoresTheStateFromBeforeTheFirstPress)
 
 TEST_F(QuitPromptTest, QuitClosesThePopupFadesOutAndAsksTheEngineToQuit)
 {
+    // The scene's UI root and the screen fader's overlay prefab (clear, as a scene shows it).
+    MakeObject(game::texts::kUiRootName);
+    ::GameObject& overlay = MakeObject("Overlay");
+    AddBehaviour<uikit::UISprite>(overlay)->SetAlpha(0.0f);
+    AddBehaviour<game::UiFader>(overlay);
+    AddResource(game::texts::kScreenFaderOverlayPrefab, overlay);
     PressBack();
     EXPECT_FALSE(Input().ShouldQuit());
     vantor::DelegateInvoke<void>(Popup()->FirstButton->Callback.Get());
     EXPECT_FALSE(Popup()->Showing);
-    EXPECT_EQ(game::ScreenFader::GetInstance()->FadeCount, 1);
-    EXPECT_EQ(game::ScreenFader::GetInstance()->LastFadeSeconds, 1.0f);
+    // The screen goes dark over one second of real time, though the game stands nearly still; then the
+    // engine is asked to quit.
+    RunFrames(57);
+    EXPECT_FALSE(Input().ShouldQuit());
+    EXPECT_GT(game::ScreenFader::GetInstance()->GetOpacity(), 0.9f);
+    RunFrames(5);
+    EXPECT_EQ(game::ScreenFader::GetInstance()->GetOpacity(), 1.0f);
     EXPECT_TRUE(Input().ShouldQuit());
 }
 } // namespace

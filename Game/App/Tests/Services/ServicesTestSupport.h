@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Game/Tests/Support/GameTestSupport.h"
+#include "Managed/KavraEngine/Objects/Object.h"
+#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 

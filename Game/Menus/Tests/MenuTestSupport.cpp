@@ -1,0 +1,102 @@
+#include "Game/Menus/Tests/MenuTestSupport.h"
+
+#include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Vantor/VantorDelegate.h"
+#include "Platform/Vantor/VantorObjects.h"
+
+namespace menustest
+{
+namespace
+{
+void Listener_Count(FadeListener* self, const vantor::Method*)
+{
+    ++vantor::Ref<FadeListener>(self)->calls;
+}
+void Listener_StartFadeIn(FadeListener* self, const vantor::Method*)
+{
+    vantor::Ref<FadeListener> held(self);
+    ++held->calls;
+    held->fader->FadeIn(held->Counting(), 1.0f);
+}
+void Listener_StartFadeOut(FadeListener* self, const vantor::Method*)
+{
+    vantor::Ref<FadeListener> held(self);
+    ++held->calls;
+    held->fader->FadeOut(held->Counting(), 1.0f);
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(FadeListener, "MenusTests", "FadeListener", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(calls, vantor::kFieldPublic)
+VANTOR_FIELD(fader, vantor::kFieldPublic)
+VANTOR_METHOD("Count", &Listener_Count)
+VANTOR_METHOD("StartFadeIn", &Listener_StartFadeIn)
+VANTOR_METHOD("StartFadeOut", &Listener_StartFadeOut)
+VANTOR_CLASS_END()
+
+namespace
+{
+constexpr vantor::DescribeFn kMenuTestClasses[] = {&FadeListener::VantorDescribe};
+const bool s_MenuTestImageHandedOver =
+    kavraengine::AddScriptImage({"KavraMenusTests.dll", kMenuTestClasses, std::size(kMenuTestClasses)});
+} // namespace
+
+FadeListener* FadeListener::New()
+{
+    return vantor::New<FadeListener>();
+}
+
+vantor::Action* FadeListener::Counting()
+{
+    return vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Listener_Count>());
+}
+
+vantor::Action* FadeListener::StartingFadeOut()
+{
+    return vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Listener_StartFadeOut>());
+}
+
+vantor::Action* FadeListener::StartingFadeIn()
+{
+    return vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Listener_StartFadeIn>());
+}
+
+void MenuWidgetTest::SetUp()
+{
+    ASSERT_TRUE(s_MenuTestImageHandedOver);
+    ServicesTest::SetUp();
+    SetTimeScale(1.0f);
+    // The rig's first frames do not follow the clock: the real-time step of the next frame would span
+    // them. One more frame here, so that every frame of a test is one step of 1/60 s.
+    RunFrame();
+}
+
+void MenuWidgetTest::TearDown()
+{
+    SetTimeScale(1.0f);
+    ServicesTest::TearDown();
+}
+
+MenuWidgetTest::FaderParts MenuWidgetTest::MakeFader(const char* name, bool withSprite, bool withLabel)
+{
+    FaderParts parts;
+    parts.object = &MakeObject(name);
+    if (withSprite)
+        parts.sprite = AddBehaviour<uikit::UISprite>(*parts.object);
+    if (withLabel)
+        parts.label = AddBehaviour<uikit::UILabel>(*parts.object);
+    parts.fader = AddBehaviour<game::UiFader>(*parts.object);
+    return parts;
+}
+
+int MenuWidgetTest::FramesUntil(const std::function<bool()>& done, int limit)
+{
+    for (int frame = 1; frame <= limit; ++frame)
+    {
+        RunFrame();
+        if (done())
+            return frame;
+    }
+    return limit + 1;
+}
+} // namespace menustest

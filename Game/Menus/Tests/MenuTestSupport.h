@@ -1,0 +1,52 @@
+#pragma once
+
+// The menus' widget rig: the game services' rig (frames on the virtual clock, resources the tests set,
+// behaviours of any image) with kit sprites and labels on objects built in code, a managed test class
+// whose callbacks count or start a new fade, and a frame runner that counts frames until a condition.
+
+#include <functional>
+
+#include "Game/App/Tests/Services/ServicesTestSupport.h"
+#include "Game/Menus/Popups/UiFader.h"
+#include "Managed/KavraEngine/Application/Time.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
+
+namespace menustest
+{
+// The target of the fades' callbacks: counts its calls; StartFadeIn and StartFadeOut also start a
+// fade (in, or out over 1 s) on `fader`, with a counting callback.
+struct FadeListener : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(FadeListener);
+    int32_t calls;
+    vantor::Ref<game::UiFader> fader;
+
+    static FadeListener* New();
+    vantor::Action* Counting();
+    vantor::Action* StartingFadeIn();
+    vantor::Action* StartingFadeOut();
+};
+
+class MenuWidgetTest : public servicestest::ServicesTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    struct FaderParts
+    {
+        ::GameObject* object = nullptr;
+        uikit::UISprite* sprite = nullptr;
+        uikit::UILabel* label = nullptr;
+        game::UiFader* fader = nullptr;
+    };
+    // An object with a sprite and a label (each when asked) and a widget fader.
+    FaderParts MakeFader(const char* name, bool withSprite, bool withLabel);
+
+    // Frames until `done` holds (at most `limit`): the number run, or limit + 1 when it never held.
+    int FramesUntil(const std::function<bool()>& done, int limit);
+
+    static void SetTimeScale(float scale) { kavraengine::Time::set_timeScale(scale); }
+};
+} // namespace menustest
