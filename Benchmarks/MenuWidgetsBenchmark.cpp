@@ -24,6 +24,7 @@
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
+#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -96,6 +97,8 @@ void UpdatePass(benchmark::State& state, vantor::Class* klass)
     if (!s_BenchImage)
         state.SkipWithError("the benchmark's image was not handed over");
     StartRig();
+    if (FindScriptForClass(klass) == nullptr)
+        CreateScriptAssetForClass(klass);
     std::vector<GameObject*> objects;
     for (int i = 0; i < 1000; ++i)
     {
@@ -122,12 +125,15 @@ void UpdatePass(benchmark::State& state, vantor::Class* klass)
 
 void BM_IdleFaderPass(benchmark::State& state)
 {
+    // The game image's classes exist once the rig has handed it over.
+    StartRig();
     UpdatePass(state, vantor::ClassOf<game::UiFader>());
 }
 BENCHMARK(BM_IdleFaderPass);
 
 void BM_EmptyUpdatePass(benchmark::State& state)
 {
+    StartRig();
     UpdatePass(state, vantor::ClassOf<IdleBehaviour>());
 }
 BENCHMARK(BM_EmptyUpdatePass);

@@ -242,6 +242,9 @@ void UiFader_Awake(UiFader* self, const Method*)
 }
 void UiFader_Update(UiFader* self, const Method*)
 {
+    // An idle fader returns before anything else (nothing is allocated on the way, so nothing needs holding).
+    if (self->state == UiFader::kIdle && !(self->delay > self->delayTimer))
+        return;
     Ref<UiFader>(self)->Update();
 }
 float UiFader_GetAlpha(UiFader* self, const Method*)
