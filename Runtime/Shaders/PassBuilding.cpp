@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -129,13 +131,25 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
                             PropertyNamesSet& passProperties)
 {
     ShaderErrors programErrors;
-    // The device reads a terminated text: a view of the shader text is copied for it.
+    // The device reads a terminated text: a view of the shader text is copied for it, on the stack when
+    // it is short (most variants are), else on the heap.
+    char shortCopy[1024];
     std::string viewCopy;
     const char* source = parsed.text.TerminatedCopy();
     if (source == nullptr)
     {
-        viewCopy.assign(parsed.text.View());
-        source = viewCopy.c_str();
+        const std::string_view view = parsed.text.View();
+        if (view.size() < sizeof(shortCopy))
+        {
+            std::memcpy(shortCopy, view.data(), view.size());
+            shortCopy[view.size()] = '\0';
+            source = shortCopy;
+        }
+        else
+        {
+            viewCopy.assign(view);
+            source = viewCopy.c_str();
+        }
     }
     SubProgram* subProgram = new SubProgram(source, &programErrors);
     errors.Merge(programErrors);

@@ -35,15 +35,16 @@ TEST_F(DateTimeTest, PartsRoundTripThroughTicks)
     {
         int32_t year, month, day, hour, minute, second;
         int64_t days; // since 0001-01-01
+        const char* text;
     };
     const Case cases[] = {
-        {1, 1, 1, 0, 0, 0, 0},
-        {1900, 1, 1, 0, 0, 0, 693595},
-        {1900, 3, 1, 12, 30, 15, 693654},
-        {2000, 2, 29, 23, 59, 59, 730178},
-        {2000, 12, 31, 1, 2, 3, 730484},
-        {2026, 12, 28, 10, 22, 30, 739977},
-        {9999, 12, 31, 23, 59, 59, 3652058},
+        {1, 1, 1, 0, 0, 0, 0, "01/01/0001 00:00:00"},
+        {1900, 1, 1, 0, 0, 0, 693595, "01/01/1900 00:00:00"},
+        {1900, 3, 1, 12, 30, 15, 693654, "03/01/1900 12:30:15"},
+        {2000, 2, 29, 23, 59, 59, 730178, "02/29/2000 23:59:59"},
+        {2000, 12, 31, 1, 2, 3, 730484, "12/31/2000 01:02:03"},
+        {2026, 12, 28, 10, 22, 30, 739977, "12/28/2026 10:22:30"},
+        {9999, 12, 31, 23, 59, 59, 3652058, "12/31/9999 23:59:59"},
     };
     for (const Case& c : cases)
     {
@@ -55,6 +56,7 @@ TEST_F(DateTimeTest, PartsRoundTripThroughTicks)
         EXPECT_EQ(date.GetHour(), c.hour);
         EXPECT_EQ(date.GetMinute(), c.minute);
         EXPECT_EQ(date.GetSecond(), c.second);
+        EXPECT_EQ(Utf8(date.ToString()), c.text);
     }
     // 1900 is no leap year, 2000 is.
     for (const auto& bad : {std::array<int32_t, 3>{1900, 2, 29}, {2001, 2, 29}, {2000, 13, 1}, {0, 1, 1},

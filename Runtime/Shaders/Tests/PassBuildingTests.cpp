@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -318,6 +319,44 @@ TEST_F(PassBuildingTest, NegativeDeclarationsAndTooManySamplersLeaveTheVariantUn
     Program* fits = Build(parsed);
     EXPECT_TRUE(fits->IsSupported());
     fits->Release();
+}
+
+// A variant whose text is a view of a larger shader text reaches the device as exactly its own bytes,
+// whether the terminated copy made for the device is short or long.
+TEST_F(PassBuildingTest, ViewedProgramTextsReachTheDeviceAsTheirOwnBytes)
+{
+    for (size_t length : {size_t(6), size_t(200), size_t(1022), size_t(1023), size_t(1024), size_t(5000)})
+    {
+        SCOPED_TRACE(length);
+        std::string text = "!!GLES";
+        while (text.size() < length)
+            text += char('a' + text.size() % 26);
+        // The byte after the view is no terminator.
+        const std::string shaderText = text + "\" } }";
+
+        const auto lastCreation = [this] {
+            const std::vector<std::string>& calls = device.GetCalls();
+            for (auto call = calls.rbegin(); call != calls.rend(); ++call)
+                if (call->rfind("CreateGpuProgram(", 0) == 0)
+                    return *call;
+            return std::string();
+        };
+        ParsedProgram owned;
+        owned.subPrograms.push_back(Variant(text));
+        Program* fromCopy = Build(owned);
+        const std::string copiedCall = lastCreation();
+        ASSERT_FALSE(copiedCall.empty());
+
+        ParsedProgram viewed;
+        viewed.subPrograms.push_back(std::make_unique<ParsedSubProgram>());
+        viewed.subPrograms.back()->text.SetView(std::string_view(shaderText.data(), text.size()));
+        Program* fromView = Build(viewed);
+        EXPECT_EQ(lastCreation(), copiedCall);
+        EXPECT_NE(copiedCall.find(text), std::string::npos);
+        EXPECT_EQ(fromView->GetVariantCount(), 1u);
+        fromCopy->Release();
+        fromView->Release();
+    }
 }
 
 TEST_F(PassBuildingTest, ProgramMessagesJoinTheBuildsList)
