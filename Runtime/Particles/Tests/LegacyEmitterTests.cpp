@@ -17,63 +17,12 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
 #include "Runtime/Particles/ParticleServices.h"
-#include "Runtime/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/Particles/Tests/LegacyParticleTestSupport.h"
 
 namespace
 {
-class LegacyEmitterTest : public particletest::ParticleSceneTest
+class LegacyEmitterTest : public legacytest::LegacyParticleTest
 {
-protected:
-    void SetUp() override
-    {
-        particletest::ParticleSceneTest::SetUp();
-        LegacyEmissionRandom().SetSeed(5);
-        LegacyEllipsoidRandom().SetSeed(3);
-        LegacyMeshRandom().SetSeed(4);
-    }
-    void TearDown() override
-    {
-        for (GameObject* gameObject : objects)
-            DestroyGameObjectHierarchy(*gameObject);
-        objects.clear();
-        for (Mesh* mesh : meshes)
-            DestroySingleObject(mesh);
-        meshes.clear();
-        particletest::ParticleSceneTest::TearDown();
-    }
-
-    template <class T> T& MakeEmitter(const char* className, const char* name = "Emitter", bool active = true)
-    {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, active, 0, "Transform", className, nullptr);
-        objects.push_back(gameObject);
-        return *static_cast<T*>(gameObject->FindComponentExactClass(T::kClassID));
-    }
-    EllipsoidParticleEmitter& MakeEllipsoid(const char* name = "Emitter", bool active = true)
-    {
-        return MakeEmitter<EllipsoidParticleEmitter>("EllipsoidParticleEmitter", name, active);
-    }
-
-    // A mesh of the given positions (and normals when given) and one sub-mesh of 16-bit indices.
-    Mesh& MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint16_t>& indices, int topology,
-                   bool normals = true)
-    {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
-        meshes.push_back(mesh);
-        mesh->SetVertices(positions.data(), int(positions.size()));
-        if (normals)
-        {
-            std::vector<Vector3f> up(positions.size(), Vector3f(0.0f, 1.0f, 0.0f));
-            mesh->SetNormals(up.data(), int(up.size()));
-        }
-        mesh->SetSubMeshCount(1, false);
-        if (!indices.empty())
-            mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, topology, 0x01);
-        return *mesh;
-    }
-
-    static float Length(const Vector3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-    std::vector<Mesh*> meshes;
 };
 
 TEST_F(LegacyEmitterTest, EmittersAreListedInOrderExactlyWhileTheirObjectIsActive)
@@ -329,9 +278,7 @@ TEST_F(LegacyEmitterTest, UnusableMeshesEmitFromThePointOfTheEmitter)
 TEST_F(LegacyEmitterTest, AMeshFilterHandsItsMeshToTheEmitter)
 {
     InstallParticleServices();
-    GameObject* gameObject =
-        CreateGameObjectWithHideFlags("Filtered", true, 0, "Transform", "MeshFilter", "MeshParticleEmitter", nullptr);
-    objects.push_back(gameObject);
+    GameObject* gameObject = &MakeObject("Filtered", true, "MeshFilter", "MeshParticleEmitter");
     Mesh& mesh = MakeMesh({{0, 0, 0}}, {0, 0, 0}, kPrimitiveTriangles);
     static_cast<MeshFilter*>(gameObject->FindComponentExactClass(ClassID::MeshFilter))->SetSharedMesh(mesh.GetInstanceID());
     auto* emitter = static_cast<MeshParticleEmitter*>(gameObject->FindComponentExactClass(ClassID::MeshParticleEmitter));
