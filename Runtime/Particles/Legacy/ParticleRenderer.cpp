@@ -57,6 +57,17 @@ Quaternionf WorldRotationOf(const Component& component)
     return transform != nullptr ? transform->GetRotation() : Quaternionf();
 }
 
+// Frame i of a sheet of columns x rows (both at least 1): left to right, from the top row down.
+Rectf SheetFrame(uint32_t i, int columns, int rows)
+{
+    Rectf frame;
+    frame.x = float(i % uint32_t(columns)) / float(columns);
+    frame.y = 1.0f - 1.0f / float(rows) - float(i / uint32_t(columns)) / float(rows);
+    frame.width = 1.0f / float(columns);
+    frame.height = 1.0f / float(rows);
+    return frame;
+}
+
 void SetCorner(LegacyParticleVertex& vertex, const Vector3f& position, ColorRGBA32 color, float u, float v)
 {
     vertex.position = position;
@@ -135,21 +146,12 @@ void ParticleRenderer::BuildUVFrames()
     m_UVFrameCount = count == 1 ? 0u : uint32_t(count);
     m_UVFrames.resize(std::min(m_UVFrameCount, kMaxStoredUVFrames));
     for (uint32_t i = 0; i < m_UVFrames.size(); ++i)
-        m_UVFrames[i] = GetUVFrame(i);
+        m_UVFrames[i] = SheetFrame(i, xTile, yTile);
 }
 
 Rectf ParticleRenderer::GetUVFrame(uint32_t i) const
 {
-    if (i < m_UVFrames.size())
-        return m_UVFrames[i];
-    const float columns = float(xTile);
-    const float rows = float(yTile);
-    Rectf frame;
-    frame.x = float(i % uint32_t(xTile)) / columns;
-    frame.y = 1.0f - 1.0f / rows - float(i / uint32_t(xTile)) / rows;
-    frame.width = 1.0f / columns;
-    frame.height = 1.0f / rows;
-    return frame;
+    return i < m_UVFrames.size() ? m_UVFrames[i] : SheetFrame(i, xTile, yTile);
 }
 
 ParticleEmitter* ParticleRenderer::FindEmitter() const

@@ -348,7 +348,7 @@ TEST_F(LegacyAnimatorTest, StoredFormClampsDampingAndKeepsAnAutodestructThatRan)
     animator.sizeGrow = -0.5f;
     animator.SetAutodestruct(true);
     ByteArray bytes;
-    ASSERT_TRUE(WriteObjectToByteArray(animator, bytes, kTransferNone));
+    ASSERT_TRUE(WriteObjectToByteArray(animator, bytes, kTransferInMemoryCopy));
     // A stored damping of 1.5 reads back as 1.
     const float stored = 0.125f, hostile = 1.5f;
     bool patched = false;
@@ -362,7 +362,7 @@ TEST_F(LegacyAnimatorTest, StoredFormClampsDampingAndKeepsAnAutodestructThatRan)
     GameObject& other = MakeAnimated("Copy");
     auto& copy = Get<ParticleAnimator>(other);
     // Particles have existed: a stored true keeps state 2; a stored false turns it off.
-    ASSERT_TRUE(ReadObjectFromByteArray(copy, bytes, kTransferNone));
+    ASSERT_TRUE(ReadObjectFromByteArray(copy, bytes, kTransferInMemoryCopy));
     EXPECT_EQ(copy.GetDamping(), 1.0f);
     EXPECT_EQ(copy.colorAnimation[2], ColorRGBA32(1, 2, 3, 4));
     EXPECT_EQ(copy.sizeGrow, -0.5f);
@@ -371,11 +371,11 @@ TEST_F(LegacyAnimatorTest, StoredFormClampsDampingAndKeepsAnAutodestructThatRan)
     copyEmitter.GetParticles().push_back(Particle(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 3.0f, 3.0f));
     copyEmitter.UpdateParticles(0.1f);
     EXPECT_EQ(copy.GetAutodestructState(), 2);
-    ASSERT_TRUE(ReadObjectFromByteArray(copy, bytes, kTransferNone));
+    ASSERT_TRUE(ReadObjectFromByteArray(copy, bytes, kTransferInMemoryCopy));
     EXPECT_EQ(copy.GetAutodestructState(), 2);
     animator.SetAutodestruct(false);
-    ASSERT_TRUE(WriteObjectToByteArray(animator, bytes, kTransferNone));
-    ASSERT_TRUE(ReadObjectFromByteArray(copy, bytes, kTransferNone));
+    ASSERT_TRUE(WriteObjectToByteArray(animator, bytes, kTransferInMemoryCopy));
+    ASSERT_TRUE(ReadObjectFromByteArray(copy, bytes, kTransferInMemoryCopy));
     EXPECT_EQ(copy.GetAutodestructState(), 0);
 
     TypeTreeNode root;
