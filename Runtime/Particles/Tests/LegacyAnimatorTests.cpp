@@ -590,8 +590,9 @@ TEST(LegacyWorldCollider, ParticlesBounceOffTheGroundOfThePhysicsWorld)
     ASSERT_EQ(emitter->GetParticles().size(), 10u);
     for (const LegacyParticle& p : emitter->GetParticles())
     {
-        // On the box's top (y 0) plus 0.51 of the size 0.1, moving up at half the speed.
-        EXPECT_NEAR(p.position.y, 0.051f, 1e-4f);
+        // On the box's top (y 0, within the physics kit's contact margin) plus 0.51 of the size 0.1, moving
+        // up at half the speed.
+        EXPECT_NEAR(p.position.y, 0.051f, 2e-3f);
         EXPECT_NEAR(p.velocity.y, 5.0f, 1e-4f);
     }
     ASSERT_EQ(Probe().seen.size(), 20u);

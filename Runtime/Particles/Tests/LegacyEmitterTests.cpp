@@ -16,6 +16,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleServices.h"
 #include "Runtime/Particles/Tests/LegacyParticleTestSupport.h"
 
@@ -252,12 +253,14 @@ TEST_F(LegacyEmitterTest, UnusableMeshesEmitFromThePointOfTheEmitter)
     } cases[] = {
         {"no mesh", {}, kPrimitiveTriangles, false, false},
         {"no indices", {}, kPrimitiveTriangles, false, true},
+        {"one index of a list", {0}, kPrimitiveTriangles, true, true},
         {"two indices of a list", {0, 1}, kPrimitiveTriangles, true, true},
         {"an all-degenerate strip", {0, 0, 1, 1}, kPrimitiveTriangleStrip, true, true},
     };
     for (const Case& c : cases)
     {
         MeshParticleEmitter& emitter = MakeEmitter<MeshParticleEmitter>("MeshParticleEmitter", c.name);
+        ScopedLogCapture refused; // fewer indices than a triangle's are refused by the mesh
         if (c.withMesh)
             emitter.SetMesh(PPtr<Mesh>(&MakeMesh(three, c.indices, c.topology)));
         emitter.interpolateTriangles = c.interpolate;
@@ -365,5 +368,86 @@ TEST_F(LegacyEmitterTest, StoredFormsListTheirFieldsAndRoundTrip)
     EXPECT_EQ(std::vector<std::string>(tail.end() - 5, tail.end()),
               (std::vector<std::string>{"m_InterpolateTriangles:bool", "m_Systematic:bool", "m_MinNormalVelocity:float",
                                         "m_MaxNormalVelocity:float", "m_Mesh:PPtr<Mesh>"}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(LegacyEmitterTest, AMeshWithoutNormalsStillDrawsTheNormalSpeed)
+{
+    const std::vector<Vector3f> square = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    std::vector<std::vector<Vector3f>> positions;
+    std::vector<uint32_t> nextDraws;
+    for (bool normals : {true, false})
+    {
+        LegacyMeshRandom().SetSeed(4);
+        LegacyEmissionRandom().SetSeed(5);
+        MeshParticleEmitter& emitter = MakeEmitter<MeshParticleEmitter>("MeshParticleEmitter", "Surface");
+        emitter.SetMesh(PPtr<Mesh>(&MakeMesh(square, {0, 1, 2, 0, 2, 3}, kPrimitiveTriangles, normals)));
+        emitter.interpolateTriangles = true;
+        emitter.minNormalVelocity = 1.0f;
+        emitter.maxNormalVelocity = 3.0f;
+        emitter.UpdateParticles(0.1f);
+        std::vector<Vector3f> placed;
+        for (const LegacyParticle& p : emitter.GetParticles())
+        {
+            placed.push_back(p.position);
+            EXPECT_EQ(p.velocity.y != 0.0f, normals);
+        }
+        positions.push_back(placed);
+        nextDraws.push_back(LegacyMeshRandom().Get());
+    }
+    // The same points, and the generator where it would be with normals.
+    ASSERT_EQ(positions[0].size(), 5u);
+    EXPECT_EQ(positions[0], positions[1]);
+    EXPECT_EQ(nextDraws[0], nextDraws[1]);
+}
+
+TEST_F(LegacyEmitterTest, LineMeshesAndDeletedMeshesNeverReadPastTheirData)
+{
+    const std::vector<Vector3f> three = {{4, 0, 0}, {0, 4, 0}, {0, 0, 4}};
+    // Surfaces of a line topology initialise nothing: the zero particles die in the first animator step.
+    GameObject& lines = MakeObject("Lines", true, "MeshParticleEmitter", "ParticleAnimator");
+    Get<MeshParticleEmitter>(lines).SetMesh(PPtr<Mesh>(&MakeMesh(three, {0, 1, 1, 2}, kPrimitiveLines)));
+    Get<MeshParticleEmitter>(lines).interpolateTriangles = true;
+    Get<MeshParticleEmitter>(lines).UpdateParticles(0.1f);
+    EXPECT_TRUE(Get<MeshParticleEmitter>(lines).GetParticles().empty());
+
+    // A mesh deleted between frames: the next frame emits at the emitter.
+    MeshParticleEmitter& emitter = MakeEmitter<MeshParticleEmitter>("MeshParticleEmitter", "Deleted");
+    Mesh& mesh = MakeMesh(three, {0, 1, 2}, kPrimitiveTriangles);
+    emitter.SetMesh(PPtr<Mesh>(&mesh));
+    emitter.UpdateParticles(0.1f);
+    ASSERT_EQ(emitter.GetParticles().size(), 5u);
+    meshes.pop_back();
+    DestroySingleObject(&mesh);
+    emitter.UpdateParticles(0.1f);
+    ASSERT_EQ(emitter.GetParticles().size(), 10u);
+    for (size_t i = 5; i < 10; ++i)
+        EXPECT_EQ(Length(emitter.GetParticles()[i].position), 0.0f);
+}
+
+TEST_F(LegacyEmitterTest, ALevelLoadsReseedRepeatsARunExactly)
+{
+    auto run = [&](const char* name) {
+        GameObject& gameObject = MakeObject(name, true, "EllipsoidParticleEmitter", "ParticleAnimator");
+        auto& emitter = Get<EllipsoidParticleEmitter>(gameObject);
+        emitter.rndVelocity = Vector3f(1, 2, 3);
+        emitter.rndAngularVelocity = 45.0f;
+        emitter.minEnergy = 0.2f;
+        Get<ParticleAnimator>(gameObject).rndForce = Vector3f(3, 2, 1);
+        for (int frame = 0; frame < 6; ++frame)
+            UpdateLegacyParticles(0.05f);
+        std::vector<LegacyParticle> copy(emitter.GetParticles().begin(), emitter.GetParticles().end());
+        gameObject.Deactivate(0);
+        return copy;
+    };
+    const std::vector<LegacyParticle> first = run("First");
+    // The generators moved on; the level-load callbacks start all four over.
+    GetGlobalCallbacks().afterLevelLoaded().Invoke();
+    const std::vector<LegacyParticle> second = run("Second");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(LegacyParticle)), 0);
 }
 } // namespace

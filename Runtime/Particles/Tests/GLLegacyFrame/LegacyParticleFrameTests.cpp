@@ -20,20 +20,9 @@ namespace
 {
 std::string VertexColorShaderText()
 {
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "void main() { gl_FragColor = xlv_COLOR; }\n"
-                             "#endif\n";
     return "Shader \"Test/ParticleVertexColor\" { SubShader { Pass { Tags { \"LightMode\"=\"Always\" } Cull Off "
            "ZWrite Off " +
-           pixeltest::Program(body) + " } } }";
+           pixeltest::Program(pixeltest::VertexColorBody()) + " } } }";
 }
 
 class LegacyParticleFrame : public pixeltest::CameraPixelTest
