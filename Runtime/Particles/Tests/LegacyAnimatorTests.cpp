@@ -553,6 +553,37 @@ TEST_F(LegacyAnimatorTest, HandlersThatEmitClearOrDestroyDuringTheSends)
     }
 }
 
+TEST_F(LegacyAnimatorTest, AHandlerThatDestroysTheNextEmitterInTheListIsSafe)
+{
+    GroundRaycast ground;
+    SetIRaycast(&ground);
+    GameObject& wall = MakeObject("Wall", true, "MeshFilter");
+    ground.hitInstanceID = Get<MeshFilter>(wall).GetInstanceID();
+    GameObject& first = MakeObject("First", true, "EllipsoidParticleEmitter", "WorldParticleCollider");
+    GameObject& second = MakeObject("Second", true, "EllipsoidParticleEmitter", "WorldParticleCollider");
+    GameObject& third = MakeObject("Third", true, "EllipsoidParticleEmitter", "ParticleAnimator");
+    for (GameObject* gameObject : {&first, &second, &third})
+    {
+        Get<EllipsoidParticleEmitter>(*gameObject).SetEmit(false);
+        Get<EllipsoidParticleEmitter>(*gameObject).GetParticles().push_back(
+            Particle(Vector3f(0, 0.5f, 0), Vector3f(0, -10, 0), 3.0f, 3.0f));
+    }
+    for (GameObject* gameObject : {&first, &second})
+    {
+        Get<WorldParticleCollider>(*gameObject).Reset();
+        Get<WorldParticleCollider>(*gameObject).sendCollisionMessage = true;
+    }
+    // The first emitter's hit destroys the second, which the walk had already read as the next.
+    const int secondID = second.GetInstanceID();
+    Probe().action = [&] { DestroyGameObjectHierarchy(second); };
+    UpdateLegacyParticles(0.1f);
+    EXPECT_EQ(Object::LookupInstanceID(secondID), nullptr);
+    EXPECT_EQ(Probe().seen, (std::vector<std::string>{"First<-Wall", "Wall<-First"}));
+    // The walk went on past the destroyed one: the third emitter's particle aged.
+    EXPECT_FLOAT_EQ(Get<EllipsoidParticleEmitter>(third).GetParticles()[0].energy, 2.9f);
+    EXPECT_EQ(Get<EllipsoidParticleEmitter>(first).GetParticles().size(), 1u);
+}
+
 // The collider against the world the physics module builds: a ground box, particles falling onto it.
 void RegisterLegacyClassesWithProbe()
 {
