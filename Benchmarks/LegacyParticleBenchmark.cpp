@@ -52,8 +52,10 @@ Scene& GetScene()
                                                    "ParticleAnimator", "ParticleRenderer", nullptr);
     s_Scene.emitter = static_cast<EllipsoidParticleEmitter*>(
         s_Scene.object->FindComponentExactClass(ClassID::EllipsoidParticleEmitter));
-    s_Scene.animator = static_cast<ParticleAnimator*>(s_Scene.object->FindComponentExactClass(ClassID::ParticleAnimator));
-    s_Scene.renderer = static_cast<ParticleRenderer*>(s_Scene.object->FindComponentExactClass(ClassID::ParticleRenderer));
+    s_Scene.animator =
+        static_cast<ParticleAnimator*>(s_Scene.object->FindComponentExactClass(ClassID::ParticleAnimator));
+    s_Scene.renderer =
+        static_cast<ParticleRenderer*>(s_Scene.object->FindComponentExactClass(ClassID::ParticleRenderer));
     s_Scene.renderer->Reset();
     s_Scene.renderer->maxParticleSize = 1.0f;
     s_Scene.animator->force = Vector3f(0.0f, -1.0f, 0.0f);
@@ -87,8 +89,10 @@ void Fill(LegacyParticleArray& particles, size_t count)
 
 uint32_t Blend(uint32_t a, uint32_t b, uint32_t blend)
 {
-    const uint32_t rb = ((a & 0x00FF00FFu) + ((blend * ((b & 0x00FF00FFu) - (a & 0x00FF00FFu))) >> 8)) & 0x00FF00FFu;
-    const uint32_t ga = ((a & 0xFF00FF00u) + blend * (((b >> 8) & 0x00FF00FFu) - ((a >> 8) & 0x00FF00FFu))) & 0xFF00FF00u;
+    const uint32_t rb =
+        ((a & 0x00FF00FFu) + ((blend * ((b & 0x00FF00FFu) - (a & 0x00FF00FFu))) >> 8)) & 0x00FF00FFu;
+    const uint32_t ga =
+        ((a & 0xFF00FF00u) + blend * (((b >> 8) & 0x00FF00FFu) - ((a >> 8) & 0x00FF00FFu))) & 0xFF00FF00u;
     return rb | ga;
 }
 
@@ -105,7 +109,8 @@ void BM_AnimatorAndRenderer(benchmark::State& state)
     for (auto _ : state)
     {
         scene.animator->UpdateAnimator(particles, frame, kDt);
-        scene.renderer->BuildQuads(particles, scene.view, *scene.camera, Vector3f(0.0f, 0.0f, 0.0f), vertices.data());
+        scene.renderer->BuildQuads(particles, scene.view, *scene.camera, Vector3f(0.0f, 0.0f, 0.0f),
+                                   vertices.data());
         benchmark::DoNotOptimize(vertices.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kFrameParticles));
@@ -124,7 +129,8 @@ void BM_PlainLoop(benchmark::State& state)
     const Matrix4x4f& view = scene.view;
     const float limitScale = scene.camera->GetFarPlaneWidth() / scene.camera->GetFar();
     const float damp = std::pow(0.9f, kDt), grow = std::pow(1.01f, kDt);
-    const Vector3f force(0.0f, -kDt, 0.0f), rnd(0.5f * kDt, 0.5f * kDt, 0.5f * kDt), axis(0.0f, 0.1f * kDt, 0.0f);
+    const Vector3f force(0.0f, -kDt, 0.0f), rnd(0.5f * kDt, 0.5f * kDt, 0.5f * kDt),
+        axis(0.0f, 0.1f * kDt, 0.0f);
     for (auto _ : state)
     {
         MinMaxBox box;
@@ -134,10 +140,12 @@ void BM_PlainLoop(benchmark::State& state)
             p.energy -= kDt;
             float t = std::min(p.energy * 4.0f / p.startEnergy, 3.99999f);
             const uint32_t j = uint32_t(t);
-            p.color = ColorRGBA32::FromPacked(Blend(keys[j], keys[j + 1], uint32_t((t - float(j)) * 255.0f + 0.5f)));
+            p.color = ColorRGBA32::FromPacked(
+                Blend(keys[j], keys[j + 1], uint32_t((t - float(j)) * 255.0f + 0.5f)));
             const float ux = random.GetFloat(), uy = random.GetFloat(), uz = random.GetFloat();
-            p.velocity = p.velocity * damp + force +
-                         Vector3f(rnd.x * (1.0f - 2.0f * ux), rnd.y * (1.0f - 2.0f * uy), rnd.z * (1.0f - 2.0f * uz));
+            p.velocity =
+                p.velocity * damp + force +
+                Vector3f(rnd.x * (1.0f - 2.0f * ux), rnd.y * (1.0f - 2.0f * uy), rnd.z * (1.0f - 2.0f * uz));
             p.velocity = p.velocity + Cross(axis, p.velocity);
             p.position = p.position + p.velocity * kDt;
             p.size *= grow;
@@ -147,11 +155,13 @@ void BM_PlainLoop(benchmark::State& state)
             const Vector3f P = view.MultiplyPoint3(p.position);
             const float h = std::min(-P.z * limitScale, p.size) * 0.5f;
             const float hs = h * std::sin(p.rotation), hk = h * std::cos(p.rotation);
-            const Vector3f corners[4] = {P + Vector3f(hs - hk, hs + hk, 0.0f), P + Vector3f(hs + hk, -hs + hk, 0.0f),
-                                         P + Vector3f(-hs + hk, -hs - hk, 0.0f), P + Vector3f(-hs - hk, hs - hk, 0.0f)};
+            const Vector3f corners[4] = {
+                P + Vector3f(hs - hk, hs + hk, 0.0f), P + Vector3f(hs + hk, -hs + hk, 0.0f),
+                P + Vector3f(-hs + hk, -hs - hk, 0.0f), P + Vector3f(-hs - hk, hs - hk, 0.0f)};
             const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             for (int k = 0; k < 4; ++k)
-                vertices[i * 4 + size_t(k)] = {corners[k], Vector3f(0.0f, 0.0f, 1.0f), p.color, uv[k][0], uv[k][1]};
+                vertices[i * 4 + size_t(k)] = {corners[k], Vector3f(0.0f, 0.0f, 1.0f), p.color, uv[k][0],
+                                               uv[k][1]};
         }
         benchmark::DoNotOptimize(box);
         benchmark::DoNotOptimize(vertices.data());

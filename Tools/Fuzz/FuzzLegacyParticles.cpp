@@ -33,7 +33,8 @@ void Fail(const char* what)
 }
 
 const int kPickedClasses[] = {ClassID::EllipsoidParticleEmitter, ClassID::MeshParticleEmitter,
-                              ClassID::ParticleAnimator, ClassID::WorldParticleCollider, ClassID::ParticleRenderer};
+                              ClassID::ParticleAnimator, ClassID::WorldParticleCollider,
+                              ClassID::ParticleRenderer};
 
 void CheckStable(Object& object)
 {
@@ -60,15 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t pick = input.U8();
     const char* emitterName =
         classID == ClassID::MeshParticleEmitter ? "MeshParticleEmitter" : "EllipsoidParticleEmitter";
-    GameObject* gameObject = CreateGameObjectWithHideFlags("Legacy", true, 0, "Transform", emitterName, "ParticleAnimator",
-                                                           "WorldParticleCollider", "ParticleRenderer", nullptr);
+    GameObject* gameObject =
+        CreateGameObjectWithHideFlags("Legacy", true, 0, "Transform", emitterName, "ParticleAnimator",
+                                      "WorldParticleCollider", "ParticleRenderer", nullptr);
     if (gameObject == nullptr)
         return 0;
     const int gameObjectID = gameObject->GetInstanceID();
     auto* read = gameObject->FindComponentExactClass(classID);
-    auto* emitter = static_cast<ParticleEmitter*>(gameObject->FindComponentDerivedFrom(ClassID::ParticleEmitter));
-    auto* animator = static_cast<ParticleAnimator*>(gameObject->FindComponentExactClass(ClassID::ParticleAnimator));
-    auto* renderer = static_cast<ParticleRenderer*>(gameObject->FindComponentExactClass(ClassID::ParticleRenderer));
+    auto* emitter =
+        static_cast<ParticleEmitter*>(gameObject->FindComponentDerivedFrom(ClassID::ParticleEmitter));
+    auto* animator =
+        static_cast<ParticleAnimator*>(gameObject->FindComponentExactClass(ClassID::ParticleAnimator));
+    auto* renderer =
+        static_cast<ParticleRenderer*>(gameObject->FindComponentExactClass(ClassID::ParticleRenderer));
     if (read == nullptr || emitter == nullptr || animator == nullptr || renderer == nullptr)
     {
         DestroyGameObjectHierarchy(*gameObject);
@@ -85,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("damping outside 0..1");
     if (animator->GetAutodestructState() < 0 || animator->GetAutodestructState() > 2)
         Fail("autodestruct state outside 0..2");
-    if (renderer->xTile < 1 || renderer->yTile < 1 || !(renderer->cycles >= 0.0f) || !(renderer->maxParticleSize >= 0.0f))
+    if (renderer->xTile < 1 || renderer->yTile < 1 || !(renderer->cycles >= 0.0f) ||
+        !(renderer->maxParticleSize >= 0.0f))
         Fail("renderer settings outside their limits");
     if (renderer->GetUVFrameCount() > 0)
     {

@@ -28,14 +28,14 @@ const char* const kColorNames[5] = {"colorAnimation[0]", "colorAnimation[1]", "c
 
 uint32_t BlendLegacyColor(uint32_t a, uint32_t b, uint32_t blend)
 {
-    const uint32_t rb = ((a & 0x00FF00FFu) + ((blend * ((b & 0x00FF00FFu) - (a & 0x00FF00FFu))) >> 8)) & 0x00FF00FFu;
-    const uint32_t ga = ((a & 0xFF00FF00u) + blend * (((b >> 8) & 0x00FF00FFu) - ((a >> 8) & 0x00FF00FFu))) & 0xFF00FF00u;
+    const uint32_t rb =
+        ((a & 0x00FF00FFu) + ((blend * ((b & 0x00FF00FFu) - (a & 0x00FF00FFu))) >> 8)) & 0x00FF00FFu;
+    const uint32_t ga =
+        ((a & 0xFF00FF00u) + blend * (((b >> 8) & 0x00FF00FFu) - ((a >> 8) & 0x00FF00FFu))) & 0xFF00FF00u;
     return rb | ga;
 }
 
-ParticleAnimator::ParticleAnimator(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode)
-{
-}
+ParticleAnimator::ParticleAnimator(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
 
 void ParticleAnimator::InitializeClass()
 {
@@ -97,8 +97,8 @@ void ParticleAnimator::UpdateAnimator(LegacyParticleArray& particles, EmitterFra
         return;
     state.ResetBounds();
     SimulateParticles(particles, state, dt);
-    state.maxGrownSize = sizeGrow >= 0.0f ? state.maxEmitSize * std::pow(1.0f + sizeGrow, state.maxEnergy)
-                                          : state.maxEmitSize;
+    state.maxGrownSize =
+        sizeGrow >= 0.0f ? state.maxEmitSize * std::pow(1.0f + sizeGrow, state.maxEnergy) : state.maxEmitSize;
 }
 
 void ParticleAnimator::SimulateParticles(LegacyParticleArray& particles, EmitterFrameState& state, float dt)
@@ -110,7 +110,8 @@ void ParticleAnimator::SimulateParticles(LegacyParticleArray& particles, Emitter
     const Vector3f rndStep = rndForce * dt;
     Vector3f axis;
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransformPtr() : nullptr;
-    const Quaternionf rotation = transform != nullptr ? transform->GetRotation() : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    const Quaternionf rotation =
+        transform != nullptr ? transform->GetRotation() : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
     if (state.useWorldSpace)
         axis = RotateVectorByQuat(rotation, localRotationAxis) + worldRotationAxis;
     else

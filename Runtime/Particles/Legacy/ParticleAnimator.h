@@ -31,7 +31,10 @@ class ParticleAnimator : public Component
 
     // 0 off, 1 armed, 2 armed and particles have existed.
     int GetAutodestructState() const { return m_AutodestructState; }
-    void SetAutodestruct(bool armed) { m_AutodestructState = armed ? (m_AutodestructState == 0 ? 1 : m_AutodestructState) : 0; }
+    void SetAutodestruct(bool armed)
+    {
+        m_AutodestructState = armed ? (m_AutodestructState == 0 ? 1 : m_AutodestructState) : 0;
+    }
     float GetDamping() const { return m_Damping; }
     // [Limit: kept in 0 .. 1; NaN becomes 0]
     void SetDamping(float damping);

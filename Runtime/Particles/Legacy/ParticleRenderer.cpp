@@ -182,7 +182,8 @@ void ParticleRenderer::AddStretchTailsToBounds(const LegacyParticleArray& partic
     {
         const float speedSquared = SqrMagnitude(p.velocity);
         if (speedSquared > 1e-5f)
-            box.Encapsulate(p.position - p.velocity * (velocityScale + lengthScale * p.size / std::sqrt(speedSquared)));
+            box.Encapsulate(p.position -
+                            p.velocity * (velocityScale + lengthScale * p.size / std::sqrt(speedSquared)));
     }
 }
 
@@ -263,8 +264,9 @@ void ParticleRenderer::SortBackToFront(LegacyParticleArray& particles, const Mat
     }
 }
 
-void ParticleRenderer::BuildQuads(const LegacyParticleArray& particles, const Matrix4x4f& view, const Camera& camera,
-                                  const Vector3f& cameraVelocity, LegacyParticleVertex* vertices) const
+void ParticleRenderer::BuildQuads(const LegacyParticleArray& particles, const Matrix4x4f& view,
+                                  const Camera& camera, const Vector3f& cameraVelocity,
+                                  LegacyParticleVertex* vertices) const
 {
     // Flat axes in particle space; mode 5 faces the camera around the vertical.
     Vector3f axisA(1.0f, 0.0f, 0.0f);
@@ -320,7 +322,8 @@ void ParticleRenderer::BuildQuads(const LegacyParticleArray& particles, const Ma
         {
             const Vector3f relative = particle.velocity - cameraVelocity * cameraVelocityScale;
             const float speedSquared = SqrMagnitude(relative);
-            const float k = speedSquared > 1e-5f ? velocityScale + lengthScale * s / std::sqrt(speedSquared) : 0.0f;
+            const float k =
+                speedSquared > 1e-5f ? velocityScale + lengthScale * s / std::sqrt(speedSquared) : 0.0f;
             const Vector3f H = view.MultiplyPoint3(p);
             if (mode == kLegacyStretched)
             {
@@ -345,8 +348,9 @@ void ParticleRenderer::BuildQuads(const LegacyParticleArray& particles, const Ma
                 const Vector3f across = Cross(H, H - T);
                 const float length = std::sqrt(across.x * across.x + across.y * across.y);
                 const float h = std::min(limit.At(T.z), s) * 0.5f;
-                const Vector3f w = length > 0.0f ? Vector3f(across.x / length * h, across.y / length * h, 0.0f)
-                                                 : Vector3f(0.0f, 0.0f, 0.0f);
+                const Vector3f w = length > 0.0f
+                                       ? Vector3f(across.x / length * h, across.y / length * h, 0.0f)
+                                       : Vector3f(0.0f, 0.0f, 0.0f);
                 c[0] = H + w;
                 c[1] = T + w;
                 c[2] = T - w;

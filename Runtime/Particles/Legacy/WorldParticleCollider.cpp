@@ -37,7 +37,8 @@ void SendCollision(int receiverInstanceID, int argumentInstanceID)
 }
 } // namespace
 
-WorldParticleCollider::WorldParticleCollider(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode)
+WorldParticleCollider::WorldParticleCollider(MemoryLabel label, ObjectCreateMode mode)
+    : Component(label, mode)
 {
 }
 
@@ -80,7 +81,8 @@ void WorldParticleCollider::UpdateCollider(LegacyParticleArray& particles, Emitt
     const float killSpeedSquared = minKillVelocity * minKillVelocity;
     // Identities survive a handler that destroys the emitter, its game object or this component.
     const int selfID = GetInstanceID();
-    Component* emitter = static_cast<Component*>(gameObject->FindComponentDerivedFrom(ClassID::ParticleEmitter));
+    Component* emitter =
+        static_cast<Component*>(gameObject->FindComponentDerivedFrom(ClassID::ParticleEmitter));
     const int emitterID = emitter != nullptr ? emitter->GetInstanceID() : 0;
 
     for (size_t i = 0; i < particles.size();)

@@ -24,8 +24,8 @@ class WorldParticleCollider : public Component
     // loop reads the array again after them and stops when the emitter or this collider is gone.
     void UpdateCollider(LegacyParticleArray& particles, EmitterFrameState& state, float dt);
 
-    float minKillVelocity = 0.0f;    // units per second
-    float bounceFactor = 0.5f;       // velocity kept by a bounce
+    float minKillVelocity = 0.0f;     // units per second
+    float bounceFactor = 0.5f;        // velocity kept by a bounce
     float collisionEnergyLoss = 0.0f; // seconds of life per bounce
     CameraLayerMask collidesWith;
     bool sendCollisionMessage = false;

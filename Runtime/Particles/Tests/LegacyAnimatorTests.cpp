@@ -63,10 +63,10 @@ void RegisterCollisionProbe()
 {
     GameObject::RegisterMessageHandler(ClassID::WorldParticleCollider, EngineMessages::kOnParticleCollision,
                                        &RecordCollision, ClassID::GameObject);
-    GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kOnParticleCollision, &RecordCollision,
-                                       ClassID::GameObject);
-    GameObject::RegisterMessageHandler(ClassID::BoxCollider, EngineMessages::kOnParticleCollision, &RecordCollision,
-                                       ClassID::GameObject);
+    GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kOnParticleCollision,
+                                       &RecordCollision, ClassID::GameObject);
+    GameObject::RegisterMessageHandler(ClassID::BoxCollider, EngineMessages::kOnParticleCollision,
+                                       &RecordCollision, ClassID::GameObject);
 }
 
 // The ground plane y = 0 (normal up) of the instance ID given, hit by rays going down through it.
@@ -129,9 +129,10 @@ protected:
     // An emitter object with an animator (and a collider and a wall marker when asked), emitting nothing.
     GameObject& MakeAnimated(const char* name, bool collider = false)
     {
-        GameObject& gameObject = collider ? MakeObject(name, true, "EllipsoidParticleEmitter", "ParticleAnimator",
-                                                       "WorldParticleCollider")
-                                          : MakeObject(name, true, "EllipsoidParticleEmitter", "ParticleAnimator");
+        GameObject& gameObject = collider
+                                     ? MakeObject(name, true, "EllipsoidParticleEmitter", "ParticleAnimator",
+                                                  "WorldParticleCollider")
+                                     : MakeObject(name, true, "EllipsoidParticleEmitter", "ParticleAnimator");
         Get<EllipsoidParticleEmitter>(gameObject).SetEmit(false);
         return gameObject;
     }
@@ -168,10 +169,10 @@ TEST_F(LegacyAnimatorTest, ColoursFadeThroughTheKeysInPackedArithmetic)
         float energyAfterStep; // of a start energy of 4
         ColorRGBA32 expected;
     } cases[] = {
-        {2.5f, ColorRGBA32(0, 100, 100, 0)},   // halfway from key 2 to key 1
-        {0.5f, ColorRGBA32(50, 50, 50, 150)},  // halfway from key 4 to key 3
-        {2.0f, ColorRGBA32(0, 0, 200, 0)},     // on key 2
-        {9.0f, ColorRGBA32(199, 0, 0, 0)},     // energy above the start: clamped at birth
+        {2.5f, ColorRGBA32(0, 100, 100, 0)},  // halfway from key 2 to key 1
+        {0.5f, ColorRGBA32(50, 50, 50, 150)}, // halfway from key 4 to key 3
+        {2.0f, ColorRGBA32(0, 0, 200, 0)},    // on key 2
+        {9.0f, ColorRGBA32(199, 0, 0, 0)},    // energy above the start: clamped at birth
     };
     EmitterFrameState state;
     for (const Case& c : cases)
@@ -203,8 +204,10 @@ TEST_F(LegacyAnimatorTest, ForcesDampingGrowthAndSpin)
         float size;        // from 1
     } cases[] = {
         {"no damping", 1.0f, 0.0f, Vector3f(0, -2, 0), Vector3f(0, 0, 0), Vector3f(4, -1, 0), 1.0f},
-        {"damping 0 keeps only the force", 0.0f, 0.0f, Vector3f(0, -2, 0), Vector3f(0, 0, 0), Vector3f(0, -1, 0), 1.0f},
-        {"damping 0.25 per second", 0.25f, 0.0f, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(2, 0, 0), 1.0f},
+        {"damping 0 keeps only the force", 0.0f, 0.0f, Vector3f(0, -2, 0), Vector3f(0, 0, 0),
+         Vector3f(0, -1, 0), 1.0f},
+        {"damping 0.25 per second", 0.25f, 0.0f, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(2, 0, 0),
+         1.0f},
         {"growth of 3 per second", 1.0f, 3.0f, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(4, 0, 0), 2.0f},
         {"shrinking by half", 1.0f, -0.75f, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(4, 0, 0), 0.5f},
         // v + (axis dt) x v: (0, 0, 1) x (4, 0, 0) = (0, 4, 0), times 0.5.
@@ -388,11 +391,12 @@ TEST_F(LegacyAnimatorTest, StoredFormClampsDampingAndKeepsAnAutodestructThatRan)
                                                "colorAnimation[4]", "worldRotationAxis", "localRotationAxis",
                                                "sizeGrow", "rndForce", "force", "damping", "stopSimulation",
                                                "autodestruct"}));
-    EXPECT_EQ(std::next(root.m_Children.begin(), 7)->m_MetaFlag & kMetaValueStructure, uint32_t(kMetaValueStructure));
+    EXPECT_EQ(std::next(root.m_Children.begin(), 7)->m_MetaFlag & kMetaValueStructure,
+              uint32_t(kMetaValueStructure));
     EXPECT_EQ(std::next(root.m_Children.begin(), 13)->m_MetaFlag & kMetaHidden, uint32_t(kMetaHidden));
 
-    auto& collider = static_cast<WorldParticleCollider&>(*Object::CreateByClassID(
-        ClassID::WorldParticleCollider, 0, kMemBaseObject, kCreateObjectDefault));
+    auto& collider = static_cast<WorldParticleCollider&>(
+        *Object::CreateByClassID(ClassID::WorldParticleCollider, 0, kMemBaseObject, kCreateObjectDefault));
     collider.Reset();
     EXPECT_EQ(collider.bounceFactor, 0.5f);
     EXPECT_EQ(collider.collidesWith.m_Bits, 0xFFFFFFFFu);
@@ -401,9 +405,10 @@ TEST_F(LegacyAnimatorTest, StoredFormClampsDampingAndKeepsAnAutodestructThatRan)
     std::vector<std::string> colliderNames;
     for (const TypeTreeNode& child : colliderRoot.m_Children)
         colliderNames.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str());
-    EXPECT_EQ(colliderNames, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_BounceFactor:float",
-                                                       "m_CollisionEnergyLoss:float", "m_CollidesWith:BitField",
-                                                       "m_SendCollisionMessage:bool", "m_MinKillVelocity:float"}));
+    EXPECT_EQ(colliderNames,
+              (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_BounceFactor:float",
+                                        "m_CollisionEnergyLoss:float", "m_CollidesWith:BitField",
+                                        "m_SendCollisionMessage:bool", "m_MinKillVelocity:float"}));
     DestroySingleObject(&collider);
 }
 
@@ -425,7 +430,8 @@ TEST_F(LegacyAnimatorTest, HitParticlesBounceSitOffTheSurfaceAndDie)
     };
     for (const Case& c : cases)
     {
-        GameObject& gameObject = MakeObject(c.name, true, "EllipsoidParticleEmitter", "WorldParticleCollider");
+        GameObject& gameObject =
+            MakeObject(c.name, true, "EllipsoidParticleEmitter", "WorldParticleCollider");
         auto& emitter = Get<EllipsoidParticleEmitter>(gameObject);
         emitter.SetEmit(false);
         auto& collider = Get<WorldParticleCollider>(gameObject);
@@ -436,7 +442,8 @@ TEST_F(LegacyAnimatorTest, HitParticlesBounceSitOffTheSurfaceAndDie)
         collider.collidesWith.m_Bits = 0x5u;
         // No animator: the particle stays where it is and its last step (v·dt) is cast: from y 1.5 down,
         // 1 + half the size 2 long.
-        emitter.GetParticles().push_back(Particle(Vector3f(3, 0.5f, 0), Vector3f(0, -10, 0), 3.0f, 3.0f, 2.0f));
+        emitter.GetParticles().push_back(
+            Particle(Vector3f(3, 0.5f, 0), Vector3f(0, -10, 0), 3.0f, 3.0f, 2.0f));
         emitter.UpdateParticles(0.1f);
         EXPECT_EQ(ground.lastMask, 0x5u) << c.name;
         EXPECT_FLOAT_EQ(ground.lastDistance, 2.0f) << c.name;
@@ -520,17 +527,20 @@ TEST_F(LegacyAnimatorTest, HandlersThatEmitClearOrDestroyDuringTheSends)
     };
     for (Action action : {kEmitMany, kClear, kDestroyEmitterObject})
     {
-        GameObject& gameObject = MakeObject("Handled", true, "EllipsoidParticleEmitter", "WorldParticleCollider");
+        GameObject& gameObject =
+            MakeObject("Handled", true, "EllipsoidParticleEmitter", "WorldParticleCollider");
         auto& emitter = Get<EllipsoidParticleEmitter>(gameObject);
         emitter.SetEmit(false);
         auto& collider = Get<WorldParticleCollider>(gameObject);
         collider.Reset();
         collider.sendCollisionMessage = true;
         for (int i = 0; i < 3; ++i)
-            emitter.GetParticles().push_back(Particle(Vector3f(float(i), 0.5f, 0), Vector3f(0, -10, 0), 3.0f, 3.0f));
+            emitter.GetParticles().push_back(
+                Particle(Vector3f(float(i), 0.5f, 0), Vector3f(0, -10, 0), 3.0f, 3.0f));
         const int objectID = gameObject.GetInstanceID();
         Probe().seen.clear();
-        Probe().action = [&, action] {
+        Probe().action = [&, action]
+        {
             if (action == kEmitMany)
                 emitter.EmitBorn(2000, 10.0f, 0.1f); // moves the particle storage
             else if (action == kClear)
@@ -565,8 +575,9 @@ TEST_F(LegacyAnimatorTest, AHandlerThatDestroysTheNextEmitterInTheListIsSafe)
     for (GameObject* gameObject : {&first, &second, &third})
     {
         Get<EllipsoidParticleEmitter>(*gameObject).SetEmit(false);
-        Get<EllipsoidParticleEmitter>(*gameObject).GetParticles().push_back(
-            Particle(Vector3f(0, 0.5f, 0), Vector3f(0, -10, 0), 3.0f, 3.0f));
+        Get<EllipsoidParticleEmitter>(*gameObject)
+            .GetParticles()
+            .push_back(Particle(Vector3f(0, 0.5f, 0), Vector3f(0, -10, 0), 3.0f, 3.0f));
     }
     for (GameObject* gameObject : {&first, &second})
     {
@@ -587,11 +598,12 @@ TEST_F(LegacyAnimatorTest, AHandlerThatDestroysTheNextEmitterInTheListIsSafe)
 // The collider against the world the physics module builds: a ground box, particles falling onto it.
 void RegisterLegacyClassesWithProbe()
 {
-    RegisterClassCallbacks(ParticleEmitter::kClassID, &ParticleEmitter::RegisterClass, &ParticleEmitter::InitializeClass,
-                           nullptr, &ParticleEmitter::CleanupClass);
-    RegisterClassCallbacks(EllipsoidParticleEmitter::kClassID, &EllipsoidParticleEmitter::RegisterClass, nullptr,
-                           nullptr, nullptr);
-    RegisterClassCallbacks(ParticleAnimator::kClassID, &ParticleAnimator::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleEmitter::kClassID, &ParticleEmitter::RegisterClass,
+                           &ParticleEmitter::InitializeClass, nullptr, &ParticleEmitter::CleanupClass);
+    RegisterClassCallbacks(EllipsoidParticleEmitter::kClassID, &EllipsoidParticleEmitter::RegisterClass,
+                           nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleAnimator::kClassID, &ParticleAnimator::RegisterClass, nullptr, nullptr,
+                           nullptr);
     RegisterClassCallbacks(WorldParticleCollider::kClassID, &WorldParticleCollider::RegisterClass,
                            &RegisterCollisionProbe, nullptr, nullptr);
 }
@@ -600,19 +612,24 @@ TEST(LegacyWorldCollider, ParticlesBounceOffTheGroundOfThePhysicsWorld)
 {
     ASSERT_NE(physicstest::StartPhysicsEngine(&RegisterLegacyClassesWithProbe), nullptr);
     ASSERT_NE(GetIRaycast(), nullptr);
-    GameObject* ground = CreateGameObjectWithHideFlags("Ground", true, 0, "Transform", "BoxCollider", nullptr);
+    GameObject* ground =
+        CreateGameObjectWithHideFlags("Ground", true, 0, "Transform", "BoxCollider", nullptr);
     ground->GetTransform().SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
-    static_cast<BoxCollider*>(ground->FindComponentExactClass(ClassID::BoxCollider))->SetSize(Vector3f(20, 1, 20));
+    static_cast<BoxCollider*>(ground->FindComponentExactClass(ClassID::BoxCollider))
+        ->SetSize(Vector3f(20, 1, 20));
 
-    GameObject* gameObject = CreateGameObjectWithHideFlags("Rain", true, 0, "Transform", "EllipsoidParticleEmitter",
-                                                           "ParticleAnimator", "WorldParticleCollider", nullptr);
+    GameObject* gameObject =
+        CreateGameObjectWithHideFlags("Rain", true, 0, "Transform", "EllipsoidParticleEmitter",
+                                      "ParticleAnimator", "WorldParticleCollider", nullptr);
     gameObject->GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
-    auto* emitter = static_cast<EllipsoidParticleEmitter*>(gameObject->FindComponentExactClass(ClassID::EllipsoidParticleEmitter));
+    auto* emitter = static_cast<EllipsoidParticleEmitter*>(
+        gameObject->FindComponentExactClass(ClassID::EllipsoidParticleEmitter));
     emitter->ellipsoid = Vector3f(1.0f, 0.0f, 1.0f);
     emitter->worldVelocity = Vector3f(0.0f, -10.0f, 0.0f);
     emitter->minEmission = emitter->maxEmission = 100.0f;
     emitter->ResetEmitterPosition();
-    auto* collider = static_cast<WorldParticleCollider*>(gameObject->FindComponentExactClass(ClassID::WorldParticleCollider));
+    auto* collider = static_cast<WorldParticleCollider*>(
+        gameObject->FindComponentExactClass(ClassID::WorldParticleCollider));
     collider->Reset();
     collider->sendCollisionMessage = true;
     Probe().seen.clear();

@@ -42,8 +42,8 @@ protected:
     // A game object with a transform and the named components (class names, in order).
     template <class... Names> GameObject& MakeObject(const char* name, bool active, Names... classNames)
     {
-        GameObject* gameObject =
-            CreateGameObjectWithHideFlags(name, active, 0, "Transform", classNames..., static_cast<const char*>(nullptr));
+        GameObject* gameObject = CreateGameObjectWithHideFlags(name, active, 0, "Transform", classNames...,
+                                                               static_cast<const char*>(nullptr));
         objects.push_back(gameObject);
         objectIDs.push_back(gameObject->GetInstanceID());
         return *gameObject;
@@ -65,7 +65,8 @@ protected:
     Mesh& MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint16_t>& indices, int topology,
                    bool normals = true)
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         meshes.push_back(mesh);
         mesh->SetVertices(positions.data(), int(positions.size()));
         if (normals)

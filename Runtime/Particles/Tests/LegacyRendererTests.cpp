@@ -28,8 +28,8 @@ namespace
 class QuadDynamicVBO : public DynamicVBO
 {
 public:
-    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int renderMode, void** outVertices,
-                  void** outIndices) override
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int renderMode,
+                  void** outVertices, void** outIndices) override
     {
         if (refuse)
             return false;
@@ -52,7 +52,10 @@ public:
         ++draws;
         drawnChannels = channels;
     }
-    const LegacyParticleVertex* Vertices() const { return reinterpret_cast<const LegacyParticleVertex*>(bytes.data()); }
+    const LegacyParticleVertex* Vertices() const
+    {
+        return reinterpret_cast<const LegacyParticleVertex*>(bytes.data());
+    }
 
     std::vector<uint8_t> bytes;
     uint32_t mask = 0, asked = 0, askedIndices = 0, released = 0, releasedIndices = 0, drawnChannels = 0;
@@ -152,7 +155,8 @@ TEST_F(LegacyRendererTest, TheTextureSheetTableRunsFromTheTopRowDown)
     renderer.xTile = renderer.yTile = 2;
     renderer.BuildUVFrames();
     ASSERT_EQ(renderer.GetUVFrameCount(), 4u);
-    const float expected[4][4] = {{0, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 0.5f}};
+    const float expected[4][4] = {
+        {0, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 0.5f}};
     for (uint32_t i = 0; i < 4; ++i)
     {
         const Rectf frame = renderer.GetUVFrame(i);
@@ -243,27 +247,56 @@ TEST_F(LegacyRendererTest, CornersOfEveryMode)
         float rotation;
         float corners[4][3];
     } cases[] = {
-        {"billboard turned a quarter", 0, Vector3f(0, 0, 0), kHalfPi,
+        {"billboard turned a quarter",
+         0,
+         Vector3f(0, 0, 0),
+         kHalfPi,
          {{0.5f, 0.5f, -10}, {0.5f, -0.5f, -10}, {-0.5f, -0.5f, -10}, {-0.5f, 0.5f, -10}}},
         // Forward to a tail 2 ahead (length scale 2 per unit size), half a unit across.
-        {"stretched", 1, Vector3f(0, 1, 0), 0.0f,
+        {"stretched",
+         1,
+         Vector3f(0, 1, 0),
+         0.0f,
          {{-0.5f, 0, -10}, {-0.5f, 2, -10}, {0.5f, 2, -10}, {0.5f, 0, -10}}},
         // At rest the tail is the head: a vertical line of length 2h.
-        {"stretched at rest", 1, Vector3f(0, 0, 0), 0.0f,
+        {"stretched at rest",
+         1,
+         Vector3f(0, 0, 0),
+         0.0f,
          {{0, 0.5f, -10}, {0, 0.5f, -10}, {0, -0.5f, -10}, {0, -0.5f, -10}}},
-        {"stretched back to a tail", 3, Vector3f(0, 1, 0), 0.0f,
+        {"stretched back to a tail",
+         3,
+         Vector3f(0, 1, 0),
+         0.0f,
          {{0.5f, 0, -10}, {0.5f, -2, -10}, {-0.5f, -2, -10}, {-0.5f, 0, -10}}},
         // Flat on x and z of particle space: depth runs across the quad.
-        {"horizontal", 4, Vector3f(0, 0, 0), 0.0f,
+        {"horizontal",
+         4,
+         Vector3f(0, 0, 0),
+         0.0f,
          {{-0.5f, 0, -10.5f}, {0.5f, 0, -10.5f}, {0.5f, 0, -9.5f}, {-0.5f, 0, -9.5f}}},
         // Turned: corners on the axes at distance h.
-        {"horizontal turned", 4, Vector3f(0, 0, 0), 1e-7f,
+        {"horizontal turned",
+         4,
+         Vector3f(0, 0, 0),
+         1e-7f,
          {{0.5f, 0, -10}, {0, 0, -10.5f}, {-0.5f, 0, -10}, {0, 0, -9.5f}}},
         // Facing the camera around the vertical: x across, y up.
-        {"vertical", 5, Vector3f(0, 0, 0), 0.0f,
+        {"vertical",
+         5,
+         Vector3f(0, 0, 0),
+         0.0f,
          {{-0.5f, 0.5f, -10}, {0.5f, 0.5f, -10}, {0.5f, -0.5f, -10}, {-0.5f, -0.5f, -10}}},
-        {"mode 6 stays at the viewer", 6, Vector3f(0, 1, 0), 0.0f, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
-        {"mode -1 stays at the viewer", -1, Vector3f(0, 0, 0), 0.0f, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"mode 6 stays at the viewer",
+         6,
+         Vector3f(0, 1, 0),
+         0.0f,
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"mode -1 stays at the viewer",
+         -1,
+         Vector3f(0, 0, 0),
+         0.0f,
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
     };
     for (const Case& c : cases)
     {
@@ -274,7 +307,8 @@ TEST_F(LegacyRendererTest, CornersOfEveryMode)
         Draw(renderer);
         ASSERT_EQ(quadDevice.dynamic.released, 4u) << c.name;
         for (int k = 0; k < 4; ++k)
-            ExpectCorner(quadDevice.dynamic.Vertices()[k], c.corners[k][0], c.corners[k][1], c.corners[k][2], c.name);
+            ExpectCorner(quadDevice.dynamic.Vertices()[k], c.corners[k][0], c.corners[k][1], c.corners[k][2],
+                         c.name);
     }
 }
 
@@ -312,7 +346,8 @@ TEST_F(LegacyRendererTest, OnlyTheSortedModeReordersTheParticlesForGood)
             mode == 2 ? std::vector<float>{20, 15, 10, 5, 1} : std::vector<float>{5, 20, 10, 15, 1};
         EXPECT_EQ(order, expected) << mode;
         // The quads follow the array's order.
-        EXPECT_NEAR(quadDevice.dynamic.Vertices()[0].position.z, mode == 4 ? -expected[0] - 0.5f : -expected[0], 1e-4f)
+        EXPECT_NEAR(quadDevice.dynamic.Vertices()[0].position.z,
+                    mode == 4 ? -expected[0] - 0.5f : -expected[0], 1e-4f)
             << mode;
     }
 }
@@ -327,7 +362,12 @@ TEST_F(LegacyRendererTest, TheSheetFramePlayedOverALife)
     {
         float energy; // of 4
         float u, v;   // of corner 0: (uMin, vMax)
-    } cases[] = {{4.0f, 0, 1}, {3.5f, 0, 1}, {2.9f, 0.5f, 1}, {1.9f, 0, 0.5f}, {0.9f, 0.5f, 0.5f}, {0.0f, 0, 1},
+    } cases[] = {{4.0f, 0, 1},
+                 {3.5f, 0, 1},
+                 {2.9f, 0.5f, 1},
+                 {1.9f, 0, 0.5f},
+                 {0.9f, 0.5f, 0.5f},
+                 {0.0f, 0, 1},
                  {std::numeric_limits<float>::quiet_NaN(), 0, 1}};
     for (const Case& c : cases)
     {
@@ -478,7 +518,8 @@ TEST_F(LegacyRendererTest, StoredFormAndConsistency)
         int keptX, keptY;
         float keptCycles;
     } cases[] = {{-1.0f, 0, -3, -2.0f, 0.0f, 1, 1, 0.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 1, 2, std::numeric_limits<float>::quiet_NaN(), 0.0f, 1, 2, 0.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 1, 2, std::numeric_limits<float>::quiet_NaN(),
+                  0.0f, 1, 2, 0.0f},
                  {0.5f, 4, 4, 3.0f, 0.5f, 4, 4, 3.0f}};
     for (const Case& c : cases)
     {

@@ -20,7 +20,8 @@ namespace
 {
 std::string VertexColorShaderText()
 {
-    return "Shader \"Test/ParticleVertexColor\" { SubShader { Pass { Tags { \"LightMode\"=\"Always\" } Cull Off "
+    return "Shader \"Test/ParticleVertexColor\" { SubShader { Pass { Tags { \"LightMode\"=\"Always\" } Cull "
+           "Off "
            "ZWrite Off " +
            pixeltest::Program(pixeltest::VertexColorBody()) + " } } }";
 }
@@ -39,17 +40,18 @@ TEST_F(LegacyParticleFrame, AWhiteParticleOverAClearedTarget)
     Kavra::Material* material = MakeMaterial(MakeShader(VertexColorShaderText()));
     ASSERT_NE(material, nullptr);
 
-    GameObject* gameObject =
-        CreateGameObjectWithHideFlags("Puff", true, 0, "Transform", "EllipsoidParticleEmitter", "ParticleRenderer", nullptr);
+    GameObject* gameObject = CreateGameObjectWithHideFlags(
+        "Puff", true, 0, "Transform", "EllipsoidParticleEmitter", "ParticleRenderer", nullptr);
     gameObject->GetTransform().SetPosition(Vector3f(0.5f, 0.25f, 5.0f));
-    auto* emitter =
-        static_cast<EllipsoidParticleEmitter*>(gameObject->FindComponentExactClass(ClassID::EllipsoidParticleEmitter));
+    auto* emitter = static_cast<EllipsoidParticleEmitter*>(
+        gameObject->FindComponentExactClass(ClassID::EllipsoidParticleEmitter));
     emitter->ellipsoid = Vector3f(0, 0, 0);
     emitter->oneShot = true;
     emitter->minEmission = emitter->maxEmission = 1.0f;
     emitter->minSize = emitter->maxSize = 1.0f;
     emitter->ResetEmitterPosition();
-    auto* renderer = static_cast<ParticleRenderer*>(gameObject->FindComponentExactClass(ClassID::ParticleRenderer));
+    auto* renderer =
+        static_cast<ParticleRenderer*>(gameObject->FindComponentExactClass(ClassID::ParticleRenderer));
     renderer->Reset();
     renderer->SetMaterialCount(1);
     renderer->SetMaterialAtIndex(material->GetInstanceID(), 0);
@@ -63,8 +65,8 @@ TEST_F(LegacyParticleFrame, AWhiteParticleOverAClearedTarget)
 
     // The square of side 1 around the particle, facing the camera.
     const Vector3f centre(0.5f, 0.25f, 5.0f);
-    const pixeltest::PixelRect square = ProjectedRect(
-        camera, {centre + Vector3f(-0.5f, -0.5f, 0), centre + Vector3f(0.5f, 0.5f, 0)});
+    const pixeltest::PixelRect square =
+        ProjectedRect(camera, {centre + Vector3f(-0.5f, -0.5f, 0), centre + Vector3f(0.5f, 0.5f, 0)});
     ExpectCoverage(image, square, pixeltest::Rgb{0, 0, 0}, 8, 1);
     const Vector3f middle = ScreenPoint(camera, centre);
     ExpectPixel(image, int(middle.x), int(middle.y), pixeltest::Rgb{255, 255, 255}, 2);
