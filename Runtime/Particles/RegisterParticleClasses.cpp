@@ -2,6 +2,9 @@
 
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Particles/ParticleSystem.h"
 
 void RegisterParticleClasses()
@@ -16,4 +19,10 @@ void RegisterParticleClasses()
                            &EllipsoidParticleEmitter::InitializeClass, nullptr, &EllipsoidParticleEmitter::CleanupClass);
     RegisterClassCallbacks(MeshParticleEmitter::kClassID, &MeshParticleEmitter::RegisterClass,
                            &MeshParticleEmitter::InitializeClass, nullptr, &MeshParticleEmitter::CleanupClass);
+    // The other legacy components: the animator reseeds its generator after level loads.
+    RegisterClassCallbacks(ParticleAnimator::kClassID, &ParticleAnimator::RegisterClass,
+                           &ParticleAnimator::InitializeClass, nullptr, &ParticleAnimator::CleanupClass);
+    RegisterClassCallbacks(WorldParticleCollider::kClassID, &WorldParticleCollider::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(ParticleRenderer::kClassID, &ParticleRenderer::RegisterClass, nullptr, nullptr, nullptr);
 }

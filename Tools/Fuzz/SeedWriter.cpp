@@ -44,6 +44,10 @@
 #include "Runtime/GfxDevice/OpenGLES/ShaderBinaryCacheGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
+#include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Shaders/Compute/ComputeShader.h"
 #include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
@@ -268,6 +272,90 @@ bool WriteParticleSystems(const std::string& root)
     add("populated-stored-only", 0);
     add("populated-played", 3);
     DestroySingleObject(system);
+    fuzz::ResetObjects();
+    return seeds.Ok();
+}
+
+// The legacy particle components of the legacy_particles target (FuzzLegacyParticles.cpp): the class pick
+// (0 ellipsoid, 1 mesh emitter, 2 animator, 3 collider, 4 renderer), the frame pick, then the in-memory
+// stored form of each at its defaults and with values other than the defaults. Registered here like the
+// particle system class, after every other seed is written.
+bool WriteLegacyParticles(const std::string& root)
+{
+    SeedFolder seeds(root, "legacy_particles");
+    if (!Object::IsClassRegistered(ClassID::ParticleEmitter))
+        ParticleEmitter::RegisterClass();
+    for (auto [classID, registerClass] :
+         {std::pair{ClassID::EllipsoidParticleEmitter, &EllipsoidParticleEmitter::RegisterClass},
+          std::pair{ClassID::MeshParticleEmitter, &MeshParticleEmitter::RegisterClass},
+          std::pair{ClassID::ParticleAnimator, &ParticleAnimator::RegisterClass},
+          std::pair{ClassID::WorldParticleCollider, &WorldParticleCollider::RegisterClass},
+          std::pair{ClassID::ParticleRenderer, &ParticleRenderer::RegisterClass}})
+        if (!Object::IsClassRegistered(classID))
+            registerClass();
+    ByteArray stored(kMemTempAlloc);
+    auto add = [&](Object& object, const std::string& name, uint8_t classPick, uint8_t framePick) {
+        stored.clear();
+        if (WriteObjectToByteArray(object, stored, kTransferInMemoryCopy))
+        {
+            Bytes seed = {classPick, framePick};
+            seed.insert(seed.end(), stored.begin(), stored.end());
+            seeds.Add(name, seed);
+        }
+    };
+    auto make = [](int classID) { return Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault); };
+
+    auto* ellipsoid = static_cast<EllipsoidParticleEmitter*>(make(ClassID::EllipsoidParticleEmitter));
+    add(*ellipsoid, "ellipsoid-default", 0, 3);
+    ellipsoid->oneShot = true;
+    ellipsoid->minEmission = 20.0f;
+    ellipsoid->maxEmission = 40.0f;
+    ellipsoid->minEnergy = 0.2f;
+    ellipsoid->rndVelocity = Vector3f(1, 2, 3);
+    ellipsoid->tangentVelocity = Vector3f(1, 1, 1);
+    ellipsoid->rndRotation = true;
+    ellipsoid->useWorldSpace = false;
+    ellipsoid->minEmitterRange = 0.5f;
+    add(*ellipsoid, "ellipsoid-one-shot-local", 0, 3);
+    add(*ellipsoid, "ellipsoid-one-shot-stored-only", 0, 0);
+    auto* mesh = static_cast<MeshParticleEmitter*>(make(ClassID::MeshParticleEmitter));
+    mesh->Reset();
+    add(*mesh, "mesh-default", 1, 1);
+    mesh->systematic = true;
+    mesh->interpolateTriangles = true;
+    mesh->minNormalVelocity = -1.0f;
+    mesh->maxNormalVelocity = 2.0f;
+    add(*mesh, "mesh-systematic", 1, 3);
+    auto* animator = static_cast<ParticleAnimator*>(make(ClassID::ParticleAnimator));
+    add(*animator, "animator-default", 2, 3);
+    animator->SetDamping(0.5f);
+    animator->sizeGrow = -0.5f;
+    animator->force = Vector3f(0, -9.8f, 0);
+    animator->rndForce = Vector3f(1, 1, 1);
+    animator->worldRotationAxis = Vector3f(0, 1, 0);
+    animator->SetAutodestruct(true);
+    add(*animator, "animator-forces-autodestruct", 2, 3);
+    auto* collider = static_cast<WorldParticleCollider*>(make(ClassID::WorldParticleCollider));
+    collider->Reset();
+    add(*collider, "collider-default", 3, 1);
+    collider->sendCollisionMessage = true;
+    collider->minKillVelocity = 0.1f;
+    collider->collisionEnergyLoss = 0.5f;
+    collider->collidesWith.m_Bits = 0x5u;
+    add(*collider, "collider-messages", 3, 1);
+    auto* renderer = static_cast<ParticleRenderer*>(make(ClassID::ParticleRenderer));
+    renderer->Reset();
+    add(*renderer, "renderer-default", 4, 3);
+    for (int mode : {1, 2, 3, 4, 5})
+    {
+        renderer->stretchParticles = mode;
+        renderer->xTile = renderer->yTile = 2;
+        renderer->velocityScale = 0.5f;
+        renderer->cameraVelocityScale = 0.25f;
+        add(*renderer, "renderer-mode-" + std::to_string(mode), 4, 3);
+    }
+    for (Object* object : std::initializer_list<Object*>{ellipsoid, mesh, animator, collider, renderer})
+        DestroySingleObject(object);
     fuzz::ResetObjects();
     return seeds.Ok();
 }
@@ -2661,6 +2749,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteMeshes(root) && ok;
     ok = WriteSprites(root) && ok;
     ok = WriteParticleSystems(root) && ok;
+    ok = WriteLegacyParticles(root) && ok;
     ok = WriteFontFiles(root) && ok;
     ok = WriteRichTextSeeds(root) && ok;
     ok = WriteAnimationClips(root) && ok;

@@ -7,6 +7,9 @@
 #include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Serialize/TransferFunctions.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
 namespace
@@ -185,10 +188,24 @@ void ParticleEmitter::UpdateParticles(float dt)
         m_FrameState.hasEmitted = true;
     m_FrameState.isEmitting = m_Emit;
 
-    // The animator, the world collider and the renderer join here as their classes land; without an
-    // animator particles neither move nor age.
-    if (m_Emit)
+    auto* animator = static_cast<ParticleAnimator*>(gameObject->FindComponentExactClass(ClassID::ParticleAnimator));
+    // An emptied one-shot emitter about to be destroyed does not burst again.
+    if (m_Emit && !(animator != nullptr && oneShot && m_Particles.empty() && animator->ShouldAutodestruct(m_FrameState)))
         TimedEmit(dt);
+    if (animator != nullptr)
+        animator->UpdateAnimator(m_Particles, m_FrameState, dt);
+    if (auto* collider =
+            static_cast<WorldParticleCollider*>(gameObject->FindComponentExactClass(ClassID::WorldParticleCollider)))
+    {
+        // Collision handlers may destroy this emitter or its game object.
+        const int selfID = GetInstanceID();
+        collider->UpdateCollider(m_Particles, m_FrameState, dt);
+        if (Object::LookupInstanceID(selfID) == nullptr || GetGameObjectPtr() == nullptr)
+            return;
+        gameObject = GetGameObjectPtr();
+    }
+    if (auto* renderer = static_cast<ParticleRenderer*>(gameObject->FindComponentExactClass(ClassID::ParticleRenderer)))
+        renderer->SetPendingSceneUpdate(true);
 }
 
 void ParticleEmitter::TimedEmit(float dt)
@@ -330,7 +347,16 @@ void UpdateLegacyParticles(float dt)
     for (ParticleEmitter* emitter = s_List.first; emitter != nullptr;)
     {
         ParticleEmitter* next = LegacyEmitterListAccess::Next(*emitter);
+        const int emitterID = emitter->GetInstanceID();
+        const int nextID = next != nullptr ? next->GetInstanceID() : 0;
         emitter->UpdateParticles(dt);
+        // A collision handler may have destroyed the next emitter: then the walk goes on from this one's
+        // new neighbour, or stops for this frame when this one is gone too.
+        if (next != nullptr && Object::LookupInstanceID(nextID) == nullptr)
+        {
+            Object* self = Object::LookupInstanceID(emitterID);
+            next = self != nullptr ? LegacyEmitterListAccess::Next(*emitter) : nullptr;
+        }
         emitter = next;
     }
 }

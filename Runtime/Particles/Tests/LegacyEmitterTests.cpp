@@ -16,64 +16,14 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleServices.h"
-#include "Runtime/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/Particles/Tests/LegacyParticleTestSupport.h"
 
 namespace
 {
-class LegacyEmitterTest : public particletest::ParticleSceneTest
+class LegacyEmitterTest : public legacytest::LegacyParticleTest
 {
-protected:
-    void SetUp() override
-    {
-        particletest::ParticleSceneTest::SetUp();
-        LegacyEmissionRandom().SetSeed(5);
-        LegacyEllipsoidRandom().SetSeed(3);
-        LegacyMeshRandom().SetSeed(4);
-    }
-    void TearDown() override
-    {
-        for (GameObject* gameObject : objects)
-            DestroyGameObjectHierarchy(*gameObject);
-        objects.clear();
-        for (Mesh* mesh : meshes)
-            DestroySingleObject(mesh);
-        meshes.clear();
-        particletest::ParticleSceneTest::TearDown();
-    }
-
-    template <class T> T& MakeEmitter(const char* className, const char* name = "Emitter", bool active = true)
-    {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, active, 0, "Transform", className, nullptr);
-        objects.push_back(gameObject);
-        return *static_cast<T*>(gameObject->FindComponentExactClass(T::kClassID));
-    }
-    EllipsoidParticleEmitter& MakeEllipsoid(const char* name = "Emitter", bool active = true)
-    {
-        return MakeEmitter<EllipsoidParticleEmitter>("EllipsoidParticleEmitter", name, active);
-    }
-
-    // A mesh of the given positions (and normals when given) and one sub-mesh of 16-bit indices.
-    Mesh& MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint16_t>& indices, int topology,
-                   bool normals = true)
-    {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
-        meshes.push_back(mesh);
-        mesh->SetVertices(positions.data(), int(positions.size()));
-        if (normals)
-        {
-            std::vector<Vector3f> up(positions.size(), Vector3f(0.0f, 1.0f, 0.0f));
-            mesh->SetNormals(up.data(), int(up.size()));
-        }
-        mesh->SetSubMeshCount(1, false);
-        if (!indices.empty())
-            mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, topology, 0x01);
-        return *mesh;
-    }
-
-    static float Length(const Vector3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-    std::vector<Mesh*> meshes;
 };
 
 TEST_F(LegacyEmitterTest, EmittersAreListedInOrderExactlyWhileTheirObjectIsActive)
@@ -303,12 +253,14 @@ TEST_F(LegacyEmitterTest, UnusableMeshesEmitFromThePointOfTheEmitter)
     } cases[] = {
         {"no mesh", {}, kPrimitiveTriangles, false, false},
         {"no indices", {}, kPrimitiveTriangles, false, true},
+        {"one index of a list", {0}, kPrimitiveTriangles, true, true},
         {"two indices of a list", {0, 1}, kPrimitiveTriangles, true, true},
         {"an all-degenerate strip", {0, 0, 1, 1}, kPrimitiveTriangleStrip, true, true},
     };
     for (const Case& c : cases)
     {
         MeshParticleEmitter& emitter = MakeEmitter<MeshParticleEmitter>("MeshParticleEmitter", c.name);
+        ScopedLogCapture refused; // fewer indices than a triangle's are refused by the mesh
         if (c.withMesh)
             emitter.SetMesh(PPtr<Mesh>(&MakeMesh(three, c.indices, c.topology)));
         emitter.interpolateTriangles = c.interpolate;
@@ -329,9 +281,7 @@ TEST_F(LegacyEmitterTest, UnusableMeshesEmitFromThePointOfTheEmitter)
 TEST_F(LegacyEmitterTest, AMeshFilterHandsItsMeshToTheEmitter)
 {
     InstallParticleServices();
-    GameObject* gameObject =
-        CreateGameObjectWithHideFlags("Filtered", true, 0, "Transform", "MeshFilter", "MeshParticleEmitter", nullptr);
-    objects.push_back(gameObject);
+    GameObject* gameObject = &MakeObject("Filtered", true, "MeshFilter", "MeshParticleEmitter");
     Mesh& mesh = MakeMesh({{0, 0, 0}}, {0, 0, 0}, kPrimitiveTriangles);
     static_cast<MeshFilter*>(gameObject->FindComponentExactClass(ClassID::MeshFilter))->SetSharedMesh(mesh.GetInstanceID());
     auto* emitter = static_cast<MeshParticleEmitter*>(gameObject->FindComponentExactClass(ClassID::MeshParticleEmitter));
@@ -418,5 +368,86 @@ TEST_F(LegacyEmitterTest, StoredFormsListTheirFieldsAndRoundTrip)
     EXPECT_EQ(std::vector<std::string>(tail.end() - 5, tail.end()),
               (std::vector<std::string>{"m_InterpolateTriangles:bool", "m_Systematic:bool", "m_MinNormalVelocity:float",
                                         "m_MaxNormalVelocity:float", "m_Mesh:PPtr<Mesh>"}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(LegacyEmitterTest, AMeshWithoutNormalsStillDrawsTheNormalSpeed)
+{
+    const std::vector<Vector3f> square = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    std::vector<std::vector<Vector3f>> positions;
+    std::vector<uint32_t> nextDraws;
+    for (bool normals : {true, false})
+    {
+        LegacyMeshRandom().SetSeed(4);
+        LegacyEmissionRandom().SetSeed(5);
+        MeshParticleEmitter& emitter = MakeEmitter<MeshParticleEmitter>("MeshParticleEmitter", "Surface");
+        emitter.SetMesh(PPtr<Mesh>(&MakeMesh(square, {0, 1, 2, 0, 2, 3}, kPrimitiveTriangles, normals)));
+        emitter.interpolateTriangles = true;
+        emitter.minNormalVelocity = 1.0f;
+        emitter.maxNormalVelocity = 3.0f;
+        emitter.UpdateParticles(0.1f);
+        std::vector<Vector3f> placed;
+        for (const LegacyParticle& p : emitter.GetParticles())
+        {
+            placed.push_back(p.position);
+            EXPECT_EQ(p.velocity.y != 0.0f, normals);
+        }
+        positions.push_back(placed);
+        nextDraws.push_back(LegacyMeshRandom().Get());
+    }
+    // The same points, and the generator where it would be with normals.
+    ASSERT_EQ(positions[0].size(), 5u);
+    EXPECT_EQ(positions[0], positions[1]);
+    EXPECT_EQ(nextDraws[0], nextDraws[1]);
+}
+
+TEST_F(LegacyEmitterTest, LineMeshesAndDeletedMeshesNeverReadPastTheirData)
+{
+    const std::vector<Vector3f> three = {{4, 0, 0}, {0, 4, 0}, {0, 0, 4}};
+    // Surfaces of a line topology initialise nothing: the zero particles die in the first animator step.
+    GameObject& lines = MakeObject("Lines", true, "MeshParticleEmitter", "ParticleAnimator");
+    Get<MeshParticleEmitter>(lines).SetMesh(PPtr<Mesh>(&MakeMesh(three, {0, 1, 1, 2}, kPrimitiveLines)));
+    Get<MeshParticleEmitter>(lines).interpolateTriangles = true;
+    Get<MeshParticleEmitter>(lines).UpdateParticles(0.1f);
+    EXPECT_TRUE(Get<MeshParticleEmitter>(lines).GetParticles().empty());
+
+    // A mesh deleted between frames: the next frame emits at the emitter.
+    MeshParticleEmitter& emitter = MakeEmitter<MeshParticleEmitter>("MeshParticleEmitter", "Deleted");
+    Mesh& mesh = MakeMesh(three, {0, 1, 2}, kPrimitiveTriangles);
+    emitter.SetMesh(PPtr<Mesh>(&mesh));
+    emitter.UpdateParticles(0.1f);
+    ASSERT_EQ(emitter.GetParticles().size(), 5u);
+    meshes.pop_back();
+    DestroySingleObject(&mesh);
+    emitter.UpdateParticles(0.1f);
+    ASSERT_EQ(emitter.GetParticles().size(), 10u);
+    for (size_t i = 5; i < 10; ++i)
+        EXPECT_EQ(Length(emitter.GetParticles()[i].position), 0.0f);
+}
+
+TEST_F(LegacyEmitterTest, ALevelLoadsReseedRepeatsARunExactly)
+{
+    auto run = [&](const char* name) {
+        GameObject& gameObject = MakeObject(name, true, "EllipsoidParticleEmitter", "ParticleAnimator");
+        auto& emitter = Get<EllipsoidParticleEmitter>(gameObject);
+        emitter.rndVelocity = Vector3f(1, 2, 3);
+        emitter.rndAngularVelocity = 45.0f;
+        emitter.minEnergy = 0.2f;
+        Get<ParticleAnimator>(gameObject).rndForce = Vector3f(3, 2, 1);
+        for (int frame = 0; frame < 6; ++frame)
+            UpdateLegacyParticles(0.05f);
+        std::vector<LegacyParticle> copy(emitter.GetParticles().begin(), emitter.GetParticles().end());
+        gameObject.Deactivate(0);
+        return copy;
+    };
+    const std::vector<LegacyParticle> first = run("First");
+    // The generators moved on; the level-load callbacks start all four over.
+    GetGlobalCallbacks().afterLevelLoaded().Invoke();
+    const std::vector<LegacyParticle> second = run("Second");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(LegacyParticle)), 0);
 }
 } // namespace

@@ -227,7 +227,7 @@ const SeamRow kSetterRows[] = {
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
     {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr && GetSubstanceMaterialHooks()->startComputation == GetProceduralMaterialHooks().startComputation; }, kInstalled, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kInstalled, "text classes (Runtime/Text): the text-mesh cache's aging and flush; the GUI manager, input dispatch, mouse use, repaint and default font do nothing until the GUI layer (Runtime/IMGUI) installs its services, which keep these two"},
-    {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kInstalled, "particles (Runtime/Particles: ParticleSystem::UpdateAll, FinishAll; the legacy update loop still empty)"},
+    {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kInstalled, "particles (Runtime/Particles: ParticleSystem::UpdateAll, FinishAll; the legacy emitters with their animators, world colliders and renderers)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
     {"SetLoadingServices", [] { return GetLoadingServices() != nullptr; }, kInstalled, "player start-up"},
     {"SetPlayerScriptingServices", [] { return GetPlayerScriptingServices() != nullptr; }, kInstalled, "scripting bridge"},
@@ -397,6 +397,7 @@ struct Snapshot
     std::map<std::string, int> arrayElementClasses;
     bool lineAndTrailClasses = false;
     bool particleSystemClass = false;
+    bool legacyParticleClasses = false;
     bool fontClass = false;
     std::vector<std::string> builtinFontNames;
     int builtinFontGlyphs = 0;
@@ -521,6 +522,10 @@ void TakeSnapshot()
                                      Object::GetClassInfo(ClassID::TrailRenderer) != nullptr;
     s_Snapshot.fontClass = Object::GetClassInfo(ClassID::Font) != nullptr;
     s_Snapshot.particleSystemClass = Object::GetClassInfo(ClassID::ParticleSystem) != nullptr;
+    s_Snapshot.legacyParticleClasses = true;
+    for (int classID : {ClassID::ParticleEmitter, ClassID::EllipsoidParticleEmitter, ClassID::MeshParticleEmitter,
+                        ClassID::ParticleAnimator, ClassID::WorldParticleCollider, ClassID::ParticleRenderer})
+        s_Snapshot.legacyParticleClasses &= Object::GetClassInfo(classID) != nullptr;
     s_Snapshot.fontSystem = IsFreeTypeInitialized() && GetFreeTypeLibrary() != nullptr;
     // The built-in font of the bundle, over DejaVu Sans, draws "Kavra".
     if (ILoadingServices* loading = GetLoadingServices())
@@ -672,6 +677,8 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
               (std::map<std::string, int>{{"Color32", 4}, {"Int32", 4}, {"Material", 8}, {"Vector2", 8}, {"Vector3", 12}}));
     // The particle system's class comes with the engine interface's class lists (its renderer later).
     EXPECT_TRUE(s_Snapshot.particleSystemClass);
+    // The legacy particle components, the abstract emitter first, with them.
+    EXPECT_TRUE(s_Snapshot.legacyParticleClasses);
     // The font class's start-up made the FreeType library; its clean-up ended it.
     EXPECT_TRUE(s_Snapshot.fontClass);
     EXPECT_TRUE(s_Snapshot.fontSystem);

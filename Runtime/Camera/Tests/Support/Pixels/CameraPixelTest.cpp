@@ -331,19 +331,24 @@ std::string Skybox6ShaderText()
     return text + "} }";
 }
 
+std::string VertexColorBody()
+{
+    return "#ifdef VERTEX\n"
+           "attribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesColor;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "varying lowp vec4 xlv_COLOR;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "varying lowp vec4 xlv_COLOR;\n"
+           "void main() { gl_FragColor = xlv_COLOR; }\n"
+           "#endif\n";
+}
+
 std::string ClearShaderText()
 {
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "void main() { gl_FragColor = xlv_COLOR; }\n"
-                             "#endif\n";
+    const std::string body = VertexColorBody();
     std::string text = "Shader \"Hidden/Internal-Clear\" { SubShader { ";
     for (int pass = 0; pass < 8; ++pass)
     {

@@ -103,6 +103,8 @@ Quaternionf AboutY(float degrees);
 
 // One pass program: the same GLSL ES 1.00 text as a "!!GLES" and a "!!GLES3" sub-program.
 std::string Program(const std::string& body);
+// The body of a pass that writes the vertex colour as it comes.
+std::string VertexColorBody();
 
 // Strips the sub-programs of the other device kind, then builds with the runtime shader builder.
 class OwnKindShaderBuilder : public Surfex::IShaderBuilder
