@@ -231,6 +231,10 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
         runtime.subEmitCapacity = size_t(capacity);
         runtime.subEmitEvents.reserve(runtime.subEmitCapacity);
     }
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->PreparePlanes(*m_Settings, runtime);
+    if (m_ExternalForcesModule->GetEnabled())
+        CollectWindZones(*m_Settings, runtime);
 }
 
 void ParticleSystem::Finish()
@@ -238,6 +242,8 @@ void ParticleSystem::Finish()
     if (!m_Runtime->subEmitEvents.empty())
         ReplaySubEmits();
     ClearSubEmitterData();
+    CollisionModule::FreePlanes(*m_Runtime);
+    FreeWindZones(*m_Runtime);
     MergeStaging();
 }
 
@@ -398,6 +404,7 @@ void ParticleSystem::SyncJobs()
 void ParticleSystem::FinishAll()
 {
     SyncJobs();
+    DeliverCollisionMessages();
     for (size_t i = 0; i < GetActiveCount();)
     {
         ParticleSystem& system = *GetActive(i);
@@ -409,5 +416,26 @@ void ParticleSystem::FinishAll()
             continue;
         }
         ++i;
+    }
+}
+
+void ParticleSystem::DeliverCollisionMessages()
+{
+    // The handlers may destroy, stop or start systems: the systems to tell are listed first and each is
+    // looked up again before its turn.
+    DynamicArray<int> senders(kMemTempAlloc);
+    for (size_t i = 0; i < GetActiveCount(); ++i)
+    {
+        const ParticleSystem& system = *GetActive(i);
+        if (IsLiveAndActive(system) && system.m_CollisionModule->collisionMessages)
+            senders.push_back(system.GetInstanceID());
+    }
+    for (const int id : senders)
+    {
+        ParticleSystem* system = ObjectDynamicCast<ParticleSystem>(Object::LookupInstanceID(id));
+        if (system == nullptr)
+            continue;
+        CollisionEvents::SwapBuffers(system->m_Particles);
+        CollisionEvents::Deliver(system->m_Particles, *system);
     }
 }
