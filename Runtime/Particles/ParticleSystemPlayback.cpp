@@ -280,8 +280,11 @@ void ParticleSystem::DistributeRaycastBudget()
         system.m_RaycastBudget = 0;
         if (system.DoesWorldCollisionThisFrame())
         {
+            // Every particle casts; at least 1, as particles emitted during the job cast too and casting
+            // jobs must run in the raycast group.
             if (q <= 0)
-                system.m_RaycastBudget = int(std::min<size_t>(system.m_Particles.Count(), size_t(INT32_MAX)));
+                system.m_RaycastBudget =
+                    int(std::min<size_t>(std::max<size_t>(system.m_Particles.Count(), 1), size_t(INT32_MAX)));
             else
                 ++needing;
         }

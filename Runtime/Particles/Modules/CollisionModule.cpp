@@ -195,8 +195,11 @@ void CollisionModule::Update(const ParticleMainSettings& settings, ParticleSyste
                                 particleRadius, 1.0f - dampen,
                                 world ? kWorldContactOffset : particleRadius,
                                 world};
-    // A cell size that forms no key (0, negative, NaN) leaves the cache out: every particle is cast.
-    const bool useCache = quality > 0 && voxelSize > 0.0f && std::isfinite(voxelSize);
+    // With quality above 0 the budget bounds the casts (a job without budget runs beside the main thread
+    // and must not cast); a cell size that forms no key (0, negative, NaN) leaves the cache out: the
+    // budget's window is cast along the exact motion and the other particles do not collide this step.
+    const bool budgeted = quality > 0;
+    const bool useCache = budgeted && voxelSize > 0.0f && std::isfinite(voxelSize);
     IRaycast* raycast = GetIRaycast();
     const uint64_t budget = runtime.rayBudget;
     const size_t start = runtime.rayStartIndex < count ? std::max<size_t>(size_t(runtime.rayStartIndex), first) : first;
@@ -222,9 +225,9 @@ void CollisionModule::Update(const ParticleMainSettings& settings, ParticleSyste
     else if (world && raycast != nullptr)
     {
         const bool local = settings.moveWithTransform;
-        // The casting window: everything without the cache, else the budget's share from start on.
-        const size_t windowBegin = useCache ? start : first;
-        const size_t windowEnd = useCache ? size_t(std::min<uint64_t>(count, uint64_t(start) + budget)) : count;
+        // The casting window: everything with quality 0, else the budget's share from start on.
+        const size_t windowBegin = budgeted ? start : first;
+        const size_t windowEnd = budgeted ? size_t(std::min<uint64_t>(count, uint64_t(start) + budget)) : count;
         const size_t windowCount = windowEnd > windowBegin ? windowEnd - windowBegin : 0;
         const float castLength = std::max(voxelSize, 4.0f * voxelSize);
         if (useCache && m_Cache.Size() > kMaxCachedCells)

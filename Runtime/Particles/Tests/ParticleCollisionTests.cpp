@@ -411,6 +411,16 @@ TEST_F(ParticleCollisionTest, WorldCollisionCastsEveryParticleOrABudgetWithTheCa
     EXPECT_EQ(system.GetParticles().velocity[0], Vector3f(0.0f, -1.0f, 0.0f));
 }
 
+TEST_F(ParticleCollisionTest, AnEmptySystemCastingEveryParticleRunsInTheRaycastGroup)
+{
+    // Its particles of this frame are cast from its job: the job must be one the update waits for.
+    ParticleSystem& system = MakeCollider(CollisionModule::kWorld);
+    system.Play(false);
+    ASSERT_EQ(system.GetParticleCount(), 0u);
+    ParticleSystem::DistributeRaycastBudget();
+    EXPECT_EQ(system.GetRaycastBudget(), 1);
+}
+
 TEST_F(ParticleCollisionTest, ALocalSystemCastsInWorldSpace)
 {
     MakeBox(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f));
@@ -440,7 +450,7 @@ TEST_F(ParticleCollisionTest, GuardedWorldCases)
         EXPECT_EQ(system.GetParticles().velocity[0], Vector3f(4.0f, 0.0f, 0.0f));
     }
     // The cache is emptied once it holds more than 16384 cells; a cell size that forms no key leaves the
-    // cache out.
+    // cache out: the budget's particles are cast along their motion, the others do not collide.
     everyRay.normal = Vector3f(-1.0f, 0.0f, 0.0f);
     ParticleSystem& system = MakeCollider(CollisionModule::kWorld);
     system.GetCollisionModule().quality = 1;
@@ -461,11 +471,16 @@ TEST_F(ParticleCollisionTest, GuardedWorldCases)
         SetIRaycast(&counter);
         system.GetCollisionModule().ClearCache();
         system.GetCollisionModule().voxelSize = voxel;
+        Hold(system, records);
+        system.GetRuntime().rayStartIndex = 0;
         Collide(system, 1.0f / 16.0f, 10);
-        EXPECT_EQ(counter.cast, n);
+        EXPECT_EQ(counter.cast, 10u);
         EXPECT_EQ(system.GetCollisionModule().GetCache().Size(), 0u);
-        for (size_t i = 0; i < n; i += 997)
-            EXPECT_TRUE(std::isfinite(system.GetParticles().position[i].x)) << i;
+        const ParticleStorage& p = system.GetParticles();
+        for (size_t i = 0; i < 10; ++i)
+            EXPECT_LT(p.velocity[i].x, 0.0f) << i; // hit along their exact motion
+        for (size_t i = 10; i < n; i += 997)
+            EXPECT_GT(p.velocity[i].x, 0.0f) << i;
     }
 }
 
