@@ -211,13 +211,6 @@ protected:
     IRaycast* physicsRaycast = nullptr;
 };
 
-void ExpectCollisionNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 TEST_F(ParticleCollisionTest, PlaneBouncesWorkedOutByHand)
 {
     // A particle at (0, -0.25, 0) moving (1, -2, 0) crossed the plane y = 0 within the radius 0.01: the
@@ -245,8 +238,8 @@ TEST_F(ParticleCollisionTest, PlaneBouncesWorkedOutByHand)
         Collide(system, 0.125f);
         const ParticleStorage& p = system.GetParticles();
         ASSERT_EQ(p.Count(), 2u);
-        ExpectCollisionNear(p.position[0], c.position);
-        ExpectCollisionNear(p.velocity[0], c.velocity);
+        particletest::ExpectVectorNear(p.position[0], c.position);
+        particletest::ExpectVectorNear(p.velocity[0], c.velocity);
         // Above the plane by more than the radius: untouched.
         EXPECT_EQ(p.position[1], Vector3f(0.0f, 0.5f, 0.0f));
         EXPECT_EQ(p.velocity[1], Vector3f(1.0f, -2.0f, 0.0f));
@@ -268,7 +261,7 @@ TEST_F(ParticleCollisionTest, PlanesInLocalSpaceAndUnresolvedPlanes)
     collision.PreparePlanes(system.GetSettings(), system.GetRuntime());
     const DynamicArray<Plane>& planes = system.GetRuntime().collisionPlanes;
     ASSERT_EQ(planes.size(), 1u);
-    ExpectCollisionNear(planes[0].normal, Vector3f(0.0f, 1.0f, 0.0f));
+    particletest::ExpectVectorNear(planes[0].normal, Vector3f(0.0f, 1.0f, 0.0f));
     EXPECT_NEAR(planes[0].distance, 1.0f, 1e-6f); // y = -1 in the system's space
     CollisionModule::FreePlanes(system.GetRuntime());
     EXPECT_EQ(system.GetRuntime().collisionPlanes.size(), 0u);
@@ -380,7 +373,7 @@ TEST_F(ParticleCollisionTest, WorldCollisionCastsEveryParticleOrABudgetWithTheCa
         // precision of the hit).
         for (size_t i = 0; i < p.Count(); ++i)
         {
-            ExpectCollisionNear(p.velocity[i], Vector3f(0.0f, 1.0f, 0.0f), 1e-4f);
+            particletest::ExpectVectorNear(p.velocity[i], Vector3f(0.0f, 1.0f, 0.0f), 1e-4f);
             EXPECT_NEAR(p.position[i].y, 0.01f + 2e-5f, 5e-4f) << i;
         }
         // One event per particle, all for the box; the cache remembers the cast cell only.
@@ -390,8 +383,8 @@ TEST_F(ParticleCollisionTest, WorldCollisionCastsEveryParticleOrABudgetWithTheCa
         {
             EXPECT_EQ(event.colliderInstanceID, event.targetInstanceID);
             EXPECT_EQ(event.colliderInstanceID, box.QueryComponent<BoxCollider>()->GetInstanceID());
-            ExpectCollisionNear(event.normal, Vector3f(0.0f, 1.0f, 0.0f), 1e-4f);
-            ExpectCollisionNear(event.velocity, Vector3f(0.0f, -1.0f, 0.0f));
+            particletest::ExpectVectorNear(event.normal, Vector3f(0.0f, 1.0f, 0.0f), 1e-4f);
+            particletest::ExpectVectorNear(event.velocity, Vector3f(0.0f, -1.0f, 0.0f));
         }
         EXPECT_EQ(system.GetCollisionModule().GetCache().Size(), c.quality > 0 ? 1u : 0u);
         // The next step casts the next share of the budget.
@@ -432,7 +425,7 @@ TEST_F(ParticleCollisionTest, ALocalSystemCastsInWorldSpace)
     Hold(system, {Particle(Vector3f(0.0f, -3.01f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f))});
     Collide(system, 1.0f / 16.0f, 1);
     const ParticleStorage& p = system.GetParticles();
-    ExpectCollisionNear(p.velocity[0], Vector3f(0.0f, 1.0f, 0.0f), 1e-4f);
+    particletest::ExpectVectorNear(p.velocity[0], Vector3f(0.0f, 1.0f, 0.0f), 1e-4f);
     EXPECT_NEAR(p.position[0].y, -3.0f + 0.01f + 2e-5f, 2e-4f);
 }
 
@@ -566,19 +559,11 @@ TEST_F(ParticleCollisionTest, WorldCollisionIsIdenticalForAnyWorkerCount)
         for (int f = 0; f < 120; ++f)
             Frame();
         std::vector<uint8_t> bytes;
-        const auto append = [&bytes](const void* data, size_t n) {
-            const uint8_t* p = static_cast<const uint8_t*>(data);
-            bytes.insert(bytes.end(), p, p + n);
-        };
         for (ParticleSystem* system : systems)
         {
             const ParticleStorage& p = system->GetParticles();
-            const size_t n = p.Count();
-            append(&n, sizeof(n));
-            append(p.position.data(), n * sizeof(Vector3f));
-            append(p.velocity.data(), n * sizeof(Vector3f));
-            append(p.lifetime.data(), n * sizeof(float));
-            for (size_t i = 0; i < n; ++i)
+            particletest::AppendParticleBytes(bytes, p);
+            for (size_t i = 0; i < p.Count(); ++i)
                 rising += p.velocity[i].y > 0.0f ? 1 : 0;
             Destroy(system->GetGameObject());
         }

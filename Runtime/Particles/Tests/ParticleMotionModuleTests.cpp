@@ -62,9 +62,7 @@ Matrix4x4f QuarterTurnAboutY()
 
 void ExpectMotionNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-6f)
 {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
+    particletest::ExpectVectorNear(a, b, tolerance);
 }
 
 TEST(ParticleVelocityModule, TheVelocityTurnsIntoTheSimulationsSpace)
