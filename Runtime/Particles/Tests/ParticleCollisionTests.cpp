@@ -517,6 +517,50 @@ TEST_F(ParticleCollisionTest, OnePairOfMessagesPerTargetAndFrame)
     EXPECT_EQ(leftProbe.heardFrom.size() + rightProbe.heardFrom.size(), 3u);
 }
 
+TEST_F(ParticleCollisionTest, ATargetDestroyedBeforeTheDeliveryIsSkipped)
+{
+    MakeQuality(1000);
+    GameObject& box = MakeBox(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(4.0f, 1.0f, 4.0f));
+    ParticleSystem& system = MakeCollider(CollisionModule::kWorld);
+    system.GetCollisionModule().collisionMessages = true;
+    CollisionProbe& probe = AddProbe(system.GetGameObject());
+    Hold(system, {Particle(Vector3f(0.0f, 0.05f, 0.0f), Vector3f(0.0f, -4.0f, 0.0f))});
+    ParticleSystem::UpdateAll(kCollisionFrame);
+    ParticleSystem::SyncJobs();
+    ASSERT_EQ(system.GetParticles().collisionEvents[system.GetParticles().currentCollisionBuffer].size(), 1u);
+    Destroy(box);
+    ParticleSystem::FinishAll();
+    EXPECT_TRUE(probe.heardFrom.empty());
+}
+
+TEST_F(ParticleCollisionTest, ASystemThatIsItsOwnCollisionSubEmitter)
+{
+    // Each bounce adds a burst of 3 to the system itself; the bursts leave along the bouncing particle,
+    // fall back onto the plane and bounce in turn. It keeps within its particle limit.
+    GetPhysicsManager()->SetGravity(Vector3f(0.0f, -10.0f, 0.0f));
+    ParticleSystem& system = MakeCollider(CollisionModule::kPlanes);
+    system.GetInitialModule().gravityModifier = 1.0f;
+    system.GetCollisionModule().planes[0] = &MakePlane(Vector3f(0.0f, 0.0f, 0.0f));
+    system.GetInitialModule().maxNumParticles = 50;
+    system.GetInitialModule().startSpeed.scalar = 0.5f;
+    system.GetInitialModule().startLifetime.scalar = 3.0f;
+    system.GetEmissionModule().burstCount = 1;
+    system.GetEmissionModule().burstTimes[0] = 0.0f;
+    system.GetEmissionModule().burstCounts[0] = 3;
+    system.GetShapeModule().SetEnabled(false);
+    system.GetSubModule().SetEnabled(true);
+    system.GetSubModule().subEmitterCollision = &system;
+    Hold(system, {Particle(Vector3f(0.0f, 0.05f, 0.0f), Vector3f(0.0f, -4.0f, 0.0f))});
+    Frame();
+    EXPECT_EQ(system.GetParticleCount(), 4u);
+    for (int f = 0; f < 60; ++f)
+    {
+        Frame();
+        ASSERT_LE(system.GetParticleCount(), 50u);
+    }
+    EXPECT_GT(system.GetParticleCount(), 4u);
+}
+
 TEST_F(ParticleCollisionTest, WorldCollisionIsIdenticalForAnyWorkerCount)
 {
     MakeQuality(60);
