@@ -240,7 +240,9 @@ void BM_PlainMotionLoop(benchmark::State& state)
 {
     Movers& m = TheMovers();
     ParticleStorage& s = m.store;
-    const float low = -1.0f, high = 2.0f; // the velocity's constants
+    // The velocity's polynomials (its constants in optimised form), evaluated as the module does.
+    const OptimizedPolynomialCurve* low[3] = {&m.velocity.x.polyMin, &m.velocity.y.polyMin, &m.velocity.z.polyMin};
+    const OptimizedPolynomialCurve* high[3] = {&m.velocity.x.polyMax, &m.velocity.y.polyMax, &m.velocity.z.polyMax};
     const Vector3f force(0.0f, -9.0f * kStep, 0.0f);
     const float limit = 4.0f, dampen = 0.5f;
     for (auto _ : state)
@@ -252,10 +254,11 @@ void BM_PlainMotionLoop(benchmark::State& state)
         for (size_t i = 0; i < kMovingParticles; ++i)
         {
             const float t = (s.startLifetime[i] - s.lifetime[i]) / s.startLifetime[i];
-            (void)t;
             const Vector3f r = GetParticleRandom3(s.randomSeed[i], ParticleRandomOffset::kVelocityOverLifetime);
-            animated[i] = animated[i] + Vector3f((1.0f - r.x) * low + r.x * high, (1.0f - r.y) * low + r.y * high,
-                                                 (1.0f - r.z) * low + r.z * high);
+            float v[3];
+            for (int a = 0; a < 3; ++a)
+                v[a] = (1.0f - r[a]) * low[a]->Evaluate(t) + r[a] * high[a]->Evaluate(t);
+            animated[i] = animated[i] + Vector3f(v[0], v[1], v[2]);
         }
         for (size_t i = 0; i < kMovingParticles; ++i)
             velocity[i] = velocity[i] + force;

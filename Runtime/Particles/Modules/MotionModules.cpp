@@ -75,18 +75,6 @@ float BlendAxis(const MinMaxCurve& curve, float t, float r)
     return (1.0f - r) * curve.polyMin.Evaluate(t) + r * curve.polyMax.Evaluate(t);
 }
 
-// The triple of one particle (seed, normalised age t) on a path other than kScalars.
-Vector3f EvaluateAxes(AxisPath path, MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, float t, uint32_t seed,
-                      int32_t offset)
-{
-    if (path == AxisPath::kOptimizedMaximum)
-        return Vector3f(x.polyMax.Evaluate(t), y.polyMax.Evaluate(t), z.polyMax.Evaluate(t));
-    const Vector3f r = GetParticleRandom3(seed, offset);
-    if (path == AxisPath::kOptimizedBlend)
-        return Vector3f(BlendAxis(x, t, r.x), BlendAxis(y, t, r.y), BlendAxis(z, t, r.z));
-    return Vector3f(CurveAxis(x, t, r.x), CurveAxis(y, t, r.y), CurveAxis(z, t, r.z));
-}
-
 // Adds the module's value (times scale) to target for particles [first, end).
 void AddAxes(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, const Matrix4x4f& m, bool convert, int32_t offset,
              const ParticleStorage& particles, Vector3f* target, size_t first, size_t end, float scale)
@@ -102,13 +90,30 @@ void AddAxes(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, const Matrix4x4f& m
             target[i] = target[i] + step;
         return;
     }
-    for (size_t i = first; i < end; ++i)
-    {
-        Vector3f value = EvaluateAxes(path, x, y, z, NormalizedAge(particles, i), particles.randomSeed[i], offset);
-        if (convert)
-            value = m.MultiplyVector3(value);
-        target[i] = target[i] + value * scale;
-    }
+    // One loop per path, so that none decides its path per particle.
+    const auto addEach = [&](auto evaluate) {
+        for (size_t i = first; i < end; ++i)
+        {
+            Vector3f value = evaluate(NormalizedAge(particles, i), particles.randomSeed[i]);
+            if (convert)
+                value = m.MultiplyVector3(value);
+            target[i] = target[i] + value * scale;
+        }
+    };
+    if (path == AxisPath::kOptimizedBlend)
+        addEach([&](float t, uint32_t seed) {
+            const Vector3f r = GetParticleRandom3(seed, offset);
+            return Vector3f(BlendAxis(x, t, r.x), BlendAxis(y, t, r.y), BlendAxis(z, t, r.z));
+        });
+    else if (path == AxisPath::kOptimizedMaximum)
+        addEach([&](float t, uint32_t) {
+            return Vector3f(x.polyMax.Evaluate(t), y.polyMax.Evaluate(t), z.polyMax.Evaluate(t));
+        });
+    else
+        addEach([&](float t, uint32_t seed) {
+            const Vector3f r = GetParticleRandom3(seed, offset);
+            return Vector3f(CurveAxis(x, t, r.x), CurveAxis(y, t, r.y), CurveAxis(z, t, r.z));
+        });
 }
 
 // The closed forms of one module's three curves: their integrals (and with twice their double integrals)
@@ -435,11 +440,17 @@ void ClampVelocityModule::Update(const ParticleMainSettings& settings, const Par
         }
         return;
     }
+    // A constant limit needs neither the age nor the draw.
+    const bool constant = magnitude.minMaxState == kMMCScalar;
     for (size_t i = first; i < end; ++i)
     {
-        const float t = NormalizedAge(particles, i);
-        const float r = GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kClampVelocity);
-        const float limit = MagnitudeLimit(magnitude, t, r);
+        float limit = magnitude.scalar;
+        if (!constant)
+        {
+            const float t = NormalizedAge(particles, i);
+            const float r = GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kClampVelocity);
+            limit = MagnitudeLimit(magnitude, t, r);
+        }
         const Vector3f v = velocity[i] + animated[i];
         const float speed = Magnitude(v);
         const Vector3f direction = speed > 1e-5f ? v / speed : Vector3f(0.0f, 0.0f, 0.0f);

@@ -420,3 +420,38 @@ TEST_F(ParticleWindZoneTest, TheModulesRunInTheSystemsStep)
     EXPECT_EQ(system.GetRuntime().windZones.size(), 0u); // freed with the frame
 }
 } // namespace
+
+namespace
+{
+class ParticleMotionBoundsTest : public particletest::ParticleSceneTest
+{
+};
+
+TEST_F(ParticleMotionBoundsTest, TheConservativeBoxOfACullableSystemTakesTheModules)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().playOnAwake = false;
+    system.GetShapeModule().SetEnabled(false);
+    system.GetInitialModule().startLifetime.scalar = 3.0f;
+    system.GetInitialModule().startSpeed.scalar = 0.0f;
+    system.GetInitialModule().startSize.scalar = 0.0f;
+    for (MinMaxCurve* curve : {&system.GetInitialModule().startLifetime, &system.GetInitialModule().startSpeed,
+                               &system.GetInitialModule().startSize})
+        curve->BuildOptimized();
+    VelocityModule& velocity = system.GetVelocityModule();
+    velocity.SetEnabled(true);
+    SetConstants(velocity.x, velocity.y, velocity.z, Vector3f(2.0f, 0.0f, 0.0f));
+    ForceModule& force = system.GetForceModule();
+    force.SetEnabled(true);
+    SetConstants(force.x, force.y, force.z, Vector3f(0.0f, -2.0f, 0.0f));
+    ParticleRecord record{};
+    record.lifetime = record.startLifetime = 1.0f;
+    system.SetParticles(&record, 1);
+    system.GetRuntime().supportsProcedural = system.ComputeSupportsProcedural();
+    system.GetRuntime().invalidateProcedural = false;
+    ASSERT_TRUE(system.CanCull());
+    system.UpdateBounds(system.GetParticles());
+    ExpectMotionNear(system.GetRuntime().minAABB, Vector3f(0.0f, -9.0f, 0.0f), 1e-5f);
+    ExpectMotionNear(system.GetRuntime().maxAABB, Vector3f(6.0f, 0.0f, 0.0f), 1e-5f);
+}
+} // namespace
