@@ -421,12 +421,18 @@ TEST_F(ParticleCollisionTest, ALocalSystemCastsInWorldSpace)
     system.GetSettings().moveWithTransform = true;
     system.GetGameObject().GetTransform().SetPosition(Vector3f(1.0f, 3.0f, 0.0f));
     system.ReadFrameInputs();
+    system.GetCollisionModule().collisionMessages = true;
     // At world (1, -0.01, 0): local (0, -3.01, 0).
     Hold(system, {Particle(Vector3f(0.0f, -3.01f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f))});
     Collide(system, 1.0f / 16.0f, 1);
     const ParticleStorage& p = system.GetParticles();
     particletest::ExpectVectorNear(p.velocity[0], Vector3f(0.0f, 1.0f, 0.0f), 1e-4f);
     EXPECT_NEAR(p.position[0].y, -3.0f + 0.01f + 2e-5f, 2e-4f);
+    // The event is in world space: the contact on the box's top under the system.
+    const DynamicArray<ParticleCollisionEvent>& events = p.collisionEvents[p.currentCollisionBuffer];
+    ASSERT_EQ(events.size(), 1u);
+    particletest::ExpectVectorNear(events[0].intersection, Vector3f(1.0f, 1e-5f, 0.0f), 2e-4f);
+    particletest::ExpectVectorNear(events[0].normal, Vector3f(0.0f, 1.0f, 0.0f), 1e-4f);
 }
 
 TEST_F(ParticleCollisionTest, GuardedWorldCases)

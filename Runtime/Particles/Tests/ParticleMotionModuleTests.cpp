@@ -115,9 +115,9 @@ TEST(ParticleVelocityModule, TheFourEvaluationPaths)
         for (size_t i = 0; i < 4; ++i)
         {
             const Vector3f r = GetParticleRandom3(s.randomSeed[i], ParticleRandomOffset::kVelocityOverLifetime);
-            ExpectMotionNear(s.animatedVelocity[i], Vector3f((1.0f - r.x) * 1.0f + r.x * 3.0f, (1.0f - r.y) * -2.0f + r.y * 2.0f,
-                                                       (1.0f - r.z) * 0.5f + r.z * 1.0f),
-                       1e-5f);
+            const Vector3f expected((1.0f - r.x) * 1.0f + r.x * 3.0f, (1.0f - r.y) * -2.0f + r.y * 2.0f,
+                                    (1.0f - r.z) * 0.5f + r.z * 1.0f);
+            ExpectMotionNear(s.animatedVelocity[i], expected, 1e-5f);
         }
     }
     // Optimised, not all random: the maximum of every axis, whatever its state.
@@ -321,7 +321,8 @@ TEST(ParticleExternalForcesModule, DirectionalAndSphericalZones)
     };
     const Vector3f origin(0.0f, 0.0f, 0.0f);
     const Case cases[] = {
-        {zoneOf(0, origin, Vector3f(0.0f, 0.0f, 1.0f), 0.0f, 4.0f), Vector3f(3.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f)},
+        {zoneOf(0, origin, Vector3f(0.0f, 0.0f, 1.0f), 0.0f, 4.0f), Vector3f(3.0f, 0.0f, 0.0f),
+         Vector3f(0.0f, 0.0f, 1.0f)},
         // A sphere of radius 4 at the origin: half way pulls by 1 - 1/4, at the centre and the rim not.
         {zoneOf(1, origin, origin, 4.0f, 4.0f), Vector3f(2.0f, 0.0f, 0.0f), Vector3f(-0.75f, 0.0f, 0.0f)},
         {zoneOf(1, origin, origin, 4.0f, 4.0f), origin, origin},
