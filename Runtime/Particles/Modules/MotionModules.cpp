@@ -185,6 +185,28 @@ struct IntegratedAxes
     }
 };
 
+// The closed-form catch-up of every particle: step (normalised age, start lifetime, the three draws at
+// offset) gives its displacement since birth and the change of channel, both turned into simulation space
+// when needed.
+template <class Step>
+void CatchUp(const Matrix4x4f& m, bool convert, int32_t offset, ParticleStorage& particles, Vector3f* channel,
+             Step step)
+{
+    for (size_t i = 0; i < particles.Count(); ++i)
+    {
+        Vector3f displacement, change;
+        const Vector3f r = GetParticleRandom3(particles.randomSeed[i], offset);
+        step(NormalizedAge(particles, i), particles.startLifetime[i], r, displacement, change);
+        if (convert)
+        {
+            displacement = m.MultiplyVector3(displacement);
+            change = m.MultiplyVector3(change);
+        }
+        particles.position[i] = particles.position[i] + displacement;
+        channel[i] = channel[i] + change;
+    }
+}
+
 // The box (min, max) of the three ranges times scale, turned by worldToLocal's rotation for a world-space
 // module.
 void AxesBounds(std::pair<float, float> x, std::pair<float, float> y, std::pair<float, float> z, float scale,
@@ -223,21 +245,11 @@ void VelocityModule::UpdateProcedural(const ParticleMainSettings& settings, cons
     MinMaxCurve* curves[3] = {&x, &y, &z};
     IntegratedAxes integrated;
     integrated.Build(curves, false);
-    for (size_t i = 0; i < particles.Count(); ++i)
-    {
-        const float t = NormalizedAge(particles, i);
-        const float life = particles.startLifetime[i];
-        const Vector3f r = GetParticleRandom3(particles.randomSeed[i], ParticleRandomOffset::kVelocityOverLifetime);
-        Vector3f displacement = integrated.Integral(t, r) * life;
-        Vector3f value(x.Evaluate(t, r.x), y.Evaluate(t, r.y), z.Evaluate(t, r.z));
-        if (convert)
-        {
-            displacement = m.MultiplyVector3(displacement);
-            value = m.MultiplyVector3(value);
-        }
-        particles.position[i] = particles.position[i] + displacement;
-        particles.animatedVelocity[i] = particles.animatedVelocity[i] + value;
-    }
+    CatchUp(m, convert, ParticleRandomOffset::kVelocityOverLifetime, particles, particles.animatedVelocity.data(),
+            [&](float t, float life, const Vector3f& r, Vector3f& displacement, Vector3f& change) {
+                displacement = integrated.Integral(t, r) * life;
+                change = Vector3f(x.Evaluate(t, r.x), y.Evaluate(t, r.y), z.Evaluate(t, r.z));
+            });
 }
 
 void VelocityModule::CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& worldToLocal,
@@ -283,21 +295,11 @@ void ForceModule::UpdateProcedural(const ParticleMainSettings& settings, const P
     IntegratedAxes once, twice;
     once.Build(curves, false);
     twice.Build(curves, true);
-    for (size_t i = 0; i < particles.Count(); ++i)
-    {
-        const float t = NormalizedAge(particles, i);
-        const float life = particles.startLifetime[i];
-        const Vector3f r = GetParticleRandom3(particles.randomSeed[i], ParticleRandomOffset::kForceOverLifetime);
-        Vector3f displacement = twice.DoubleIntegral(t, r) * (life * life);
-        Vector3f gained = once.Integral(t, r) * life;
-        if (convert)
-        {
-            displacement = m.MultiplyVector3(displacement);
-            gained = m.MultiplyVector3(gained);
-        }
-        particles.position[i] = particles.position[i] + displacement;
-        particles.velocity[i] = particles.velocity[i] + gained;
-    }
+    CatchUp(m, convert, ParticleRandomOffset::kForceOverLifetime, particles, particles.velocity.data(),
+            [&](float t, float life, const Vector3f& r, Vector3f& displacement, Vector3f& change) {
+                displacement = twice.DoubleIntegral(t, r) * (life * life);
+                change = once.Integral(t, r) * life;
+            });
 }
 
 void ForceModule::CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& worldToLocal,
