@@ -45,6 +45,11 @@ struct CollisionParameters
     bool world;
 };
 
+bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // The particle's motion over the step, from where it was to where it is.
 Vector3f PreviousPosition(const ParticleStorage& particles, size_t i, float dt)
 {
@@ -232,11 +237,12 @@ void CollisionModule::Update(const ParticleMainSettings& settings, ParticleSyste
         const float castLength = std::max(voxelSize, 4.0f * voxelSize);
         if (useCache && m_Cache.Size() > kMaxCachedCells)
             m_Cache.Clear();
+        // A particle whose motion is not finite (script data) is not cast: the service would refuse it with
+        // an error every step. The tag is the particle's index.
         DynamicArray<SegmentBatchElement> segments(kMemTempAlloc);
-        segments.resize(windowCount);
-        for (size_t j = 0; j < windowCount; ++j)
+        segments.reserve(windowCount);
+        for (size_t i = windowBegin; i < windowEnd; ++i)
         {
-            const size_t i = windowBegin + j;
             Vector3f from = PreviousPosition(particles, i, dt);
             Vector3f to = particles.position[i];
             if (useCache)
@@ -252,20 +258,23 @@ void CollisionModule::Update(const ParticleMainSettings& settings, ParticleSyste
                 from = runtime.localToWorld.MultiplyPoint3(from);
                 to = runtime.localToWorld.MultiplyPoint3(to);
             }
-            segments[j] = SegmentBatchElement{int32_t(j), {from.x, from.y, from.z}, {to.x, to.y, to.z}};
+            if (!IsFinite(from) || !IsFinite(to))
+                continue;
+            segments.push_back(SegmentBatchElement{int32_t(i), {from.x, from.y, from.z}, {to.x, to.y, to.z}});
         }
         cast = windowCount;
-        if (windowCount > 0)
+        const size_t segmentCount = segments.size();
+        if (segmentCount > 0)
         {
             DynamicArray<BatchedRaycastHit> hits(kMemTempAlloc);
-            hits.resize(windowCount);
+            hits.resize(segmentCount);
             const size_t found = std::min(
-                windowCount, raycast->BatchRaycast(segments.data(), windowCount, hits.data(), collidesWith.m_Bits,
-                                                   useCache));
+                segmentCount, raycast->BatchRaycast(segments.data(), segmentCount, hits.data(), collidesWith.m_Bits,
+                                                    useCache));
             for (size_t h = 0; h < found; ++h)
             {
                 const BatchedRaycastHit& hit = hits[h];
-                if (hit.segmentIndex >= windowCount)
+                if (hit.segmentIndex >= segmentCount)
                     continue;
                 Vector3f point = hit.hit.point, normal = hit.hit.normal;
                 if (local)
@@ -273,7 +282,7 @@ void CollisionModule::Update(const ParticleMainSettings& settings, ParticleSyste
                     point = runtime.worldToLocal.MultiplyPoint3(point);
                     normal = runtime.worldToLocal.MultiplyVector3(normal);
                 }
-                CollisionRecord& record = records[windowBegin + hit.segmentIndex - first];
+                CollisionRecord& record = records[size_t(segments[hit.segmentIndex].tag) - first];
                 record.normal = normal;
                 record.distance = -Dot(point, normal);
                 record.colliderInstanceID = hit.hit.colliderInstanceID;

@@ -396,6 +396,17 @@ TEST_F(ParticleCollisionTest, WorldCollisionCastsEveryParticleOrABudgetWithTheCa
             EXPECT_EQ(system.GetRuntime().rayStartIndex, 20u);
         }
     }
+    // A particle whose motion is not a number is not cast (no refusal logged); the others still are.
+    {
+        ParticleSystem& system = MakeCollider(CollisionModule::kWorld);
+        Hold(system, {Particle(Vector3f(0.0f, -0.01f, 0.0f), Vector3f(std::nanf(""), -1.0f, 0.0f)),
+                      Particle(Vector3f(0.5f, -0.01f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f))});
+        counter.cast = 0;
+        ScopedLogCapture capture;
+        Collide(system, 1.0f / 16.0f, 2);
+        EXPECT_EQ(capture.Count(), 0u) << capture.All();
+        EXPECT_GT(system.GetParticles().velocity[1].y, 0.0f);
+    }
     // Without the ray-cast service there is no world collision.
     SetIRaycast(nullptr);
     ParticleSystem& system = MakeCollider(CollisionModule::kWorld);
