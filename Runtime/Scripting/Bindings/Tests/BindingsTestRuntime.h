@@ -5,3 +5,5 @@
 
 // Registers every test image and starts the runtime, once.
 void StartBindingsTestRuntimeOnce();
+// The canvas tests' image (the 60-byte vertex record), registered by the start above.
+void RegisterCanvasBindingsTestImage();

@@ -48,6 +48,7 @@ void StartBindingsTestRuntimeOnce()
                    []
                    {
                        kavraengine::RegisterKavraEngineImage();
+                       RegisterCanvasBindingsTestImage();
                        InstallMainInternalCallList();
                        static const std::string folder = MakeProcessTemporaryFolder("kavra-bindings-tests");
                        ASSERT_FALSE(folder.empty());
