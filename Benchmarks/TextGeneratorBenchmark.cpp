@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Benchmarks/DejaVuFontEngine.h"
+#include "Benchmarks/TextBenchmarkEngine.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/TextLayout.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Benchmarks/DejaVuFontEngine.h"
+#include "Benchmarks/TextBenchmarkEngine.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextLayout.h"
 

@@ -53,6 +53,16 @@ bool FitsAtSize(Font& font, const std::string& text, int32_t size, Vector2f rect
     return layout.Prepare() && layout.Layout();
 }
 
+// The lowest whole rectangle height (as the generator widens it) 300 wide in which the text fits at a size;
+// 0 when none below 200 does.
+float LowestHeightThatFits(Font& font, const std::string& text, int32_t size)
+{
+    for (float h = 1.0f; h < 200.0f; h += 1.0f)
+        if (FitsAtSize(font, text, size, Vector2f(300.0f, h + 0.0001f)))
+            return h;
+    return 0.0f;
+}
+
 class TextGeneratorTest : public texttest::TextFixture
 {
 protected:
@@ -159,13 +169,7 @@ TEST_F(TextGeneratorTest, BestFitFindsTheLargestSizeThatFits)
 {
     // Four lines in a rectangle sized so that they fit up to 25 pixels and not at 26.
     const std::string text = "ab\ncd\nef\ngh";
-    float height = 0.0f;
-    for (float h = 40.0f; h < 200.0f; h += 1.0f)
-        if (FitsAtSize(*font, text, 25, Vector2f(300.0f, h + 0.0001f)))
-        {
-            height = h;
-            break;
-        }
+    const float height = LowestHeightThatFits(*font, text, 25);
     ASSERT_GT(height, 0.0f);
     ASSERT_FALSE(FitsAtSize(*font, text, 26, Vector2f(300.0f, height + 0.0001f)));
 
@@ -186,13 +190,7 @@ TEST_F(TextGeneratorTest, BestFitFindsTheLargestSizeThatFits)
 TEST_F(TextGeneratorTest, BestFitUsesTheMinimumWhenNothingLargerFits)
 {
     const std::string text = "ab\ncd\nef\ngh";
-    float height = 0.0f;
-    for (float h = 10.0f; h < 200.0f; h += 1.0f)
-        if (FitsAtSize(*font, text, 10, Vector2f(300.0f, h + 0.0001f)))
-        {
-            height = h;
-            break;
-        }
+    const float height = LowestHeightThatFits(*font, text, 10);
     ASSERT_GT(height, 0.0f);
     ASSERT_FALSE(FitsAtSize(*font, text, 11, Vector2f(300.0f, height + 0.0001f)));
 

@@ -134,13 +134,7 @@ protected:
     {
         StartBindingsTestRuntimeOnce();
         uitest::UITest::SetUp();
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
-        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        auto* scripts = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        scripts->RebuildClassIDToScriptingClass();
+        UseEngineImageForScripts();
     }
     void TearDown() override
     {
