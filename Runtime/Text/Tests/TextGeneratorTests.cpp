@@ -165,49 +165,38 @@ TEST_F(TextGeneratorTest, ARectangleLowerThanOneLineMovesALowerAnchorToTheTop)
     EXPECT_LT(tall.GetCharacters()[0].cursorPos.y, -50.0f);
 }
 
-TEST_F(TextGeneratorTest, BestFitFindsTheLargestSizeThatFits)
+TEST_F(TextGeneratorTest, BestFitFindsTheLargestSizeThatFitsAndElseTheMinimum)
 {
-    // Four lines in a rectangle sized so that they fit up to 25 pixels and not at 26.
+    // Four lines in a rectangle sized so that they fit up to a size and not one above, searched from 30
+    // between 10 and 40.
+    struct Row
+    {
+        int32_t fitsUpTo;
+        const char* passes;
+    };
     const std::string text = "ab\ncd\nef\ngh";
-    const float height = LowestHeightThatFits(*font, text, 25);
-    ASSERT_GT(height, 0.0f);
-    ASSERT_FALSE(FitsAtSize(*font, text, 26, Vector2f(300.0f, height + 0.0001f)));
-
     Settings s;
     s.text = text;
     s.bestFit = true;
     s.fontSize = 30;
-    s.extents = Vector2f(300.0f, height);
     TextGeneratorData data;
-    Populate(data, font, s);
-    EXPECT_EQ(data.GetFontSizeUsedForBestFit(), 25);
-    // 30, 20, 25, 27, 26, then the final pass at 25.
-    EXPECT_EQ(data.GetLastPassCount(), 6);
-    ASSERT_EQ(data.GetLineCount(), 4);
-    EXPECT_GT(data.GetVertexCount(), 0);
-}
-
-TEST_F(TextGeneratorTest, BestFitUsesTheMinimumWhenNothingLargerFits)
-{
-    const std::string text = "ab\ncd\nef\ngh";
-    const float height = LowestHeightThatFits(*font, text, 10);
-    ASSERT_GT(height, 0.0f);
-    ASSERT_FALSE(FitsAtSize(*font, text, 11, Vector2f(300.0f, height + 0.0001f)));
-
-    Settings s;
-    s.text = text;
-    s.bestFit = true;
-    s.fontSize = 30;
-    s.extents = Vector2f(300.0f, height);
-    TextGeneratorData data;
-    Populate(data, font, s);
-    // 30, 20, 15, 12, 11 fail; the minimum is tried last and used.
-    EXPECT_EQ(data.GetFontSizeUsedForBestFit(), 10);
-    EXPECT_EQ(data.GetLastPassCount(), 6);
-    EXPECT_EQ(data.GetLineCount(), 4);
+    for (const Row& row : {Row{25, "30, 20, 25, 27, 26, then 25 again"},
+                           Row{10, "30, 20, 15, 12, 11 fail; the minimum is tried last and used"}})
+    {
+        SCOPED_TRACE(row.passes);
+        const float height = LowestHeightThatFits(*font, text, row.fitsUpTo);
+        ASSERT_GT(height, 0.0f);
+        ASSERT_FALSE(FitsAtSize(*font, text, row.fitsUpTo + 1, Vector2f(300.0f, height + 0.0001f)));
+        s.extents = Vector2f(300.0f, height);
+        Populate(data, font, s);
+        EXPECT_EQ(data.GetFontSizeUsedForBestFit(), row.fitsUpTo);
+        EXPECT_EQ(data.GetLastPassCount(), 6);
+        EXPECT_EQ(data.GetLineCount(), 4);
+        EXPECT_GT(data.GetVertexCount(), 0);
+    }
 
     // Too low for any size: the minimum is drawn anyway, as far as it goes.
-    s.extents = Vector2f(300.0f, height - 20.0f);
+    s.extents = Vector2f(300.0f, LowestHeightThatFits(*font, text, 10) - 20.0f);
     Populate(data, font, s);
     EXPECT_TRUE(data.IsPopulated());
     EXPECT_EQ(data.GetFontSizeUsedForBestFit(), 10);
