@@ -1,14 +1,19 @@
 #include "Runtime/Text/TextGenerator.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "Runtime/Player/Utilities/UTF8.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/UTF16String.h"
 
 namespace
 {
+// Spare vertex slots (and UTF-16 units) a populate keeps for the next one.
+constexpr size_t kKeptSpareVertices = 65536;
+
 // A size after the scale factor: taken down to a whole number and held within ±1000 (not a number: 0).
 int32_t CappedSize(float size)
 {
@@ -91,8 +96,13 @@ void TextGeneratorData::Populate(const std::string& text, Font* font, ColorRGBA3
     bool done = false;
     float r = 1.0f;
 
-    // 5.
-    const UTF16String units(text.c_str());
+    // 5. The units go into the record's own buffer, kept between populates; ill-formed UTF-8 is no text.
+    m_Units.resize_uninitialized(text.size());
+    size_t unitCount = 0;
+    if (text.empty() || !UTF8ToUTF16(text.data(), text.size(), m_Units.data(), unitCount))
+        unitCount = 0;
+    UTF16String units;
+    units.Borrow(m_Units.data(), int32_t(unitCount < size_t(INT32_MAX) ? unitCount : size_t(INT32_MAX)));
     ResetVertices(m_Vertices, text.size());
 
     m_LastPassCount = 0;
@@ -164,21 +174,31 @@ void TextGeneratorData::Finish(const TextLayout& layout, int32_t size, int32_t a
     const float dx = baseX - pivot.x * w;
     const float dy = baseY - (1.0f - pivot.y) * h;
 
+    // A very long text leaves no large unused block behind (a short one keeps its block for the next
+    // populate).
     const size_t vertexCount = layout.GetVertexCount();
     m_Vertices.resize(vertexCount);
-    for (UIVertex& vertex : m_Vertices)
+    if (m_Vertices.capacity() - vertexCount > kKeptSpareVertices)
+        m_Vertices.shrink_to_fit();
+    if (m_Units.capacity() > kKeptSpareVertices)
+        m_Units.clear_dealloc();
+    UIVertex* vertices = m_Vertices.data();
+    for (size_t i = 0; i < vertexCount; ++i)
     {
-        vertex.position.x += dx;
-        vertex.position.y = -(vertex.position.y + dy);
+        vertices[i].position.x += dx;
+        vertices[i].position.y = -(vertices[i].position.y + dy);
     }
 
     const DynamicArray<Vector2f>& cursors = layout.GetCursorPositions();
     const DynamicArray<float>& advances = layout.GetAdvances();
-    m_Characters.resize(cursors.size());
-    for (size_t i = 0; i < cursors.size(); ++i)
+    const size_t characterCount = cursors.size();
+    const size_t advanceCount = advances.size() < characterCount ? advances.size() : characterCount;
+    m_Characters.resize(characterCount);
+    UICharInfo* characters = m_Characters.data();
+    for (size_t i = 0; i < characterCount; ++i)
     {
-        m_Characters[i].cursorPos = Vector2f(cursors[i].x + dx, -(cursors[i].y + dy));
-        m_Characters[i].charWidth = i < advances.size() ? advances[i] : 0.0f;
+        characters[i].cursorPos = Vector2f(cursors[i].x + dx, -(cursors[i].y + dy));
+        characters[i].charWidth = i < advanceCount ? advances[i] : 0.0f;
     }
 
     const DynamicArray<int32_t>& starts = layout.GetLineStarts();

@@ -71,6 +71,7 @@ private:
     void Finish(const TextLayout& layout, int32_t size, int32_t anchor, float maxHeight, int32_t horizontalOverflow,
                 int32_t verticalOverflow, bool reportTextSize, Vector2f rectSize, Vector2f pivot);
 
+    DynamicArray<uint16_t> m_Units{kMemUTF16String};
     DynamicArray<UIVertex> m_Vertices;
     DynamicArray<UICharInfo> m_Characters;
     DynamicArray<UILineInfo> m_Lines;

@@ -413,5 +413,10 @@ TEST_F(TextGeneratorTest, AVeryLongTextIsCutByTheLayout)
     EXPECT_EQ(data.GetCharacterCount(), kMaxLaidOutCharacters + 1);
     EXPECT_EQ(data.GetVertexCount(), 4 * (kMaxLaidOutCharacters + 1));
     EXPECT_EQ(data.GetVertices().size(), size_t(data.GetVertexCount()));
+    // The slots sized from the bytes beyond the cut are given back.
+    EXPECT_LE(data.GetVertices().capacity(), size_t(data.GetVertexCount()) + 65536);
+    s.text = "short";
+    Populate(data, font, s);
+    EXPECT_EQ(data.GetCharacterCount(), 6);
 }
 } // namespace textgeneratortest
