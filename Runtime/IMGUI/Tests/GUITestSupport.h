@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/GfxSupport/VertexChannels.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/IMGUI/GUIText.h"
@@ -54,6 +55,7 @@ struct Chunk
     std::vector<uint32_t> drawMasks;
     Matrix4x4f projectionAtDraw;
     Matrix4x4f viewAtDraw;
+    Matrix4x4f clipMatrixAtDraw; // the device's "_GUIClipTextureMatrix"
 };
 
 class CaptureVBO : public DynamicVBO
@@ -85,6 +87,9 @@ public:
         chunk.drawMasks.push_back(shaderChannelMask);
         chunk.projectionAtDraw = GetGfxDevice().GetProjectionMatrix();
         chunk.viewAtDraw = GetGfxDevice().GetViewMatrix();
+        int index = -1;
+        if (FindBuiltinMatrix("_GUIClipTextureMatrix", index))
+            chunk.clipMatrixAtDraw = GetGfxDevice().GetBuiltinParamValues().GetMatrix(index);
     }
 
     std::vector<Chunk> chunks;
