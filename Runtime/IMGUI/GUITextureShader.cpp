@@ -89,13 +89,12 @@ std::string GUITextureClipTextShaderSource()
         "xlv_TEXCOORD1 = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy; }\n"
         "#endif\n"
         "#ifdef FRAGMENT\n"
-        "uniform lowp vec4 _Color;\n"
         "uniform lowp sampler2D _MainTex;\n"
         "uniform lowp sampler2D _GUIClipTexture;\n"
         "varying lowp vec4 xlv_COLOR;\n"
         "varying highp vec2 xlv_TEXCOORD0;\n"
         "varying highp vec2 xlv_TEXCOORD1;\n"
-        "void main() { lowp vec4 c = xlv_COLOR * _Color; c.a *= texture2D(_MainTex, xlv_TEXCOORD0).a * "
+        "void main() { lowp vec4 c = xlv_COLOR; c.a *= texture2D(_MainTex, xlv_TEXCOORD0).a * "
         "texture2D(_GUIClipTexture, xlv_TEXCOORD1).a; gl_FragColor = c; }\n"
         "#endif\n";
     return Shader("Hidden/Internal-GUITextureClipText",
