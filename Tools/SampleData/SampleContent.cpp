@@ -497,7 +497,7 @@ std::string (*GUIShaderSourceOf(const char* name))()
 }
 
 // A default-skin image: 16 x 16, a one-pixel frame darker than the fill. Each image's fill is its own
-// (from its name: the control's base colour, lighter when hovered, darker when active, tinted when on).
+// (from its name; lighter when hovered, darker when active, bluer when on).
 Texture2D* MakeSkinTexture(const char* name)
 {
     constexpr int kSize = 16;
@@ -506,12 +506,12 @@ Texture2D* MakeSkinTexture(const char* name)
     uint32_t hash = 2166136261u;
     for (char c : text)
         hash = (hash ^ uint8_t(c)) * 16777619u;
-    float base = 0.35f + float(hash % 16u) / 100.0f;
-    if (has("hover"))
-        base += 0.15f;
-    if (has("active"))
-        base -= 0.15f;
-    const float fill[3] = {base, base, has(" on") ? base + 0.25f : base};
+    const float shift = (has("hover") ? 0.12f : 0.0f) - (has("active") ? 0.12f : 0.0f);
+    float fill[3];
+    for (int c = 0; c < 3; ++c)
+        fill[c] = 0.4f + float((hash >> (6 * c)) & 63u) / 160.0f + shift;
+    if (has(" on"))
+        fill[2] += 0.1f;
     auto* texture = static_cast<Texture2D*>(enginesetup::MakeInstance(ClassID::Texture2D, name));
     texture->SetName(name);
     texture->InitImages(kSize, kSize, kTexFormatRGBA32, 0, 1);
