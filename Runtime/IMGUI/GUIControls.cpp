@@ -16,16 +16,9 @@ bool Contains(const Rectf& r, float x, float y)
 
 // The text-mesh cache's rows as the text layer keeps them, and the default GUI font; the GUI manager's
 // rows join with the GUI manager.
-class GUIServices : public IGUIServices
+class GUIServices : public TextMeshCacheServices
 {
 public:
-    void CreateGUIManager() override {}
-    void ReleaseGUIManager() override {}
-    void GarbageCollectTextGenerationCache(int) override { TextMeshCache::AgeEntries(); }
-    void FlushTextGenerationCache() override { TextMeshCache::Flush(); }
-    void DispatchQueuedInputEvents() override {}
-    bool GetMouseUsed() override { return false; }
-    void RepaintGUI() override {}
     void SetDefaultGUIFont(Object* font) override { SetDefaultFont(dynamic_cast<Font*>(font)); }
 };
 } // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/TexEnv.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -32,7 +33,10 @@ struct GUIMaterials
     int blitMaterial = 0;
     int textMaterial = 0;
     int clipTexture = 0;
-    bool made = false;
+    // What the text material was last given, so that an unchanged colour or glyph texture is not set (and
+    // its passes not rebuilt) for every text; forgotten when the material is made again.
+    ColorRGBAf textColor{-1.0f, -1.0f, -1.0f, -1.0f};
+    int textTexture = -1;
 };
 GUIMaterials s_Materials;
 
@@ -76,7 +80,7 @@ void SetGlobalClipTexture(Texture2D& texture)
 
 void EnsureClipTexture()
 {
-    if (dynamic_cast<Texture2D*>(Object::LookupInstanceID(s_Materials.clipTexture)) != nullptr)
+    if (ObjectDynamicCast<Texture2D>(Object::LookupInstanceID(s_Materials.clipTexture)) != nullptr)
         return;
     Texture2D* texture = CreateFilledTexture(16, 16, kTexFormatAlpha8, &FillClipTexel, false);
     s_Materials.clipTexture = texture != nullptr ? texture->GetInstanceID() : 0;
@@ -91,13 +95,15 @@ void EnsureClipTexture()
 Kavra::Material* GetOrMakeMaterial(int& id, const char* shaderName)
 {
     EnsureClipTexture();
-    if (auto* material = dynamic_cast<Kavra::Material*>(Object::LookupInstanceID(id)))
+    if (auto* material = ObjectDynamicCast<Kavra::Material>(Object::LookupInstanceID(id)))
         return material;
     ILoadingServices* loading = GetLoadingServices();
     Object* found = loading != nullptr ? loading->GetBuiltinResource(ClassID::Shader, shaderName) : nullptr;
     Kavra::Material* material =
-        Kavra::Material::CreateMaterial(dynamic_cast<Shader*>(found), Kavra::Material::kHideAndDontSave);
+        Kavra::Material::CreateMaterial(ObjectDynamicCast<Shader>(found), Kavra::Material::kHideAndDontSave);
     id = material != nullptr ? material->GetInstanceID() : 0;
+    s_Materials.textColor = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
+    s_Materials.textTexture = -1;
     return material;
 }
 
@@ -130,7 +136,7 @@ ColorRGBA32 ToBytes(const ColorRGBAf& color)
 
 Texture* ResolveTexture(int32_t instanceID)
 {
-    return instanceID != 0 ? dynamic_cast<Texture*>(Object::LookupInstanceID(instanceID)) : nullptr;
+    return instanceID != 0 ? ObjectDynamicCast<Texture>(Object::LookupInstanceID(instanceID)) : nullptr;
 }
 
 bool HasBackground(const GUIStyleState& state)
@@ -287,8 +293,7 @@ void DrawContent(const GUIStyle& style, const GUIState& state, const Rectf& r, c
         SetGUIClipTextureRect(clip);
         narrowed = true;
     }
-    else
-        SetGUIClipTextureRect(visible);
+    // Otherwise the clip texture rect is the visible rect, as the background left it.
     if (layout.textRect.width != 0.0f && mesh != nullptr)
         DrawClippedText(style, layout.textRect, *mesh, textColor);
     if (layout.imageRect.width != 0.0f)
@@ -315,40 +320,13 @@ Kavra::Material* GetGUITextMaterial()
 
 Texture2D* GetGUIClipTexture()
 {
-    return dynamic_cast<Texture2D*>(Object::LookupInstanceID(s_Materials.clipTexture));
+    return ObjectDynamicCast<Texture2D>(Object::LookupInstanceID(s_Materials.clipTexture));
 }
 
 void CleanupGUIStyleMaterials()
 {
     s_Materials = GUIMaterials();
     s_Names = GUIPropertyNames();
-}
-
-Texture2D* CreateFilledTexture(int width, int height, TextureFormat format, FillTexelFunction fill, bool mipMaps)
-{
-    if (width <= 0 || height <= 0 || fill == nullptr)
-        return nullptr;
-    auto* texture = CreateRuntimeObject<Texture2D>(0, kMemTexture);
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetHideFlags(Kavra::Material::kHideAndDontSave);
-    if (!texture->InitImages(width, height, format, mipMaps ? kTexture2DMipMaps : 0, 1))
-    {
-        DestroySingleObject(texture);
-        return nullptr;
-    }
-    uint8_t* data = texture->GetRawImageData();
-    const int texelBytes = TextureFormatBytesPerPixel(format);
-    const int rowBytes = TextureFormatRowBytes(width, format);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            fill(*texture, data + size_t(y) * size_t(rowBytes) + size_t(x) * size_t(texelBytes), x, y, width,
-                 height);
-    if (mipMaps)
-        texture->ApplyWithMipmaps();
-    else
-        texture->ApplyWithoutMipmaps();
-    return texture;
 }
 
 void IntersectRects(Rectf& a, const Rectf& b)
@@ -386,8 +364,17 @@ void DrawClippedText(const GUIStyle& style, const Rectf& textRect, CachedTextMes
             if (Kavra::Material* fontMaterial = font->m_DefaultMaterial)
                 glyphs = fontMaterial->GetTexture(Names().mainTex);
     }
-    material->SetColor(Names().color, color);
-    material->SetTexture(Names().mainTex, glyphs);
+    if (!(s_Materials.textColor == color))
+    {
+        material->SetColor(Names().color, color);
+        s_Materials.textColor = color;
+    }
+    const int glyphsID = glyphs != nullptr ? glyphs->GetInstanceID() : 0;
+    if (s_Materials.textTexture != glyphsID)
+    {
+        material->SetTexture(Names().mainTex, glyphs);
+        s_Materials.textTexture = glyphsID;
+    }
 
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view = device.GetViewMatrix();

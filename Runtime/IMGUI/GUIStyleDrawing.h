@@ -2,14 +2,14 @@
 
 // What GUI styles draw with: the three GUI materials (clipped textures, blits, clipped text) made once from
 // the built-in shaders, the 16 x 16 clip texture that masks everything outside the current clip rect (set
-// as the global "_GUIClipTexture" whose matrix is the device's "_GUIClipTextureMatrix"), clipped textures
-// and texts, run-time textures filled texel by texel, and the overlap of two GUI rects. Main thread only.
+// as the global "_GUIClipTexture" whose matrix is the device's "_GUIClipTextureMatrix", made by the built-in
+// textures' CreateFilledTexture), clipped textures and texts, and the overlap of two GUI rects. Main thread
+// only.
 
 #include <cstdint>
 
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
 #include "Runtime/Foundation/Math/Rectf.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
 
 class GUIStyle;
 class Texture;
@@ -37,11 +37,6 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, const ColorRGBAf& c
 // The style's text mesh at its offset in the text rect through every pass of the text material, coloured
 // and textured with the style's current font; the device's view and world matrices are kept.
 void DrawClippedText(const GUIStyle& style, const Rectf& textRect, CachedTextMesh& mesh, const ColorRGBAf& color);
-
-// A run-time texture (hide flags 13) whose texels the function fills, rows from y = 0 and each row from
-// x = 0, then uploaded (mip maps built when asked). Null for a size the texture refuses.
-using FillTexelFunction = void (*)(Texture2D& texture, uint8_t* texel, int x, int y, int width, int height);
-Texture2D* CreateFilledTexture(int width, int height, TextureFormat format, FillTexelFunction fill, bool mipMaps);
 
 // Where a style puts an image and a text of these sizes in the content rect (the padded rect): the image
 // rect, the text rect (each (0, 0, 0, 0) unless wider than 0) and the block's width and height.

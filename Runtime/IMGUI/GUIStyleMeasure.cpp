@@ -27,18 +27,18 @@ GUIStyleDefaults s_Defaults;
 
 Font* ResolveFont(int32_t id)
 {
-    return id != 0 ? dynamic_cast<Font*>(Object::LookupInstanceID(id)) : nullptr;
+    return id != 0 ? ObjectDynamicCast<Font>(Object::LookupInstanceID(id)) : nullptr;
 }
 
 Font* LookUpBuiltinFont()
 {
     ILoadingServices* loading = GetLoadingServices();
-    return dynamic_cast<Font*>(loading != nullptr ? loading->GetBuiltinResource(ClassID::Font, "Arial.ttf") : nullptr);
+    return ObjectDynamicCast<Font>(loading != nullptr ? loading->GetBuiltinResource(ClassID::Font, "Arial.ttf") : nullptr);
 }
 
 Texture* ResolveImage(const GUIContent& content)
 {
-    return content.image != 0 ? dynamic_cast<Texture*>(Object::LookupInstanceID(content.image)) : nullptr;
+    return content.image != 0 ? ObjectDynamicCast<Texture>(Object::LookupInstanceID(content.image)) : nullptr;
 }
 
 bool HasText(const GUIContent& content)
@@ -354,7 +354,7 @@ void SetBackgroundInternal(GUIStyleState& state, Texture2D* texture)
 Texture2D* GetBackgroundInternal(const GUIStyleState& state)
 {
     return state.background.instanceID != 0
-               ? dynamic_cast<Texture2D*>(Object::LookupInstanceID(state.background.instanceID))
+               ? ObjectDynamicCast<Texture2D>(Object::LookupInstanceID(state.background.instanceID))
                : nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
