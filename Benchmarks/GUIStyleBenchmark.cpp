@@ -42,9 +42,10 @@ constexpr int kLabels = 100;
 constexpr int kButtons = 20;
 
 // Texture times vertex colour, blended: the built-in GUI shaders' stand-in.
-const char* const kShaderText =
-    "Shader \"Hidden/Bench-GUI\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { Pass { "
-    "ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha SetTexture [_MainTex] { combine primary * texture } } } }";
+const char* const kShaderText = "Shader \"Hidden/Bench-GUI\" { Properties { _MainTex (\"Texture\", 2D) = "
+                                "\"white\" {} } SubShader { Pass { "
+                                "ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha SetTexture [_MainTex] { "
+                                "combine primary * texture } } } }";
 
 class Resources : public ILoadingServices
 {
@@ -82,8 +83,8 @@ struct Scene
         Surfex::InitializeShaderSystem();
         Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
         SetLoadingServices(&resources);
-        auto* shader =
-            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         {
             ScopedLogCapture quiet;
             shader->SetScript(EngineString(kShaderText));
@@ -189,7 +190,7 @@ template <bool kWithPasses> void PlainCachedStream(benchmark::State& state)
             const Rectf r = scene.ButtonRect(i);
             for (int k = 0; k < 16; ++k)
                 out[k] = QuadVertex{r.x + float(k % 4) * 4.0f, r.y + float(k / 4) * 4.0f, 0.0f, 0xFFFFFFFFu,
-                                    float(k % 4) * 0.25f, float(k / 4) * 0.25f};
+                                    float(k % 4) * 0.25f,      float(k / 4) * 0.25f};
             auto* outIndices = static_cast<uint16_t*>(indices);
             for (int k = 0; k < 54; ++k)
                 outIndices[k] = uint16_t(k % 16);

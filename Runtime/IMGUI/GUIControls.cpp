@@ -71,8 +71,11 @@ bool DoButton(GUIState& state, const Rectf& rect, const GUIContent& content, con
         event.type = InputEvent::kUsed;
         state.changed = 1;
         return true;
-    case 7: style.DrawWithControlID(state, rect, content, id, false); return false;
-    default: return false;
+    case 7:
+        style.DrawWithControlID(state, rect, content, id, false);
+        return false;
+    default:
+        return false;
     }
 }
 

@@ -146,7 +146,8 @@ bool HasBackground(const GUIStyleState& state)
 
 Rectf Padded(const Rectf& r, const RectOffset& padding)
 {
-    return Rectf{r.x + float(padding.left), r.y + float(padding.top), r.width - float(padding.left + padding.right),
+    return Rectf{r.x + float(padding.left), r.y + float(padding.top),
+                 r.width - float(padding.left + padding.right),
                  r.height - float(padding.top + padding.bottom)};
 }
 
@@ -176,14 +177,16 @@ void ScaledImageSize(float s, float iw, float ih, float& w, float& h)
 
 } // namespace
 
-GUIContentLayout LayOutGUIContent(const GUIStyle& style, const Rectf& c, float tw, float th, float iw, float ih)
+GUIContentLayout LayOutGUIContent(const GUIStyle& style, const Rectf& c, float tw, float th, float iw,
+                                  float ih)
 {
     GUIContentLayout out;
     float w = 0.0f, h = 0.0f;
     const int position = style.m_ImagePosition;
     // The scale divides by the image's size only when it has one.
     const bool sized = iw > 0.0f && ih > 0.0f;
-    const auto scale = [sized](float a, float iw, float b, float ih) { return sized ? std::min(a / iw, b / ih) : 0.0f; };
+    const auto scale = [sized](float a, float iw, float b, float ih)
+    { return sized ? std::min(a / iw, b / ih) : 0.0f; };
     switch (position)
     {
     case 0:
@@ -205,7 +208,8 @@ GUIContentLayout LayOutGUIContent(const GUIStyle& style, const Rectf& c, float t
         out.width = tw;
         out.height = th;
         break;
-    default: return out;
+    default:
+        return out;
     }
     const int alignment = style.m_Alignment;
     const bool known = alignment >= 0 && alignment <= 8;
@@ -227,8 +231,12 @@ GUIContentLayout LayOutGUIContent(const GUIStyle& style, const Rectf& c, float t
         image = Rectf{std::floor(X + (W - w) * 0.5f + 0.5f), Y, w, h};
         text = Rectf{std::floor(X + (W - tw) * 0.5f + 0.5f), Y + h, tw, th};
         break;
-    case 2: image = Rectf{std::floor(X + (W - w) * 0.5f + 0.5f), Y, w, h}; break;
-    default: text = Rectf{X, Y, tw, th}; break;
+    case 2:
+        image = Rectf{std::floor(X + (W - w) * 0.5f + 0.5f), Y, w, h};
+        break;
+    default:
+        text = Rectf{X, Y, tw, th};
+        break;
     }
     if (image.width > 0.0f)
         out.imageRect = image;
@@ -332,7 +340,8 @@ void CleanupGUIStyleMaterials()
 void IntersectRects(Rectf& a, const Rectf& b)
 {
     const float left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-    const float right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    const float right = std::min(a.x + a.width, b.x + b.width),
+                bottom = std::min(a.y + a.height, b.y + b.height);
     a.x = left;
     a.y = top;
     // NaN counts as no overlap.
@@ -349,7 +358,8 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, const ColorRGBAf& c
     DrawGUITexture(rect, texture, leftBorder, rightBorder, topBorder, bottomBorder, ToBytes(color), material);
 }
 
-void DrawClippedText(const GUIStyle& style, const Rectf& textRect, CachedTextMesh& mesh, const ColorRGBAf& color)
+void DrawClippedText(const GUIStyle& style, const Rectf& textRect, CachedTextMesh& mesh,
+                     const ColorRGBAf& color)
 {
     Kavra::Material* material = GetGUITextMaterial();
     const Vector2f offset = mesh.GetTextOffset(textRect);
@@ -482,6 +492,6 @@ CachedTextMesh* GUIStyle::GetTextMesh(const Rectf& rect, const GUIContent& conte
         if (!std::isfinite(wrapWidth))
             wrapWidth = 0.0f;
     }
-    return GetCachedTextMesh(content.text, GetCurrentFont(), m_Alignment, 3, m_RichText, true, color, m_FontSize,
-                             wrapWidth, 16.0f, 1.0f, m_FontStyle);
+    return GetCachedTextMesh(content.text, GetCurrentFont(), m_Alignment, 3, m_RichText, true, color,
+                             m_FontSize, wrapWidth, 16.0f, 1.0f, m_FontStyle);
 }

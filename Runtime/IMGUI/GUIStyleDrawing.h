@@ -36,7 +36,8 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, const ColorRGBAf& c
                         int rightBorder, int topBorder, int bottomBorder);
 // The style's text mesh at its offset in the text rect through every pass of the text material, coloured
 // and textured with the style's current font; the device's view and world matrices are kept.
-void DrawClippedText(const GUIStyle& style, const Rectf& textRect, CachedTextMesh& mesh, const ColorRGBAf& color);
+void DrawClippedText(const GUIStyle& style, const Rectf& textRect, CachedTextMesh& mesh,
+                     const ColorRGBAf& color);
 
 // Where a style puts an image and a text of these sizes in the content rect (the padded rect): the image
 // rect, the text rect (each (0, 0, 0, 0) unless wider than 0) and the block's width and height.

@@ -33,7 +33,8 @@ Font* ResolveFont(int32_t id)
 Font* LookUpBuiltinFont()
 {
     ILoadingServices* loading = GetLoadingServices();
-    return ObjectDynamicCast<Font>(loading != nullptr ? loading->GetBuiltinResource(ClassID::Font, "Arial.ttf") : nullptr);
+    return ObjectDynamicCast<Font>(
+        loading != nullptr ? loading->GetBuiltinResource(ClassID::Font, "Arial.ttf") : nullptr);
 }
 
 Texture* ResolveImage(const GUIContent& content)
@@ -105,8 +106,9 @@ Object* GetDefaultGUISkinObject()
     if (skin != nullptr)
         return skin;
     ILoadingServices* loading = GetLoadingServices();
-    skin = loading != nullptr ? loading->GetBuiltinResource(ClassID::ScriptBehaviour, "GameSkin/GameSkin.guiskin")
-                              : nullptr;
+    skin = loading != nullptr
+               ? loading->GetBuiltinResource(ClassID::ScriptBehaviour, "GameSkin/GameSkin.guiskin")
+               : nullptr;
     s_Defaults.skin = skin != nullptr ? skin->GetInstanceID() : 0;
     return skin;
 }
@@ -147,11 +149,20 @@ Vector2f GUIStyle::CalcSize(const GUIState& state, const GUIContent& content) co
     Vector2f size;
     switch (m_ImagePosition)
     {
-    case 0: size = Vector2f(iw + tw, std::max(th, ih)); break;
-    case 1: size = Vector2f(std::max(tw, iw), th + ih); break;
-    case 2: size = Vector2f(iw, ih); break;
-    case 3: size = Vector2f(tw, th); break;
-    default: break;
+    case 0:
+        size = Vector2f(iw + tw, std::max(th, ih));
+        break;
+    case 1:
+        size = Vector2f(std::max(tw, iw), th + ih);
+        break;
+    case 2:
+        size = Vector2f(iw, ih);
+        break;
+    case 3:
+        size = Vector2f(tw, th);
+        break;
+    default:
+        break;
     }
     if (m_ImagePosition != 2 && ResolveImage(content) == nullptr && !HasText(content))
         size.y = GetLineHeight();
@@ -168,21 +179,32 @@ float GUIStyle::CalcHeight(const GUIState& state, const GUIContent& content, flo
     const float ih = image != nullptr ? float(image->GetDataHeight()) : 0.0f;
     float th = 0.0f;
     // A width that is not a number measures as no width.
-    if (const CachedTextMesh* mesh = GetTextMesh(Rectf{0, 0, Finite(width), 1000}, content, MeasureColor(*this, state)))
+    if (const CachedTextMesh* mesh =
+            GetTextMesh(Rectf{0, 0, Finite(width), 1000}, content, MeasureColor(*this, state)))
         th = mesh->bounds.height;
     float height = 0.0f;
     switch (m_ImagePosition)
     {
-    case 0: height = std::max(ih, th); break;
-    case 1: height = ih + th; break;
-    case 2: height = ih; break;
-    case 3: height = th; break;
-    default: break;
+    case 0:
+        height = std::max(ih, th);
+        break;
+    case 1:
+        height = ih + th;
+        break;
+    case 2:
+        height = ih;
+        break;
+    case 3:
+        height = th;
+        break;
+    default:
+        break;
     }
     return height + float(m_Padding.top + m_Padding.bottom);
 }
 
-void GUIStyle::CalcMinMaxWidth(const GUIState&, const GUIContent& content, float& minWidth, float& maxWidth) const
+void GUIStyle::CalcMinMaxWidth(const GUIState&, const GUIContent& content, float& minWidth,
+                               float& maxWidth) const
 {
     if (m_FixedWidth != 0.0f)
     {
@@ -193,9 +215,10 @@ void GUIStyle::CalcMinMaxWidth(const GUIState&, const GUIContent& content, float
     if (HasText(content))
     {
         const bool ownFont = ResolveFont(m_Font.instanceID) != nullptr;
-        if (const CachedTextMesh* mesh = GetCachedTextMesh(
-                content.text, GetCurrentFont(), m_Alignment, 3, m_RichText, true, ColorRGBA32(255, 255, 255, 255),
-                ownFont ? m_FontSize : 0, 0.0f, 16.0f, 1.0f, ownFont ? m_FontStyle : 0))
+        if (const CachedTextMesh* mesh =
+                GetCachedTextMesh(content.text, GetCurrentFont(), m_Alignment, 3, m_RichText, true,
+                                  ColorRGBA32(255, 255, 255, 255), ownFont ? m_FontSize : 0, 0.0f, 16.0f,
+                                  1.0f, ownFont ? m_FontStyle : 0))
             w = mesh->bounds.width;
     }
     maxWidth = w;
@@ -205,7 +228,9 @@ void GUIStyle::CalcMinMaxWidth(const GUIState&, const GUIContent& content, float
         const float iw = float(image->GetDataWidth());
         switch (m_ImagePosition)
         {
-        case 2: minWidth = maxWidth = iw; break;
+        case 2:
+            minWidth = maxWidth = iw;
+            break;
         case 1:
             minWidth = std::max(iw, minWidth);
             maxWidth = std::max(iw, maxWidth);
@@ -214,7 +239,8 @@ void GUIStyle::CalcMinMaxWidth(const GUIState&, const GUIContent& content, float
             minWidth += iw;
             maxWidth += iw;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     const float padding = float(m_Padding.left + m_Padding.right);
@@ -232,7 +258,8 @@ Vector2f GUIStyle::GetCursorPixelPosition(const GUIState& state, const Rectf& re
                   rect.width - float(m_Padding.left + m_Padding.right),
                   rect.height - float(m_Padding.top + m_Padding.bottom)};
     const Vector2f cursor = mesh->GetCursorPosition(c, index);
-    return Vector2f(cursor.x + m_ContentOffset.x + m_ClipOffset.x, cursor.y + m_ContentOffset.y + m_ClipOffset.y);
+    return Vector2f(cursor.x + m_ContentOffset.x + m_ClipOffset.x,
+                    cursor.y + m_ContentOffset.y + m_ClipOffset.y);
 }
 
 namespace GUIStyleScripting
@@ -326,8 +353,8 @@ Font* GetFontInternal(const GUIStyle& style)
 void Internal_Draw(GUIState& state, const GUIContent& content, const GUIStyleDrawArguments& arguments)
 {
     if (arguments.style != nullptr)
-        arguments.style->Draw(state, arguments.position, content, arguments.isHover != 0, arguments.isActive != 0,
-                              arguments.on != 0, arguments.hasKeyboardFocus != 0);
+        arguments.style->Draw(state, arguments.position, content, arguments.isHover != 0,
+                              arguments.isActive != 0, arguments.on != 0, arguments.hasKeyboardFocus != 0);
 }
 
 void Internal_Draw2(GUIState& state, GUIStyle& style, const Rectf& position, const GUIContent& content,

@@ -4,14 +4,15 @@ namespace
 {
 std::string Programs(const std::string& body)
 {
-    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" } SubProgram \"gles3 \" { \"!!GLES3\n" +
-           body + "\" } }";
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body +
+           "\" } SubProgram \"gles3 \" { \"!!GLES3\n" + body + "\" } }";
 }
 
 std::string Shader(const char* name, const char* properties, const std::string& body)
 {
     return std::string("Shader \"") + name + "\" { Properties { " + properties +
-           " } SubShader { Tags { \"Queue\"=\"Overlay\" } Pass { Cull Off ZTest Always ZWrite Off Lighting Off "
+           " } SubShader { Tags { \"Queue\"=\"Overlay\" } Pass { Cull Off ZTest Always ZWrite Off Lighting "
+           "Off "
            "Blend SrcAlpha OneMinusSrcAlpha " +
            Programs(body) + " } } Fallback Off }";
 }
@@ -21,13 +22,13 @@ const char* const kTextureProperty = "_MainTex (\"Texture\", 2D) = \"white\" {}"
 // Texture times vertex colour; with clip, the alpha times the clip mask.
 std::string TextureBody(bool clip)
 {
-    const std::string clipVertex =
-        clip ? "uniform highp mat4 glstate_matrix_modelview0;\n"
-               "uniform highp mat4 _GUIClipTextureMatrix;\n"
-               "varying highp vec2 xlv_TEXCOORD1;\n"
-             : "";
+    const std::string clipVertex = clip ? "uniform highp mat4 glstate_matrix_modelview0;\n"
+                                          "uniform highp mat4 _GUIClipTextureMatrix;\n"
+                                          "varying highp vec2 xlv_TEXCOORD1;\n"
+                                        : "";
     const std::string clipMain =
-        clip ? " xlv_TEXCOORD1 = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy;" : "";
+        clip ? " xlv_TEXCOORD1 = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy;"
+             : "";
     const std::string clipFragment = clip ? "uniform lowp sampler2D _GUIClipTexture;\n"
                                             "varying highp vec2 xlv_TEXCOORD1;\n"
                                           : "";
@@ -50,7 +51,8 @@ std::string TextureBody(bool clip)
            "uniform lowp sampler2D _MainTex;\n"
            "varying lowp vec4 xlv_COLOR;\n"
            "varying highp vec2 xlv_TEXCOORD0;\n" +
-           clipFragment + "void main() { lowp vec4 c = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;" + clipAlpha +
+           clipFragment + "void main() { lowp vec4 c = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;" +
+           clipAlpha +
            " gl_FragColor = c; }\n"
            "#endif\n";
 }
@@ -98,5 +100,6 @@ std::string GUITextureClipTextShaderSource()
         "texture2D(_GUIClipTexture, xlv_TEXCOORD1).a; gl_FragColor = c; }\n"
         "#endif\n";
     return Shader("Hidden/Internal-GUITextureClipText",
-                  "_MainTex (\"Font Texture\", 2D) = \"white\" {} _Color (\"Text Color\", Color) = (1,1,1,1)", body);
+                  "_MainTex (\"Font Texture\", 2D) = \"white\" {} _Color (\"Text Color\", Color) = (1,1,1,1)",
+                  body);
 }

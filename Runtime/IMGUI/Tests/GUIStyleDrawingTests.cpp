@@ -125,20 +125,20 @@ TEST_F(GUIStyleDrawing, TheStateIsChosenByHoverActiveOnFocusAndWhichStatesHaveBa
     const Row rows[] = {
         {false, false, false, false, 1, all, GUIStyle::kNormal},
         {true, false, false, false, 1, all, GUIStyle::kHover},
-        {true, false, false, false, 1, 0, GUIStyle::kNormal},            // hover without background
+        {true, false, false, false, 1, 0, GUIStyle::kNormal}, // hover without background
         {true, true, false, false, 1, all, GUIStyle::kActive},
-        {false, true, false, false, 1, all, GUIStyle::kNormal},          // active needs hover too
-        {true, true, false, false, 1, kH, GUIStyle::kHover},             // active without background
+        {false, true, false, false, 1, all, GUIStyle::kNormal}, // active needs hover too
+        {true, true, false, false, 1, kH, GUIStyle::kHover},    // active without background
         {false, false, false, true, 1, all, GUIStyle::kFocused},
-        {false, false, false, true, 1, kH, GUIStyle::kHover},            // focus falls back to hover
+        {false, false, false, true, 1, kH, GUIStyle::kHover}, // focus falls back to hover
         {false, false, false, true, 1, 0, GUIStyle::kNormal},
-        {true, true, false, true, 1, all, GUIStyle::kActive},            // active beats focus
+        {true, true, false, true, 1, all, GUIStyle::kActive}, // active beats focus
         {true, false, true, false, 1, all, GUIStyle::kOnHover},
         {true, true, true, false, 1, all, GUIStyle::kOnActive},
         {false, false, true, true, 1, all, GUIStyle::kOnFocused},
         {false, false, true, false, 1, all, GUIStyle::kOnNormal},
-        {false, false, true, false, 1, kH, GUIStyle::kNormal},           // no on-normal background
-        {true, true, false, true, 0, all, GUIStyle::kNormal},            // disabled
+        {false, false, true, false, 1, kH, GUIStyle::kNormal}, // no on-normal background
+        {true, true, false, true, 0, all, GUIStyle::kNormal},  // disabled
         {true, true, true, true, 0, all, GUIStyle::kOnNormal},
         {true, true, true, true, 0, kH, GUIStyle::kNormal},
     };
@@ -201,7 +201,8 @@ TEST_F(GUIStyleDrawing, AFilledTextureIsFilledRowByRowAndIntersectedRectsNeverGo
     s_Order.clear();
     Texture2D* texture = CreateFilledTexture(
         3, 2, kTexFormatRGBA32,
-        [](Texture2D&, uint8_t* texel, int x, int y, int width, int height) {
+        [](Texture2D&, uint8_t* texel, int x, int y, int width, int height)
+        {
             s_Order.push_back(y * width + x);
             texel[0] = uint8_t(x);
             texel[1] = uint8_t(y);
@@ -215,7 +216,8 @@ TEST_F(GUIStyleDrawing, AFilledTextureIsFilledRowByRowAndIntersectedRectsNeverGo
     EXPECT_TRUE(texture->HasMipMap());
     const uint8_t* texel = texture->GetRawImageData() + (1 * 3 + 2) * 4;
     EXPECT_EQ((std::vector<int>{texel[0], texel[1], texel[2], texel[3]}), (std::vector<int>{2, 1, 3, 2}));
-    EXPECT_EQ(CreateFilledTexture(0, 4, kTexFormatRGBA32, [](Texture2D&, uint8_t*, int, int, int, int) {}, false),
+    EXPECT_EQ(CreateFilledTexture(
+                  0, 4, kTexFormatRGBA32, [](Texture2D&, uint8_t*, int, int, int, int) {}, false),
               nullptr);
 
     struct Row
@@ -274,7 +276,8 @@ TEST_F(GUIStyleDrawing, ImageAndTextAreLaidOutByImagePositionAndAlignment)
         const std::string label = "position " + std::to_string(row.position) + " alignment " +
                                   std::to_string(row.alignment) + " c.width " + std::to_string(row.c.width);
         EXPECT_EQ(layout.imageRect, row.image) << label;
-        EXPECT_EQ(layout.textRect, row.text) << label << ": " << layout.textRect.x << "," << layout.textRect.y;
+        EXPECT_EQ(layout.textRect, row.text)
+            << label << ": " << layout.textRect.x << "," << layout.textRect.y;
         EXPECT_EQ(layout.width, row.width) << label;
         EXPECT_EQ(layout.height, row.height) << label;
     }
@@ -661,18 +664,23 @@ TEST_F(GUIStyleDrawing, HostileStylesDrawNothingOrFiniteVertices)
         {"infinite fixed height", [](GUIStyle& s, GUIContent&) { s.m_FixedHeight = kInf; }},
         {"NaN content offset", [](GUIStyle& s, GUIContent&) { s.m_ContentOffset = Vector2f(kNaN, kInf); }},
         {"NaN offset with clipping",
-         [](GUIStyle& s, GUIContent&) {
+         [](GUIStyle& s, GUIContent&)
+         {
              s.m_ContentOffset = Vector2f(kNaN, 0);
              s.m_TextClipping = 1;
              s.m_Padding = {0, 0, 0, 0};
          }},
-        {"paddings larger than the rect", [](GUIStyle& s, GUIContent&) { s.m_Padding = {-500, -500, -500, -500}; }},
+        {"paddings larger than the rect",
+         [](GUIStyle& s, GUIContent&) {
+             s.m_Padding = {-500, -500, -500, -500};
+         }},
         {"alignment 99", [](GUIStyle& s, GUIContent&) { s.m_Alignment = 99; }},
         {"image position 7", [](GUIStyle& s, GUIContent&) { s.m_ImagePosition = 7; }},
         {"font size -5", [](GUIStyle& s, GUIContent&) { s.m_FontSize = -5; }},
         {"font size 1e6", [](GUIStyle& s, GUIContent&) { s.m_FontSize = 1000000; }},
         {"image only without text or image",
-         [](GUIStyle& s, GUIContent& c) {
+         [](GUIStyle& s, GUIContent& c)
+         {
              s.m_ImagePosition = 2;
              c = GUIContent();
          }},
