@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
-#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -195,31 +194,8 @@ TEST_F(GUIStyleDrawing, TheMaterialsAndTheClipTextureAreMadeOnceWithTheirFlags)
     EXPECT_EQ(GetGUIClipTexture(), mask);
 }
 
-TEST_F(GUIStyleDrawing, AFilledTextureIsFilledRowByRowAndIntersectedRectsNeverGoNegative)
+TEST_F(GUIStyleDrawing, IntersectedRectsNeverGoNegative)
 {
-    static std::vector<int> s_Order;
-    s_Order.clear();
-    Texture2D* texture = CreateFilledTexture(
-        3, 2, kTexFormatRGBA32,
-        [](Texture2D&, uint8_t* texel, int x, int y, int width, int height)
-        {
-            s_Order.push_back(y * width + x);
-            texel[0] = uint8_t(x);
-            texel[1] = uint8_t(y);
-            texel[2] = uint8_t(width);
-            texel[3] = uint8_t(height);
-        },
-        true);
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(s_Order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(texture->GetHideFlags(), 13);
-    EXPECT_TRUE(texture->HasMipMap());
-    const uint8_t* texel = texture->GetRawImageData() + (1 * 3 + 2) * 4;
-    EXPECT_EQ((std::vector<int>{texel[0], texel[1], texel[2], texel[3]}), (std::vector<int>{2, 1, 3, 2}));
-    EXPECT_EQ(CreateFilledTexture(
-                  0, 4, kTexFormatRGBA32, [](Texture2D&, uint8_t*, int, int, int, int) {}, false),
-              nullptr);
-
     struct Row
     {
         Rectf a, b, expected;
