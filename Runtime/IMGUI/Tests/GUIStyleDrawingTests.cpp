@@ -49,13 +49,7 @@ protected:
     // The event (type, mouse position) current, the clip stack rooted: the visible rect is the screen.
     void Event(int type, float x = -100, float y = -100, uint16_t character = 0)
     {
-        InputEvent event;
-        event.type = InputEvent::Type(type);
-        event.mousePosition[0] = x;
-        event.mousePosition[1] = y;
-        event.character = character;
-        state->SetEvent(event);
-        state->clip.Begin(state->GetCurrentEvent());
+        guitest::BeginGUIEvent(*state, type, x, y, character);
     }
     // One OnGUI pass of one button; whether it clicked, and the event's type afterwards.
     bool Button(const Rectf& rect, int& typeAfter)

@@ -22,6 +22,7 @@
 #include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/GUILayer.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIText.h"
 #include "Runtime/IMGUI/GUITexture.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
@@ -131,6 +132,19 @@ inline const char* const kGUITextureShaderText =
     "Shader \"Hidden/Internal-GUITexture\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { "
     "Pass { ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha SetTexture [_MainTex] { combine primary * texture } "
     "} } }";
+
+// The GUI state's current event becomes one of the type at the mouse position with the character, and
+// the clip stack is rooted (the visible rect is the screen).
+inline void BeginGUIEvent(GUIState& state, int type, float x, float y, uint16_t character = 0)
+{
+    InputEvent event;
+    event.type = InputEvent::Type(type);
+    event.mousePosition[0] = x;
+    event.mousePosition[1] = y;
+    event.character = character;
+    state.SetEvent(event);
+    state.clip.Begin(state.GetCurrentEvent());
+}
 
 class GUIFixture : public cameratest::CameraTest
 {

@@ -90,13 +90,7 @@ protected:
     // windows, the windows' turn after them.
     void Pass(int type, float x, float y, uint16_t character = 0)
     {
-        InputEvent event;
-        event.type = InputEvent::Type(type);
-        event.mousePosition[0] = x;
-        event.mousePosition[1] = y;
-        event.character = character;
-        state->SetEvent(event);
-        state->clip.Begin(state->GetCurrentEvent());
+        guitest::BeginGUIEvent(*state, type, x, y, character);
         BeginWindows(*state, false, !hasModal);
         Declare();
         EndWindows(*state, !hasModal);
