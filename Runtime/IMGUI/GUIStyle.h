@@ -1,14 +1,22 @@
 #pragma once
 
 // The immediate-mode GUI's style records and their stored form. Texture and font references are kept as
-// instance IDs; resolving them is the drawing code's business.
+// instance IDs, resolved when a style draws or measures (GUIStyle.cpp: state choice, background, content
+// layout and clipping; GUIStyleMeasure.cpp: sizes, the current font, the line height).
 
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/EngineString.h"
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Serialize/SerializeTraits.h"
+
+class Font;
+class GUIState;
+struct GUIContent;
+struct CachedTextMesh;
+struct ColorRGBA32;
 
 // An instance-ID reference stored as "PPtr<Texture2D>" or "PPtr<Font>".
 template <class Tag> struct GUIStyleReference
@@ -107,6 +115,30 @@ public:
     int32_t m_FontStyle = 0;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+
+    // Drawing (main thread, inside a repaint). Draw: the rect (the fixed sizes replacing its own) snapped
+    // to pixels, nothing when it lies wholly above or below the visible rect, else the state's background
+    // and the content. DrawWithControlID: the flags from the control's situation (hot control, keyboard
+    // focus, mouse over the rect inside the clip area), and the tooltips.
+    void Draw(GUIState& state, const Rectf& position, const GUIContent& content, bool isHover, bool isActive,
+              bool on, bool hasKeyboardFocus) const;
+    void DrawWithControlID(GUIState& state, const Rectf& position, const GUIContent& content, int32_t controlID,
+                           bool on) const;
+    const GUIStyleState& SelectState(const GUIState& state, bool isHover, bool isActive, bool on,
+                                     bool hasKeyboardFocus) const;
+    // The cached text mesh of the content's text laid out for the rect in the colour (null: no text, no
+    // font, or an image-only style with word wrap).
+    CachedTextMesh* GetTextMesh(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const;
+
+    // Measuring (the managed layout's questions).
+    Vector2f CalcSize(const GUIState& state, const GUIContent& content) const;
+    float CalcHeight(const GUIState& state, const GUIContent& content, float width) const;
+    void CalcMinMaxWidth(const GUIState& state, const GUIContent& content, float& minWidth, float& maxWidth) const;
+    Vector2f GetCursorPixelPosition(const GUIState& state, const Rectf& rect, const GUIContent& content,
+                                    int32_t index) const;
+    float GetLineHeight() const;
+    // m_Font when it resolves, else the GUI default font, else the built-in font; null (logged) without any.
+    Font* GetCurrentFont() const;
 
     static const char* GetTypeString() { return "GUIStyle"; }
     static constexpr size_t kMinStoredSize = 4 + 8 * 24 + 4 * 16 + 8 + 12 + 4 + 8 + 8 + 8 + 4;

@@ -34,6 +34,14 @@ std::vector<CachedTextMesh*>& Entries()
     return s_Entries;
 }
 
+// The hash of each entry's text (HashText), index by index beside the entries: a look-up compares these
+// first without touching the entries.
+std::vector<uint32_t>& EntryHashes()
+{
+    static std::vector<uint32_t> s_Hashes;
+    return s_Hashes;
+}
+
 TextMeshCache::FrameCountFunction s_FrameCount = nullptr;
 int32_t s_BuiltinFontID = 0;
 
@@ -43,6 +51,17 @@ bool SameText(const UTF16String& a, const UTF16String& b)
     if (length != (b.text != nullptr ? b.length : 0))
         return false;
     return length == 0 || std::memcmp(a.text, b.text, size_t(length) * sizeof(uint16_t)) == 0;
+}
+
+// FNV-1a over the text's code units: most entries of a cache that differ only in their texts are told
+// apart by it without comparing the texts.
+uint32_t HashText(const UTF16String& text)
+{
+    uint32_t hash = 2166136261u;
+    const int32_t length = text.text != nullptr ? text.length : 0;
+    for (int32_t i = 0; i < length; ++i)
+        hash = (hash ^ text.text[i]) * 16777619u;
+    return hash;
 }
 
 // A float → int truncation that saturates (not a number gives 0).
@@ -67,20 +86,6 @@ void DestroyEntry(CachedTextMesh* entry)
     delete entry;
 }
 
-// The player's text-generation services: the cache's aging and flush; the GUI's entries are empty until
-// the GUI layer installs its own services object.
-class TextServices : public IGUIServices
-{
-public:
-    void CreateGUIManager() override {}
-    void ReleaseGUIManager() override {}
-    void GarbageCollectTextGenerationCache(int) override { TextMeshCache::AgeEntries(); }
-    void FlushTextGenerationCache() override { TextMeshCache::Flush(); }
-    void DispatchQueuedInputEvents() override {}
-    bool GetMouseUsed() override { return false; }
-    void RepaintGUI() override {}
-    void SetDefaultGUIFont(Object*) override {}
-};
 } // namespace
 
 CachedTextMesh::~CachedTextMesh()
@@ -235,6 +240,7 @@ void TextMeshCache::AgeEntries()
         {
             DestroyEntry(entries[i]);
             entries.erase(entries.begin() + ptrdiff_t(i));
+            EntryHashes().erase(EntryHashes().begin() + ptrdiff_t(i));
         }
     }
 }
@@ -245,6 +251,7 @@ void TextMeshCache::Flush()
     for (size_t i = entries.size(); i-- > 0;)
         DestroyEntry(entries[i]);
     entries.clear();
+    EntryHashes().clear();
 }
 
 size_t TextMeshCache::GetEntryCount()
@@ -284,8 +291,13 @@ CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int32_t a
     if (alignment == 3)
         alignment = kAnchorColumn[std::clamp(anchor, 0, 9)];
     const int32_t fontID = font->GetInstanceID();
-    for (CachedTextMesh* entry : Entries())
+    const uint32_t textHash = HashText(text);
+    const std::vector<uint32_t>& hashes = EntryHashes();
+    for (size_t i = 0; i < hashes.size(); ++i)
     {
+        if (hashes[i] != textHash)
+            continue;
+        CachedTextMesh* entry = Entries()[i];
         if (entry->fontID != fontID)
             continue;
         if (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment))
@@ -320,6 +332,7 @@ CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int32_t a
     entry->text = text;
     entry->Generate(*font);
     Entries().push_back(entry);
+    EntryHashes().push_back(textHash);
     return entry;
 }
 
@@ -335,8 +348,18 @@ Font* GetBuiltinTextFont()
     return font;
 }
 
+void TextMeshCacheServices::GarbageCollectTextGenerationCache(int)
+{
+    TextMeshCache::AgeEntries();
+}
+
+void TextMeshCacheServices::FlushTextGenerationCache()
+{
+    TextMeshCache::Flush();
+}
+
 void InstallTextMeshCacheServices()
 {
-    static TextServices s_Services;
+    static TextMeshCacheServices s_Services;
     SetGUIServices(&s_Services);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Curves/ColorRGBA32.h"
 #include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Text/UTF16String.h"
 
 class Font;
@@ -79,5 +80,18 @@ CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int32_t a
 // without it.
 Font* GetBuiltinTextFont();
 
-// The player's text services: the aging pass and the flush (the GUI's entries do nothing yet).
+// The player's text services: the aging pass and the flush; the GUI's entries do nothing here (the GUI
+// layer's services derive from these).
+class TextMeshCacheServices : public IGUIServices
+{
+public:
+    void CreateGUIManager() override {}
+    void ReleaseGUIManager() override {}
+    void GarbageCollectTextGenerationCache(int frames) override;
+    void FlushTextGenerationCache() override;
+    void DispatchQueuedInputEvents() override {}
+    bool GetMouseUsed() override { return false; }
+    void RepaintGUI() override {}
+    void SetDefaultGUIFont(Object*) override {}
+};
 void InstallTextMeshCacheServices();

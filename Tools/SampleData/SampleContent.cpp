@@ -11,7 +11,8 @@
 //   - built-in resources: a row of the engine's built-in table is written as soon as its class is
 //     registered and MakeBuiltinResource can make it (the built-in scripts, the error and clear shaders,
 //     the default font "Arial.ttf" over DejaVu Sans with its material, texture and "Font.shader", the GUI
-//     texts' fallback material "Font.mat" and the GUI texture shader).
+//     texts' fallback material "Font.mat", the GUI texture, blit, clip and clip-text shaders, and the
+//     default skin's textures "GameSkin/…", bordered images drawn here).
 
 #include "Tools/SampleData/SampleContent.h"
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -475,6 +477,59 @@ struct BuiltinMaking
     BuiltinFontSet font;
 };
 
+// The built-in GUI shaders by their resource names; null for another name.
+std::string (*GUIShaderSourceOf(const char* name))()
+{
+    static const struct
+    {
+        const char* name;
+        std::string (*source)();
+    } kGUIShaders[] = {
+        {"Internal-GUITexture.shader", &GUITextureShaderSource},
+        {"Internal-GUITextureBlit.shader", &GUITextureBlitShaderSource},
+        {"Internal-GUITextureClip.shader", &GUITextureClipShaderSource},
+        {"Internal-GUITextureClipText.shader", &GUITextureClipTextShaderSource},
+    };
+    for (const auto& shader : kGUIShaders)
+        if (std::strcmp(shader.name, name) == 0)
+            return shader.source;
+    return nullptr;
+}
+
+// A default-skin image: 16 x 16, a one-pixel frame darker than the fill. Each image's fill is its own
+// (from its name; lighter when hovered, darker when active, bluer when on).
+Texture2D* MakeSkinTexture(const char* name)
+{
+    constexpr int kSize = 16;
+    const std::string text = name;
+    auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
+    uint32_t hash = 2166136261u;
+    for (char c : text)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    const float shift = (has("hover") ? 0.12f : 0.0f) - (has("active") ? 0.12f : 0.0f);
+    float fill[3];
+    for (int c = 0; c < 3; ++c)
+        fill[c] = 0.4f + float((hash >> (6 * c)) & 63u) / 160.0f + shift;
+    if (has(" on"))
+        fill[2] += 0.1f;
+    auto* texture = static_cast<Texture2D*>(enginesetup::MakeInstance(ClassID::Texture2D, name));
+    texture->SetName(name);
+    texture->InitImages(kSize, kSize, kTexFormatRGBA32, 0, 1);
+    uint8_t* texels = texture->GetRawImageData();
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const bool frame = x == 0 || y == 0 || x == kSize - 1 || y == kSize - 1;
+            uint8_t* texel = texels + (size_t(y) * kSize + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                texel[c] = uint8_t(std::clamp(fill[c] * (frame ? 0.5f : 1.0f), 0.0f, 1.0f) * 255.0f + 0.5f);
+            texel[3] = 255;
+        }
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    return texture;
+}
+
 Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, BuiltinMaking& making)
 {
     if (std::strcmp(row.name, "Arial.ttf") == 0 || std::strcmp(row.name, "Font.shader") == 0)
@@ -503,13 +558,16 @@ Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, BuiltinM
         script->Init(EngineString(), row.name, "KavraEngine", "KavraEngine.dll", false);
         return script;
     }
-    if (classID == ClassID::Shader && std::strcmp(row.name, "Internal-GUITexture.shader") == 0)
-    {
-        auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(classID, row.name));
-        shader->SetName(row.name);
-        shader->TextAsset::SetScript(EngineString(GUITextureShaderSource().c_str()), true);
-        return shader;
-    }
+    if (classID == ClassID::Shader)
+        if (std::string (*source)() = GUIShaderSourceOf(row.name))
+        {
+            auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(classID, row.name));
+            shader->SetName(row.name);
+            shader->TextAsset::SetScript(EngineString(source().c_str()), true);
+            return shader;
+        }
+    if (classID == ClassID::Texture2D && std::strncmp(row.name, "GameSkin/", 9) == 0)
+        return MakeSkinTexture(row.name);
     // The fallback material of GUI texts: the built-in font's shader (its row comes first).
     if (classID == ClassID::Material && std::strcmp(row.name, "Font.mat") == 0)
     {

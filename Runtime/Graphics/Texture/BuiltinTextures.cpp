@@ -82,30 +82,6 @@ template <class T> T* MakeHidden()
     return object;
 }
 
-using PixelFunction = void (*)(Texture2D& texture, uint8_t* pixel, int x, int y, int width, int height);
-
-// A hidden 2D texture of one image, anisotropy 0, every pixel from the function (rows from row 0), uploaded.
-Texture2D* BuildTexture2D(int width, int height, TextureFormat format, PixelFunction function, bool mipMaps)
-{
-    Texture2D* texture = MakeHidden<Texture2D>();
-    if (texture == nullptr)
-        return nullptr;
-    if (!texture->InitImages(width, height, format, mipMaps ? kTexture2DMipMaps : 0, 1))
-        return texture;
-    texture->GetSettingsForWriting().m_Aniso = 0;
-    const int bytesPerPixel = TextureFormatBytesPerPixel(format);
-    uint8_t* data = texture->GetRawImageData();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            function(*texture, data + (size_t(y) * size_t(width) + size_t(x)) * size_t(bytesPerPixel), x, y, width,
-                     height);
-    if (mipMaps)
-        texture->ApplyWithMipmaps();
-    else
-        texture->ApplyWithoutMipmaps();
-    return texture;
-}
-
 using VolumeFunction = void (*)(uint8_t* pixel, int x, int y, int z, int width, int height, int depth);
 
 Texture3D* BuildTexture3D(int width, int height, int depth, TextureFormat format, VolumeFunction function)
@@ -250,6 +226,33 @@ void SetAnisoZero(Texture* texture)
 }
 } // namespace
 
+Texture2D* CreateFilledTexture(int width, int height, TextureFormat format, FillTexelFunction fill, bool mipMaps)
+{
+    if (width <= 0 || height <= 0 || fill == nullptr)
+        return nullptr;
+    Texture2D* texture = MakeHidden<Texture2D>();
+    if (texture == nullptr)
+        return nullptr;
+    if (!texture->InitImages(width, height, format, mipMaps ? kTexture2DMipMaps : 0, 1))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    texture->GetSettingsForWriting().m_Aniso = 0;
+    const int bytesPerPixel = TextureFormatBytesPerPixel(format);
+    uint8_t* data = texture->GetRawImageData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            fill(*texture, data + (size_t(y) * size_t(width) + size_t(x)) * size_t(bytesPerPixel), x, y, width,
+                 height);
+    if (mipMaps)
+        texture->ApplyWithMipmaps();
+    else
+        texture->ApplyWithoutMipmaps();
+    return texture;
+}
+
+
 namespace builtintextures
 {
 uint8_t SpotCookieAlpha(int x, int y)
@@ -347,27 +350,27 @@ void CreateBuiltinTextures()
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool volumes = caps.has3DTexture;
 
-    Remember(kFlatNormal, BuildTexture2D(4, 4, kTexFormatRGBA32, &FlatNormalPixel, false));
-    Remember(kWhite, BuildTexture2D(4, 4, kTexFormatRGBA32, &WhitePixel, false));
-    Remember(kBlack, BuildTexture2D(4, 4, kTexFormatRGBA32, &BlackPixel, false));
-    Remember(kRandomRotation, BuildTexture2D(16, 16, kTexFormatRGBA32, &RandomRotationPixel, false));
-    Remember(kRed, BuildTexture2D(4, 4, kTexFormatRGBA32, &RedPixel, true));
-    Remember(kGrey, BuildTexture2D(4, 4, kTexFormatRGBA32, &GreyPixel, false));
-    Texture2D* ramp = BuildTexture2D(256, 2, kTexFormatRGBA32, &RampPixel, false);
+    Remember(kFlatNormal, CreateFilledTexture(4, 4, kTexFormatRGBA32, &FlatNormalPixel, false));
+    Remember(kWhite, CreateFilledTexture(4, 4, kTexFormatRGBA32, &WhitePixel, false));
+    Remember(kBlack, CreateFilledTexture(4, 4, kTexFormatRGBA32, &BlackPixel, false));
+    Remember(kRandomRotation, CreateFilledTexture(16, 16, kTexFormatRGBA32, &RandomRotationPixel, false));
+    Remember(kRed, CreateFilledTexture(4, 4, kTexFormatRGBA32, &RedPixel, true));
+    Remember(kGrey, CreateFilledTexture(4, 4, kTexFormatRGBA32, &GreyPixel, false));
+    Texture2D* ramp = CreateFilledTexture(256, 2, kTexFormatRGBA32, &RampPixel, false);
     if (ramp != nullptr)
         ramp->SetWrapMode(1);
     Remember(kRamp, ramp);
-    Texture2D* cookie = BuildTexture2D(64, 64, kTexFormatAlpha8, &SpotCookiePixel, false);
+    Texture2D* cookie = CreateFilledTexture(64, 64, kTexFormatAlpha8, &SpotCookiePixel, false);
     if (cookie != nullptr)
         cookie->SetWrapMode(1);
     Remember(kSpotCookie, cookie);
     Texture2D* attenuation = caps.supportsTextureFormat[kTexFormatAlphaLum16]
-                                 ? BuildTexture2D(1024, 1, kTexFormatAlphaLum16, &Attenuation16Pixel, false)
-                                 : BuildTexture2D(1024, 1, kTexFormatAlpha8, &Attenuation8Pixel, false);
+                                 ? CreateFilledTexture(1024, 1, kTexFormatAlphaLum16, &Attenuation16Pixel, false)
+                                 : CreateFilledTexture(1024, 1, kTexFormatAlpha8, &Attenuation8Pixel, false);
     if (attenuation != nullptr)
         attenuation->SetWrapMode(1);
     Remember(kAttenuation, attenuation);
-    Remember(kDefault2D, BuildTexture2D(16, 16, kTexFormatRGBA32, &DefaultGreyPixel, false));
+    Remember(kDefault2D, CreateFilledTexture(16, 16, kTexFormatRGBA32, &DefaultGreyPixel, false));
     if (volumes)
         Remember(kDefault3D, BuildTexture3D(1, 1, 1, kTexFormatRGBA32, &DefaultGreyVoxel));
     Remember(kDefaultCube, BuildCubemap(1, kTexFormatRGBA32, &DefaultGreyCubePixel));

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 class Texture;
 class Texture2D;
@@ -38,6 +39,13 @@ protected:
 };
 void SetBuiltinTextureBinder(IBuiltinTextureBinder* binder);
 IBuiltinTextureBinder* GetBuiltinTextureBinder();
+
+// A hidden run-time 2D texture (hide flags 13, anisotropy 0) of one image of that size and format whose
+// texels the function fills, rows from y = 0 and each row from x = 0 (with the texture, the texel's bytes,
+// x, y, width and height), then uploaded, mip maps built when asked. Null for a size the texture refuses.
+// The built-in textures below and the GUI's clip texture are made by it.
+using FillTexelFunction = void (*)(Texture2D& texture, uint8_t* texel, int x, int y, int width, int height);
+Texture2D* CreateFilledTexture(int width, int height, TextureFormat format, FillTexelFunction fill, bool mipMaps);
 
 // Creates the set (a second call does nothing) and binds the properties.
 void CreateBuiltinTextures();

@@ -19,8 +19,10 @@
 #include "Runtime/Foundation/GfxSupport/VertexChannels.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Foundation/Utilities/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/GUILayer.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIText.h"
 #include "Runtime/IMGUI/GUITexture.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
@@ -54,6 +56,7 @@ struct Chunk
     std::vector<uint32_t> drawMasks;
     Matrix4x4f projectionAtDraw;
     Matrix4x4f viewAtDraw;
+    Matrix4x4f clipMatrixAtDraw; // the device's "_GUIClipTextureMatrix"
 };
 
 class CaptureVBO : public DynamicVBO
@@ -85,6 +88,9 @@ public:
         chunk.drawMasks.push_back(shaderChannelMask);
         chunk.projectionAtDraw = GetGfxDevice().GetProjectionMatrix();
         chunk.viewAtDraw = GetGfxDevice().GetViewMatrix();
+        int index = -1;
+        if (FindBuiltinMatrix("_GUIClipTextureMatrix", index))
+            chunk.clipMatrixAtDraw = GetGfxDevice().GetBuiltinParamValues().GetMatrix(index);
     }
 
     std::vector<Chunk> chunks;
@@ -126,6 +132,19 @@ inline const char* const kGUITextureShaderText =
     "Shader \"Hidden/Internal-GUITexture\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } SubShader { "
     "Pass { ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha SetTexture [_MainTex] { combine primary * texture } "
     "} } }";
+
+// The GUI state's current event becomes one of the type at the mouse position with the character, and
+// the clip stack is rooted (the visible rect is the screen).
+inline void BeginGUIEvent(GUIState& state, int type, float x, float y, uint16_t character = 0)
+{
+    InputEvent event;
+    event.type = InputEvent::Type(type);
+    event.mousePosition[0] = x;
+    event.mousePosition[1] = y;
+    event.character = character;
+    state.SetEvent(event);
+    state.clip.Begin(state.GetCurrentEvent());
+}
 
 class GUIFixture : public cameratest::CameraTest
 {

@@ -95,6 +95,8 @@
 #include "Runtime/Camera/Lighting/LightSceneSettings.h"
 #include "Runtime/Camera/RenderPipelineHooks.h"
 #include "Runtime/Camera/CameraGUILayerHook.h"
+#include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Runtime/iOS/GameCenter.h"
@@ -227,7 +229,7 @@ const SeamRow kSetterRows[] = {
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool, the mesh filters' shared meshes and the per-frame skinning of the visible skinned mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
     {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr && GetSubstanceMaterialHooks()->startComputation == GetProceduralMaterialHooks().startComputation; }, kInstalled, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads"},
-    {"SetGUIServices", [] { return GetGUIServices() != nullptr; }, kInstalled, "text classes (Runtime/Text): the text-mesh cache's aging and flush; the GUI manager, input dispatch, mouse use, repaint and default font do nothing until the GUI layer (Runtime/IMGUI) installs its services, which keep these two"},
+    {"SetGUIServices", [] { return GetGUIServices() != nullptr && GetDefaultFontID() != 0 && GetBuiltinGUIFont() != nullptr && GetDefaultFontID() == GetBuiltinGUIFont()->GetInstanceID(); }, kInstalled, "GUI layer (Runtime/IMGUI), installed with its classes over the text classes' (Runtime/Text): the text-mesh cache's aging and flush, the default GUI font (the graphics start-up's built-in font); the GUI manager, input dispatch, mouse use and repaint do nothing until the GUI manager"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kInstalled, "particles (Runtime/Particles: ParticleSystem::UpdateAll, FinishAll; the legacy emitters with their animators, world colliders and renderers)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
     {"SetLoadingServices", [] { return GetLoadingServices() != nullptr; }, kInstalled, "player start-up"},
@@ -402,6 +404,10 @@ struct Snapshot
     bool fontClass = false;
     std::vector<std::string> builtinFontNames;
     int builtinFontGlyphs = 0;
+    // The GUI materials' shaders as the built-in resources answer them, and the skin images' fill bytes.
+    std::vector<std::string> guiMaterialShaders;
+    std::set<std::vector<int>> skinFills;
+    int skinImages = 0;
     bool fontSystem = false;
     bool uiKitImage = false;
     bool uiKitRenderer = false;
@@ -544,6 +550,25 @@ void TakeSnapshot()
                     ++s_Snapshot.builtinFontGlyphs;
             }
         }
+    for (Kavra::Material* material : {GetGUIClipMaterial(), GetGUIBlitMaterial(), GetGUITextMaterial()})
+        s_Snapshot.guiMaterialShaders.push_back(material != nullptr && material->GetShader() != nullptr
+                                                    ? material->GetShader()->GetName()
+                                                    : "none");
+    if (ILoadingServices* loading = GetLoadingServices())
+        for (const char* name : {"GameSkin/button.png", "GameSkin/button hover.png", "GameSkin/button active.png",
+                                 "GameSkin/button on.png", "GameSkin/box.png", "GameSkin/window.png"})
+            if (auto* image = dynamic_cast<Texture2D*>(loading->GetBuiltinResource(ClassID::Texture2D, name)))
+            {
+                ++s_Snapshot.skinImages;
+                const uint8_t* texels = image->GetRawImageData();
+                if (texels != nullptr && image->GetDataWidth() == 16 && image->GetTextureFormat() == kTexFormatRGBA32)
+                {
+                    // The centre texel (the fill) and the corner (the darker frame).
+                    const uint8_t* fill = texels + (8 * 16 + 8) * 4;
+                    if (texels[0] < fill[0])
+                        s_Snapshot.skinFills.insert({fill[0], fill[1], fill[2]});
+                }
+            }
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
@@ -685,6 +710,13 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_TRUE(s_Snapshot.fontSystem);
     EXPECT_EQ(s_Snapshot.builtinFontNames, (std::vector<std::string>{"DejaVu Sans", "Arial"}));
     EXPECT_EQ(s_Snapshot.builtinFontGlyphs, 5);
+    // The GUI materials over the bundle's built-in GUI shaders; the skin's images, each framed, each filled
+    // in a colour of its own.
+    EXPECT_EQ(s_Snapshot.guiMaterialShaders, (std::vector<std::string>{"Hidden/Internal-GUITextureClip",
+                                                                       "Hidden/Internal-GUITextureBlit",
+                                                                       "Hidden/Internal-GUITextureClipText"}));
+    EXPECT_EQ(s_Snapshot.skinImages, 6);
+    EXPECT_EQ(s_Snapshot.skinFills.size(), 6u);
     EXPECT_FALSE(IsFreeTypeInitialized());
     EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
     EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";

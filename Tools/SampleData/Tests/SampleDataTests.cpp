@@ -154,7 +154,10 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'Hidden/Internal-GUITextureClip' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'Hidden/Internal-GUITextureClipText' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/Internal-GUITexture' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'Hidden/Internal-GUITextureBlit' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'GUI/Text Shader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sprites/Default' - Setting to default shader.\n");
 

@@ -276,6 +276,36 @@ TEST_F(BuiltinTexturesTest, RandomRotationPixelsAreRotations)
     EXPECT_EQ(std::memcmp(first.data(), Pixels("randomRotation"), 1024), 0);
 }
 
+TEST_F(BuiltinTexturesTest, AFilledTextureIsFilledRowByRowThenUploaded)
+{
+    static std::vector<int> s_Order;
+    s_Order.clear();
+    Texture2D* texture = CreateFilledTexture(
+        3, 2, kTexFormatRGBA32,
+        [](Texture2D&, uint8_t* texel, int x, int y, int width, int height)
+        {
+            s_Order.push_back(y * width + x);
+            texel[0] = uint8_t(x);
+            texel[1] = uint8_t(y);
+            texel[2] = uint8_t(width);
+            texel[3] = uint8_t(height);
+        },
+        true);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(s_Order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(texture->GetHideFlags(), 13);
+    EXPECT_TRUE(texture->HasMipMap());
+    const uint8_t* texel = texture->GetRawImageData() + (1 * 3 + 2) * 4;
+    EXPECT_EQ((std::vector<int>{texel[0], texel[1], texel[2], texel[3]}), (std::vector<int>{2, 1, 3, 2}));
+    // Sizes the texture refuses, and no function: nothing made.
+    const FillTexelFunction none = [](Texture2D&, uint8_t*, int, int, int, int) {};
+    EXPECT_EQ(CreateFilledTexture(0, 4, kTexFormatRGBA32, none, false), nullptr);
+    EXPECT_EQ(CreateFilledTexture(4, -1, kTexFormatRGBA32, none, false), nullptr);
+    EXPECT_EQ(CreateFilledTexture(4, 4, kTexFormatRGBA32, nullptr, false), nullptr);
+    ScopedLogCapture quiet;
+    EXPECT_EQ(CreateFilledTexture(1 << 20, 1 << 20, kTexFormatRGBA32, none, false), nullptr);
+}
+
 TEST_F(BuiltinTexturesTest, CubeFaceDirections)
 {
     float d[3];
