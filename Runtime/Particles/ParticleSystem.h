@@ -17,7 +17,10 @@
 #include "Runtime/Particles/ParticleSystemSettings.h"
 
 class JobScheduler;
+class MinMaxBox;
+class ParticleSystemRenderer;
 class SubModule;
+struct ParticleRenderData;
 
 class ParticleSystem : public Component
 {
@@ -144,6 +147,23 @@ class ParticleSystem : public Component
     bool DoesWorldCollisionThisFrame() const;
     int GetRaycastBudget() const { return m_RaycastBudget; }
     ParticleStorage& GetStagingParticles() { return m_StagingParticles; }
+
+    // Rendering side (main thread, after SyncJobs).
+    // The particle system renderer on the game object, or null.
+    ParticleSystemRenderer* GetRenderer() const;
+    // Copies colour and size of particles [first, end) of store into data, then the enabled colour, colour
+    // by speed, size and size by speed modules on them, and the sheet positions.
+    void ComputeRenderData(const ParticleStorage& store, ParticleRenderData& data, size_t first, size_t end);
+    // The texture sheet's tiles (1 x 1 with the sheet module disabled).
+    void GetUVTiles(int& x, int& y) const;
+    // The box of this system (the first one for the top system, else extending it) and of its children
+    // without a renderer of their own, in the space rendererWorldToLocal leads to.
+    void ComputeCombinedBounds(MinMaxBox& box, bool isTop, const Matrix4x4f& rendererWorldToLocal);
+    // The optional channels on both stores where missing; the axes also down the hierarchy drawn with
+    // this system.
+    void EnsureRotationalSpeedChannels();
+    void EnsureAxisChannels();
+    void EnsureAxisChannelsInHierarchy(bool isTop);
 
     // The active list: appended when not listed; removal moves the last listed system into the slot.
     static void AddToActiveList(ParticleSystem& system);

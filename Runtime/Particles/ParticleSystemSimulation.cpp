@@ -208,6 +208,10 @@ void ParticleSystem::UpdateModules(ParticleStorage& store, size_t first, size_t 
     // Gravity always; the optional modules' updates join here in this order: rotation, velocity, force,
     // external forces, clamp velocity, rotation by speed.
     m_InitialModule.Update(*m_Settings, *m_Runtime, store, first, end, dt);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(*m_Settings, *m_Runtime, store, first, end);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(*m_Settings, *m_Runtime, store, first, end);
 }
 
 void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float dt)
@@ -224,11 +228,13 @@ void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float
         dies |= uint32_t(lifetime[i] < 0.0f);
     }
     const bool anyDies = dies != 0;
+    // The rotation modules add to the rotational speed that the fused pass clears: they take the walk.
+    const bool fused = !anyDies && !m_RotationModule->GetEnabled() && !m_RotationBySpeedModule->GetEnabled();
     Vector3f* position = store.position.data();
     Vector3f* velocity = store.velocity.data();
     Vector3f* animated = store.animatedVelocity.data();
     size_t count = n;
-    if (!anyDies)
+    if (fused)
     {
         // The initial module's update (gravity, the module velocity cleared) and the integration in one
         // pass: per particle the same operations in the same order as the walk's.
@@ -325,6 +331,8 @@ void ParticleSystem::RegenerateProcedural(ParticleStorage& store)
         }
         ++b;
     }
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->UpdateProcedural(*m_Settings, runtime, store);
 }
 
 bool ParticleSystem::ComputePrewarmWindow(float& span, float x)
