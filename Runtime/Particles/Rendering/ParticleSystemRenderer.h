@@ -129,6 +129,10 @@ public:
     static void WriteOrientedQuads(const ParticleRenderContext& context, const ParticleStorage& particles,
                                    const ParticleRenderData& data, size_t first, size_t end,
                                    ParticleQuadVertex* out);
+    // Mesh mode: a copy of one of the cached meshes per particle (chosen by its seed), drawn in chunks
+    // whose vertex numbers fit 16 bits.
+    void RenderMeshParticles(const ParticleRenderContext& context, const ParticleStorage& particles,
+                             const ParticleRenderData& data, const VertexChannelBindings& channels);
     // The failed locks a quad draw tries again before it drops the rest of its particles.
     static constexpr int kMaxLockRetries = 4;
     // The vertex numbers a mesh-mode chunk may use (16-bit indices).
@@ -158,9 +162,6 @@ private:
     // The particle system on the game object, or null.
     ParticleSystem* GetParticleSystem() const;
     void ClearMeshSlot(int slot);
-    // Mesh mode: copies of the cached meshes, one per particle, in 16-bit chunks.
-    void RenderMeshParticles(const ParticleRenderContext& context, const ParticleStorage& particles,
-                             const ParticleRenderData& data, const VertexChannelBindings& channels);
 
     int m_RenderMode = kBillboard;
     int m_SortMode = kSortNone;
