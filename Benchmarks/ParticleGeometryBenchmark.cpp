@@ -1,7 +1,8 @@
 // The particle renderer's vertex generation beside the plain work it cannot avoid.
 //
-// Quads: one chunk of 5333 billboards and one of 5333 stretched particles written into a lent dynamic
-// buffer, beside a memcpy of the same 208 bytes per particle: goal <= 3x.
+// Quads: one chunk of 5333 billboards (unturned, and turned by random angles: a sine and a cosine each)
+// and one of 5333 stretched particles written into a lent dynamic buffer, beside a memcpy of the same 208
+// bytes per particle: goal <= 3x.
 // Mesh mode: 1,000 particles each drawn with a 24-vertex mesh (positions, colours, uvs), beside a glm loop
 // building each particle's matrix and transforming the same vertices: goal <= 1.5x.
 // Sorting: 10k particles by view depth, reordered in place, beside std::sort of 64-bit keys and a gather
@@ -78,8 +79,9 @@ void StartEngine()
     SetGfxDevice(&Device());
 }
 
-// n particles spread in front of the viewer, moving, of sizes and rotations that differ.
-ParticleStorage MakeParticles(size_t n)
+// n particles spread in front of the viewer, moving, of sizes that differ; turned by random angles when
+// rotated, else unturned (a system's default start rotation).
+ParticleStorage MakeParticles(size_t n, bool rotated = true)
 {
     ParticleStorage p;
     p.EnsureAxisOfRotation();
@@ -91,7 +93,8 @@ ParticleStorage MakeParticles(size_t n)
                                  -5.0f - random.GetFloat() * 50.0f);
         p.velocity[i] = Vector3f(random.GetFloat(), random.GetFloat() * 3.0f, random.GetFloat() - 0.5f);
         p.axisOfRotation[i] = Vector3f(0.0f, 1.0f, 0.0f);
-        p.rotation[i] = random.GetFloat() * 6.0f;
+        const float angle = random.GetFloat() * 6.0f;
+        p.rotation[i] = rotated ? angle : 0.0f;
         p.size[i] = 0.5f + random.GetFloat();
         p.color[i] = ColorRGBA32(255, 200, 100, 255);
         p.randomSeed[i] = random.Get();
@@ -120,10 +123,10 @@ ParticleRenderContext MakeContext(int mode)
     return context;
 }
 
-void QuadChunk(benchmark::State& state, int mode)
+void QuadChunk(benchmark::State& state, int mode, bool rotated)
 {
     StartEngine();
-    const ParticleStorage particles = MakeParticles(kChunk);
+    const ParticleStorage particles = MakeParticles(kChunk, rotated);
     ParticleRenderData data;
     FillRenderData(particles, data);
     const ParticleRenderContext context = MakeContext(mode);
@@ -144,11 +147,15 @@ void QuadChunk(benchmark::State& state, int mode)
 
 void BM_BillboardChunk(benchmark::State& state)
 {
-    QuadChunk(state, ParticleSystemRenderer::kBillboard);
+    QuadChunk(state, ParticleSystemRenderer::kBillboard, false);
+}
+void BM_RotatedBillboardChunk(benchmark::State& state)
+{
+    QuadChunk(state, ParticleSystemRenderer::kBillboard, true);
 }
 void BM_StretchedChunk(benchmark::State& state)
 {
-    QuadChunk(state, ParticleSystemRenderer::kStretched);
+    QuadChunk(state, ParticleSystemRenderer::kStretched, false);
 }
 
 void BM_CopyChunk(benchmark::State& state)
@@ -335,6 +342,7 @@ void BM_StdSortAndGather(benchmark::State& state)
 
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for interleaved medians.
 BENCHMARK(BM_BillboardChunk);
+BENCHMARK(BM_RotatedBillboardChunk);
 BENCHMARK(BM_CopyChunk);
 BENCHMARK(BM_StretchedChunk);
 BENCHMARK(BM_MeshParticles);
@@ -344,6 +352,7 @@ BENCHMARK(BM_StdSortAndGather);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BillboardChunk", "BM_CopyChunk", "<= 3"},
+                                 {"BM_RotatedBillboardChunk", "BM_CopyChunk", "<= 3"},
                                  {"BM_StretchedChunk", "BM_CopyChunk", "<= 3"},
                                  {"BM_MeshParticles", "BM_GlmMeshLoop", "<= 1.5"},
                                  {"BM_SortInPlace", "BM_StdSortAndGather", "<= 1.5"})

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -22,7 +24,6 @@
 namespace
 {
 constexpr float kHalfPi = 1.57079632679f;
-constexpr float kQuarterPi = 0.785398163397f;
 // The seed offset of the mesh a particle is drawn with.
 constexpr int32_t kMeshChoiceOffset = int32_t(0xBC524E5Fu);
 // Sort keys: seconds or view units in 1/40000ths.
@@ -45,52 +46,196 @@ int32_t ToSortKey(float value)
     return int32_t(value);
 }
 
-// The four corners' texture coordinates and, in the tangent slot, the next sheet tile's and the blend.
-void WriteSheetCoordinates(const ParticleRenderContext& context, const ParticleRenderData& data, size_t i,
-                           ParticleQuadVertex* q)
+// 0.5 x min(constant + slope x z, size); 0 for a NaN size.
+inline float HalfSizeOf(float constant, float slope, float size, float z)
 {
-    if (data.uvFrames == nullptr)
+    if (std::isnan(size))
+        return 0.0f;
+    return 0.5f * std::min(constant + slope * z, size);
+}
+
+// What the quad writers read, copied out of the context and the render data into one value the loops own:
+// their colour stores are byte-typed and could otherwise alias every input reached through a reference,
+// forcing a reload of each after every vertex.
+struct QuadInputs
+{
+    QuadInputs(const ParticleRenderContext& context, const ParticleStorage& particles, const ParticleRenderData& data)
+        : viewWorld(context.viewWorld), inverseView(context.inverseView), invX(context.inverseView.GetAxisX()),
+          invY(context.inverseView.GetAxisY()), flatNormal(context.flatNormal), right(context.right), up(context.up),
+          cameraShare(context.cameraVelocityScale * context.cameraVelocity), cornerWeight(context.cornerWeight),
+          sizeConstant(context.sizeConstant), sizeSlope(context.sizeSlope), velocityScale(context.velocityScale),
+          lengthScale(context.lengthScale), tilesX(context.tilesX), tilesY(context.tilesY),
+          position(particles.position.data()), velocity(particles.velocity.data()),
+          animatedVelocity(particles.animatedVelocity.data()), rotation(particles.rotation.data()),
+          sizes(data.sizes), colors(data.colors), uvFrames(data.uvFrames)
+    {
+    }
+    float HalfSize(float size, float z) const { return HalfSizeOf(sizeConstant, sizeSlope, size, z); }
+
+    Matrix4x4f viewWorld, inverseView;
+    Vector3f invX, invY, flatNormal, right, up, cameraShare;
+    float cornerWeight, sizeConstant, sizeSlope, velocityScale, lengthScale;
+    int tilesX, tilesY;
+    const Vector3f* position;
+    const Vector3f* velocity;
+    const Vector3f* animatedVelocity;
+    const float* rotation;
+    const float* sizes;
+    const ColorRGBA32* colors;
+    const float* uvFrames;
+};
+
+// The four corners' colour, texture coordinates and, in the tangent slot, the next sheet tile's and the
+// blend (without a sheet: the whole texture, blend 0).
+template <bool kSheet> inline void FinishQuad(const QuadInputs& in, size_t i, ParticleQuadVertex* q)
+{
+    const ColorRGBA32 color = in.colors[i];
+    q[0].color = color;
+    q[1].color = color;
+    q[2].color = color;
+    q[3].color = color;
+    if constexpr (!kSheet)
     {
         q[0].uv = Vector2f(0.0f, 1.0f);
         q[1].uv = Vector2f(1.0f, 1.0f);
         q[2].uv = Vector2f(1.0f, 0.0f);
         q[3].uv = Vector2f(0.0f, 0.0f);
-        for (int k = 0; k < 4; ++k)
-            q[k].tangent = Vector4f(q[k].uv.x, q[k].uv.y, 0.0f, 0.0f);
-        return;
+        q[0].tangent = Vector4f(0.0f, 1.0f, 0.0f, 0.0f);
+        q[1].tangent = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+        q[2].tangent = Vector4f(1.0f, 0.0f, 0.0f, 0.0f);
+        q[3].tangent = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     }
-    const int tilesX = context.tilesX, tilesY = context.tilesY;
-    const float frames = float(tilesX * tilesY);
-    float value = data.uvFrames[i];
-    value = value > 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN as 0
-    const float f = frames * value;
-    const int tile = int(f);
-    const float blend = f - float(tile);
-    const float width = 1.0f / float(tilesX), height = 1.0f / float(tilesY);
-    auto corners = [&](int index, Vector2f out[4])
+    else
     {
-        const float left = float(index % tilesX) / float(tilesX);
-        const float right = left + width;
-        const float bottom = 1.0f - height - float(index / tilesX) / float(tilesY);
-        const float top = bottom + height;
-        out[0] = Vector2f(left, top);
-        out[1] = Vector2f(right, top);
-        out[2] = Vector2f(right, bottom);
-        out[3] = Vector2f(left, bottom);
-    };
-    Vector2f current[4], next[4];
-    corners(tile, current);
-    corners(tile + 1, next);
-    for (int k = 0; k < 4; ++k)
-    {
-        q[k].uv = current[k];
-        q[k].tangent = Vector4f(next[k].x, next[k].y, blend, 0.0f);
+        const int tilesX = in.tilesX, tilesY = in.tilesY;
+        const float frames = float(tilesX * tilesY);
+        float value = in.uvFrames[i];
+        value = value > 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN as 0
+        const float f = frames * value;
+        const int tile = int(f);
+        const float blend = f - float(tile);
+        const float width = 1.0f / float(tilesX), height = 1.0f / float(tilesY);
+        auto corners = [&](int index, Vector2f out[4])
+        {
+            const float left = float(index % tilesX) / float(tilesX);
+            const float right = left + width;
+            const float bottom = 1.0f - height - float(index / tilesX) / float(tilesY);
+            const float top = bottom + height;
+            out[0] = Vector2f(left, top);
+            out[1] = Vector2f(right, top);
+            out[2] = Vector2f(right, bottom);
+            out[3] = Vector2f(left, bottom);
+        };
+        Vector2f current[4], next[4];
+        corners(tile, current);
+        corners(tile + 1, next);
+        for (int k = 0; k < 4; ++k)
+        {
+            q[k].uv = current[k];
+            q[k].tangent = Vector4f(next[k].x, next[k].y, blend, 0.0f);
+        }
     }
 }
 
-inline void SetColor(ParticleQuadVertex* q, ColorRGBA32 color)
+// Runs loop<kSheet> for the render data's kind of texture coordinates.
+template <class Loop> inline void WithSheet(const QuadInputs& in, Loop loop)
 {
-    q[0].color = q[1].color = q[2].color = q[3].color = color;
+    if (in.uvFrames != nullptr)
+        loop(std::true_type());
+    else
+        loop(std::false_type());
+}
+
+template <bool kSheet>
+void BillboardLoop(const QuadInputs in, size_t first, size_t end, ParticleQuadVertex* out)
+{
+    // The inverse view rotation of a view-plane offset (x, y, 0) is x X + y Y.
+    const Vector3f axisX = in.invX * in.cornerWeight, axisY = in.invY * in.cornerWeight;
+    for (size_t i = first; i < end; ++i, out += 4)
+    {
+        const Vector3f c = in.viewWorld.MultiplyPoint3(in.position[i]);
+        const float h = in.HalfSize(in.sizes[i], c.z);
+        // Unrotated particles (the default) skip the sine and cosine: the same values.
+        const float r = in.rotation[i];
+        const float s = r == 0.0f ? 0.0f : std::sin(r), co = r == 0.0f ? 1.0f : std::cos(r);
+        const float ax = s - co, ay = s + co; // the first corner's offset
+        const float bx = s + co, by = co - s; // the second's
+        out[0].position = c + h * Vector3f(ax, ay, 0.0f);
+        out[1].position = c + h * Vector3f(bx, by, 0.0f);
+        out[2].position = c - h * Vector3f(ax, ay, 0.0f);
+        out[3].position = c - h * Vector3f(bx, by, 0.0f);
+        const Vector3f na = ax * axisX + ay * axisY, nb = bx * axisX + by * axisY;
+        out[0].normal = in.flatNormal + na;
+        out[1].normal = in.flatNormal + nb;
+        out[2].normal = in.flatNormal - na;
+        out[3].normal = in.flatNormal - nb;
+        FinishQuad<kSheet>(in, i, out);
+    }
+}
+
+template <bool kSheet>
+void StretchedLoop(const QuadInputs in, size_t first, size_t end, ParticleQuadVertex* out)
+{
+    const Vector3f axisX = in.invX * in.cornerWeight, axisY = in.invY * in.cornerWeight;
+    for (size_t i = first; i < end; ++i, out += 4)
+    {
+        const Vector3f c = in.viewWorld.MultiplyPoint3(in.position[i]);
+        const float size = in.sizes[i];
+        const float h = in.HalfSize(size, c.z);
+        const Vector3f u = in.viewWorld.MultiplyVector3(in.velocity[i] + in.animatedVelocity[i]) - in.cameraShare;
+        const float speedSq = SqrMagnitude(u);
+        Vector3f tail = c;
+        float sideX = 1.0f, sideY = 0.0f;
+        if (speedSq > 1e-5f)
+        {
+            const float k = in.velocityScale + in.lengthScale * size / std::sqrt(speedSq);
+            tail = c - k * u;
+            const Vector3f across = Cross(c, tail);
+            const float length = std::sqrt(across.x * across.x + across.y * across.y);
+            const float inverse = length > 0.0f ? -1.0f / length : 0.0f;
+            sideX = across.x * inverse;
+            sideY = across.y * inverse;
+        }
+        const Vector3f side(sideX, sideY, 0.0f);
+        out[0].position = c + h * side;
+        out[1].position = tail + h * side;
+        out[2].position = tail - h * side;
+        out[3].position = c - h * side;
+        const Vector3f n = sideX * axisX + sideY * axisY;
+        // Each from the value, never copied from a vertex just written (that load would wait for the store).
+        const Vector3f front = in.flatNormal + n, back = in.flatNormal - n;
+        out[0].normal = front;
+        out[1].normal = front;
+        out[2].normal = back;
+        out[3].normal = back;
+        FinishQuad<kSheet>(in, i, out);
+    }
+}
+
+template <bool kSheet>
+void OrientedLoop(const QuadInputs in, size_t first, size_t end, ParticleQuadVertex* out)
+{
+    constexpr float kQuarterPi = 0.785398163397f;
+    for (size_t i = first; i < end; ++i, out += 4)
+    {
+        const Vector3f c = in.viewWorld.MultiplyPoint3(in.position[i]);
+        const float h = in.HalfSize(in.sizes[i], c.z);
+        const float a = in.rotation[i] + kQuarterPi;
+        const float ca = std::cos(a), sa = std::sin(a);
+        const Vector3f d1 = in.right * ca + in.up * sa;
+        const Vector3f d2 = in.up * ca - in.right * sa;
+        out[0].position = c + h * d1;
+        out[1].position = c + h * d2;
+        out[2].position = c - h * d1;
+        out[3].position = c - h * d2;
+        const Vector3f n1 = in.inverseView.MultiplyVector3(in.cornerWeight * d1);
+        const Vector3f n2 = in.inverseView.MultiplyVector3(in.cornerWeight * d2);
+        out[0].normal = in.flatNormal + n1;
+        out[1].normal = in.flatNormal + n2;
+        out[2].normal = in.flatNormal - n1;
+        out[3].normal = in.flatNormal - n2;
+        FinishQuad<kSheet>(in, i, out);
+    }
 }
 } // namespace
 
@@ -176,13 +321,6 @@ void ParticleRenderContext::SetAxesAndNormals(int renderMode, float normalDirect
     flatNormal = std::sin(angle) * flat;
 }
 
-float ParticleHalfSize(const ParticleRenderContext& context, float size, float z)
-{
-    if (std::isnan(size))
-        return 0.0f;
-    const float limit = context.sizeConstant + context.sizeSlope * z;
-    return 0.5f * std::min(limit, size);
-}
 
 // Quads -----------------------------------------------------------------------------------------------------------
 
@@ -190,90 +328,24 @@ void ParticleSystemRenderer::WriteBillboards(const ParticleRenderContext& contex
                                              const ParticleRenderData& data, size_t first, size_t end,
                                              ParticleQuadVertex* out)
 {
-    // The inverse view rotation of a view-plane offset (x, y, 0) is x X + y Y.
-    const Vector3f axisX = context.inverseView.GetAxisX() * context.cornerWeight;
-    const Vector3f axisY = context.inverseView.GetAxisY() * context.cornerWeight;
-    for (size_t i = first; i < end; ++i, out += 4)
-    {
-        const Vector3f c = context.viewWorld.MultiplyPoint3(particles.position[i]);
-        const float h = ParticleHalfSize(context, data.sizes[i], c.z);
-        const float s = std::sin(particles.rotation[i]), co = std::cos(particles.rotation[i]);
-        const float ax = s - co, ay = s + co; // the first corner's offset
-        const float bx = s + co, by = co - s; // the second's
-        out[0].position = c + h * Vector3f(ax, ay, 0.0f);
-        out[1].position = c + h * Vector3f(bx, by, 0.0f);
-        out[2].position = c - h * Vector3f(ax, ay, 0.0f);
-        out[3].position = c - h * Vector3f(bx, by, 0.0f);
-        const Vector3f na = ax * axisX + ay * axisY, nb = bx * axisX + by * axisY;
-        out[0].normal = context.flatNormal + na;
-        out[1].normal = context.flatNormal + nb;
-        out[2].normal = context.flatNormal - na;
-        out[3].normal = context.flatNormal - nb;
-        SetColor(out, data.colors[i]);
-        WriteSheetCoordinates(context, data, i, out);
-    }
+    const QuadInputs in(context, particles, data);
+    WithSheet(in, [&](auto sheet) { BillboardLoop<decltype(sheet)::value>(in, first, end, out); });
 }
 
 void ParticleSystemRenderer::WriteStretched(const ParticleRenderContext& context, const ParticleStorage& particles,
                                             const ParticleRenderData& data, size_t first, size_t end,
                                             ParticleQuadVertex* out)
 {
-    const Vector3f cameraShare = context.cameraVelocityScale * context.cameraVelocity;
-    for (size_t i = first; i < end; ++i, out += 4)
-    {
-        const Vector3f c = context.viewWorld.MultiplyPoint3(particles.position[i]);
-        const float size = data.sizes[i];
-        const float h = ParticleHalfSize(context, size, c.z);
-        const Vector3f u =
-            context.viewWorld.MultiplyVector3(particles.velocity[i] + particles.animatedVelocity[i]) - cameraShare;
-        const float speedSq = SqrMagnitude(u);
-        Vector3f tail = c;
-        Vector3f side(1.0f, 0.0f, 0.0f);
-        if (speedSq > 1e-5f)
-        {
-            const float k = context.velocityScale + context.lengthScale * size / std::sqrt(speedSq);
-            tail = c - k * u;
-            const Vector3f across = Cross(c, tail);
-            const float length = std::sqrt(across.x * across.x + across.y * across.y);
-            side = length > 0.0f ? Vector3f(-across.x / length, -across.y / length, 0.0f) : Vector3f(0.0f, 0.0f, 0.0f);
-        }
-        out[0].position = c + h * side;
-        out[1].position = tail + h * side;
-        out[2].position = tail - h * side;
-        out[3].position = c - h * side;
-        const Vector3f n = context.inverseView.MultiplyVector3(context.cornerWeight * side);
-        out[0].normal = out[1].normal = context.flatNormal + n;
-        out[2].normal = out[3].normal = context.flatNormal - n;
-        SetColor(out, data.colors[i]);
-        WriteSheetCoordinates(context, data, i, out);
-    }
+    const QuadInputs in(context, particles, data);
+    WithSheet(in, [&](auto sheet) { StretchedLoop<decltype(sheet)::value>(in, first, end, out); });
 }
 
 void ParticleSystemRenderer::WriteOrientedQuads(const ParticleRenderContext& context,
                                                 const ParticleStorage& particles, const ParticleRenderData& data,
                                                 size_t first, size_t end, ParticleQuadVertex* out)
 {
-    for (size_t i = first; i < end; ++i, out += 4)
-    {
-        const Vector3f c = context.viewWorld.MultiplyPoint3(particles.position[i]);
-        const float h = ParticleHalfSize(context, data.sizes[i], c.z);
-        const float a = particles.rotation[i] + kQuarterPi;
-        const float ca = std::cos(a), sa = std::sin(a);
-        const Vector3f d1 = context.right * ca + context.up * sa;
-        const Vector3f d2 = context.up * ca - context.right * sa;
-        out[0].position = c + h * d1;
-        out[1].position = c + h * d2;
-        out[2].position = c - h * d1;
-        out[3].position = c - h * d2;
-        const Vector3f n1 = context.inverseView.MultiplyVector3(context.cornerWeight * d1);
-        const Vector3f n2 = context.inverseView.MultiplyVector3(context.cornerWeight * d2);
-        out[0].normal = context.flatNormal + n1;
-        out[1].normal = context.flatNormal + n2;
-        out[2].normal = context.flatNormal - n1;
-        out[3].normal = context.flatNormal - n2;
-        SetColor(out, data.colors[i]);
-        WriteSheetCoordinates(context, data, i, out);
-    }
+    const QuadInputs in(context, particles, data);
+    WithSheet(in, [&](auto sheet) { OrientedLoop<decltype(sheet)::value>(in, first, end, out); });
 }
 
 void ParticleSystemRenderer::WriteQuads(int mode, const ParticleRenderContext& context,
@@ -517,10 +589,52 @@ struct MeshSource
     }
 };
 
-void Append(uint8_t*& out, const void* value, size_t bytes)
+// Floats one by one: a vector first assembled in memory and copied whole would wait on its own parts'
+// stores.
+inline void AppendFloats(uint8_t*& out, std::initializer_list<float> values)
 {
-    std::memcpy(out, value, bytes);
-    out += bytes;
+    for (float value : values)
+    {
+        std::memcpy(out, &value, sizeof(float));
+        out += sizeof(float);
+    }
+}
+
+// One particle's copy of the mesh in the chunk's layout; the end of what it wrote. Everything it reads is
+// its own copy: the byte stores could otherwise alias the mesh record and the matrices.
+template <bool kNormals, bool kTangents>
+uint8_t* WriteMeshCopy(const MeshSource source, const Matrix4x4f r, const Matrix4x4f scaled,
+                       const ColorRGBA32 particleColor, uint8_t* out)
+{
+    for (uint32_t v = 0; v < source.vertexCount; ++v)
+    {
+        const Vector3f p =
+            scaled.MultiplyPoint3(source.Read(source.positions, source.positionStride, v, Vector3f(0.0f, 0.0f, 0.0f)));
+        AppendFloats(out, {p.x, p.y, p.z});
+        if constexpr (kNormals)
+        {
+            const Vector3f normal =
+                r.MultiplyVector3(source.Read(source.normals, source.normalStride, v, Vector3f(0.0f, 0.0f, 0.0f)));
+            AppendFloats(out, {normal.x, normal.y, normal.z});
+        }
+        // (255 + 1) x c / 256 is c: without mesh colours the particle's colour goes as it is.
+        const ColorRGBA32 color =
+            source.colors == nullptr
+                ? particleColor
+                : MultiplyColor(particleColor, source.Read(source.colors, source.colorStride, v, ColorRGBA32()));
+        const uint32_t packed = color.GetPacked();
+        std::memcpy(out, &packed, sizeof(packed));
+        out += sizeof(packed);
+        const Vector2f uv = source.Read(source.uvs, source.uvStride, v, Vector2f(0.0f, 0.0f));
+        AppendFloats(out, {uv.x, uv.y});
+        if constexpr (kTangents)
+        {
+            const Vector4f t = source.Read(source.tangents, source.tangentStride, v, Vector4f());
+            const Vector3f rotated = r.MultiplyVector3(Vector3f(t.x, t.y, t.z));
+            AppendFloats(out, {rotated.x, rotated.y, rotated.z, t.w});
+        }
+    }
+    return out;
 }
 } // namespace
 
@@ -633,29 +747,12 @@ void ParticleSystemRenderer::RenderMeshParticles(const ParticleRenderContext& co
                 if (k % 4 != 3)
                     scaled[k] *= size;
             const ColorRGBA32 particleColor = data.colors[i];
-            for (uint32_t v = 0; v < source.vertexCount; ++v)
-            {
-                const Vector3f p = scaled.MultiplyPoint3(source.Read(source.positions, source.positionStride, v,
-                                                                     Vector3f(0.0f, 0.0f, 0.0f)));
-                Append(out, &p, sizeof(p));
-                if (withNormals)
-                {
-                    const Vector3f normal = r.MultiplyVector3(
-                        source.Read(source.normals, source.normalStride, v, Vector3f(0.0f, 0.0f, 0.0f)));
-                    Append(out, &normal, sizeof(normal));
-                }
-                const ColorRGBA32 color = MultiplyColor(
-                    particleColor, source.Read(source.colors, source.colorStride, v, ColorRGBA32(255, 255, 255, 255)));
-                Append(out, &color, sizeof(color));
-                const Vector2f uv = source.Read(source.uvs, source.uvStride, v, Vector2f(0.0f, 0.0f));
-                Append(out, &uv, sizeof(uv));
-                if (withTangents)
-                {
-                    const Vector4f t = source.Read(source.tangents, source.tangentStride, v, Vector4f());
-                    const Vector4f rotated(r.MultiplyVector3(Vector3f(t.x, t.y, t.z)), t.w);
-                    Append(out, &rotated, sizeof(rotated));
-                }
-            }
+            if (withTangents)
+                out = WriteMeshCopy<true, true>(source, r, scaled, particleColor, out);
+            else if (withNormals)
+                out = WriteMeshCopy<true, false>(source, r, scaled, particleColor, out);
+            else
+                out = WriteMeshCopy<false, false>(source, r, scaled, particleColor, out);
             for (uint32_t k = 0; k < source.indexCount; ++k)
                 *outIndices++ = uint16_t(source.indices[k] + base);
             base += source.vertexCount;

@@ -83,6 +83,3 @@ struct ParticleRenderContext
     // The axes and the normal blend of the render mode with the renderer's normal direction (0..1).
     void SetAxesAndNormals(int renderMode, float normalDirection);
 };
-
-// The half-size particle i is drawn with at view depth z (0 for a NaN size).
-float ParticleHalfSize(const ParticleRenderContext& context, float size, float z);
