@@ -190,8 +190,9 @@ struct CubeMesh
                 Vector3f p(float(k & 1) - 0.5f, float((k >> 1) & 1) - 0.5f, 0.5f);
                 const int axis = face % 3;
                 const float sign = face < 3 ? 1.0f : -1.0f;
-                positions.push_back(axis == 0 ? Vector3f(sign * p.z, p.x, p.y)
-                                              : axis == 1 ? Vector3f(p.y, sign * p.z, p.x) : Vector3f(p.x, p.y, sign * p.z));
+                positions.push_back(axis == 0   ? Vector3f(sign * p.z, p.x, p.y)
+                                    : axis == 1 ? Vector3f(p.y, sign * p.z, p.x)
+                                                : Vector3f(p.x, p.y, sign * p.z));
             }
         for (uint16_t face = 0; face < 6; ++face)
             for (uint16_t k : {0, 1, 2, 2, 1, 3})
@@ -205,7 +206,8 @@ void BM_MeshParticles(benchmark::State& state)
 {
     StartEngine();
     static const CubeMesh cube;
-    auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* mesh =
+        static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->SetVertices(cube.positions.data(), cube.positions.size());
     mesh->SetSubMeshCount(1, false);
     mesh->SetIndices(cube.indices.data(), uint32_t(cube.indices.size()), 0, kPrimitiveTriangles, 0x01);
@@ -293,7 +295,8 @@ void BM_SortInPlace(benchmark::State& state)
         state.PauseTiming();
         particles.CopyRange(pristine, 0, true, false);
         state.ResumeTiming();
-        ParticleSystemRenderer::SortParticles(view, particles, ParticleSystemRenderer::kSortByDistance, nullptr);
+        ParticleSystemRenderer::SortParticles(view, particles, ParticleSystemRenderer::kSortByDistance,
+                                              nullptr);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kSortParticles));

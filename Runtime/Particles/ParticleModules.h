@@ -129,8 +129,8 @@ class RotationModule : public ParticleSystemModule
 public:
     RotationModule() : ParticleSystemModule(false) {}
     // Adds the curve at each particle's age to its rotational speed (nothing without that channel).
-    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime, ParticleStorage& particles,
-                size_t first, size_t end);
+    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
+                ParticleStorage& particles, size_t first, size_t end);
     // The closed form: every particle's rotation advanced by the curve's integral over its age.
     void UpdateProcedural(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
                           ParticleStorage& particles);
@@ -241,8 +241,8 @@ public:
     // range.y = max(y, x + 0.001).
     void CheckConsistency();
     // Adds the curve at each particle's speed within the range to its rotational speed.
-    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime, ParticleStorage& particles,
-                size_t first, size_t end);
+    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
+                ParticleStorage& particles, size_t first, size_t end);
     KAVRA_PARTICLE_MODULE(RotationBySpeedModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve curve; // radians per second

@@ -12,7 +12,8 @@ void RegisterParticleClasses()
                            nullptr, &ParticleSystem::CleanupClass);
     // Its renderer: the mesh-deletion message and the batch routine of renderer type 8.
     RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass,
-                           &ParticleSystemRenderer::InitializeClass, nullptr, &ParticleSystemRenderer::CleanupClass);
+                           &ParticleSystemRenderer::InitializeClass, nullptr,
+                           &ParticleSystemRenderer::CleanupClass);
     // The legacy emitters: the abstract base first; each class reseeds its generator after level loads.
     RegisterClassCallbacks(ParticleEmitter::kClassID, &ParticleEmitter::RegisterClass, &ParticleEmitter::InitializeClass,
                            nullptr, &ParticleEmitter::CleanupClass);

@@ -1,12 +1,12 @@
 // A particle system's stored form read from outside bytes. The first input byte picks what the read
 // system is then put through (bit 0: the start values of a few particles; bit 1: played, frame by frame
 // through the pre-update, step and finish, then a prewarm window and the script records out and back);
-// the rest is the stored form. With bit 2 the rest is instead a particle system renderer's stored form:
-// once checked its settings must be within their limits and stable, and its sorting and quad writing must
-// handle hostile particles (NaN, huge ages) in any mode it holds. Whatever was read must keep its settings and modules within their limits,
+// the rest is the stored form. Whatever was read must keep its settings and modules within their limits,
 // evaluate every start curve and colour without leaving them, count its emission within its particle
 // limit, be stable (written, read back and written again it gives the same bytes) and, played, never hold
-// more particles than its limit.
+// more particles than its limit. With bit 2 the rest is instead a particle system renderer's stored form:
+// once checked its settings must be within their limits and stable, and its sorting and quad writing must
+// handle hostile particles (NaN, huge ages) in any mode it holds.
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +117,8 @@ void CheckRenderer(const uint8_t* bytes, size_t size)
     context.SetAxesAndNormals(renderer->GetRenderMode(), renderer->GetNormalDirection());
     ParticleSystemRenderer::SortParticles(context.viewWorld, particles, renderer->GetSortMode(), &data);
     std::vector<ParticleQuadVertex> quads(kCount * 4);
-    ParticleSystemRenderer::WriteQuads(renderer->GetRenderMode(), context, particles, data, 0, kCount, quads.data());
+    ParticleSystemRenderer::WriteQuads(renderer->GetRenderMode(), context, particles, data, 0, kCount,
+                                       quads.data());
     DestroySingleObject(renderer);
 }
 } // namespace

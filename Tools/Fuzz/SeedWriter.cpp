@@ -275,7 +275,8 @@ bool WriteParticleSystems(const std::string& root)
         ParticleSystemRenderer::RegisterClass();
     auto* renderer = static_cast<ParticleSystemRenderer*>(
         Object::CreateByClassID(ClassID::ParticleSystemRenderer, 0, kMemBaseObject, kCreateObjectDefault));
-    auto addRenderer = [&](const std::string& name) {
+    auto addRenderer = [&](const std::string& name)
+    {
         stored.clear();
         if (WriteObjectToByteArray(*renderer, stored, kTransferNone))
         {

@@ -1250,19 +1250,20 @@ void AddHum(SampleFile& file)
 // The exhaust's shader: the particles' vertex colour, blended over what is there.
 std::string ExhaustShaderSource()
 {
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "void main() { gl_FragColor = xlv_COLOR; }\n"
-                             "#endif\n";
-    return "Shader \"Sample/Exhaust\" { SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off "
-           "Blend SrcAlpha OneMinusSrcAlpha " +
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesColor;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "varying lowp vec4 xlv_COLOR;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "varying lowp vec4 xlv_COLOR;\n"
+        "void main() { gl_FragColor = xlv_COLOR; }\n"
+        "#endif\n";
+    return "Shader \"Sample/Exhaust\" { SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { "
+           "Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha " +
            LitProgram(body) + " } } }";
 }
 
@@ -1270,18 +1271,20 @@ std::string ExhaustShaderSource()
 void AddExhaust(SampleFile& file)
 {
     const ExhaustValues& values = GetExhaustValues();
-    GameObject* node = &MakeLitNode(kExhaustNode, Vector3f(values.position[0], values.position[1], values.position[2]),
-                                    Vector3f(), "ParticleSystem");
+    GameObject* node =
+        &MakeLitNode(kExhaustNode, Vector3f(values.position[0], values.position[1], values.position[2]),
+                     Vector3f(), "ParticleSystem");
     auto& system = *static_cast<ParticleSystem*>(node->FindComponentExactClass(ClassID::ParticleSystem));
     // Drawn by its renderer (made with the system) as vertex-coloured billboards.
     auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, "Sample Exhaust"));
     shader->SetName("Sample Exhaust");
     shader->TextAsset::SetScript(EngineString(ExhaustShaderSource().c_str()), true);
-    auto* material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, "Sample Exhaust"));
+    auto* material =
+        static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, "Sample Exhaust"));
     material->SetName("Sample Exhaust");
     material->SetShader(shader);
-    if (auto* renderer =
-            static_cast<ParticleSystemRenderer*>(node->FindComponentExactClass(ClassID::ParticleSystemRenderer)))
+    if (auto* renderer = static_cast<ParticleSystemRenderer*>(
+            node->FindComponentExactClass(ClassID::ParticleSystemRenderer)))
     {
         renderer->SetMaterialCount(1);
         renderer->SetMaterialAtIndex(material->GetInstanceID(), 0);

@@ -79,14 +79,15 @@ void MultiplyByGradient(const MinMaxGradient& gradient, const ParticleStorage& p
 }
 } // namespace
 
-void RotationModule::Update(const ParticleMainSettings&, const ParticleSystemRuntime&, ParticleStorage& particles,
-                            size_t first, size_t end)
+void RotationModule::Update(const ParticleMainSettings&, const ParticleSystemRuntime&,
+                            ParticleStorage& particles, size_t first, size_t end)
 {
     if (!particles.usesRotationalSpeed)
         return;
     for (size_t i = first; i < end; ++i)
     {
-        const float r = GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kRotationOverLifetime);
+        const float r =
+            GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kRotationOverLifetime);
         particles.rotationalSpeed[i] += EvaluateLoopForm(curve, AgeOf(particles, i), r);
     }
 }
@@ -99,7 +100,8 @@ void RotationModule::UpdateProcedural(const ParticleMainSettings&, const Particl
     {
         for (size_t i = 0; i < n; ++i)
         {
-            const float r = GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kRotationOverLifetime);
+            const float r =
+                GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kRotationOverLifetime);
             const float t = AgeOf(particles, i);
             particles.rotation[i] += particles.startLifetime[i] *
                                      ((1.0f - r) * min.EvaluateIntegrated(t) + r * max.EvaluateIntegrated(t));
@@ -158,7 +160,8 @@ void ColorModule::Update(const ParticleStorage& particles, ColorRGBA32* colors, 
                        [&](size_t i) { return AgeOf(particles, i); });
 }
 
-void ColorBySpeedModule::Update(const ParticleStorage& particles, ColorRGBA32* colors, size_t first, size_t end)
+void ColorBySpeedModule::Update(const ParticleStorage& particles, ColorRGBA32* colors, size_t first,
+                                size_t end)
 {
     const SpeedMapping map(range);
     MultiplyByGradient(gradient, particles, colors, first, end, ParticleRandomOffset::kColorBySpeed,
@@ -172,8 +175,8 @@ void UVModule::Update(const ParticleStorage& particles, float* positions, size_t
     for (size_t i = first; i < end; ++i)
     {
         const uint32_t seed = particles.randomSeed[i];
-        const float frame = frameOverTime.Evaluate(AgeOf(particles, i),
-                                                   GetParticleRandom(seed, ParticleRandomOffset::kTextureSheetFrame));
+        const float frame = frameOverTime.Evaluate(
+            AgeOf(particles, i), GetParticleRandom(seed, ParticleRandomOffset::kTextureSheetFrame));
         const float f = cycles * frame;
         const float u = f - std::floor(f);
         if (animationType != 1)

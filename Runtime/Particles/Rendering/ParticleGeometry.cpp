@@ -59,11 +59,14 @@ inline float HalfSizeOf(float constant, float slope, float size, float z)
 // forcing a reload of each after every vertex.
 struct QuadInputs
 {
-    QuadInputs(const ParticleRenderContext& context, const ParticleStorage& particles, const ParticleRenderData& data)
-        : viewWorld(context.viewWorld), inverseView(context.inverseView), invX(context.inverseView.GetAxisX()),
-          invY(context.inverseView.GetAxisY()), flatNormal(context.flatNormal), right(context.right), up(context.up),
-          cameraShare(context.cameraVelocityScale * context.cameraVelocity), cornerWeight(context.cornerWeight),
-          sizeConstant(context.sizeConstant), sizeSlope(context.sizeSlope), velocityScale(context.velocityScale),
+    QuadInputs(const ParticleRenderContext& context, const ParticleStorage& particles,
+               const ParticleRenderData& data)
+        : viewWorld(context.viewWorld), inverseView(context.inverseView),
+          invX(context.inverseView.GetAxisX()), invY(context.inverseView.GetAxisY()),
+          flatNormal(context.flatNormal), right(context.right), up(context.up),
+          cameraShare(context.cameraVelocityScale * context.cameraVelocity),
+          cornerWeight(context.cornerWeight), sizeConstant(context.sizeConstant),
+          sizeSlope(context.sizeSlope), velocityScale(context.velocityScale),
           lengthScale(context.lengthScale), tilesX(context.tilesX), tilesY(context.tilesY),
           position(particles.position.data()), velocity(particles.velocity.data()),
           animatedVelocity(particles.animatedVelocity.data()), rotation(particles.rotation.data()),
@@ -182,7 +185,8 @@ void StretchedLoop(const QuadInputs in, size_t first, size_t end, ParticleQuadVe
         const Vector3f c = in.viewWorld.MultiplyPoint3(in.position[i]);
         const float size = in.sizes[i];
         const float h = in.HalfSize(size, c.z);
-        const Vector3f u = in.viewWorld.MultiplyVector3(in.velocity[i] + in.animatedVelocity[i]) - in.cameraShare;
+        const Vector3f u =
+            in.viewWorld.MultiplyVector3(in.velocity[i] + in.animatedVelocity[i]) - in.cameraShare;
         const float speedSq = SqrMagnitude(u);
         Vector3f tail = c;
         float sideX = 1.0f, sideY = 0.0f;
@@ -239,7 +243,8 @@ void OrientedLoop(const QuadInputs in, size_t first, size_t end, ParticleQuadVer
 }
 } // namespace
 
-// Render data and context ------------------------------------------------------------------------------------------
+// Render data and context
+// ------------------------------------------------------------------------------------------
 
 ParticleRenderData::~ParticleRenderData()
 {
@@ -267,7 +272,8 @@ void ParticleRenderData::AllocateUVFrames(size_t zeroed)
         std::memset(uvFrames, 0, std::min(zeroed, count) * sizeof(float));
 }
 
-void ParticleRenderContext::SetSizeLimit(bool orthographic, float farPlaneWidth, float farClip, float maxParticleSize)
+void ParticleRenderContext::SetSizeLimit(bool orthographic, float farPlaneWidth, float farClip,
+                                         float maxParticleSize)
 {
     if (orthographic)
     {
@@ -321,36 +327,37 @@ void ParticleRenderContext::SetAxesAndNormals(int renderMode, float normalDirect
     flatNormal = std::sin(angle) * flat;
 }
 
+// Quads
+// -----------------------------------------------------------------------------------------------------------
 
-// Quads -----------------------------------------------------------------------------------------------------------
-
-void ParticleSystemRenderer::WriteBillboards(const ParticleRenderContext& context, const ParticleStorage& particles,
-                                             const ParticleRenderData& data, size_t first, size_t end,
-                                             ParticleQuadVertex* out)
+void ParticleSystemRenderer::WriteBillboards(const ParticleRenderContext& context,
+                                             const ParticleStorage& particles, const ParticleRenderData& data,
+                                             size_t first, size_t end, ParticleQuadVertex* out)
 {
     const QuadInputs in(context, particles, data);
     WithSheet(in, [&](auto sheet) { BillboardLoop<decltype(sheet)::value>(in, first, end, out); });
 }
 
-void ParticleSystemRenderer::WriteStretched(const ParticleRenderContext& context, const ParticleStorage& particles,
-                                            const ParticleRenderData& data, size_t first, size_t end,
-                                            ParticleQuadVertex* out)
+void ParticleSystemRenderer::WriteStretched(const ParticleRenderContext& context,
+                                            const ParticleStorage& particles, const ParticleRenderData& data,
+                                            size_t first, size_t end, ParticleQuadVertex* out)
 {
     const QuadInputs in(context, particles, data);
     WithSheet(in, [&](auto sheet) { StretchedLoop<decltype(sheet)::value>(in, first, end, out); });
 }
 
 void ParticleSystemRenderer::WriteOrientedQuads(const ParticleRenderContext& context,
-                                                const ParticleStorage& particles, const ParticleRenderData& data,
-                                                size_t first, size_t end, ParticleQuadVertex* out)
+                                                const ParticleStorage& particles,
+                                                const ParticleRenderData& data, size_t first, size_t end,
+                                                ParticleQuadVertex* out)
 {
     const QuadInputs in(context, particles, data);
     WithSheet(in, [&](auto sheet) { OrientedLoop<decltype(sheet)::value>(in, first, end, out); });
 }
 
 void ParticleSystemRenderer::WriteQuads(int mode, const ParticleRenderContext& context,
-                                        const ParticleStorage& particles, const ParticleRenderData& data, size_t first,
-                                        size_t end, ParticleQuadVertex* out)
+                                        const ParticleStorage& particles, const ParticleRenderData& data,
+                                        size_t first, size_t end, ParticleQuadVertex* out)
 {
     switch (mode)
     {
@@ -372,7 +379,8 @@ void ParticleSystemRenderer::WriteQuads(int mode, const ParticleRenderContext& c
     }
 }
 
-// Sorting ---------------------------------------------------------------------------------------------------------
+// Sorting
+// ---------------------------------------------------------------------------------------------------------
 
 void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleStorage& particles, int mode,
                                            ParticleRenderData* data)
@@ -387,7 +395,8 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSto
     constexpr size_t kStackBytes = 1999;
     alignas(16) uint8_t stack[kStackBytes];
     const size_t bytes = n * (sizeof(uint64_t) + sizeof(uint32_t));
-    uint8_t* block = bytes + 15 <= kStackBytes ? stack : static_cast<uint8_t*>(AllocateLabeled(bytes, 16, kMemTempAlloc));
+    uint8_t* block =
+        bytes + 15 <= kStackBytes ? stack : static_cast<uint8_t*>(AllocateLabeled(bytes, 16, kMemTempAlloc));
     uint64_t* entries = reinterpret_cast<uint64_t*>(block);
     uint32_t* destination = reinterpret_cast<uint32_t*>(block + n * sizeof(uint64_t));
 
@@ -429,11 +438,12 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSto
         FreeLabeled(block, kMemTempAlloc);
 }
 
-// Gathering -------------------------------------------------------------------------------------------------------
+// Gathering
+// -------------------------------------------------------------------------------------------------------
 
 void ParticleSystemRenderer::GatherHierarchyParticles(size_t& offset, ParticleStorage& target,
-                                                      ParticleRenderData& data, ParticleSystem& system, bool isTop,
-                                                      bool withAxis)
+                                                      ParticleRenderData& data, ParticleSystem& system,
+                                                      bool isTop, bool withAxis)
 {
     if (!isTop && system.GetRenderer() != nullptr)
         return;
@@ -445,7 +455,8 @@ void ParticleSystemRenderer::GatherHierarchyParticles(size_t& offset, ParticleSt
     if (system.GetSettings().moveWithTransform)
     {
         const Transform* transform = system.GetGameObject().QueryComponent<Transform>();
-        const Matrix4x4f m = transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::Identity();
+        const Matrix4x4f m =
+            transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::Identity();
         for (size_t i = offset; i < offset + c; ++i)
         {
             target.position[i] = m.MultiplyPoint3(target.position[i]);
@@ -461,7 +472,8 @@ void ParticleSystemRenderer::GatherHierarchyParticles(size_t& offset, ParticleSt
                                { GatherHierarchyParticles(offset, target, data, child, false, withAxis); });
 }
 
-// Drawing ---------------------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------------------
 
 void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const VertexChannelBindings& channels,
                                              uint8_t* destination, size_t n)
@@ -519,7 +531,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Verte
         system.ComputeRenderData(own, data, 0, n);
     }
 
-    context.SetSizeLimit(camera->GetOrthographic(), camera->GetFarPlaneWidth(), camera->GetFar(), m_MaxParticleSize);
+    context.SetSizeLimit(camera->GetOrthographic(), camera->GetFarPlaneWidth(), camera->GetFar(),
+                         m_MaxParticleSize);
     context.cameraVelocity = view.MultiplyVector3(camera->GetVelocity());
     context.cameraVelocityScale = m_CameraVelocityScale;
     context.velocityScale = m_VelocityScale;
@@ -546,11 +559,13 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Verte
             void* indexData = nullptr;
             bool locked = false;
             for (int attempt = 0; attempt <= kMaxLockRetries && !locked; ++attempt)
-                locked = vbo.GetChunk(kParticleQuadChannels, vertices, 0, kPrimitiveQuads, &vertexData, &indexData) &&
+                locked = vbo.GetChunk(kParticleQuadChannels, vertices, 0, kPrimitiveQuads, &vertexData,
+                                      &indexData) &&
                          vertexData != nullptr;
             if (!locked)
                 break; // the buffer keeps refusing: the rest of this draw is dropped
-            WriteQuads(mode, context, *store, data, first, first + c, static_cast<ParticleQuadVertex*>(vertexData));
+            WriteQuads(mode, context, *store, data, first, first + c,
+                       static_cast<ParticleQuadVertex*>(vertexData));
             vbo.ReleaseChunk(vertices, 0);
             device.SetViewMatrix(Matrix4x4f::Identity());
             device.SetWorldMatrix(Matrix4x4f::Identity());
@@ -562,7 +577,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Verte
     FreeLabeled(block, kMemTempAlloc);
 }
 
-// Mesh particles --------------------------------------------------------------------------------------------------
+// Mesh particles
+// --------------------------------------------------------------------------------------------------
 
 namespace
 {
@@ -608,20 +624,21 @@ uint8_t* WriteMeshCopy(const MeshSource source, const Matrix4x4f r, const Matrix
 {
     for (uint32_t v = 0; v < source.vertexCount; ++v)
     {
-        const Vector3f p =
-            scaled.MultiplyPoint3(source.Read(source.positions, source.positionStride, v, Vector3f(0.0f, 0.0f, 0.0f)));
+        const Vector3f p = scaled.MultiplyPoint3(
+            source.Read(source.positions, source.positionStride, v, Vector3f(0.0f, 0.0f, 0.0f)));
         AppendFloats(out, {p.x, p.y, p.z});
         if constexpr (kNormals)
         {
-            const Vector3f normal =
-                r.MultiplyVector3(source.Read(source.normals, source.normalStride, v, Vector3f(0.0f, 0.0f, 0.0f)));
+            const Vector3f normal = r.MultiplyVector3(
+                source.Read(source.normals, source.normalStride, v, Vector3f(0.0f, 0.0f, 0.0f)));
             AppendFloats(out, {normal.x, normal.y, normal.z});
         }
         // (255 + 1) x c / 256 is c: without mesh colours the particle's colour goes as it is.
         const ColorRGBA32 color =
             source.colors == nullptr
                 ? particleColor
-                : MultiplyColor(particleColor, source.Read(source.colors, source.colorStride, v, ColorRGBA32()));
+                : MultiplyColor(particleColor,
+                                source.Read(source.colors, source.colorStride, v, ColorRGBA32()));
         const uint32_t packed = color.GetPacked();
         std::memcpy(out, &packed, sizeof(packed));
         out += sizeof(packed);
@@ -639,7 +656,8 @@ uint8_t* WriteMeshCopy(const MeshSource source, const Matrix4x4f r, const Matrix
 } // namespace
 
 void ParticleSystemRenderer::RenderMeshParticles(const ParticleRenderContext& context,
-                                                 const ParticleStorage& particles, const ParticleRenderData& data,
+                                                 const ParticleStorage& particles,
+                                                 const ParticleRenderData& data,
                                                  const VertexChannelBindings& channels)
 {
     MeshSource meshes[kMaxMeshes];
@@ -733,7 +751,8 @@ void ParticleSystemRenderer::RenderMeshParticles(const ParticleRenderContext& co
             const MeshSource& source = meshes[choice[i]];
             if (!source.drawable)
                 continue;
-            Vector3f axis = particles.usesAxisOfRotation ? particles.axisOfRotation[i] : Vector3f(0.0f, 1.0f, 0.0f);
+            Vector3f axis =
+                particles.usesAxisOfRotation ? particles.axisOfRotation[i] : Vector3f(0.0f, 1.0f, 0.0f);
             const float length = Magnitude(axis);
             axis = length > 1e-5f ? axis / length : Vector3f(0.0f, 1.0f, 0.0f);
             const float half = 0.5f * particles.rotation[i];

@@ -48,8 +48,10 @@ void ParticleSystemRenderer::InitializeClass()
 {
     GameObject::RegisterMessageHandler(
         kClassID, EngineMessages::kDidDeleteMesh,
-        [](Object* receiver, int, MessageData& data)
-        { static_cast<ParticleSystemRenderer*>(receiver)->OnMeshDeleted(static_cast<Mesh*>(data.GetObject())); },
+        [](Object* receiver, int, MessageData& data) {
+            static_cast<ParticleSystemRenderer*>(receiver)->OnMeshDeleted(
+                static_cast<Mesh*>(data.GetObject()));
+        },
         ClassID::Mesh);
     RegisterRendererBatchRoutine(kBatchRendererParticleSystem, &ParticleSystemRenderer::RenderBatch);
 }
@@ -98,7 +100,8 @@ ParticleSystem* ParticleSystemRenderer::GetParticleSystem() const
     return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
 }
 
-// Scene ---------------------------------------------------------------------------------------------------------
+// Scene
+// ---------------------------------------------------------------------------------------------------------
 
 void ParticleSystemRenderer::UpdateSceneRegistration()
 {
@@ -158,7 +161,8 @@ void ParticleSystemRenderer::RendererBecameInvisible()
         system->OnRendererBecameInvisible();
 }
 
-// Mesh caches -----------------------------------------------------------------------------------------------------
+// Mesh caches
+// -----------------------------------------------------------------------------------------------------
 
 void ParticleSystemRenderer::ClearMeshSlot(int slot)
 {
@@ -209,7 +213,8 @@ void ParticleSystemRenderer::OnMeshDeleted(const Mesh* mesh)
             ClearMeshSlot(slot);
 }
 
-// Drawing ----------------------------------------------------------------------------------------------------------
+// Drawing
+// ----------------------------------------------------------------------------------------------------------
 
 void ParticleSystemRenderer::CountParticles(size_t& count, ParticleSystem& system, bool isTop)
 {
@@ -270,8 +275,8 @@ void DrawRun(const BatchNode* nodes, size_t m, size_t total, const VertexChannel
     {
         if (nodes[i].count == 0)
             continue;
-        nodes[i].renderer->RenderParticles(*nodes[i].system, channels, out + offset * 4 * sizeof(ParticleQuadVertex),
-                                           nodes[i].count);
+        nodes[i].renderer->RenderParticles(*nodes[i].system, channels,
+                                           out + offset * 4 * sizeof(ParticleQuadVertex), nodes[i].count);
         offset += nodes[i].count;
     }
     vbo.ReleaseChunk(vertices, 0);

@@ -86,7 +86,8 @@ public:
     int GetParticleRenderMode() const override { return m_RenderMode; }
 
     // The batch routine: runs of consecutive renderers below 5334 particles in all share one chunk.
-    static void RenderBatch(const BatchInstance* instances, size_t count, const VertexChannelBindings& channels);
+    static void RenderBatch(const BatchInstance* instances, size_t count,
+                            const VertexChannelBindings& channels);
     // count += the live particles of system and, down its hierarchy, of systems without a renderer of
     // their own (a system below the top with its own renderer adds nothing and is not descended into).
     static void CountParticles(size_t& count, ParticleSystem& system, bool isTop);
@@ -123,9 +124,11 @@ public:
     static void WriteQuads(int mode, const ParticleRenderContext& context, const ParticleStorage& particles,
                            const ParticleRenderData& data, size_t first, size_t end, ParticleQuadVertex* out);
     static void WriteBillboards(const ParticleRenderContext& context, const ParticleStorage& particles,
-                                const ParticleRenderData& data, size_t first, size_t end, ParticleQuadVertex* out);
+                                const ParticleRenderData& data, size_t first, size_t end,
+                                ParticleQuadVertex* out);
     static void WriteStretched(const ParticleRenderContext& context, const ParticleStorage& particles,
-                               const ParticleRenderData& data, size_t first, size_t end, ParticleQuadVertex* out);
+                               const ParticleRenderData& data, size_t first, size_t end,
+                               ParticleQuadVertex* out);
     static void WriteOrientedQuads(const ParticleRenderContext& context, const ParticleStorage& particles,
                                    const ParticleRenderData& data, size_t first, size_t end,
                                    ParticleQuadVertex* out);
@@ -171,8 +174,8 @@ private:
     float m_LengthScale = 2.0f;
     float m_SortingFudge = 0.0f;
     float m_NormalDirection = 1.0f;
-    MeshObjectUser m_MeshListeners[kMaxMeshes] = {MeshObjectUser(this), MeshObjectUser(this), MeshObjectUser(this),
-                                                  MeshObjectUser(this)};
+    MeshObjectUser m_MeshListeners[kMaxMeshes] = {MeshObjectUser(this), MeshObjectUser(this),
+                                                  MeshObjectUser(this), MeshObjectUser(this)};
     Mesh* m_CachedMesh[kMaxMeshes] = {};
     DynamicArray<uint16_t> m_CachedMeshIndices[kMaxMeshes];
     PPtr<Mesh> m_Mesh[kMaxMeshes];

@@ -91,5 +91,6 @@ void ParticleSystem::EnsureAxisChannelsInHierarchy(bool isTop)
     if (!isTop && GetRenderer() != nullptr)
         return;
     EnsureAxisChannels();
-    ForEachChildParticleSystem(*this, [](ParticleSystem& child) { child.EnsureAxisChannelsInHierarchy(false); });
+    ForEachChildParticleSystem(*this,
+                               [](ParticleSystem& child) { child.EnsureAxisChannelsInHierarchy(false); });
 }

@@ -136,7 +136,8 @@ TEST(ParticleAppearanceModules, ColourGradientsMultiplyTheParticleColour)
     module.Update(store, colors.data(), 1, 3);
     for (size_t i = 1; i < 3; ++i)
     {
-        const uint32_t r8 = GetParticleRandomByte(store.randomSeed[i], ParticleRandomOffset::kColorOverLifetime);
+        const uint32_t r8 =
+            GetParticleRandomByte(store.randomSeed[i], ParticleRandomOffset::kColorOverLifetime);
         const ColorRGBA32 blend = ColorRGBA32::FromPacked(Lerp32(0xFF000000u, 0xFFFFFFFFu, r8));
         EXPECT_EQ(colors[i], MultiplyColor(ColorRGBA32(255, 255, 255, 255), blend));
     }

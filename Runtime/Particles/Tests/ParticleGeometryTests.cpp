@@ -34,7 +34,8 @@ protected:
     // repeated `triangles` times.
     Mesh& MakeMesh(uint32_t vertices, uint32_t triangles, ColorRGBA32 color)
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         meshes.push_back(mesh);
         std::vector<Vector3f> positions(vertices);
         std::vector<ColorRGBA32> colors(vertices, color);
@@ -46,7 +47,8 @@ protected:
             mesh->SetColors32(colors.data(), vertices);
         }
         else // past what scripts may set: a mesh as a file could hold it
-            mesh->ResizeVerticesWithLayout(vertices, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor));
+            mesh->ResizeVerticesWithLayout(vertices,
+                                           (1u << kVertexChannelPosition) | (1u << kVertexChannelColor));
         mesh->SetSubMeshCount(1, false);
         std::vector<uint16_t> indices;
         for (uint32_t t = 0; t < triangles; ++t)
@@ -54,7 +56,8 @@ protected:
         EXPECT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0x01));
         return *mesh;
     }
-    ParticleSystemRenderer& MeshRenderer(const std::vector<ParticleRecord>& particles, std::vector<Mesh*> slots)
+    ParticleSystemRenderer& MeshRenderer(const std::vector<ParticleRecord>& particles,
+                                         std::vector<Mesh*> slots)
     {
         ParticleSystemRenderer& renderer = MakeDrawnSystem(particles);
         renderer.SetRenderMode(ParticleSystemRenderer::kMesh);
@@ -119,7 +122,8 @@ TEST_F(ParticleGeometryTest, TheSizeLimitFollowsTheCamera)
         float depth;
         float size;
     };
-    for (const Case c : {Case{false, 100.0f, 1000.0f}, Case{true, 100.0f, 1000.0f}, Case{false, 10.0f, 0.25f}})
+    for (const Case c :
+         {Case{false, 100.0f, 1000.0f}, Case{true, 100.0f, 1000.0f}, Case{false, 10.0f, 0.25f}})
     {
         SCOPED_TRACE(testing::Message() << "orthographic " << c.orthographic << " size " << c.size);
         capture.dynamic.chunks.clear();
@@ -140,8 +144,8 @@ TEST_F(ParticleGeometryTest, AStretchedParticleAtRestHasNoArea)
     ParticleSystemRenderer& renderer = MakeDrawnSystem({Particle(Vector3f(1.0f, 2.0f, 10.0f))});
     renderer.SetRenderMode(ParticleSystemRenderer::kStretched);
     Draw(renderer);
-    const ParticleQuadVertex q[4] = {capture.dynamic.Quad(0, 0), capture.dynamic.Quad(0, 1), capture.dynamic.Quad(0, 2),
-                                     capture.dynamic.Quad(0, 3)};
+    const ParticleQuadVertex q[4] = {capture.dynamic.Quad(0, 0), capture.dynamic.Quad(0, 1),
+                                     capture.dynamic.Quad(0, 2), capture.dynamic.Quad(0, 3)};
     ExpectNear(q[0].position, 1.5f, 2.0f, -10.0f);
     ExpectNear(q[1].position, 1.5f, 2.0f, -10.0f);
     ExpectNear(q[2].position, 0.5f, 2.0f, -10.0f);
@@ -269,7 +273,8 @@ TEST_F(ParticleGeometryTest, SortingAboveTheStackTablePermutesEveryParticle)
     system.SetParticles(particles.data(), particles.size());
     Matrix4x4f view = Matrix4x4f::Identity();
     view.Get(2, 2) = -1.0f;
-    ParticleSystemRenderer::SortParticles(view, system.GetParticles(), ParticleSystemRenderer::kSortByDistance, nullptr);
+    ParticleSystemRenderer::SortParticles(view, system.GetParticles(),
+                                          ParticleSystemRenderer::kSortByDistance, nullptr);
     const ParticleStorage& sorted = system.GetParticles();
     ASSERT_EQ(sorted.Count(), 700u);
     for (size_t i = 1; i < sorted.Count(); ++i)

@@ -33,8 +33,8 @@ public:
         bool drawn = false;
     };
 
-    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int renderMode, void** outVertices,
-                  void** outIndices) override
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int renderMode,
+                  void** outVertices, void** outIndices) override
     {
         ++requests;
         if (refusals > 0)
@@ -117,7 +117,8 @@ protected:
         return r;
     }
     // A system on a game object of its own holding the particles, with its renderer.
-    ParticleSystemRenderer& MakeDrawnSystem(const std::vector<ParticleRecord>& particles, const char* name = "Drawn")
+    ParticleSystemRenderer& MakeDrawnSystem(const std::vector<ParticleRecord>& particles,
+                                            const char* name = "Drawn")
     {
         ParticleSystem& system = MakeSystem(name);
         if (!particles.empty())

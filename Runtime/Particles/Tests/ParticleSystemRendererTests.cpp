@@ -28,7 +28,8 @@ protected:
     // A mesh of four vertices with the given sub-meshes (indices and topology each).
     Mesh& MakeMesh(const std::vector<std::pair<std::vector<uint16_t>, int>>& subMeshes)
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         meshes.push_back(mesh);
         const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
         mesh->SetVertices(positions, 4);
@@ -57,7 +58,8 @@ protected:
     int CountCalls(const std::string& prefix) const
     {
         const auto& calls = capture.GetCalls();
-        return int(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return int(std::count_if(calls.begin(), calls.end(),
+                                 [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
 
     std::vector<Mesh*> meshes;
@@ -147,7 +149,8 @@ TEST_F(ParticleRendererComponentTest, MeshCachesPackTheUsableMeshes)
     EXPECT_EQ(renderer.GetCachedMesh(0), &triangles);
     EXPECT_EQ(renderer.GetCachedMeshIndices(0).size(), 6u);
     EXPECT_EQ(renderer.GetCachedMesh(1), &strip);
-    const std::vector<uint16_t> converted(renderer.GetCachedMeshIndices(1).begin(), renderer.GetCachedMeshIndices(1).end());
+    const std::vector<uint16_t> converted(renderer.GetCachedMeshIndices(1).begin(),
+                                          renderer.GetCachedMeshIndices(1).end());
     EXPECT_EQ(converted, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
     EXPECT_EQ(renderer.GetCachedMesh(2), nullptr);
     // Another topology: the mesh is kept without indices (it draws nothing).
@@ -184,7 +187,8 @@ TEST_F(ParticleRendererComponentTest, RenderingIsAllowedOnlyBesideAParticleSyste
     drawn.UpdateSceneRegistration();
     EXPECT_TRUE(drawn.GetVisible());
 
-    GameObject* lone = CreateGameObjectWithHideFlags("Lone", false, 0, "Transform", "ParticleSystemRenderer", nullptr);
+    GameObject* lone =
+        CreateGameObjectWithHideFlags("Lone", false, 0, "Transform", "ParticleSystemRenderer", nullptr);
     objects.push_back(lone);
     auto& alone = *lone->QueryComponent<ParticleSystemRenderer>();
     alone.SetPendingSceneUpdate(true);
@@ -295,7 +299,8 @@ TEST_F(ParticleRendererComponentTest, BatchesRunWhileTheyFitOneChunk)
 
 TEST_F(ParticleRendererComponentTest, ABatchWithoutCameraOrWithARefusingBufferDrawsNothing)
 {
-    std::vector<BatchInstance> instances = {Instance(MakeDrawnSystem(Particles(3))), Instance(MakeDrawnSystem(Particles(4)))};
+    std::vector<BatchInstance> instances = {Instance(MakeDrawnSystem(Particles(3))),
+                                            Instance(MakeDrawnSystem(Particles(4)))};
     ParticleSystemRenderer::RenderBatch(instances.data(), instances.size(), QuadBindings());
     EXPECT_EQ(capture.dynamic.requests, 0);
     UseCamera();

@@ -285,7 +285,8 @@ TEST_F(ParticleSystemTest, ALoadReseedsTheInitialAndShapeModules)
 TEST_F(ParticleSystemTest, ANewSystemGetsItsRenderer)
 {
     ScopedLogCapture capture;
-    GameObject* gameObject = CreateGameObjectWithHideFlags("Drawn", false, 0, "Transform", "ParticleSystem", nullptr);
+    GameObject* gameObject =
+        CreateGameObjectWithHideFlags("Drawn", false, 0, "Transform", "ParticleSystem", nullptr);
     objects.push_back(gameObject);
     ParticleSystem* system = static_cast<ParticleSystem*>(gameObject->FindComponentExactClass(ClassID::ParticleSystem));
     ASSERT_NE(system, nullptr);

@@ -27,25 +27,27 @@ using pixeltest::Rgb;
 // "Test/ParticleColor": the vertex colour times the sheet texture (white by default); blended when asked.
 std::string ParticleShaderText(bool blended)
 {
-    const std::string body = "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "attribute vec4 _glesMultiTexCoord0;\n"
-                             "uniform highp mat4 glstate_matrix_mvp;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying mediump vec2 xlv_TEXCOORD0;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
-                             "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _MainTex;\n"
-                             "varying lowp vec4 xlv_COLOR;\n"
-                             "varying mediump vec2 xlv_TEXCOORD0;\n"
-                             "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n"
-                             "#endif\n";
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesColor;\n"
+        "attribute vec4 _glesMultiTexCoord0;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "varying lowp vec4 xlv_COLOR;\n"
+        "varying mediump vec2 xlv_TEXCOORD0;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
+        "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform sampler2D _MainTex;\n"
+        "varying lowp vec4 xlv_COLOR;\n"
+        "varying mediump vec2 xlv_TEXCOORD0;\n"
+        "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n"
+        "#endif\n";
     const std::string state = blended ? "Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off " : "Cull Off ";
     return std::string("Shader \"Test/ParticleColor") + (blended ? "Blended" : "") +
-           "\" { Properties { _MainTex (\"Sheet\", 2D) = \"white\" {} } SubShader { Tags { \"Queue\"=\"Transparent\" } "
+           "\" { Properties { _MainTex (\"Sheet\", 2D) = \"white\" {} } SubShader { Tags { "
+           "\"Queue\"=\"Transparent\" } "
            "Pass { Tags { \"LightMode\"=\"Always\" } " +
            state + pixeltest::Program(body) + " } } }";
 }
@@ -79,7 +81,8 @@ protected:
     // The particle material over a white texture.
     Kavra::Material* MakeParticleMaterial(bool blended)
     {
-        static const uint8_t white[2][2][3] = {{{255, 255, 255}, {255, 255, 255}}, {{255, 255, 255}, {255, 255, 255}}};
+        static const uint8_t white[2][2][3] = {{{255, 255, 255}, {255, 255, 255}},
+                                               {{255, 255, 255}, {255, 255, 255}}};
         Kavra::Material* material = MakeMaterial(MakeShader(ParticleShaderText(blended)));
         material->SetTexture(ShaderPropertyName::Init("_MainTex"), &MakeTexture(white));
         return material;
@@ -89,7 +92,8 @@ protected:
     ParticleSystem& MakeParticles(const char* name, const std::vector<ParticleRecord>& particles,
                                   Kavra::Material* material)
     {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "Transform", "ParticleSystem", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(name, false, 0, "Transform", "ParticleSystem", nullptr);
         auto& system = *gameObject->QueryComponent<ParticleSystem>();
         system.GetSettings().playOnAwake = false;
         ParticleSystemRenderer& renderer = *system.GetRenderer();
@@ -123,8 +127,8 @@ TEST_F(ParticleFrame, AWhiteBillboardLightsExactlyItsProjectedQuad)
     RenderFrame();
     const Image image = ReadBackBuffer();
     EXPECT_EQ(GetLastFrameDrawCalls(), 1);
-    const PixelRect quad =
-        ProjectedRect(camera, {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)});
+    const PixelRect quad = ProjectedRect(
+        camera, {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)});
     ExpectCoverage(image, quad, pixeltest::kBackgroundBytes, 2, 1);
     ExpectOutside(image, quad, 1, pixeltest::kBackgroundBytes, 1);
     ExpectRegion(image, PixelRect{quad.x0 + 2, quad.y0 + 2, quad.x1 - 2, quad.y1 - 2}, Rgb{255, 255, 255}, 1);
@@ -156,8 +160,8 @@ TEST_F(ParticleFrame, ATextureSheetShowsTheTileOfTheFrame)
     const uint8_t quadrant[2][2][3] = {{{255, 0, 0}, {0, 255, 0}}, {{0, 0, 255}, {255, 255, 0}}};
     Kavra::Material* material = MakeParticleMaterial(false);
     material->SetTexture(ShaderPropertyName::Init("_MainTex"), &MakeTexture(quadrant));
-    ParticleSystem& system =
-        MakeParticles("Sheet", {Particle(Vector3f(0, 0, 0), 2.0f, ColorRGBA32(255, 255, 255, 255))}, material);
+    ParticleSystem& system = MakeParticles(
+        "Sheet", {Particle(Vector3f(0, 0, 0), 2.0f, ColorRGBA32(255, 255, 255, 255))}, material);
     UVModule& module = system.GetUVModule();
     module.SetEnabled(true);
     module.tilesX = module.tilesY = 2;
@@ -166,7 +170,8 @@ TEST_F(ParticleFrame, ATextureSheetShowsTheTileOfTheFrame)
     {
         float frame;
         Rgb expected;
-    } cases[] = {{0.1f, Rgb{0, 0, 255}}, {0.3f, Rgb{255, 255, 0}}, {0.6f, Rgb{255, 0, 0}}, {0.9f, Rgb{0, 255, 0}}};
+    } cases[] = {
+        {0.1f, Rgb{0, 0, 255}}, {0.3f, Rgb{255, 255, 0}}, {0.6f, Rgb{255, 0, 0}}, {0.9f, Rgb{0, 255, 0}}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "frame " << c.frame);
