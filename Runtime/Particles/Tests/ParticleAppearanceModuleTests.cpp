@@ -39,6 +39,21 @@ void MakeLine(MinMaxCurve& curve, float a, float b)
     curve.BuildOptimized();
 }
 
+// A gradient from white to black, its alpha from 255 to endAlpha.
+void MakeWhiteToBlack(MinMaxGradient& gradient, uint8_t endAlpha)
+{
+    gradient.minMaxState = kMMGGradient;
+    Gradient& g = gradient.maxGradient;
+    g.m_NumColorKeys = 2;
+    g.key[0] = ColorRGBA32(255, 255, 255, 255);
+    g.key[1] = ColorRGBA32(0, 0, 0, endAlpha);
+    g.ctime[0] = 0;
+    g.ctime[1] = 65535;
+    g.m_NumAlphaKeys = 2;
+    g.atime[0] = 0;
+    g.atime[1] = 65535;
+}
+
 std::vector<float> Sizes(const ParticleStorage& store)
 {
     return std::vector<float>(store.size.begin(), store.size.end());
@@ -82,16 +97,7 @@ TEST(ParticleAppearanceModules, SpeedModulesMapTheRangeOntoTheCurve)
     EXPECT_NEAR(sizes[3], 2.0f, 1e-5f); // above the range: its end
 
     ColorBySpeedModule color;
-    color.gradient.minMaxState = kMMGGradient;
-    Gradient& g = color.gradient.maxGradient;
-    g.m_NumColorKeys = 2;
-    g.key[0] = ColorRGBA32(255, 255, 255, 255);
-    g.key[1] = ColorRGBA32(0, 0, 0, 255);
-    g.ctime[0] = 0;
-    g.ctime[1] = 65535;
-    g.m_NumAlphaKeys = 2;
-    g.atime[0] = 0;
-    g.atime[1] = 65535;
+    MakeWhiteToBlack(color.gradient, 255);
     color.range = Vector2f(0.0f, 10.0f);
     std::vector<ColorRGBA32> colors(store.color.begin(), store.color.end());
     color.Update(store, colors.data(), 0, 4);
@@ -111,16 +117,7 @@ TEST(ParticleAppearanceModules, ColourGradientsMultiplyTheParticleColour)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(colors[i], store.color[i]);
 
-    module.gradient.minMaxState = kMMGGradient;
-    Gradient& g = module.gradient.maxGradient;
-    g.m_NumColorKeys = 2;
-    g.key[0] = ColorRGBA32(255, 255, 255, 255);
-    g.key[1] = ColorRGBA32(0, 0, 0, 0);
-    g.ctime[0] = 0;
-    g.ctime[1] = 65535;
-    g.m_NumAlphaKeys = 2;
-    g.atime[0] = 0;
-    g.atime[1] = 65535;
+    MakeWhiteToBlack(module.gradient, 0);
     colors.assign(store.color.begin(), store.color.end());
     module.Update(store, colors.data(), 0, 3);
     EXPECT_EQ(colors[0], ColorRGBA32(10, 20, 30, 40));

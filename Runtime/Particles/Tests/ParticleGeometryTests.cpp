@@ -16,13 +16,6 @@ using particletest::ExpectNear;
 class ParticleGeometryTest : public particletest::ParticleRenderTest
 {
 protected:
-    void TearDown() override
-    {
-        for (Mesh* mesh : meshes)
-            DestroySingleObject(mesh);
-        meshes.clear();
-        particletest::ParticleRenderTest::TearDown();
-    }
     void Draw(ParticleSystemRenderer& renderer) { renderer.Render(0, bindings); }
     // The centre of quad q of chunk 0.
     Vector3f Centre(size_t q) const
@@ -34,9 +27,7 @@ protected:
     // repeated `triangles` times.
     Mesh& MakeMesh(uint32_t vertices, uint32_t triangles, ColorRGBA32 color)
     {
-        auto* mesh = static_cast<Mesh*>(
-            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
-        meshes.push_back(mesh);
+        Mesh* mesh = &NewMesh();
         std::vector<Vector3f> positions(vertices);
         std::vector<ColorRGBA32> colors(vertices, color);
         for (uint32_t v = 0; v < vertices; ++v)
@@ -68,7 +59,6 @@ protected:
     }
 
     VertexChannelBindings bindings = QuadBindings();
-    std::vector<Mesh*> meshes;
 };
 
 TEST_F(ParticleGeometryTest, ABillboardOfSizeOneTenUnitsAheadHasUnitCornersAndTheWholeTexture)

@@ -92,8 +92,19 @@ protected:
     }
     void TearDown() override
     {
+        for (Mesh* mesh : meshes)
+            DestroySingleObject(mesh);
+        meshes.clear();
         ParticleSceneTest::TearDown();
         SetGfxDevice(&device);
+    }
+    // A new empty mesh, destroyed at the end of the test.
+    Mesh& NewMesh()
+    {
+        auto* mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        meshes.push_back(mesh);
+        return *mesh;
     }
     // The current camera at the origin looking down +z; the device's view is its world-to-camera matrix.
     Camera& UseCamera(bool orthographic = false)
@@ -137,6 +148,7 @@ protected:
     }
 
     CapturingDevice capture;
+    std::vector<Mesh*> meshes;
 };
 
 inline void ExpectNear(const Vector3f& v, float x, float y, float z, float tolerance = 1e-5f)

@@ -18,19 +18,10 @@ using particletest::ExpectNear;
 class ParticleRendererComponentTest : public particletest::ParticleRenderTest
 {
 protected:
-    void TearDown() override
-    {
-        for (Mesh* mesh : meshes)
-            DestroySingleObject(mesh);
-        meshes.clear();
-        particletest::ParticleRenderTest::TearDown();
-    }
     // A mesh of four vertices with the given sub-meshes (indices and topology each).
     Mesh& MakeMesh(const std::vector<std::pair<std::vector<uint16_t>, int>>& subMeshes)
     {
-        auto* mesh = static_cast<Mesh*>(
-            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
-        meshes.push_back(mesh);
+        Mesh* mesh = &NewMesh();
         const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
         mesh->SetVertices(positions, 4);
         mesh->SetSubMeshCount(subMeshes.size(), false);
@@ -61,8 +52,6 @@ protected:
         return int(std::count_if(calls.begin(), calls.end(),
                                  [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
-
-    std::vector<Mesh*> meshes;
 };
 
 TEST_F(ParticleRendererComponentTest, DefaultsAndTheStoredFormWithItsLimits)
@@ -171,7 +160,7 @@ TEST_F(ParticleRendererComponentTest, ADeletedMeshLeavesTheCaches)
     renderer.RebuildMeshCaches();
     ASSERT_EQ(renderer.GetCachedMesh(1), &mesh);
     EXPECT_EQ(mesh.GetObjectUsers().size(), 1u); // listed once
-    meshes.clear();
+    meshes.erase(std::find(meshes.begin(), meshes.end(), &mesh));
     DestroySingleObject(&mesh); // "OnDidModifyMeshDelete"
     EXPECT_EQ(renderer.GetCachedMesh(0), nullptr);
     EXPECT_EQ(renderer.GetCachedMesh(1), nullptr);
