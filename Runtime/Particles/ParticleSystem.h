@@ -111,8 +111,10 @@ class ParticleSystem : public Component
     void Clear(bool withBounds);
     // Simulates time seconds at once (from the start with restart) and rests there, stopped and unlisted.
     void Simulate(bool restart, float time);
-    // The system may be frozen while invisible and rebuilt in closed form.
+    // The system may be frozen while invisible and rebuilt in closed form (never while drawn stretched).
     bool CanCull() const;
+    // The same for a renderer drawing stretched or not (what the update job knows of it).
+    bool CanCullDrawn(bool stretched) const;
     void Cull();
     void OnRendererBecameVisible();
     void OnRendererBecameInvisible();
@@ -233,6 +235,7 @@ private:
     int m_CollisionFrameCountdown = 0;
     int m_RaycastBudget = 0;
     int m_ActiveIndex = -1;
+    bool m_DrawnStretched = false; // the renderer's mode as the pre-update read it
 };
 
 // Names up to two other particle systems for each of three triggers: birth, collision and death.

@@ -149,11 +149,15 @@ void ParticleSystem::Simulate(bool restart, float time)
 
 bool ParticleSystem::CanCull() const
 {
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    return CanCullDrawn(renderer != nullptr &&
+                        renderer->GetRenderMode() == ParticleSystemRenderer::kStretched);
+}
+
+bool ParticleSystem::CanCullDrawn(bool stretched) const
+{
     // Stretched particles depend on the camera's velocity: their closed form cannot stand in for them.
-    if (const ParticleSystemRenderer* renderer = GetRenderer())
-        if (renderer->GetRenderMode() == ParticleSystemRenderer::kStretched)
-            return false;
-    return m_Runtime->supportsProcedural && !m_Runtime->invalidateProcedural;
+    return !stretched && m_Runtime->supportsProcedural && !m_Runtime->invalidateProcedural;
 }
 
 void ParticleSystem::Cull()
@@ -213,9 +217,11 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
                                       ? Vector3f(0.0f, 0.0f, 0.0f)
                                       : (runtime.localToWorld.GetPosition() - oldPosition) / dt;
     MergeStaging();
-    if (const ParticleSystemRenderer* renderer = GetRenderer())
-        if (renderer->GetRenderMode() == ParticleSystemRenderer::kMesh)
-            EnsureAxisChannelsInHierarchy(true);
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    // The job reads this copy: scripts may change the renderer while it runs.
+    m_DrawnStretched = renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kStretched;
+    if (renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kMesh)
+        EnsureAxisChannelsInHierarchy(true);
     if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
         EnsureRotationalSpeedChannels();
     // One emit accumulator per birth sub-emitter.

@@ -433,7 +433,7 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& store)
     }
     const float inf = std::numeric_limits<float>::infinity();
     Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
-    if (CanCull())
+    if (CanCullDrawn(m_DrawnStretched))
     {
         const float life = m_InitialModule.startLifetime.GetRange().second;
         const std::pair<float, float> speed = m_InitialModule.startSpeed.GetRange();

@@ -330,4 +330,23 @@ TEST_F(ParticleRendererComponentTest, MeshModeGivesTheHierarchyAxesOfRotation)
     EXPECT_TRUE(child.GetParticles().usesAxisOfRotation);
     EXPECT_TRUE(child.GetStagingParticles().usesAxisOfRotation);
 }
+
+TEST_F(ParticleRendererComponentTest, TheUpdateJobBoundsAStretchedSystemByItsParticles)
+{
+    ParticleRecord far = Particle(Vector3f(50.0f, 0.0f, 0.0f));
+    ParticleSystemRenderer& renderer = MakeDrawnSystem({far});
+    ParticleSystem& system = *renderer.GetGameObject().QueryComponent<ParticleSystem>();
+    system.GetRuntime().invalidateProcedural = false; // as after a load: the closed form may stand in
+    ASSERT_TRUE(system.CanCull());
+    // Billboards: the closed-form box of what the system can emit, which the far particle is outside.
+    system.PreUpdate(false, 0.02f);
+    system.UpdateBounds(system.GetParticles());
+    EXPECT_LT(system.GetRuntime().maxAABB.x, 50.0f);
+    // Stretched, as the pre-update saw it: the particles' own box.
+    renderer.SetRenderMode(ParticleSystemRenderer::kStretched);
+    system.PreUpdate(false, 0.02f);
+    system.UpdateBounds(system.GetParticles());
+    EXPECT_GT(system.GetRuntime().maxAABB.x, 50.0f);
+    EXPECT_GT(system.GetRuntime().minAABB.x, 40.0f);
+}
 } // namespace
