@@ -118,6 +118,8 @@ class SizeModule : public ParticleSystemModule
 {
 public:
     SizeModule() : ParticleSystemModule(false) {}
+    // Render time: sizes[i] of particles [first, end) times the curve at their age, never below 0.
+    void Update(const ParticleStorage& particles, float* sizes, size_t first, size_t end);
     KAVRA_PARTICLE_MODULE(SizeModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve curve; // a multiplier over the particle's life
@@ -127,6 +129,12 @@ class RotationModule : public ParticleSystemModule
 {
 public:
     RotationModule() : ParticleSystemModule(false) {}
+    // Adds the curve at each particle's age to its rotational speed (nothing without that channel).
+    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
+                ParticleStorage& particles, size_t first, size_t end);
+    // The closed form: every particle's rotation advanced by the curve's integral over its age.
+    void UpdateProcedural(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
+                          ParticleStorage& particles);
     KAVRA_PARTICLE_MODULE(RotationModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve curve; // radians per second over the particle's life
@@ -136,6 +144,8 @@ class ColorModule : public ParticleSystemModule
 {
 public:
     ColorModule() : ParticleSystemModule(false) {}
+    // Render time: colors[i] of particles [first, end) multiplied by the gradient at their age.
+    void Update(const ParticleStorage& particles, ColorRGBA32* colors, size_t first, size_t end);
     KAVRA_PARTICLE_MODULE(ColorModule)
     static constexpr bool kMightContainReference = false;
     MinMaxGradient gradient;
@@ -149,6 +159,13 @@ public:
     // animationType 0..1; tiles below 2 become 1; cycles whole, 1 below 2; rowIndex within the rows;
     // frameOverTime's scalar 0..1 (rebuilt).
     void CheckConsistency();
+    // Render time: the sheet position (0..1) of particles [first, end) into positions.
+    void Update(const ParticleStorage& particles, float* positions, size_t first, size_t end);
+    void GetNumTiles(int& x, int& y) const
+    {
+        x = tilesX;
+        y = tilesY;
+    }
     KAVRA_PARTICLE_MODULE(UVModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve frameOverTime;
@@ -230,6 +247,8 @@ public:
     SizeBySpeedModule() : ParticleSystemModule(false) {}
     // range.x = min(x, y - 0.001).
     void CheckConsistency();
+    // Render time: sizes[i] times the curve at the particle's speed within the range, never below 0.
+    void Update(const ParticleStorage& particles, float* sizes, size_t first, size_t end);
     KAVRA_PARTICLE_MODULE(SizeBySpeedModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve curve;
@@ -242,6 +261,9 @@ public:
     RotationBySpeedModule() : ParticleSystemModule(false) {}
     // range.y = max(y, x + 0.001).
     void CheckConsistency();
+    // Adds the curve at each particle's speed within the range to its rotational speed.
+    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
+                ParticleStorage& particles, size_t first, size_t end);
     KAVRA_PARTICLE_MODULE(RotationBySpeedModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve curve; // radians per second
@@ -254,6 +276,8 @@ public:
     ColorBySpeedModule() : ParticleSystemModule(false) {}
     // range.x = min(x, y - 0.001).
     void CheckConsistency();
+    // Render time: colors[i] multiplied by the gradient at the particle's speed within the range.
+    void Update(const ParticleStorage& particles, ColorRGBA32* colors, size_t first, size_t end);
     KAVRA_PARTICLE_MODULE(ColorBySpeedModule)
     static constexpr bool kMightContainReference = false;
     MinMaxGradient gradient;

@@ -17,7 +17,10 @@
 #include "Runtime/Particles/ParticleSystemSettings.h"
 
 class JobScheduler;
+class MinMaxBox;
+class ParticleSystemRenderer;
 class SubModule;
+struct ParticleRenderData;
 
 class ParticleSystem : public Component
 {
@@ -108,8 +111,10 @@ class ParticleSystem : public Component
     void Clear(bool withBounds);
     // Simulates time seconds at once (from the start with restart) and rests there, stopped and unlisted.
     void Simulate(bool restart, float time);
-    // The system may be frozen while invisible and rebuilt in closed form.
+    // The system may be frozen while invisible and rebuilt in closed form (never while drawn stretched).
     bool CanCull() const;
+    // The same for a renderer drawing stretched or not (what the update job knows of it).
+    bool CanCullDrawn(bool stretched) const;
     void Cull();
     void OnRendererBecameVisible();
     void OnRendererBecameInvisible();
@@ -146,6 +151,23 @@ class ParticleSystem : public Component
     bool DoesWorldCollisionThisFrame() const;
     int GetRaycastBudget() const { return m_RaycastBudget; }
     ParticleStorage& GetStagingParticles() { return m_StagingParticles; }
+
+    // Rendering side (main thread, after SyncJobs).
+    // The particle system renderer on the game object, or null.
+    ParticleSystemRenderer* GetRenderer() const;
+    // Copies colour and size of particles [first, end) of store into data, then the enabled colour, colour
+    // by speed, size and size by speed modules on them, and the sheet positions.
+    void ComputeRenderData(const ParticleStorage& store, ParticleRenderData& data, size_t first, size_t end);
+    // The texture sheet's tiles (1 x 1 with the sheet module disabled).
+    void GetUVTiles(int& x, int& y) const;
+    // The box of this system (the first one for the top system, else extending it) and of its children
+    // without a renderer of their own, in the space rendererWorldToLocal leads to.
+    void ComputeCombinedBounds(MinMaxBox& box, bool isTop, const Matrix4x4f& rendererWorldToLocal);
+    // The optional channels on both stores where missing; the axes also down the hierarchy drawn with
+    // this system.
+    void EnsureRotationalSpeedChannels();
+    void EnsureAxisChannels();
+    void EnsureAxisChannelsInHierarchy(bool isTop);
 
     // The active list: appended when not listed; removal moves the last listed system into the slot.
     static void AddToActiveList(ParticleSystem& system);
@@ -220,6 +242,7 @@ private:
     int m_CollisionFrameCountdown = 0;
     int m_RaycastBudget = 0;
     int m_ActiveIndex = -1;
+    bool m_DrawnStretched = false; // the renderer's mode as the pre-update read it
 };
 
 // Names up to two other particle systems for each of three triggers: birth, collision and death.

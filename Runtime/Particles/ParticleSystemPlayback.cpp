@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
@@ -148,8 +149,15 @@ void ParticleSystem::Simulate(bool restart, float time)
 
 bool ParticleSystem::CanCull() const
 {
-    // Stretched rendering keeps a system from being culled once its renderer lands.
-    return m_Runtime->supportsProcedural && !m_Runtime->invalidateProcedural;
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    return CanCullDrawn(renderer != nullptr &&
+                        renderer->GetRenderMode() == ParticleSystemRenderer::kStretched);
+}
+
+bool ParticleSystem::CanCullDrawn(bool stretched) const
+{
+    // Stretched particles depend on the camera's velocity: their closed form cannot stand in for them.
+    return !stretched && m_Runtime->supportsProcedural && !m_Runtime->invalidateProcedural;
 }
 
 void ParticleSystem::Cull()
@@ -209,13 +217,13 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
                                       ? Vector3f(0.0f, 0.0f, 0.0f)
                                       : (runtime.localToWorld.GetPosition() - oldPosition) / dt;
     MergeStaging();
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    // The job reads this copy: scripts may change the renderer while it runs.
+    m_DrawnStretched = renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kStretched;
+    if (renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kMesh)
+        EnsureAxisChannelsInHierarchy(true);
     if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
-    {
-        if (!m_Particles.usesRotationalSpeed)
-            m_Particles.EnsureRotationalSpeed();
-        if (!m_StagingParticles.usesRotationalSpeed)
-            m_StagingParticles.EnsureRotationalSpeed();
-    }
+        EnsureRotationalSpeedChannels();
     // One emit accumulator per birth sub-emitter.
     const int births = m_SubModule->GetSubEmitterCount(kSubEmitterBirth);
     if (m_SubModule->GetEnabled() && births > 0)
@@ -245,6 +253,15 @@ void ParticleSystem::Finish()
     CollisionModule::FreePlanes(*m_Runtime);
     FreeWindZones(*m_Runtime);
     MergeStaging();
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+    {
+        MinMaxBox box;
+        const Transform* transform = GetGameObject().QueryComponent<Transform>();
+        const Matrix4x4f worldToLocal =
+            transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::Identity();
+        ComputeCombinedBounds(box, true, worldToLocal);
+        renderer->SetLocalAABB(box.ToAABB());
+    }
 }
 
 void ParticleSystem::MergeStaging()

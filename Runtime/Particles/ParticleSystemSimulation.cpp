@@ -208,9 +208,12 @@ void ParticleSystem::UpdateModules(ParticleStorage& store, size_t first, size_t 
     // Gravity always; the optional modules' updates join here in this order: rotation, velocity, force,
     // external forces, clamp velocity, rotation by speed.
     m_InitialModule.Update(*m_Settings, *m_Runtime, store, first, end, dt);
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->Update(*m_Settings, *m_Runtime, store, first, end);
     UpdateMotionModules(store, first, end, dt);
+    if (m_RotationBySpeedModule->GetEnabled())
+        m_RotationBySpeedModule->Update(*m_Settings, *m_Runtime, store, first, end);
 }
-
 bool ParticleSystem::HasMotionModules() const
 {
     return m_VelocityModule->GetEnabled() || m_ForceModule->GetEnabled() || m_ExternalForcesModule->GetEnabled() ||
@@ -248,11 +251,15 @@ void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float
         dies |= uint32_t(lifetime[i] < 0.0f);
     }
     const bool anyDies = dies != 0;
+    // The rotation modules add to the rotational speed that the fused pass clears: they take the walk, as
+    // systems with motion modules (updated above) do.
+    const bool fused =
+        !anyDies && !modulesFirst && !m_RotationModule->GetEnabled() && !m_RotationBySpeedModule->GetEnabled();
     Vector3f* position = store.position.data();
     Vector3f* velocity = store.velocity.data();
     Vector3f* animated = store.animatedVelocity.data();
     size_t count = n;
-    if (!anyDies && !modulesFirst)
+    if (fused)
     {
         // The initial module's update (gravity, the module velocity cleared) and the integration in one
         // pass: per particle the same operations in the same order as the walk's.
@@ -351,6 +358,8 @@ void ParticleSystem::RegenerateProcedural(ParticleStorage& store)
         }
         ++b;
     }
+    if (m_RotationModule->GetEnabled())
+        m_RotationModule->UpdateProcedural(*m_Settings, runtime, store);
     if (m_VelocityModule->GetEnabled())
         m_VelocityModule->UpdateProcedural(*m_Settings, runtime, store);
     if (m_ForceModule->GetEnabled())
@@ -455,7 +464,7 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& store)
     }
     const float inf = std::numeric_limits<float>::infinity();
     Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
-    if (CanCull())
+    if (CanCullDrawn(m_DrawnStretched))
     {
         const float life = m_InitialModule.startLifetime.GetRange().second;
         const std::pair<float, float> speed = m_InitialModule.startSpeed.GetRange();

@@ -6,12 +6,17 @@
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 
 void RegisterParticleClasses()
 {
     // The active list from the class's initialise callback to its clean-up callback.
     RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, &ParticleSystem::InitializeClass,
                            nullptr, &ParticleSystem::CleanupClass);
+    // Its renderer: the mesh-deletion message and the batch routine of renderer type 8.
+    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass,
+                           &ParticleSystemRenderer::InitializeClass, nullptr,
+                           &ParticleSystemRenderer::CleanupClass);
     // The legacy emitters: the abstract base first; each class reseeds its generator after level loads.
     RegisterClassCallbacks(ParticleEmitter::kClassID, &ParticleEmitter::RegisterClass, &ParticleEmitter::InitializeClass,
                            nullptr, &ParticleEmitter::CleanupClass);

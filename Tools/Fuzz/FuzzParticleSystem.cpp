@@ -4,7 +4,9 @@
 // the rest is the stored form. Whatever was read must keep its settings and modules within their limits,
 // evaluate every start curve and colour without leaving them, count its emission within its particle
 // limit, be stable (written, read back and written again it gives the same bytes) and, played, never hold
-// more particles than its limit.
+// more particles than its limit. With bit 2 the rest is instead a particle system renderer's stored form:
+// once checked its settings must be within their limits and stable, and its sorting and quad writing must
+// handle hostile particles (NaN, huge ages) in any mode it holds.
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,8 @@
 #include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
+#include "Runtime/Particles/Rendering/ParticleGeometry.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
@@ -52,6 +56,71 @@ void CheckGradient(MinMaxGradient& gradient)
         gradient.Evaluate(t, 128, max, min);
     }
 }
+void CheckRenderer(const uint8_t* bytes, size_t size)
+{
+    auto* renderer = static_cast<ParticleSystemRenderer*>(
+        Object::CreateByClassID(ClassID::ParticleSystemRenderer, 0, kMemBaseObject, kCreateObjectDefault));
+    if (renderer == nullptr)
+        return;
+    ByteArray stored(kMemTempAlloc);
+    stored.assign(bytes, bytes + size);
+    ReadObjectFromByteArray(*renderer, stored, kTransferNone);
+    renderer->CheckConsistency();
+    renderer->RebuildMeshCaches();
+    if (!(renderer->GetMaxParticleSize() >= 0.0f) ||
+        !(renderer->GetNormalDirection() >= 0.0f && renderer->GetNormalDirection() <= 1.0f))
+        Fail("renderer settings outside their limits");
+    ByteArray first(kMemTempAlloc);
+    ByteArray second(kMemTempAlloc);
+    if (WriteObjectToByteArray(*renderer, first, kTransferNone) &&
+        ReadObjectFromByteArray(*renderer, first, kTransferNone) &&
+        WriteObjectToByteArray(*renderer, second, kTransferNone) &&
+        (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin())))
+        Fail("renderer's written form changed after reading it back");
+
+    // Hostile particles through the read sort and render modes.
+    constexpr size_t kCount = 6;
+    ParticleStorage particles;
+    particles.Resize(kCount);
+    const float nan = std::nanf("");
+    const float values[kCount] = {0.0f, 1.0f, nan, 1e30f, -1e30f, 70000.0f};
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        particles.position[i] = Vector3f(values[i], values[(i + 1) % kCount], -values[(i + 2) % kCount]);
+        particles.velocity[i] = Vector3f(values[(i + 3) % kCount], 0.0f, 1.0f);
+        particles.size[i] = values[(i + 4) % kCount];
+        particles.rotation[i] = values[(i + 5) % kCount];
+        particles.startLifetime[i] = 100000.0f;
+        particles.lifetime[i] = values[i];
+        particles.color[i] = ColorRGBA32(255, 255, 255, 255);
+    }
+    ParticleRenderData data;
+    data.Allocate(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        data.colors[i] = particles.color[i];
+        data.sizes[i] = particles.size[i];
+    }
+    data.AllocateUVFrames(0);
+    for (size_t i = 0; i < kCount; ++i)
+        data.uvFrames[i] = values[i];
+    ParticleRenderContext context;
+    Matrix4x4f view = Matrix4x4f::Identity();
+    view.Get(2, 2) = -1.0f;
+    context.SetMatrices(view, Matrix4x4f::Identity());
+    context.SetSizeLimit(false, 100.0f, 1000.0f, renderer->GetMaxParticleSize());
+    context.tilesX = 3;
+    context.tilesY = 2;
+    context.velocityScale = renderer->GetVelocityScale();
+    context.lengthScale = renderer->GetLengthScale();
+    context.cameraVelocityScale = renderer->GetCameraVelocityScale();
+    context.SetAxesAndNormals(renderer->GetRenderMode(), renderer->GetNormalDirection());
+    ParticleSystemRenderer::SortParticles(context.viewWorld, particles, renderer->GetSortMode(), &data);
+    std::vector<ParticleQuadVertex> quads(kCount * 4);
+    ParticleSystemRenderer::WriteQuads(renderer->GetRenderMode(), context, particles, data, 0, kCount,
+                                       quads.data());
+    DestroySingleObject(renderer);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -64,6 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader input(data, size);
     const uint8_t pick = input.U8();
+    if ((pick & 4) != 0)
+    {
+        CheckRenderer(input.Rest(), input.RestSize());
+        return 0;
+    }
     auto* system = static_cast<ParticleSystem*>(
         Object::CreateByClassID(ClassID::ParticleSystem, 0, kMemBaseObject, kCreateObjectDefault));
     if (system == nullptr)

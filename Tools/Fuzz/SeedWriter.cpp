@@ -49,6 +49,7 @@
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Compute/ComputeShader.h"
 #include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
@@ -272,6 +273,34 @@ bool WriteParticleSystems(const std::string& root)
     add("populated-stored-only", 0);
     add("populated-played", 3);
     DestroySingleObject(system);
+
+    // Its renderer (pick bit 2): the defaults, and stretched, sorted and limited values.
+    if (!Object::IsClassRegistered(ClassID::ParticleSystemRenderer))
+        ParticleSystemRenderer::RegisterClass();
+    auto* renderer = static_cast<ParticleSystemRenderer*>(
+        Object::CreateByClassID(ClassID::ParticleSystemRenderer, 0, kMemBaseObject, kCreateObjectDefault));
+    auto addRenderer = [&](const std::string& name)
+    {
+        stored.clear();
+        if (WriteObjectToByteArray(*renderer, stored, kTransferNone))
+        {
+            Bytes seed = {4};
+            seed.insert(seed.end(), stored.begin(), stored.end());
+            seeds.Add(name, seed);
+        }
+    };
+    addRenderer("renderer-default");
+    renderer->SetRenderMode(ParticleSystemRenderer::kStretched);
+    renderer->SetSortMode(ParticleSystemRenderer::kSortByDistance);
+    renderer->SetMaxParticleSize(0.1f);
+    renderer->SetVelocityScale(0.5f);
+    renderer->SetCameraVelocityScale(1.0f);
+    renderer->SetNormalDirection(0.25f);
+    addRenderer("renderer-stretched-sorted");
+    renderer->SetRenderMode(ParticleSystemRenderer::kVerticalBillboard);
+    renderer->SetSortMode(ParticleSystemRenderer::kSortOldestFirst);
+    addRenderer("renderer-vertical-oldest-first");
+    DestroySingleObject(renderer);
     fuzz::ResetObjects();
     return seeds.Ok();
 }

@@ -48,6 +48,7 @@
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Loading/PreloadData.h"
@@ -1116,7 +1117,7 @@ const HumValues& GetHumValues()
 
 const ExhaustValues& GetExhaustValues()
 {
-    static const ExhaustValues values = {{-2.5f, 0.3f, 8.6f}, 1.0f, 2.5f, 0.5f, 10, 20261228u};
+    static const ExhaustValues values = {{-2.5f, 0.3f, 8.6f}, 1.0f, 2.5f, 0.5f, 10, 20261228u, {255, 0, 255}};
     return values;
 }
 
@@ -1304,18 +1305,48 @@ void AddHum(SampleFile& file)
     file.Add(*clip);
 }
 
+// The exhaust's shader: the particles' vertex colour, blended over what is there.
+std::string ExhaustShaderSource()
+{
+    const std::string body =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesColor;\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "varying lowp vec4 xlv_COLOR;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "varying lowp vec4 xlv_COLOR;\n"
+        "void main() { gl_FragColor = xlv_COLOR; }\n"
+        "#endif\n";
+    return "Shader \"Sample/Exhaust\" { SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { "
+           "Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha " +
+           LitProgram(body) + " } } }";
+}
+
 // Behind the car: a puff of exhaust at the start of every loop.
 void AddExhaust(SampleFile& file)
 {
     const ExhaustValues& values = GetExhaustValues();
-    GameObject* node = nullptr;
-    {
-        // The particle renderer's class is not in the build: its creation's refusal is logged and left.
-        ScopedLogCapture refusal;
-        node = &MakeLitNode(kExhaustNode, Vector3f(values.position[0], values.position[1], values.position[2]),
-                            Vector3f(), "ParticleSystem");
-    }
+    GameObject* node =
+        &MakeLitNode(kExhaustNode, Vector3f(values.position[0], values.position[1], values.position[2]),
+                     Vector3f(), "ParticleSystem");
     auto& system = *static_cast<ParticleSystem*>(node->FindComponentExactClass(ClassID::ParticleSystem));
+    // Drawn by its renderer (made with the system) as vertex-coloured billboards.
+    auto* shader = static_cast<Shader*>(enginesetup::MakeInstance(ClassID::Shader, "Sample Exhaust"));
+    shader->SetName("Sample Exhaust");
+    shader->TextAsset::SetScript(EngineString(ExhaustShaderSource().c_str()), true);
+    auto* material =
+        static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, "Sample Exhaust"));
+    material->SetName("Sample Exhaust");
+    material->SetShader(shader);
+    if (auto* renderer = static_cast<ParticleSystemRenderer*>(
+            node->FindComponentExactClass(ClassID::ParticleSystemRenderer)))
+    {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialAtIndex(material->GetInstanceID(), 0);
+    }
     ParticleMainSettings& settings = system.GetSettings();
     settings.lengthInSec = values.duration;
     settings.looping = true;
@@ -1333,7 +1364,10 @@ void AddExhaust(SampleFile& file)
     emission.burstCount = 1;
     emission.burstTimes[0] = 0.0f;
     emission.burstCounts[0] = values.burstCount;
+    initial.startColor.maxColor = ColorRGBA32(values.color[0], values.color[1], values.color[2], 255);
     AddNodes(file, {node});
+    file.Add(*shader);
+    file.Add(*material);
 }
 
 void AddMainData(SampleFile& file)

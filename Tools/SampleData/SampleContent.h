@@ -148,6 +148,7 @@ struct ExhaustValues
     float speed;       // [m/s]
     uint16_t burstCount;
     uint32_t randomSeed;
+    uint8_t color[3]; // the particles' start colour, opaque; drawn by the system's renderer
 };
 const ExhaustValues& GetExhaustValues();
 

@@ -92,6 +92,11 @@ VANTOR_STATIC_METHOD("Record", &Record)
 VANTOR_STATIC_METHOD("Fail", &Fail)
 VANTOR_CLASS_END()
 
+const char* ThrowerSourceFile()
+{
+    return __FILE__;
+}
+
 namespace
 {
 void Thrower_Fail(void*, int32_t depth, const vantor::Method* method)

@@ -52,6 +52,9 @@ struct Thrower : vantor::Object
 {
     VANTOR_DECLARE_CLASS(Thrower);
 };
+// The path under which the compiler named the file of Thrower's methods (the frames' places): relative or
+// absolute as that file was compiled, which need not match a test file's own.
+const char* ThrowerSourceFile();
 
 // Written from the pool thread too; each test reads it after EndInvoke.
 std::vector<int>& RecordedOrder();

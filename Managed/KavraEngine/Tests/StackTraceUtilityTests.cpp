@@ -139,7 +139,7 @@ TEST_F(StackTraceUtilityTest, NullAndForeignObjectsRaise)
 
 TEST_F(StackTraceUtilityTest, TracesThroughRealInvokeBoundaries)
 {
-    const std::string file = __FILE__;
+    const std::string file = enginetest::ThrowerSourceFile();
     const std::string folder = file.substr(0, file.rfind('/') + 1);
     StackTraceUtility::SetProjectFolder(vantor::StringNew(folder.c_str()));
 

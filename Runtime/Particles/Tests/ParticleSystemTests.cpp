@@ -282,13 +282,15 @@ TEST_F(ParticleSystemTest, ALoadReseedsTheInitialAndShapeModules)
     EXPECT_FALSE(system.GetRuntime().invalidateProcedural);
 }
 
-TEST_F(ParticleSystemTest, AMissingRendererClassIsLoggedAsReported)
+TEST_F(ParticleSystemTest, ANewSystemGetsItsRenderer)
 {
     ScopedLogCapture capture;
-    GameObject* gameObject = CreateGameObjectWithHideFlags("Logged", false, 0, "Transform", "ParticleSystem", nullptr);
+    GameObject* gameObject =
+        CreateGameObjectWithHideFlags("Drawn", false, 0, "Transform", "ParticleSystem", nullptr);
     objects.push_back(gameObject);
     ParticleSystem* system = static_cast<ParticleSystem*>(gameObject->FindComponentExactClass(ClassID::ParticleSystem));
     ASSERT_NE(system, nullptr);
-    ASSERT_FALSE(capture.Texts().empty());
+    EXPECT_NE(system->GetRenderer(), nullptr);
+    EXPECT_TRUE(capture.Texts().empty());
 }
 } // namespace

@@ -42,7 +42,7 @@ class ParticleSceneTest : public cameratest::CameraTest
 protected:
     void RegisterMoreClasses() override { RegisterParticleClasses(); }
 
-    // A game object with a transform and a particle system (the missing renderer class is logged).
+    // A game object with a transform, a particle system and its renderer.
     ParticleSystem& MakeSystem(const char* name = "Particles")
     {
         ScopedLogCapture quiet;

@@ -43,6 +43,7 @@
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Camera/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Camera/SpriteRenderer.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Cloning/CloneObject.h"
 #include "Runtime/Foundation/DelayedCalls/FrameClock.h"
@@ -389,6 +390,7 @@ struct Snapshot
     bool defaultCubeTexture = false;
     bool spriteUVRefreshHook = false;
     bool spriteBatchRoutine = false;
+    bool particleBatchRoutine = false;
     bool rendererAnimationBindings = false;
     bool blendShapeBinding = false;
     // The animation module's binding cache installed by the static start-up, the script behaviour's
@@ -493,6 +495,8 @@ void TakeSnapshot()
     s_Snapshot.spriteUVRefreshHook = Texture::GetReloadHooks().markAllSpritesForUVRefresh == &Sprite::MarkAllForUVRefresh;
     s_Snapshot.proceduralReloadHook = Texture::GetReloadHooks().reloadProceduralMaterials == &ProceduralMaterial::ReloadAll;
     s_Snapshot.spriteBatchRoutine = GetRendererBatchRoutine(kBatchRendererSprite) == &RenderSpriteBatches;
+    s_Snapshot.particleBatchRoutine =
+        GetRendererBatchRoutine(kBatchRendererParticleSystem) == &ParticleSystemRenderer::RenderBatch;
     s_Snapshot.rendererAnimationBindings = RendererAnimationBindingsRegistered();
     s_Snapshot.blendShapeBinding =
         dynamic_cast<BlendshapePropertyBinding*>(GetAnimationBindingCache().FindCustomBinding(ClassID::SkinnedMeshRenderer, 20)) != nullptr;
@@ -681,10 +685,11 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     // The built-in textures were made once graphics ran, and the sheets' defaults come from them.
     EXPECT_TRUE(s_Snapshot.builtinTextures);
     EXPECT_TRUE(s_Snapshot.defaultCubeTexture);
-    // Sprites refresh their texture coordinates after texture reloads; sprite renderers batch.
+    // Sprites refresh their texture coordinates after texture reloads; sprite and particle renderers batch.
     EXPECT_TRUE(s_Snapshot.spriteUVRefreshHook);
     EXPECT_TRUE(s_Snapshot.proceduralReloadHook);
     EXPECT_TRUE(s_Snapshot.spriteBatchRoutine);
+    EXPECT_TRUE(s_Snapshot.particleBatchRoutine);
     // The renderer classes' start-up registered their animation bindings and their clean-up freed them; the
     // line and trail renderers joined the camera classes.
     EXPECT_TRUE(s_Snapshot.rendererAnimationBindings);

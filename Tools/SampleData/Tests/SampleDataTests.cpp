@@ -145,12 +145,14 @@ TEST_F(SampleDataTest, EveryFileOpensAndEveryObjectLoadsWithoutAMessage)
     }
     // The built-in shaders load; no shader building is installed yet, so each says it cannot run. The
     // canvas's default shaders come first (mainData's script mapper lists them). Level 0 has the sign's
-    // textured shader after its lit one; level 1 has a lit shader of its own (its camera's floor).
+    // textured shader after its lit one, then the exhaust's; level 1 has a lit shader of its own (its
+    // camera's floor).
     EXPECT_EQ(WithoutEngineImageLookups(log),
               "WARNING: Shader Unsupported: 'UI/Default' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'UI/Default Font' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Setting to default shader.\n"
+              "WARNING: Shader Unsupported: 'Sample/Exhaust' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Sample/Diffuse' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/InternalErrorShader' - Setting to default shader.\n"
               "WARNING: Shader Unsupported: 'Hidden/Internal-Clear' - Setting to default shader.\n"
@@ -420,6 +422,13 @@ const char* const kSignShaderLines[] = {
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Pass '' removed.\n",
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - All passes removed\n",
     "WARNING: Shader Unsupported: 'Sample/Unlit Texture' - Setting to default shader.\n"};
+// The exhaust's particle shader has one GLSL pass, refused and removed without a GPU: replaced.
+const char* const kExhaustShaderLines[] = {
+    "WARNING: Shader Unsupported: 'Sample/Exhaust' - Pass '' has no shader programs (Fixed-Function not "
+    "supported)\n",
+    "WARNING: Shader Unsupported: 'Sample/Exhaust' - Pass '' removed.\n",
+    "WARNING: Shader Unsupported: 'Sample/Exhaust' - All passes removed\n",
+    "WARNING: Shader Unsupported: 'Sample/Exhaust' - Setting to default shader.\n"};
 // Level 0's GUITexture builds its sheet on load over the built-in GUI texture shader, whose one GLSL pass
 // is refused without a GPU: replaced.
 const char* const kGUITextureShaderLines[] = {
@@ -480,7 +489,9 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
                                    kLitShaderLines[0],    kLitShaderLines[1],
                                    kLitShaderLines[2],    kSignShaderLines[0],
                                    kSignShaderLines[1],   kSignShaderLines[2],
-                                   kSignShaderLines[3],   kGUITextureShaderLines[0],
+                                   kSignShaderLines[3],   kExhaustShaderLines[0],
+                                   kExhaustShaderLines[1], kExhaustShaderLines[2],
+                                   kExhaustShaderLines[3], kGUITextureShaderLines[0],
                                    kGUITextureShaderLines[1], kGUITextureShaderLines[2],
                                    kGUITextureShaderLines[3],
                                    // The unused-asset pass of the level's start released the canvas's
@@ -584,7 +595,8 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
     EXPECT_EQ(s_LevelOne.notes, "");
     // A single load prints the unload time of the level it replaces and the unload summary; the files
     // released are the level 0 files and the built-in resource file the error shader came from; the unused
-    // assets include the canvas's two shaders, which only the script mapper lists.
+    // assets include the canvas's two shaders, which only the script mapper lists, and the exhaust's shader
+    // and material.
     ExpectLinesBeginningWith(
         log, {kResolutionLine, kVersionLine, kErrorShaderLines[0], kErrorShaderLines[1], kErrorShaderLines[2],
               kErrorShaderLines[3], kUiKitShaderLines[0], kUiKitShaderLines[1], kUiKitShaderLines[2],
@@ -593,12 +605,12 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
               kCanvasShaderLines[3], kCanvasFontShaderLines[0], kCanvasFontShaderLines[1],
               kCanvasFontShaderLines[2], kCanvasFontShaderLines[3], kLitShaderLines[0], kLitShaderLines[1],
               kLitShaderLines[2], kSignShaderLines[0], kSignShaderLines[1], kSignShaderLines[2],
-              kSignShaderLines[3],
-              kGUITextureShaderLines[0], kGUITextureShaderLines[1], kGUITextureShaderLines[2],
-              kGUITextureShaderLines[3], "UnloadTime: ",
+              kSignShaderLines[3], kExhaustShaderLines[0], kExhaustShaderLines[1], kExhaustShaderLines[2],
+              kExhaustShaderLines[3], kGUITextureShaderLines[0], kGUITextureShaderLines[1],
+              kGUITextureShaderLines[2], kGUITextureShaderLines[3], "UnloadTime: ",
               // Level 1's own lit shader (its camera's floor).
               kLitShaderLines[0], kLitShaderLines[1], kLitShaderLines[2], "Unloading 3 Unused Serialized files", "\n",
-              "Unloading 21 unused Assets", "Total: ", "\n",
+              "Unloading 23 unused Assets", "Total: ", "\n",
               // Level 1's camera clears through the built-in clear shader.
               kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
               "kavra-player: 30 frames, "});

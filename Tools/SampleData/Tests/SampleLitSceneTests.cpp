@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,37 @@ TEST(SampleLitScene, TheLastPresentedFrameShowsTheLitPlaneAndCubeAndTheCubesShad
     EXPECT_NEAR(shadow.r, Channel(v.planeAlbedo[0], ambient), 3) << px << "," << py;
     EXPECT_NEAR(shadow.g, Channel(v.planeAlbedo[1], ambient), 3) << px << "," << py;
     EXPECT_NEAR(shadow.b, Channel(v.planeAlbedo[2], ambient), 3) << px << "," << py;
+}
+
+// Level 0's exhaust drawn by its particle renderer: its burst of coloured billboards shows around the
+// emitter from the first frames, on both ES devices.
+TEST(SampleLitScene, TheExhaustParticlesShowAroundTheirEmitter)
+{
+    const sampledata::ExhaustValues& exhaust = sampledata::GetExhaustValues();
+    for (const char* api : {"gles3", "gles2"})
+    {
+        SCOPED_TRACE(api);
+        Capture image;
+        RunAndCapture(api, image);
+        if (HasFatalFailure())
+            return;
+        int px = 0, py = 0;
+        Project(exhaust.position[0], exhaust.position[1], exhaust.position[2], image, px, py);
+        // The particles start within the cone's base (radius 1) and have moved a few centimetres: look
+        // within a generous square around the emitter for their colour.
+        const int reach = image.width / 8;
+        int coloured = 0;
+        for (int y = std::max(0, py - reach); y < std::min(image.height, py + reach); ++y)
+            for (int x = std::max(0, px - reach); x < std::min(image.width, px + reach); ++x)
+            {
+                const Rgb c = image.At(x, y);
+                coloured += std::abs(c.r - exhaust.color[0]) <= 8 && std::abs(c.g - exhaust.color[1]) <= 8 &&
+                                    std::abs(c.b - exhaust.color[2]) <= 8
+                                ? 1
+                                : 0;
+            }
+        EXPECT_GT(coloured, 20) << "around " << px << "," << py;
+    }
 }
 
 // The sign's procedural texture as the player generated it while level 0 loaded: the checker's four cells,
