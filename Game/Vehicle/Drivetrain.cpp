@@ -14,6 +14,7 @@
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Math/Keyframe.h"
 #include "Managed/KavraEngine/Math/Mathf.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Platform/Vantor/VantorDelegate.h"

@@ -5,6 +5,7 @@
 #include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Managed/KavraEngine/Math/Mathf.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Particles/ParticleSystem.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"

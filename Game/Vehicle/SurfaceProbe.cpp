@@ -5,6 +5,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Race/Track/TrackSetup.h"
 #include "Game/Vehicle/CarWheel.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Physics/Physics.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
