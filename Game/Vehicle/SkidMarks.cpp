@@ -191,7 +191,10 @@ void TyreSmoke::Start()
     wheel = GetComponentInSelfOrParents<CarWheel>();
     drivetrain = Ref<ke::Transform>(wheel->GetTransform()->get_parent())->GetComponentInSelfOrChildren<Drivetrain>();
     Ref<ke::ParticleSystem> system = get_particleSystem();
-    Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(system->get_renderer()))->set_enabled(true);
+    // A system drawn by no renderer still emits (its particles are read by nothing that draws them).
+    Ref<ke::Renderer> renderer = vantor::Cast<ke::Renderer>(system->get_renderer());
+    if (renderer)
+        renderer->set_enabled(true);
     system->set_emissionRate(0.0f);
     colour.r = 255.0f;
     colour.g = 255.0f;
