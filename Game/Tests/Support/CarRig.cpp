@@ -68,6 +68,7 @@ void CarRig::Build(const CarRigOptions& options)
     const float rideHeight = options.groundHeight + radius;
 
     root = CreateGameObjectWithComponents("Car", "Transform", nullptr);
+    root->GetTransform().SetPosition(Vector3f(options.originX, 0.0f, options.originZ));
     controller = GameTest::AddScript<game::CarController>(*root);
     body = &Child(game::texts::kCarBodyName, *root, Vector3f(0.0f, rideHeight + 0.45f, 0.0f));
     AddComponent(*body, ClassID::Rigidbody, nullptr, nullptr);

@@ -29,6 +29,8 @@ struct CarRigOptions
     bool skidMarks = false;     // a skid-mark child per wheel and the scene object they move under
     bool flatGround = true;
     float groundHeight = 0.0f; // top of the flat ground
+    float originX = 0.0f;      // where the car stands
+    float originZ = 0.0f;
 };
 
 struct CarRig
