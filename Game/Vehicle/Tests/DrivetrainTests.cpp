@@ -12,6 +12,7 @@
 
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/Tests/Support/CarRig.h"
+#include "Game/Tests/Support/DrivetrainTwin.h"
 #include "Game/Tests/Support/GameTestSupport.h"
 #include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/CarWheel.h"
@@ -79,129 +80,6 @@ std::string RaisedName(const std::function<void()>& body)
     }
     return "(nothing raised)";
 }
-
-// The physics step in plain C++: the same operations in the same order on its own copy of the state.
-struct Twin
-{
-    float rpm, engineOmega, frontOmega, rearOmega, cut = 1.0f;
-    bool limiterActive = false;
-    float rateA = 0, stateA = 0, rateB = 0, stateB = 0;
-    float frontSlip = 0, rearSlip = 0, frontForce = 0, rearForce = 0;
-    // Inputs and constants.
-    float throttle, brake, clutch, handbrake;
-    float limiter, engineBrake, brakeTorque, bias, accelScale, frontShare, rearShare, radius;
-    int layout, gear;
-    float final, ratioNeutral, ratioGear;
-    bool abs;
-
-    float Total() const { return gear == 0 ? -(final * ratioGear) : final * ratioGear; }
-    float Accel(float t)
-    {
-        const float free = t / 3.75f * (final * ratioNeutral);
-        const float coupled = t / 6.0f * Total();
-        return std::fabs(ke::Mathf::Lerp(free, coupled, 1.0f - clutch)) * accelScale;
-    }
-    float Friction(float t) { return ke::Mathf::Lerp(Accel(t) * engineBrake, brakeTorque * 4.0f, brake); }
-    static float Toward(float x, float s)
-    {
-        if (x > 0)
-            return x - s < 0 ? 0 : x - s;
-        if (x < 0)
-            return x + s > 0 ? 0 : x + s;
-        return x;
-    }
-    static float Slip(float& rate, float& state, float s, float vz, float dt)
-    {
-        const float l = vz > 30.0f ? 0.91f : 0.45f;
-        rate = ((s - vz) - std::fabs(vz) * state) / l;
-        state = state + rate * dt;
-        return state + (vz > 5.0f ? 0.0f : 0.02f) * rate;
-    }
-    void Load(float x, float dt)
-    {
-        const float l = x + clutch * ((frontOmega + rearOmega) * 0.2f) * x;
-        engineOmega = gear == 0 ? engineOmega + l * dt : engineOmega - l * dt;
-        rpm = engineOmega / 6.2831855f * 60.0f;
-    }
-    void Step(float dt, float vz, const std::function<float(float)>& torque,
-              const std::function<float(bool front, float slip)>& axleForce)
-    {
-        const float rate = clutch > 0.5f ? 16.0f : 25.0f;
-        if (cut < 1.0f)
-            cut += dt * rate;
-        if (cut >= 1.0f)
-        {
-            cut = 1.0f;
-            limiterActive = false;
-        }
-        const float t = torque(rpm);
-        float e;
-        if (limiterActive)
-            e = -Friction(t);
-        else
-        {
-            const float drive = Accel(t) * throttle;
-            e = drive - (1.0f - throttle) * Friction(t);
-        }
-        if (rpm > limiter)
-        {
-            rpm = limiter;
-            engineOmega = limiter * 6.2831855f / 60.0f;
-            limiterActive = true;
-            cut = 0.0f;
-            e -= Friction(torque(rpm));
-        }
-        if (rpm <= 1000.0f)
-            e += 500.0f;
-        if (rpm <= 0.0f)
-            rpm = engineOmega = 0.0f;
-        engineOmega += dt * e;
-        rpm = engineOmega / 6.2831855f * 60.0f;
-        const float w = engineOmega / Total();
-        const float u = (1.0f - clutch) * (w - frontOmega);
-        const float v = (1.0f - clutch) * (w - rearOmega);
-        if (layout == 0)
-        {
-            frontOmega += u * frontShare;
-            rearOmega += v * rearShare;
-        }
-        else
-        {
-            rearOmega += v * rearShare;
-            frontOmega += handbrake > 0 ? u * frontShare : v * rearShare * (1.0f - rearShare + frontShare);
-        }
-        frontSlip = Slip(rateA, stateA, frontOmega * radius, vz, dt);
-        rearSlip = Slip(rateB, stateB, rearOmega * radius, vz, dt);
-        frontForce = axleForce(true, frontSlip);
-        rearForce = axleForce(false, rearSlip);
-        frontOmega -= frontForce * radius * dt * 0.04f;
-        rearOmega -= rearForce * radius * dt * 0.04f;
-        frontOmega = Toward(frontOmega, 3.0f * dt);
-        rearOmega = Toward(rearOmega, 3.0f * dt);
-        if (brake > 0)
-        {
-            float f = 1.0f;
-            if (abs)
-                f = std::fabs(frontSlip) + std::fabs(rearSlip) > 0.1f ? 0.01f : 1.0f;
-            frontOmega = Toward(frontOmega, dt * f * (1.0f + bias) * brakeTorque);
-            rearOmega = Toward(rearOmega, dt * f * (1.0f - bias) * brakeTorque);
-            engineOmega = Toward(engineOmega, f * brakeTorque * dt * 0.1f);
-            if (layout == 2)
-            {
-                const float s = gear == 0 ? -4.0f : 4.0f;
-                Load(f * (1.0f + bias) * brakeTorque * s, dt);
-                Load(f * (1.0f - bias) * brakeTorque * s, dt);
-            }
-        }
-        if (handbrake > 0)
-            rearOmega = Toward(rearOmega, brakeTorque * 5.0f * dt);
-        // The wheels return nothing here (their forces are off), so the last reaction adds 0.
-        if (frontShare > 0)
-            Load(radius * ((0.0f + 0.0f) * radius) * 0.5f * (1.0f - clutch), dt);
-        if (rearShare > 0)
-            Load(radius * ((0.0f + 0.0f) * radius) * 0.5f * (1.0f - clutch), dt);
-    }
-};
 
 class DrivetrainTest : public gametest::GameTest
 {
@@ -304,7 +182,7 @@ TEST_F(DrivetrainTest, ThePhysicsStepMatchesItsTwinBitForBit)
     d->SetRearShare(0.7f);
     rig.wheel[0]->surfaceKind = 3;
     rig.wheel[3]->surfaceKind = 2;
-    Twin twin{};
+    gametest::DrivetrainTwin twin{};
     twin.rpm = d->rpm;
     twin.engineOmega = d->engineOmega;
     twin.frontOmega = d->frontOmega;
@@ -351,7 +229,7 @@ TEST_F(DrivetrainTest, ThePhysicsStepMatchesItsTwinBitForBit)
         const float vz = phase == 5 ? -0.01f * float(step % 100) : 0.07f * float(step % 200);
         Velocity(vz);
         d->FixedUpdate();
-        twin.Step(dt, vz, torque, axle);
+        twin.Step(dt, vz, torque, axle, [] { return std::pair<float, float>(0.0f, 0.0f); });
         ASSERT_EQ(FloatBits(d->rpm), FloatBits(twin.rpm)) << step;
         ASSERT_EQ(FloatBits(d->engineOmega), FloatBits(twin.engineOmega)) << step;
         ASSERT_EQ(FloatBits(d->frontOmega), FloatBits(twin.frontOmega)) << step;

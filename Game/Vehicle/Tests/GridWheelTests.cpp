@@ -2,7 +2,7 @@
 // materials are named for surface kinds 0-4, with vertex colours. The surface probes' kinds under real ray
 // casts (the grass strip reads as verge where its triangle's first vertex is blue, also for a triangle past
 // the colour array's length in thirds); the surface shake on kerbs at 20 m/s every 0.1 s; the contact force
-// against a plain twin of its composition over a table of scripted slips and velocities (the combined limit
+// against the plain twin of its composition over a table of scripted slips and velocities (the combined limit
 // never above H, wheelspin, the brake lerp, reverse); skid marks laid and cut on the verge.
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Race/Track/TrackSetup.h"
 #include "Game/Tests/Support/CarRig.h"
+#include "Game/Tests/Support/DrivetrainTwin.h"
 #include "Game/Tests/Support/GameTestSupport.h"
 #include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/CarWheel.h"
@@ -186,36 +187,6 @@ TEST_F(GridWheelTest, KerbsShakeTheWheelEveryTenthOfASecond)
         EXPECT_NEAR(lifts[i] - lifts[i - 1], 6, 1) << i;
 }
 
-// The contact force composed as the wheel does it, in plain C++ with the same helpers, for an unturned
-// wheel (its pivot frame is the world's).
-Vector3 TwinForce(game::TyreModel* tyre, float slip, float axleForce, Vector3 v, bool spinAllowed, float tuning)
-{
-    const float speed = Vector3::Length(v);
-    const float angle = game::VehicleMath::SlipAngle(v);
-    const Vector3 drive{0.0f, 0.0f, axleForce * 0.5f};
-    const float pc = tyre->GetDrivePeak();
-    const float driveLimit = std::fabs(slip) > 0.1f ? Vector3::Length(drive) : pc;
-    const float h = std::fmin(driveLimit, pc);
-    const Vector3 lateral{tyre->EvaluateLateral(angle), 0.0f, 0.0f};
-    Vector3 f = game::VehicleMath::AddLimited(lateral, drive, h);
-    const Vector3 c = f;
-    const float z0 = f.z;
-    if (spinAllowed && slip > ke::Mathf::Lerp(0.2f, 0.06f, tuning))
-    {
-        const float k = speed < 15.0f ? 1.0f + (0.05f - 1.0f) * std::fmin(std::fabs(slip), 4.0f) / 4.0f
-                                      : 1.0f + (0.9f - 1.0f) * std::fmin(std::fabs(slip), 1.0f);
-        f = game::TyreModel::OpposingForce(v, h * k);
-        f.z = z0;
-        if (Vector3::Length(f) > h)
-            f = Vector3::MultiplyByScalar(Vector3::NormalizeVector(f), h);
-    }
-    if ((v.z < 0.0f || slip < 0.0f) && Vector3::Length(f) > h)
-        f = Vector3::MultiplyByScalar(Vector3::NormalizeVector(f), h);
-    if (v.z > 0.0f && slip < 0.0f)
-        f = Vector3::Lerp(f, game::TyreModel::OpposingForce(v, Vector3::Length(c) * 0.85f), std::fabs(slip));
-    return f;
-}
-
 TEST_F(GridWheelTest, TheContactForceMatchesItsTwinAndStaysWithinTheLimit)
 {
     gametest::CarRig& car = Car(0);
@@ -252,8 +223,11 @@ TEST_F(GridWheelTest, TheContactForceMatchesItsTwinAndStaysWithinTheLimit)
         car.gearbox->shifting = row.shifting;
         body->SetVelocity(Vector3f(row.vx, 0.0f, row.vz));
         const Vector3f applied = ForceOf(car, 0);
-        const Vector3 expected = TwinForce(wheel->tyre.Get(), row.slip, row.axleForce, Vector3{row.vx, 0.0f, row.vz},
-                                           !row.shifting && row.gear != 0, tuning);
+        game::TyreModel* tyre = wheel->tyre.Get();
+        const Vector3 expected =
+            gametest::WheelForceTwin(tyre->GetDrivePeak(), [&](float angle) { return tyre->EvaluateLateral(angle); },
+                                     row.slip, row.axleForce, Vector3{row.vx, 0.0f, row.vz}, !row.shifting && row.gear != 0,
+                                     tuning);
         const float h = std::fmin(wheel->driveLimit, wheel->lateralLimit);
         EXPECT_NEAR(applied.x, expected.x, 1e-2f) << row.name;
         EXPECT_NEAR(applied.z, expected.z, 1e-2f) << row.name;
