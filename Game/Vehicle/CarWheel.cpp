@@ -257,8 +257,10 @@ float CarWheel::UpdateForces()
                               std::fabs(longSlip));
     // 14.
     force = Vector3::MultiplyByScalar(force, SurfaceGrip::GetGrip(surfaceKind));
-    // 15. A force the physics cannot take (from a slip or velocity that is not a number) is not applied.
-    if (!std::isfinite(force.x) || !std::isfinite(force.y) || !std::isfinite(force.z))
+    // 15. Nothing is applied from values that are not numbers (a slip, an axle force or a tyre value; the
+    // force limits would turn some of them into an arbitrary finite force), nor the shake that would follow.
+    if (!std::isfinite(force.x) || !std::isfinite(force.y) || !std::isfinite(force.z) || !std::isfinite(speed) ||
+        !std::isfinite(longSlip) || !std::isfinite(a))
     {
         if (!forceFaultLogged)
         {

@@ -54,8 +54,8 @@ void SkidMarks::Start()
 int32_t SkidMarks::AddSkidMark(Vector3 position, Vector3 normal, float intensity, int32_t lastIndex)
 {
     // 1.
-    if (intensity > 1.0f)
-        intensity = 1.0f;
+    // Min's form: a value that is not a number counts as above 1.
+    intensity = intensity < 1.0f ? intensity : 1.0f;
     if (intensity < 0.0f)
         return -1;
     // 2.

@@ -19,6 +19,7 @@
 #include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Gearbox.h"
+#include "Game/Vehicle/Hud/TyreHud.h"
 #include "Game/Vehicle/SkidMarks.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Physics/MeshCollider.h"
@@ -64,6 +66,7 @@ protected:
     void TearDown() override
     {
         game::TrackSetup::instance = nullptr;
+        game::TyreHud::instance = nullptr;
         game::GameGlobals::DetailLevel = savedDetail;
         GameTest::TearDown();
     }
@@ -278,6 +281,73 @@ TEST_F(GridWheelTest, SkidMarksAreLaidAndCutOnTheVerge)
     wheel->LeaveSkidMark();
     EXPECT_EQ(wheel->lastSkidIndex, -1);
     EXPECT_EQ(wheel->skidMarks->numMarks, 4);
+}
+
+// With a tyre HUD in the scene each wheel finds its bar by its name and shows its tyre's wear every step.
+TEST_F(GridWheelTest, TheTyreHudBarsFollowTheWear)
+{
+    ::GameObject& hudObject = MakeObject("TyreHud");
+    game::TyreHud* hud = AddScript<game::TyreHud>(hudObject);
+    vantor::Ref<game::TyreBar>* slots[4] = {&hud->barFL, &hud->barFR, &hud->barRL, &hud->barRR};
+    for (vantor::Ref<game::TyreBar>* slot : slots)
+    {
+        game::TyreBar* bar = AddScript<game::TyreBar>(MakeObject("TyreBar"));
+        bar->bar = vantor::New<uikit::UIProgressBar>();
+        *slot = bar;
+    }
+    RunFrame(); // the HUD wakes
+    ASSERT_EQ(game::TyreHud::instance.Get(), hud);
+    gametest::CarRig& car = Car(0);
+    RunFrames(2);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(car.wheel[w]->wearBar.Get(), slots[w]->Get()) << w;
+    car.drivetrain->enabled = false;
+    car.wheel[2]->tyre->SetWear(0.625f);
+    car.drivetrain->rearSlip = 0.0f;
+    car.wheel[2]->UpdateForces();
+    EXPECT_EQ((*slots[2])->bar->mValue, car.wheel[2]->tyre->GetWear());
+    car.wheel[2]->tyre->SetWear(-0.5f);
+    car.wheel[2]->UpdateForces();
+    EXPECT_EQ((*slots[2])->bar->mValue, 0.0f);
+}
+
+// A slip, an axle force or a tyre peak (a corrupt saved value) that is not a number: the wheel applies
+// nothing that step and logs it once.
+TEST_F(GridWheelTest, NonFiniteValuesApplyNothing)
+{
+    gametest::CarRig& car = Car(4);
+    RunFrames(2);
+    car.drivetrain->enabled = false;
+    car.wheels[0]->QueryComponent<Rigidbody>()->SetVelocity(Vector3f(0.5f, 0.0f, 10.0f));
+    ScopedLogCapture log;
+    const struct
+    {
+        float slip, force;
+    } inputs[] = {{std::nanf(""), std::nanf("")}, {0.5f, INFINITY}, {std::nanf(""), 3000.0f}};
+    for (const auto& in : inputs)
+    {
+        car.drivetrain->frontSlip = in.slip;
+        car.drivetrain->frontForce = in.force;
+        const Vector3f applied = ForceOf(car, 0);
+        EXPECT_EQ(applied.x, 0.0f) << in.slip << " " << in.force;
+        EXPECT_EQ(applied.z, 0.0f) << in.slip << " " << in.force;
+    }
+    EXPECT_EQ(log.Count(), 1u) << log.All();
+    EXPECT_NE(log.All().find(game::texts::kWheelForceNotFiniteLog), std::string::npos);
+    car.wheel[0]->tyre->SetBaseLoad(std::nanf(""));
+    car.drivetrain->frontSlip = 0.05f;
+    car.drivetrain->frontForce = 3000.0f;
+    for (int call = 0; call < 3; ++call)
+    {
+        const Vector3f applied = ForceOf(car, 0);
+        EXPECT_EQ(applied.x, 0.0f);
+        EXPECT_EQ(applied.y, 0.0f);
+        EXPECT_EQ(applied.z, 0.0f);
+    }
+    EXPECT_EQ(log.Count(), 1u) << log.All();
+    // A sound tyre again: the wheel pushes again.
+    car.wheel[0]->tyre->SetBaseLoad(300.0f);
+    EXPECT_GT(ForceOf(car, 0).z, 0.0f);
 }
 } // namespace
 } // namespace gridwheeltest

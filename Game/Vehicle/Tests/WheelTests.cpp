@@ -127,9 +127,11 @@ TEST_F(WheelTest, TheProbeReadsTheColourOfTheVertexItNames)
     EXPECT_EQ(probe->KindOfTriangle(6), 0); // no material for the third sub-mesh
     EXPECT_EQ(probe->KindOfTriangle(7), 0); // past every sub-mesh
     EXPECT_EQ(probe->KindOfTriangle(-1), 1); // before every running count: the first sub-mesh
-    // A mesh without colours still gives blue 0.
+    // A mesh without colours still gives blue 0; a mesh without sub-meshes gives 0.
     probe->vertexColours = vantor::ArrayOf<ke::Color32>::New(0);
     EXPECT_EQ(probe->KindOfTriangle(3), 3);
+    probe->subMeshCount = 0;
+    EXPECT_EQ(probe->KindOfTriangle(0), 0);
 }
 
 TEST_F(WheelTest, AProbeWithoutATrackSetupRaisesNullReference)
