@@ -1,17 +1,19 @@
 // The wheel's surroundings: surface grip, the skid state over slips and kinds, the surface probe's kinds
 // from material names and from hit triangles (the colour of the vertex actually read), a wheel without
 // forces, and the skid-mark ring rebuilt into quads (one, two and three marks, the ring's wrap, cut strips,
-// negative intensity, the runtime's errors).
+// negative intensity, the runtime's errors, the order in which the buffers reach the mesh).
 
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Game/Tests/Support/CarRig.h"
 #include "Game/Tests/Support/GameTestSupport.h"
 #include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/SkidMarks.h"
 #include "Game/Vehicle/SurfaceProbe.h"
+#include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Platform/Vantor/VantorException.h"
@@ -40,6 +42,37 @@ std::string RaisedBy(const std::function<void()>& body)
     }
     return "(nothing raised)";
 }
+
+// The mesh's buffer setters recorded in their order, each passed on to the engine.
+namespace icall = kavraengine::icall;
+std::vector<std::string>& SkidRecOrder()
+{
+    static std::vector<std::string> s_Order;
+    return s_Order;
+}
+template <vantor::InternalCallSlot& Slot> const void*& SkidRecSaved()
+{
+    static const void* s_Saved = nullptr;
+    return s_Saved;
+}
+template <vantor::InternalCallSlot& Slot, const char* Name>
+void SkidRecSetter(vantor::Object* mesh, vantor::ManagedArray* value)
+{
+    SkidRecOrder().push_back(Name);
+    vantor::InternalCall<void (*)(vantor::Object*, vantor::ManagedArray*)>(SkidRecSaved<Slot>())(mesh, value);
+}
+constexpr char kSkidRecVertices[] = "vertices", kSkidRecNormals[] = "normals", kSkidRecTangents[] = "tangents",
+               kSkidRecTriangles[] = "triangles", kSkidRecColours[] = "colors", kSkidRecUvs[] = "uv";
+template <vantor::InternalCallSlot& Slot, const char* Name> struct SkidRecSwap
+{
+    SkidRecSwap(const char* fullName)
+    {
+        const void* current = Slot.function.load();
+        SkidRecSaved<Slot>() = current != nullptr ? current : vantor::ResolveInternalCall(fullName);
+        Slot.function.store(vantor::InternalCallThunk<&SkidRecSetter<Slot, Name>>());
+    }
+    ~SkidRecSwap() { Slot.function.store(SkidRecSaved<Slot>()); }
+};
 
 class WheelTest : public gametest::GameTest
 {
@@ -250,6 +283,26 @@ TEST_F(SkidMarkTest, MarksBeforeStartAndAnEmptyRingRaise)
     SkidMarks* empty = Make();
     empty->maxMarks = 0;
     EXPECT_EQ(RaisedBy([&] { empty->AddSkidMark({0, 0, 0}, {0, 1, 0}, 0.5f, -1); }), "IndexOutOfRangeException");
+}
+
+TEST_F(SkidMarkTest, TheBuffersAreAssignedInOrder)
+{
+    SkidMarks* marks = Make();
+    const ke::Vector3 up{0.0f, 1.0f, 0.0f};
+    marks->AddSkidMark({0, 0, 1}, up, 0.5f, marks->AddSkidMark({0, 0, 0}, up, 0.5f, -1));
+    SkidRecOrder().clear();
+    {
+        SkidRecSwap<icall::Mesh_set_vertices, kSkidRecVertices> a("KavraEngine.Mesh::set_vertices(KavraEngine.Vector3[])");
+        SkidRecSwap<icall::Mesh_set_normals, kSkidRecNormals> b("KavraEngine.Mesh::set_normals(KavraEngine.Vector3[])");
+        SkidRecSwap<icall::Mesh_set_tangents, kSkidRecTangents> c("KavraEngine.Mesh::set_tangents(KavraEngine.Vector4[])");
+        SkidRecSwap<icall::Mesh_set_triangles, kSkidRecTriangles> d("KavraEngine.Mesh::set_triangles(System.Int32[])");
+        SkidRecSwap<icall::Mesh_set_colors, kSkidRecColours> e("KavraEngine.Mesh::set_colors(KavraEngine.Color[])");
+        SkidRecSwap<icall::Mesh_set_uv, kSkidRecUvs> f("KavraEngine.Mesh::set_uv(KavraEngine.Vector2[])");
+        marks->LateUpdate();
+    }
+    EXPECT_EQ(SkidRecOrder(), (std::vector<std::string>{"vertices", "normals", "tangents", "triangles", "colors", "uv"}));
+    EXPECT_EQ(VertexCount(marks), 4); // passed on to the mesh
+    EXPECT_EQ(IndexCount(marks), 6);
 }
 } // namespace
 } // namespace wheeltest
