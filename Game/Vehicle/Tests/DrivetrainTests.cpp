@@ -1,7 +1,7 @@
 // The drivetrain: its defaults and companions, the torque curve, the physics step against a plain
 // single-precision twin over 600 steps, the limiter, idle help, brakes with and without the anti-lock
-// factor, the reverse pedals, drive layouts, the rest callback, the rev-drop event, rolling starts and the
-// gear for a speed (bounded when no gear holds it).
+// factor, the reverse pedals, drive layouts, the automatic clutch, the rest callback, the rev-drop event,
+// rolling starts and the gear for a speed (bounded when no gear holds it).
 
 #include <algorithm>
 #include <cmath>
@@ -479,6 +479,49 @@ TEST_F(DrivetrainTest, AFrozenDrivetrainOnlyRecoversTheCut)
     d->FixedUpdate();
     EXPECT_FALSE(d->limiterActive);
     EXPECT_EQ(d->throttleCut, 1.0f);
+}
+
+// The automatic clutch per frame (only when the gearbox may shift): below 1100 rpm out without throttle and in
+// with it; above, in unless braking; neutral and the handbrake hold it out. Nothing while shifting.
+TEST_F(DrivetrainTest, TheAutomaticClutchPerFrame)
+{
+    BuildStill();
+    game::GameGlobals::DriveModeOption = 1; // the shifting rules stay out of this
+    const float step = ke::Time::get_deltaTime() / d->pedals->clutchTime;
+    const struct
+    {
+        const char* name;
+        int gear;
+        float rpm, throttle, brake;
+        bool handbrake, canShift;
+        float clutchBefore, clutchAfter;
+    } rows[] = {
+        {"idle, no throttle", 2, 900, 0, 0, false, true, 0.5f, 0.5f + step},
+        {"idle, throttle", 2, 900, 1, 0, false, true, 0.5f, 0.5f - step},
+        {"driving", 3, 3000, 1, 0, false, true, 0.5f, 0.5f - step},
+        {"driving, braking", 3, 3000, 0, 1, false, true, 0.5f, 0.5f},
+        {"no shifting allowed", 3, 900, 0, 0, false, false, 0.5f, 0.5f},
+        {"neutral", 1, 3000, 1, 0, false, true, 0.0f, 1.0f},
+        {"handbrake", 3, 3000, 1, 0, true, true, 0.0f, 1.0f},
+    };
+    for (const auto& row : rows)
+    {
+        g->gear = row.gear;
+        g->shiftEnabled = row.canShift;
+        d->SetRpm(row.rpm);
+        d->pedals->throttle = row.throttle;
+        d->pedals->brake = row.brake;
+        d->handbrakeInput = row.handbrake;
+        d->pedals->clutch = row.clutchBefore;
+        d->Update();
+        EXPECT_NEAR(d->pedals->clutch, row.clutchAfter, 1e-6f) << row.name;
+        EXPECT_EQ(d->pedals->handbrake, row.handbrake ? 1.0f : 0.0f) << row.name;
+    }
+    g->shifting = true;
+    d->pedals->clutch = 0.25f;
+    g->gear = 1;
+    d->Update();
+    EXPECT_EQ(d->pedals->clutch, 0.25f);
 }
 
 // The whole car on flat ground under real physics: from rest at full throttle it speeds up and changes up,

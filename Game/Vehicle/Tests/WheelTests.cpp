@@ -1,7 +1,7 @@
 // The wheel's surroundings: surface grip, the skid state over slips and kinds, the surface probe's kinds
 // from material names and from hit triangles (the colour of the vertex actually read), a wheel without
-// forces, and the skid-mark ring rebuilt into quads (one, two and three marks, the ring's wrap, cut strips,
-// negative intensity, the runtime's errors, the order in which the buffers reach the mesh).
+// forces, the visual spin, and the skid-mark ring rebuilt into quads (one, two and three marks, the ring's
+// wrap, cut strips, negative intensity, the runtime's errors, the order in which the buffers reach the mesh).
 
 #include <cmath>
 #include <functional>
@@ -10,11 +10,14 @@
 
 #include "Game/Tests/Support/CarRig.h"
 #include "Game/Tests/Support/GameTestSupport.h"
+#include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/CarWheel.h"
+#include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/SkidMarks.h"
 #include "Game/Vehicle/SurfaceProbe.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -193,6 +196,39 @@ TEST_F(WheelTest, AWheelWithoutForcesReportsNothing)
     EXPECT_EQ(w->drivetrain.Get(), rig.drivetrain);
     EXPECT_NEAR(w->radius, 0.31595f, 1e-5f);
     EXPECT_NEAR(w->frontCircumference, 0.31595f * 2.0f * 3.1415927f, 1e-4f);
+}
+
+// The visual spin: the axle's surface speed over the circumference, in degrees per frame; the replay's speed
+// while the car is frozen; no spin for a zero circumference.
+TEST_F(WheelTest, TheVisualWheelSpins)
+{
+    gametest::CarRig rig;
+    rig.Build();
+    RunFrame();
+    rig.drivetrain->enabled = false;
+    game::CarWheel* front = rig.wheel[0];
+    game::CarWheel* rear = rig.wheel[2];
+    const float dt = 1.0f / 60.0f;
+    const auto angleOf = [](game::CarWheel* w)
+    {
+        const ke::Vector3 forward = vantor::Ref<ke::Transform>(w->spinner)->GetForwardAxis();
+        return std::atan2(-forward.y, forward.z) * 57.29578f;
+    };
+    rig.drivetrain->rearOmega = 2.0f / rig.drivetrain->rearRadius; // 2 m/s at the surface
+    const float expected = dt * (rig.drivetrain->GetRearWheelSpeed() / rear->rearCircumference * 360.0f);
+    rear->Spin();
+    EXPECT_NEAR(angleOf(rear), expected, 1e-3f);
+    EXPECT_NEAR(rear->GetSpinSpeed(), 2.0f, 1e-5f);
+    rig.controller->frozen = true;
+    rig.drivetrain->replayFrontSpeed = 3.0f;
+    EXPECT_EQ(front->GetSpinSpeed(), 3.0f);
+    const float before = angleOf(front);
+    front->Spin();
+    EXPECT_NEAR(angleOf(front) - before, dt * (3.0f / front->frontCircumference * 360.0f), 1e-3f);
+    front->frontCircumference = 0.0f;
+    const float still = angleOf(front);
+    front->Spin();
+    EXPECT_EQ(angleOf(front), still);
 }
 
 class SkidMarkTest : public gametest::GameTest
