@@ -152,4 +152,84 @@ inline constexpr const char* kBadGearRatiosLog = "Saved car keeps the specificat
 // and the colour property the steering wheel's fades tween.
 inline constexpr const char* kTouchControlLayer = "TouchControls"; // AcceleratorButton.Start and the others
 inline constexpr const char* kWheelFadeProperty = "_Color";        // SteeringWheel.FadeIn, FadeOut
+
+// The saved profile: the preferences key of its one document, the document's members in their written
+// order, the mark of a won medal or an awarded achievement and the log lines of loading. Stored texts:
+// they never change. The medal keys above occur in no other key or mark of the medal record.
+inline constexpr const char* kProfileKey = "playerProfile";
+inline constexpr const char* kProfileVersionMember = "version";
+inline constexpr const char* kProfileAccountMember = "account";
+inline constexpr const char* kProfileOptionsMember = "options";
+// The nine records, in the document's order (PlayerProfile's slots).
+inline constexpr const char* kProfileRecordMembers[] = {"medals",       "careerBests",  "raceBests",
+                                                        "pairMarks",    "trackMarks",   "bodyFinishes",
+                                                        "rimFinishes",  "hubMarks",     "achievements"};
+inline constexpr const char* kProfileLayoutMember = "controlLayout";
+// account, in the written order.
+inline constexpr const char* kAccountReservedNumber = "reservedNumber";
+inline constexpr const char* kAccountPlayerName = "playerName";
+inline constexpr const char* kAccountReservedText = "reservedText";
+inline constexpr const char* kAccountSelectedCar = "selectedCar";
+inline constexpr const char* kAccountSoftCurrency = "softCurrency";
+inline constexpr const char* kAccountHardCurrency = "hardCurrency";
+inline constexpr const char* kAccountGarageSlots = "garageSlots";
+inline constexpr const char* kAccountLaunches = "launches";
+inline constexpr const char* kAccountVideoRewards = "videoRewards";
+inline constexpr const char* kAccountPlayTime = "playTime";
+inline constexpr const char* kAccountRacesCompleted = "racesCompleted";
+inline constexpr const char* kAccountLastSaveDay = "lastSaveDay";
+inline constexpr const char* kAccountRated = "rated";
+inline constexpr const char* kAccountNoticeShown = "noticeShown";
+// options, in the written order.
+inline constexpr const char* kOptionLanguage = "language";
+inline constexpr const char* kOptionControlScheme = "controlScheme";
+inline constexpr const char* kOptionCameraView = "cameraView";
+inline constexpr const char* kOptionFollowCamera = "followCamera";
+inline constexpr const char* kOptionSpeedUnit = "speedUnit";
+inline constexpr const char* kOptionGearbox = "gearbox";
+inline constexpr const char* kOptionTiltSensitivity = "tiltSensitivity";
+inline constexpr const char* kOptionSpareOption = "spareOption";
+inline constexpr const char* kOptionButtonSteerRate = "buttonSteerRate";
+inline constexpr const char* kOptionCameraTilt = "cameraTilt";
+inline constexpr const char* kOptionFrameRate = "frameRate";
+inline constexpr const char* kOptionDetailLevel = "detailLevel";
+inline constexpr const char* kMarkText = "won"; // medals and awarded achievements
+// The empty document every save, record and control layout starts from.
+inline constexpr const char* kBlankDocumentText = "{}";
+inline constexpr const char* kProfileLoadStartLog = "Loading the player profile";
+inline constexpr const char* kProfileNoDocumentError = "The stored profile holds no JSON object.";
+// The stored selection that lay outside the loaded cars follows.
+inline constexpr const char* kProfileSelectionLog = "Saved car selection outside the owned cars, first car selected: ";
+
+// The on-screen control layout inside the profile: its root member, the three sets (set B's key is also
+// its steering control's key), the controls and the four values of a control. The steer button keys are
+// the names of the keyboard keys the race controller and the free camera poll.
+inline constexpr const char* kLayoutRootKey = "touchControls";
+inline constexpr const char* kLayoutSetAKey = "tiltSet";
+inline constexpr const char* kLayoutSetBKey = "wheelSet";
+inline constexpr const char* kLayoutSetCKey = "buttonSet";
+inline constexpr const char* kLayoutAcceleratorKey = "accelerator";
+inline constexpr const char* kLayoutBrakeKey = "brake";
+inline constexpr const char* kLayoutHandbrakeKey = "handbrake";
+inline constexpr const char* kLayoutGearButton1Key = "gear1";
+inline constexpr const char* kLayoutGearButton2Key = "gear2";
+inline constexpr const char* kLayoutSteerLeftKey = "left";
+inline constexpr const char* kLayoutSteerRightKey = "right";
+inline constexpr const char* kLayoutPosXKey = "x";
+inline constexpr const char* kLayoutPosYKey = "y";
+inline constexpr const char* kLayoutWidthKey = "width";
+inline constexpr const char* kLayoutHeightKey = "height";
+
+// The career: the one separator of the race timer's "mm:ss:fff" results (removed before results compare),
+// the third series' key, the series icons and the texts of the events (localisation keys built from the
+// series and event numbers: "career_1_01_title", "_desc", "_intro") and their zone prefabs.
+inline constexpr const char* kResultSeparatorText = ":";
+inline constexpr const char* kCareerSeries3Key = "career_series_3";
+inline constexpr const char* kCareerSeriesIcons[] = {"CareerIcon1", "CareerIcon2", "CareerIcon3"};
+inline constexpr const char* kCareerEventTextFormat = "career_{0}_{1:D2}_{2}";
+inline constexpr const char* kCareerEventTitlePart = "title";
+inline constexpr const char* kCareerEventDescriptionPart = "desc";
+inline constexpr const char* kCareerEventIntroPart = "intro";
+// Events of kind 1 load a parking zone, kind 2 a goal ("Prefabs/CareerEvents/1_03").
+inline constexpr const char* kCareerEventPrefabFormat = "Prefabs/CareerEvents/{0}_{1:D2}";
 } // namespace game::texts

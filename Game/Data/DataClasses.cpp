@@ -3,13 +3,16 @@
 #include "Game/Data/CarBodyKit.h"
 #include "Game/Data/CarInfo.h"
 #include "Game/Data/CarSpec.h"
+#include "Game/Data/Career.h"
 #include "Game/Data/CatalogueCarList.h"
 #include "Game/Data/ContentDatabase.h"
+#include "Game/Data/ControlLayout.h"
 #include "Game/Data/Finishes.h"
 #include "Game/Data/GameModes.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/LanguageOption.h"
 #include "Game/Data/PlayTimeCounter.h"
+#include "Game/Data/PlayerProfile.h"
 #include "Game/Data/ProfileSaveContext.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/Data/Upgrades.h"
@@ -68,6 +71,14 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &CatalogueCarList::VantorDescribe,
     &LanguageOption::VantorDescribe,
     &PlayTimeCounter::VantorDescribe,
+    &ControlLayoutDefaults::VantorDescribe,
+    &ControlLayout::VantorDescribe,
+    &PlayerProfile::VantorDescribe,
+    &CareerEvent::VantorDescribe,
+    &CareerSeries::VantorDescribe,
+    &CareerSeriesOne::VantorDescribe,
+    &CareerSeriesTwo::VantorDescribe,
+    &CareerSeriesThree::VantorDescribe,
 };
 } // namespace
 
