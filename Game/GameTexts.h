@@ -161,9 +161,9 @@ inline constexpr const char* kProfileVersionMember = "version";
 inline constexpr const char* kProfileAccountMember = "account";
 inline constexpr const char* kProfileOptionsMember = "options";
 // The nine records, in the document's order (PlayerProfile's slots).
-inline constexpr const char* kProfileRecordMembers[] = {"medals",       "careerBests",  "raceBests",
-                                                        "pairMarks",    "trackMarks",   "bodyFinishes",
-                                                        "rimFinishes",  "hubMarks",     "achievements"};
+inline constexpr const char* kProfileRecordMembers[] = {"medals",      "careerBests", "raceBests",
+                                                        "pairMarks",   "trackMarks",  "bodyFinishes",
+                                                        "rimFinishes", "hubMarks",    "achievements"};
 inline constexpr const char* kProfileLayoutMember = "controlLayout";
 // account, in the written order.
 inline constexpr const char* kAccountReservedNumber = "reservedNumber";
@@ -199,7 +199,8 @@ inline constexpr const char* kBlankDocumentText = "{}";
 inline constexpr const char* kProfileLoadStartLog = "Loading the player profile";
 inline constexpr const char* kProfileNoDocumentError = "The stored profile holds no JSON object.";
 // The stored selection that lay outside the loaded cars follows.
-inline constexpr const char* kProfileSelectionLog = "Saved car selection outside the owned cars, first car selected: ";
+inline constexpr const char* kProfileSelectionLog =
+    "Saved car selection outside the owned cars, first car selected: ";
 
 // The on-screen control layout inside the profile: its root member, the three sets (set B's key is also
 // its steering control's key), the controls and the four values of a control. The steer button keys are

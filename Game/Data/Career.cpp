@@ -27,11 +27,10 @@ constexpr CarFactory kCars[] = {&CarInfo::CreateCar1,  &CarInfo::CreateCar2,  &C
                                 &CarInfo::CreateCar7,  &CarInfo::CreateCar8,  &CarInfo::CreateCar9,
                                 &CarInfo::CreateCar10, &CarInfo::CreateCar11, &CarInfo::CreateCar12,
                                 &CarInfo::CreateCar13, &CarInfo::CreateCar14};
-constexpr TrackFactory kTracks[] = {&TrackDefinition::CreateTrack1, &TrackDefinition::CreateTrack2,
-                                    &TrackDefinition::CreateTrack3, &TrackDefinition::CreateTrack4,
-                                    &TrackDefinition::CreateTrack5, &TrackDefinition::CreateTrack6,
-                                    &TrackDefinition::CreateTrack7, &TrackDefinition::CreateTrack8,
-                                    &TrackDefinition::CreateTrack9};
+constexpr TrackFactory kTracks[] = {
+    &TrackDefinition::CreateTrack1, &TrackDefinition::CreateTrack2, &TrackDefinition::CreateTrack3,
+    &TrackDefinition::CreateTrack4, &TrackDefinition::CreateTrack5, &TrackDefinition::CreateTrack6,
+    &TrackDefinition::CreateTrack7, &TrackDefinition::CreateTrack8, &TrackDefinition::CreateTrack9};
 
 constexpr int32_t kNoIntro = 0;
 constexpr int32_t kOwnIntro = -1; // else the number of the event (in the same series) whose intro it shows
@@ -118,8 +117,8 @@ CareerEvent* BuildEvent(CareerSeries* series, const EventRow& row, int32_t event
     event->description = EventText(seriesId, eventNumber, texts::kCareerEventDescriptionPart);
     event->track = kTracks[row.track - 1]();
     if (row.intro != kNoIntro)
-        event->introText =
-            EventText(seriesId, row.intro == kOwnIntro ? eventNumber : row.intro, texts::kCareerEventIntroPart);
+        event->introText = EventText(seriesId, row.intro == kOwnIntro ? eventNumber : row.intro,
+                                     texts::kCareerEventIntroPart);
     event->startFlag = row.startFlag;
     Ref<CarInfo> model = kCars[row.car - 1]();
     event->car = ContentDatabase::CreateGarageCarForModel(model.Get());
@@ -177,7 +176,8 @@ bool CareerEvent::TryReadResult(ManagedString* resultText, float& value)
 {
     if (vantor::StringLength(resultText) == 0)
         return false;
-    Ref<ManagedString> cleaned = vantor::StringReplace(resultText, Text(texts::kResultSeparatorText), nullptr);
+    Ref<ManagedString> cleaned =
+        vantor::StringReplace(resultText, Text(texts::kResultSeparatorText), nullptr);
     if (vantor::StringLength(cleaned.Get()) == 0)
         return false;
     return vantor::TryParseSingle(cleaned.Get(), value);

@@ -43,9 +43,9 @@ struct CareerEvent : vantor::Object
     int32_t raceFactor; // the race's lap count, copied into the global settings at the start
     bool hudFlag;
     int32_t raceKind;
-    int32_t eventMode;  // 0 race; 1 parking and 2 goal, whose zones come from prefabPath
-    float startSpeed;   // [km/h] 0: standing start
-    int32_t startGear;  // engaged for a rolling start
+    int32_t eventMode; // 0 race; 1 parking and 2 goal, whose zones come from prefabPath
+    float startSpeed;  // [km/h] 0: standing start
+    int32_t startGear; // engaged for a rolling start
     bool flagC;
     bool flagD;
     vantor::Ref<vantor::ManagedString> bronzeThreshold;

@@ -270,8 +270,8 @@ void ControlLayout::SetSetCControl4(float x, float y, float w, float h) { Store(
 void ControlLayout::SetSetCControl5(float x, float y, float w, float h) { Store(kSetC[6], x, y, w, h); }
 // clang-format on
 
-void ControlLayout::StoreControl(ManagedString* setKey, ManagedString* controlKey, float x, float y, float width,
-                                 float height)
+void ControlLayout::StoreControl(ManagedString* setKey, ManagedString* controlKey, float x, float y,
+                                 float width, float height)
 {
     EnsureNode();
     const float values[] = {x, y, width, height};

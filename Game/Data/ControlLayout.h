@@ -92,8 +92,8 @@ struct ControlLayout : vantor::Object
 
     // Each value as float text (seven significant digits), walking the path from the node again; a control
     // entry that is not a record is replaced by one.
-    static void StoreControl(vantor::ManagedString* setKey, vantor::ManagedString* controlKey, float x, float y,
-                             float width, float height);
+    static void StoreControl(vantor::ManagedString* setKey, vantor::ManagedString* controlKey, float x,
+                             float y, float width, float height);
     // Every control of the set becomes the empty text; without a node nothing happens.
     static void ResetSetA();
     static void ResetSetB();

@@ -199,7 +199,8 @@ void LoadAccount(JsonNode* account)
     PlayerAccount::SetPlayerName(TextOrNone(account, texts::kAccountPlayerName));
     PlayerAccount::SetProfileText(TextOrNone(account, texts::kAccountReservedText));
     PlayerAccount::SelectedSlot = IntOr(account, texts::kAccountSelectedCar, 0);
-    PlayerAccount::SetSoftCurrency(IntOr(account, texts::kAccountSoftCurrency, GameGlobals::StartingSoftCurrency));
+    PlayerAccount::SetSoftCurrency(
+        IntOr(account, texts::kAccountSoftCurrency, GameGlobals::StartingSoftCurrency));
     PlayerAccount::SetHardCurrency(IntOr(account, texts::kAccountHardCurrency, 0));
     PlayerAccount::GarageSlots = IntOr(account, texts::kAccountGarageSlots, GameGlobals::StartingGarageSlots);
     PlayerAccount::SetStoredCounter(IntOr(account, texts::kAccountLastSaveDay, 0));
@@ -219,7 +220,8 @@ void LoadOptions(JsonNode* options)
         FloatOr(options, texts::kOptionTiltSensitivity, GameGlobals::TouchSteerRangeDefault);
     GameGlobals::ReservedSteerValue =
         FloatOr(options, texts::kOptionSpareOption, GameGlobals::ReservedSteerDefault);
-    GameGlobals::SteerResponse = FloatOr(options, texts::kOptionButtonSteerRate, GameGlobals::SteerResponseDefault);
+    GameGlobals::SteerResponse =
+        FloatOr(options, texts::kOptionButtonSteerRate, GameGlobals::SteerResponseDefault);
     GameGlobals::CameraTiltOption = IntOr(options, texts::kOptionCameraTilt, 1) != 0;
     GameGlobals::FrameRateOption = IntOr(options, texts::kOptionFrameRate, 1);
     GameGlobals::DetailLevel = IntOr(options, texts::kOptionDetailLevel, 1);
@@ -272,16 +274,25 @@ Ref<JsonNode>& PlayerProfile::Slot(Record record)
 {
     switch (record)
     {
-    case kMedals: return medals;
-    case kCareerBests: return careerBests;
-    case kRaceBests: return raceBests;
-    case kPairMarks: return pairMarks;
-    case kTrackMarks: return trackMarks;
-    case kBodyFinishes: return bodyFinishes;
-    case kRimFinishes: return rimFinishes;
-    case kHubMarks: return hubMarks;
+    case kMedals:
+        return medals;
+    case kCareerBests:
+        return careerBests;
+    case kRaceBests:
+        return raceBests;
+    case kPairMarks:
+        return pairMarks;
+    case kTrackMarks:
+        return trackMarks;
+    case kBodyFinishes:
+        return bodyFinishes;
+    case kRimFinishes:
+        return rimFinishes;
+    case kHubMarks:
+        return hubMarks;
     case kAchievements:
-    case kRecordCount: break;
+    case kRecordCount:
+        break;
     }
     return achievements;
 }
@@ -399,7 +410,8 @@ ManagedString* PlayerProfile::GetCareerBestResult(ManagedString* seriesKey, int3
     return TextAt(careerBests.Get(), {seriesKey, IndexText(eventIndex)});
 }
 
-void PlayerProfile::SetCareerBestResult(ManagedString* seriesKey, int32_t eventIndex, ManagedString* resultText)
+void PlayerProfile::SetCareerBestResult(ManagedString* seriesKey, int32_t eventIndex,
+                                        ManagedString* resultText)
 {
     StoreAt(careerBests, {seriesKey, IndexText(eventIndex)}, JsonNode::FromString(resultText));
     Save();

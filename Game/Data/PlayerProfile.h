@@ -82,7 +82,8 @@ struct PlayerProfile : vantor::Object
     static void SetMedal(vantor::ManagedString* firstKey, vantor::ManagedString* secondKey,
                          vantor::ManagedString* entryKey, vantor::ManagedString* raceOptionName,
                          vantor::ManagedString* medalKey);
-    static vantor::ManagedString* GetMedalMark(vantor::ManagedString* firstKey, vantor::ManagedString* secondKey,
+    static vantor::ManagedString* GetMedalMark(vantor::ManagedString* firstKey,
+                                               vantor::ManagedString* secondKey,
                                                vantor::ManagedString* entryKey,
                                                vantor::ManagedString* raceOptionName,
                                                vantor::ManagedString* medalKey);
@@ -99,7 +100,8 @@ struct PlayerProfile : vantor::Object
     static vantor::ManagedString* GetCareerBestResult(vantor::ManagedString* seriesKey, int32_t eventIndex);
     static void SetCareerBestResult(vantor::ManagedString* seriesKey, int32_t eventIndex,
                                     vantor::ManagedString* resultText);
-    static vantor::ManagedString* GetRaceBestResult(vantor::ManagedString* trackId, vantor::ManagedString* modeKey,
+    static vantor::ManagedString* GetRaceBestResult(vantor::ManagedString* trackId,
+                                                    vantor::ManagedString* modeKey,
                                                     vantor::ManagedString* carName);
     static void SetRaceBestResult(vantor::ManagedString* trackId, vantor::ManagedString* modeKey,
                                   vantor::ManagedString* carName, vantor::ManagedString* resultText);
@@ -124,7 +126,9 @@ struct PlayerProfile : vantor::Object
 
     // A car's upgrade marks: marks[categoryKey][levelKey]. False for a null or empty key or a missing
     // category or level; the setter saves.
-    static bool HasCarUpgrade(GarageCar* car, vantor::ManagedString* categoryKey, vantor::ManagedString* levelKey);
-    static void SetCarUpgrade(GarageCar* car, vantor::ManagedString* categoryKey, vantor::ManagedString* levelKey);
+    static bool HasCarUpgrade(GarageCar* car, vantor::ManagedString* categoryKey,
+                              vantor::ManagedString* levelKey);
+    static void SetCarUpgrade(GarageCar* car, vantor::ManagedString* categoryKey,
+                              vantor::ManagedString* levelKey);
 };
 } // namespace game
