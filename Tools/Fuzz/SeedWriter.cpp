@@ -1896,20 +1896,21 @@ bool WriteProfiles(const std::string& root)
                                 "\"tiltSensitivity\":\"30\",\"spareOption\":\"0.35\",\"cameraTilt\":\"1\"}";
     const std::string records =
         std::string("\"medals\":{\"career\":{\"career_series_1\":{\"standard\":{\"0\":{\"") +
-        game::texts::kGoldKey + "\":\"" + game::texts::kMarkText + "\"}}}}},"
+        game::texts::kGoldKey + "\":\"" + game::texts::kMarkText +
+        "\"}}}}},"
         "\"careerBests\":{\"career_series_1\":{\"0\":\"00:19:500\"}},\"trackMarks\":{\"quarry\":\"quarry\"},"
         "\"controlLayout\":{\"touchControls\":{\"tiltSet\":{\"brake\":{\"x\":\"-300\",\"width\":\"200\"}}}}";
-    return WriteTexts(root, "profile",
-                      {{"whole", "{\"version\":\"KavraRacing\"," + account + "," + options +
-                                     ",\"garage\":{\"cars\":[" + car + "]}," + records + "}"},
-                       {"empty-document", "{}"},
-                       {"empty", ""},
-                       {"bad-values", "{\"account\":{\"softCurrency\":\"12.5\",\"selectedCar\":\"99\"},"
-                                      "\"options\":{\"cameraTilt\":\"7\"}," +
-                                          std::string("\"garage\":{\"cars\":[") + car + "]}}"},
-                       {"shapes", "{\"account\":[],\"medals\":\"x\",\"controlLayout\":{\"touchControls\":[1]}}"}});
+    return WriteTexts(
+        root, "profile",
+        {{"whole", "{\"version\":\"KavraRacing\"," + account + "," + options + ",\"garage\":{\"cars\":[" +
+                       car + "]}," + records + "}"},
+         {"empty-document", "{}"},
+         {"empty", ""},
+         {"bad-values", "{\"account\":{\"softCurrency\":\"12.5\",\"selectedCar\":\"99\"},"
+                        "\"options\":{\"cameraTilt\":\"7\"}," +
+                            std::string("\"garage\":{\"cars\":[") + car + "]}}"},
+         {"shapes", "{\"account\":[],\"medals\":\"x\",\"controlLayout\":{\"touchControls\":[1]}}"}});
 }
-
 // Tyre size texts of car specifications.
 bool WriteTyreSizes(const std::string& root)
 {
