@@ -163,7 +163,7 @@ ManagedString* DateTime::ToString() const
 {
     int32_t year, month, day;
     SplitDays(_ticks / kTicksPerDay, year, month, day);
-    char text[32];
+    char text[48]; // room for any int32 field, so the Release build sees no truncation
     std::snprintf(text, sizeof(text), "%02" PRId32 "/%02" PRId32 "/%04" PRId32 " %02" PRId32 ":%02" PRId32
                   ":%02" PRId32, month, day, year, GetHour(), GetMinute(), GetSecond());
     return StringNew(text);
