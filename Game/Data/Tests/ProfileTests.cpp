@@ -5,6 +5,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
@@ -14,6 +15,7 @@
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/Data/Tests/DataTestSupport.h"
+#include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Platform/Vantor/VantorException.h"
@@ -341,6 +343,37 @@ TEST_F(ProfileTest, RecordsMarkOnceAndTheirTestsCreateNothing)
     EXPECT_EQ(Utf8(PlayerProfile::GetCareerBestResult(series.Get(), 3)), "");
     PlayerProfile::SetRaceBestResult(S("paddock"), S("mode_circuit"), S("car"), S("01:02:003"));
     EXPECT_EQ(Utf8(PlayerProfile::GetRaceBestResult(S("paddock"), S("mode_circuit"), S("car"))), "01:02:003");
+}
+
+// The medal counts count every occurrence of the key in the record's text: no other text of the record
+// may hold one, and a key must be plain text.
+TEST_F(ProfileTest, MedalKeysOccurInNoOtherTextOfTheMedalRecord)
+{
+    std::vector<std::string> others = {texts::kMarkText, texts::kCareerGroupKey, texts::kCareerSeries3Key};
+    for (const char* key : texts::kCareerSeriesKeys)
+        others.push_back(key);
+    for (const char* key : texts::kModeTitleKeys)
+        others.push_back(key);
+    for (const char* key : texts::kMode1VariantKeys)
+        others.push_back(key);
+    for (const char* key : texts::kMode2VariantKeys)
+        others.push_back(key);
+    for (const char* key : texts::kRaceOptionNames)
+        others.push_back(key);
+    vantor::Ref<game::TrackDefinition::List> tracks = game::TrackDefinition::BuildFullTrackList();
+    for (int32_t i = 0; i < tracks->Count(); ++i)
+        others.push_back(Utf8(tracks->At(i)->id.Get()));
+    for (int32_t i = 0; i < 10; ++i)
+        others.push_back(std::to_string(i));
+    for (const char* medal : {texts::kGoldKey, texts::kSilverKey, texts::kBronzeKey})
+    {
+        EXPECT_EQ(std::string(medal).find_first_of("\\^$.|?*+()[]{}"), std::string::npos) << medal;
+        for (const std::string& other : others)
+        {
+            EXPECT_FALSE(other.empty());
+            EXPECT_EQ(other.find(medal), std::string::npos) << medal << " in " << other;
+        }
+    }
 }
 
 TEST_F(ProfileTest, SetRecordsSaveAsTheirFlagSays)
