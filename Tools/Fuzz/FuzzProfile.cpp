@@ -22,11 +22,9 @@
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
-#include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
@@ -94,12 +92,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     uikit::HandOverUiKitImage();
     kavraengine::RegisterManagedImages();
     InstallMainInternalCallList();
+    if (!fuzz::StartManagedRuntime())
+        Finding("the managed runtime did not start on the game image");
     char pattern[] = "/tmp/kavra-fuzz-profile-XXXXXX";
     const char* folder = mkdtemp(pattern);
-    const bool started = folder != nullptr && vantor::WriteGlobalMetadataToFolder(folder) &&
-                         ScriptingRuntimeInitialize(folder, folder, 0, nullptr);
-    if (!started)
-        Finding("the managed runtime did not start on the game image");
+    if (folder == nullptr)
+        Finding("no temporary folder for the preferences store");
     // A store file that is never written: the store lives in memory.
     g_Folder = folder;
     std::atexit(&RemoveFolder);
