@@ -1,5 +1,6 @@
 #include "Game/Data/DataClasses.h"
 
+#include "Game/Data/Achievement.h"
 #include "Game/Data/CarBodyKit.h"
 #include "Game/Data/CarInfo.h"
 #include "Game/Data/CarSpec.h"
@@ -14,6 +15,8 @@
 #include "Game/Data/PlayTimeCounter.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/Data/ProfileSaveContext.h"
+#include "Game/Data/Reward.h"
+#include "Game/Data/TargetTimes.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/Data/Upgrades.h"
 
@@ -79,6 +82,12 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &CareerSeriesOne::VantorDescribe,
     &CareerSeriesTwo::VantorDescribe,
     &CareerSeriesThree::VantorDescribe,
+    &CompletionCalculator::VantorDescribe,
+    &TargetTime::VantorDescribe,
+    &TargetTimeGroup::VantorDescribe,
+    &TargetTimeTable::VantorDescribe,
+    &Reward::VantorDescribe,
+    &Achievement::VantorDescribe,
 };
 } // namespace
 
