@@ -10,9 +10,12 @@
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Json/JsonNode.h"
+#include "Game/Data/Achievement.h"
+#include "Game/Data/Career.h"
 #include "Game/Data/ContentDatabase.h"
 #include "Game/Data/ControlLayout.h"
 #include "Game/Data/GarageCar.h"
+#include "Game/Data/PlayTimeCounter.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/Data/Tests/DataTestSupport.h"
 #include "Game/Data/TrackDefinition.h"
@@ -272,6 +275,25 @@ TEST_F(ProfileTest, SaveLoadSaveInAFreshRunGivesTheSameDocument)
     const std::string again = Stored();
     // The empty reserved text vanished on reload and is written empty again: the same text.
     EXPECT_EQ(WithoutSaveDay(again), WithoutSaveDay(saved));
+}
+
+TEST_F(ProfileTest, ProgressReadsTheSameFromAReloadedProfile)
+{
+    PlayerProfile::Load();
+    GameGlobals::SavingEnabled = true;
+    vantor::Ref<game::CareerSeriesOne> series = game::CareerSeriesOne::New();
+    for (int32_t i = 0; i < 4; ++i) // three golds and a silver: 36 %
+        PlayerProfile::SetCareerBestResult(series->key.Get(), i,
+                                           i < 3 ? series->events->At(i)->goldThreshold.Get()
+                                                 : series->events->At(i)->silverThreshold.Get());
+    PlayerProfile::MarkAchievementAwarded(S(texts::kMilestoneKeys[0]));
+    RestartProgram();
+    PlayerProfile::Load();
+    EXPECT_EQ(game::CompletionCalculator::GetCareerCompletion(1), 36);
+    vantor::Ref<game::Achievement::List> reached = game::Achievement::CollectNewlyReached(0, 1, 0);
+    ASSERT_EQ(reached->Count(), 2);
+    EXPECT_EQ(Utf8(reached->At(0)->key.Get()), texts::kMilestoneKeys[1]);
+    EXPECT_EQ(Utf8(reached->At(1)->key.Get()), texts::kMilestoneKeys[2]);
 }
 
 TEST_F(ProfileTest, APlayerWithoutCarsSavesNoGarage)
