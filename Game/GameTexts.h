@@ -182,4 +182,139 @@ inline constexpr const char* kSurfaceNamesKind3[] = {"Grass", "Gravel"};
 inline constexpr const char* kSurfaceNamesKind4[] = {"Pit", "Concrete"};
 // Logged once by a wheel whose contact force is not finite (the force is not applied that step).
 inline constexpr const char* kWheelForceNotFiniteLog = "A wheel force is not finite and is not applied";
+
+// The saved profile: the preferences key of its one document, the document's members in their written
+// order, the mark of a won medal or an awarded achievement and the log lines of loading. Stored texts:
+// they never change. The medal keys above occur in no other key or mark of the medal record.
+inline constexpr const char* kProfileKey = "playerProfile";
+inline constexpr const char* kProfileVersionMember = "version";
+inline constexpr const char* kProfileAccountMember = "account";
+inline constexpr const char* kProfileOptionsMember = "options";
+// The nine records, in the document's order (PlayerProfile's slots).
+inline constexpr const char* kProfileRecordMembers[] = {"medals",      "careerBests", "raceBests",
+                                                        "pairMarks",   "trackMarks",  "bodyFinishes",
+                                                        "rimFinishes", "hubMarks",    "achievements"};
+inline constexpr const char* kProfileLayoutMember = "controlLayout";
+// account, in the written order.
+inline constexpr const char* kAccountReservedNumber = "reservedNumber";
+inline constexpr const char* kAccountPlayerName = "playerName";
+inline constexpr const char* kAccountReservedText = "reservedText";
+inline constexpr const char* kAccountSelectedCar = "selectedCar";
+inline constexpr const char* kAccountSoftCurrency = "softCurrency";
+inline constexpr const char* kAccountHardCurrency = "hardCurrency";
+inline constexpr const char* kAccountGarageSlots = "garageSlots";
+inline constexpr const char* kAccountLaunches = "launches";
+inline constexpr const char* kAccountVideoRewards = "videoRewards";
+inline constexpr const char* kAccountPlayTime = "playTime";
+inline constexpr const char* kAccountRacesCompleted = "racesCompleted";
+inline constexpr const char* kAccountLastSaveDay = "lastSaveDay";
+inline constexpr const char* kAccountRated = "rated";
+inline constexpr const char* kAccountNoticeShown = "noticeShown";
+// options, in the written order.
+inline constexpr const char* kOptionLanguage = "language";
+inline constexpr const char* kOptionControlScheme = "controlScheme";
+inline constexpr const char* kOptionCameraView = "cameraView";
+inline constexpr const char* kOptionFollowCamera = "followCamera";
+inline constexpr const char* kOptionSpeedUnit = "speedUnit";
+inline constexpr const char* kOptionGearbox = "gearbox";
+inline constexpr const char* kOptionTiltSensitivity = "tiltSensitivity";
+inline constexpr const char* kOptionSpareOption = "spareOption";
+inline constexpr const char* kOptionButtonSteerRate = "buttonSteerRate";
+inline constexpr const char* kOptionCameraTilt = "cameraTilt";
+inline constexpr const char* kOptionFrameRate = "frameRate";
+inline constexpr const char* kOptionDetailLevel = "detailLevel";
+inline constexpr const char* kMarkText = "won"; // medals and awarded achievements
+// The empty document every save, record and control layout starts from.
+inline constexpr const char* kBlankDocumentText = "{}";
+inline constexpr const char* kProfileLoadStartLog = "Loading the player profile";
+inline constexpr const char* kProfileNoDocumentError = "The stored profile holds no JSON object.";
+// The stored selection that lay outside the loaded cars follows.
+inline constexpr const char* kProfileSelectionLog =
+    "Saved car selection outside the owned cars, first car selected: ";
+
+// The on-screen control layout inside the profile: its root member, the three sets (set B's key is also
+// its steering control's key), the controls and the four values of a control. The steer button keys are
+// the names of the keyboard keys the race controller and the free camera poll.
+inline constexpr const char* kLayoutRootKey = "touchControls";
+inline constexpr const char* kLayoutSetAKey = "tiltSet";
+inline constexpr const char* kLayoutSetBKey = "wheelSet";
+inline constexpr const char* kLayoutSetCKey = "buttonSet";
+inline constexpr const char* kLayoutAcceleratorKey = "accelerator";
+inline constexpr const char* kLayoutBrakeKey = "brake";
+inline constexpr const char* kLayoutHandbrakeKey = "handbrake";
+inline constexpr const char* kLayoutGearButton1Key = "gear1";
+inline constexpr const char* kLayoutGearButton2Key = "gear2";
+inline constexpr const char* kLayoutSteerLeftKey = "left";
+inline constexpr const char* kLayoutSteerRightKey = "right";
+inline constexpr const char* kLayoutPosXKey = "x";
+inline constexpr const char* kLayoutPosYKey = "y";
+inline constexpr const char* kLayoutWidthKey = "width";
+inline constexpr const char* kLayoutHeightKey = "height";
+
+// The career: the one separator of the race timer's "mm:ss:fff" results (removed before results compare),
+// the third series' key, the series icons and the texts of the events (localisation keys built from the
+// series and event numbers: "career_1_01_title", "_desc", "_intro") and their zone prefabs.
+inline constexpr const char* kResultSeparatorText = ":";
+inline constexpr const char* kCareerSeries3Key = "career_series_3";
+inline constexpr const char* kCareerSeriesIcons[] = {"CareerIcon1", "CareerIcon2", "CareerIcon3"};
+inline constexpr const char* kCareerEventTextFormat = "career_{0}_{1:D2}_{2}";
+inline constexpr const char* kCareerEventTitlePart = "title";
+inline constexpr const char* kCareerEventDescriptionPart = "desc";
+inline constexpr const char* kCareerEventIntroPart = "intro";
+// Events of kind 1 load a parking zone, kind 2 a goal ("Prefabs/CareerEvents/1_03").
+inline constexpr const char* kCareerEventPrefabFormat = "Prefabs/CareerEvents/{0}_{1:D2}";
+
+// Progression: the target times of modes 1 and 2 (race timer form; groups mode 1 variants 1-3, then mode 2
+// variants 1-3, each tracks 1-4), the log line of the career completion, the reward kind labels
+// (localisation keys: soft, hard, car, body kit, body finish, rim finish) and the achievements: the
+// milestone description (a localisation key taking mode, variant and threshold), the threshold texts,
+// the 36 milestone keys (career series 1 and 2, then mode 1 and mode 2 by variant), and the 18 plain
+// definitions' keys and texts. Keys are stored by profiles and never change.
+inline constexpr const char* kTargetTimeTexts[6][4] = {
+    {"01:45:000", "01:30:000", "02:05:000", "01:55:000"},
+    {"01:38:000", "01:24:000", "01:56:000", "01:47:000"},
+    {"01:32:000", "01:19:000", "01:49:000", "01:30:000"},
+    {"01:38:000", "01:27:000", "01:38:000", "01:55:000"},
+    {"01:49:000", "01:21:000", "01:32:000", "01:41:000"},
+    {"01:43:000", "01:16:000", "01:49:000", "01:35:000"},
+};
+inline constexpr const char* kCareerCompletionLog = "Career completion of the series";
+inline constexpr const char* kRewardKindLabelKeys[] = {"reward_soft_currency", "reward_hard_currency",
+                                                       "reward_car",           "reward_body_kit",
+                                                       "reward_body_finish",   "reward_rim_finish"};
+inline constexpr const char* kMilestoneDescriptionKey = "achievement_milestone";
+// By threshold: 10, 20, 25, 35, 50, 70, 75, 100.
+inline constexpr const char* kMilestoneThresholdTexts[] = {"10%", "20%", "25%", "35%",
+                                                           "50%", "70%", "75%", "100%"};
+inline constexpr const char* kMilestoneKeys[] = {
+    "career1_10",     "career1_20",      "career1_35",      "career1_50",     "career1_70",
+    "career1_100",    "career2_10",      "career2_20",      "career2_35",     "career2_50",
+    "career2_70",     "career2_100",     "circuit1_25",     "circuit1_50",    "circuit1_75",
+    "circuit1_100",   "circuit2_25",     "circuit2_50",     "circuit2_75",    "circuit2_100",
+    "circuit3_25",    "circuit3_50",     "circuit3_75",     "circuit3_100",   "timeattack1_25",
+    "timeattack1_50", "timeattack1_75",  "timeattack1_100", "timeattack2_25", "timeattack2_50",
+    "timeattack2_75", "timeattack2_100", "timeattack3_25",  "timeattack3_50", "timeattack3_75",
+    "timeattack3_100"};
+inline constexpr const char* kPlainAchievementKeys[] = {
+    "first_race",   "ten_races", "fifty_races", "hundred_races", "first_upgrade", "full_upgrade",
+    "first_paint",  "first_kit", "garage_full", "first_drift",   "long_drift",    "drift_master",
+    "drift_legend", "clean_lap", "top_speed",   "night_owl",     "collector",     "legend"};
+inline constexpr const char* kPlainAchievementTexts[] = {"Finish your first race",
+                                                         "Finish 10 races",
+                                                         "Finish 50 races",
+                                                         "Finish 100 races",
+                                                         "Buy your first upgrade",
+                                                         "Fit every upgrade to one car",
+                                                         "Paint a car",
+                                                         "Fit a body kit",
+                                                         "Fill every garage slot",
+                                                         "Hold your first drift",
+                                                         "Hold a drift for 5 seconds",
+                                                         "Score 10000 drift points",
+                                                         "Score 50000 drift points",
+                                                         "Drive a lap without contact",
+                                                         "Reach 250 km/h",
+                                                         "Race after midnight",
+                                                         "Own every car",
+                                                         "Win every gold medal"};
 } // namespace game::texts

@@ -36,6 +36,8 @@ packages=(
   # benchmark peers only; never linked into the engine
   libmimalloc-dev libglm-dev libeigen3-dev libtbb-dev libabsl-dev libmeshoptimizer-dev
   libpixman-1-dev libimath-dev libstb-dev rapidjson-dev nlohmann-json3-dev
+  # benchmark peer only: the regular-expression counts of the profile's medals
+  libre2-dev
 )
 
 missing=()

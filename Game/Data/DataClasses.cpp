@@ -1,16 +1,22 @@
 #include "Game/Data/DataClasses.h"
 
+#include "Game/Data/Achievement.h"
 #include "Game/Data/CarBodyKit.h"
 #include "Game/Data/CarInfo.h"
 #include "Game/Data/CarSpec.h"
+#include "Game/Data/Career.h"
 #include "Game/Data/CatalogueCarList.h"
 #include "Game/Data/ContentDatabase.h"
+#include "Game/Data/ControlLayout.h"
 #include "Game/Data/Finishes.h"
 #include "Game/Data/GameModes.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/LanguageOption.h"
 #include "Game/Data/PlayTimeCounter.h"
+#include "Game/Data/PlayerProfile.h"
 #include "Game/Data/ProfileSaveContext.h"
+#include "Game/Data/Reward.h"
+#include "Game/Data/TargetTimes.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/Data/Upgrades.h"
 
@@ -68,6 +74,20 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &CatalogueCarList::VantorDescribe,
     &LanguageOption::VantorDescribe,
     &PlayTimeCounter::VantorDescribe,
+    &ControlLayoutDefaults::VantorDescribe,
+    &ControlLayout::VantorDescribe,
+    &PlayerProfile::VantorDescribe,
+    &CareerEvent::VantorDescribe,
+    &CareerSeries::VantorDescribe,
+    &CareerSeriesOne::VantorDescribe,
+    &CareerSeriesTwo::VantorDescribe,
+    &CareerSeriesThree::VantorDescribe,
+    &CompletionCalculator::VantorDescribe,
+    &TargetTime::VantorDescribe,
+    &TargetTimeGroup::VantorDescribe,
+    &TargetTimeTable::VantorDescribe,
+    &Reward::VantorDescribe,
+    &Achievement::VantorDescribe,
 };
 } // namespace
 

@@ -3,9 +3,9 @@
 #include "Game/App/Json/JsonNode.h"
 #include "Game/Data/ContentDatabase.h"
 #include "Game/Data/GarageCar.h"
+#include "Game/Data/ProfileValues.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/Application.h"
-#include "Platform/Vantor/CoreLibrary/Convert.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace game
@@ -14,22 +14,9 @@ namespace
 {
 namespace ke = kavraengine;
 
-JsonValue* IntText(int32_t value)
-{
-    return JsonValue::FromInt(value);
-}
-
-JsonValue* FloatText(float value)
-{
-    return JsonValue::New(vantor::FormatSingle(value, "G7"));
-}
-
-// The member, or null when absent (a placeholder equals null).
-JsonNode* Member(JsonNode* object, const char* key)
-{
-    vantor::Ref<JsonNode> node = object->Get(key);
-    return JsonNode::Equals(node.Get(), nullptr) ? nullptr : node.Get();
-}
+using profilevalues::FloatText;
+using profilevalues::IntText;
+using profilevalues::Member;
 
 vantor::ManagedString* TextMember(JsonNode* object, const char* key)
 {
@@ -40,14 +27,7 @@ vantor::ManagedString* TextMember(JsonNode* object, const char* key)
 // A stored float; false when absent or not a number (the member then keeps its default).
 bool ReadFloat(JsonNode* object, const char* key, float& value)
 {
-    JsonNode* node = Member(object, key);
-    if (node == nullptr || node->AsObject() != nullptr || node->AsArray() != nullptr)
-        return false;
-    float parsed = 0.0f;
-    if (!vantor::TryParseSingle(node->GetValue(), parsed))
-        return false;
-    value = parsed;
-    return true;
+    return profilevalues::TryReadFloat(Member(object, key), value);
 }
 
 void ReadFloat(JsonNode* object, const char* key, float& field, float fallback)
@@ -59,11 +39,9 @@ void ReadFloat(JsonNode* object, const char* key, float& field, float fallback)
 // A stored integer; 0 when it does not read as one (integers default to 0).
 int32_t ReadInt(JsonNode* object, const char* key)
 {
-    JsonNode* node = Member(object, key);
-    if (node == nullptr || node->AsObject() != nullptr || node->AsArray() != nullptr)
-        return 0;
-    int32_t parsed = 0;
-    return vantor::TryParseInt32(node->GetValue(), parsed) ? parsed : 0;
+    int32_t value = 0;
+    profilevalues::TryReadInt(Member(object, key), value);
+    return value;
 }
 
 void LogWithText(const char* lead, vantor::ManagedString* text)
@@ -96,8 +74,7 @@ void ReadGearRatios(JsonNode* object, GarageCar* car)
     {
         JsonNode* element = array->At(i);
         float ratio = 0.0f;
-        readable = element != nullptr && element->AsObject() == nullptr && element->AsArray() == nullptr &&
-                   vantor::TryParseSingle(element->GetValue(), ratio);
+        readable = profilevalues::TryReadFloat(element, ratio);
         ratios->Add(ratio);
     }
     if (!readable)

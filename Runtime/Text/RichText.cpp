@@ -13,7 +13,7 @@ namespace
 // Tried in this order; the index is the kind bit's position for the first six.
 const char* const kTagNames[] = {"b", "i", "color", "size", "material", "quad", "x", "y", "width", "height"};
 constexpr int kTagNameCount = 10;
-constexpr int kTagBold = 0, kTagItalic = 1, kTagColor = 2, kTagSize = 3, kTagMaterial = 4, kTagQuad = 5,
+[[maybe_unused]] constexpr int kTagBold = 0, kTagItalic = 1, kTagColor = 2, kTagSize = 3, kTagMaterial = 4, kTagQuad = 5,
               kTagX = 6, kTagY = 7, kTagWidth = 8, kTagHeight = 9;
 
 struct NamedColor

@@ -22,7 +22,7 @@ namespace
 // Position, colour and uv0: 24-byte vertices.
 constexpr uint32_t kTextMeshChannels = 13;
 // Index scratch up to this many bytes (with alignment slack) lives on the stack.
-constexpr size_t kStackIndexBytes = 2000;
+[[maybe_unused]] constexpr size_t kStackIndexBytes = 2000;
 // Entries unused for more than this many frames go at the aging pass.
 constexpr int kUnusedFrames = 5;
 

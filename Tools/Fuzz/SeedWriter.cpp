@@ -2023,6 +2023,35 @@ bool WriteGarageCars(const std::string& root)
          {"unknown-model", "{\"model\":\"nobody\"}"}});
 }
 
+// Stored profiles: a whole document as the profile writes it (account, options, a car, records and a
+// control layout), the empty document, and damaged members.
+bool WriteProfiles(const std::string& root)
+{
+    const std::string car = std::string("{\"car\":{\"model\":\"") + game::texts::kCarName02 +
+                            "\",\"upgrades\":{\"a\":{\"b\":\"b\"}},\"finalDrive\":\"4.1\"}}";
+    const std::string account = "\"account\":{\"reservedNumber\":\"0\",\"playerName\":\"Ren\","
+                                "\"selectedCar\":\"0\",\"softCurrency\":\"1500\",\"hardCurrency\":\"3\","
+                                "\"garageSlots\":\"4\",\"launches\":\"9\",\"playTime\":\"812.5\","
+                                "\"lastSaveDay\":\"46000\",\"rated\":\"True\",\"noticeShown\":\"False\"}";
+    const std::string options = "\"options\":{\"language\":\"2\",\"followCamera\":\"1\","
+                                "\"tiltSensitivity\":\"30\",\"spareOption\":\"0.35\",\"cameraTilt\":\"1\"}";
+    const std::string records =
+        std::string("\"medals\":{\"career\":{\"career_series_1\":{\"standard\":{\"0\":{\"") +
+        game::texts::kGoldKey + "\":\"" + game::texts::kMarkText +
+        "\"}}}}},"
+        "\"careerBests\":{\"career_series_1\":{\"0\":\"00:19:500\"}},\"trackMarks\":{\"quarry\":\"quarry\"},"
+        "\"controlLayout\":{\"touchControls\":{\"tiltSet\":{\"brake\":{\"x\":\"-300\",\"width\":\"200\"}}}}";
+    return WriteTexts(
+        root, "profile",
+        {{"whole", "{\"version\":\"KavraRacing\"," + account + "," + options + ",\"garage\":{\"cars\":[" +
+                       car + "]}," + records + "}"},
+         {"empty-document", "{}"},
+         {"empty", ""},
+         {"bad-values", "{\"account\":{\"softCurrency\":\"12.5\",\"selectedCar\":\"99\"},"
+                        "\"options\":{\"cameraTilt\":\"7\"}," +
+                            std::string("\"garage\":{\"cars\":[") + car + "]}}"},
+         {"shapes", "{\"account\":[],\"medals\":\"x\",\"controlLayout\":{\"touchControls\":[1]}}"}});
+}
 // Tyre size texts of car specifications.
 bool WriteTyreSizes(const std::string& root)
 {
@@ -2784,6 +2813,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteLocalisationTables(root) && ok;
     ok = WriteTyreSizes(root) && ok;
     ok = WriteGarageCars(root) && ok;
+    ok = WriteProfiles(root) && ok;
     ok = WriteUiKitTextSeeds(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteGameKitData(root) && ok;
