@@ -19,6 +19,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &LayerUtil::VantorDescribe,
     &ChildSearch::VantorDescribe,
     &RevCounterGauge::VantorDescribe,
+    &DialGauge::VantorDescribe,
 };
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Game/GameTexts.h"
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiEvents.h"
@@ -171,6 +173,67 @@ void RevCounterGauge::SetUnits(int32_t units)
         unitsSprite->SetSpriteName(vantor::StringNew(texts::kGaugeUnitsSpriteFirst));
 }
 
+void DialGauge::Construct()
+{
+    ke::ScriptBehaviour::Construct(this);
+    sweepAngle = 180.0f;
+    zeroOffset = -90.0f;
+}
+
+void DialGauge::Setup(float sweep, float start, float, float maxValue)
+{
+    sweepAngle = sweep;
+    BuildTicks(maxValue / 1000.0f, start);
+    SetNeedle(0.0f);
+}
+
+void DialGauge::BuildTicks(float count, float start)
+{
+    // The count as the managed cast truncates it; a count that no int holds builds nothing.
+    const int32_t last = count >= -2147483648.0f && count < 2147483648.0f ? static_cast<int32_t>(count) : -1;
+    if (last < 0)
+        return;
+    Ref<ke::Object> prefab(ke::Resources::Load(vantor::StringNew(texts::kDialTickPrefab)));
+    if (vantor::As<ke::GameObject>(prefab.Get()) == nullptr || !ke::Object::Exists(prefab.Get()))
+    {
+        ke::Debug::LogError(vantor::StringNew("DialGauge: the tick prefab is missing or not a game object"));
+        return;
+    }
+    Ref<ke::Transform> parent(Ref<ke::Component>(tickParent)->GetTransform());
+    const int32_t layer = Ref<ke::GameObject>(parent->GetGameObject())->get_layer();
+    for (int32_t i = 0; i <= last; ++i)
+    {
+        // Below a count of 1 the one tick stands at the start angle (the step would divide by 0).
+        const float step = count < 1.0f ? 0.0f : sweepAngle / count * static_cast<float>(i);
+        const float theta = (step + start) * kDegreesToRadians;
+        Ref<ke::GameObject> tick(vantor::As<ke::GameObject>(ke::Object::Instantiate(prefab.Get())));
+        if (tick.Get() == nullptr)
+            return;
+        Ref<ke::Transform> transform(tick->get_transform());
+        transform->set_parent(parent.Get());
+        tick->set_layer(layer);
+        transform->set_localPosition(ke::Vector3{-0.4f * std::cos(theta), 0.4f * std::sin(theta), 0.0f});
+        transform->Rotate(0.0f, 0.0f, start - step + zeroOffset, ke::Space::Self);
+    }
+}
+
+void DialGauge::SetNeedle(float angle)
+{
+    SetRoll(needle.Get(), angle - zeroOffset);
+}
+
+void DialGauge::SetText1(vantor::ManagedString* text)
+{
+    Ref<vantor::ManagedString> held(text);
+    text1->set_text(held.Get());
+}
+
+void DialGauge::SetText2(vantor::ManagedString* text)
+{
+    Ref<vantor::ManagedString> held(text);
+    text2->set_text(held.Get());
+}
+
 namespace
 {
 void RevCounterGauge_ctor(RevCounterGauge* self, const Method*)
@@ -213,6 +276,31 @@ void RevCounterGauge_SetUnits(RevCounterGauge* self, int32_t units, const Method
 {
     Ref<RevCounterGauge>(self)->SetUnits(units);
 }
+void DialGauge_ctor(DialGauge* self, const Method*)
+{
+    Ref<DialGauge>(self)->Construct();
+}
+void DialGauge_Setup(DialGauge* self, float sweep, float start, float unused, float maxValue, const Method*)
+{
+    Ref<DialGauge>(self)->Setup(sweep, start, unused, maxValue);
+}
+void DialGauge_SetNeedle(DialGauge* self, float angle, const Method*)
+{
+    Ref<DialGauge>(self)->SetNeedle(angle);
+}
+void DialGauge_ResetNeedle(DialGauge* self, const Method*)
+{
+    Ref<DialGauge>(self)->ResetNeedle();
+}
+void DialGauge_SetText1(DialGauge* self, vantor::ManagedString* text, const Method*)
+{
+    Ref<DialGauge>(self)->SetText1(text);
+}
+void DialGauge_SetText2(DialGauge* self, vantor::ManagedString* text, const Method*)
+{
+    Ref<DialGauge>(self)->SetText2(text);
+}
+void DialGauge_Refresh(DialGauge*, const Method*) {}
 } // namespace
 
 VANTOR_CLASS_BEGIN(RevCounterGauge, "", "RevCounterGauge", ke::ScriptBehaviour, vantor::kTypePublic)
@@ -248,5 +336,21 @@ VANTOR_METHOD("SetGearText", &RevCounterGauge_SetGearText)
 VANTOR_METHOD("SetAuxValue", &RevCounterGauge_SetAuxValue)
 VANTOR_METHOD("SetAuxVisible", &RevCounterGauge_SetAuxVisible)
 VANTOR_METHOD("SetUnits", &RevCounterGauge_SetUnits)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(DialGauge, "", "DialGauge", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(tickParent, vantor::kFieldPublic)
+VANTOR_FIELD(needle, vantor::kFieldPublic)
+VANTOR_FIELD(text1, vantor::kFieldPublic)
+VANTOR_FIELD(text2, vantor::kFieldPublic)
+VANTOR_FIELD(sweepAngle, vantor::kFieldPublic)
+VANTOR_FIELD(zeroOffset, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &DialGauge_ctor)
+VANTOR_METHOD("Setup", &DialGauge_Setup)
+VANTOR_METHOD("SetNeedle", &DialGauge_SetNeedle)
+VANTOR_METHOD("ResetNeedle", &DialGauge_ResetNeedle)
+VANTOR_METHOD("SetText1", &DialGauge_SetText1)
+VANTOR_METHOD("SetText2", &DialGauge_SetText2)
+VANTOR_METHOD("Refresh", &DialGauge_Refresh)
 VANTOR_CLASS_END()
 } // namespace game

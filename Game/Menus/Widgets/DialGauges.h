@@ -5,11 +5,15 @@
 // start angle), a needle that follows the engine speed at a rate of 15 per second of (scaled) frame time,
 // a three-place digit display, a gear sprite, a units sprite and an auxiliary needle with its own group.
 // The HUD sets it up once per race (Setup, SetAuxVisible, SetUnits) and feeds it every frame.
+//
+// DialGauge is the same idea in world space: tick objects instantiated from a prefab on an arc of radius
+// 0.4 around a needle, each turned about its own z axis, and two text meshes.
 
 #include <cstdint>
 
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Rendering/TextMesh.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
@@ -62,5 +66,33 @@ struct RevCounterGauge : kavraengine::ScriptBehaviour
 
 private:
     void BuildTicks(int32_t count);
+};
+
+struct DialGauge : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(DialGauge);
+
+    // Stored, in this order.
+    vantor::Ref<kavraengine::Component> tickParent;
+    vantor::Ref<kavraengine::Component> needle;
+    vantor::Ref<kavraengine::TextMesh> text1;
+    vantor::Ref<kavraengine::TextMesh> text2;
+    float sweepAngle;
+    float zeroOffset;
+
+    void Construct();
+    // The sweep, then ticks for a count of maxValue / 1000 (the third argument is not used), then the
+    // needle at 0.
+    void Setup(float sweep, float start, float unused, float maxValue);
+    // The needle's roll is the angle less the zero offset.
+    void SetNeedle(float angle);
+    void ResetNeedle() { SetNeedle(0.0f); }
+    void SetText1(vantor::ManagedString* text);
+    void SetText2(vantor::ManagedString* text);
+    // Does nothing (kept for the scenes that call it).
+    void Refresh() {}
+
+private:
+    void BuildTicks(float count, float start);
 };
 } // namespace game
