@@ -5,6 +5,9 @@
 #include "Game/Vehicle/Input/DriveButtons.h"
 #include "Game/Vehicle/Input/HudButtons.h"
 #include "Game/Vehicle/Input/InputHelpers.h"
+#include "Game/Vehicle/Input/LabelDrums.h"
+#include "Game/Vehicle/Input/OrbitCameras.h"
+#include "Game/Vehicle/Input/PageDots.h"
 #include "Game/Vehicle/Input/TiltInput.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Game/Vehicle/InputNames.h"
@@ -30,6 +33,12 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &SteeringRotator::VantorDescribe, &LookSlider::VantorDescribe, &SteeringWheel::VantorDescribe,
     &HudTouchButton::VantorDescribe, &GearUpButton::VantorDescribe, &GearDownButton::VantorDescribe,
     &NguiClickRelay::VantorDescribe, &ClickHelperCallback::VantorDescribe, &ClickHelper::VantorDescribe,
+    // Menu and showroom pieces: orbit and pan cameras, the drag handler and label drums, page dots, badge.
+    &ScreenPointPredicate::VantorDescribe, &InputGate::VantorDescribe, &RectInputGate::VantorDescribe,
+    &TouchOrbitCamera::VantorDescribe, &MouseOrbitCamera::VantorDescribe, &DragPan::VantorDescribe,
+    &vantor::EnumSlot<DragSpace>::VantorDescribe, &vantor::EnumSlot<DragState>::VantorDescribe,
+    &DragHandler::VantorDescribe, &LabelDrum::VantorDescribe, &VerticalLabelDrum::VantorDescribe,
+    &PageDots::VantorDescribe, &ClassBadge::VantorDescribe,
 };
 } // namespace
 
