@@ -36,6 +36,8 @@ set(KAVRA_THREADED_SUITES
     ClothScenePoolThreadedTest
     # particle systems updated in jobs on 0 to 7 workers
     ParticleFrameDriverTest
+    # particle systems colliding with the world from jobs on 0 to 7 workers (batched ray casts at once)
+    ParticleCollisionTest
     # the managed particle calls waiting for an update job held open on a worker
     ManagedParticleSystemTest
     # CPU skinning jobs on a scheduler with workers

@@ -71,6 +71,8 @@
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Managed/KavraEngine/Rendering/Sprite.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
+#include "Managed/KavraEngine/Rendering/TextMesh.h"
+#include "Managed/KavraEngine/Text/UIVertex.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
 namespace kavraengine
@@ -111,6 +113,10 @@ const vantor::DescribeFn kClasses[] = {
     &MeshRenderer::VantorDescribe,
     &SkinnedMeshRenderer::VantorDescribe,
     &MeshFilter::VantorDescribe,
+    &TextMesh::VantorDescribe,
+    &UIVertex::VantorDescribe,
+    &UICharInfo::VantorDescribe,
+    &UILineInfo::VantorDescribe,
     &Mesh::VantorDescribe,
     &BoneWeight::VantorDescribe,
     &MeshSubsetCombineUtility::VantorDescribe,

@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
+#include "Runtime/Foundation/GfxSupport/ParticlePlaneCache.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -162,6 +163,14 @@ class VelocityModule : public ParticleSystemModule
 {
 public:
     VelocityModule() : ParticleSystemModule(false) {}
+    // animatedVelocity of particles [first, end) += the velocity at their age (Modules/MotionModules.cpp).
+    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime, ParticleStorage& particles,
+                size_t first, size_t end, float dt);
+    // Every particle's displacement since its birth in closed form, and its velocity now.
+    void UpdateProcedural(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
+                          ParticleStorage& particles);
+    // The displacement box over a life of up to maxLifetime (worldToLocal turns a world-space module's box).
+    void CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& worldToLocal, float maxLifetime);
     KAVRA_PARTICLE_MODULE(VelocityModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve x, y, z; // world units per second
@@ -172,6 +181,12 @@ class ForceModule : public ParticleSystemModule
 {
 public:
     ForceModule() : ParticleSystemModule(false) {}
+    // velocity of particles [first, end) += the force at their age x dt.
+    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime, ParticleStorage& particles,
+                size_t first, size_t end, float dt);
+    void UpdateProcedural(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
+                          ParticleStorage& particles);
+    void CalculateBounds(Vector3f& outMin, Vector3f& outMax, const Matrix4x4f& worldToLocal, float maxLifetime);
     KAVRA_PARTICLE_MODULE(ForceModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve x, y, z; // world units per second squared
@@ -184,6 +199,9 @@ class ExternalForcesModule : public ParticleSystemModule
 {
 public:
     ExternalForcesModule() : ParticleSystemModule(false) {}
+    // The frame's wind zones (runtime.windZones) on the velocity of particles [first, end).
+    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime, ParticleStorage& particles,
+                size_t first, size_t end, float dt) const;
     KAVRA_PARTICLE_MODULE(ExternalForcesModule)
     static constexpr bool kMightContainReference = false;
     float multiplier = 1.0f;
@@ -195,6 +213,9 @@ public:
     ClampVelocityModule() : ParticleSystemModule(false) {}
     // dampen 0..1; the scalars of x, y, z and magnitude >= 0 (rebuilt).
     void CheckConsistency();
+    // The speed of particles [first, end) (per axis, or as a whole) brought down towards the limit.
+    void Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime, ParticleStorage& particles,
+                size_t first, size_t end);
     KAVRA_PARTICLE_MODULE(ClampVelocityModule)
     static constexpr bool kMightContainReference = false;
     MinMaxCurve x, y, z, magnitude;
@@ -243,9 +264,27 @@ class CollisionModule : public ParticleSystemModule
 {
 public:
     static constexpr int kMaxPlanes = 6;
+    enum Type : int
+    {
+        kPlanes = 0,
+        kWorld = 1,
+    };
+    // The world collision's cache is emptied when it grows past this many cells.
+    static constexpr size_t kMaxCachedCells = 16384;
     CollisionModule() : ParticleSystemModule(false) {}
     // dampen, energyLossOnCollision 0..1, bounce 0..2, particleRadius >= 0.01.
     void CheckConsistency();
+
+    // The frame's planes (runtime.collisionPlanes) from the plane transforms, in simulation space (main
+    // thread, before the job); FreePlanes after it (Modules/CollisionModule.cpp).
+    void PreparePlanes(const ParticleMainSettings& settings, ParticleSystemRuntime& runtime) const;
+    static void FreePlanes(ParticleSystemRuntime& runtime);
+    // Collides particles first..count-1 that moved over dt: bounces, lifetime losses, kills, collision
+    // sub-emitters and events. Runs in the system's job.
+    void Update(const ParticleMainSettings& settings, ParticleSystemRuntime& runtime, ParticleStorage& particles,
+                size_t first, float dt);
+    const ParticlePlaneCache& GetCache() const { return m_Cache; }
+    void ClearCache() { m_Cache.Clear(); }
     // "enabled", "type", "plane0".."plane5", "dampen", "bounce", "energyLossOnCollision", "minKillSpeed",
     // "particleRadius", aligned, "collidesWith", "quality", aligned, "voxelSize", "collisionMessages".
     KAVRA_PARTICLE_MODULE(CollisionModule)
@@ -261,6 +300,26 @@ public:
     float voxelSize = 0.5f;
     bool collisionMessages = false;
     PPtr<Transform> planes[kMaxPlanes];
+
+private:
+    ParticlePlaneCache m_Cache; // world collision with quality above 0; this system's job only
 };
+
+// The collision events of a store: the job appends to the current buffer; the frame's finish swaps and
+// delivers the other one.
+namespace CollisionEvents
+{
+void Add(ParticleStorage& particles, const ParticleCollisionEvent& event);
+void SortByTarget(ParticleStorage& particles);
+void SwapBuffers(ParticleStorage& particles);
+// "OnParticleCollision" once per target object of the delivered buffer, to the system's game object (with
+// the target's as argument) and to the target's (with the system's). Main thread.
+void Deliver(ParticleStorage& particles, ParticleSystem& system);
+} // namespace CollisionEvents
+
+// The frame's wind zones (runtime.windZones) from the enabled zones of the scene, main thread before the
+// job; FreeWindZones after it.
+void CollectWindZones(const ParticleMainSettings& settings, ParticleSystemRuntime& runtime);
+void FreeWindZones(ParticleSystemRuntime& runtime);
 
 #undef KAVRA_PARTICLE_MODULE

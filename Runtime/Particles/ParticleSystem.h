@@ -127,6 +127,8 @@ class ParticleSystem : public Component
     using UpdateJobHook = void (*)(ParticleSystem& system);
     static void SetUpdateJobHook(UpdateJobHook hook);
     static void FinishAll();
+    // Every listed system with collision messages swaps its event buffers and delivers the frame's.
+    static void DeliverCollisionMessages();
     // The frame's inputs of one system before its job, and the job's results after it.
     void PreUpdate(bool fixedStep, float dt);
     // The transform's matrices and scale, and the world's gravity, copied for the job.
@@ -180,6 +182,11 @@ private:
                         int stepsAhead);
     // One particle's module updates over dt (the spread of a freshly emitted particle).
     void UpdateModules(ParticleStorage& store, size_t first, size_t end, float dt);
+    // The velocity, force, wind and clamp modules: whether any is enabled, and their updates in order.
+    bool HasMotionModules() const;
+    void UpdateMotionModules(ParticleStorage& store, size_t first, size_t end, float dt);
+    // The velocity and force modules' displacement boxes over a life of up to life seconds.
+    void AddMotionBounds(Vector3f& lo, Vector3f& hi, float life);
     void StepLoop(ParticleStorage& store, bool procedural, float s);
     static void* UpdateJob(void* userData);
     // The longest lifetime down the sub-emitter chains from this system, each started at start; a system

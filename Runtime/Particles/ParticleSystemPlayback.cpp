@@ -231,6 +231,10 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
         runtime.subEmitCapacity = size_t(capacity);
         runtime.subEmitEvents.reserve(runtime.subEmitCapacity);
     }
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->PreparePlanes(*m_Settings, runtime);
+    if (m_ExternalForcesModule->GetEnabled())
+        CollectWindZones(*m_Settings, runtime);
 }
 
 void ParticleSystem::Finish()
@@ -238,6 +242,8 @@ void ParticleSystem::Finish()
     if (!m_Runtime->subEmitEvents.empty())
         ReplaySubEmits();
     ClearSubEmitterData();
+    CollisionModule::FreePlanes(*m_Runtime);
+    FreeWindZones(*m_Runtime);
     MergeStaging();
 }
 
@@ -274,8 +280,11 @@ void ParticleSystem::DistributeRaycastBudget()
         system.m_RaycastBudget = 0;
         if (system.DoesWorldCollisionThisFrame())
         {
+            // Every particle casts; at least 1, as particles emitted during the job cast too and casting
+            // jobs must run in the raycast group.
             if (q <= 0)
-                system.m_RaycastBudget = int(std::min<size_t>(system.m_Particles.Count(), size_t(INT32_MAX)));
+                system.m_RaycastBudget =
+                    int(std::min<size_t>(std::max<size_t>(system.m_Particles.Count(), 1), size_t(INT32_MAX)));
             else
                 ++needing;
         }
@@ -398,6 +407,7 @@ void ParticleSystem::SyncJobs()
 void ParticleSystem::FinishAll()
 {
     SyncJobs();
+    DeliverCollisionMessages();
     for (size_t i = 0; i < GetActiveCount();)
     {
         ParticleSystem& system = *GetActive(i);
@@ -409,5 +419,26 @@ void ParticleSystem::FinishAll()
             continue;
         }
         ++i;
+    }
+}
+
+void ParticleSystem::DeliverCollisionMessages()
+{
+    // The handlers may destroy, stop or start systems: the systems to tell are listed first and each is
+    // looked up again before its turn.
+    DynamicArray<int> senders(kMemTempAlloc);
+    for (size_t i = 0; i < GetActiveCount(); ++i)
+    {
+        const ParticleSystem& system = *GetActive(i);
+        if (IsLiveAndActive(system) && system.m_CollisionModule->collisionMessages)
+            senders.push_back(system.GetInstanceID());
+    }
+    for (const int id : senders)
+    {
+        ParticleSystem* system = ObjectDynamicCast<ParticleSystem>(Object::LookupInstanceID(id));
+        if (system == nullptr)
+            continue;
+        CollisionEvents::SwapBuffers(system->m_Particles);
+        CollisionEvents::Deliver(system->m_Particles, *system);
     }
 }

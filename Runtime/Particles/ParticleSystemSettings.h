@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
+#include "Runtime/Foundation/Geometry/Plane.h"
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Particles/EmissionModule.h"
@@ -74,6 +75,16 @@ struct SubEmitterSnapshot
     ParticleSystem* target = nullptr;
 };
 
+// One wind zone as the frame's particle jobs read it (world space).
+struct WindZoneSample
+{
+    Vector3f position;
+    Vector3f forward; // the zone transform's third axis, scaled
+    int mode = 0;     // 0 directional, 1 spherical
+    float radius = 0.0f;
+    float strength = 0.0f; // the main wind with its pulse at the frame's time
+};
+
 struct ParticleSystemRuntime
 {
     float accumulatedTime = 0.0f;
@@ -107,4 +118,8 @@ struct ParticleSystemRuntime
         DynamicArray<SubEmitterSnapshot>(kMemTempAlloc)};
     DynamicArray<SubEmitEvent> subEmitEvents{kMemTempAlloc};
     size_t subEmitCapacity = 0;
+    // Held from the frame's pre-update to its finish: the collision planes in simulation space, and the
+    // scene's wind zones.
+    DynamicArray<Plane> collisionPlanes{kMemTempAlloc};
+    DynamicArray<WindZoneSample> windZones{kMemTempAlloc};
 };

@@ -208,13 +208,37 @@ void ParticleSystem::UpdateModules(ParticleStorage& store, size_t first, size_t 
     // Gravity always; the optional modules' updates join here in this order: rotation, velocity, force,
     // external forces, clamp velocity, rotation by speed.
     m_InitialModule.Update(*m_Settings, *m_Runtime, store, first, end, dt);
+    UpdateMotionModules(store, first, end, dt);
+}
+
+bool ParticleSystem::HasMotionModules() const
+{
+    return m_VelocityModule->GetEnabled() || m_ForceModule->GetEnabled() || m_ExternalForcesModule->GetEnabled() ||
+           m_ClampVelocityModule->GetEnabled();
+}
+
+void ParticleSystem::UpdateMotionModules(ParticleStorage& store, size_t first, size_t end, float dt)
+{
+    const ParticleMainSettings& settings = *m_Settings;
+    const ParticleSystemRuntime& runtime = *m_Runtime;
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->Update(settings, runtime, store, first, end, dt);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->Update(settings, runtime, store, first, end, dt);
+    if (m_ExternalForcesModule->GetEnabled())
+        m_ExternalForcesModule->Update(settings, runtime, store, first, end, dt);
+    if (m_ClampVelocityModule->GetEnabled())
+        m_ClampVelocityModule->Update(settings, runtime, store, first, end);
 }
 
 void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float dt)
 {
-    // The optional modules' updates, once they land, run right after the initial module's, and so
-    // before the walk below (the fused pass is then for systems without them).
+    // The optional modules' updates run right after the initial module's, and so before the walk
+    // below (the fused pass is for systems without them).
     const size_t n = store.Count();
+    const bool modulesFirst = HasMotionModules();
+    if (modulesFirst)
+        UpdateModules(store, first, n, dt);
     // Lifetimes first, in a pass of their own; the rest depends on whether any particle dies.
     float* lifetime = store.lifetime.data();
     uint32_t dies = 0; // a word, not a bool: the compiler vectorises this loop then
@@ -228,7 +252,7 @@ void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float
     Vector3f* velocity = store.velocity.data();
     Vector3f* animated = store.animatedVelocity.data();
     size_t count = n;
-    if (!anyDies)
+    if (!anyDies && !modulesFirst)
     {
         // The initial module's update (gravity, the module velocity cleared) and the integration in one
         // pass: per particle the same operations in the same order as the walk's.
@@ -252,7 +276,8 @@ void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float
     }
     else
     {
-        UpdateModules(store, first, n, dt);
+        if (!modulesFirst)
+            UpdateModules(store, first, n, dt);
         // Kill, then integrate the survivors: one walk, as a particle moved into a freed slot is examined
         // (and moved) there; its lifetime was counted down above like every other's.
         for (size_t i = first; i < count;)
@@ -270,9 +295,10 @@ void ParticleSystem::UpdateParticles(ParticleStorage& store, size_t first, float
     if (store.usesRotationalSpeed)
         for (size_t i = first; i < count; ++i)
             store.rotation[i] += store.rotationalSpeed[i] * dt;
-    // The collision module's update joins here, after the births.
     if (m_SubModule->GetEnabled())
         SubModule::UpdateBirth(*m_Settings, *m_Runtime, store, first, count, dt);
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->Update(*m_Settings, *m_Runtime, store, first, dt);
 }
 
 void ParticleSystem::RecordEmissionBatch(uint32_t rateCount, uint32_t total, float time, float dt)
@@ -325,6 +351,10 @@ void ParticleSystem::RegenerateProcedural(ParticleStorage& store)
         }
         ++b;
     }
+    if (m_VelocityModule->GetEnabled())
+        m_VelocityModule->UpdateProcedural(*m_Settings, runtime, store);
+    if (m_ForceModule->GetEnabled())
+        m_ForceModule->UpdateProcedural(*m_Settings, runtime, store);
 }
 
 bool ParticleSystem::ComputePrewarmWindow(float& span, float x)
@@ -442,6 +472,7 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& store)
         const Vector3f d = 0.5f * m_InitialModule.GetGravity(*m_Settings, runtime) * (life * life);
         hi = hi + Max(d, Vector3f(0.0f, 0.0f, 0.0f));
         lo = lo + Min(d, Vector3f(0.0f, 0.0f, 0.0f));
+        AddMotionBounds(lo, hi, life);
     }
     else
         for (size_t i = 0; i < store.Count(); ++i)
@@ -458,4 +489,21 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& store)
     const Vector3f m(margin, margin, margin);
     runtime.minAABB = lo - m;
     runtime.maxAABB = hi + m;
+}
+
+void ParticleSystem::AddMotionBounds(Vector3f& lo, Vector3f& hi, float life)
+{
+    Vector3f moduleMin, moduleMax;
+    if (m_VelocityModule->GetEnabled())
+    {
+        m_VelocityModule->CalculateBounds(moduleMin, moduleMax, m_Runtime->worldToLocal, life);
+        lo = lo + moduleMin;
+        hi = hi + moduleMax;
+    }
+    if (m_ForceModule->GetEnabled())
+    {
+        m_ForceModule->CalculateBounds(moduleMin, moduleMax, m_Runtime->worldToLocal, life);
+        lo = lo + moduleMin;
+        hi = hi + moduleMax;
+    }
 }

@@ -84,20 +84,8 @@ protected:
             ParticleSystem::FinishAll();
         }
         std::vector<uint8_t> bytes;
-        const auto append = [&bytes](const void* data, size_t n) {
-            const uint8_t* p = static_cast<const uint8_t*>(data);
-            bytes.insert(bytes.end(), p, p + n);
-        };
         for (ParticleSystem* system : systems)
-        {
-            const ParticleStorage& p = system->GetParticles();
-            const size_t n = p.Count();
-            append(&n, sizeof(n));
-            append(p.position.data(), n * sizeof(Vector3f));
-            append(p.velocity.data(), n * sizeof(Vector3f));
-            append(p.lifetime.data(), n * sizeof(float));
-            append(p.randomSeed.data(), n * sizeof(uint32_t));
-        }
+            particletest::AppendParticleBytes(bytes, system->GetParticles());
         ParticleSystem::SetJobScheduler(nullptr);
         for (GameObject* gameObject : objects)
             DestroyGameObjectHierarchy(*gameObject);
