@@ -166,6 +166,14 @@ inline constexpr const char* kPageDotNamePrefix = "Dot";                // PageD
 inline constexpr const char* kPageDotActiveSprite = "page_dot_on";      // PageDots.Build, refresh
 inline constexpr const char* kPageDotInactiveSprite = "page_dot_off";   // refresh
 
+// The gauges: the four prefabs the three-dimensional dial is built of and the object the bar gauges'
+// anchor follows.
+inline constexpr const char* kDialFacePrefab = "Prefabs/Gauges/DialFace";     // RevDialGauge.BuildDial
+inline constexpr const char* kDialLabelPrefab = "Prefabs/Gauges/DialLabel";   // the label builds
+inline constexpr const char* kDialTickPrefab = "Prefabs/Gauges/DialTick";     // the tick builds
+inline constexpr const char* kDialNeedlePrefab = "Prefabs/Gauges/DialNeedle"; // RevDialGauge.BuildNeedle
+inline constexpr const char* kBarGaugeTarget = "GaugeBars";                   // BarGauges.Start
+
 // Driver input: the layer of the on-screen touch controls (the control-layout editor's copies use it too)
 // and the colour property the steering wheel's fades tween.
 inline constexpr const char* kTouchControlLayer = "TouchControls"; // AcceleratorButton.Start and the others

@@ -2,6 +2,7 @@
 
 #include "Game/Vehicle/ColourPalette.h"
 #include "Game/Vehicle/ColourSwatch.h"
+#include "Game/Vehicle/Gauges.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
 #include "Game/Vehicle/Input/HudButtons.h"
 #include "Game/Vehicle/Input/InputHelpers.h"
@@ -38,7 +39,8 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &TouchOrbitCamera::VantorDescribe, &MouseOrbitCamera::VantorDescribe, &DragPan::VantorDescribe,
     &vantor::EnumSlot<DragSpace>::VantorDescribe, &vantor::EnumSlot<DragState>::VantorDescribe,
     &DragHandler::VantorDescribe, &LabelDrum::VantorDescribe, &VerticalLabelDrum::VantorDescribe,
-    &PageDots::VantorDescribe, &ClassBadge::VantorDescribe,
+    &PageDots::VantorDescribe, &ClassBadge::VantorDescribe, &RevDialGauge::VantorDescribe,
+    &BarGauges::VantorDescribe,
 };
 } // namespace
 
