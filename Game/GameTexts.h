@@ -157,6 +157,24 @@ inline constexpr const char* kUnknownCarModelLog = "Saved car skipped, unknown m
 inline constexpr const char* kUnknownCarKeyLog = "Saved car keeps its default, unknown key: ";
 inline constexpr const char* kBadGearRatiosLog = "Saved car keeps the specification's gear ratios: ";
 
+// Menu and showroom pieces of the vehicle library: the scene object whose camera the drag handler and the
+// label drums use when none is assigned, the drum label prefab, and the page dots' prefab, object names
+// and sprites.
+inline constexpr const char* kDragCameraObject = "UICamera";            // DragHandler.Start, LabelDrum.Start
+inline constexpr const char* kDrumLabelPrefab = "Prefabs/UI/DrumLabel"; // LabelDrum.Start
+inline constexpr const char* kPageDotPrefab = "Prefabs/UI/PageDot";     // PageDots.Build
+inline constexpr const char* kPageDotNamePrefix = "Dot";                // PageDots.Build
+inline constexpr const char* kPageDotActiveSprite = "page_dot_on";      // PageDots.Build, refresh
+inline constexpr const char* kPageDotInactiveSprite = "page_dot_off";   // refresh
+
+// The gauges: the four prefabs the three-dimensional dial is built of and the object the bar gauges'
+// anchor follows.
+inline constexpr const char* kDialFacePrefab = "Prefabs/Gauges/DialFace";     // RevDialGauge.BuildDial
+inline constexpr const char* kDialLabelPrefab = "Prefabs/Gauges/DialLabel";   // the label builds
+inline constexpr const char* kDialTickPrefab = "Prefabs/Gauges/DialTick";     // the tick builds
+inline constexpr const char* kDialNeedlePrefab = "Prefabs/Gauges/DialNeedle"; // RevDialGauge.BuildNeedle
+inline constexpr const char* kBarGaugeTarget = "GaugeBars";                   // BarGauges.Start
+
 // Driver input: the layer of the on-screen touch controls (the control-layout editor's copies use it too)
 // and the colour property the steering wheel's fades tween.
 inline constexpr const char* kTouchControlLayer = "TouchControls"; // AcceleratorButton.Start and the others

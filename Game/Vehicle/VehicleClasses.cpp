@@ -6,9 +6,13 @@
 #include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/ColourPalette.h"
 #include "Game/Vehicle/ColourSwatch.h"
+#include "Game/Vehicle/Gauges.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
 #include "Game/Vehicle/Input/HudButtons.h"
 #include "Game/Vehicle/Input/InputHelpers.h"
+#include "Game/Vehicle/Input/LabelDrums.h"
+#include "Game/Vehicle/Input/OrbitCameras.h"
+#include "Game/Vehicle/Input/PageDots.h"
 #include "Game/Vehicle/Input/TiltInput.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Game/Vehicle/Drivetrain.h"
@@ -47,6 +51,13 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &SkidState::VantorDescribe, &CarWheel::VantorDescribe, &SurfaceProbe::VantorDescribe,
     &SkidMarkSection::VantorDescribe, &SkidMarks::VantorDescribe, &TyreSmoke::VantorDescribe,
     &TyreBar::VantorDescribe, &TyreHud::VantorDescribe,
+    // Menu and showroom pieces: orbit and pan cameras, the drag handler and label drums, page dots, badge.
+    &ScreenPointPredicate::VantorDescribe, &InputGate::VantorDescribe, &RectInputGate::VantorDescribe,
+    &TouchOrbitCamera::VantorDescribe, &MouseOrbitCamera::VantorDescribe, &DragPan::VantorDescribe,
+    &vantor::EnumSlot<DragSpace>::VantorDescribe, &vantor::EnumSlot<DragState>::VantorDescribe,
+    &DragHandler::VantorDescribe, &LabelDrum::VantorDescribe, &VerticalLabelDrum::VantorDescribe,
+    &PageDots::VantorDescribe, &ClassBadge::VantorDescribe, &RevDialGauge::VantorDescribe,
+    &BarGauges::VantorDescribe,
 };
 } // namespace
 

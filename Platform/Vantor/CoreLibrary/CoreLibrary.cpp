@@ -760,6 +760,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &Path::VantorDescribe,
     &ArithmeticException::VantorDescribe,
     &OverflowException::VantorDescribe,
+    &DivideByZeroException::VantorDescribe,
     &TimeSpan::VantorDescribe,
     &DateTime::VantorDescribe,
 };

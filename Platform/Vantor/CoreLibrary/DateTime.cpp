@@ -171,6 +171,7 @@ ManagedString* DateTime::ToString() const
 
 VANTOR_DESCRIBE_CORE_EXCEPTION(ArithmeticException, "System", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(OverflowException, "System", ArithmeticException)
+VANTOR_DESCRIBE_CORE_EXCEPTION(DivideByZeroException, "System", ArithmeticException)
 
 VANTOR_CLASS_BEGIN(TimeSpan, "System", "TimeSpan", ValueType, kTypePublic | kTypeSealed | kTypeSerializable)
 VANTOR_FIELD(_ticks, kFieldPrivate)

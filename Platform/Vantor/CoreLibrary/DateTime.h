@@ -17,9 +17,11 @@ inline constexpr int64_t kTicksPerMinute = 60 * kTicksPerSecond;
 inline constexpr int64_t kTicksPerHour = 60 * kTicksPerMinute;
 inline constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
 
-// System.ArithmeticException and System.OverflowException (a value outside a type's range).
+// System.ArithmeticException, System.OverflowException (a value outside a type's range) and
+// System.DivideByZeroException (an integer division or remainder by zero).
 VANTOR_CORE_EXCEPTION(ArithmeticException, SystemException);
 VANTOR_CORE_EXCEPTION(OverflowException, ArithmeticException);
+VANTOR_CORE_EXCEPTION(DivideByZeroException, ArithmeticException);
 
 struct TimeSpan
 {
