@@ -100,7 +100,7 @@ inline constexpr const char* kScreenFaderOverlayPrefab = "Prefabs/UI/ScreenOverl
 inline constexpr const char* kGaugeSpritePrefix = "gauge_";                           // RevCounterGauge
 inline constexpr const char* kGaugeUnitsSpriteFirst = "gauge_units_kmh";              // RevCounterGauge.SetUnits(0)
 inline constexpr const char* kGaugeUnitsSpriteSecond = "gauge_units_mph";             // RevCounterGauge.SetUnits(1)
-inline constexpr const char* kDialTickPrefab = "Prefabs/UI/DialTick";                 // DialGauge.Setup
+inline constexpr const char* kDialGaugeTickPrefab = "Prefabs/UI/DialTick";            // DialGauge.Setup
 
 // Game modes, variants, race options and car classes (Game/Data). The mode, variant and race option keys
 // are the first three levels of the profile's medal records; the career mode's key groups the career

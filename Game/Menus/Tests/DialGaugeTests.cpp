@@ -47,7 +47,7 @@ protected:
     {
         return static_cast<T*>(ScriptingWrapperForObject(&object));
     }
-    void AddTickPrefab() { AddResource(game::texts::kDialTickPrefab, MakeObject("Tick")); }
+    void AddTickPrefab() { AddResource(game::texts::kDialGaugeTickPrefab, MakeObject("Tick")); }
     ::TextMesh& MakeTextMesh(const char* name)
     {
         ::GameObject* object =

@@ -193,7 +193,7 @@ void DialGauge::BuildTicks(float count, float start)
     const int32_t last = count >= -2147483648.0f && count < 2147483648.0f ? static_cast<int32_t>(count) : -1;
     if (last < 0)
         return;
-    Ref<ke::Object> prefab(ke::Resources::Load(vantor::StringNew(texts::kDialTickPrefab)));
+    Ref<ke::Object> prefab(ke::Resources::Load(vantor::StringNew(texts::kDialGaugeTickPrefab)));
     if (vantor::As<ke::GameObject>(prefab.Get()) == nullptr || !ke::Object::Exists(prefab.Get()))
     {
         ke::Debug::LogError(vantor::StringNew("DialGauge: the tick prefab is missing or not a game object"));
