@@ -16,75 +16,16 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/IMGUI/Tests/GUIManagerTestSupport.h"
 #include "Runtime/IMGUI/Tests/GUITestSupport.h"
 #include "Runtime/Player/Input/InputEventQueue.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
 
 namespace
 {
-struct StandIn;
-
-std::vector<std::string>& GUILog()
-{
-    static std::vector<std::string> s_Log;
-    return s_Log;
-}
-
-std::map<const BehaviourListNode*, StandIn*>& StandIns()
-{
-    static std::map<const BehaviourListNode*, StandIn*> s_StandIns;
-    return s_StandIns;
-}
-
-// A behaviour with an OnGUI: its name, whether it uses GUI layout, the depth its GUI code sets and what the
-// code does beyond logging "<name>:<event type>".
-struct StandIn
-{
-    StandIn(std::string n, bool layout, int32_t d = 1) : name(std::move(n)), usesLayout(layout), depth(d)
-    {
-        StandIns()[&node] = this;
-    }
-    ~StandIn() { StandIns().erase(&node); }
-
-    BehaviourListNode node;
-    std::string name;
-    bool usesLayout;
-    int32_t depth;
-    std::function<void(GUIState&)> code;
-    ControlIDList ids;
-};
-
-bool RunStandIn(BehaviourListNode& object, int, int)
-{
-    StandIn& self = *StandIns().at(&object);
-    const ScriptBehaviourServices& services = GetBridgeBehaviourServices();
-    GUIState& state = GetGUIState();
-    services.beginOnGUI();
-    services.beginObjectState(self.ids);
-    state.depth = self.depth;
-    GUILog().push_back(self.name + ":" + std::to_string(int(state.GetCurrentEvent().type)));
-    if (self.code)
-        self.code(state);
-    services.endObjectState();
-    services.endOnGUI();
-    return state.GetCurrentEvent().type == InputEvent::kUsed;
-}
-
-ControlIDList* StandInIDs(BehaviourListNode& object)
-{
-    return &StandIns().at(&object)->ids;
-}
-
-bool ResolveStandIn(BehaviourListNode& node, GUIObjectFunctions& out)
-{
-    auto found = StandIns().find(&node);
-    if (found == StandIns().end())
-        return false;
-    out.usesLayout = found->second->usesLayout;
-    out.runGUI = &RunStandIn;
-    out.getIDList = &StandInIDs;
-    return true;
-}
+using guimanagertest::GUILog;
+using guimanagertest::StandIn;
+using guimanagertest::StandIns;
 
 std::function<void(GUIState&, GUIWindow&)>& WindowCode()
 {
@@ -143,7 +84,7 @@ protected:
             ownQueue = true;
         }
         CreateGUIManager();
-        SetGUIObjectResolver(&ResolveStandIn);
+        SetGUIObjectResolver(&guimanagertest::ResolveStandIn);
         SetGUIWindowFunctionInvoker(&RunWindowStandIn);
         manager = &GetGUIManager();
     }
