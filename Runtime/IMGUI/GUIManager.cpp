@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
+#include <utility>
 #include <vector>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
@@ -284,7 +285,9 @@ void GUIManager::ProcessGUIEvent(InputEvent& callerEvent, bool eventPass)
         tab = (event.modifiers & kShiftModifier) != 0 ? -1 : 1;
 
     // The layout-using objects of this event; the others run at once until one uses the event.
-    std::vector<GUIObjectEntry> layoutObjects;
+    // The array's storage is kept between events (taken, so that a nested pass makes its own).
+    std::vector<GUIObjectEntry> layoutObjects = std::move(m_LayoutScratch);
+    layoutObjects.clear();
     bool used = false;
     if (dialog != nullptr)
     {
@@ -437,6 +440,7 @@ void GUIManager::ProcessGUIEvent(InputEvent& callerEvent, bool eventPass)
         ReleaseWindowHandles(*m_Persistent.windows);
     m_MouseUsed = state.mouseUsed != 0;
     callerEvent.type = event.type;
+    m_LayoutScratch = std::move(layoutObjects);
 }
 
 void CreateGUIManager()

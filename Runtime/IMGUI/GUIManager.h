@@ -10,6 +10,7 @@
 // thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Foundation/Behaviour/BehaviourManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -78,6 +79,7 @@ private:
     GUIObjectNode m_SortedHead; // circular head
     InputEvent m_LastEvent;
     PersistentGUIState m_Persistent;
+    std::vector<GUIObjectEntry> m_LayoutScratch;
 };
 
 // The one manager: made by CreateGUIManager (then the GUI state), freed by DestroyGUIManager.

@@ -47,6 +47,7 @@ struct StandIn
     int32_t depth;
     std::function<void(GUIState&)> code;
     ControlIDList ids;
+    bool logged = true;
 };
 
 inline bool RunStandIn(BehaviourListNode& object, int, int)
@@ -57,7 +58,8 @@ inline bool RunStandIn(BehaviourListNode& object, int, int)
     services.beginOnGUI();
     services.beginObjectState(self.ids);
     state.depth = self.depth;
-    GUILog().push_back(self.name + ":" + std::to_string(int(state.GetCurrentEvent().type)));
+    if (self.logged)
+        GUILog().push_back(self.name + ":" + std::to_string(int(state.GetCurrentEvent().type)));
     if (self.code)
         self.code(state);
     services.endObjectState();
