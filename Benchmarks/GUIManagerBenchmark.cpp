@@ -1,9 +1,9 @@
 // One repaint pass of the GUI manager into the null device: 20 layout-using behaviours (native stand-ins
 // running their GUI code between the same begin and end calls a script's OnGUI does) with 10 labels each,
 // their texts already in the text-mesh cache, and 3 windows with a background, beside the same 200 labels
-// and 3 backgrounds drawn in a plain loop under one clip stack (the limit). Goal: at most 2 times. The
-// repaint also reports the heap blocks it asked for after the first frame (goal: none; the sorted nodes
-// come from the node pool).
+// and 3 backgrounds drawn in a plain loop under one clip stack (the limit). Goal: at most 2 times. Both
+// report the heap blocks asked for per iteration after the first frame: the manager's own share (the
+// difference) is to be none, the sorted nodes coming from the node pool.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/GUIBenchmarkEngine.h"
 #include "Benchmarks/CountingAllocator.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -45,29 +46,6 @@ constexpr int kBehaviours = 20;
 constexpr int kLabelsEach = 10;
 constexpr int kWindows = 3;
 
-const char* const kShaderText = "Shader \"Hidden/Bench-GUI\" { Properties { _MainTex (\"Texture\", 2D) = "
-                                "\"white\" {} } SubShader { Pass { "
-                                "ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha SetTexture [_MainTex] { "
-                                "combine primary * texture } } } }";
-
-class Resources : public ILoadingServices
-{
-public:
-    void ResetLoadedLevelState(int) override {}
-    AsyncOperation* PreloadLevel(const char*, const char*, int, int, bool) override { return nullptr; }
-    void WaitForAllAsyncOperationsToComplete() override {}
-    void UpdatePreloading() override {}
-    void StopPreloadManager() override {}
-    void DeletePreloadManager() override {}
-    void InitializeBuiltinResources() override {}
-    Object* GetBuiltinResource(int classID, const char* name) override
-    {
-        const auto found = byName.find(std::to_string(classID) + "/" + name);
-        return found != byName.end() ? Object::LookupInstanceID(found->second) : nullptr;
-    }
-    std::map<std::string, int> byName;
-};
-
 GUIStyle s_WindowStyle;
 const GUIStyle* ResolveWindowStyle(ScriptingObjectPtr)
 {
@@ -80,32 +58,7 @@ struct Scene
 {
     Scene()
     {
-        static NullGfxDevice s_Device;
-        SetGfxDevice(&s_Device);
-        objectmodeltest::StartObjectModel();
-        RegisterGraphicsClasses();
-        RegisterShaderClasses();
-        RegisterTextClasses();
-        RegisterIMGUIClasses();
-        RunClassRegisterCallbacks();
-        RunClassInitializeCallbacks();
-        GetGraphicsCaps().shaderFlags[0] = true;
-        GetGraphicsCaps().shaderLevel = 30;
-        Surfex::InitializeShaderSystem();
-        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
-        SetLoadingServices(&resources);
-        auto* shader = static_cast<Shader*>(
-            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-        {
-            ScopedLogCapture quiet;
-            shader->SetScript(EngineString(kShaderText));
-        }
-        for (const char* name : {"Internal-GUITexture.shader", "Internal-GUITextureClip.shader",
-                                 "Internal-GUITextureBlit.shader", "Internal-GUITextureClipText.shader"})
-            resources.byName[std::to_string(ClassID::Shader) + "/" + name] = shader->GetInstanceID();
-        Font* font = texttest::MakeBitmapTestFont();
-        resources.byName[std::to_string(ClassID::Font) + "/Arial.ttf"] = font->GetInstanceID();
-        SetDefaultFont(nullptr);
+        guibench::StartEngine(resources);
         auto* background = static_cast<Texture2D*>(
             Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
         background->Reset();
@@ -174,7 +127,7 @@ struct Scene
         gui.clip.End(event);
     }
 
-    Resources resources;
+    guibench::Resources resources;
     GUIStyle label;
     std::vector<std::string> texts;
     std::vector<GUIContent> contents;
@@ -188,29 +141,34 @@ Scene& GetScene()
     return s_Scene;
 }
 
-void BM_GUIManagerRepaint(benchmark::State& state)
+// Runs the loop with the heap labels the GUI code uses counted; the count per iteration as a counter.
+template <class Body> void CountingAllocations(benchmark::State& state, Body body)
 {
-    GetScene();
     MemoryManager& memory = GetMemoryManager();
     CountingAllocator newDelete(*memory.GetAllocator(kMemNewDelete));
     CountingAllocator dynamicArray(*memory.GetAllocator(kMemDynamicArray));
     BaseAllocator* previousNewDelete = memory.SetLabelAllocator(kMemNewDelete, &newDelete);
     BaseAllocator* previousDynamicArray = memory.SetLabelAllocator(kMemDynamicArray, &dynamicArray);
     for (auto _ : state)
-        GetGUIManager().Repaint();
+        body();
     memory.SetLabelAllocator(kMemNewDelete, previousNewDelete);
     memory.SetLabelAllocator(kMemDynamicArray, previousDynamicArray);
-    state.counters["allocations"] = double(newDelete.count.load() + dynamicArray.count.load());
-    state.counters["windows"] = double(GetGUIManager().GetPersistentState().windows != nullptr
-                                           ? GetGUIManager().GetPersistentState().windows->windowOrder.size()
-                                           : 0);
+    state.counters["allocations"] = benchmark::Counter(double(newDelete.count.load() + dynamicArray.count.load()),
+                                                       benchmark::Counter::kAvgIterations);
+}
+
+void BM_GUIManagerRepaint(benchmark::State& state)
+{
+    GetScene();
+    CountingAllocations(state, [] { GetGUIManager().Repaint(); });
+    const PersistentGUIState& persistent = GetGUIManager().GetPersistentState();
+    state.counters["windows"] = double(persistent.windows != nullptr ? persistent.windows->windowOrder.size() : 0);
 }
 
 void BM_PlainGUILoop(benchmark::State& state)
 {
     Scene& scene = GetScene();
-    for (auto _ : state)
-        scene.PlainLoop();
+    CountingAllocations(state, [&scene] { scene.PlainLoop(); });
 }
 
 BENCHMARK(BM_GUIManagerRepaint);
