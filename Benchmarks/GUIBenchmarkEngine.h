@@ -29,10 +29,11 @@
 namespace guibench
 {
 // Texture times vertex colour, blended: the built-in GUI shaders' stand-in.
-inline const char* const kShaderText = "Shader \"Hidden/Bench-GUI\" { Properties { _MainTex (\"Texture\", 2D) = "
-                                       "\"white\" {} } SubShader { Pass { "
-                                       "ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha SetTexture [_MainTex] { "
-                                       "combine primary * texture } } } }";
+inline const char* const kShaderText =
+    "Shader \"Hidden/Bench-GUI\" { Properties { _MainTex (\"Texture\", 2D) = "
+    "\"white\" {} } SubShader { Pass { "
+    "ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha SetTexture [_MainTex] { "
+    "combine primary * texture } } } }";
 
 class Resources : public ILoadingServices
 {
@@ -69,8 +70,8 @@ inline Font* StartEngine(Resources& resources)
     Surfex::InitializeShaderSystem();
     Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
     SetLoadingServices(&resources);
-    auto* shader =
-        static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* shader = static_cast<Shader*>(
+        Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
     {
         ScopedLogCapture quiet;
         shader->SetScript(EngineString(kShaderText));

@@ -105,8 +105,9 @@ struct Scene
         {
             GUIContent none;
             for (int w = 0; w < kWindows; ++w)
-                DoWindow(gui, w + 1, WindowRect(w), reinterpret_cast<ScriptingObjectPtr>(&s_ManagedStandIns[0]),
-                         none, reinterpret_cast<ScriptingObjectPtr>(&s_ManagedStandIns[1]), nullptr, false, false);
+                DoWindow(gui, w + 1, WindowRect(w),
+                         reinterpret_cast<ScriptingObjectPtr>(&s_ManagedStandIns[0]), none,
+                         reinterpret_cast<ScriptingObjectPtr>(&s_ManagedStandIns[1]), nullptr, false, false);
         }
     }
 
@@ -153,8 +154,8 @@ template <class Body> void CountingAllocations(benchmark::State& state, Body bod
         body();
     memory.SetLabelAllocator(kMemNewDelete, previousNewDelete);
     memory.SetLabelAllocator(kMemDynamicArray, previousDynamicArray);
-    state.counters["allocations"] = benchmark::Counter(double(newDelete.count.load() + dynamicArray.count.load()),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(
+        double(newDelete.count.load() + dynamicArray.count.load()), benchmark::Counter::kAvgIterations);
 }
 
 void BM_GUIManagerRepaint(benchmark::State& state)
@@ -162,7 +163,8 @@ void BM_GUIManagerRepaint(benchmark::State& state)
     GetScene();
     CountingAllocations(state, [] { GetGUIManager().Repaint(); });
     const PersistentGUIState& persistent = GetGUIManager().GetPersistentState();
-    state.counters["windows"] = double(persistent.windows != nullptr ? persistent.windows->windowOrder.size() : 0);
+    state.counters["windows"] =
+        double(persistent.windows != nullptr ? persistent.windows->windowOrder.size() : 0);
 }
 
 void BM_PlainGUILoop(benchmark::State& state)

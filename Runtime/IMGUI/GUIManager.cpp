@@ -101,8 +101,8 @@ MemoryPool& GetGUIObjectNodePool()
 {
     if (s_NodePool == nullptr)
     {
-        s_NodePool = KAVRA_NEW(MemoryPool, kMemPoolAlloc)(true, "mempoolalloc", kNodeBlockSize, kNodeBubbleSize,
-                                                           kMemPoolAlloc);
+        s_NodePool = KAVRA_NEW(MemoryPool, kMemPoolAlloc)(true, "mempoolalloc", kNodeBlockSize,
+                                                          kNodeBubbleSize, kMemPoolAlloc);
         RegisterMemoryPool(s_NodePool);
     }
     return *s_NodePool;
@@ -335,9 +335,8 @@ void GUIManager::ProcessGUIEvent(InputEvent& callerEvent, bool eventPass)
 
     // An object whose node left the manager's list during this event is not run again in it (the dialog
     // is never in the list).
-    auto stillListed = [dialog](const BehaviourListNode* object) {
-        return object == dialog || object->IsInList();
-    };
+    auto stillListed = [dialog](const BehaviourListNode* object)
+    { return object == dialog || object->IsInList(); };
 
     if (!layoutObjects.empty())
     {

@@ -63,7 +63,10 @@ public:
     PersistentGUIState& GetPersistentState() { return m_Persistent; }
     int GetRegisteredCount() const;
     // The sorted layout objects of the last event, front to back.
-    const GUIObjectNode* GetFirstSortedNode() const { return m_SortedHead.next != &m_SortedHead ? m_SortedHead.next : nullptr; }
+    const GUIObjectNode* GetFirstSortedNode() const
+    {
+        return m_SortedHead.next != &m_SortedHead ? m_SortedHead.next : nullptr;
+    }
     const GUIObjectNode* GetNextSortedNode(const GUIObjectNode& node) const
     {
         return node.next != &m_SortedHead ? node.next : nullptr;

@@ -35,7 +35,8 @@ std::function<void(GUIState&, GUIWindow&)>& WindowCode()
 
 void RunWindowStandIn(GUIState& state, GUIWindow& window)
 {
-    GUILog().push_back("W" + std::to_string(window.id) + ":" + std::to_string(int(state.GetCurrentEvent().type)));
+    GUILog().push_back("W" + std::to_string(window.id) + ":" +
+                       std::to_string(int(state.GetCurrentEvent().type)));
     if (WindowCode())
         WindowCode()(state, window);
 }
@@ -57,8 +58,8 @@ alignas(16) char s_WindowFunction[16];
 void DeclareWindow(GUIState& state, int32_t id, const Rectf& rect, bool modal = false)
 {
     GUIContent title;
-    DoWindow(state, id, rect, reinterpret_cast<ScriptingObjectPtr>(&s_WindowFunction), title, nullptr, nullptr,
-             false, modal);
+    DoWindow(state, id, rect, reinterpret_cast<ScriptingObjectPtr>(&s_WindowFunction), title, nullptr,
+             nullptr, false, modal);
 }
 
 InputEvent MakeEvent(int type, float x, float y, uint16_t character = 0, int32_t modifiers = 0)
@@ -148,7 +149,8 @@ TEST_F(GUIManagerPasses, WithoutGUIBehavioursAMouseDownStaysQueuedAndTheMouseIsN
 TEST_F(GUIManagerPasses, LayoutDepthsOrderInputFrontToBackAndDrawingBackToFrontWithWindowsBetween)
 {
     StandIn back("back", true, 5), front("front", true, -3);
-    back.code = [](GUIState& state) {
+    back.code = [](GUIState& state)
+    {
         if (state.GetCurrentEvent().type == 8)
             DeclareWindow(state, 1, Rectf(0, 0, 100, 100));
     };
@@ -181,7 +183,8 @@ TEST_F(GUIManagerPasses, LayoutDepthsOrderInputFrontToBackAndDrawingBackToFrontW
 TEST_F(GUIManagerPasses, AUsedMouseDownStopsTheBehavioursBehindAndLeavesTheQueue)
 {
     StandIn back("back", true, 5), front("front", true, 1);
-    front.code = [](GUIState& state) {
+    front.code = [](GUIState& state)
+    {
         if (state.GetCurrentEvent().type == 0)
             state.GetCurrentEvent().type = InputEvent::kUsed;
     };
@@ -238,17 +241,20 @@ TEST_F(GUIManagerPasses, TabCyclesThroughTheControlsInDepthOrderAndWithinAFocuse
 {
     StandIn back("back", true, 3), front("front", true, 0);
     std::vector<int32_t> backIDs(2), frontIDs(2), windowIDs(2);
-    back.code = [&](GUIState& state) {
+    back.code = [&](GUIState& state)
+    {
         for (int32_t& id : backIDs)
             id = state.GetControlID(11, 1);
     };
-    front.code = [&](GUIState& state) {
+    front.code = [&](GUIState& state)
+    {
         for (int32_t& id : frontIDs)
             id = state.GetControlID(11, 1);
     };
     Add(back);
     Add(front);
-    const InputEvent tab = MakeEvent(4, 0, 0, 9), shiftTab = MakeEvent(4, 0, 0, 9, 1), alt = MakeEvent(4, 0, 0, 25, 1);
+    const InputEvent tab = MakeEvent(4, 0, 0, 9), shiftTab = MakeEvent(4, 0, 0, 9, 1),
+                     alt = MakeEvent(4, 0, 0, 25, 1);
     RepaintLog();
     std::vector<int32_t> forward;
     for (int i = 0; i < 5; ++i)
@@ -263,13 +269,15 @@ TEST_F(GUIManagerPasses, TabCyclesThroughTheControlsInDepthOrderAndWithinAFocuse
     EXPECT_EQ(manager->GetPersistentState().keyboardControl, backIDs[0]);
 
     // A focused window keeps the cycle inside its own controls.
-    front.code = [&](GUIState& state) {
+    front.code = [&](GUIState& state)
+    {
         for (int32_t& id : frontIDs)
             id = state.GetControlID(11, 1);
         if (state.GetCurrentEvent().type == 8)
             DeclareWindow(state, 7, Rectf(0, 0, 50, 50));
     };
-    WindowCode() = [&](GUIState& state, GUIWindow&) {
+    WindowCode() = [&](GUIState& state, GUIWindow&)
+    {
         for (int32_t& id : windowIDs)
             id = state.GetControlID(11, 1);
     };
@@ -299,15 +307,18 @@ TEST_F(GUIManagerPasses, MouseMovesNeverReachOnGUIAndStayQueued)
 
 TEST_F(GUIManagerPasses, BehavioursAddedDuringAPassWaitAndRemovedOnesAreNotRun)
 {
-    StandIn adder("adder", false), removed("removed", false), late("late", false), removedLayout("removedLayout", true);
-    adder.code = [&](GUIState&) {
+    StandIn adder("adder", false), removed("removed", false), late("late", false),
+        removedLayout("removedLayout", true);
+    adder.code = [&](GUIState&)
+    {
         GetBridgeBehaviourServices().addGUIBehaviour(late.node);
         removed.node.RemoveFromList();
     };
     Add(removedLayout);
     Add(adder);
     Add(removed);
-    removedLayout.code = [&](GUIState& state) {
+    removedLayout.code = [&](GUIState& state)
+    {
         if (state.GetCurrentEvent().type == 8)
             removedLayout.node.RemoveFromList();
     };
@@ -361,7 +372,8 @@ TEST_F(GUIManagerPasses, OddEventTypesAndAFloodOfEventsAreHandled)
     calls = 0;
     for (int i = 0; i < 10000; ++i)
         Queue(MakeEvent(i % 2 == 0 ? 0 : 1, float(i), 5));
-    object.code = [&](GUIState& state) {
+    object.code = [&](GUIState& state)
+    {
         ++calls;
         if (state.GetCurrentEvent().type == 0)
             state.GetCurrentEvent().type = InputEvent::kUsed;
