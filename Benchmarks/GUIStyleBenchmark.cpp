@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/GUIBenchmarkEngine.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/GfxSupport/VertexChannels.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -41,60 +42,11 @@ namespace
 constexpr int kLabels = 100;
 constexpr int kButtons = 20;
 
-// Texture times vertex colour, blended: the built-in GUI shaders' stand-in.
-const char* const kShaderText = "Shader \"Hidden/Bench-GUI\" { Properties { _MainTex (\"Texture\", 2D) = "
-                                "\"white\" {} } SubShader { Pass { "
-                                "ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha SetTexture [_MainTex] { "
-                                "combine primary * texture } } } }";
-
-class Resources : public ILoadingServices
-{
-public:
-    void ResetLoadedLevelState(int) override {}
-    AsyncOperation* PreloadLevel(const char*, const char*, int, int, bool) override { return nullptr; }
-    void WaitForAllAsyncOperationsToComplete() override {}
-    void UpdatePreloading() override {}
-    void StopPreloadManager() override {}
-    void DeletePreloadManager() override {}
-    void InitializeBuiltinResources() override {}
-    Object* GetBuiltinResource(int classID, const char* name) override
-    {
-        const auto found = byName.find(std::to_string(classID) + "/" + name);
-        return found != byName.end() ? Object::LookupInstanceID(found->second) : nullptr;
-    }
-    std::map<std::string, int> byName;
-};
-
 struct Scene
 {
     Scene()
     {
-        static NullGfxDevice s_Device;
-        SetGfxDevice(&s_Device);
-        objectmodeltest::StartObjectModel();
-        RegisterGraphicsClasses();
-        RegisterShaderClasses();
-        RegisterTextClasses();
-        RegisterIMGUIClasses();
-        RunClassRegisterCallbacks();
-        RunClassInitializeCallbacks();
-        GetGraphicsCaps().shaderFlags[0] = true;
-        GetGraphicsCaps().shaderLevel = 30;
-        Surfex::InitializeShaderSystem();
-        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
-        SetLoadingServices(&resources);
-        auto* shader = static_cast<Shader*>(
-            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-        {
-            ScopedLogCapture quiet;
-            shader->SetScript(EngineString(kShaderText));
-        }
-        for (const char* name : {"Internal-GUITexture.shader", "Internal-GUITextureClip.shader",
-                                 "Internal-GUITextureBlit.shader", "Internal-GUITextureClipText.shader"})
-            resources.byName[std::to_string(ClassID::Shader) + "/" + name] = shader->GetInstanceID();
-        font = texttest::MakeBitmapTestFont();
-        resources.byName[std::to_string(ClassID::Font) + "/Arial.ttf"] = font->GetInstanceID();
-        SetDefaultFont(nullptr);
+        font = guibench::StartEngine(resources);
 
         auto* background = static_cast<Texture2D*>(
             Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
@@ -137,7 +89,7 @@ struct Scene
         gui.clip.End(event);
     }
 
-    Resources resources;
+    guibench::Resources resources;
     Font* font = nullptr;
     GUIStyle label;
     GUIStyle button;

@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIControls.h"
 
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Player/Input/InputEvent.h"
@@ -14,12 +15,30 @@ bool Contains(const Rectf& r, float x, float y)
     return r.x <= x && x < r.x + r.width && r.y <= y && y < r.y + r.height;
 }
 
-// The text-mesh cache's rows as the text layer keeps them, and the default GUI font; the GUI manager's
-// rows join with the GUI manager.
+// The text-mesh cache's rows as the text layer keeps them, the default GUI font and the GUI manager's
+// frame: its creation and release, the queued input events, the mouse use and the repaint (also the
+// screenshot's). The frame rows do nothing while there is no manager.
 class GUIServices : public TextMeshCacheServices
 {
 public:
     void SetDefaultGUIFont(Object* font) override { SetDefaultFont(dynamic_cast<Font*>(font)); }
+    void CreateGUIManager() override { ::CreateGUIManager(); }
+    void ReleaseGUIManager() override { DestroyGUIManager(); }
+    void DispatchQueuedInputEvents() override
+    {
+        if (GUIManager* manager = GetGUIManagerPtr())
+            manager->DispatchQueuedEvents();
+    }
+    bool GetMouseUsed() override
+    {
+        const GUIManager* manager = GetGUIManagerPtr();
+        return manager != nullptr && manager->GetMouseUsed();
+    }
+    void RepaintGUI() override
+    {
+        if (GUIManager* manager = GetGUIManagerPtr())
+            manager->Repaint();
+    }
 };
 } // namespace
 

@@ -97,6 +97,7 @@
 #include "Runtime/Camera/RenderPipelineHooks.h"
 #include "Runtime/Camera/CameraGUILayerHook.h"
 #include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
@@ -230,7 +231,9 @@ const SeamRow kSetterRows[] = {
     {"SetTextureServices", [] { return GetTextureServices() != nullptr; }, kInstalled, "rendering layer (Runtime/Camera): the temporary render-texture pool, the mesh filters' shared meshes and the per-frame skinning of the visible skinned mesh renderers"},
     {"SetShaderServices", [] { return GetShaderServices() != nullptr; }, kInstalled, "shaders and materials (Runtime/Shaders): the shader system's start-up and shutdown, the built-in error shader, the end-of-frame shader release, the default material, the procedural system's per-frame update"},
     {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr && GetSubstanceMaterialHooks()->startComputation == GetProceduralMaterialHooks().startComputation; }, kInstalled, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads"},
-    {"SetGUIServices", [] { return GetGUIServices() != nullptr && GetDefaultFontID() != 0 && GetBuiltinGUIFont() != nullptr && GetDefaultFontID() == GetBuiltinGUIFont()->GetInstanceID(); }, kInstalled, "GUI layer (Runtime/IMGUI), installed with its classes over the text classes' (Runtime/Text): the text-mesh cache's aging and flush, the default GUI font (the graphics start-up's built-in font); the GUI manager, input dispatch, mouse use and repaint do nothing until the GUI manager"},
+    {"SetGUIServices", [] { return GetGUIServices() != nullptr && GetDefaultFontID() != 0 && GetBuiltinGUIFont() != nullptr && GetDefaultFontID() == GetBuiltinGUIFont()->GetInstanceID() && GetGUIManagerPtr() != nullptr; }, kInstalled, "GUI layer (Runtime/IMGUI), installed with its classes over the text classes' (Runtime/Text): the text-mesh cache's aging and flush, the default GUI font (the graphics start-up's built-in font); the GUI manager made by the engine's start-up, its queued-event dispatch, mouse use and repaint"},
+    {"SetGUIPendingDialogQuery", nullptr, kDefault, "GUI manager (Runtime/IMGUI): the user-authorization manager's pending dialog; tests stand a dialog in"},
+    {"SetGUICursorLockQuery", nullptr, kDefault, "GUI manager (Runtime/IMGUI): no locked cursor, as the screen manager of this platform reports; tests lock it"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kInstalled, "particles (Runtime/Particles: ParticleSystem::UpdateAll, FinishAll; the legacy emitters with their animators, world colliders and renderers)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
     {"SetLoadingServices", [] { return GetLoadingServices() != nullptr; }, kInstalled, "player start-up"},
@@ -313,7 +316,7 @@ static_assert(std::size(kLoopSlotRows) == kPlayerLoopSlotCount, "one row per pla
 
 // The script behaviours' services, one row per entry of the table.
 const SeamRow kBehaviourServiceRows[] = {
-    {"addGUIBehaviour", [] { return GetScriptBehaviourServices().addGUIBehaviour != nullptr; }, kAbsent, "GUI manager (Runtime/IMGUI)"},
+    {"addGUIBehaviour", [] { return GetScriptBehaviourServices().addGUIBehaviour != nullptr; }, kInstalled, "GUI manager (Runtime/IMGUI): installed when the engine's start-up makes the GUI manager; behaviours with an OnGUI join its list"},
     {"createObjectGUIState", [] { return GetScriptBehaviourServices().createObjectGUIState != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
     {"destroyObjectGUIState", [] { return GetScriptBehaviourServices().destroyObjectGUIState != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},
     {"beginOnGUI", [] { return GetScriptBehaviourServices().beginOnGUI != nullptr; }, kInstalled, "immediate-mode GUI state (Runtime/IMGUI): installed with the GUIElement class"},

@@ -4,6 +4,7 @@
 // the built-in shader's rule, and a pixel-correct GUIText "H" lands at its snapped position. GUI styles
 // in a repaint under the GUI clip stack: a button's normal, hover and active backgrounds at its centre and
 // border with its DejaVu label over them, and a label cut by a pushed clip area through the clip texture.
+// The GUI manager's repaint of two layout behaviours and a window between them, in back-to-front order.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUILayer.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
@@ -34,6 +36,7 @@
 #include "Runtime/IMGUI/GUITextureDrawing.h"
 #include "Runtime/IMGUI/GUITextureShader.h"
 #include "Runtime/IMGUI/RegisterIMGUIClasses.h"
+#include "Runtime/IMGUI/Tests/GUIManagerTestSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
@@ -402,5 +405,83 @@ TEST_F(GUIStylePixels, ALabelInAPushedClipAreaIsMaskedOutsideIt)
         }
     EXPECT_GE(inside, 20) << "text pixels inside the area";
     EXPECT_EQ(outside, 0) << "text pixels outside the area";
+}
+
+const GUIStyle* s_WindowStyle = nullptr;
+const GUIStyle* ResolveWindowStyle(ScriptingObjectPtr)
+{
+    return s_WindowStyle;
+}
+
+void RepaintThroughManager(Camera&)
+{
+    GetGUIManager().Repaint();
+}
+
+void DrawWindowContents(GUIState&, GUIWindow&) {}
+
+// Stands in for the managed window function and style: only their handles are taken.
+alignas(16) char s_ManagedStandIns[2][16];
+
+TEST_F(GUIStylePixels, TheManagersRepaintDrawsBehavioursAndWindowsBackToFront)
+{
+    ASSERT_TRUE(IsStarted());
+    CreateGUIManager();
+    SetGUIObjectResolver(&guimanagertest::ResolveStandIn);
+    SetGUIWindowFunctionInvoker(&DrawWindowContents);
+    SetManagedGUIStyleResolver(&ResolveWindowStyle);
+    SetCameraGUILayerHook(&RepaintThroughManager);
+    GUIStyle red, green, blue;
+    red.m_States[GUIStyle::kNormal].background.instanceID = Background(kRed, kRed).GetInstanceID();
+    green.m_States[GUIStyle::kNormal].background.instanceID = Background(kGreen, kGreen).GetInstanceID();
+    blue.m_States[GUIStyle::kNormal].background.instanceID = Background(kFrame, kFrame).GetInstanceID();
+    s_WindowStyle = &green;
+    GUIContent none;
+    // Behind: depth 5, a red button; in front: depth -3, a blue one; the window (green) between them.
+    guimanagertest::StandIn back("back", true, 5), front("front", true, -3);
+    back.code = [&](GUIState& state) {
+        DoButton(state, Rectf{4, 4, 32, 32}, none, red);
+        if (state.GetCurrentEvent().type == 8)
+            DoWindow(state, 1, Rectf{16, 16, 32, 32}, reinterpret_cast<ScriptingObjectPtr>(&s_ManagedStandIns[0]),
+                     none, reinterpret_cast<ScriptingObjectPtr>(&s_ManagedStandIns[1]), nullptr, false, false);
+    };
+    front.code = [&](GUIState& state) { DoButton(state, Rectf{28, 28, 32, 32}, none, blue); };
+    GetBridgeBehaviourServices().addGUIBehaviour(back.node);
+    GetBridgeBehaviourServices().addGUIBehaviour(front.node);
+
+    RenderFrame();
+    const pixeltest::Image image = ReadBackBuffer();
+    {
+        SCOPED_TRACE("the back button alone");
+        ExpectPixel(image, 8, image.height - 1 - 8, pixeltest::Rgb{255, 0, 0}, 2);
+    }
+    {
+        SCOPED_TRACE("the window over the back button");
+        ExpectPixel(image, 20, image.height - 1 - 20, pixeltest::Rgb{0, 255, 0}, 2);
+    }
+    {
+        SCOPED_TRACE("the front button over the window");
+        ExpectPixel(image, 40, image.height - 1 - 40, pixeltest::Rgb{0, 0, 255}, 2);
+    }
+    {
+        SCOPED_TRACE("the front button over both");
+        ExpectPixel(image, 30, image.height - 1 - 30, pixeltest::Rgb{0, 0, 255}, 2);
+    }
+    {
+        SCOPED_TRACE("the window alone");
+        ExpectPixel(image, 44, image.height - 1 - 20, pixeltest::Rgb{0, 255, 0}, 2);
+    }
+    {
+        SCOPED_TRACE("nothing drawn");
+        ExpectPixel(image, 2, image.height - 1 - 60, pixeltest::kBackgroundBytes, 2);
+    }
+
+    DestroyGUIManager();
+    CreateGUIState();
+    SetGUIObjectResolver(nullptr);
+    SetGUIWindowFunctionInvoker(nullptr);
+    SetManagedGUIStyleResolver(nullptr);
+    s_WindowStyle = nullptr;
+    guimanagertest::GUILog().clear();
 }
 } // namespace
