@@ -363,9 +363,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},
     {"KavraEngine.SkeletonBone", "avatars (Runtime/Motorig)"},
     {"KavraEngine.TextGenerator", "text layout (Runtime/IMGUI, Managed/KavraEngine)"},
-    {"KavraEngine.UICharInfo", "UI canvas text (Runtime/UI, Managed/KavraEngine)"},
-    {"KavraEngine.UILineInfo", "UI canvas text (Runtime/UI, Managed/KavraEngine)"},
-    {"KavraEngine.UIVertex", "UI canvas (Runtime/UI, Managed/KavraEngine)"},
 };
 // clang-format on
 // Every entry of the table is a function pointer: its size counts them.
