@@ -5,6 +5,7 @@
 #include "Game/App/AppClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/Menus/MenusClasses.h"
+#include "Game/Race/RaceClasses.h"
 #include "Game/Vehicle/VehicleClasses.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 
@@ -18,7 +19,7 @@ const std::vector<vantor::DescribeFn>& ImageList()
     {
         std::vector<vantor::DescribeFn> list;
         for (std::span<const vantor::DescribeFn> area :
-             {GameAppClasses(), GameDataClasses(), GameVehicleClasses(), GameMenusClasses()})
+             {GameAppClasses(), GameDataClasses(), GameVehicleClasses(), GameMenusClasses(), GameRaceClasses()})
             list.insert(list.end(), area.begin(), area.end());
         return list;
     }();

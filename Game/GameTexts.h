@@ -160,4 +160,26 @@ inline constexpr const char* kBadGearRatiosLog = "Saved car keeps the specificat
 // and the colour property the steering wheel's fades tween.
 inline constexpr const char* kTouchControlLayer = "TouchControls"; // AcceleratorButton.Start and the others
 inline constexpr const char* kWheelFadeProperty = "_Color";        // SteeringWheel.FadeIn, FadeOut
+// The car rig and its wheels (Game/Vehicle). The body and wheel object names are the rig's (the car
+// controller, the wheels and the car's builder find the objects by them); the pivot text is matched inside
+// the wheel's child names (and is the wheel layer's name); the spinner is the pivot's child, the skid-mark
+// object the wheel's child, and the skid marks move under the scene object of the last name.
+inline constexpr const char* kCarBodyName = "Body";                  // CarWheel.Start
+inline constexpr const char* kWheelNameFL = "WheelFL";               // CarWheel.Start, TyreHud bar order
+inline constexpr const char* kWheelNameFR = "WheelFR";
+inline constexpr const char* kWheelNameRL = "WheelRL";
+inline constexpr const char* kWheelNameRR = "WheelRR";
+inline constexpr const char* kWheelPivotText = "Wheels";             // CarWheel.Start (contained)
+inline constexpr const char* kWheelSpinnerName = "Spinner";          // CarWheel.Start
+inline constexpr const char* kSkidMarksChildName = "SkidMarks";      // CarWheel.Start
+inline constexpr const char* kSkidMarksSceneObject = "SkidMarkRoot"; // CarWheel.Start
+// Surface kinds from the track's material names (contained, a later kind wins): two texts for kind 0, three
+// for kind 1, two for 2, two for 3 and two for 4.
+inline constexpr const char* kSurfaceNamesKind0[] = {"Asphalt", "Road"};
+inline constexpr const char* kSurfaceNamesKind1[] = {"Kerb", "Rumble", "Stripe"};
+inline constexpr const char* kSurfaceNamesKind2[] = {"Verge", "Dirt"};
+inline constexpr const char* kSurfaceNamesKind3[] = {"Grass", "Gravel"};
+inline constexpr const char* kSurfaceNamesKind4[] = {"Pit", "Concrete"};
+// Logged once by a wheel whose contact force is not finite (the force is not applied that step).
+inline constexpr const char* kWheelForceNotFiniteLog = "A wheel force is not finite and is not applied";
 } // namespace game::texts

@@ -1,5 +1,9 @@
 #include "Game/Vehicle/VehicleClasses.h"
 
+#include "Game/Vehicle/Backfire.h"
+#include "Game/Vehicle/BodyDynamics.h"
+#include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/ColourPalette.h"
 #include "Game/Vehicle/ColourSwatch.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
@@ -7,9 +11,14 @@
 #include "Game/Vehicle/Input/InputHelpers.h"
 #include "Game/Vehicle/Input/TiltInput.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
+#include "Game/Vehicle/Drivetrain.h"
+#include "Game/Vehicle/Gearbox.h"
+#include "Game/Vehicle/Hud/TyreHud.h"
 #include "Game/Vehicle/InputNames.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
+#include "Game/Vehicle/SkidMarks.h"
 #include "Game/Vehicle/SteeringController.h"
+#include "Game/Vehicle/SurfaceProbe.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
 
@@ -30,6 +39,14 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &SteeringRotator::VantorDescribe, &LookSlider::VantorDescribe, &SteeringWheel::VantorDescribe,
     &HudTouchButton::VantorDescribe, &GearUpButton::VantorDescribe, &GearDownButton::VantorDescribe,
     &NguiClickRelay::VantorDescribe, &ClickHelperCallback::VantorDescribe, &ClickHelper::VantorDescribe,
+    // The car: controller, body, drivetrain, gearbox, wheels, skid marks and smoke, tyre HUD.
+    &CarController::VantorDescribe, &BodyCollisionHandler::VantorDescribe, &BodyDynamics::VantorDescribe,
+    &Backfire::VantorDescribe, &Pedals::VantorDescribe, &AntiLockBrake::VantorDescribe,
+    &RevDropHandler::VantorDescribe, &RevDropDetector::VantorDescribe, &Drivetrain::VantorDescribe,
+    &Gearbox::VantorDescribe, &AutoShifter::VantorDescribe, &SurfaceGrip::VantorDescribe,
+    &SkidState::VantorDescribe, &CarWheel::VantorDescribe, &SurfaceProbe::VantorDescribe,
+    &SkidMarkSection::VantorDescribe, &SkidMarks::VantorDescribe, &TyreSmoke::VantorDescribe,
+    &TyreBar::VantorDescribe, &TyreHud::VantorDescribe,
 };
 } // namespace
 

@@ -848,6 +848,11 @@ Vec3 Actor::GetLinearVelocity() const
     return m_Dynamic ? FromBullet(m_Body->getLinearVelocity()) : Vec3();
 }
 
+Vec3 Actor::GetPendingForce() const
+{
+    return m_Dynamic ? FromBullet(m_Body->getTotalForce()) : Vec3();
+}
+
 Vec3 Actor::GetAngularVelocity() const
 {
     return m_Dynamic ? FromBullet(m_Body->getAngularVelocity()) : Vec3();

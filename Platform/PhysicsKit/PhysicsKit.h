@@ -1234,6 +1234,9 @@ public:
                             bool wakeUp = true);
     void AddLocalForceAtLocalPos(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::kForce,
                                  bool wakeUp = true);
+    // The force the next step applies: the continuous forces added since the last step, summed (gravity is
+    // added inside the step). Zero on a static actor.
+    Vec3 GetPendingForce() const;
 
     // Mass [Limit: >= kMinimumMass] and inertia along the mass frame's axes [each >= kMinimumMass].
     void SetMass(float mass);

@@ -29,6 +29,7 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
+#include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
@@ -98,6 +99,7 @@ void RegisterGameTestClasses()
                                            &InputManager::CleanupClass);
     // Fonts and the resources' entries, for the game's labels and its resource look-ups.
     RegisterTextClasses();
+    RegisterParticleClasses();
     RegisterClassCallbacksOf<ResourceManager>();
 }
 } // namespace

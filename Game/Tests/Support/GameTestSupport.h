@@ -47,8 +47,12 @@ void StartRuntimeOnce();
 // classes are registered).
 void InstallGameScriptManager();
 
+struct CarRig;
+
 class GameTest : public ::testing::Test
 {
+    friend struct CarRig; // builds its car with the same scripts
+
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -598,6 +598,15 @@ TEST_F(KitStep, GravityOffAndForceModes)
                           {ForceMode::kImpulse, 3.0f},
                           {ForceMode::kVelocityChange, 6.0f},
                           {ForceMode::kAcceleration, 6.0f * kStep}};
+    // Continuous forces wait for the step, summed; the step uses them up.
+    box->AddForce(Vec3{6, 0, 0});
+    box->AddForceAtPos(Vec3{0, -2, 1}, Vec3{0, 10, 0});
+    EXPECT_EQ(box->GetPendingForce().x, 6.0f);
+    EXPECT_EQ(box->GetPendingForce().y, -2.0f);
+    EXPECT_EQ(box->GetPendingForce().z, 1.0f);
+    scene->Simulate(kStep);
+    EXPECT_EQ(box->GetPendingForce().x, 0.0f);
+    EXPECT_EQ(box->GetPendingForce().y, 0.0f);
     for (const Case& c : cases)
     {
         box->SetLinearVelocity(Vec3{0, 0, 0});

@@ -50,6 +50,16 @@ ArrayOf<Ref<ManagedString>>* StringSplit(const ManagedString* text, char16_t sep
     return result.Get();
 }
 
+bool StringContains(const ManagedString* text, const ManagedString* value)
+{
+    if (text == nullptr)
+        RaiseNullReferenceException("Object reference not set to an instance of an object.");
+    if (value == nullptr)
+        RaiseByName("System", "ArgumentNullException", "Value cannot be null. Parameter name: value");
+    const std::u16string_view source(text->Chars(), size_t(text->length));
+    return source.find(std::u16string_view(value->Chars(), size_t(value->length))) != std::u16string_view::npos;
+}
+
 ManagedString* StringReplace(ManagedString* text, const ManagedString* oldValue,
                              const ManagedString* newValue)
 {

@@ -18,6 +18,9 @@ ManagedString* StringReplace(ManagedString* text, const ManagedString* oldValue,
 // optional "." fraction, an optional exponent. Null raises System.ArgumentNullException, any other text
 // System.FormatException; a value beyond the float range gives the infinity of its sign.
 float SingleParseInvariant(const ManagedString* text);
+// String.Contains(value): an ordinal search (an empty value is found in every string). A null string
+// raises System.NullReferenceException, a null value System.ArgumentNullException.
+bool StringContains(const ManagedString* text, const ManagedString* value);
 } // namespace vantor
 
 namespace vantor

@@ -101,6 +101,19 @@ TEST_F(TextTest, SplitAndReplace)
     EXPECT_EQ(ClassNameOf(CatchManaged([] { StringSplit(nullptr, u'/'); })), "NullReferenceException");
 }
 
+TEST_F(TextTest, ContainsIsAnOrdinalSearch)
+{
+    EXPECT_TRUE(StringContains(StringNew("GravelTrap"), StringNew("Gravel")));
+    EXPECT_TRUE(StringContains(StringNew("GravelTrap"), StringNew("Trap")));
+    EXPECT_FALSE(StringContains(StringNew("GravelTrap"), StringNew("gravel"))); // case counts
+    EXPECT_FALSE(StringContains(StringNew("Gra"), StringNew("Gravel")));
+    EXPECT_TRUE(StringContains(StringNew("x"), StringEmpty()));
+    EXPECT_TRUE(StringContains(StringEmpty(), StringEmpty()));
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringContains(StringNew("a"), nullptr); })), "ArgumentNullException");
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringContains(nullptr, StringNew("a")); })),
+              "NullReferenceException");
+}
+
 TEST_F(TextTest, SingleParseIgnoresTheLocale)
 {
     struct Case
