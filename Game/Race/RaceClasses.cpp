@@ -1,6 +1,12 @@
 #include "Game/Race/RaceClasses.h"
 
 #include "Game/Race/Track/TrackSetup.h"
+// Results, scene objects, checkpoints.
+#include "Game/Race/Knockables.h"
+#include "Game/Race/RaceResults.h"
+#include "Game/Race/SceneObjects.h"
+#include "Game/Race/TriggerZones.h"
+#include "Game/Race/Track/Checkpoints.h"
 
 namespace game
 {
@@ -8,6 +14,22 @@ namespace
 {
 constexpr vantor::DescribeFn kRaceClasses[] = {
     &TrackSetup::VantorDescribe,
+    // Results, scene objects, checkpoints.
+    &RaceResults::VantorDescribe,
+    &TriggerZone::VantorDescribe,
+    &TriggerGroup::VantorDescribe,
+    &KnockableBox::VantorDescribe,
+    &KnockableCone::VantorDescribe,
+    &GroundFollower::VantorDescribe,
+    &MarkerBehaviour::VantorDescribe,
+    &ParkingZone::VantorDescribe,
+    &GroundConformMesh::VantorDescribe,
+    &RespawnPoints::VantorDescribe,
+    &SceneLightRef::VantorDescribe,
+    &TrackVariantMaterial::VantorDescribe,
+    &GridSpacing::VantorDescribe,
+    &CheckpointGate::VantorDescribe,
+    &CheckpointTracker::VantorDescribe,
 };
 } // namespace
 
