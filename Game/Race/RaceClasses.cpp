@@ -2,9 +2,11 @@
 
 #include "Game/Race/Track/TrackSetup.h"
 // Results, scene objects, checkpoints.
+#include "Game/Race/FpsDisplay.h"
 #include "Game/Race/Knockables.h"
 #include "Game/Race/RaceResults.h"
 #include "Game/Race/SceneObjects.h"
+#include "Game/Race/TextFileStore.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Race/Track/Checkpoints.h"
 
@@ -30,6 +32,9 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &GridSpacing::VantorDescribe,
     &CheckpointGate::VantorDescribe,
     &CheckpointTracker::VantorDescribe,
+    &TextFileStore::VantorDescribe,
+    &FpsDisplay::VantorDescribe,
+    &FpsMeasureIterator::VantorDescribe,
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Race/Knockables.h"
+#include "Game/Race/TextJoin.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/TextAsset.h"
@@ -64,14 +65,6 @@ void MakeBarrier(ke::Transform* child, bool smooth)
 ManagedString* Slice(const ManagedString* text, int32_t begin, int32_t end)
 {
     return vantor::StringNewUtf16(text->Chars() + begin, end - begin);
-}
-
-ManagedString* Join(std::initializer_list<const ManagedString*> parts)
-{
-    std::u16string joined;
-    for (const ManagedString* part : parts)
-        joined.append(part->Chars(), static_cast<size_t>(part->length));
-    return vantor::StringNewUtf16(joined.data(), static_cast<int32_t>(joined.size()));
 }
 
 // The last ordinal occurrence of `value` in `text`, or -1.
@@ -189,7 +182,7 @@ void TrackSetup::LoadLightmaps(ManagedString* prefabName)
     Ref<ManagedString> configName = Slice(text.Get(), 0, at);
     Ref<ManagedString> variant = Slice(text.Get(), at + separator->length, text->length);
     Ref<ke::TextAsset> config = vantor::Cast<ke::TextAsset>(ke::Resources::Load(
-        Join({configName.Get(), vantor::StringNew(texts::kLightmapConfigSuffix)}), ke::TypeOf<ke::TextAsset>()));
+        JoinTexts({configName.Get(), vantor::StringNew(texts::kLightmapConfigSuffix)}), ke::TypeOf<ke::TextAsset>()));
     if (!config)
         return;
     Ref<JsonNode> root = JsonNode::Parse(config->get_text());
@@ -200,14 +193,14 @@ void TrackSetup::LoadLightmaps(ManagedString* prefabName)
                              "Arithmetic operation resulted in an overflow.");
     using EntryArray = vantor::ArrayOf<Ref<ke::LightmapData>>;
     Ref<EntryArray> entries = EntryArray::New(n);
-    Ref<ManagedString> prefix = Join({vantor::StringNew(texts::kLightmapPrefix), variant.Get(),
+    Ref<ManagedString> prefix = JoinTexts({vantor::StringNew(texts::kLightmapPrefix), variant.Get(),
                                       vantor::StringNew(texts::kLightmapInfix)});
     for (int32_t i = 0; i < n; ++i)
     {
         Ref<ke::LightmapData> entry = vantor::New<ke::LightmapData>();
         const std::string digits = std::to_string(i);
         Ref<ke::Texture2D> texture = vantor::Cast<ke::Texture2D>(ke::Resources::Load(
-            Join({prefix.Get(), vantor::StringNew(digits.c_str())}), ke::TypeOf<ke::Texture2D>()));
+            JoinTexts({prefix.Get(), vantor::StringNew(digits.c_str())}), ke::TypeOf<ke::Texture2D>()));
         entry->m_Lightmap = texture.Get();
         (*entries)[i] = entry;
     }
