@@ -172,6 +172,13 @@ void TrackSetup::Start()
     }
 }
 
+int32_t TrackSetup::LightmapCount(ManagedString* configuration)
+{
+    Ref<JsonNode> root = JsonNode::Parse(configuration);
+    Ref<JsonNode> countNode = root->Get(vantor::StringNew(texts::kLightmapCountKey));
+    return countNode->GetAsInt();
+}
+
 void TrackSetup::LoadLightmaps(ManagedString* prefabName)
 {
     Ref<ManagedString> text = prefabName;
@@ -185,9 +192,7 @@ void TrackSetup::LoadLightmaps(ManagedString* prefabName)
         JoinTexts({configName.Get(), vantor::StringNew(texts::kLightmapConfigSuffix)}), ke::TypeOf<ke::TextAsset>()));
     if (!config)
         return;
-    Ref<JsonNode> root = JsonNode::Parse(config->get_text());
-    Ref<JsonNode> countNode = root->Get(vantor::StringNew(texts::kLightmapCountKey));
-    const int32_t n = countNode->GetAsInt();
+    const int32_t n = LightmapCount(config->get_text());
     if (n < 0)
         vantor::RaiseByClass(vantor::ClassOf<vantor::OverflowException>(),
                              "Arithmetic operation resulted in an overflow.");

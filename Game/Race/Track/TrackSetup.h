@@ -36,5 +36,8 @@ struct TrackSetup : kavraengine::ScriptBehaviour
     // configuration changes nothing; a negative count raises System.OverflowException with the settings
     // unchanged; a lightmap texture that is missing leaves its entry without one.
     static void LoadLightmaps(vantor::ManagedString* prefabName);
+    // The count member's integer reading of a configuration text (0 without the member or when it is no
+    // decimal integer); malformed JSON raises the JSON reader's own exception.
+    static int32_t LightmapCount(vantor::ManagedString* configuration);
 };
 } // namespace game
