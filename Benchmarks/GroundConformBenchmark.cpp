@@ -16,10 +16,14 @@
 #include "Game/Race/SceneObjects.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -50,10 +54,15 @@ void StartEngineOnce()
             []
             {
                 RegisterClassCallbacksOf<TimeManager>();
+                RegisterGraphicsClasses();
+                RegisterShaderClasses();
+                RegisterCameraClasses();
                 ResetEngineModules();
                 RegisterPhysicsModule();
                 RegisterAllModuleClasses();
             });
+        // The built-in layer names ("Default" among them: the ground's layer).
+        ResetDefaultTagsAndLayers();
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, CreateManagerFromCode(ClassID::PhysicsManager));
         auto* manager = static_cast<ScriptManager*>(
@@ -103,20 +112,30 @@ void BM_GroundConformManaged(benchmark::State& state)
     StartEngineOnce();
     Scene scene;
     auto* filter = static_cast<ke::MeshFilter*>(ScriptingWrapperForObject(scene.decal->QueryComponent<MeshFilter>()));
+    if (filter == nullptr)
+    {
+        state.SkipWithError("the mesh filter has no managed wrapper");
+        return;
+    }
     // The filter's own copy is what conforming changes (made on first use).
-    Mesh* shown = nullptr;
+    filter->get_mesh();
+    Mesh* shown = scene.decal->QueryComponent<MeshFilter>()->GetSharedMesh();
+    if (shown == nullptr || shown->GetVertexCount() != uint32_t(kSide * kSide))
+    {
+        state.SkipWithError("the filter shows no copy of the grid");
+        return;
+    }
     for (auto _ : state)
     {
         game::ConformMeshToGround(filter, filter);
         state.PauseTiming();
-        if (shown == nullptr)
-            shown = scene.decal->QueryComponent<MeshFilter>()->GetSharedMesh();
         shown->SetVertices(scene.vertices.data(), scene.vertices.size());
         state.ResumeTiming();
     }
+    game::ConformMeshToGround(filter, filter);
     std::vector<Vector3f> out(shown->GetVertexCount());
     shown->GetVertices(out.data());
-    if (std::fabs(out[0].y + kHeight) > 1e-3f)
+    if (out.empty() || std::fabs(out[0].y + kHeight) > 1e-3f)
         state.SkipWithError("the vertices did not reach the ground");
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
@@ -127,6 +146,10 @@ void BM_GroundConformEngine(benchmark::State& state)
     StartEngineOnce();
     Scene scene;
     const int32_t mask = game::GroundLayerMask();
+    RaycastHit probe;
+    if (!RaycastClosest(Ray(scene.decal->GetTransform().GetPosition(), Vector3f(0.0f, -1.0f, 0.0f)), probe,
+                        uint32_t(mask), INFINITY))
+        state.SkipWithError("the rays miss the ground");
     const Vector3f origin = scene.decal->GetTransform().GetPosition();
     for (auto _ : state)
     {
