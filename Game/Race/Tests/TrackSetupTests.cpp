@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gc/gc.h>
+
 #include "Game/GameTexts.h"
 #include "Game/Race/Knockables.h"
 #include "Game/Race/Tests/RaceTestSupport.h"
@@ -336,6 +338,16 @@ TEST_F(TrackLightmapTest, BadInput)
         }
     }
     EXPECT_EQ(RaisedBy([] { TrackSetup::LoadLightmaps(nullptr); }), "NullReferenceException");
+}
+TEST_F(TrackLightmapTest, CountBeyondMemoryRaisesOutOfMemory)
+{
+    AddConfig("Tracks/Huge", "{\"count\": 2147483647}");
+    // A heap limit a little above what is in use: the array of entries finds no block.
+    GC_set_max_heap_size(GC_get_heap_size() + (size_t(64) << 20));
+    const std::string raised = RaisedBy([] { TrackSetup::LoadLightmaps(S("Tracks/Huge_Day")); });
+    GC_set_max_heap_size(0);
+    EXPECT_EQ(raised, "OutOfMemoryException");
+    EXPECT_TRUE(Unchanged());
 }
 } // namespace
 } // namespace tracksetuptest
