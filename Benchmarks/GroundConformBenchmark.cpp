@@ -64,7 +64,8 @@ void StartEngineOnce()
         // The built-in layer names ("Default" among them: the ground's layer).
         ResetDefaultTagsAndLayers();
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, CreateManagerFromCode(ClassID::PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager,
+                               CreateManagerFromCode(ClassID::PhysicsManager));
         auto* manager = static_cast<ScriptManager*>(
             Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->SetAssemblyNames({"KavraEngine.dll", "KavraGame.dll"});
@@ -92,7 +93,8 @@ struct Scene
         for (int z = 0; z < kSide; ++z)
             for (int x = 0; x < kSide; ++x)
                 vertices.emplace_back(0.1f * float(x - kSide / 2), 0.0f, 0.1f * float(z - kSide / 2));
-        mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh = static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         mesh->OnAfterLoad(4);
         mesh->SetVertices(vertices.data(), vertices.size());
@@ -111,7 +113,8 @@ void BM_GroundConformManaged(benchmark::State& state)
 {
     StartEngineOnce();
     Scene scene;
-    auto* filter = static_cast<ke::MeshFilter*>(ScriptingWrapperForObject(scene.decal->QueryComponent<MeshFilter>()));
+    auto* filter =
+        static_cast<ke::MeshFilter*>(ScriptingWrapperForObject(scene.decal->QueryComponent<MeshFilter>()));
     if (filter == nullptr)
     {
         state.SkipWithError("the mesh filter has no managed wrapper");

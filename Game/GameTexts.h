@@ -202,7 +202,7 @@ inline constexpr const char* kRoadMaterialMarkers[] = {"Asphalt", "Tarmac"}; // 
 // Physic materials (resources): the road's, the barriers' and the knockable boxes' and cones'.
 inline constexpr const char* kRoadPhysicMaterial = "PhysicMaterials/Road";         // TrackSetup.Start
 inline constexpr const char* kBarrierPhysicMaterial = "PhysicMaterials/Barrier";   // TrackSetup.Start
-inline constexpr const char* kKnockablePhysicMaterial = "PhysicMaterials/Knockable"; // KnockableBox/Cone.Start
+inline constexpr const char* kKnockablePhysicMaterial = "PhysicMaterials/Knockable"; // Knockable*.Start
 // Track lightmaps: the configuration text asset is the configuration name + the suffix, its root's count
 // member the number of lightmaps, and lightmap i of a variant the prefix + variant + infix + i
 // ("Tracks/Paddock_Day": "Tracks/Paddock_LightmapConfig", "Lightmaps/Day/Lightmap-0" ...).

@@ -53,7 +53,8 @@ bool FpsMeasureIterator::MoveNext()
 
 void FpsMeasureIterator::Reset()
 {
-    vantor::RaiseByClass(vantor::ClassOf<vantor::NotSupportedException>(), "Specified method is not supported.");
+    vantor::RaiseByClass(vantor::ClassOf<vantor::NotSupportedException>(),
+                         "Specified method is not supported.");
 }
 
 namespace
@@ -98,7 +99,8 @@ VANTOR_METHOD("get_fps", &FpsDisplay_get_fps)
 VANTOR_METHOD("set_fps", &FpsDisplay_set_fps)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(FpsMeasureIterator, "", "FpsDisplay/FpsMeasureIterator", vantor::Object, vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(FpsMeasureIterator, "", "FpsDisplay/FpsMeasureIterator", vantor::Object,
+                   vantor::kTypeSealed)
 VANTOR_INTERFACE(vantor::IEnumerator)
 VANTOR_FIELD(owner, vantor::kFieldPrivate)
 VANTOR_FIELD(current, vantor::kFieldPrivate)

@@ -20,8 +20,8 @@ namespace
 {
 ke::PhysicMaterial* KnockableMaterial()
 {
-    return vantor::Cast<ke::PhysicMaterial>(ke::Resources::Load(vantor::StringNew(texts::kKnockablePhysicMaterial),
-                                                                ke::TypeOf<ke::PhysicMaterial>()));
+    return vantor::Cast<ke::PhysicMaterial>(ke::Resources::Load(
+        vantor::StringNew(texts::kKnockablePhysicMaterial), ke::TypeOf<ke::PhysicMaterial>()));
 }
 
 void AddBox(ke::GameObject* object, ke::PhysicMaterial* material, const Vector3* centre, const Vector3* size)
@@ -55,8 +55,9 @@ void Knock(ke::Component* self, ke::Collision* collision, float lift)
     Ref<ke::Rigidbody> car = hit->GetRigidbody();
     const Vector3 carVelocity = car->get_velocity();
     own->set_position(Vector3::Add(own->get_position(), Vector3::MultiplyByScalar(carVelocity, 0.05f)));
-    const Vector3 push = Vector3::Add(Vector3::MultiplyByScalar(Vector3::MultiplyByScalar(carVelocity, k), 1.0f),
-                                      Vector3::MultiplyByScalar(Vector3::MultiplyByScalar(Vector3::AxisY(), k), lift));
+    const Vector3 push =
+        Vector3::Add(Vector3::MultiplyByScalar(Vector3::MultiplyByScalar(carVelocity, k), 1.0f),
+                     Vector3::MultiplyByScalar(Vector3::MultiplyByScalar(Vector3::AxisY(), k), lift));
     own->AddForce(push);
 }
 } // namespace

@@ -31,7 +31,8 @@ void GroundFollower::LateUpdate()
     Ref<ke::Transform> own = GetTransform();
     own->set_position(target->get_position());
     if (ke::Physics::Internal_Raycast(own->get_position(), Vector3::NegAxisY(), hit,
-                                      std::numeric_limits<float>::infinity(), ke::Physics::kDefaultRaycastLayers))
+                                      std::numeric_limits<float>::infinity(),
+                                      ke::Physics::kDefaultRaycastLayers))
     {
         groundNormal = hit.m_Normal;
         groundPoint = hit.m_Point;
@@ -74,7 +75,8 @@ bool IsWheelName(ke::Collider* other)
 {
     Ref<ke::GameObject> object = Ref<ke::Collider>(other)->GetGameObject();
     Ref<vantor::ManagedString> name = object->get_name();
-    for (const char* wheel : {texts::kWheelNameFL, texts::kWheelNameFR, texts::kWheelNameRL, texts::kWheelNameRR})
+    for (const char* wheel :
+         {texts::kWheelNameFL, texts::kWheelNameFR, texts::kWheelNameRL, texts::kWheelNameRR})
         if (vantor::StringEqualsUtf8(name.Get(), wheel))
             return true;
     return false;
@@ -177,7 +179,8 @@ template <class T, void (T::*Message)()> void Message_Call(T* self, const Method
 {
     (Ref<T>(self).operator->()->*Message)();
 }
-template <class T, void (T::*Message)(ke::Collider*)> void Trigger_Call(T* self, ke::Collider* other, const Method*)
+template <class T, void (T::*Message)(ke::Collider*)>
+void Trigger_Call(T* self, ke::Collider* other, const Method*)
 {
     (Ref<T>(self).operator->()->*Message)(other);
 }

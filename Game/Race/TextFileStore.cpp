@@ -29,7 +29,8 @@ template <class T, class Body> void ClosingAfter(T* closable, const Body& body)
     closable->Close();
 }
 
-Ref<ManagedString> TextFileStore_ReadText(void*, ManagedString* folder, ManagedString* fileName, const Method*)
+Ref<ManagedString> TextFileStore_ReadText(void*, ManagedString* folder, ManagedString* fileName,
+                                          const Method*)
 {
     return TextFileStore::ReadText(folder, fileName);
 }
@@ -60,10 +61,12 @@ void TextFileStore::WriteText(ManagedString* folder, ManagedString* fileName, Ma
     Ref<ManagedString> directory = JoinTexts({BaseFolder(), folder});
     vantor::Directory::CreateDirectory(directory.Get());
     Ref<vantor::StreamWriter> writer = vantor::StreamWriter::New(JoinTexts({directory.Get(), fileName}));
-    ClosingAfter(writer.Get(), [&] {
-        writer->Write(text);
-        writer->Flush();
-    });
+    ClosingAfter(writer.Get(),
+                 [&]
+                 {
+                     writer->Write(text);
+                     writer->Flush();
+                 });
 }
 
 VANTOR_CLASS_BEGIN(TextFileStore, "", "TextFileStore", vantor::Object,

@@ -17,7 +17,8 @@ struct TextFileStore : vantor::Object
     // The whole text (encoding from a byte-order mark, else UTF-8).
     static vantor::ManagedString* ReadText(vantor::ManagedString* folder, vantor::ManagedString* fileName);
     // Creates the folder when missing and replaces the file with the text (UTF-8).
-    static void WriteText(vantor::ManagedString* folder, vantor::ManagedString* fileName, vantor::ManagedString* text);
+    static void WriteText(vantor::ManagedString* folder, vantor::ManagedString* fileName,
+                          vantor::ManagedString* text);
     // The folder of the store's files: the documents folder combined with the sub-folder.
     static vantor::ManagedString* BaseFolder();
 };

@@ -62,8 +62,10 @@ void TriggerGroup::Awake()
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<TriggerZone> zone = Ref<ke::Transform>(own->GetChild(i))->GetComponent<TriggerZone>();
-        Ref<vantor::Action> relay = vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&TriggerGroup_OnZone>());
-        zone->onEntered = static_cast<vantor::Action*>(vantor::DelegateCombine(zone->onEntered.Get(), relay.Get()));
+        Ref<vantor::Action> relay =
+            vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&TriggerGroup_OnZone>());
+        zone->onEntered =
+            static_cast<vantor::Action*>(vantor::DelegateCombine(zone->onEntered.Get(), relay.Get()));
         zones->Add(zone);
     }
 }
@@ -78,7 +80,8 @@ void TriggerGroup::ResetAll()
 {
     vantor::EnsureClassInitialized(vantor::ClassOf<TriggerGroup>());
     if (!resetAction)
-        resetAction = vantor::DelegateNew<vantor::Action>(nullptr, vantor::MethodOf<&TriggerGroup_RearmAll>());
+        resetAction =
+            vantor::DelegateNew<vantor::Action>(nullptr, vantor::MethodOf<&TriggerGroup_RearmAll>());
     vantor::DelegateInvoke<void>(resetAction.Get());
 }
 

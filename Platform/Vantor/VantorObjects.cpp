@@ -246,7 +246,8 @@ ManagedArray* ArrayOfClass(Class* elementClass, Class* arrayClass, int32_t lengt
     const bool pointerFree = (arrayClass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0;
     ManagedArray* array = TryAllocateArray(arrayClass, size, pointerFree, static_cast<uint64_t>(length));
     if (array == nullptr)
-        RaiseByClass(ClassOf<OutOfMemoryException>(), "Out of memory making an array of %d elements.", length);
+        RaiseByClass(ClassOf<OutOfMemoryException>(), "Out of memory making an array of %d elements.",
+                     length);
     return array;
 }
 

@@ -80,25 +80,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             vantor::Ref<vantor::ManagedString> decoded = vantor::StreamReader::Decode(rest, length, true);
             if (!SameText(read.Get(), decoded.Get()))
                 Fail("read a text other than the bytes' decoding");
-            game::TextFileStore::WriteText(vantor::StringNew("/in/"), vantor::StringNew("copy.txt"), read.Get());
+            game::TextFileStore::WriteText(vantor::StringNew("/in/"), vantor::StringNew("copy.txt"),
+                                           read.Get());
             vantor::Ref<vantor::ManagedString> again =
                 game::TextFileStore::ReadText(vantor::StringNew("/in/"), vantor::StringNew("copy.txt"));
             // Writing turns unpaired surrogates into U+FFFD: compare after one more round.
-            game::TextFileStore::WriteText(vantor::StringNew("/in/"), vantor::StringNew("copy.txt"), again.Get());
+            game::TextFileStore::WriteText(vantor::StringNew("/in/"), vantor::StringNew("copy.txt"),
+                                           again.Get());
             if (!SameText(again.Get(), game::TextFileStore::ReadText(vantor::StringNew("/in/"),
                                                                      vantor::StringNew("copy.txt"))))
                 Fail("read back a written text changed");
         }
         catch (const vantor::ManagedException& e)
         {
-            std::fprintf(stderr, "fuzz: text file store raised %s on a readable file\n", e.GetObject()->klass->name);
+            std::fprintf(stderr, "fuzz: text file store raised %s on a readable file\n",
+                         e.GetObject()->klass->name);
             std::abort();
         }
         return 0;
     }
     try
     {
-        game::TrackSetup::LightmapCount(vantor::StringNewWithLength(reinterpret_cast<const char*>(rest), length));
+        game::TrackSetup::LightmapCount(
+            vantor::StringNewWithLength(reinterpret_cast<const char*>(rest), length));
     }
     catch (const vantor::ManagedException&)
     {

@@ -108,8 +108,10 @@ TEST_F(RaceResultsTest, NearestRespawnPointFirstOfTies)
     ::GameObject& b = MakeChild("B", &root, Vector3f(-3.0f, 0.0f, 0.0f));
     RunFrame();
     EXPECT_EQ(game::RespawnPoints::instance.Get(), points);
-    EXPECT_EQ(points->FindNearest(ke::Vector3{0.0f, 0.0f, 0.0f}), WrapperOf<ke::Transform>(&a.GetTransform()));
-    EXPECT_EQ(points->FindNearest(ke::Vector3{-1.0f, 0.0f, 0.0f}), WrapperOf<ke::Transform>(&b.GetTransform()));
+    EXPECT_EQ(points->FindNearest(ke::Vector3{0.0f, 0.0f, 0.0f}),
+              WrapperOf<ke::Transform>(&a.GetTransform()));
+    EXPECT_EQ(points->FindNearest(ke::Vector3{-1.0f, 0.0f, 0.0f}),
+              WrapperOf<ke::Transform>(&b.GetTransform()));
     // Every child farther than the start distance: none.
     EXPECT_EQ(points->FindNearest(ke::Vector3{0.0f, 0.0f, -1000000.0f}), nullptr);
 }
@@ -132,7 +134,8 @@ protected:
         finishes = servicestest::NewCounter();
         tracker->lapCompleted = servicestest::CountingAction(laps);
         tracker->lastGateReached = servicestest::CountingAction(finishes);
-        ::GameObject& body = MakeChild(game::texts::kCarBodyName, nullptr, Vector3f(0.0f, 50.0f, 0.0f), "BoxCollider");
+        ::GameObject& body =
+            MakeChild(game::texts::kCarBodyName, nullptr, Vector3f(0.0f, 50.0f, 0.0f), "BoxCollider");
         bodyCollider = WrapperOf<ke::Collider>(body.QueryComponent<BoxCollider>());
         ::GameObject& other = MakeChild("Spectator", nullptr, Vector3f(0.0f, 60.0f, 0.0f), "BoxCollider");
         otherCollider = WrapperOf<ke::Collider>(other.QueryComponent<BoxCollider>());

@@ -23,7 +23,8 @@ template <class T> T* WrapperOf(::Object* object)
 // A game object of the components (a null-ended list of class names after "Transform") under `parent`
 // (none: at the scene root) at the local position.
 template <class... Names>
-::GameObject& MakeChild(const char* name, ::GameObject* parent, const Vector3f& localPosition, Names... components)
+::GameObject& MakeChild(const char* name, ::GameObject* parent, const Vector3f& localPosition,
+                        Names... components)
 {
     ::GameObject& object = *CreateGameObjectWithComponents(name, "Transform", components..., nullptr);
     if (parent != nullptr)

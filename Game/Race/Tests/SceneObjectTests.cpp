@@ -60,9 +60,11 @@ protected:
         return object;
     }
     // A mesh of the vertices (no triangles) on a mesh filter of a new object at the position.
-    static ::GameObject& MeshObject(const char* name, const Vector3f& position, const std::vector<Vector3f>& vertices)
+    static ::GameObject& MeshObject(const char* name, const Vector3f& position,
+                                    const std::vector<Vector3f>& vertices)
     {
-        auto* mesh = static_cast<Mesh*>(::Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            ::Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         mesh->OnAfterLoad(4);
         mesh->SetVertices(vertices.data(), vertices.size());
@@ -87,7 +89,8 @@ TEST_F(SceneObjectTest, ZonesFireOncePerPassUntilResetAll)
     std::vector<game::TriggerZone*> zones;
     for (int i = 0; i < 3; ++i)
     {
-        ::GameObject& zone = MakeChild("Zone", &root, Vector3f(0.0f, 0.0f, 10.0f * float(i + 1)), "BoxCollider");
+        ::GameObject& zone =
+            MakeChild("Zone", &root, Vector3f(0.0f, 0.0f, 10.0f * float(i + 1)), "BoxCollider");
         zone.QueryComponent<BoxCollider>()->SetSize(Vector3f(6.0f, 6.0f, 1.0f));
         zones.push_back(AddBehaviour<game::TriggerZone>(zone));
     }
@@ -97,7 +100,8 @@ TEST_F(SceneObjectTest, ZonesFireOncePerPassUntilResetAll)
     servicestest::CallCounter* passed = servicestest::NewCounter();
     group->onZonePassed = servicestest::CountingAction(passed);
 
-    ::GameObject& body = Box(game::texts::kCarBodyName, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    ::GameObject& body =
+        Box(game::texts::kCarBodyName, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
     AddComponent(body, ClassID::Rigidbody, nullptr, nullptr);
     body.QueryComponent<Rigidbody>()->SetIsKinematic(true);
     ::GameObject& spectator = Box("Spectator", Vector3f(3.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
@@ -106,7 +110,8 @@ TEST_F(SceneObjectTest, ZonesFireOncePerPassUntilResetAll)
     RunFrame();
     for (game::TriggerZone* zone : zones)
         EXPECT_FALSE(zone->fired);
-    auto drive = [&](float from, float to) {
+    auto drive = [&](float from, float to)
+    {
         const int frames = 40;
         for (int f = 1; f <= frames; ++f)
         {
@@ -154,14 +159,16 @@ TEST_F(SceneObjectTest, KnockPushesByImpactSpeed)
     } rows[] = {
         {false, {0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, -30.0f}, 20.0f, 20.0f, 1.0f}, // clamped
         {true, {5.0f, 0.0f, 0.0f}, {-3.0f, 0.0f, 4.0f}, 5.0f, 18.0f, 0.8f},     // upward term 90
-        {false, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 20.0f, 1.0f},    // a touch: no push
+        {false, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 20.0f, 1.0f},     // a touch: no push
     };
     for (const auto& row : rows)
     {
         ::GameObject& knocked = MakeChild("Knockable", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
-        ke::Component* script = row.cone ? static_cast<ke::Component*>(AddBehaviour<game::KnockableCone>(knocked))
-                                         : static_cast<ke::Component*>(AddBehaviour<game::KnockableBox>(knocked));
-        ::GameObject& car = Box(game::texts::kCarBodyName, Vector3f(100.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+        ke::Component* script = row.cone
+                                    ? static_cast<ke::Component*>(AddBehaviour<game::KnockableCone>(knocked))
+                                    : static_cast<ke::Component*>(AddBehaviour<game::KnockableBox>(knocked));
+        ::GameObject& car =
+            Box(game::texts::kCarBodyName, Vector3f(100.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
         AddComponent(car, ClassID::Rigidbody, nullptr, nullptr);
         car.QueryComponent<Rigidbody>()->SetUseGravity(false);
         RunFrame();
@@ -230,7 +237,8 @@ TEST_F(SceneObjectTest, RealHitThrowsTheBoxUpAndOn)
 {
     ::GameObject& crate = MakeChild("Crate", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
     AddBehaviour<game::KnockableBox>(crate);
-    ::GameObject& car = Box(game::texts::kCarBodyName, Vector3f(0.0f, 0.0f, -3.0f), Vector3f(1.8f, 1.0f, 1.0f));
+    ::GameObject& car =
+        Box(game::texts::kCarBodyName, Vector3f(0.0f, 0.0f, -3.0f), Vector3f(1.8f, 1.0f, 1.0f));
     AddComponent(car, ClassID::Rigidbody, nullptr, nullptr);
     Rigidbody* carBody = car.QueryComponent<Rigidbody>();
     carBody->SetMass(1200.0f);
@@ -268,13 +276,13 @@ TEST_F(SceneObjectTest, ParkingCountsWheelNames)
         int count;
         bool allIn;
     } steps[] = {
-        {true, 0, 1, false}, {true, 4, 1, false}, {true, 1, 2, false}, {true, 2, 3, false},
-        {true, 3, 4, true},                         // the fourth wheel
-        {true, 0, 5, true},                         // a wheel touching twice
-        {false, 0, 4, true},                        // 5 before the leave: still set
-        {false, 4, 4, true},                        // not a wheel
-        {false, 1, 3, false},                       // one wheel out
-        {true, 1, 4, true},  {false, 2, 3, false},
+        {true, 0, 1, false},  {true, 4, 1, false},  {true, 1, 2, false},
+        {true, 2, 3, false},  {true, 3, 4, true}, // the fourth wheel
+        {true, 0, 5, true},                       // a wheel touching twice
+        {false, 0, 4, true},                      // 5 before the leave: still set
+        {false, 4, 4, true},                      // not a wheel
+        {false, 1, 3, false},                     // one wheel out
+        {true, 1, 4, true},   {false, 2, 3, false},
     };
     for (const auto& step : steps)
     {
@@ -297,7 +305,10 @@ TEST_F(SceneObjectTest, GroundConformingByLayerAndUnrotatedOffsets)
     ::GameObject& ramp = Box("Ramp", Vector3f(4.0f, 0.0f, 0.0f), Vector3f(2.0f, 2.0f, 100.0f));
     ramp.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, 0.0f, float(M_PI) / 4.0f)));
     ::GameObject& decal = MeshObject("Decal", Vector3f(0.0f, 5.0f, 0.0f),
-                                     {{0.0f, 0.0f, 0.0f}, {-2.0f, 1.0f, 3.0f}, {0.0f, 0.0f, 20.0f}, {20.0f, 0.0f, 0.0f},
+                                     {{0.0f, 0.0f, 0.0f},
+                                      {-2.0f, 1.0f, 3.0f},
+                                      {0.0f, 0.0f, 20.0f},
+                                      {20.0f, 0.0f, 0.0f},
                                       {4.0f, 0.0f, 0.0f}});
     // Turned a quarter about y: a rotated (20, 0, 0) would lie over the ground at z = -20.
     decal.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, float(M_PI) / 2.0f, 0.0f)));
@@ -309,13 +320,14 @@ TEST_F(SceneObjectTest, GroundConformingByLayerAndUnrotatedOffsets)
     EXPECT_NEAR(v[0].y, -5.0f, 1e-3f); // down to the ground through the roof
     EXPECT_NEAR(v[1].y, -5.0f, 1e-3f); // the offset's own height drops with it
     EXPECT_NEAR(v[2].y, -5.0f, 1e-3f);
-    EXPECT_EQ(v[3].y, -10.0f);          // above nothing
+    EXPECT_EQ(v[3].y, -10.0f);                           // above nothing
     EXPECT_NEAR(v[4].y, -5.0f + std::sqrt(2.0f), 1e-3f); // on the ramp's apex (4, sqrt 2)
     EXPECT_EQ(v[3].x, 20.0f);
     ASSERT_TRUE(conform->mesh);
     EXPECT_EQ(conform->vertices->Count(), 5);
     // Without a mesh filter: nothing.
-    game::GroundConformMesh* bare = AddBehaviour<game::GroundConformMesh>(MakeChild("Bare", nullptr, Vector3f(0.0f, 0.0f, 0.0f)));
+    game::GroundConformMesh* bare =
+        AddBehaviour<game::GroundConformMesh>(MakeChild("Bare", nullptr, Vector3f(0.0f, 0.0f, 0.0f)));
     RunFrame();
     EXPECT_FALSE(bare->meshFilter);
     servicestest::CallCounter* events = servicestest::NewCounter();
@@ -362,8 +374,8 @@ TEST_F(SceneObjectTest, VariantMaterialByTrackVariant)
         vantor::Ref<ke::Material> materials[6];
         for (int i = 0; i < 6; ++i)
         {
-            auto* material =
-                static_cast<NamedObject*>(::Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+            auto* material = static_cast<NamedObject*>(
+                ::Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
             material->SetName(("Variant" + std::to_string(i + 1)).c_str());
             materials[i] = WrapperOf<ke::Material>(material);
         }

@@ -30,7 +30,8 @@ protected:
     {
         ServicesTest::SetUp();
         home = std::filesystem::temp_directory_path() /
-               (std::string("kavra-textstore-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               (std::string("kavra-textstore-") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
         SetPlatformFoldersRoot(home.string().c_str());
@@ -62,7 +63,8 @@ TEST_F(TextStoreTest, RoundTripUnderTheDocumentsFolder)
     EXPECT_EQ(Utf8(TextFileStore::ReadText(S("/ghosts/"), S("lap.txt"))), "short");
     // Plain concatenation: without separators of its own the folder text runs into the names.
     TextFileStore::WriteText(S("ghosts"), S("x.txt"), S("joined"));
-    EXPECT_TRUE(std::filesystem::exists(home / "Documents" / (std::string(game::texts::kTextStoreFolder) + "ghostsx.txt")));
+    EXPECT_TRUE(std::filesystem::exists(home / "Documents" /
+                                        (std::string(game::texts::kTextStoreFolder) + "ghostsx.txt")));
 }
 
 TEST_F(TextStoreTest, BadInput)
@@ -77,26 +79,27 @@ TEST_F(TextStoreTest, BadInput)
         const char* raised;
         std::u16string text;
     } rows[] = {
-        {"empty.txt", "(nothing raised)", u""},
-        {"cut.txt", "(nothing raised)", u"ok\ufffd\ufffd"},
-        {"odd.txt", "(nothing raised)", u"ok\ufffd"},
-        {"folder.txt", "IOException", u""},
+        {"empty.txt", "(nothing raised)", u""},        {"cut.txt", "(nothing raised)", u"ok\ufffd\ufffd"},
+        {"odd.txt", "(nothing raised)", u"ok\ufffd"},  {"folder.txt", "IOException", u""},
         {"missing.txt", "FileNotFoundException", u""},
     };
     for (const auto& row : rows)
     {
         vantor::Ref<vantor::ManagedString> text;
-        EXPECT_EQ(RaisedBy([&] { text = TextFileStore::ReadText(S("/in/"), S(row.name)); }), row.raised) << row.name;
+        EXPECT_EQ(RaisedBy([&] { text = TextFileStore::ReadText(S("/in/"), S(row.name)); }), row.raised)
+            << row.name;
         if (text)
         {
             EXPECT_EQ(std::u16string(text->Chars(), size_t(text->length)), row.text) << row.name;
         }
     }
-    EXPECT_EQ(RaisedBy([&] { TextFileStore::ReadText(S("/nowhere/"), S("a.txt")); }), "DirectoryNotFoundException");
+    EXPECT_EQ(RaisedBy([&] { TextFileStore::ReadText(S("/nowhere/"), S("a.txt")); }),
+              "DirectoryNotFoundException");
     // A file where the folder should be: the folder cannot be made.
     Put("blocked", "a file");
     EXPECT_EQ(RaisedBy([&] { TextFileStore::WriteText(S("/blocked/"), S("a.txt"), S("x")); }), "IOException");
-    EXPECT_EQ(RaisedBy([&] { TextFileStore::WriteText(nullptr, S("a.txt"), S("x")); }), "NullReferenceException");
+    EXPECT_EQ(RaisedBy([&] { TextFileStore::WriteText(nullptr, S("a.txt"), S("x")); }),
+              "NullReferenceException");
 }
 
 TEST_F(TextStoreTest, FrameRateOnTheVirtualClock)
@@ -112,8 +115,8 @@ TEST_F(TextStoreTest, FrameRateOnTheVirtualClock)
     EXPECT_EQ(Utf8(label->GetText()), std::string("60") + game::texts::kFpsSuffix);
     EXPECT_EQ(RaisedBy([&] { game::FpsMeasureIterator::New(display)->Reset(); }), "NotSupportedException");
     // Without a label the reading raises in the coroutine step (the engine logs it and ends the loop).
-    game::FpsMeasureIterator* bare = game::FpsMeasureIterator::New(AddBehaviour<game::FpsDisplay>(
-        MakeChild("Bare", nullptr, Vector3f(0.0f, 0.0f, 0.0f))));
+    game::FpsMeasureIterator* bare = game::FpsMeasureIterator::New(
+        AddBehaviour<game::FpsDisplay>(MakeChild("Bare", nullptr, Vector3f(0.0f, 0.0f, 0.0f))));
     bare->MoveNext();
     EXPECT_EQ(RaisedBy([&] { bare->MoveNext(); }), "NullReferenceException");
 }

@@ -42,7 +42,8 @@ constexpr int kBarrierLayer = 12;
 
 template <class T> T& MakeAsset(const char* name)
 {
-    T& object = *static_cast<T*>(::Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    T& object =
+        *static_cast<T*>(::Object::CreateByClassID(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     object.SetName(name);
     return object;
 }
@@ -74,9 +75,11 @@ protected:
     }
 
     // A child of the track with a mesh filter (the quad) and a renderer of the named materials.
-    ::GameObject& Drawn(const char* name, ::GameObject* parent, std::vector<const char*> materials = {"Plain"})
+    ::GameObject& Drawn(const char* name, ::GameObject* parent,
+                        std::vector<const char*> materials = {"Plain"})
     {
-        ::GameObject& object = MakeChild(name, parent, Vector3f(0.0f, 0.0f, 0.0f), "MeshFilter", "MeshRenderer");
+        ::GameObject& object =
+            MakeChild(name, parent, Vector3f(0.0f, 0.0f, 0.0f), "MeshFilter", "MeshRenderer");
         object.QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
         Renderer* renderer = object.QueryComponent<Renderer>();
         renderer->SetMaterialCount(int(materials.size()));
@@ -170,9 +173,8 @@ TEST_F(TrackSetupTest, EveryMarkerOnATrackRoot)
     EXPECT_EQ(hut.GetLayer(), kBarrierLayer);
 
     // Props: a knockable cone on each child, or on the prop itself without children.
-    auto coneOf = [](::GameObject& o) {
-        return WrapperOf<ke::Transform>(&o.GetTransform())->GetComponent<game::KnockableCone>();
-    };
+    auto coneOf = [](::GameObject& o)
+    { return WrapperOf<ke::Transform>(&o.GetTransform())->GetComponent<game::KnockableCone>(); };
     EXPECT_NE(coneOf(coneA), nullptr);
     EXPECT_NE(coneOf(coneB), nullptr);
     EXPECT_EQ(coneOf(cones), nullptr);
@@ -316,7 +318,7 @@ TEST_F(TrackLightmapTest, BadInput)
     } rows[] = {
         {"Tracks/Paddock", "ArgumentOutOfRangeException", -1}, // no separator
         {"Tracks/Missing_Day", "(nothing raised)", -1},        // no configuration
-        {"Tracks/Malformed_Day", "Exception", -1}, // the JSON reader's own error
+        {"Tracks/Malformed_Day", "Exception", -1},             // the JSON reader's own error
         {"Tracks/NoCount_Day", "(nothing raised)", 0},
         {"Tracks/Letters_Day", "(nothing raised)", 0},
         {"Tracks/Fraction_Day", "(nothing raised)", 0},

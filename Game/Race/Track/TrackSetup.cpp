@@ -73,7 +73,8 @@ int32_t LastIndexOf(const ManagedString* text, const ManagedString* value)
     const int32_t n = text->length;
     const int32_t m = value->length;
     for (int32_t i = n - m; i >= 0; --i)
-        if (std::char_traits<char16_t>::compare(text->Chars() + i, value->Chars(), static_cast<size_t>(m)) == 0)
+        if (std::char_traits<char16_t>::compare(text->Chars() + i, value->Chars(), static_cast<size_t>(m)) ==
+            0)
             return i;
     return -1;
 }
@@ -97,7 +98,8 @@ void TrackSetup::Start()
         for (int32_t j = 0; j < grandchildren; ++j)
         {
             Ref<ke::Transform> grandchild = child->GetChild(j);
-            NoShadows(vantor::Cast<ke::Renderer>(Ref<ke::GameObject>(grandchild->GetGameObject())->get_renderer()));
+            NoShadows(
+                vantor::Cast<ke::Renderer>(Ref<ke::GameObject>(grandchild->GetGameObject())->get_renderer()));
         }
         // 2. The start markers.
         if (NameHolds(name.Get(), texts::kTrackStartMarker))
@@ -109,7 +111,8 @@ void TrackSetup::Start()
         // 3. The road.
         if (collider && road)
         {
-            Ref<ke::MeshCollider> mesh = vantor::Cast<ke::MeshCollider>(object->GetComponent(ke::TypeOf<ke::MeshCollider>()));
+            Ref<ke::MeshCollider> mesh =
+                vantor::Cast<ke::MeshCollider>(object->GetComponent(ke::TypeOf<ke::MeshCollider>()));
             if (!mesh)
                 mesh = object->AddComponent<ke::MeshCollider>();
             mesh->set_material(LoadPhysicMaterial(texts::kRoadPhysicMaterial));
@@ -148,7 +151,8 @@ void TrackSetup::Start()
         if (collider && NameHolds(name.Get(), texts::kTrackBoxMarker))
         {
             object->AddComponent<ke::BoxCollider>();
-            Ref<ke::BoxCollider> first = vantor::Cast<ke::BoxCollider>(object->GetComponent(ke::TypeOf<ke::BoxCollider>()));
+            Ref<ke::BoxCollider> first =
+                vantor::Cast<ke::BoxCollider>(object->GetComponent(ke::TypeOf<ke::BoxCollider>()));
             first->set_material(LoadPhysicMaterial(texts::kBarrierPhysicMaterial));
             LayerUtil::SetLayerRecursively(child.Get(), vantor::StringNew(texts::kTrackBarrierMarker));
             continue;
@@ -188,8 +192,9 @@ void TrackSetup::LoadLightmaps(ManagedString* prefabName)
         vantor::RaiseArgumentOutOfRangeException("startIndex cannot be negative.");
     Ref<ManagedString> configName = Slice(text.Get(), 0, at);
     Ref<ManagedString> variant = Slice(text.Get(), at + separator->length, text->length);
-    Ref<ke::TextAsset> config = vantor::Cast<ke::TextAsset>(ke::Resources::Load(
-        JoinTexts({configName.Get(), vantor::StringNew(texts::kLightmapConfigSuffix)}), ke::TypeOf<ke::TextAsset>()));
+    Ref<ke::TextAsset> config = vantor::Cast<ke::TextAsset>(
+        ke::Resources::Load(JoinTexts({configName.Get(), vantor::StringNew(texts::kLightmapConfigSuffix)}),
+                            ke::TypeOf<ke::TextAsset>()));
     if (!config)
         return;
     const int32_t n = LightmapCount(config->get_text());
@@ -198,8 +203,8 @@ void TrackSetup::LoadLightmaps(ManagedString* prefabName)
                              "Arithmetic operation resulted in an overflow.");
     using EntryArray = vantor::ArrayOf<Ref<ke::LightmapData>>;
     Ref<EntryArray> entries = EntryArray::New(n);
-    Ref<ManagedString> prefix = JoinTexts({vantor::StringNew(texts::kLightmapPrefix), variant.Get(),
-                                      vantor::StringNew(texts::kLightmapInfix)});
+    Ref<ManagedString> prefix = JoinTexts(
+        {vantor::StringNew(texts::kLightmapPrefix), variant.Get(), vantor::StringNew(texts::kLightmapInfix)});
     for (int32_t i = 0; i < n; ++i)
     {
         Ref<ke::LightmapData> entry = vantor::New<ke::LightmapData>();

@@ -820,7 +820,8 @@ ManagedString* DecodeUtf16(const uint8_t* bytes, size_t count, bool bigEndian)
     out.reserve(count / 2 + 1);
     size_t i = 0;
     for (; i + 1 < count; i += 2)
-        out += static_cast<char16_t>(bigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]));
+        out += static_cast<char16_t>(bigEndian ? (bytes[i] << 8 | bytes[i + 1])
+                                               : (bytes[i + 1] << 8 | bytes[i]));
     if (i < count)
         out += u'\ufffd';
     return StringNewUtf16(out.data(), static_cast<int32_t>(out.size()));
@@ -844,7 +845,8 @@ ManagedString* DecodeUtf32(const uint8_t* bytes, size_t count, bool bigEndian)
     return StringNewUtf16(out.data(), static_cast<int32_t>(out.size()));
 }
 
-void StreamReader_ctor(StreamReader* self, ManagedString* path, bool detect, int32_t bufferSize, const Method*)
+void StreamReader_ctor(StreamReader* self, ManagedString* path, bool detect, int32_t bufferSize,
+                       const Method*)
 {
     Ref<StreamReader> reader(self);
     if (bufferSize <= 0)

@@ -64,12 +64,12 @@ TEST_F(TextFileIOTest, DecodingByByteOrderMark)
         {std::string("\xfe\xff\0h\0i", 6), true, u"hi"},
         {std::string("\xff\xfe\0\0\x01\xf6\x01\0", 8), true, u"\U0001f601"},
         {std::string("\0\0\xfe\xff\0\0\0A\0\x11\0\0", 12), true, u"A\ufffd"}, // beyond U+10FFFF
-        {std::string("\xfe\xff\0h", 4), false, u"\ufffd\ufffd"},             // no detection: UTF-8
+        {std::string("\xfe\xff\0h", 4), false, u"\ufffd\ufffd"},              // no detection: UTF-8
     };
     for (const auto& row : rows)
     {
-        const std::u16string got =
-            Units(StreamReader::Decode(reinterpret_cast<const uint8_t*>(row.bytes.data()), row.bytes.size(), row.detect));
+        const std::u16string got = Units(StreamReader::Decode(
+            reinterpret_cast<const uint8_t*>(row.bytes.data()), row.bytes.size(), row.detect));
         if (!row.detect && row.bytes[0] == '\xfe')
             EXPECT_EQ(got.substr(0, 2), row.text); // the lenient decoder's replacements, then the rest
         else
@@ -117,17 +117,20 @@ TEST_F(TextFileIOTest, OpeningFailures)
     };
     for (const auto& row : rows)
     {
-        Object* e = CatchManaged([&] {
-            if (row.write)
-                StreamWriter::New(StringNew(row.path.c_str()));
-            else
-                StreamReader::New(StringNew(row.path.c_str()), true, 4096);
-        });
+        Object* e = CatchManaged(
+            [&]
+            {
+                if (row.write)
+                    StreamWriter::New(StringNew(row.path.c_str()));
+                else
+                    StreamReader::New(StringNew(row.path.c_str()), true, 4096);
+            });
         ASSERT_NE(e, nullptr) << row.path;
         EXPECT_EQ(e->klass, row.raised) << row.path << " " << e->klass->name;
     }
     // A folder opened as a text: the read fails with an I/O error.
-    Object* e = CatchManaged([&] { StreamReader::New(StringNew(folder.string().c_str()), true, 4096)->ReadToEnd(); });
+    Object* e =
+        CatchManaged([&] { StreamReader::New(StringNew(folder.string().c_str()), true, 4096)->ReadToEnd(); });
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(ClassIsSubclassOf(e->klass, ClassOf<IOException>())) << e->klass->name;
     e = CatchManaged([&] { StreamReader::New(StringNew(Write("b", "y").c_str()), true, 0); });
@@ -143,9 +146,12 @@ TEST_F(TextFileIOTest, PathCombine)
         const char* second;
         const char* joined;
     } rows[] = {
-        {"/home/docs", "game", "/home/docs/game"}, {"/home/docs/", "game", "/home/docs/game"},
-        {"", "game", "game"},                      {"/home/docs", "", "/home/docs"},
-        {"/home/docs", "/abs", "/abs"},            {"rel", "a/b", "rel/a/b"},
+        {"/home/docs", "game", "/home/docs/game"},
+        {"/home/docs/", "game", "/home/docs/game"},
+        {"", "game", "game"},
+        {"/home/docs", "", "/home/docs"},
+        {"/home/docs", "/abs", "/abs"},
+        {"rel", "a/b", "rel/a/b"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Utf8(Path::Combine(StringNew(row.first), StringNew(row.second))), row.joined);
