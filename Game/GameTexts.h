@@ -336,4 +336,38 @@ inline constexpr const char* kPlainAchievementTexts[] = {"Finish your first race
                                                          "Race after midnight",
                                                          "Own every car",
                                                          "Win every gold medal"};
+
+// The race scene (Game/Race). The track set-up finds its work by marker texts held anywhere in the track
+// root's child names (ordinal): the two start markers, the collider marker that the road, barrier and box
+// rules need beside their own marker, the road, shadow, wall, barrier (also the barrier layer's name),
+// box, rough-wall and prop markers. The rough-wall marker must not hold the wall marker (walls are
+// matched first). The road material is the last renderer material whose name holds either road-material
+// marker.
+inline constexpr const char* kTrackStartMarker = "StartPoint";        // TrackSetup.Start: startPoint
+inline constexpr const char* kTrackAltStartMarker = "AltStart";       // TrackSetup.Start: alternativeStart
+inline constexpr const char* kTrackColliderMarker = "Collider";       // TrackSetup.Start
+inline constexpr const char* kTrackRoadMarker = "Road";               // TrackSetup.Start
+inline constexpr const char* kTrackShadowMarker = "Shadow";           // TrackSetup.Start
+inline constexpr const char* kTrackWallMarker = "Wall";               // TrackSetup.Start
+inline constexpr const char* kTrackBarrierMarker = "Barrier";         // TrackSetup.Start, the barrier layer
+inline constexpr const char* kTrackBoxMarker = "Box";                 // TrackSetup.Start
+inline constexpr const char* kTrackRoughWallMarker = "Rough";         // TrackSetup.Start
+inline constexpr const char* kTrackPropMarker = "Prop";               // TrackSetup.Start
+inline constexpr const char* kRoadMaterialMarkers[] = {"Asphalt", "Tarmac"}; // TrackSetup.roadMaterial
+// Physic materials (resources): the road's, the barriers' and the knockable boxes' and cones'.
+inline constexpr const char* kRoadPhysicMaterial = "PhysicMaterials/Road";         // TrackSetup.Start
+inline constexpr const char* kBarrierPhysicMaterial = "PhysicMaterials/Barrier";   // TrackSetup.Start
+inline constexpr const char* kKnockablePhysicMaterial = "PhysicMaterials/Knockable"; // Knockable*.Start
+// Track lightmaps: the configuration text asset is the configuration name + the suffix, its root's count
+// member the number of lightmaps, and lightmap i of a variant the prefix + variant + infix + i
+// ("Tracks/Paddock_Day": "Tracks/Paddock_LightmapConfig", "Lightmaps/Day/Lightmap-0" ...).
+inline constexpr const char* kLightmapConfigSuffix = "_LightmapConfig"; // TrackSetup.LoadLightmaps
+inline constexpr const char* kLightmapCountKey = "count";               // TrackSetup.LoadLightmaps
+inline constexpr const char* kLightmapPrefix = "Lightmaps/";            // TrackSetup.LoadLightmaps
+inline constexpr const char* kLightmapInfix = "/Lightmap-";             // TrackSetup.LoadLightmaps
+// The four layers ground conforming casts against (ParkingZone, GroundConformMesh).
+inline constexpr const char* kGroundLayerNames[] = {"Default", "Ground", "Terrain", "Kerb"};
+// The frame-rate label's suffix, and the text store's sub-folder of the documents folder.
+inline constexpr const char* kFpsSuffix = " FPS";            // FpsDisplay
+inline constexpr const char* kTextStoreFolder = "KavraRacing"; // TextFileStore
 } // namespace game::texts

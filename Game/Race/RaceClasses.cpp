@@ -1,6 +1,14 @@
 #include "Game/Race/RaceClasses.h"
 
 #include "Game/Race/Track/TrackSetup.h"
+// Results, scene objects, checkpoints.
+#include "Game/Race/FpsDisplay.h"
+#include "Game/Race/Knockables.h"
+#include "Game/Race/RaceResults.h"
+#include "Game/Race/SceneObjects.h"
+#include "Game/Race/TextFileStore.h"
+#include "Game/Race/TriggerZones.h"
+#include "Game/Race/Track/Checkpoints.h"
 
 namespace game
 {
@@ -8,6 +16,25 @@ namespace
 {
 constexpr vantor::DescribeFn kRaceClasses[] = {
     &TrackSetup::VantorDescribe,
+    // Results, scene objects, checkpoints.
+    &RaceResults::VantorDescribe,
+    &TriggerZone::VantorDescribe,
+    &TriggerGroup::VantorDescribe,
+    &KnockableBox::VantorDescribe,
+    &KnockableCone::VantorDescribe,
+    &GroundFollower::VantorDescribe,
+    &MarkerBehaviour::VantorDescribe,
+    &ParkingZone::VantorDescribe,
+    &GroundConformMesh::VantorDescribe,
+    &RespawnPoints::VantorDescribe,
+    &SceneLightRef::VantorDescribe,
+    &TrackVariantMaterial::VantorDescribe,
+    &GridSpacing::VantorDescribe,
+    &CheckpointGate::VantorDescribe,
+    &CheckpointTracker::VantorDescribe,
+    &TextFileStore::VantorDescribe,
+    &FpsDisplay::VantorDescribe,
+    &FpsMeasureIterator::VantorDescribe,
 };
 } // namespace
 

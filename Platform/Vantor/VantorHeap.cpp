@@ -236,7 +236,9 @@ bool IsMainThread()
 
 namespace
 {
-[[gnu::noinline]] Object* AllocateSizedFromCollector(Class* klass, size_t size, bool pointerFree)
+// Null when the collector has no block for the size and `mayFail` is set; otherwise that ends the process.
+[[gnu::noinline]] Object* AllocateSizedFromCollector(Class* klass, size_t size, bool pointerFree,
+                                                     bool mayFail = false)
 {
     if (!t_Attached && !IsMainThread())
     {
@@ -246,6 +248,8 @@ namespace
                      klass ? klass->name : "?");
     }
     void* block = pointerFree ? GC_MALLOC_ATOMIC(size) : AllocateScanned(size);
+    if (block == nullptr && mayFail)
+        return nullptr;
     if (block == nullptr)
     {
         VANTOR_ERROR("Out of managed memory allocating %zu bytes for class '%s'", size,
@@ -286,6 +290,24 @@ Object* AllocateSized(Class* klass, size_t size, bool pointerFree)
 ManagedArray* AllocateArray(Class* arrayClass, size_t size, bool pointerFree, uint64_t length)
 {
     auto* array = static_cast<ManagedArray*>(AllocateSized(arrayClass, size, pointerFree));
+    array->length = length;
+    return array;
+}
+
+ManagedArray* TryAllocateArray(Class* arrayClass, size_t size, bool pointerFree, uint64_t length)
+{
+    Object* object = nullptr;
+    if (!pointerFree)
+        if (void* block = PopThreadList(GranulesFor(size)))
+        {
+            object = static_cast<Object*>(block);
+            object->klass = arrayClass;
+        }
+    if (object == nullptr)
+        object = AllocateSizedFromCollector(arrayClass, size, pointerFree, true);
+    if (object == nullptr)
+        return nullptr;
+    auto* array = static_cast<ManagedArray*>(object);
     array->length = length;
     return array;
 }

@@ -21,6 +21,8 @@ Object* AllocateObject(Class* klass);
 Object* AllocateSized(Class* klass, size_t size, bool pointerFree);
 // AllocateSized's block for an array of `length` elements (`size` bytes with the header), its length set.
 ManagedArray* AllocateArray(Class* arrayClass, size_t size, bool pointerFree, uint64_t length);
+// The same, or null when the collector has no block of that size (the caller raises).
+ManagedArray* TryAllocateArray(Class* arrayClass, size_t size, bool pointerFree, uint64_t length);
 
 // Makes the calling thread known to the collector before it touches managed
 // memory. Idempotent; returns true when the thread is attached afterwards.

@@ -244,7 +244,11 @@ ManagedArray* ArrayOfClass(Class* elementClass, Class* arrayClass, int32_t lengt
     const int32_t elementSize = elementClass->valueSize > 0 ? elementClass->valueSize : 8;
     const size_t size = sizeof(ManagedArray) + static_cast<size_t>(length) * static_cast<size_t>(elementSize);
     const bool pointerFree = (arrayClass->runtimeFlags & (kClassHasReferences | kClassOpaqueReferences)) == 0;
-    return AllocateArray(arrayClass, size, pointerFree, static_cast<uint64_t>(length));
+    ManagedArray* array = TryAllocateArray(arrayClass, size, pointerFree, static_cast<uint64_t>(length));
+    if (array == nullptr)
+        RaiseByClass(ClassOf<OutOfMemoryException>(), "Out of memory making an array of %d elements.",
+                     length);
+    return array;
 }
 
 // The first array of an element class makes its array class (kept out of line, so the common path needs

@@ -2052,6 +2052,24 @@ bool WriteProfiles(const std::string& root)
                             std::string("\"garage\":{\"cars\":[") + car + "]}}"},
          {"shapes", "{\"account\":[],\"medals\":\"x\",\"controlLayout\":{\"touchControls\":[1]}}"}});
 }
+
+// Files of the text-file store (mode byte 0) and track lightmap configurations (mode byte 1).
+bool WriteTextFileStoreSeeds(const std::string& root)
+{
+    const std::string file(1, '\0'), config(1, '\1');
+    return WriteTexts(root, "text_file_store",
+                      {{"plain", file + "a ghost line\nand another"},
+                       {"utf8-mark", file + "\xef\xbb\xbfmarked"},
+                       {"utf16-le", file + std::string("\xff\xfeh\0i\0", 6)},
+                       {"utf16-be-odd", file + std::string("\xfe\xff\0h\0i!", 7)},
+                       {"utf32-le", file + std::string("\xff\xfe\0\0A\0\0\0", 8)},
+                       {"cut-utf8", file + "ok\xe2\x82"},
+                       {"config", config + "{\"count\": 3}"},
+                       {"config-text", config + "{\"count\": \"abc\"}"},
+                       {"config-none", config + "{\"other\": 1}"},
+                       {"config-open", config + "{\"count\": [3"}});
+}
+
 // Tyre size texts of car specifications.
 bool WriteTyreSizes(const std::string& root)
 {
@@ -2812,6 +2830,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteGameJson(root) && ok;
     ok = WriteLocalisationTables(root) && ok;
     ok = WriteTyreSizes(root) && ok;
+    ok = WriteTextFileStoreSeeds(root) && ok;
     ok = WriteGarageCars(root) && ok;
     ok = WriteProfiles(root) && ok;
     ok = WriteUiKitTextSeeds(root) && ok;

@@ -542,6 +542,7 @@ VANTOR_DESCRIBE_CORE_EXCEPTION(SecurityException, "System.Security", SystemExcep
 VANTOR_DESCRIBE_CORE_EXCEPTION(ExecutionEngineException, "System", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(MissingMethodException, "System", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(NotSupportedException, "System", SystemException)
+VANTOR_DESCRIBE_CORE_EXCEPTION(OutOfMemoryException, "System", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(InvalidOperationException, "System", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(KeyNotFoundException, "System.Collections.Generic", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(TypeInitializationException, "System", SystemException)
@@ -710,6 +711,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &ExecutionEngineException::VantorDescribe,
     &MissingMethodException::VantorDescribe,
     &NotSupportedException::VantorDescribe,
+    &OutOfMemoryException::VantorDescribe,
     &InvalidOperationException::VantorDescribe,
     &KeyNotFoundException::VantorDescribe,
     &TypeInitializationException::VantorDescribe,
@@ -758,6 +760,10 @@ constexpr DescribeFn kCoreClasses[] = {
     &BinaryReader::VantorDescribe,
     &Directory::VantorDescribe,
     &Path::VantorDescribe,
+    &StreamReader::VantorDescribe,
+    &StreamWriter::VantorDescribe,
+    &EnumSlot<SpecialFolder>::VantorDescribe,
+    &Environment::VantorDescribe,
     &ArithmeticException::VantorDescribe,
     &OverflowException::VantorDescribe,
     &DivideByZeroException::VantorDescribe,

@@ -123,6 +123,8 @@ VANTOR_CORE_EXCEPTION(SecurityException, SystemException);
 VANTOR_CORE_EXCEPTION(ExecutionEngineException, SystemException);
 VANTOR_CORE_EXCEPTION(MissingMethodException, SystemException);
 VANTOR_CORE_EXCEPTION(NotSupportedException, SystemException);
+// Raised when an array cannot be allocated (the collector has no block of its size).
+VANTOR_CORE_EXCEPTION(OutOfMemoryException, SystemException);
 VANTOR_CORE_EXCEPTION(InvalidOperationException, SystemException);
 VANTOR_CORE_EXCEPTION(KeyNotFoundException, SystemException);
 VANTOR_CORE_EXCEPTION(TypeInitializationException, SystemException);

@@ -1,6 +1,7 @@
 #include "Platform/Vantor/CoreLibrary/IO.h"
 
 #include "Platform/Vantor/VantorException.h"
+#include "Runtime/Foundation/Platform/PlatformFolders.h"
 
 #include <cerrno>
 #include <cstring>
@@ -777,6 +778,204 @@ ManagedString* Path::GetDirectoryName(ManagedString* path)
     return StringNewUtf16(path->Chars(), end);
 }
 
+ManagedString* Path::Combine(ManagedString* first, ManagedString* second)
+{
+    if (!first)
+        RaiseNullArgument("path1");
+    if (!second)
+        RaiseNullArgument("path2");
+    if (first->length == 0 || (second->length > 0 && second->Chars()[0] == u'/'))
+        return second;
+    if (second->length == 0)
+        return first;
+    const bool separated = first->Chars()[first->length - 1] == u'/';
+    std::u16string joined(first->Chars(), static_cast<size_t>(first->length));
+    if (!separated)
+        joined += u'/';
+    joined.append(second->Chars(), static_cast<size_t>(second->length));
+    return StringNewUtf16(joined.data(), static_cast<int32_t>(joined.size()));
+}
+
+namespace
+{
+void AppendCodePoint(std::u16string& out, uint32_t cp)
+{
+    if (cp > 0x10ffff || (cp >= 0xd800 && cp < 0xe000))
+        cp = 0xfffd;
+    if (cp >= 0x10000)
+    {
+        cp -= 0x10000;
+        out += static_cast<char16_t>(0xd800 + (cp >> 10));
+        out += static_cast<char16_t>(0xdc00 + (cp & 0x3ff));
+    }
+    else
+        out += static_cast<char16_t>(cp);
+}
+
+// UTF-16 units of either byte order; a last odd byte becomes U+FFFD (the units are taken as they come:
+// an unpaired surrogate stays in the text as it would in the file's own).
+ManagedString* DecodeUtf16(const uint8_t* bytes, size_t count, bool bigEndian)
+{
+    std::u16string out;
+    out.reserve(count / 2 + 1);
+    size_t i = 0;
+    for (; i + 1 < count; i += 2)
+        out += static_cast<char16_t>(bigEndian ? (bytes[i] << 8 | bytes[i + 1])
+                                               : (bytes[i + 1] << 8 | bytes[i]));
+    if (i < count)
+        out += u'\ufffd';
+    return StringNewUtf16(out.data(), static_cast<int32_t>(out.size()));
+}
+
+ManagedString* DecodeUtf32(const uint8_t* bytes, size_t count, bool bigEndian)
+{
+    std::u16string out;
+    out.reserve(count / 4 + 1);
+    size_t i = 0;
+    for (; i + 3 < count; i += 4)
+    {
+        const uint32_t cp = bigEndian ? (uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 |
+                                         uint32_t(bytes[i + 2]) << 8 | bytes[i + 3])
+                                      : (uint32_t(bytes[i + 3]) << 24 | uint32_t(bytes[i + 2]) << 16 |
+                                         uint32_t(bytes[i + 1]) << 8 | bytes[i]);
+        AppendCodePoint(out, cp);
+    }
+    if (i < count)
+        out += u'\ufffd';
+    return StringNewUtf16(out.data(), static_cast<int32_t>(out.size()));
+}
+
+void StreamReader_ctor(StreamReader* self, ManagedString* path, bool detect, int32_t bufferSize,
+                       const Method*)
+{
+    Ref<StreamReader> reader(self);
+    if (bufferSize <= 0)
+        RaiseArgumentOutOfRangeException("Positive number required.\nParameter name: bufferSize");
+    reader->_stream = FileStream::Open(path, FileMode::Open, FileAccess::Read);
+    reader->_buffer = ArrayOf<uint8_t>::New(bufferSize);
+    reader->_detectEncoding = detect;
+}
+Ref<ManagedString> StreamReader_ReadToEnd(StreamReader* self, const Method*)
+{
+    return Ref<StreamReader>(self)->ReadToEnd();
+}
+void StreamReader_Close(StreamReader* self, const Method*)
+{
+    Ref<StreamReader>(self)->Close();
+}
+
+void StreamWriter_ctor(StreamWriter* self, ManagedString* path, const Method*)
+{
+    Ref<StreamWriter>(self)->_stream = FileStream::Open(path, FileMode::Create, FileAccess::Write);
+}
+void StreamWriter_Write(StreamWriter* self, ManagedString* text, const Method*)
+{
+    Ref<StreamWriter>(self)->Write(text);
+}
+void StreamWriter_Flush(StreamWriter* self, const Method*)
+{
+    Ref<StreamWriter>(self)->Flush();
+}
+void StreamWriter_Close(StreamWriter* self, const Method*)
+{
+    Ref<StreamWriter>(self)->Close();
+}
+
+Ref<ManagedString> Path_Combine(void*, ManagedString* first, ManagedString* second, const Method*)
+{
+    return Path::Combine(first, second);
+}
+Ref<ManagedString> Environment_GetFolderPath(void*, SpecialFolder folder, const Method*)
+{
+    return Environment::GetFolderPath(folder);
+}
+} // namespace
+
+ManagedString* StreamReader::Decode(const uint8_t* bytes, size_t count, bool detect)
+{
+    if (detect)
+    {
+        if (count >= 4 && bytes[0] == 0xff && bytes[1] == 0xfe && bytes[2] == 0 && bytes[3] == 0)
+            return DecodeUtf32(bytes + 4, count - 4, false);
+        if (count >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0xfe && bytes[3] == 0xff)
+            return DecodeUtf32(bytes + 4, count - 4, true);
+        if (count >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe)
+            return DecodeUtf16(bytes + 2, count - 2, false);
+        if (count >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff)
+            return DecodeUtf16(bytes + 2, count - 2, true);
+    }
+    if (count >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        count -= 3;
+    }
+    return StringNewWithLength(reinterpret_cast<const char*>(bytes), count);
+}
+
+StreamReader* StreamReader::New(ManagedString* path, bool detect, int32_t bufferSize)
+{
+    StreamReader* reader = vantor::New<StreamReader>();
+    StreamReader_ctor(reader, path, detect, bufferSize, nullptr);
+    return reader;
+}
+
+ManagedString* StreamReader::ReadToEnd()
+{
+    Ref<Stream> stream = _stream;
+    Ref<ArrayOf<uint8_t>> buffer = _buffer;
+    std::string bytes;
+    for (;;)
+    {
+        const int32_t n = stream->Read(buffer.Get(), 0, buffer->Count());
+        if (n <= 0)
+            break;
+        bytes.append(reinterpret_cast<const char*>(buffer->Elements()), static_cast<size_t>(n));
+    }
+    return Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), _detectEncoding);
+}
+
+void StreamReader::Close()
+{
+    if (_stream)
+        _stream->Close();
+}
+
+StreamWriter* StreamWriter::New(ManagedString* path)
+{
+    StreamWriter* writer = vantor::New<StreamWriter>();
+    StreamWriter_ctor(writer, path, nullptr);
+    return writer;
+}
+
+void StreamWriter::Write(ManagedString* text)
+{
+    if (!text || text->length == 0)
+        return;
+    const std::string bytes = Utf8Replacing(text);
+    Ref<ArrayOf<uint8_t>> chunk = ArrayOf<uint8_t>::New(static_cast<int32_t>(bytes.size()));
+    std::memcpy(chunk->Elements(), bytes.data(), bytes.size());
+    Ref<Stream>(_stream)->Write(chunk.Get(), 0, chunk->Count());
+}
+
+void StreamWriter::Flush()
+{
+    Ref<Stream>(_stream)->Flush();
+}
+
+void StreamWriter::Close()
+{
+    if (_stream)
+        _stream->Close();
+}
+
+ManagedString* Environment::GetFolderPath(SpecialFolder folder)
+{
+    if (folder != SpecialFolder::Personal)
+        return StringEmpty();
+    const EngineString documents = GetDocumentsDirectory();
+    return StringNewWithLength(documents.c_str(), documents.size());
+}
+
 VANTOR_DESCRIBE_CORE_EXCEPTION(IOException, "System.IO", SystemException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(EndOfStreamException, "System.IO", IOException)
 VANTOR_DESCRIBE_CORE_EXCEPTION(FileNotFoundException, "System.IO", IOException)
@@ -867,11 +1066,36 @@ VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Path, "System.IO", "Path", Object, kTypePublic | kTypeAbstract | kTypeSealed)
 VANTOR_STATIC_METHOD("GetDirectoryName", &Path_GetDirectoryName)
+VANTOR_STATIC_METHOD("Combine", &Path_Combine)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(StreamReader, "System.IO", "StreamReader", Object, kTypePublic)
+VANTOR_FIELD(_stream, kFieldPrivate)
+VANTOR_FIELD(_buffer, kFieldPrivate)
+VANTOR_FIELD(_detectEncoding, kFieldPrivate)
+VANTOR_METHOD(".ctor", &StreamReader_ctor)
+VANTOR_METHOD("ReadToEnd", &StreamReader_ReadToEnd)
+VANTOR_METHOD("Close", &StreamReader_Close)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(StreamWriter, "System.IO", "StreamWriter", Object, kTypePublic)
+VANTOR_FIELD(_stream, kFieldPrivate)
+VANTOR_METHOD(".ctor", &StreamWriter_ctor)
+VANTOR_METHOD("Write", &StreamWriter_Write)
+VANTOR_METHOD("Flush", &StreamWriter_Flush)
+VANTOR_METHOD("Close", &StreamWriter_Close)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(Environment, "System", "Environment", Object, kTypePublic | kTypeAbstract | kTypeSealed)
+VANTOR_STATIC_METHOD("GetFolderPath", &Environment_GetFolderPath)
 VANTOR_CLASS_END()
 } // namespace vantor
 
 VANTOR_ENUM_BEGIN(vantor::FileMode, "System.IO", "FileMode")
 VANTOR_CLASS_END()
 VANTOR_ENUM_BEGIN(vantor::FileAccess, "System.IO", "FileAccess")
+VANTOR_CLASS_END()
+
+VANTOR_ENUM_BEGIN(vantor::SpecialFolder, "System", "Environment/SpecialFolder")
 VANTOR_CLASS_END()
 

@@ -1,6 +1,7 @@
 #pragma once
 // System.IO for converted code: byte streams over memory and files, the binary writer and reader (texts
-// as a 7-bit-encoded UTF-8 byte count and the bytes), folder creation and the exceptions of the kind.
+// as a 7-bit-encoded UTF-8 byte count and the bytes), the text reader and writer of files, folder
+// creation, path joining, the user's folders (System.Environment) and the exceptions of the kind.
 //
 // Streams dispatch through their class records: Read, Write, Flush, Close and the position members are
 // virtual. A closed stream raises System.ObjectDisposedException on every access but Close.
@@ -140,9 +141,60 @@ struct Path : Object
     VANTOR_DECLARE_CLASS(Path);
     // The text before the last separator ("" when there is none, null for null and for the root).
     static ManagedString* GetDirectoryName(ManagedString* path);
+    // `second` when it is rooted or `first` is empty, else the two joined by one separator ('/' added
+    // unless `first` ends with it). Null raises System.ArgumentNullException.
+    static ManagedString* Combine(ManagedString* first, ManagedString* second);
+};
+
+// Reads a whole text file. The encoding is taken from a byte-order mark when detection is on (UTF-8,
+// UTF-16 and UTF-32 of either byte order), else UTF-8; bytes that do not decode (a sequence cut short, an
+// odd byte after UTF-16 pairs) become U+FFFD. Opening raises what FileStream::Open raises for reading.
+struct StreamReader : Object
+{
+    VANTOR_DECLARE_CLASS(StreamReader);
+    Ref<Stream> _stream;
+    Ref<ArrayOf<uint8_t>> _buffer;
+    bool _detectEncoding;
+
+    // A buffer size of 0 or less raises System.ArgumentOutOfRangeException.
+    static StreamReader* New(ManagedString* path, bool detectEncodingFromByteOrderMarks, int32_t bufferSize);
+    // The rest of the stream as text.
+    ManagedString* ReadToEnd();
+    void Close();
+
+    // The text of the bytes as ReadToEnd decodes them.
+    static ManagedString* Decode(const uint8_t* bytes, size_t count, bool detectEncodingFromByteOrderMarks);
+};
+
+// Writes text to a file as UTF-8 without a byte-order mark (an unpaired surrogate as U+FFFD). The file is
+// created or replaced; opening raises what FileStream::Open raises for writing.
+struct StreamWriter : Object
+{
+    VANTOR_DECLARE_CLASS(StreamWriter);
+    Ref<Stream> _stream;
+
+    static StreamWriter* New(ManagedString* path);
+    // Null writes nothing.
+    void Write(ManagedString* text);
+    void Flush();
+    void Close();
+};
+
+enum class SpecialFolder : int32_t
+{
+    Personal = 5, // also MyDocuments
+};
+
+struct Environment : Object
+{
+    VANTOR_DECLARE_CLASS(Environment);
+    // The documents folder of the platform's folders (the host roots them in its HOME); "" for any other
+    // folder and when there is none.
+    static ManagedString* GetFolderPath(SpecialFolder folder);
 };
 
 } // namespace vantor
 
 VANTOR_DECLARE_ENUM(vantor::FileMode);
 VANTOR_DECLARE_ENUM(vantor::FileAccess);
+VANTOR_DECLARE_ENUM(vantor::SpecialFolder);

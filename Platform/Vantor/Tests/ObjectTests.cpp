@@ -1,6 +1,7 @@
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
 #include <cstring>
+#include <gc/gc.h>
 
 namespace vtest
 {
@@ -99,6 +100,22 @@ TEST_F(ObjectTest, ArraysAreZeroFilledAndChecked)
     ASSERT_NE(negative, nullptr);
     EXPECT_EQ(negative->klass, ClassOf<ArgumentOutOfRangeException>());
     EXPECT_EQ(GetArrayClass(ClassOf<Car>()), cars->klass) << "one array class per element class";
+}
+
+TEST_F(ObjectTest, ArrayBeyondTheHeapRaisesOutOfMemory)
+{
+    // A heap limit a little above what is in use: arrays of 16 GB (references) and 4 GB (numbers) find no
+    // block, and the runtime reports it instead of ending the process.
+    GC_set_max_heap_size(GC_get_heap_size() + (size_t(64) << 20));
+    Object* references = CatchManaged([] { ArrayOf<Ref<Car>>::New(INT32_MAX); });
+    Object* numbers = CatchManaged([] { ArrayOf<int32_t>::New(INT32_MAX / 2); });
+    ArrayOf<int32_t>* small = ArrayOf<int32_t>::New(16);
+    GC_set_max_heap_size(0);
+    ASSERT_NE(references, nullptr);
+    EXPECT_EQ(references->klass, ClassOf<OutOfMemoryException>());
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->klass, ClassOf<OutOfMemoryException>());
+    EXPECT_EQ(small->Count(), 16);
 }
 
 TEST_F(ObjectTest, NullMemberAccessRaisesNullReferenceException)
