@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/GameBenchmarkEngine.h"
 #include "Benchmarks/ScriptingEngineStart.h"
 #include "Game/GameImage.h"
 #include "Game/Vehicle/Input/LabelDrums.h"
@@ -40,38 +41,12 @@ constexpr int kLabels = 20;
 
 void StartRig()
 {
-    static bool s_Started = []
-    {
-        game::HandOverGameImage();
-        uikit::HandOverUiKitImage();
-        ke::RegisterManagedImages();
-        InstallMainInternalCallList();
-        StartScriptingEngine([] { RegisterClassCallbacksOf<TimeManager>(); });
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine"), ScriptingFindAssemblyImage("KavraGame"),
-                         ScriptingFindAssemblyImage("KavraUiKit")};
-        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        record.commonClasses.scriptBehaviour =
-            FindScriptingClass("KavraEngine.dll", "KavraEngine", "ScriptBehaviour");
-        static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault))
-            ->RebuildClassIDToScriptingClass();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
-        return true;
-    }();
-    (void)s_Started;
+    gamebench::StartGameRuntime();
 }
 
 vantor::Object* AddBehaviour(GameObject& object, vantor::Class* klass)
 {
-    if (FindScriptForClass(klass) == nullptr)
-        CreateScriptAssetForClass(klass);
-    auto* behaviour = static_cast<ScriptBehaviour*>(
-        Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
-    behaviour->SetScriptByClass(klass);
-    object.AttachComponent(*behaviour);
-    return behaviour->GetInstance();
+    return gamebench::AddScriptBehaviour(object, klass)->GetInstance();
 }
 
 // A drum object with 20 kit labels as children, listed in the drum's labels (as its start leaves them).

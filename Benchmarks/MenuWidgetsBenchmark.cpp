@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Benchmarks/ScriptingEngineStart.h"
-#include "Game/GameImage.h"
+#include "Benchmarks/GameBenchmarkEngine.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
-#include "Managed/KavraEngine/ManagedImages.h"
-#include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
@@ -23,13 +20,9 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Player/Time/TimeManager.h"
-#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
-#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
-#include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingRecord.h"
 
 namespace
 {
@@ -65,22 +58,7 @@ void StartRig()
 {
     static bool s_Started = []
     {
-        game::HandOverGameImage();
-        uikit::HandOverUiKitImage();
-        ke::RegisterManagedImages();
-        InstallMainInternalCallList();
-        StartScriptingEngine([] { RegisterClassCallbacksOf<TimeManager>(); });
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine"), ScriptingFindAssemblyImage("KavraGame"),
-                         ScriptingFindAssemblyImage("MenuWidgetsBench")};
-        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        record.commonClasses.scriptBehaviour =
-            FindScriptingClass("KavraEngine.dll", "KavraEngine", "ScriptBehaviour");
-        static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault))
-            ->RebuildClassIDToScriptingClass();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
+        gamebench::StartGameRuntime("MenuWidgetsBench");
         static ManualMonotonicClock clock;
         for (int frame = 0; frame < 4; ++frame)
         {
@@ -97,16 +75,11 @@ void UpdatePass(benchmark::State& state, vantor::Class* klass)
     if (!s_BenchImage)
         state.SkipWithError("the benchmark's image was not handed over");
     StartRig();
-    if (FindScriptForClass(klass) == nullptr)
-        CreateScriptAssetForClass(klass);
     std::vector<GameObject*> objects;
     for (int i = 0; i < 1000; ++i)
     {
         GameObject* object = CreateGameObjectWithComponents("Widget", "Transform", nullptr);
-        auto* behaviour = static_cast<ScriptBehaviour*>(
-            Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
-        behaviour->SetScriptByClass(klass);
-        object->AttachComponent(*behaviour);
+        gamebench::AddScriptBehaviour(*object, klass);
         objects.push_back(object);
     }
     if (GetBehaviourManager().GetBehaviourCount() != 1000)
