@@ -12,25 +12,18 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
-#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/RegisterGraphicsClasses.h"
-#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Benchmarks/TextBenchmarkEngine.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/FontFaces.h"
-#include "Runtime/Text/FontSystem.h"
 #include "Runtime/Text/TextLayout.h"
 
 namespace
 {
-const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using textbenchmark::Engine;
+using textbenchmark::kFace;
 
 std::vector<uint16_t> Paragraph()
 {
@@ -45,41 +38,6 @@ std::vector<uint16_t> Paragraph()
         text[i] = 'a';
     return std::vector<uint16_t>(text.begin(), text.end());
 }
-
-struct Engine
-{
-    Engine()
-    {
-        objectmodeltest::StartObjectModel();
-        RegisterGraphicsClasses();
-        RegisterTextClasses();
-        RunClassRegisterCallbacks();
-        RunClassInitializeCallbacks();
-        GetGraphicsCaps().maxTextureSize = 4096;
-        GetGraphicsCaps().fontTexturesReadable = true;
-    }
-    ~Engine()
-    {
-        objectmodeltest::StopObjectModel();
-        ResetGraphicsCaps();
-    }
-    Font* NewFont(int32_t size)
-    {
-        std::ifstream in(kFace, std::ios::binary);
-        auto* font =
-            static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->m_ConvertCase = kDynamicFontConvertCase;
-        font->m_FontNames = {"DejaVu Sans"};
-        font->m_FontSize = size;
-        font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        GetFontFileMetricsAtSize(font->m_FontData, size, font->m_LineSpacing, font->m_Ascent);
-        font->m_Texture = static_cast<Texture2D*>(
-            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        font->OnAfterLoad(1);
-        return font;
-    }
-};
 
 void BM_TextLayoutParagraph(benchmark::State& state)
 {

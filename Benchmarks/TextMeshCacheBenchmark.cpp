@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
-#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Benchmarks/TextBenchmarkEngine.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Tests/TestFonts.h"
 #include "Runtime/Text/TextMeshCache.h"
@@ -23,23 +20,12 @@ namespace
 {
 constexpr int kEntries = 500;
 
-struct Engine
+// The text benchmarks' engine with the bitmap font of exact metrics; the cache flushed before the object
+// model stops.
+struct Engine : textbenchmark::Engine
 {
-    Engine()
-    {
-        objectmodeltest::StartObjectModel();
-        RegisterGraphicsClasses();
-        RegisterTextClasses();
-        RunClassRegisterCallbacks();
-        RunClassInitializeCallbacks();
-        font = texttest::MakeBitmapTestFont();
-    }
-    ~Engine()
-    {
-        TextMeshCache::Flush();
-        objectmodeltest::StopObjectModel();
-        ResetGraphicsCaps();
-    }
+    Engine() { font = texttest::MakeBitmapTestFont(); }
+    ~Engine() { TextMeshCache::Flush(); }
     Font* font = nullptr;
 };
 

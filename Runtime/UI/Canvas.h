@@ -61,6 +61,8 @@ class Canvas : public Behaviour
     void SetScaleFactor(float value);
     void SetReferencePixelsPerUnit(float value);
     float GetCanvasAlpha() const;
+    // The sorting layer's index as last resolved from m_SortingLayerID.
+    int16_t GetCachedSortingLayerValue() const { return m_SortingLayerValue; }
     // Centre and extents of the canvas's meshes united with its nested canvases' (cached).
     AABB GetBounds();
     void MarkBoundsStale() { m_BoundsStale = true; }

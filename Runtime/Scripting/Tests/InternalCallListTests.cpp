@@ -46,8 +46,9 @@ const std::set<std::string> kAwaitingManagedCallers = {
     "KavraEngine.AnimationEvent::get_animationState",
 };
 // Whole groups registered ahead of their managed classes (Graphics waits for the managed Graphics class,
-// Animation for the managed legacy animation API).
-const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics", "Animation"};
+// Animation for the managed legacy animation API, the canvas groups for the managed canvas classes).
+const std::set<std::string> kGroupsAwaitingManagedCallers = {
+    "Graphics", "Animation", "Canvas", "CanvasGroup", "CanvasRenderer", "RectTransform", "RectTransformUtility"};
 
 std::string CutAtParenthesis(const std::string& name)
 {
@@ -180,7 +181,8 @@ TEST(InternalCallLists, GroupSizes)
         {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2}, {"ParticleSystem", 5},
         {"Mesh", 23},        {"MeshFilter", 4}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
         {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10},
-        {"GameCenterPlatform", 18}, {"GcLeaderboard", 4}};
+        {"GameCenterPlatform", 18}, {"GcLeaderboard", 4},
+        {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3}};
     EXPECT_EQ(groups, expected);
 }
 

@@ -86,6 +86,7 @@
 #include "Runtime/Player/Web/WWW.h"
 #include "Runtime/Player/Web/WWWBackend.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
+#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/Bindings/WebBindings.h"
 #include "Runtime/Scripting/ScriptBehaviourServices.h"
 #include "Runtime/Camera/BaseRenderer.h"
@@ -1045,5 +1046,45 @@ TEST_F(PlayerStartupTest, TheImagesAreRegisteredAndTheCurveCallsFoundByTheirFull
         EXPECT_NE(look.byCutName, nullptr) << kCurveCallNames[i];
         EXPECT_EQ(look.byFullName, look.byCutName) << kCurveCallNames[i];
     }
+}
+
+// The canvas calls of the main list, looked up by name while the player runs.
+struct CanvasCallLookUp
+{
+    bool taken = false;
+    size_t rows = 0;
+    std::vector<std::string> missing;
+};
+CanvasCallLookUp s_CanvasLookUp;
+
+void LookUpCanvasCallsInTheFirstFrame()
+{
+    if (s_CanvasLookUp.taken)
+        return;
+    s_CanvasLookUp.taken = true;
+    const std::set<std::string> groups = {"Canvas", "CanvasGroup", "CanvasRenderer", "RectTransform",
+                                          "RectTransformUtility"};
+    size_t count = 0;
+    const BindingRow* rows = GetMainBindingTable(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (groups.count(rows[i].group) == 0)
+            continue;
+        ++s_CanvasLookUp.rows;
+        if (vantor::ResolveInternalCall(rows[i].name) == nullptr)
+            s_CanvasLookUp.missing.push_back(rows[i].name);
+    }
+}
+
+TEST_F(PlayerStartupTest, TheCanvasCallsAreInThePlayersInternalCallTable)
+{
+    s_CanvasLookUp = CanvasCallLookUp();
+    options.frames = 1;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &LookUpCanvasCallsInTheFirstFrame;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    ASSERT_TRUE(s_CanvasLookUp.taken);
+    EXPECT_EQ(s_CanvasLookUp.rows, 38u);
+    EXPECT_EQ(s_CanvasLookUp.missing, std::vector<std::string>());
 }
 } // namespace

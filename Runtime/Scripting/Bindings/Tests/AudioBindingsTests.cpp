@@ -50,13 +50,7 @@ protected:
         StartBindingsTestRuntimeOnce();
         extraClasses = &RegisterScriptingClasses;
         AudioEngineTest::SetUp();
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
-        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
-        auto* scripts = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        scripts->RebuildClassIDToScriptingClass();
+        UseEngineImageForScripts();
         manager = MakeManager();
         clip = MakeClip(audiokittest::FloatWav(audiokittest::Constant(0.5f, 4800)),
                         AudioClip::kDecompressOnLoad);

@@ -48,6 +48,7 @@ void StartBindingsTestRuntimeOnce()
                    []
                    {
                        kavraengine::RegisterKavraEngineImage();
+                       RegisterCanvasBindingsTestImage();
                        InstallMainInternalCallList();
                        static const std::string folder = MakeProcessTemporaryFolder("kavra-bindings-tests");
                        ASSERT_FALSE(folder.empty());
@@ -96,14 +97,8 @@ protected:
     {
         StartRuntimeOnce();
         physics2dtest::StartPhysics2DEngine(&RegisterScriptingClasses);
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
-        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
+        ScriptManagerRecord& record = UseEngineImageForScripts();
         record.commonClasses.raycastHit2D = vantor::ClassOf<kavraengine::RaycastHit2D>();
-        auto* manager = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->RebuildClassIDToScriptingClass();
     }
 
     void TearDown() override

@@ -76,15 +76,9 @@ protected:
     {
         StartBindingsTestRuntimeOnce();
         physicstest::StartPhysicsEngine(registerClasses);
-        ScriptManagerRecord& record = GetScriptManagerRecord();
-        record.images = {ScriptingFindAssemblyImage("KavraEngine")};
-        record.commonClasses.engineObject = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Object");
-        record.commonClasses.component = FindScriptingClass("KavraEngine.dll", "KavraEngine", "Component");
+        ScriptManagerRecord& record = UseEngineImageForScripts();
         record.commonClasses.raycastHit = EngineClass("RaycastHit");
         ASSERT_NE(record.commonClasses.raycastHit, nullptr);
-        auto* manager = static_cast<ScriptManager*>(
-            Object::CreateByClassID(ScriptManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->RebuildClassIDToScriptingClass();
     }
     void TearDown() override
     {
