@@ -77,6 +77,8 @@
 #include "Managed/KavraEngine/Rendering/RenderTexture.h"
 #include "Managed/KavraEngine/Rendering/Sprite.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
+#include "Managed/KavraEngine/Rendering/TextMesh.h"
+#include "Managed/KavraEngine/Text/UIVertex.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
 namespace kavraengine
@@ -117,6 +119,10 @@ const vantor::DescribeFn kClasses[] = {
     &MeshRenderer::VantorDescribe,
     &SkinnedMeshRenderer::VantorDescribe,
     &MeshFilter::VantorDescribe,
+    &TextMesh::VantorDescribe,
+    &UIVertex::VantorDescribe,
+    &UICharInfo::VantorDescribe,
+    &UILineInfo::VantorDescribe,
     &Mesh::VantorDescribe,
     &BoneWeight::VantorDescribe,
     &MeshSubsetCombineUtility::VantorDescribe,

@@ -464,6 +464,30 @@ bool WriteRichTextSeeds(const std::string& root)
     return seeds.Ok();
 }
 
+// Texts of the text generator target (FuzzTextGenerator.cpp): a settings block (count, flags, font size,
+// minimum and maximum size, style, anchor, then picks of the extents, the pivot, the scale factor and the
+// line spacing) and UTF-8 bytes.
+bool WriteTextGeneratorSeeds(const std::string& root)
+{
+    SeedFolder seeds(root, "text_generator");
+    const auto add = [&](const char* name, std::vector<uint8_t> settings, const std::string& text)
+    {
+        Bytes bytes;
+        bytes.push_back(uint8_t(settings.size()));
+        bytes.insert(bytes.end(), settings.begin(), settings.end());
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        seeds.Add(name, bytes);
+    };
+    // Picks: extents + 6 (0 gives 200, 1 gives 1e30), pivot + 4 (0 gives 0.5), scale and spacing + 3 (0: 1).
+    add("label", {0, 16, 10, 40, 0, 4, 0, 0, 0, 0, 0, 0}, "Lap 3 of 5 \xC3\xA9t\xC3\xA9 best 1:23.456");
+    add("best-fit", {2, 30, 10, 40, 0, 0, 0, 11, 0, 0, 0, 0}, "ab\ncd\nef\ngh\nij kl mn op");
+    add("rich-overflow", {1 | 4 | 16 | 32, 16, 10, 40, 1, 8, 0, 0, 0, 0, 0, 0},
+        "<b>bold</b> <size=30>big</size> <color=red>red</color> runs past the rectangle");
+    add("bitmap-scaled", {0x80 | 2, 12, 8, 20, 0, 7, 5, 5, 0, 0, 7, 0}, "AVATAR To W W W");
+    add("no-font", {0x40, 16, 10, 40, 0, 0, 0, 0, 0, 0, 0, 0}, "nothing");
+    return seeds.Ok();
+}
+
 // Clips of the animation clip target (FuzzAnimationClip.cpp): a pick byte (1: write, read and write again),
 // then the stored form of an empty clip, of the sample bundle's clip plain and compressed, of an animator
 // clip whose muscle clip holds streamed words, dense samples, constants and value constants, and of a
@@ -2752,6 +2776,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteLegacyParticles(root) && ok;
     ok = WriteFontFiles(root) && ok;
     ok = WriteRichTextSeeds(root) && ok;
+    ok = WriteTextGeneratorSeeds(root) && ok;
     ok = WriteAnimationClips(root) && ok;
     ok = WriteComputeShaders(root) && ok;
     ok = WriteLightProbes(root) && ok;

@@ -30,19 +30,19 @@ constexpr float kCollisionFrame = 1.0f / 32.0f;
 
 // Counts the "OnParticleCollision" messages its game object receives and the arguments they carry; its
 // action runs at each one.
-class CollisionProbe : public Component
+class ModuleCollisionProbe : public Component
 {
 public:
     using Super = Component;
     static constexpr int kClassID = ClassID::Pipeline;
     int GetClassID() const override { return kClassID; }
-    static void RegisterClass() { RegisterObjectClass<CollisionProbe>(); }
+    static void RegisterClass() { RegisterObjectClass<ModuleCollisionProbe>(); }
     static void InitializeClass()
     {
         GameObject::RegisterMessageHandler(
             kClassID, EngineMessages::kOnParticleCollision,
             [](Object* receiver, int, MessageData& data) {
-                auto& probe = *static_cast<CollisionProbe*>(receiver);
+                auto& probe = *static_cast<ModuleCollisionProbe*>(receiver);
                 Object* other = data.GetObject();
                 probe.heardFrom.push_back(other != nullptr ? other->GetInstanceID() : 0);
                 if (probe.action)
@@ -50,7 +50,7 @@ public:
             },
             ClassID::GameObject);
     }
-    CollisionProbe(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
+    ModuleCollisionProbe(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
     std::vector<int> heardFrom;
     std::function<void()> action;
 };
@@ -98,8 +98,8 @@ protected:
         particletest::ParticleSceneTest::RegisterMoreClasses();
         RegisterClassCallbacksOf<QualitySettings>();
         RegisterClassCallbacksOf<TimeManager>();
-        RegisterClassCallbacks(CollisionProbe::kClassID, &CollisionProbe::RegisterClass,
-                               &CollisionProbe::InitializeClass, nullptr, nullptr);
+        RegisterClassCallbacks(ModuleCollisionProbe::kClassID, &ModuleCollisionProbe::RegisterClass,
+                               &ModuleCollisionProbe::InitializeClass, nullptr, nullptr);
         ResetEngineModules();
         RegisterPhysicsModule();
         RegisterAllModuleClasses();
@@ -164,10 +164,10 @@ protected:
         objects.erase(std::remove(objects.begin(), objects.end(), &gameObject), objects.end());
         DestroyGameObjectHierarchy(gameObject);
     }
-    static CollisionProbe& AddProbe(GameObject& gameObject)
+    static ModuleCollisionProbe& AddProbe(GameObject& gameObject)
     {
         EngineString error;
-        return *static_cast<CollisionProbe*>(AddComponent(gameObject, CollisionProbe::kClassID, nullptr, &error));
+        return *static_cast<ModuleCollisionProbe*>(AddComponent(gameObject, ModuleCollisionProbe::kClassID, nullptr, &error));
     }
     static void Hold(ParticleSystem& system, const std::vector<ParticleRecord>& records)
     {
@@ -309,7 +309,7 @@ TEST_F(ParticleCollisionTest, CollisionSubEmittersFireABurstAtTheContactAndPlane
     ParticleSystem& system = MakeCollider(CollisionModule::kPlanes);
     system.GetCollisionModule().planes[0] = &MakePlane(Vector3f(0.0f, 0.0f, 0.0f));
     system.GetCollisionModule().collisionMessages = true;
-    CollisionProbe& probe = AddProbe(system.GetGameObject());
+    ModuleCollisionProbe& probe = AddProbe(system.GetGameObject());
     ParticleSystem& target = MakeSystem("Target");
     target.GetSettings().playOnAwake = false;
     target.GetSettings().moveWithTransform = false;
@@ -499,11 +499,11 @@ TEST_F(ParticleCollisionTest, OnePairOfMessagesPerTargetAndFrame)
     MakeQuality(1000);
     GameObject& left = MakeBox(Vector3f(-3.0f, -0.5f, 0.0f), Vector3f(2.0f, 1.0f, 2.0f), "Left");
     GameObject& right = MakeBox(Vector3f(3.0f, -0.5f, 0.0f), Vector3f(2.0f, 1.0f, 2.0f), "Right");
-    CollisionProbe& leftProbe = AddProbe(left);
-    CollisionProbe& rightProbe = AddProbe(right);
+    ModuleCollisionProbe& leftProbe = AddProbe(left);
+    ModuleCollisionProbe& rightProbe = AddProbe(right);
     ParticleSystem& system = MakeCollider(CollisionModule::kWorld);
     system.GetCollisionModule().collisionMessages = true;
-    CollisionProbe& ownProbe = AddProbe(system.GetGameObject());
+    ModuleCollisionProbe& ownProbe = AddProbe(system.GetGameObject());
     std::vector<ParticleRecord> records;
     for (int i = 0; i < 6; ++i)
         records.push_back(Particle(Vector3f(i % 2 == 0 ? -3.0f : 3.0f, 0.05f, 0.1f * float(i)),
@@ -540,7 +540,7 @@ TEST_F(ParticleCollisionTest, ATargetDestroyedBeforeTheDeliveryIsSkipped)
     GameObject& box = MakeBox(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(4.0f, 1.0f, 4.0f));
     ParticleSystem& system = MakeCollider(CollisionModule::kWorld);
     system.GetCollisionModule().collisionMessages = true;
-    CollisionProbe& probe = AddProbe(system.GetGameObject());
+    ModuleCollisionProbe& probe = AddProbe(system.GetGameObject());
     Hold(system, {Particle(Vector3f(0.0f, 0.05f, 0.0f), Vector3f(0.0f, -4.0f, 0.0f))});
     ParticleSystem::UpdateAll(kCollisionFrame);
     ParticleSystem::SyncJobs();

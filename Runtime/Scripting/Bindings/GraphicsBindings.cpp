@@ -40,6 +40,7 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Shaders/Compute/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/TextMesh.h"
 
 namespace
 {
@@ -373,6 +374,16 @@ ScriptingObjectPtr MeshFilter_get_sharedMesh(ScriptingObjectPtr self)
 void MeshFilter_set_sharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
 {
     WrapperToNativeObjectOrThrow<MeshFilter>(self)->SetSharedMesh(WrapperInstanceIDArgument(mesh));
+}
+
+// Text meshes ------------------------------------------------------------------------------------------
+
+// The text mesh rebuilds only when the text differs in length or bytes.
+void TextMesh_set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
+{
+    TextMesh& mesh = *WrapperToNativeObjectOrThrow<TextMesh>(self);
+    ScriptStringArg utf8(text);
+    mesh.SetText(utf8.AsUtf8());
 }
 
 // Meshes -----------------------------------------------------------------------------------------------

@@ -46,6 +46,9 @@ ScriptingObjectPtr MeshFilter_get_mesh(ScriptingObjectPtr self);
 void MeshFilter_set_mesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh);
 ScriptingObjectPtr MeshFilter_get_sharedMesh(ScriptingObjectPtr self);
 void MeshFilter_set_sharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh);
+// KavraEngine.TextMesh: a null or destroyed receiver raises System.NullReferenceException with an empty
+// message; a null text is the empty text.
+void TextMesh_set_text(ScriptingObjectPtr self, ScriptingStringPtr text);
 
 // KavraEngine.SkinnedMeshRenderer: the bones by their transforms' wrapper IDs (a null element 0, a null
 // array none); the mesh through the lenient conversion (a destroyed one gives none).

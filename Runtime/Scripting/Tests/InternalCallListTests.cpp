@@ -178,7 +178,7 @@ TEST(InternalCallLists, GroupSizes)
         {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Camera", 43},
         {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 6}, {"LightmapSettings", 3},
         {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2}, {"ParticleSystem", 5},
-        {"Mesh", 23},        {"MeshFilter", 4}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
+        {"Mesh", 23},        {"MeshFilter", 4}, {"TextMesh", 1}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
         {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10},
         {"GameCenterPlatform", 18}, {"GcLeaderboard", 4},
         {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3}};
