@@ -13,6 +13,7 @@
 #include "Managed/KavraEngine/UI/Canvas.h"
 #include "Managed/KavraEngine/UI/CanvasGroup.h"
 #include "Managed/KavraEngine/UI/CanvasRenderer.h"
+#include "Managed/KavraEngine/Text/UIVertex.h"
 #include "Managed/KavraEngine/UI/DrivenRectTracker.h"
 #include "Managed/KavraEngine/UI/RectTransform.h"
 #include "Managed/KavraEngine/UI/RectTransformUtility.h"
@@ -413,6 +414,67 @@ TEST_F(CanvasApiTest, CanvasRendererColourMaskDepthAndClear)
     tracker.Add(nullptr, WR(root), 0x7);
     tracker.Clear();
     EXPECT_EQ(tracker.unused, 0);
+}
+
+TEST_F(CanvasApiTest, VertexListsAndArraysUpToTheLimitReachTheRendererAndLargerOnesAreRefused)
+{
+    ::GameObject& root = MakeUI("Root", nullptr, "Canvas");
+    ::GameObject& element = MakeUI("Element", &Rect(root), "CanvasRenderer");
+    auto* native = static_cast<UI::CanvasRenderer*>(element.FindComponentExactClass(ClassID::CanvasRenderer));
+    ke::CanvasRenderer* renderer = W<ke::CanvasRenderer>(native);
+    auto makeList = [](int32_t count) {
+        auto* list = vantor::List<ke::UIVertex>::New();
+        ke::UIVertex vertex{};
+        for (int32_t i = 0; i < count; ++i)
+        {
+            vertex.position.x = float(i);
+            list->Add(vertex);
+        }
+        return list;
+    };
+    struct Case
+    {
+        int32_t count;
+        int32_t set;
+        size_t warnings;
+    };
+    const Case cases[] = {{3, 3, 0}, {65535, 65535, 0}, {65536, 0, 1}, {0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        vantor::List<ke::UIVertex>* list = makeList(c.count);
+        LogEntryRecorder recorder;
+        renderer->SetVertices(list);
+        ASSERT_EQ(LogEntryRecorder::Entries().size(), c.warnings);
+        if (c.warnings != 0)
+        {
+            EXPECT_EQ(LogEntryRecorder::Entries()[0].mode, 0x4200u);
+            EXPECT_EQ(LogEntryRecorder::Entries()[0].instanceID, native->GetInstanceID());
+            EXPECT_NE(LogEntryRecorder::Entries()[0].message.find("65535"), std::string::npos);
+        }
+        EXPECT_EQ(list->Count(), c.set) << "the caller's list is emptied past the limit";
+        EXPECT_EQ(native->GetVertexCount(), c.set);
+        if (c.set > 0)
+        {
+            EXPECT_EQ(native->GetVertices()[c.set - 1].position.x, float(c.set - 1));
+        }
+
+        // The array form with the same size.
+        vantor::List<ke::UIVertex>* full = makeList(c.count);
+        LogEntryRecorder arrayRecorder;
+        renderer->Clear();
+        renderer->SetVertices(full->_items.ptr, c.count);
+        EXPECT_EQ(LogEntryRecorder::Entries().size(), c.warnings);
+        EXPECT_EQ(native->GetVertexCount(), c.set);
+    }
+    // A size past the array's length is cut to it; a null list raises.
+    vantor::List<ke::UIVertex>* three = makeList(3);
+    renderer->SetVertices(three->_items.ptr, 1000);
+    EXPECT_EQ(native->GetVertexCount(), three->_items->Count());
+    EXPECT_EQ(Catch([&] { renderer->SetVertices(static_cast<vantor::List<ke::UIVertex>*>(nullptr)); }).className,
+              "NullReferenceException");
+    renderer->SetVertices(static_cast<vantor::ArrayOf<ke::UIVertex>*>(nullptr), 4);
+    EXPECT_EQ(native->GetVertexCount(), 0);
 }
 
 TEST_F(CanvasApiTest, ScreenPointsMeetTheRectanglesPlane)
