@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -357,9 +358,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},
     {"KavraEngine.SkeletonBone", "avatars (Runtime/Motorig)"},
     {"KavraEngine.TextGenerator", "text layout (Runtime/IMGUI, Managed/KavraEngine)"},
-    {"KavraEngine.UICharInfo", "UI canvas text (Runtime/UI, Managed/KavraEngine)"},
-    {"KavraEngine.UILineInfo", "UI canvas text (Runtime/UI, Managed/KavraEngine)"},
-    {"KavraEngine.UIVertex", "UI canvas (Runtime/UI, Managed/KavraEngine)"},
 };
 // clang-format on
 // Every entry of the table is a function pointer: its size counts them.
@@ -1086,5 +1084,53 @@ TEST_F(PlayerStartupTest, TheCanvasCallsAreInThePlayersInternalCallTable)
     ASSERT_TRUE(s_CanvasLookUp.taken);
     EXPECT_EQ(s_CanvasLookUp.rows, 38u);
     EXPECT_EQ(s_CanvasLookUp.missing, std::vector<std::string>());
+}
+
+// A canvas watcher added in the first frame listens to the two canvas events the engine fires by name; a
+// rect transform deactivated in the third frame asks for its driven values again.
+int s_CanvasFrame = 0;
+
+void WatchCanvasesFromTheFirstFrame()
+{
+    ++s_CanvasFrame;
+    if (s_CanvasFrame == 1)
+    {
+        ScriptingClassPtr watcher = ScriptingClassFromName(
+            ScriptingFindAssemblyImage(samplescripts::kImageName), samplescripts::kNamespace, "CanvasWatcher");
+        ScriptAsset* script = CreateScriptAssetForClass(watcher);
+        GameObject* gameObject = CreateGameObjectWithComponents("Watcher", "Transform", nullptr);
+        gameObject->Deactivate();
+        auto* behaviour = static_cast<ScriptBehaviour*>(
+            Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetScript(script->GetInstanceID());
+        gameObject->AttachComponent(*behaviour);
+        gameObject->Activate();
+    }
+    if (s_CanvasFrame == 3)
+        CreateGameObjectWithComponents("Driven", "RectTransform", nullptr)->Deactivate();
+}
+
+TEST_F(PlayerStartupTest, TheCanvasEventsReachAManagedWatcherOncePerFrame)
+{
+    s_CanvasFrame = 0;
+    samplescripts::CanvasWatchLog().clear();
+    options.frames = 6;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &WatchCanvasesFromTheFirstFrame;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    std::vector<std::string> heard = samplescripts::CanvasWatchLog();
+    samplescripts::CanvasWatchLog().clear();
+    // Every frame after the watcher started: its update, then one will-render call before the canvases
+    // are drawn; the driven rect transform in between.
+    std::vector<std::string> frames;
+    for (const std::string& line : heard)
+        if (line != "reapplied Driven")
+            frames.push_back(line);
+    ASSERT_GE(frames.size(), 8u) << log.All();
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i], i % 2 == 0 ? "update" : "will render") << i;
+    // The deactivation in the third frame (the run's tear-down may ask again).
+    EXPECT_GE(std::count(heard.begin(), heard.end(), "reapplied Driven"), 1);
 }
 } // namespace
