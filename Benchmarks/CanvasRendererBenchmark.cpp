@@ -1,10 +1,13 @@
 // CanvasRenderer.SetVertices of a 4096-vertex UIVertex list through the managed API (the limit check, the
 // internal call, the list's item array read in place and copied into the renderer's geometry) beside
 // memcpy of the same 4096 × 60 bytes into a buffer of the same size. Goal: at least half memcpy's rate,
-// that is at most 2 times its time per call.
+// that is at most 2 times its time per call. Beside them, without a goal, memcpy into the renderer's own
+// buffer: the managed heap and the engine's allocator place large blocks 16 bytes apart in their pages,
+// and the C library's string-move copy is many times slower at that distance than its vector loop.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -106,8 +110,27 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(ke::UIVertex)));
 }
 
+// The same memcpy into the renderer's own vertex buffer (no goal): what the copy costs at the place the
+// engine's allocator put that buffer relative to the managed array.
+void BM_MemcpyIntoTheRenderersBuffer(benchmark::State& state)
+{
+    const Renderer started = StartRenderer();
+    vantor::Ref<vantor::List<ke::UIVertex>> list(VertexList());
+    started.managed->SetVertices(list.ptr);
+    void* target = const_cast<UIVertex*>(started.native->GetVertices());
+    state.counters["pageOffsetDistance"] = double(
+        (reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(list->_items->Elements())) % 4096);
+    for (auto _ : state)
+    {
+        std::memcpy(target, list->_items->Elements(), sizeof(ke::UIVertex) * kVertices);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(ke::UIVertex)));
+}
+
 BENCHMARK(BM_CanvasRendererSetVerticesList);
 BENCHMARK(BM_MemcpySameBytes);
+BENCHMARK(BM_MemcpyIntoTheRenderersBuffer);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_CanvasRendererSetVerticesList", "BM_MemcpySameBytes", "<= 2"})

@@ -897,18 +897,13 @@ TEST_F(PlayerStartupTest, ActivatedAndClonedBehavioursWakeInExecutionOrder)
     EXPECT_EQ(s_Wake.onClone, (std::vector<std::string>{"early", "late"})) << log.All();
 }
 
-// A social reporter added to a new game object in the first frame: it signs in, reports a score and loads
-// the board through the managed platform, the bindings the start-up installed and the kit's data file.
-int s_SocialFrame = 0;
-
-void AddSocialReporterInTheFirstFrame()
+// A new active game object with a behaviour of the sample script class.
+void AddSampleBehaviour(const char* gameObjectName, const char* className)
 {
-    if (++s_SocialFrame != 1)
-        return;
-    ScriptingClassPtr reporter = ScriptingClassFromName(ScriptingFindAssemblyImage(samplescripts::kImageName),
-                                                        samplescripts::kNamespace, "SocialReporter");
-    ScriptAsset* script = CreateScriptAssetForClass(reporter);
-    GameObject* gameObject = CreateGameObjectWithComponents("Social", "Transform", nullptr);
+    ScriptingClassPtr klass = ScriptingClassFromName(ScriptingFindAssemblyImage(samplescripts::kImageName),
+                                                     samplescripts::kNamespace, className);
+    ScriptAsset* script = CreateScriptAssetForClass(klass);
+    GameObject* gameObject = CreateGameObjectWithComponents(gameObjectName, "Transform", nullptr);
     gameObject->Deactivate();
     auto* behaviour = static_cast<ScriptBehaviour*>(
         Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
@@ -916,6 +911,16 @@ void AddSocialReporterInTheFirstFrame()
     behaviour->SetScript(script->GetInstanceID());
     gameObject->AttachComponent(*behaviour);
     gameObject->Activate();
+}
+
+// A social reporter added to a new game object in the first frame: it signs in, reports a score and loads
+// the board through the managed platform, the bindings the start-up installed and the kit's data file.
+int s_SocialFrame = 0;
+
+void AddSocialReporterInTheFirstFrame()
+{
+    if (++s_SocialFrame == 1)
+        AddSampleBehaviour("Social", "SocialReporter");
 }
 
 // The reporter's "Social: " log lines of one run with the kit's arguments.
@@ -1094,19 +1099,7 @@ void WatchCanvasesFromTheFirstFrame()
 {
     ++s_CanvasFrame;
     if (s_CanvasFrame == 1)
-    {
-        ScriptingClassPtr watcher = ScriptingClassFromName(
-            ScriptingFindAssemblyImage(samplescripts::kImageName), samplescripts::kNamespace, "CanvasWatcher");
-        ScriptAsset* script = CreateScriptAssetForClass(watcher);
-        GameObject* gameObject = CreateGameObjectWithComponents("Watcher", "Transform", nullptr);
-        gameObject->Deactivate();
-        auto* behaviour = static_cast<ScriptBehaviour*>(
-            Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
-        behaviour->Reset();
-        behaviour->SetScript(script->GetInstanceID());
-        gameObject->AttachComponent(*behaviour);
-        gameObject->Activate();
-    }
+        AddSampleBehaviour("Watcher", "CanvasWatcher");
     if (s_CanvasFrame == 3)
         CreateGameObjectWithComponents("Driven", "RectTransform", nullptr)->Deactivate();
 }
