@@ -2,8 +2,9 @@
 // internal call, the list's item array read in place and copied into the renderer's geometry) beside
 // memcpy of the same 4096 × 60 bytes into a buffer of the same size. Goal: at least half memcpy's rate,
 // that is at most 2 times its time per call. Beside them, without a goal, memcpy into the renderer's own
-// buffer: the managed heap and the engine's allocator place large blocks 16 bytes apart in their pages,
-// and the C library's string-move copy is many times slower at that distance than its vector loop.
+// vertices where the renderer placed them ("pageOffsetDistance": how far past the source's page offset
+// they start; a copy to just past it, as the managed heap's and the engine's large blocks would lie
+// unplaced, runs many times slower).
 
 #include <benchmark/benchmark.h>
 
@@ -110,8 +111,7 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kVertices * int64_t(sizeof(ke::UIVertex)));
 }
 
-// The same memcpy into the renderer's own vertex buffer (no goal): what the copy costs at the place the
-// engine's allocator put that buffer relative to the managed array.
+// The same memcpy into the renderer's own vertices (no goal).
 void BM_MemcpyIntoTheRenderersBuffer(benchmark::State& state)
 {
     const Renderer started = StartRenderer();
