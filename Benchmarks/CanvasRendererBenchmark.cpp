@@ -56,10 +56,12 @@ Renderer StartRenderer()
         manager->SetAssemblyNames({"KavraEngine.dll"});
         manager->OnAfterLoad(0);
         GameObject* canvas = CreateGameObjectWithComponents("Canvas", "RectTransform", "Canvas", nullptr);
-        GameObject* element = CreateGameObjectWithComponents("Image", "RectTransform", "CanvasRenderer", nullptr);
+        GameObject* element =
+            CreateGameObjectWithComponents("Image", "RectTransform", "CanvasRenderer", nullptr);
         element->GetTransform().SetParent(&canvas->GetTransform(), 0);
         Renderer renderer;
-        renderer.native = static_cast<UI::CanvasRenderer*>(element->FindComponentExactClass(ClassID::CanvasRenderer));
+        renderer.native =
+            static_cast<UI::CanvasRenderer*>(element->FindComponentExactClass(ClassID::CanvasRenderer));
         renderer.managed = static_cast<ke::CanvasRenderer*>(ScriptingWrapperForObject(renderer.native));
         return renderer;
     }();

@@ -48,9 +48,9 @@ namespace ke = kavraengine;
     if (std::fabs(expected.x - actual.x) <= 1e-4f && std::fabs(expected.y - actual.y) <= 1e-4f &&
         std::fabs(expected.z - actual.z) <= 1e-4f)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ") got (" << actual.x << ", " << actual.y << ", "
-                                         << actual.z << ")";
+    return ::testing::AssertionFailure()
+           << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << ") got (" << actual.x
+           << ", " << actual.y << ", " << actual.z << ")";
 }
 
 class CanvasApiTest : public SceneEngineTest
@@ -76,7 +76,8 @@ protected:
     }
 
     // An active game object with a rect transform (and the further component when given) under parent.
-    static ::GameObject& MakeUI(const char* name, ::Transform* parent = nullptr, const char* component = nullptr)
+    static ::GameObject& MakeUI(const char* name, ::Transform* parent = nullptr,
+                                const char* component = nullptr)
     {
         ::GameObject* gameObject =
             CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", component, nullptr);
@@ -101,12 +102,13 @@ protected:
     }
     static ke::Canvas::WillRenderCanvases* WillRenderHandler()
     {
-        return vantor::DelegateNew<ke::Canvas::WillRenderCanvases>(nullptr, ListenerMethod("CanvasesWillRender", 0));
+        return vantor::DelegateNew<ke::Canvas::WillRenderCanvases>(nullptr,
+                                                                   ListenerMethod("CanvasesWillRender", 0));
     }
     static ke::RectTransform::ReapplyDrivenProperties* ReapplyHandler()
     {
-        return vantor::DelegateNew<ke::RectTransform::ReapplyDrivenProperties>(nullptr,
-                                                                               ListenerMethod("DrivenReapplied", 1));
+        return vantor::DelegateNew<ke::RectTransform::ReapplyDrivenProperties>(
+            nullptr, ListenerMethod("DrivenReapplied", 1));
     }
 };
 
@@ -230,8 +232,8 @@ TEST_F(CanvasApiTest, CornerArraysAreFilledInLocalAndWorldSpaceOrReportedWhenSho
     Rect(panel).SetLocalPosition(Vector3f(10.0f, 20.0f, 5.0f));
     rect->FillWorldCorners(corners);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(SameVector3({10.0f + 2.0f * local[i].x, 20.0f + 2.0f * local[i].y, 5.0f},
-                                corners->Elements()[i]))
+        EXPECT_TRUE(
+            SameVector3({10.0f + 2.0f * local[i].x, 20.0f + 2.0f * local[i].y, 5.0f}, corners->Elements()[i]))
             << i;
 
     struct Case
@@ -338,8 +340,8 @@ TEST_F(CanvasApiTest, CanvasReadersAndSettersActOnTheRootCanvas)
         float set;
         float expected;
     };
-    const Case scales[] = {{2.0f, 2.0f}, {0.0f, 0.0001f}, {std::numeric_limits<float>::quiet_NaN(), 0.0001f},
-                           {1.5f, 1.5f}};
+    const Case scales[] = {
+        {2.0f, 2.0f}, {0.0f, 0.0001f}, {std::numeric_limits<float>::quiet_NaN(), 0.0001f}, {1.5f, 1.5f}};
     for (const Case& c : scales)
     {
         inner->set_scaleFactor(c.set);
@@ -382,7 +384,12 @@ TEST_F(CanvasApiTest, CanvasGroupFlagsAndItsRaycastFilter)
             EXPECT_EQ(group->AcceptsRaycast(point, nullptr), c.blocks);
     }
     DestroyGameObjectHierarchy(panel);
-    EXPECT_EQ(Catch([&] { group->AcceptsRaycast({0.0f, 0.0f}, nullptr); }).className, "NullReferenceException");
+    EXPECT_EQ(Catch(
+                  [&] {
+                      group->AcceptsRaycast({0.0f, 0.0f}, nullptr);
+                  })
+                  .className,
+              "NullReferenceException");
 }
 
 TEST_F(CanvasApiTest, CanvasRendererColourMaskDepthAndClear)
@@ -403,7 +410,9 @@ TEST_F(CanvasApiTest, CanvasRendererColourMaskDepthAndClear)
 
     // Outside any canvas the depth is -1.
     ::GameObject& loose = MakeUI("Loose", nullptr, "CanvasRenderer");
-    EXPECT_EQ(W<ke::CanvasRenderer>(loose.FindComponentExactClass(ClassID::CanvasRenderer))->get_absoluteDepth(), -1);
+    EXPECT_EQ(
+        W<ke::CanvasRenderer>(loose.FindComponentExactClass(ClassID::CanvasRenderer))->get_absoluteDepth(),
+        -1);
 
     DestroyGameObjectHierarchy(element);
     EXPECT_EQ(Catch([&] { renderer->GetColor(); }).className, "NullReferenceException");
@@ -422,7 +431,8 @@ TEST_F(CanvasApiTest, VertexListsAndArraysUpToTheLimitReachTheRendererAndLargerO
     ::GameObject& element = MakeUI("Element", &Rect(root), "CanvasRenderer");
     auto* native = static_cast<UI::CanvasRenderer*>(element.FindComponentExactClass(ClassID::CanvasRenderer));
     ke::CanvasRenderer* renderer = W<ke::CanvasRenderer>(native);
-    auto makeList = [](int32_t count) {
+    auto makeList = [](int32_t count)
+    {
         auto* list = vantor::List<ke::UIVertex>::New();
         ke::UIVertex vertex{};
         for (int32_t i = 0; i < count; ++i)
@@ -471,8 +481,9 @@ TEST_F(CanvasApiTest, VertexListsAndArraysUpToTheLimitReachTheRendererAndLargerO
     vantor::List<ke::UIVertex>* three = makeList(3);
     renderer->SetVertices(three->_items.ptr, 1000);
     EXPECT_EQ(native->GetVertexCount(), three->_items->Count());
-    EXPECT_EQ(Catch([&] { renderer->SetVertices(static_cast<vantor::List<ke::UIVertex>*>(nullptr)); }).className,
-              "NullReferenceException");
+    EXPECT_EQ(
+        Catch([&] { renderer->SetVertices(static_cast<vantor::List<ke::UIVertex>*>(nullptr)); }).className,
+        "NullReferenceException");
     renderer->SetVertices(static_cast<vantor::ArrayOf<ke::UIVertex>*>(nullptr), 4);
     EXPECT_EQ(native->GetVertexCount(), 0);
 }
@@ -487,28 +498,36 @@ TEST_F(CanvasApiTest, ScreenPointsMeetTheRectanglesPlane)
     Rect(panel).SetLocalPosition(Vector3f(10.0f, 20.0f, 30.0f));
     ke::RectTransform* rect = WR(panel);
     ke::Vector3 world{1.0f, 1.0f, 1.0f};
-    EXPECT_TRUE(ke::RectTransformUtility::ScreenPointToWorldPointOnRect(rect, {15.0f, 18.0f}, nullptr, world));
+    EXPECT_TRUE(
+        ke::RectTransformUtility::ScreenPointToWorldPointOnRect(rect, {15.0f, 18.0f}, nullptr, world));
     EXPECT_TRUE(SameVector3({15.0f, 18.0f, 30.0f}, world));
     ke::Vector2 local{9.0f, 9.0f};
-    EXPECT_TRUE(ke::RectTransformUtility::ScreenPointToLocalPointOnRect(rect, {15.0f, 18.0f}, nullptr, local));
+    EXPECT_TRUE(
+        ke::RectTransformUtility::ScreenPointToLocalPointOnRect(rect, {15.0f, 18.0f}, nullptr, local));
     EXPECT_TRUE(SameVector2({5.0f, -2.0f}, local));
 
     // Behind the ray's origin: no hit, the outputs start as zero.
     Rect(panel).SetLocalPosition(Vector3f(0.0f, 0.0f, -200.0f));
-    EXPECT_FALSE(ke::RectTransformUtility::ScreenPointToWorldPointOnRect(rect, {15.0f, 18.0f}, nullptr, world));
+    EXPECT_FALSE(
+        ke::RectTransformUtility::ScreenPointToWorldPointOnRect(rect, {15.0f, 18.0f}, nullptr, world));
     EXPECT_TRUE(SameVector3({0.0f, 0.0f, 0.0f}, world));
-    EXPECT_FALSE(ke::RectTransformUtility::ScreenPointToLocalPointOnRect(rect, {15.0f, 18.0f}, nullptr, local));
+    EXPECT_FALSE(
+        ke::RectTransformUtility::ScreenPointToLocalPointOnRect(rect, {15.0f, 18.0f}, nullptr, local));
     EXPECT_TRUE(SameVector2({0.0f, 0.0f}, local));
     // Turned to face the other way the plane is the same: still a hit in front.
     Rect(panel).SetLocalPosition(Vector3f(0.0f, 0.0f, 30.0f));
     Rect(panel).SetLocalRotation(EulerToQuaternion(Vector3f(0.0f, 3.14159265f, 0.0f)));
-    EXPECT_TRUE(ke::RectTransformUtility::ScreenPointToWorldPointOnRect(rect, {15.0f, 18.0f}, nullptr, world));
+    EXPECT_TRUE(
+        ke::RectTransformUtility::ScreenPointToWorldPointOnRect(rect, {15.0f, 18.0f}, nullptr, world));
     EXPECT_TRUE(SameVector3({15.0f, 18.0f, 30.0f}, world));
     Rect(panel).SetLocalRotation(Quaternionf::identity());
 
-    EXPECT_EQ(Catch([&] {
-                  ke::RectTransformUtility::ScreenPointToWorldPointOnRect(nullptr, {0.0f, 0.0f}, nullptr, world);
-              }).className,
+    EXPECT_EQ(Catch(
+                  [&] {
+                      ke::RectTransformUtility::ScreenPointToWorldPointOnRect(nullptr, {0.0f, 0.0f}, nullptr,
+                                                                              world);
+                  })
+                  .className,
               "NullReferenceException");
     // The containment test answers true for no rect transform at all.
     EXPECT_TRUE(ke::RectTransformUtility::RectangleContainsScreenPoint(nullptr, {1e6f, 1e6f}, nullptr));
@@ -517,7 +536,8 @@ TEST_F(CanvasApiTest, ScreenPointsMeetTheRectanglesPlane)
     EXPECT_TRUE(ke::RectTransformUtility::RectangleContainsScreenPoint(rect, {40.0f, -40.0f}, nullptr));
     EXPECT_FALSE(ke::RectTransformUtility::RectangleContainsScreenPoint(rect, {60.0f, 0.0f}, nullptr));
     // Without a canvas the point and rectangle are not snapped.
-    EXPECT_TRUE(SameVector2({1.25f, 2.5f}, ke::RectTransformUtility::PixelAdjustPoint({1.25f, 2.5f}, rect, nullptr)));
+    EXPECT_TRUE(
+        SameVector2({1.25f, 2.5f}, ke::RectTransformUtility::PixelAdjustPoint({1.25f, 2.5f}, rect, nullptr)));
     const ke::Rect adjusted = ke::RectTransformUtility::PixelAdjustRect(rect, nullptr);
     EXPECT_FLOAT_EQ(adjusted.x, -50.0f);
     EXPECT_FLOAT_EQ(adjusted.width, 100.0f);
@@ -530,7 +550,8 @@ TEST_F(CanvasApiTest, MirrorAndSwapRewriteTheLayoutAndRecurseIntoRectChildren)
     ::GameObject* plain = CreateGameObjectWithComponents("Plain", "Transform", nullptr);
     plain->GetTransform().SetParent(&Rect(parent), 0);
     ::GameObject& underPlain = MakeUI("UnderPlain", plain->GetTransformPtr());
-    auto pose = [](ke::RectTransform* rect) {
+    auto pose = [](ke::RectTransform* rect)
+    {
         rect->set_anchorMin({0.1f, 0.2f});
         rect->set_anchorMax({0.3f, 0.6f});
         rect->set_anchoredPosition({4.0f, -6.0f});

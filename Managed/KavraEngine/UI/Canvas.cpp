@@ -26,7 +26,8 @@ void Canvas::WillRenderCanvases::Invoke()
     vantor::DelegateInvoke<void>(this);
 }
 
-vantor::AsyncResult* Canvas::WillRenderCanvases::BeginInvoke(vantor::AsyncCallback* callback, vantor::Object* state)
+vantor::AsyncResult* Canvas::WillRenderCanvases::BeginInvoke(vantor::AsyncCallback* callback,
+                                                             vantor::Object* state)
 {
     return vantor::DelegateBeginInvoke(this, nullptr, 0, callback, state);
 }
@@ -213,8 +214,8 @@ void WillRender_Invoke(WillRender* self, const Method*)
 {
     Ref<WillRender>(self)->Invoke();
 }
-vantor::AsyncResult* WillRender_BeginInvoke(WillRender* self, vantor::AsyncCallback* callback, vantor::Object* state,
-                                            const Method*)
+vantor::AsyncResult* WillRender_BeginInvoke(WillRender* self, vantor::AsyncCallback* callback,
+                                            vantor::Object* state, const Method*)
 {
     return Ref<WillRender>(self)->BeginInvoke(callback, state);
 }
@@ -246,8 +247,8 @@ VANTOR_STATIC_METHOD("GetDefaultCanvasMaterial", &Canvas_GetDefaultCanvasMateria
 VANTOR_STATIC_METHOD("GetDefaultCanvasTextMaterial", &Canvas_GetDefaultCanvasTextMaterial)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(Canvas::WillRenderCanvases, "KavraEngine", "Canvas/WillRenderCanvases", vantor::MulticastDelegate,
-                   vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(Canvas::WillRenderCanvases, "KavraEngine", "Canvas/WillRenderCanvases",
+                   vantor::MulticastDelegate, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_METHOD(".ctor", &WillRender_ctor)
 VANTOR_VIRTUAL_METHOD("Invoke", &WillRender_Invoke)
 VANTOR_VIRTUAL_METHOD("BeginInvoke", &WillRender_BeginInvoke)

@@ -49,7 +49,8 @@ bool CanvasGroup_AcceptsRaycast(CanvasGroup* self, Vector2 screenPoint, Camera* 
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(CanvasGroup, "KavraEngine", "CanvasGroup", Component, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(CanvasGroup, "KavraEngine", "CanvasGroup", Component,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_METHOD("get_interactable", &CanvasGroup_get_interactable)
 VANTOR_METHOD("get_blocksRaycasts", &CanvasGroup_get_blocksRaycasts)
 VANTOR_METHOD("get_ignoreParentGroups", &CanvasGroup_get_ignoreParentGroups)

@@ -2,13 +2,9 @@
 
 namespace kavraengine
 {
-void DrivenRectTracker::Add(Object*, RectTransform*, int32_t)
-{
-}
+void DrivenRectTracker::Add(Object*, RectTransform*, int32_t) {}
 
-void DrivenRectTracker::Clear()
-{
-}
+void DrivenRectTracker::Clear() {}
 
 VANTOR_CLASS_BEGIN(DrivenRectTracker, "KavraEngine", "DrivenRectTracker", vantor::ValueType,
                    vantor::kTypePublic | vantor::kTypeSealed)

@@ -60,15 +60,15 @@ void RectTransform::ReapplyDrivenProperties::EndInvoke(vantor::AsyncResult* resu
 void RectTransform::add_reapplyDrivenProperties(ReapplyDrivenProperties* value)
 {
     EnsureInitialized();
-    reapplyDrivenProperties = vantor::Cast<ReapplyDrivenProperties>(
-        vantor::DelegateCombine(reapplyDrivenProperties.ptr, value));
+    reapplyDrivenProperties =
+        vantor::Cast<ReapplyDrivenProperties>(vantor::DelegateCombine(reapplyDrivenProperties.ptr, value));
 }
 
 void RectTransform::remove_reapplyDrivenProperties(ReapplyDrivenProperties* value)
 {
     EnsureInitialized();
-    reapplyDrivenProperties = vantor::Cast<ReapplyDrivenProperties>(
-        vantor::DelegateRemove(reapplyDrivenProperties.ptr, value));
+    reapplyDrivenProperties =
+        vantor::Cast<ReapplyDrivenProperties>(vantor::DelegateRemove(reapplyDrivenProperties.ptr, value));
 }
 
 void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
@@ -270,8 +270,8 @@ void RectTransform_FillWorldCorners(RectTransform* self, ArrayOf<Vector3>* corne
 {
     Ref<RectTransform>(self)->FillWorldCorners(corners);
 }
-void RectTransform_PlaceAtParentEdge(RectTransform* self, RectTransform::RectEdge edge, float inset, float size,
-                                     const Method*)
+void RectTransform_PlaceAtParentEdge(RectTransform* self, RectTransform::RectEdge edge, float inset,
+                                     float size, const Method*)
 {
     Ref<RectTransform>(self)->PlaceAtParentEdge(edge, inset, size);
 }
@@ -328,8 +328,9 @@ VANTOR_METHOD("SetSizeOnAxis", &RectTransform_SetSizeOnAxis)
 VANTOR_METHOD("ParentSize", &RectTransform_ParentSize)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(RectTransform::ReapplyDrivenProperties, "KavraEngine", "RectTransform/ReapplyDrivenProperties",
-                   vantor::MulticastDelegate, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(RectTransform::ReapplyDrivenProperties, "KavraEngine",
+                   "RectTransform/ReapplyDrivenProperties", vantor::MulticastDelegate,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_METHOD(".ctor", &Driven_ctor)
 VANTOR_VIRTUAL_METHOD("Invoke", &Driven_Invoke)
 VANTOR_VIRTUAL_METHOD("BeginInvoke", &Driven_BeginInvoke)

@@ -30,16 +30,18 @@ template <typename Layout> void ForEachRectChild(RectTransform* rect, Layout lay
 }
 } // namespace
 
-bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* camera)
+bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint,
+                                                        Camera* camera)
 {
-    return icall::BoolResult(
-        icall::Get_RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint()(rect, &screenPoint, camera));
+    return icall::BoolResult(icall::Get_RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint()(
+        rect, &screenPoint, camera));
 }
 
 Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, Transform* elementTransform, Canvas* canvas)
 {
     Vector2 adjusted{};
-    icall::Get_RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint()(&point, elementTransform, canvas, &adjusted);
+    icall::Get_RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint()(&point, elementTransform, canvas,
+                                                                     &adjusted);
     return adjusted;
 }
 
@@ -52,11 +54,12 @@ Ray RectTransformUtility::RayFromScreenPoint(Camera* camera, Vector2 screenPoint
 {
     if (kavraengine::Object::Exists(camera))
         return camera->ScreenPointToRay(Vector2::ToVector3(screenPoint));
-    return Ray::Make(Vector3{screenPoint.x, screenPoint.y, kRayStartWithoutCamera}, Vector3{0.0f, 0.0f, 1.0f});
+    return Ray::Make(Vector3{screenPoint.x, screenPoint.y, kRayStartWithoutCamera},
+                     Vector3{0.0f, 0.0f, 1.0f});
 }
 
-bool RectTransformUtility::ScreenPointToWorldPointOnRect(RectTransform* rect, Vector2 screenPoint, Camera* camera,
-                                                         Vector3& worldPoint)
+bool RectTransformUtility::ScreenPointToWorldPointOnRect(RectTransform* rect, Vector2 screenPoint,
+                                                         Camera* camera, Vector3& worldPoint)
 {
     worldPoint = Vector3{0.0f, 0.0f, 0.0f};
     const Ray ray = RayFromScreenPoint(camera, screenPoint);
@@ -70,8 +73,8 @@ bool RectTransformUtility::ScreenPointToWorldPointOnRect(RectTransform* rect, Ve
     return true;
 }
 
-bool RectTransformUtility::ScreenPointToLocalPointOnRect(RectTransform* rect, Vector2 screenPoint, Camera* camera,
-                                                         Vector2& localPoint)
+bool RectTransformUtility::ScreenPointToLocalPointOnRect(RectTransform* rect, Vector2 screenPoint,
+                                                         Camera* camera, Vector2& localPoint)
 {
     localPoint = Vector2::Zero();
     Vector3 world{};
@@ -87,7 +90,8 @@ void RectTransformUtility::MirrorLayoutOnAxis(RectTransform* rect, int32_t axis,
     if (!kavraengine::Object::Exists(rect))
         return;
     if (recursive)
-        ForEachRectChild(rect, [axis](RectTransform* child) { MirrorLayoutOnAxis(child, axis, false, true); });
+        ForEachRectChild(rect,
+                         [axis](RectTransform* child) { MirrorLayoutOnAxis(child, axis, false, true); });
 
     Vector2 pivot = rect->get_pivot();
     SetAxisComponent(pivot, axis, 1.0f - AxisComponent(pivot, axis));
@@ -131,7 +135,8 @@ bool Utility_RectangleContainsScreenPoint(void*, RectTransform* rect, Vector2 sc
 {
     return RectTransformUtility::RectangleContainsScreenPoint(rect, screenPoint, camera);
 }
-Vector2 Utility_PixelAdjustPoint(void*, Vector2 point, Transform* elementTransform, Canvas* canvas, const Method*)
+Vector2 Utility_PixelAdjustPoint(void*, Vector2 point, Transform* elementTransform, Canvas* canvas,
+                                 const Method*)
 {
     return RectTransformUtility::PixelAdjustPoint(point, elementTransform, canvas);
 }
@@ -153,8 +158,8 @@ bool Utility_ScreenPointToLocalPointOnRect(void*, RectTransform* rect, Vector2 s
 {
     return RectTransformUtility::ScreenPointToLocalPointOnRect(rect, screenPoint, camera, *localPoint);
 }
-void Utility_MirrorLayoutOnAxis(void*, RectTransform* rect, int32_t axis, bool keepPositioning, bool recursive,
-                                const Method*)
+void Utility_MirrorLayoutOnAxis(void*, RectTransform* rect, int32_t axis, bool keepPositioning,
+                                bool recursive, const Method*)
 {
     RectTransformUtility::MirrorLayoutOnAxis(rect, axis, keepPositioning, recursive);
 }

@@ -141,7 +141,8 @@ protected:
     static GameObject& MakeRect(const char* name, Transform& parent, ke::Vector2 anchor, ke::Vector2 size,
                                 const char* component = nullptr)
     {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", component, nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithHideFlags(name, false, 0, "RectTransform", component, nullptr);
         gameObject->GetTransform().SetParent(&parent, 0);
         gameObject->Activate();
         ke::RectTransform* rect = W<ke::RectTransform>(&gameObject->GetTransform());
@@ -210,8 +211,8 @@ TEST_F(ManagedCanvasFrame, AQuadSetAsAVertexListShowsAndSetColorRecoloursIt)
 {
     ASSERT_TRUE(IsStarted());
     UI::Canvas& canvas = MakeCanvas("Overlay", UI::kRenderModeOverlay);
-    GameObject& element =
-        MakeRect("Image", canvas.GetGameObject().GetTransform(), {0.5f, 0.5f}, {32.0f, 16.0f}, "CanvasRenderer");
+    GameObject& element = MakeRect("Image", canvas.GetGameObject().GetTransform(), {0.5f, 0.5f},
+                                   {32.0f, 16.0f}, "CanvasRenderer");
     ke::CanvasRenderer* renderer = Draw(element, ke::Color32{255, 255, 255, 255});
     // [-16, 16) x [-8, 8) about the screen's centre.
     const PixelRect quad{kSize / 2 - 16, kSize / 2 - 8, kSize / 2 + 16, kSize / 2 + 8};
@@ -236,8 +237,8 @@ TEST_F(ManagedCanvasFrame, TheDrawnQuadsCentreOnACameraCanvasIsItsRectanglesCent
 {
     ASSERT_TRUE(IsStarted());
     UI::Canvas& canvas = MakeCanvas("Screen", UI::kRenderModeCamera);
-    GameObject& element =
-        MakeRect("Image", canvas.GetGameObject().GetTransform(), {0.5f, 0.5f}, {12.0f, 8.0f}, "CanvasRenderer");
+    GameObject& element = MakeRect("Image", canvas.GetGameObject().GetTransform(), {0.5f, 0.5f},
+                                   {12.0f, 8.0f}, "CanvasRenderer");
     ke::RectTransform* rect = W<ke::RectTransform>(&element.GetTransform());
     rect->set_anchoredPosition({10.0f, -6.0f});
     Draw(element, ke::Color32{255, 0, 0, 255});
@@ -248,7 +249,8 @@ TEST_F(ManagedCanvasFrame, TheDrawnQuadsCentreOnACameraCanvasIsItsRectanglesCent
     float y = 0.0f;
     ASSERT_GT(Centroid(image, kRed, x, y), 40) << "the quad is drawn";
     ke::Vector2 local{99.0f, 99.0f};
-    ASSERT_TRUE(ke::RectTransformUtility::ScreenPointToLocalPointOnRect(rect, {x, y}, W<ke::Camera>(camera), local));
+    ASSERT_TRUE(
+        ke::RectTransformUtility::ScreenPointToLocalPointOnRect(rect, {x, y}, W<ke::Camera>(camera), local));
     const ke::Rect r = rect->get_rect();
     // Within half a pixel (the canvas fills the 64-pixel screen at one unit a pixel).
     EXPECT_NEAR(local.x, r.x + r.width * 0.5f, 0.5f);
@@ -257,14 +259,16 @@ TEST_F(ManagedCanvasFrame, TheDrawnQuadsCentreOnACameraCanvasIsItsRectanglesCent
     EXPECT_NEAR(x, kSize / 2 + 10.0f, 0.5f);
     EXPECT_NEAR(y, kSize / 2 - 6.0f, 0.5f);
     EXPECT_TRUE(ke::RectTransformUtility::RectangleContainsScreenPoint(rect, {x, y}, W<ke::Camera>(camera)));
-    EXPECT_FALSE(ke::RectTransformUtility::RectangleContainsScreenPoint(rect, {2.0f, 2.0f}, W<ke::Camera>(camera)));
+    EXPECT_FALSE(
+        ke::RectTransformUtility::RectangleContainsScreenPoint(rect, {2.0f, 2.0f}, W<ke::Camera>(camera)));
 }
 
 TEST_F(ManagedCanvasFrame, MirroringALayoutMovesItsChildrenAcrossTheCanvas)
 {
     ASSERT_TRUE(IsStarted());
     UI::Canvas& canvas = MakeCanvas("Overlay", UI::kRenderModeOverlay);
-    GameObject& panel = MakeRect("Panel", canvas.GetGameObject().GetTransform(), {0.5f, 0.5f}, {64.0f, 64.0f});
+    GameObject& panel =
+        MakeRect("Panel", canvas.GetGameObject().GetTransform(), {0.5f, 0.5f}, {64.0f, 64.0f});
     // Red left of centre, anchored at a quarter and pushed 4 further left; green above, anchored centre.
     GameObject& left = MakeRect("Left", panel.GetTransform(), {0.25f, 0.5f}, {8.0f, 8.0f}, "CanvasRenderer");
     W<ke::RectTransform>(&left.GetTransform())->set_anchoredPosition({-4.0f, 0.0f});
@@ -279,7 +283,8 @@ TEST_F(ManagedCanvasFrame, MirroringALayoutMovesItsChildrenAcrossTheCanvas)
     };
     float x = 0.0f;
     float y = 0.0f;
-    auto check = [&](Expected expected) {
+    auto check = [&](Expected expected)
+    {
         const pixeltest::Image image = Frame();
         ASSERT_GT(Centroid(image, kRed, x, y), 40);
         EXPECT_NEAR(x, expected.redX, 0.5f);
