@@ -192,8 +192,8 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
     {
         FreeVertices();
         if (count > 0)
-            m_VertexBlock = AllocateLabeled(size_t(count) * sizeof(UIVertex) + kPlacementRoom, 16, GetMemoryLabel(),
-                                            0, __FILE__, __LINE__);
+            m_VertexBlock = AllocateLabeled(size_t(count) * sizeof(UIVertex) + kPlacementRoom, 16,
+                                            GetMemoryLabel(), 0, __FILE__, __LINE__);
         m_VertexCount = m_VertexBlock != nullptr ? count : 0;
     }
     if (m_VertexCount > 0)

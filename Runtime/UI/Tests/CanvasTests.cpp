@@ -508,7 +508,8 @@ TEST_F(CanvasTest, VertexCopiesLieAwayFromTheirSourcesPageOffset)
         renderer.SetVertices(source, kCount);
         const uintptr_t distance = (reinterpret_cast<uintptr_t>(renderer.GetVertices()) - first) & 4095u;
         EXPECT_GE(distance, 128u) << offset;
-        EXPECT_EQ(renderer.GetVertices()[kCount - 1].position, Vector3f(float(kCount - 1), float(offset), 0.0f));
+        EXPECT_EQ(renderer.GetVertices()[kCount - 1].position,
+                  Vector3f(float(kCount - 1), float(offset), 0.0f));
         EXPECT_EQ(renderer.GetVertices()[0].position.y, float(offset));
     }
 }

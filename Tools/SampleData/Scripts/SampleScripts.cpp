@@ -256,7 +256,8 @@ void CanvasWatcher_Update(CanvasWatcher*, const Method*)
 void CanvasWatcher_OnDestroy(CanvasWatcher* self, const Method*)
 {
     vantor::Ref<CanvasWatcher> watcher(self);
-    ke::Canvas::remove_willRenderCanvases(static_cast<ke::Canvas::WillRenderCanvases*>(watcher->willRender.Get()));
+    ke::Canvas::remove_willRenderCanvases(
+        static_cast<ke::Canvas::WillRenderCanvases*>(watcher->willRender.Get()));
     ke::RectTransform::remove_reapplyDrivenProperties(
         static_cast<ke::RectTransform::ReapplyDrivenProperties*>(watcher->reapply.Get()));
     watcher->willRender = nullptr;
