@@ -21,6 +21,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
@@ -220,6 +221,39 @@ TEST_F(ManagedCanvasFrame, AQuadSetAsAVertexListShowsAndSetColorRecoloursIt)
     renderer->Clear();
     const pixeltest::Image cleared = Frame();
     ExpectRegion(cleared, inside, pixeltest::kBackgroundBytes, kTolerance);
+}
+
+TEST_F(ManagedCanvasFrame, TheDefaultMaterialsAreMadeOnceFromTheNamedShadersAndDraw)
+{
+    ASSERT_TRUE(IsStarted());
+    EXPECT_EQ(ke::Canvas::GetDefaultCanvasMaterial(), nullptr) << "no script mapper";
+    auto* mapper = static_cast<ScriptMapper*>(
+        Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    Shader* fontShader = MakeShader(UI::DefaultCanvasFontShaderSource());
+    ASSERT_NE(fontShader, nullptr);
+    mapper->AddShader(shader->GetInstanceID(), "UI/Default");
+    mapper->AddShader(fontShader->GetInstanceID(), "UI/Default Font");
+    ke::Material* material = ke::Canvas::GetDefaultCanvasMaterial();
+    ke::Material* text = ke::Canvas::GetDefaultCanvasTextMaterial();
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(ke::Canvas::GetDefaultCanvasMaterial(), material);
+    EXPECT_EQ(ke::Canvas::GetDefaultCanvasTextMaterial(), text);
+    char name[64];
+    EXPECT_STREQ(vantor::StringToUtf8(material->get_name(), name, sizeof(name)), "Default UI Material");
+    EXPECT_STREQ(vantor::StringToUtf8(text->get_name(), name, sizeof(name)), "Default Text Material");
+
+    // The default material draws a quad over the screen.
+    UI::Canvas& canvas = MakeCanvas("Overlay", UI::kRenderModeOverlay);
+    GameObject& element = MakeRect("Image", canvas.GetGameObject().GetTransform(), {0.5f, 0.5f},
+                                   {16.0f, 16.0f}, "CanvasRenderer");
+    ke::CanvasRenderer* renderer = Draw(element, ke::Color32{255, 0, 0, 255});
+    renderer->SetMaterial(material, W<ke::Texture>(white));
+    const pixeltest::Image image = Frame();
+    ExpectRegion(image, PixelRect{kSize / 2 - 7, kSize / 2 - 7, kSize / 2 + 7, kSize / 2 + 7}, kRed,
+                 kTolerance);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
 }
 
 TEST_F(ManagedCanvasFrame, TheDrawnQuadsCentreOnACameraCanvasIsItsRectanglesCentre)
