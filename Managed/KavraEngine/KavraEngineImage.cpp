@@ -58,6 +58,12 @@
 #include "Managed/KavraEngine/Physics/Physics.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Managed/KavraEngine/SocialPlatforms/GameCenterPlatform.h"
+#include "Managed/KavraEngine/UI/Canvas.h"
+#include "Managed/KavraEngine/UI/CanvasGroup.h"
+#include "Managed/KavraEngine/UI/CanvasRenderer.h"
+#include "Managed/KavraEngine/UI/DrivenRectTracker.h"
+#include "Managed/KavraEngine/UI/RectTransform.h"
+#include "Managed/KavraEngine/UI/RectTransformUtility.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Rendering/ComputeBuffer.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
@@ -252,6 +258,16 @@ const vantor::DescribeFn kClasses[] = {
     &PlayerPrefs::VantorDescribe,
     &PlayerPrefsException::VantorDescribe,
     &RectTransform::VantorDescribe,
+    &RectTransform::ReapplyDrivenProperties::VantorDescribe,
+    &vantor::EnumSlot<RectTransform::RectEdge>::VantorDescribe,
+    &vantor::EnumSlot<RectTransform::RectAxis>::VantorDescribe,
+    &RectTransformUtility::VantorDescribe,
+    &Canvas::VantorDescribe,
+    &Canvas::WillRenderCanvases::VantorDescribe,
+    &vantor::EnumSlot<CanvasRenderMode>::VantorDescribe,
+    &CanvasGroup::VantorDescribe,
+    &CanvasRenderer::VantorDescribe,
+    &DrivenRectTracker::VantorDescribe,
     &vantor::EnumSlot<Space>::VantorDescribe,
     &Input::VantorDescribe,
     &Touch::VantorDescribe,

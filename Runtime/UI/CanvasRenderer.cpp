@@ -27,6 +27,21 @@ void HandleTransformChanged(Object* receiver, int, MessageData& data)
 constexpr uint16_t kApplyOrder[] = {kDirtyOrder, kDirtyMatrix, kDirtyVertices, kDirtyBounds,  kDirtyRect,
                                     kDirtyKind,  kDirtyColor,  kDirtyAlpha,    kDirtyMaterial};
 constexpr uint16_t kAllRecordBits = 0x5FF; // every update bit but apply-while-inactive
+
+// Vertex lists come from the managed heap, whose large arrays start 16 bytes before the page offset at
+// which this allocator's large blocks start. A forward copy whose target lies just past its source's page
+// offset runs many times slower (loads wait on stores of the same page offset), so the vertices are placed
+// in a block with room to start them kPlacementRoom further on when they would lie that close.
+constexpr uintptr_t kPageSize = 4096;
+constexpr size_t kPlacementRoom = 128;
+
+UIVertex* PlaceAwayFrom(void* block, const UIVertex* source)
+{
+    char* start = static_cast<char*>(block);
+    const uintptr_t distance =
+        (reinterpret_cast<uintptr_t>(start) - reinterpret_cast<uintptr_t>(source)) & (kPageSize - 1);
+    return reinterpret_cast<UIVertex*>(distance < kPlacementRoom ? start + kPlacementRoom : start);
+}
 } // namespace
 
 CanvasRenderer::CanvasRenderer(MemoryLabel label, ObjectCreateMode mode) : Component(label, mode) {}
@@ -162,8 +177,9 @@ void CanvasRenderer::SetMaterial(int materialID, int textureID)
 
 void CanvasRenderer::FreeVertices()
 {
-    if (m_Vertices != nullptr)
-        FreeLabeled(m_Vertices, GetMemoryLabel());
+    if (m_VertexBlock != nullptr)
+        FreeLabeled(m_VertexBlock, GetMemoryLabel());
+    m_VertexBlock = nullptr;
     m_Vertices = nullptr;
     m_VertexCount = 0;
 }
@@ -176,12 +192,15 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
     {
         FreeVertices();
         if (count > 0)
-            m_Vertices = static_cast<UIVertex*>(AllocateLabeled(size_t(count) * sizeof(UIVertex), 16,
-                                                                GetMemoryLabel(), 0, __FILE__, __LINE__));
-        m_VertexCount = m_Vertices != nullptr ? count : 0;
+            m_VertexBlock = AllocateLabeled(size_t(count) * sizeof(UIVertex) + kPlacementRoom, 16,
+                                            GetMemoryLabel(), 0, __FILE__, __LINE__);
+        m_VertexCount = m_VertexBlock != nullptr ? count : 0;
     }
     if (m_VertexCount > 0)
+    {
+        m_Vertices = PlaceAwayFrom(m_VertexBlock, vertices);
         std::memcpy(m_Vertices, vertices, size_t(m_VertexCount) * sizeof(UIVertex));
+    }
     Raise(kDirtyVertices | kDirtyBounds | kDirtyRect | kDirtyRebuildOnMove);
     RegisterChanged();
 }

@@ -89,6 +89,8 @@ private:
     void FreeVertices();
 
     ColorRGBAf m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    // The vertices lie in m_VertexBlock, at its start or kPlacementRoom bytes on (CanvasRenderer.cpp).
+    void* m_VertexBlock = nullptr;
     UIVertex* m_Vertices = nullptr;
     int32_t m_VertexCount = 0;
     int32_t m_Material = 0;

@@ -2,6 +2,7 @@
 
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/InternalCalls.h"
+#include "Managed/KavraEngine/UI/RectTransform.h"
 
 namespace kavraengine
 {
@@ -333,10 +334,6 @@ VANTOR_FIELD(currentIndex, vantor::kFieldPrivate)
 VANTOR_VIRTUAL_METHOD("MoveNext", &Enumerator_MoveNext)
 VANTOR_VIRTUAL_METHOD("get_Current", &Enumerator_get_Current)
 VANTOR_VIRTUAL_METHOD("Reset", &Enumerator_Reset)
-VANTOR_CLASS_END()
-
-VANTOR_CLASS_BEGIN(RectTransform, "KavraEngine", "RectTransform", Transform,
-                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 } // namespace kavraengine
 

@@ -103,12 +103,6 @@ struct Transform : Component
         void Reset();
     };
 };
-
-// Its layout members come with the canvas classes; the transform members need only the class itself.
-struct RectTransform : Transform
-{
-    VANTOR_DECLARE_CLASS(RectTransform);
-};
 } // namespace kavraengine
 
 VANTOR_DECLARE_ENUM(kavraengine::Space);

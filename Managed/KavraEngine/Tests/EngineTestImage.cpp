@@ -74,6 +74,15 @@ void Delivered(void*, vantor::ManagedArray* items, const vantor::Method*)
     }
     Heard().push_back(line);
 }
+void CanvasesWillRender(void*, const vantor::Method*)
+{
+    Heard().push_back("canvases will render");
+}
+void DrivenReapplied(void*, kavraengine::Object* driven, const vantor::Method*)
+{
+    Heard().push_back(driven == nullptr ? std::string("reapplied (null)")
+                                        : "reapplied " + LoggedText(vantor::Ref<kavraengine::Object>(driven)->get_name()));
+}
 void RaceSettings_ctor(RaceSettings* self, const vantor::Method*)
 {
     self->Construct();
@@ -125,6 +134,8 @@ VANTOR_STATIC_METHOD("SamplesRead", &SamplesRead)
 VANTOR_STATIC_METHOD("PositionSet", &PositionSet)
 VANTOR_STATIC_METHOD("Answered", &Answered)
 VANTOR_STATIC_METHOD("Delivered", &Delivered)
+VANTOR_STATIC_METHOD("CanvasesWillRender", &CanvasesWillRender)
+VANTOR_STATIC_METHOD("DrivenReapplied", &DrivenReapplied)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(TexturePair, "EngineTest", "TexturePair", vantor::Object, vantor::kTypePublic)

@@ -6,6 +6,7 @@
 
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/UI/RectTransform.h"
 #include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"

@@ -46,9 +46,8 @@ const std::set<std::string> kAwaitingManagedCallers = {
     "KavraEngine.AnimationEvent::get_animationState",
 };
 // Whole groups registered ahead of their managed classes (Graphics waits for the managed Graphics class,
-// Animation for the managed legacy animation API, the canvas groups for the managed canvas classes).
-const std::set<std::string> kGroupsAwaitingManagedCallers = {
-    "Graphics", "Animation", "Canvas", "CanvasGroup", "CanvasRenderer", "RectTransform", "RectTransformUtility"};
+// Animation for the managed legacy animation API).
+const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics", "Animation"};
 
 std::string CutAtParenthesis(const std::string& name)
 {

@@ -488,6 +488,32 @@ TEST_F(CanvasTest, ACameraRenderedOnDemandQueuesItsCanvasesWithTheirSortingWord)
     EXPECT_EQ(queued.nodes.size(), 0u);
 }
 
+// Vertices whose copy would start just past their source's page offset (where forward copies are slow) are
+// placed further on in their block; the copy is whole either way, for every source offset in a page.
+TEST_F(CanvasTest, VertexCopiesLieAwayFromTheirSourcesPageOffset)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    CanvasRenderer& renderer = MakeElement("Image", T(canvas));
+    constexpr int kCount = 300;
+    // Room to start the source at any 16-byte offset of the page after the storage's first.
+    std::vector<UIVertex> storage(kCount + 2 * 4096 / sizeof(UIVertex) + 2);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(storage.data());
+    for (uintptr_t offset = 0; offset < 4096; offset += 16)
+    {
+        const uintptr_t first = (base + 4095) / 4096 * 4096 + offset;
+        // Reached through a byte pointer: the sources are not UIVertex-aligned in the storage.
+        auto* source = reinterpret_cast<UIVertex*>(reinterpret_cast<char*>(storage.data()) + (first - base));
+        for (int i = 0; i < kCount; ++i)
+            source[i].position = Vector3f(float(i), float(offset), 0.0f);
+        renderer.SetVertices(source, kCount);
+        const uintptr_t distance = (reinterpret_cast<uintptr_t>(renderer.GetVertices()) - first) & 4095u;
+        EXPECT_GE(distance, 128u) << offset;
+        EXPECT_EQ(renderer.GetVertices()[kCount - 1].position,
+                  Vector3f(float(kCount - 1), float(offset), 0.0f));
+        EXPECT_EQ(renderer.GetVertices()[0].position.y, float(offset));
+    }
+}
+
 TEST_F(CanvasTest, DefaultMaterialsComeFromTheNamedShadersAndAreKept)
 {
     EXPECT_EQ(UI::GetDefaultCanvasMaterial(), nullptr) << "no script mapper";

@@ -12,6 +12,9 @@
 #include "Managed/KavraEngine/Physics/Collision2D.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Managed/KavraEngine/SocialPlatforms/GameCenterPlatform.h"
+#include "Managed/KavraEngine/UI/Canvas.h"
+#include "Managed/KavraEngine/UI/RectTransform.h"
+#include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorCoroutine.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -25,6 +28,12 @@ using vantor::Method;
 namespace ke = kavraengine;
 
 std::vector<std::string>& WakeLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
+std::vector<std::string>& CanvasWatchLog()
 {
     static std::vector<std::string> s_Log;
     return s_Log;
@@ -216,6 +225,44 @@ void SocialReporter_Start(SocialReporter* self, const Method*)
     platform->Authenticate(platform->get_localUser(),
                            gc::BoolCallback::New(self, vantor::MethodOf<&SocialReporter_OnAuthenticated>()));
 }
+void CanvasWatcher_OnWillRenderCanvases(CanvasWatcher*, const Method*)
+{
+    CanvasWatchLog().push_back("will render");
+}
+
+void CanvasWatcher_OnReapply(CanvasWatcher*, ke::RectTransform* driven, const Method*)
+{
+    CanvasWatchLog().push_back("reapplied " + Utf8(vantor::Ref<ke::RectTransform>(driven)->get_name()));
+}
+
+void CanvasWatcher_Start(CanvasWatcher* self, const Method*)
+{
+    vantor::Ref<CanvasWatcher> watcher(self);
+    auto* willRender = vantor::DelegateNew<ke::Canvas::WillRenderCanvases>(
+        self, vantor::MethodOf<&CanvasWatcher_OnWillRenderCanvases>());
+    auto* reapply = vantor::DelegateNew<ke::RectTransform::ReapplyDrivenProperties>(
+        self, vantor::MethodOf<&CanvasWatcher_OnReapply>());
+    watcher->willRender = willRender;
+    watcher->reapply = reapply;
+    ke::Canvas::add_willRenderCanvases(willRender);
+    ke::RectTransform::add_reapplyDrivenProperties(reapply);
+}
+
+void CanvasWatcher_Update(CanvasWatcher*, const Method*)
+{
+    CanvasWatchLog().push_back("update");
+}
+
+void CanvasWatcher_OnDestroy(CanvasWatcher* self, const Method*)
+{
+    vantor::Ref<CanvasWatcher> watcher(self);
+    ke::Canvas::remove_willRenderCanvases(
+        static_cast<ke::Canvas::WillRenderCanvases*>(watcher->willRender.Get()));
+    ke::RectTransform::remove_reapplyDrivenProperties(
+        static_cast<ke::RectTransform::ReapplyDrivenProperties*>(watcher->reapply.Get()));
+    watcher->willRender = nullptr;
+    watcher->reapply = nullptr;
+}
 } // namespace
 
 VANTOR_CLASS_BEGIN(Tyres, "Sample", "Tyres", vantor::Object, kTypePublic | vantor::kTypeSerializable)
@@ -290,6 +337,16 @@ VANTOR_METHOD("OnAuthenticated", &SocialReporter_OnAuthenticated)
 VANTOR_METHOD("OnReported", &SocialReporter_OnReported)
 VANTOR_METHOD("OnLoaded", &SocialReporter_OnLoaded)
 VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(CanvasWatcher, "Sample", "CanvasWatcher", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(willRender, vantor::kFieldPrivate)
+VANTOR_FIELD(reapply, vantor::kFieldPrivate)
+VANTOR_METHOD("Start", &CanvasWatcher_Start)
+VANTOR_METHOD("Update", &CanvasWatcher_Update)
+VANTOR_METHOD("OnDestroy", &CanvasWatcher_OnDestroy)
+VANTOR_METHOD("OnWillRenderCanvases", &CanvasWatcher_OnWillRenderCanvases)
+VANTOR_METHOD("OnReapply", &CanvasWatcher_OnReapply)
+VANTOR_CLASS_END()
 } // namespace samplescripts
 
 VANTOR_ENUM_BEGIN(samplescripts::Surface, "Sample", "Surface")
@@ -308,6 +365,7 @@ constexpr vantor::DescribeFn kSampleClasses[] = {
     &CrateWatcher::VantorDescribe,
     &WakeRecorder::VantorDescribe,
     &SocialReporter::VantorDescribe,
+    &CanvasWatcher::VantorDescribe,
 };
 
 const bool s_HandedOver =

@@ -122,8 +122,19 @@ struct SocialReporter : kavraengine::ScriptBehaviour
     vantor::Ref<vantor::Object> board;    // the board it loads
 };
 
+// Listens to the canvas events from its start until it is destroyed: each update, each will-render call and
+// each rect transform whose driven values are asked for again add a line to CanvasWatchLog.
+struct CanvasWatcher : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(CanvasWatcher);
+    vantor::Ref<vantor::Object> willRender; // its handlers while it listens
+    vantor::Ref<vantor::Object> reapply;
+};
+
 // The labels of the WakeRecorders in the order they woke (tests clear it).
 std::vector<std::string>& WakeLog();
+// "update", "will render" and "reapplied <name>" in the order the watcher heard them (tests clear it).
+std::vector<std::string>& CanvasWatchLog();
 
 // The script classes a script asset is made for, in the order of the shared assets.
 inline constexpr const char* kScriptClassNames[] = {"CarSetup", "LapCounter", "RaceDirector", "CrateWatcher",

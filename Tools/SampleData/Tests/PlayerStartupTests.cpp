@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -936,18 +937,13 @@ TEST_F(PlayerStartupTest, ActivatedAndClonedBehavioursWakeInExecutionOrder)
     EXPECT_EQ(s_Wake.onClone, (std::vector<std::string>{"early", "late"})) << log.All();
 }
 
-// A social reporter added to a new game object in the first frame: it signs in, reports a score and loads
-// the board through the managed platform, the bindings the start-up installed and the kit's data file.
-int s_SocialFrame = 0;
-
-void AddSocialReporterInTheFirstFrame()
+// A new active game object with a behaviour of the sample script class.
+void AddSampleBehaviour(const char* gameObjectName, const char* className)
 {
-    if (++s_SocialFrame != 1)
-        return;
-    ScriptingClassPtr reporter = ScriptingClassFromName(ScriptingFindAssemblyImage(samplescripts::kImageName),
-                                                        samplescripts::kNamespace, "SocialReporter");
-    ScriptAsset* script = CreateScriptAssetForClass(reporter);
-    GameObject* gameObject = CreateGameObjectWithComponents("Social", "Transform", nullptr);
+    ScriptingClassPtr klass = ScriptingClassFromName(ScriptingFindAssemblyImage(samplescripts::kImageName),
+                                                     samplescripts::kNamespace, className);
+    ScriptAsset* script = CreateScriptAssetForClass(klass);
+    GameObject* gameObject = CreateGameObjectWithComponents(gameObjectName, "Transform", nullptr);
     gameObject->Deactivate();
     auto* behaviour = static_cast<ScriptBehaviour*>(
         Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
@@ -955,6 +951,16 @@ void AddSocialReporterInTheFirstFrame()
     behaviour->SetScript(script->GetInstanceID());
     gameObject->AttachComponent(*behaviour);
     gameObject->Activate();
+}
+
+// A social reporter added to a new game object in the first frame: it signs in, reports a score and loads
+// the board through the managed platform, the bindings the start-up installed and the kit's data file.
+int s_SocialFrame = 0;
+
+void AddSocialReporterInTheFirstFrame()
+{
+    if (++s_SocialFrame == 1)
+        AddSampleBehaviour("Social", "SocialReporter");
 }
 
 // The reporter's "Social: " log lines of one run with the kit's arguments.
@@ -1123,5 +1129,41 @@ TEST_F(PlayerStartupTest, TheCanvasCallsAreInThePlayersInternalCallTable)
     ASSERT_TRUE(s_CanvasLookUp.taken);
     EXPECT_EQ(s_CanvasLookUp.rows, 38u);
     EXPECT_EQ(s_CanvasLookUp.missing, std::vector<std::string>());
+}
+
+// A canvas watcher added in the first frame listens to the two canvas events the engine fires by name; a
+// rect transform deactivated in the third frame asks for its driven values again.
+int s_CanvasFrame = 0;
+
+void WatchCanvasesFromTheFirstFrame()
+{
+    ++s_CanvasFrame;
+    if (s_CanvasFrame == 1)
+        AddSampleBehaviour("Watcher", "CanvasWatcher");
+    if (s_CanvasFrame == 3)
+        CreateGameObjectWithComponents("Driven", "RectTransform", nullptr)->Deactivate();
+}
+
+TEST_F(PlayerStartupTest, TheCanvasEventsReachAManagedWatcherOncePerFrame)
+{
+    s_CanvasFrame = 0;
+    samplescripts::CanvasWatchLog().clear();
+    options.frames = 6;
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &WatchCanvasesFromTheFirstFrame;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    std::vector<std::string> heard = samplescripts::CanvasWatchLog();
+    samplescripts::CanvasWatchLog().clear();
+    // Every frame after the watcher started: its update, then one will-render call before the canvases
+    // are drawn; the driven rect transform in between.
+    std::vector<std::string> frames;
+    for (const std::string& line : heard)
+        if (line != "reapplied Driven")
+            frames.push_back(line);
+    ASSERT_GE(frames.size(), 8u) << log.All();
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i], i % 2 == 0 ? "update" : "will render") << i;
+    // The deactivation in the third frame (the run's tear-down may ask again).
+    EXPECT_GE(std::count(heard.begin(), heard.end(), "reapplied Driven"), 1);
 }
 } // namespace

@@ -26,6 +26,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/UI/Tests/CanvasFrameSupport.h"
 #include "Runtime/UI/UIModule.h"
 
 namespace
@@ -61,16 +62,9 @@ class OverlayCanvasFrame : public pixeltest::CameraPixelTest
 protected:
     void RegisterMoreClasses() override
     {
-        CreateFieldNameConversionTable();
-        RegisterClassCallbacksOf<ScriptMapper>();
-        RegisterUIModule();
-        RegisterAllModuleClasses();
+        canvasframe::RegisterCanvasClasses();
     }
-    void CleanupMore() override
-    {
-        ResetEngineModules();
-        DestroyFieldNameConversionTable();
-    }
+    void CleanupMore() override { canvasframe::CleanupCanvasClasses(); }
     void SetUp() override
     {
         CameraPixelTest::SetUp();
@@ -81,13 +75,8 @@ protected:
         ASSERT_NE(shader, nullptr);
         fontShader = MakeShader(UI::DefaultCanvasFontShaderSource());
         ASSERT_NE(fontShader, nullptr);
-        white = static_cast<Texture2D*>(
-            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_TRUE(white->InitImages(2, 2, kTexFormatRGBA32, 0, 1));
-        uint8_t* texels = white->GetRawImageData();
-        for (int i = 0; i < 16; ++i)
-            texels[i] = 255;
-        white->UploadImageData(true);
+        white = canvasframe::MakeWhiteTexture();
+        ASSERT_NE(white, nullptr);
         MakeCamera("Camera", Vector3f(0, 0, -10), Quaternionf::identity(), pixeltest::kBackground);
     }
 
