@@ -1,4 +1,4 @@
-// Mouse messages to scripts over the real 3D physics module, cameras and the GUI layer: press, drag, exit
+// Mouse messages to scripts over the real 3D and 2D physics modules, cameras and the GUI layer: press, drag, exit
 // and release; release over the pressed object; hover and enter; layer 2 and an event mask of 0; two
 // cameras; the GUI taking the mouse, no camera and a pointer that is not a number; a rigid body's object
 // taking the messages of its child colliders; GUI elements under the layer. Then the GUI element and layer
@@ -34,6 +34,8 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Scripting/ComponentScriptingHooks.h"
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -70,6 +72,7 @@ protected:
         RegisterIMGUIClasses();
         ResetEngineModules();
         RegisterPhysicsModule();
+        RegisterPhysics2DModule();
         RegisterAllModuleClasses();
     }
 
@@ -90,6 +93,8 @@ protected:
         InstallComponentScriptingHooks();
         SetManagerPtrInContext(ManagerContext::kInputManager, CreateManagerFromCode(ClassID::InputManager));
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, CreateManagerFromCode(ClassID::PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings,
+                               CreateManagerFromCode(ClassID::Physics2DSettings));
         ASSERT_NE(GetRenderManagerPtr(), nullptr);
         GetRenderManagerPtr()->SetWindowRect(Rectf(0.0f, 0.0f, kWidth, kHeight));
         input = &GetInputManager();
@@ -248,6 +253,24 @@ TEST_F(MouseEvents, TheLaterCameraWinsAndAMissKeepsEarlierHitsUnlessItClears)
     second.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
     Frame(kCentreX - 1, kCentreY, false);
     EXPECT_EQ(Take(), (Messages{"OnMouseOver Near"}));
+}
+
+TEST_F(MouseEvents, TwoDimensionalCollidersFillTheirOwnSlotAfterTheThreeDimensionalOne)
+{
+    MakeCamera("Eye", Vector3f(0, 0, 0), 0);
+    MakeBox("Box", Vector3f(0, 0, 10));
+    GameObject& crate = MakeObject("Crate", Vector3f(0, 0, 20));
+    Add<::BoxCollider2D>(crate).SetSize(Vector2f(2.0f, 2.0f));
+    AddRecorder(crate);
+    GameObject& ghost = MakeObject("Ghost", Vector3f(0, 0, 15));
+    Add<::BoxCollider2D>(ghost).SetSize(Vector2f(2.0f, 2.0f));
+    ghost.SetLayer(2);
+    AddRecorder(ghost);
+    Frame(kCentreX, kCentreY, true);
+    EXPECT_EQ(Take(), (Messages{"OnMouseDown Box", "OnMouseEnter Box", "OnMouseOver Box", "OnMouseDown Crate",
+                                "OnMouseEnter Crate", "OnMouseOver Crate"}));
+    Frame(kCornerX, kCornerY, false);
+    EXPECT_EQ(Take(), (Messages{"OnMouseUp Box", "OnMouseExit Box", "OnMouseUp Crate", "OnMouseExit Crate"}));
 }
 
 TEST_F(MouseEvents, GuiUseNoCameraAndANonNumberPointerStillSendExitsAndReleases)
