@@ -14,6 +14,7 @@
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
 #include "Managed/KavraEngine/Tests/Physics3DTestImage.h"
+#include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
@@ -119,17 +120,9 @@ protected:
 
     static GameObject& MakeObject(const char* name, const Vector3f& position)
     {
-        GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", nullptr);
-        gameObject->GetTransform().SetPosition(position);
-        return *gameObject;
+        return enginetest::MakeSceneObject(name, position);
     }
-    template <class T> static T& Add(GameObject& gameObject)
-    {
-        EngineString error;
-        ::Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error.c_str();
-        return *static_cast<T*>(component);
-    }
+    template <class T> static T& Add(GameObject& gameObject) { return enginetest::AddSceneComponent<T>(gameObject); }
     static void AddRecorder(GameObject& target)
     {
         ScriptingClassPtr klass = FindScriptingClass("Physics3DTest.dll", "Game", "MouseRecorder");

@@ -1,7 +1,7 @@
 #pragma once
 
 // The engine test base with game objects: message handlers and default tags ready at the start, and every
-// game-object hierarchy still alive destroyed at the end.
+// game-object hierarchy still alive destroyed at the end; game objects and components made for a test.
 
 #include <vector>
 
@@ -14,6 +14,23 @@
 
 namespace enginetest
 {
+// A game object with only a transform, at the position.
+inline GameObject& MakeSceneObject(const char* name, const Vector3f& position)
+{
+    GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", nullptr);
+    gameObject->GetTransform().SetPosition(position);
+    return *gameObject;
+}
+
+// A new component of class T on the game object (a failure to add it fails the test).
+template <class T> T& AddSceneComponent(GameObject& gameObject)
+{
+    EngineString error;
+    ::Component* component = AddComponent(gameObject, T::kClassID, nullptr, &error);
+    EXPECT_NE(component, nullptr) << error.c_str();
+    return *static_cast<T*>(component);
+}
+
 class SceneEngineTest : public EngineTest
 {
 protected:
