@@ -103,7 +103,6 @@ const vantor::DescribeFn kClasses[] = {
     &GUITexture::VantorDescribe,
     &GUIText::VantorDescribe,
     &GUILayer::VantorDescribe,
-    &vantor::EnumSlot<TextAnchor>::VantorDescribe,
     &vantor::EnumSlot<TextAlignment>::VantorDescribe,
     &SendMouseEvents::VantorDescribe,
     &SendMouseEvents::HitInfo::VantorDescribe,

@@ -72,7 +72,5 @@ VANTOR_CLASS_BEGIN(GUILayer, "KavraEngine", "GUILayer", Behaviour, vantor::kType
 VANTOR_CLASS_END()
 } // namespace kavraengine
 
-VANTOR_ENUM_BEGIN(kavraengine::TextAnchor, "KavraEngine", "TextAnchor")
-VANTOR_CLASS_END()
 VANTOR_ENUM_BEGIN(kavraengine::TextAlignment, "KavraEngine", "TextAlignment")
 VANTOR_CLASS_END()

@@ -9,7 +9,7 @@
 #include "Managed/KavraEngine/Math/Rect.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Objects/Component.h"
-#include "Managed/KavraEngine/Text/TextAnchor.h"
+#include "Managed/KavraEngine/Text/TextAlignment.h"
 
 namespace kavraengine
 {

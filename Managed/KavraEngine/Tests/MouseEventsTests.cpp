@@ -368,7 +368,7 @@ TEST_F(GUIElementCalls, ReceiversThatAreNotElementsOfTheClassRaiseWithAnEmptyMes
         [&] { text->set_text(vantor::StringNew("x")); },
         [&] { text->get_material(); },
         [&] { text->set_alignment(ke::TextAlignment::Center); },
-        [&] { text->set_anchor(ke::TextAnchor::LowerRight); },
+        [&] { text->set_anchor(static_cast<ke::TextAnchor>(8)); },
         [&] { ke::Vector3 position{}; ke::GUILayer::INTERNAL_CALL_HitTest(nullptr, &position); },
     };
     for (size_t i = 0; i < calls.size(); ++i)
