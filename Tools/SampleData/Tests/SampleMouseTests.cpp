@@ -3,7 +3,8 @@
 // layer's mouse emulation) presses on the far box, drags a little, drags off to a corner and ends there.
 // The far box sees press, enter and hover in the press's frame, a drag with a hover every frame while the
 // pointer stays on it, the exit, then the release without the release-as-button; the layer-2 box is never
-// hit, though it lies nearer. The player's internal-call table holds the GUI element and layer calls.
+// hit, though it lies nearer. The player's internal-call table holds the GUI element and layer calls, and a
+// GUIText without a material answers a script with its own instance of the built-in "Font.mat".
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "Managed/KavraEngine/GUI/GUIElement.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Platform/Vantor/VantorInternalCalls.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/IMGUI/GUIText.h"
 #include "Runtime/Physics/BoxCollider.h"
-#include "Platform/Vantor/VantorInternalCalls.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
+#include "Runtime/Player/Resources/BuiltinResourceRegistry.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 #include "Tools/SampleData/Tests/SampleRunSupport.h"
 
@@ -36,6 +42,32 @@ bool s_BoxesPlaced = false;
 // The GUI element and layer calls of the main list, and those the player's table does not resolve.
 size_t s_GUICallRows = 0;
 std::vector<std::string> s_GUICallsMissing;
+// A GUIText without a material of its own, asked twice for its material by a script.
+struct LabelMaterial
+{
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t builtin = 0;
+    int32_t elementMaterial = 0;
+    std::string name;
+};
+LabelMaterial s_Label;
+
+void AskALabelForItsMaterial()
+{
+    GameObject* label = CreateGameObjectWithComponents("Label", "Transform", "GUIText", nullptr);
+    auto* native = static_cast<GUIText*>(label->FindComponentExactClass(ClassID::GUIText));
+    auto* managed = static_cast<kavraengine::GUIText*>(ScriptingWrapperForObject(native));
+    kavraengine::Material* first = managed->get_material();
+    kavraengine::Material* second = managed->get_material();
+    s_Label.first = first != nullptr ? first->GetInstanceID() : 0;
+    s_Label.second = second != nullptr ? second->GetInstanceID() : 0;
+    Object* builtin = GetBuiltinResourceRegistry().GetResource(ClassID::Material, "Font.mat");
+    s_Label.builtin = builtin != nullptr ? builtin->GetInstanceID() : 0;
+    s_Label.elementMaterial = native->m_Material.GetInstanceID();
+    if (Object* instance = Object::LookupInstanceID(s_Label.first))
+        s_Label.name = instance->GetName();
+}
 
 void AddMouseBox(const char* name, const Transform& eye, float distance, float size, int layer)
 {
@@ -79,6 +111,7 @@ void PlaceMouseBoxesInTheFirstFrame()
     auto* camera = static_cast<Camera*>(Object::LookupInstanceID(cameras[cameras.size() - 1]));
     ASSERT_NE(camera, nullptr);
     const Transform& eye = camera->GetGameObject().GetTransform();
+    AskALabelForItsMaterial();
     AddMouseBox("Button", eye, 4.0f, 1.5f, 0);
     AddMouseBox("Shield", eye, 2.0f, 1.0f, 2);
     s_BoxesPlaced = true;
@@ -115,6 +148,7 @@ TEST_F(SampleMouseRun, PressDragOffAndReleaseReachTheBoxUnderThePointer)
     s_BoxesPlaced = false;
     s_GUICallRows = 0;
     s_GUICallsMissing.clear();
+    s_Label = LabelMaterial();
     // The default device is 375 x 667 points: (187, 333) is the screen's centre.
     const std::string script = folder / "mouse.script";
     {
@@ -132,6 +166,13 @@ TEST_F(SampleMouseRun, PressDragOffAndReleaseReachTheBoxUnderThePointer)
     ASSERT_TRUE(s_BoxesPlaced);
     EXPECT_EQ(s_GUICallRows, 8u);
     EXPECT_EQ(s_GUICallsMissing, std::vector<std::string>());
+    // The label's own instance of the built-in "Font.mat", made once and kept as its material.
+    EXPECT_NE(s_Label.builtin, 0);
+    EXPECT_NE(s_Label.first, 0);
+    EXPECT_NE(s_Label.first, s_Label.builtin);
+    EXPECT_EQ(s_Label.second, s_Label.first);
+    EXPECT_EQ(s_Label.elementMaterial, s_Label.first);
+    EXPECT_EQ(s_Label.name, "Font (Instance)");
     const std::vector<MouseLine> lines = MouseLines(log.All());
     ASSERT_GE(lines.size(), 6u) << log.All();
     for (const MouseLine& line : lines)
