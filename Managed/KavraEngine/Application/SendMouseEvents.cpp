@@ -40,6 +40,14 @@ bool ClearsHitsOnMiss(Camera* camera)
     return flags == CameraClearFlags::Skybox || flags == CameraClearFlags::SolidColor;
 }
 
+// The body's game object when the hit has a body, else the collider's (null when neither exists).
+GameObject* TargetOf(Component* body, Component* collider)
+{
+    if (kavraengine::Object::Exists(body))
+        return body->GetGameObject();
+    return kavraengine::Object::Exists(collider) ? collider->GetGameObject() : nullptr;
+}
+
 void Send(SendMouseEvents::HitInfo& hit, const char* name)
 {
     hit.SendMessage(vantor::StringNew(name));
@@ -58,7 +66,8 @@ SendMouseEvents::HitInfo::operator bool() const
 
 bool SendMouseEvents::HitInfo::Compare(const HitInfo& a, const HitInfo& b)
 {
-    return kavraengine::Object::Equal(a.target.Get(), b.target.Get()) && kavraengine::Object::Equal(a.camera.Get(), b.camera.Get());
+    return kavraengine::Object::Equal(a.target.Get(), b.target.Get()) &&
+           kavraengine::Object::Equal(a.camera.Get(), b.camera.Get());
 }
 
 void SendMouseEvents::DoSendMouseEvents(int32_t mouseUsed, int32_t skipTextureCameras)
@@ -100,28 +109,22 @@ void SendMouseEvents::DoSendMouseEvents(int32_t mouseUsed, int32_t skipTextureCa
 
             const Ray ray = camera->ScreenPointToRay(mousePosition);
             const float z = ray.m_Direction.z;
-            const float distance = Mathf::NearlyEqual(z, 0.0f)
-                                       ? INFINITY
-                                       : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / z);
+            const float distance =
+                Mathf::NearlyEqual(z, 0.0f)
+                    ? INFINITY
+                    : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / z);
             const int32_t mask = camera->get_cullingMask() & eventMask & ~kIgnoreRaycastBit;
 
             RaycastHit hit{};
             if (Physics::Raycast(ray, hit, distance + 1.0f, mask))
-            {
-                Rigidbody* body = hit.GetRigidbody();
-                GameObject* target = kavraengine::Object::Exists(body) ? body->GetGameObject() : hit.GetCollider()->GetGameObject();
-                (*m_CurrentHit)[1] = HitInfo{target, camera};
-            }
+                (*m_CurrentHit)[1] = HitInfo{TargetOf(hit.GetRigidbody(), hit.GetCollider()), camera};
             else if (ClearsHitsOnMiss(camera))
                 (*m_CurrentHit)[1] = HitInfo{};
 
             if (Physics2D::GetRayIntersectionNonAlloc(ray, m_MouseRayHits2D.Get(), distance, mask) == 1)
             {
-                RaycastHit2D& hit2D = (*m_MouseRayHits2D)[0];
-                Rigidbody2D* body = hit2D.GetRigidbody();
-                GameObject* target =
-                    kavraengine::Object::Exists(body) ? body->GetGameObject() : hit2D.GetCollider()->GetGameObject();
-                (*m_CurrentHit)[2] = HitInfo{target, camera};
+                const RaycastHit2D& hit2D = (*m_MouseRayHits2D)[0];
+                (*m_CurrentHit)[2] = HitInfo{TargetOf(hit2D.GetRigidbody(), hit2D.GetCollider()), camera};
             }
             else if (ClearsHitsOnMiss(camera))
                 (*m_CurrentHit)[2] = HitInfo{};
@@ -194,8 +197,7 @@ void DoSendMouseEvents_m(void*, int32_t mouseUsed, int32_t skipTextureCameras, c
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(SendMouseEvents, "KavraEngine", "SendMouseEvents", vantor::Object,
-                   vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(SendMouseEvents, "KavraEngine", "SendMouseEvents", vantor::Object, vantor::kTypeSealed)
 VANTOR_STATIC_FIELD(m_LastHit, vantor::kFieldPrivate)
 VANTOR_STATIC_FIELD(m_MouseDownHit, vantor::kFieldPrivate)
 VANTOR_STATIC_FIELD(m_CurrentHit, vantor::kFieldPrivate)

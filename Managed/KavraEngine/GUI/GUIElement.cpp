@@ -64,7 +64,8 @@ GUIElement* GUILayer::HitTest(Vector3 screenPosition)
 
 VANTOR_CLASS_BEGIN(GUIElement, "KavraEngine", "GUIElement", Behaviour, vantor::kTypePublic)
 VANTOR_CLASS_END()
-VANTOR_CLASS_BEGIN(GUITexture, "KavraEngine", "GUITexture", GUIElement, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_BEGIN(GUITexture, "KavraEngine", "GUITexture", GUIElement,
+                   vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(GUIText, "KavraEngine", "GUIText", GUIElement, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()

@@ -1,5 +1,5 @@
-// Mouse messages to scripts over the real 3D and 2D physics modules, cameras and the GUI layer: press, drag, exit
-// and release; release over the pressed object; hover and enter; layer 2 and an event mask of 0; two
+// Mouse messages to scripts over the real 3D and 2D physics modules, cameras and the GUI layer: press, drag,
+// exit and release; release over the pressed object; hover and enter; layer 2 and an event mask of 0; two
 // cameras; the GUI taking the mouse, no camera and a pointer that is not a number; a rigid body's object
 // taking the messages of its child colliders; GUI elements under the layer. Then the GUI element and layer
 // calls themselves: destroyed receivers, screen rects, the material instance, text, alignment and anchor.
@@ -93,7 +93,8 @@ protected:
         }
         InstallComponentScriptingHooks();
         SetManagerPtrInContext(ManagerContext::kInputManager, CreateManagerFromCode(ClassID::InputManager));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, CreateManagerFromCode(ClassID::PhysicsManager));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager,
+                               CreateManagerFromCode(ClassID::PhysicsManager));
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings,
                                CreateManagerFromCode(ClassID::Physics2DSettings));
         ASSERT_NE(GetRenderManagerPtr(), nullptr);
@@ -122,7 +123,10 @@ protected:
     {
         return enginetest::MakeSceneObject(name, position);
     }
-    template <class T> static T& Add(GameObject& gameObject) { return enginetest::AddSceneComponent<T>(gameObject); }
+    template <class T> static T& Add(GameObject& gameObject)
+    {
+        return enginetest::AddSceneComponent<T>(gameObject);
+    }
     static void AddRecorder(GameObject& target)
     {
         ScriptingClassPtr klass = FindScriptingClass("Physics3DTest.dll", "Game", "MouseRecorder");
@@ -359,7 +363,12 @@ TEST_F(GUIElementCalls, ReceiversThatAreNotElementsOfTheClassRaiseWithAnEmptyMes
     // A GUIText is no GUITexture and no GUILayer.
     auto* asTexture = reinterpret_cast<ke::GUITexture*>(text);
     auto* asLayer = reinterpret_cast<ke::GUILayer*>(text);
-    EXPECT_EQ(Catch([&] { asTexture->set_color(ke::Color{1, 0, 0, 1}); }).className, "NullReferenceException");
+    EXPECT_EQ(Catch(
+                  [&] {
+                      asTexture->set_color(ke::Color{1, 0, 0, 1});
+                  })
+                  .className,
+              "NullReferenceException");
     EXPECT_EQ(Catch([&] { asTexture->set_texture(nullptr); }).className, "NullReferenceException");
     EXPECT_EQ(Catch([&] { asLayer->HitTest(ke::Vector3{}); }).className, "NullReferenceException");
     DestroyObjectImmediateChecked(&object, true);
@@ -369,7 +378,11 @@ TEST_F(GUIElementCalls, ReceiversThatAreNotElementsOfTheClassRaiseWithAnEmptyMes
         [&] { text->get_material(); },
         [&] { text->set_alignment(ke::TextAlignment::Center); },
         [&] { text->set_anchor(static_cast<ke::TextAnchor>(8)); },
-        [&] { ke::Vector3 position{}; ke::GUILayer::INTERNAL_CALL_HitTest(nullptr, &position); },
+        [&]
+        {
+            ke::Vector3 position{};
+            ke::GUILayer::INTERNAL_CALL_HitTest(nullptr, &position);
+        },
     };
     for (size_t i = 0; i < calls.size(); ++i)
     {
@@ -391,7 +404,8 @@ TEST_F(GUIElementCalls, ScreenRectOnTheCameraOrTheWholeScreen)
               (std::vector<float>{90.0f, 45.0f, 20.0f, 10.0f}));
     ::Camera& camera = MakeCamera("Eye", Vector3f(0, 0, 0), 0);
     camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
-    const ke::Rect onCamera = panel->GetScreenRect(static_cast<ke::Camera*>(ScriptingWrapperForObject(&camera)));
+    const ke::Rect onCamera =
+        panel->GetScreenRect(static_cast<ke::Camera*>(ScriptingWrapperForObject(&camera)));
     EXPECT_EQ((std::vector<float>{onCamera.x, onCamera.y, onCamera.width, onCamera.height}),
               (std::vector<float>{40.0f, 45.0f, 20.0f, 10.0f}));
 
