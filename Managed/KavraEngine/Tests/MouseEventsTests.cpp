@@ -80,17 +80,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        ResetDefaultTagsAndLayers();
-        {
-            ScopedLogCapture startReports;
-            ScriptManager* manager = GetScriptManagerPtr();
-            manager->SetAssemblyNames({"KavraEngine.dll", "Physics3DTest.dll"});
-            manager->OnAfterLoad(0);
-        }
+        enginetest::StartSceneWithScripts("Physics3DTest.dll");
         InstallComponentScriptingHooks();
         SetManagerPtrInContext(ManagerContext::kInputManager, CreateManagerFromCode(ClassID::InputManager));
         SetManagerPtrInContext(ManagerContext::kPhysicsManager,
