@@ -181,7 +181,8 @@ TEST(InternalCallLists, GroupSizes)
         {"Mesh", 23},        {"MeshFilter", 4}, {"TextMesh", 1}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
         {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10},
         {"GameCenterPlatform", 18}, {"GcLeaderboard", 4},
-        {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3}};
+        {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3},
+        {"GUIElement", 1}, {"GUITexture", 2}, {"GUIText", 4}, {"GUILayer", 1}};
     EXPECT_EQ(groups, expected);
 }
 
