@@ -317,4 +317,20 @@ inline constexpr const char* kPlainAchievementTexts[] = {"Finish your first race
                                                          "Race after midnight",
                                                          "Own every car",
                                                          "Win every gold medal"};
+
+// Screen area, result comparison and utilities (Game/Menus/Widgets/ScreenArea): what ResultCompare removes
+// from both result texts before they compare as numbers (the separators of the race time "01:23.45"), and
+// GameUtil's texts: the special rewards' kind label, their three item names and three data texts, and the
+// parts of the aspect-ratio log line.
+inline constexpr const char* kResultStripPattern = "[:\\s]";              // ResultCompare.PickLower/PickHigher
+inline constexpr const char* kSpecialRewardLabel = "reward_special";         // GameUtil.CreateSpecialReward
+inline constexpr const char* kSpecialRewardItems[3] = {"special_item_1",     // GameUtil.CreateSpecialReward
+                                                       "special_item_2", "special_item_3"};
+inline constexpr const char* kSpecialRewardData[3] = {"Prefabs/Rewards/Special0", // GameUtil.specialData0..2
+                                                      "Prefabs/Rewards/Special1", "Prefabs/Rewards/Special2"};
+inline constexpr const char* kAspectLogLead = "Aspect ratio: ";     // GameUtil.AspectRatio*Logged
+inline constexpr const char* kAspectLogBy = " / ";                  // between r × m and m
+inline constexpr const char* kAspectLogScreen = " for the screen "; // before width and height
+inline constexpr const char* kAspectLogTimes = " x ";               // between width and height
+inline constexpr const char* kAspectBadInput = "GameUtil.AspectRatio: no ratio of the screen "; // then w x h
 } // namespace game::texts

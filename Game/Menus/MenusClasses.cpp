@@ -5,6 +5,7 @@
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/Menus/Widgets/ScreenArea.h"
 
 namespace game
 {
@@ -19,6 +20,13 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &LayerUtil::VantorDescribe,
     &ChildSearch::VantorDescribe,
     &RevCounterGauge::VantorDescribe,
+    // Screen area, result comparison and utilities.
+    &ScreenHitTest::VantorDescribe,
+    &ScreenArea::VantorDescribe,
+    &ResultChoice::VantorDescribe,
+    &ResultCompare::VantorDescribe,
+    &ValueMapper::VantorDescribe,
+    &GameUtil::VantorDescribe,
 };
 } // namespace
 
