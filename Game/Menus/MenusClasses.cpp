@@ -13,6 +13,8 @@ namespace
 {
 constexpr vantor::DescribeFn kMenusClasses[] = {
     &PopupButton::VantorDescribe,
+    &PopupAmountPanel::VantorDescribe,
+    &PopupWindow::VantorDescribe,
     &PopupManager::VantorDescribe,
     &ScreenFader::VantorDescribe,
     &UiFader::VantorDescribe,
