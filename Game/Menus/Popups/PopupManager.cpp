@@ -251,13 +251,19 @@ void PopupWindow::Update()
                                             p.z + (p.z - t.z) * dt * 5.0f});
 }
 
-// Home position, the window's object on, both alphas at 0 and the backdrop fading in.
+// Home position, then the fade in from nothing.
 void PopupWindow::ShowFromNothing()
 {
     Ref<ke::Transform> root(RootTransform());
     if (root.Get() != nullptr)
         root->set_localPosition(homePosition);
     targetPosition = homePosition;
+    FadeInFromNothing();
+}
+
+// The window's object on, both alphas at 0, the backdrop fading in and the answer cleared.
+void PopupWindow::FadeInFromNothing()
+{
     Ref<ke::GameObject>(GetGameObject())->SetActive(true);
     if (ke::Object::Exists(windowWidget.Get()))
         windowWidget->SetAlpha(0.0f);
@@ -269,18 +275,24 @@ void PopupWindow::ShowFromNothing()
     answered = false;
 }
 
-void PopupWindow::StartShrink()
+// The scale tween from one uniform scale to another, with its only finished callback; false without a tween.
+bool PopupWindow::PlayScale(float from, float to, vantor::Action* finished)
 {
+    Ref<vantor::Action> held(finished);
     if (!ke::Object::Exists(scaleTween.Get()))
-    {
-        OnShrinkFinished();
-        return;
-    }
-    scaleTween->from = ke::Vector3{1.0f, 1.0f, 1.0f};
-    scaleTween->to = ke::Vector3{0.0f, 0.0f, 0.0f};
+        return false;
+    scaleTween->from = ke::Vector3{from, from, from};
+    scaleTween->to = ke::Vector3{to, to, to};
     scaleTween->ResetToBeginning();
     scaleTween->PlayForward();
-    scaleTween->SetOnFinished(WindowAction<&PopupWindow_OnShrinkFinished>(this));
+    scaleTween->SetOnFinished(held.Get());
+    return true;
+}
+
+void PopupWindow::StartShrink()
+{
+    if (!PlayScale(1.0f, 0.0f, WindowAction<&PopupWindow_OnShrinkFinished>(this)))
+        OnShrinkFinished();
 }
 
 void PopupWindow::Open(ManagedString* title, int32_t iconKind, ManagedString* message, PopupButton* primary,
@@ -374,15 +386,7 @@ void PopupWindow::OpenPages(PageList* pageTexts, vantor::Action* finished)
     Ref<PageList> held(pageTexts);
     Ref<vantor::Action> heldFinished(finished);
     pageIndex = 0;
-    Ref<ke::GameObject>(GetGameObject())->SetActive(true);
-    if (ke::Object::Exists(windowWidget.Get()))
-        windowWidget->SetAlpha(0.0f);
-    if (ke::Object::Exists(backdrop.Get()))
-        backdrop->SetAlpha(0.0f);
-    Ref<UiFader> fader(BackdropFader());
-    if (fader.Get() != nullptr)
-        fader->FadeFrom(WindowAction<&PopupWindow_OnBackdropShown>(this), kBackdropAlpha, kBackdropInSeconds);
-    answered = false;
+    FadeInFromNothing();
     pages = pageTexts;
     if (held.Get() != nullptr && held->Count() > 0)
         SetMessage(held->At(0).Get(), false);
@@ -480,16 +484,8 @@ void PopupWindow::OnShrinkFinished()
             windowWidget->SetHeight(pendingHeight);
         pendingHeight = 0;
     }
-    if (!ke::Object::Exists(scaleTween.Get()))
-    {
+    if (!PlayScale(0.0f, 1.0f, WindowAction<&PopupWindow_OnGrowFinished>(this)))
         OnGrowFinished();
-        return;
-    }
-    scaleTween->from = ke::Vector3{0.0f, 0.0f, 0.0f};
-    scaleTween->to = ke::Vector3{1.0f, 1.0f, 1.0f};
-    scaleTween->ResetToBeginning();
-    scaleTween->PlayForward();
-    scaleTween->SetOnFinished(WindowAction<&PopupWindow_OnGrowFinished>(this));
 }
 
 void PopupWindow::OnGrowFinished()

@@ -169,6 +169,8 @@ private:
     UiFader* BackdropFader();
     kavraengine::Transform* RootTransform();
     void ShowFromNothing();
+    void FadeInFromNothing();
+    bool PlayScale(float from, float to, vantor::Action* finished);
     void StartShrink();
     void Answer(vantor::Action* callback);
 };
