@@ -600,13 +600,17 @@ void PopupWindow::OnMessageClicked()
     Ref<ManagedString> url(label->GetUrlAtPosition(uikit::UICamera::lastWorldPosition));
     if (vantor::StringLength(url.Get()) == 0)
         return;
-    // Messages may carry texts from the server: only web links are opened.
-    const bool web = StartsWithAscii(url.Get(), "http://") || StartsWithAscii(url.Get(), "https://");
+    const bool web = IsWebLink(url.Get());
     Ref<vantor::StringBuilder> line = vantor::StringBuilder::New();
     line->AppendUtf8(web ? texts::kPopupLinkLogPrefix : texts::kPopupLinkRefused)->Append(url.Get());
     ke::Debug::Log(line->ToManagedString());
     if (web)
         ke::Application::OpenURL(url.Get());
+}
+
+bool PopupWindow::IsWebLink(ManagedString* link)
+{
+    return StartsWithAscii(link, "http://") || StartsWithAscii(link, "https://");
 }
 
 void PopupWindow::SetTitle(ManagedString* title)

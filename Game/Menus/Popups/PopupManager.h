@@ -163,6 +163,9 @@ struct PopupWindow : kavraengine::ScriptBehaviour
     // Interface sound of a button kind: 1, 4, 7 → 1; 0, 2, 3, 5, 6 → 0; 8 and up (and below 0) → none (-1).
     static int32_t ButtonSoundOf(int32_t kind);
     static void PlayButtonSound(int32_t kind);
+    // Messages may carry texts from the server: a tapped link is opened only when it is an http or https
+    // link (scheme letters in any case); any other is logged and left.
+    static bool IsWebLink(vantor::ManagedString* link);
 
 private:
     UiFader* WindowFader();

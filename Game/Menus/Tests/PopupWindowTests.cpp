@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
@@ -199,6 +200,36 @@ TEST_F(PopupTest, CaptionKeysAndClickSoundsFollowTheKind)
     EXPECT_EQ(servicestest::Utf8(odd->GetCaption()), Caption(0));
 }
 
+TEST_F(PopupTest, OnlyWebLinksOpen)
+{
+    struct Case
+    {
+        const char* link;
+        bool web;
+    };
+    for (const Case& c : {Case{"http://example.org/news", true}, Case{"HTTPS://example.org", true},
+                          Case{"https://", true}, Case{"file:///etc/passwd", false},
+                          Case{"javascript:alert(1)", false}, Case{"mailto:team@example.org", false},
+                          Case{"http:/broken", false}, Case{"", false}, Case{" https://example.org", false}})
+        EXPECT_EQ(PopupWindow::IsWebLink(S(c.link)), c.web) << c.link;
+    EXPECT_FALSE(PopupWindow::IsWebLink(nullptr));
+}
+
+TEST_F(PopupTest, LanguagesSixAndSevenRefreshTheLayoutAfterTheFrame)
+{
+    AddStandardPrefab();
+    ShowTwo();
+    for (int32_t language : {0, 5, 6, 7})
+    {
+        game::GameGlobals::LanguageIndex = language;
+        Window()->SetMessage(S("Text"), true);
+        const bool later = language == 6 || language == 7;
+        EXPECT_EQ(Window()->refreshPending, later) << language;
+        RunFrame();
+        EXPECT_FALSE(Window()->refreshPending) << language;
+    }
+}
+
 TEST_F(PopupTest, AButtonAnswersOncePerOpen)
 {
     AddStandardPrefab();
@@ -302,6 +333,20 @@ TEST_F(PopupTest, AShowDuringTheCloseFadeBringsTheWindowBack)
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.backdropAlpha, 0.5f);
     EXPECT_EQ(seen.windowAlpha, 1.0f);
+}
+
+TEST_F(PopupTest, AShowAfterAnAnsweredCloseFlipsWhileTheInstanceStillGoes)
+{
+    AddStandardPrefab();
+    ShowTwo();
+    FramesUntil([] { return ProbePopup().windowAlpha == 1.0f; }, 100);
+    Window()->OnPrimaryButton();
+    Popups()->Hide();
+    Popups()->ShowSingle(S("Later"), 0, S("Too late"), Counting(0));
+    vantor::Ref<ke::GameObject> instance(Popups()->standardPopup);
+    const int frames = FramesUntil([&] { return !ke::Object::Exists(instance.Get()); }, 100);
+    EXPECT_NEAR(frames, 37, 1);
+    EXPECT_EQ(Window(), nullptr);
 }
 
 TEST_F(PopupTest, ClosingWithoutALiveWindowRunsTheCallbackAtOnce)
