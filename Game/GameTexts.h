@@ -89,9 +89,6 @@ inline constexpr const char* kBronzeKey = "Bronze";
 // The unit in a specification's torque text ("178Nm@7400"), removed before the text is split at '@'.
 inline constexpr const char* kPowerUnitText = "Nm";
 
-// The object the popup manager makes when the scene has none.
-inline constexpr const char* kPopupManagerObjectName = "Popup Manager"; // PopupManager.GetInstance
-
 // The menus' widgets (Game/Menus): the scene's UI root, under which the popups and the screen fader's
 // overlay are placed (found by name), the overlay prefab, and the rev counter's sprites (digits and gears
 // are the prefix followed by the digit or the gear text; the two units sprites).
@@ -370,4 +367,39 @@ inline constexpr const char* kGroundLayerNames[] = {"Default", "Ground", "Terrai
 // The frame-rate label's suffix, and the text store's sub-folder of the documents folder.
 inline constexpr const char* kFpsSuffix = " FPS";            // FpsDisplay
 inline constexpr const char* kTextStoreFolder = "KavraRacing"; // TextFileStore
+
+// Popups (Game/Menus/Popups): the three popup prefabs (resources), placed under the UI root; the button
+// captions by kind 0-9 (localisation keys); the two message icons; the token a message writes for a line
+// break; the amount labels' number pattern and the first amount's suffix; the lead of the log line of an
+// opened link.
+inline constexpr const char* kStandardPopupPrefab = "Prefabs/UI/Popup";       // PopupManager.standardPopup
+inline constexpr const char* kPagePopupPrefab = "Prefabs/UI/PagePopup";       // PopupManager.pagePopup
+inline constexpr const char* kChoicePopupPrefab = "Prefabs/UI/ChoicePopup";   // PopupManager.choicePopup
+inline constexpr const char* kPopupCaptionKeys[10] = {"popup_ok",    "popup_cancel", "popup_quit", // PopupButton
+                                                      "popup_yes",   "popup_no",     "popup_buy",
+                                                      "popup_sell",  "popup_later",  "popup_retry",
+                                                      "popup_close"};
+inline constexpr const char* kPopupIconInfo = "icon_info";       // PopupWindow.SetIcon(0)
+inline constexpr const char* kPopupIconWarning = "icon_warning"; // PopupWindow.SetIcon(1)
+inline constexpr const char* kPopupLineBreak = "[br]";           // PopupWindow.SetMessage
+inline constexpr const char* kPopupAmountPattern = "N0";         // PopupAmountPanel.SetAmount1/2
+inline constexpr const char* kPopupAmountSuffix = " CR";         // PopupAmountPanel.SetAmount1
+inline constexpr const char* kPopupLinkLogPrefix = "Opening link: "; // PopupWindow.OnMessageClicked
+inline constexpr const char* kPopupLinkRefused = "Popup link not opened (not http or https): "; // the same
+
+// Screen area, result comparison and utilities (Game/Menus/Widgets/ScreenArea): what ResultCompare removes
+// from both result texts before they compare as numbers (the separators of the race time "01:23.45"), and
+// GameUtil's texts: the special rewards' kind label, their three item names and three data texts, and the
+// parts of the aspect-ratio log line.
+inline constexpr const char* kResultStripPattern = "[:\\s]";              // ResultCompare.PickLower/PickHigher
+inline constexpr const char* kSpecialRewardLabel = "reward_special";         // GameUtil.CreateSpecialReward
+inline constexpr const char* kSpecialRewardItems[3] = {"special_item_1",     // GameUtil.CreateSpecialReward
+                                                       "special_item_2", "special_item_3"};
+inline constexpr const char* kSpecialRewardData[3] = {"Prefabs/Rewards/Special0", // GameUtil.specialData0..2
+                                                      "Prefabs/Rewards/Special1", "Prefabs/Rewards/Special2"};
+inline constexpr const char* kAspectLogLead = "Aspect ratio: ";     // GameUtil.AspectRatio*Logged
+inline constexpr const char* kAspectLogBy = " / ";                  // between r × m and m
+inline constexpr const char* kAspectLogScreen = " for the screen "; // before width and height
+inline constexpr const char* kAspectLogTimes = " x ";               // between width and height
+inline constexpr const char* kAspectBadInput = "GameUtil.AspectRatio: no ratio of the screen "; // then w x h
 } // namespace game::texts

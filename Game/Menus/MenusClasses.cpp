@@ -5,6 +5,7 @@
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/Menus/Widgets/ScreenArea.h"
 
 namespace game
 {
@@ -12,6 +13,8 @@ namespace
 {
 constexpr vantor::DescribeFn kMenusClasses[] = {
     &PopupButton::VantorDescribe,
+    &PopupAmountPanel::VantorDescribe,
+    &PopupWindow::VantorDescribe,
     &PopupManager::VantorDescribe,
     &ScreenFader::VantorDescribe,
     &UiFader::VantorDescribe,
@@ -20,6 +23,13 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &ChildSearch::VantorDescribe,
     &RevCounterGauge::VantorDescribe,
     &DialGauge::VantorDescribe,
+    // Screen area, result comparison and utilities.
+    &ScreenHitTest::VantorDescribe,
+    &ScreenArea::VantorDescribe,
+    &ResultChoice::VantorDescribe,
+    &ResultCompare::VantorDescribe,
+    &ValueMapper::VantorDescribe,
+    &GameUtil::VantorDescribe,
 };
 } // namespace
 

@@ -124,11 +124,11 @@ void SoundManager::ChangeMusic(int32_t track, float seconds)
     Ref<MusicChange> change(vantor::New<MusicChange>());
     change->Track = track;
     change->Manager = this;
-    FadeOutMusicThen(vantor::DelegateNew<vantor::Action>(change.Get(), vantor::MethodOf<&MusicChange_Invoke>()),
-                     seconds);
+    FadeOutMusicThen(
+        vantor::DelegateNew<vantor::Action>(change.Get(), vantor::MethodOf<&MusicChange_Invoke>()), seconds);
 }
 
-void SoundManager::PlaySound(int32_t kind)
+ke::AudioSource* SoundManager::SourceOf(int32_t kind)
 {
     ke::AudioSource* source = nullptr;
     switch (kind)
@@ -156,9 +156,21 @@ void SoundManager::PlaySound(int32_t kind)
         source = UiSource7.Get();
         break;
     default:
-        return;
+        return nullptr;
     }
-    Ref<ke::AudioSource>(source)->Play(0);
+    return source;
+}
+
+void SoundManager::PlaySound(int32_t kind)
+{
+    if (kind < 0 || kind > 7)
+        return;
+    Ref<ke::AudioSource>(SourceOf(kind))->Play(0);
+}
+
+bool SoundManager::CanPlaySound(int32_t kind)
+{
+    return ke::Object::Exists(SourceOf(kind));
 }
 
 void SoundManager::StartMusicFade(vantor::Action* callback, float seconds, int32_t state)

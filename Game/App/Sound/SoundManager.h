@@ -98,6 +98,10 @@ struct SoundManager : kavraengine::ScriptBehaviour
     void ChangeMusic(int32_t track, float seconds);
     // Kinds 0-7 (4 plays UiSource0); any other kind nothing.
     void PlaySound(int32_t kind);
+    // The interface sound source of a kind (null for other kinds or a missing source), and whether it is
+    // alive (callers that must not fail on a scene without sounds ask first).
+    kavraengine::AudioSource* SourceOf(int32_t kind);
+    bool CanPlaySound(int32_t kind);
     // Nothing (and the callback never runs) without a player or a track.
     void FadeOutMusicThen(vantor::Action* callback, float seconds);
     void FadeInMusicThen(vantor::Action* callback, float seconds);

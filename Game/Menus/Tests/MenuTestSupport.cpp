@@ -1,5 +1,6 @@
 #include "Game/Menus/Tests/MenuTestSupport.h"
 
+#include "Game/Menus/Popups/PopupManager.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -24,6 +25,15 @@ void Listener_StartFadeOut(FadeListener* self, const vantor::Method*)
     ++held->calls;
     held->fader->FadeOut(held->Counting(), 1.0f);
 }
+void Listener_ShowNextPopup(FadeListener* self, const vantor::Method*)
+{
+    ++vantor::Ref<FadeListener>(self)->calls;
+    vantor::Ref<game::PopupButton> button(
+        game::PopupButton::New(nullptr, FadeListener::kNextPopupButtonKind));
+    game::PopupManager::GetInstance()->ShowSingle(vantor::StringNew(FadeListener::kNextPopupTitle), 1,
+                                                  vantor::StringNew(FadeListener::kNextPopupMessage),
+                                                  button.Get());
+}
 } // namespace
 
 VANTOR_CLASS_BEGIN(FadeListener, "MenusTests", "FadeListener", vantor::Object, vantor::kTypePublic)
@@ -32,6 +42,7 @@ VANTOR_FIELD(fader, vantor::kFieldPublic)
 VANTOR_METHOD("Count", &Listener_Count)
 VANTOR_METHOD("StartFadeIn", &Listener_StartFadeIn)
 VANTOR_METHOD("StartFadeOut", &Listener_StartFadeOut)
+VANTOR_METHOD("ShowNextPopup", &Listener_ShowNextPopup)
 VANTOR_CLASS_END()
 
 namespace
@@ -54,6 +65,11 @@ vantor::Action* FadeListener::Counting()
 vantor::Action* FadeListener::StartingFadeOut()
 {
     return vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Listener_StartFadeOut>());
+}
+
+vantor::Action* FadeListener::ShowingNextPopup()
+{
+    return vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Listener_ShowNextPopup>());
 }
 
 vantor::Action* FadeListener::StartingFadeIn()

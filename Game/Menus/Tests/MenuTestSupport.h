@@ -14,8 +14,9 @@
 
 namespace menustest
 {
-// The target of the fades' callbacks: counts its calls; StartFadeIn and StartFadeOut also start a
-// fade (in, or out over 1 s) on `fader`, with a counting callback.
+// The target of the fades' and popups' callbacks: counts its calls; StartFadeIn and StartFadeOut also
+// start a fade (in, or out over 1 s) on `fader`, with a counting callback; ShowNextPopup asks for the next
+// popup (a single button of the kind below, with the title and message below).
 struct FadeListener : vantor::Object
 {
     VANTOR_DECLARE_CLASS(FadeListener);
@@ -26,6 +27,11 @@ struct FadeListener : vantor::Object
     vantor::Action* Counting();
     vantor::Action* StartingFadeIn();
     vantor::Action* StartingFadeOut();
+    vantor::Action* ShowingNextPopup();
+
+    static constexpr const char* kNextPopupTitle = "Next";
+    static constexpr const char* kNextPopupMessage = "Second";
+    static constexpr int32_t kNextPopupButtonKind = 3;
 };
 
 class MenuWidgetTest : public servicestest::ServicesTest

@@ -16,6 +16,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Game/Vehicle/SteeringController.h"
 #include "Managed/KavraEngine/Application/Time.h"
@@ -215,6 +216,12 @@ protected:
         sound = AddBehaviour<game::SoundManager>(sounds);
         ::GameObject& app = MakeObject("App");
         manager = AddBehaviour<game::AppManager>(app);
+        // The scene's UI root and the standard popup prefab the prompt opens.
+        MakeObject(game::texts::kUiRootName);
+        menustest::PopupRigHooks hooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
+                                       [](::GameObject& o, vantor::Class* k)
+                                       { return AddBehaviourOfClass(o, k); }};
+        AddResource(game::texts::kStandardPopupPrefab, *menustest::BuildStandardPopupPrefab(hooks).root);
         kavraengine::Time::set_timeScale(0.5f);
         sound->SetSoundVolume(0.8f);
     }
@@ -235,6 +242,7 @@ protected:
         RunFrame();
     }
     static game::PopupManager* Popup() { return game::PopupManager::GetInstance(); }
+    static game::PopupWindow* Window() { return Popup()->LiveWindow(); }
 
     game::SoundManager* sound = nullptr;
     game::AppManager* manager = nullptr;
@@ -244,35 +252,42 @@ TEST_F(QuitPromptTest, BackFreezesTheGameAndOpensTheQuitPopup)
 {
     EXPECT_EQ(manager->SavedTimeScale, -1.0f);
     RunFrames(3);
-    EXPECT_EQ(Popup()->ShowCount, 0);
+    EXPECT_EQ(Window(), nullptr);
     PressBack();
     EXPECT_EQ(manager->SavedTimeScale, 0.5f);
     EXPECT_EQ(manager->SavedSoundVolume, 0.8f);
     EXPECT_EQ(kavraengine::Time::get_timeScale(), 0.0001f);
     EXPECT_EQ(sound->GetSoundVolume(), 0.0f);
-    game::PopupManager* popup = Popup();
-    EXPECT_TRUE(popup->Showing);
-    EXPECT_EQ(Utf8(popup->Title.Get()), "Quit?");
-    EXPECT_EQ(Utf8(popup->Message.Get()), "Leave the race");
-    EXPECT_EQ(popup->Flag, 0);
-    EXPECT_EQ(popup->FirstButton->Kind, 2);
-    EXPECT_EQ(popup->SecondButton->Kind, 1);
-    EXPECT_EQ(popup->SecondButton->Callback->target, static_cast<vantor::Object*>(manager));
-    vantor::Action* quit = popup->FirstButton->Callback.Get();
-    // A second press opens the popup again, keeps the first saved state and the one quit callback.
+    const menustest::VisiblePopup seen = menustest::ProbePopup();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "Quit?");
+    EXPECT_EQ(seen.message, "Leave the race");
+    EXPECT_EQ(seen.icon, game::texts::kPopupIconInfo);
+    game::PopupWindow* window = Window();
+    EXPECT_EQ(window->primaryRecord->kind, 2);
+    EXPECT_EQ(window->secondaryRecord->kind, 1);
+    EXPECT_EQ(window->secondaryCallback->target, static_cast<vantor::Object*>(manager));
+    vantor::Action* quit = window->primaryCallback.Get();
+    // A second press opens the popup again in the same window, keeps the first saved state and the one
+    // quit callback.
     PressBack();
-    EXPECT_EQ(popup->ShowCount, 2);
+    EXPECT_EQ(Window(), window);
     EXPECT_EQ(manager->SavedTimeScale, 0.5f);
     EXPECT_EQ(manager->SavedSoundVolume, 0.8f);
-    EXPECT_EQ(popup->FirstButton->Callback.Get(), quit);
+    EXPECT_EQ(window->primaryCallback.Get(), quit);
 }
 
-TEST_F(QuitPromptTest, ResumeRestoresTheStateFromBeforeTheFirstPress)
+TEST_F(QuitPromptTest, ResumeRestoresTheStateOnceThePopupHasGone)
 {
     PressBack();
     PressBack();
-    vantor::DelegateInvoke<void>(Popup()->SecondButton->Callback.Get());
-    EXPECT_FALSE(Popup()->Showing);
+    RunFrames(60); // the popup fully shown
+    Window()->OnSecondaryButton();
+    // The game stays still while the backdrop fades from 0.5 on real time (0.6 s), then resumes.
+    RunFrames(34);
+    EXPECT_EQ(kavraengine::Time::get_timeScale(), 0.0001f);
+    RunFrames(4);
+    EXPECT_EQ(Window(), nullptr);
     EXPECT_EQ(kavraengine::Time::get_timeScale(), 0.5f);
     EXPECT_EQ(sound->GetSoundVolume(), 0.8f);
     EXPECT_EQ(manager->SavedTimeScale, -1.0f);
@@ -285,18 +300,26 @@ TEST_F(QuitPromptTest, ResumeRestoresTheStateFromBeforeTheFirstPress)
     EXPECT_EQ(manager->SavedSoundVolume, 0.3f);
 }
 
+TEST_F(QuitPromptTest, ResumeRunsAtOnceWhenThePopupDiedWithItsScene)
+{
+    PressBack();
+    kavraengine::Object::DestroyImmediate(Popup()->standardPopup.Get());
+    manager->OnResumeChosen();
+    EXPECT_EQ(kavraengine::Time::get_timeScale(), 0.5f);
+    EXPECT_EQ(manager->SavedTimeScale, -1.0f);
+}
+
 TEST_F(QuitPromptTest, QuitClosesThePopupFadesOutAndAsksTheEngineToQuit)
 {
-    // The scene's UI root and the screen fader's overlay prefab (clear, as a scene shows it).
-    MakeObject(game::texts::kUiRootName);
+    // The screen fader's overlay prefab (clear, as a scene shows it).
     ::GameObject& overlay = MakeObject("Overlay");
     AddBehaviour<uikit::UISprite>(overlay)->SetAlpha(0.0f);
     AddBehaviour<game::UiFader>(overlay);
     AddResource(game::texts::kScreenFaderOverlayPrefab, overlay);
     PressBack();
     EXPECT_FALSE(Input().ShouldQuit());
-    vantor::DelegateInvoke<void>(Popup()->FirstButton->Callback.Get());
-    EXPECT_FALSE(Popup()->Showing);
+    Window()->OnPrimaryButton();
+    EXPECT_TRUE(Window()->leaving);
     // The screen goes dark over one second of real time, though the game stands nearly still; then the
     // engine is asked to quit.
     RunFrames(57);
