@@ -100,7 +100,8 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
             const std::string header = type.substr(12) + ".h";
             EXPECT_TRUE(std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Math" / header) ||
                         std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Application" / header) ||
-                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Physics" / header))
+                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Physics" / header) ||
+                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Text" / header))
                 << name << ": " << type << " is not a struct";
         }
     }
@@ -182,7 +183,8 @@ TEST(InternalCallLists, GroupSizes)
         {"Mesh", 23},        {"MeshFilter", 4}, {"TextMesh", 1}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
         {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10},
         {"GameCenterPlatform", 18}, {"GcLeaderboard", 4},
-        {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3}};
+        {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3},
+        {"Font", 7}, {"Gradient", 2}, {"TextGenerator", 14}};
     EXPECT_EQ(groups, expected);
 }
 
