@@ -1,5 +1,7 @@
 #include "Managed/KavraEngine/Text/TextGenerationSettings.h"
 
+#include <cstring>
+
 #include "Managed/KavraEngine/Math/Color32.h"
 #include "Managed/KavraEngine/Math/Mathf.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -8,6 +10,9 @@ namespace kavraengine
 {
 bool TextGenerationSettings::CompareColors(Color left, Color right)
 {
+    // The same floats give the same bytes (the usual case of a cache check).
+    if (std::memcmp(&left, &right, sizeof(Color)) == 0)
+        return true;
     const Color32 a = Color32::FromColor(left);
     const Color32 b = Color32::FromColor(right);
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -19,7 +24,7 @@ bool TextGenerationSettings::CompareVector2(Vector2 left, Vector2 right)
 }
 
 // The out-of-bounds flag takes part as well: a changed flag changes the layout.
-bool TextGenerationSettings::Equals(const TextGenerationSettings& other) const
+bool TextGenerationSettings::EqualFieldByField(const TextGenerationSettings& other) const
 {
     return CompareColors(color, other.color) && fontSize == other.fontSize &&
            Mathf::NearlyEqual(scaleFactor, other.scaleFactor) &&
@@ -29,7 +34,9 @@ bool TextGenerationSettings::Equals(const TextGenerationSettings& other) const
            resizeTextForBestFit == other.resizeTextForBestFit && updateBounds == other.updateBounds &&
            verticalOverflow == other.verticalOverflow && horizontalOverflow == other.horizontalOverflow &&
            CompareVector2(generationExtents, other.generationExtents) && CompareVector2(pivot, other.pivot) &&
-           generateOutOfBounds == other.generateOutOfBounds && Object::Equal(font.ptr, other.font.ptr);
+           generateOutOfBounds == other.generateOutOfBounds &&
+           // One wrapper is always equal to itself; others need the engine's comparison.
+           (font.ptr == other.font.ptr || Object::Equal(font.ptr, other.font.ptr));
 }
 
 VANTOR_CLASS_BEGIN(TextGenerationSettings, "KavraEngine", "TextGenerationSettings", vantor::ValueType,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
@@ -50,9 +51,17 @@ struct TextGenerationSettings
 
     // Colours equal in 8 bits a channel, sizes, flags and modes equal, the scale, spacing, extents and
     // pivot nearly equal, the fonts the same engine object, and the out-of-bounds flag equal.
-    bool Equals(const TextGenerationSettings& other) const;
+    // A caller that keeps its settings passes the same bytes again: equal without the field compare
+    // (identical settings lay out identically, also where a field is not a number).
+    bool Equals(const TextGenerationSettings& other) const
+    {
+        return std::memcmp(static_cast<const void*>(this), static_cast<const void*>(&other), sizeof(*this)) ==
+                   0 ||
+               EqualFieldByField(other);
+    }
 
 private:
+    bool EqualFieldByField(const TextGenerationSettings& other) const;
     static bool CompareColors(Color left, Color right);
     static bool CompareVector2(Vector2 left, Vector2 right);
 };

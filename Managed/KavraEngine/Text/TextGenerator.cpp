@@ -27,14 +27,6 @@ template <class T> Ref<vantor::List<T>> ListWithCapacity(int32_t capacity)
     return list;
 }
 
-bool SameString(vantor::ManagedString* a, vantor::ManagedString* b)
-{
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    return vantor::StringEquals(a, b);
-}
 } // namespace
 
 TextGenerator* TextGenerator::New(int32_t initialCapacity)
@@ -60,13 +52,6 @@ void TextGenerator::Finalize()
 void TextGenerator::Dispose()
 {
     icall::Get_TextGenerator_Dispose_cpp()(this);
-}
-
-bool TextGenerator::Populate(vantor::ManagedString* str, const TextGenerationSettings& settings)
-{
-    if (hasGenerated && SameString(str, lastString.ptr) && settings.Equals(lastSettings))
-        return lastValid;
-    return PopulateAlways(str, settings);
 }
 
 TextGenerationSettings TextGenerator::ValidatedSettings(const TextGenerationSettings& settings)

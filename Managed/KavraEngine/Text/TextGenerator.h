@@ -13,6 +13,7 @@
 #include "Managed/KavraEngine/Text/TextGenerationSettings.h"
 #include "Managed/KavraEngine/Text/UIVertex.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
+#include "Platform/Vantor/VantorObjects.h"
 
 namespace kavraengine
 {
@@ -41,7 +42,13 @@ struct TextGenerator : vantor::Object
     // The next Populate generates even for an equal text and settings.
     void Invalidate() { hasGenerated = false; }
     // The last result for an equal text and equal settings, else a new generation; true when valid.
-    bool Populate(vantor::ManagedString* str, const TextGenerationSettings& settings);
+    // Inline: UI components call it on every rebuild, and a hit is the usual answer.
+    bool Populate(vantor::ManagedString* str, const TextGenerationSettings& settings)
+    {
+        if (hasGenerated && SameString(str, lastString.ptr) && settings.Equals(lastSettings))
+            return lastValid;
+        return PopulateAlways(str, settings);
+    }
     // Width without wrapping; height wrapped at the extents' width as the settings say.
     float GetPreferredWidth(vantor::ManagedString* str, const TextGenerationSettings& settings);
     float GetPreferredHeight(vantor::ManagedString* str, const TextGenerationSettings& settings);
@@ -62,6 +69,10 @@ struct TextGenerator : vantor::Object
     vantor::ArrayOf<UILineInfo>* GetLinesArray();
 
 private:
+    static bool SameString(vantor::ManagedString* a, vantor::ManagedString* b)
+    {
+        return a == b || (a != nullptr && b != nullptr && vantor::StringEquals(a, b));
+    }
     bool PopulateAlways(vantor::ManagedString* str, const TextGenerationSettings& settings);
     // A font that is not dynamic takes no size, style or best fit: each is dropped with a warning.
     static TextGenerationSettings ValidatedSettings(const TextGenerationSettings& settings);
