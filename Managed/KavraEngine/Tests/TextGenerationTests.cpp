@@ -79,7 +79,7 @@ protected:
         };
         SetFontShellServices(&services);
         InitFontSystem();
-        Heard().clear();
+        enginetest::Heard().clear();
     }
     void TearDown() override
     {
@@ -96,7 +96,7 @@ protected:
     ::Font* DejaVu(int32_t fontSize = 16)
     {
         auto* font = static_cast<::Font*>(
-            Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+            ::Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
         font->Reset();
         font->m_ConvertCase = kDynamicFontConvertCase;
         font->m_FontNames = {"DejaVu Sans"};
@@ -107,7 +107,7 @@ protected:
         font->m_LineSpacing = lineSpacing;
         font->m_Ascent = ascent;
         font->m_Texture = static_cast<Texture2D*>(
-            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+            ::Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
         font->OnAfterLoad(1);
         return font;
     }
@@ -452,7 +452,7 @@ TEST_F(ManagedTextGenerationTest, TextureRebuiltRunsTheStaticEventThenTheFontsCa
     ke::Font* font = Wrap(DejaVu());
     // Nobody listening: nothing happens.
     EXPECT_EQ(Catch([&] { ke::Font::InvokeTextureRebuilt_Internal(font); }).className, "(nothing raised)");
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(enginetest::Heard().empty());
 
     auto* handler =
         vantor::DelegateNew<ke::Font::TextureRebuiltHandler>(nullptr, ListenerMethod("FontRebuilt", 1));
@@ -460,19 +460,19 @@ TEST_F(ManagedTextGenerationTest, TextureRebuiltRunsTheStaticEventThenTheFontsCa
     font->textureRebuildCallback =
         vantor::DelegateNew<ke::Font::FontTextureRebuildCallback>(nullptr, ListenerMethod("FontCallback", 0));
     ke::Font::InvokeTextureRebuilt_Internal(font);
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"font rebuilt", "font callback"}));
+    EXPECT_EQ(enginetest::Heard(), (std::vector<std::string>{"font rebuilt", "font callback"}));
 
-    Heard().clear();
+    enginetest::Heard().clear();
     const Raised raised = Catch([&] { ke::Font::InvokeTextureRebuilt_Internal(nullptr); });
     EXPECT_EQ(raised.className, "NullReferenceException");
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"font rebuilt (null)"}));
+    EXPECT_EQ(enginetest::Heard(), (std::vector<std::string>{"font rebuilt (null)"}));
 
     // The engine's own rebuild reaches the managed side by name.
     GetScriptManagerRecord().commonClasses.font_InvokeTextureRebuilt_Internal = {
         vantor::FindMethod(vantor::ClassOf<ke::Font>(), "InvokeTextureRebuilt_Internal", 1), 0};
-    Heard().clear();
+    enginetest::Heard().clear();
     static_cast<::Font*>(::Object::LookupInstanceID(font->GetInstanceID()))->InvokeTextureRebuiltCallback();
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"font rebuilt", "font callback"}));
+    EXPECT_EQ(enginetest::Heard(), (std::vector<std::string>{"font rebuilt", "font callback"}));
 
     ke::Font::remove_textureRebuilt(handler);
     EXPECT_EQ(ke::Font::textureRebuilt.ptr, nullptr);
