@@ -3,7 +3,6 @@
 // lists and their fills, settings validation, disposal, the font's glyph queries and notifications, and
 // the gradient's native record.
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,6 +24,7 @@
 #include "Runtime/Text/FontShellServices.h"
 #include "Runtime/Text/FontSystem.h"
 #include "Runtime/Text/Tests/TestFonts.h"
+#include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Runtime/Text/TextGenerator.h"
 
 namespace enginetest
@@ -32,22 +32,6 @@ namespace enginetest
 namespace
 {
 namespace ke = kavraengine;
-
-constexpr const char* kDejaVuPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::vector<uint8_t> ReadFontFile(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path, "rb"))
-    {
-        uint8_t buffer[65536];
-        size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) != 0)
-            bytes.insert(bytes.end(), buffer, buffer + read);
-        std::fclose(file);
-    }
-    return bytes;
-}
 
 class ManagedTextGenerationTest : public ManagedMeshTest
 {
@@ -66,19 +50,7 @@ protected:
         common.uiLineInfo = FindScriptingClass("KavraEngine.dll", "KavraEngine", "UILineInfo");
         common.systemString = ScriptingClassFromName(ScriptingGetCoreLibraryImage(), "System", "String");
         GetGraphicsCaps().maxTextureSize = 4096;
-        FontShellServices services;
-        services.fontDirectories = []() -> const char* const*
-        {
-            static const char* s_None[1] = {nullptr};
-            return s_None;
-        };
-        services.fallbackFontNames = []() -> const char* const*
-        {
-            static const char* const s_Names[] = {"DejaVu Sans", nullptr};
-            return s_Names;
-        };
-        SetFontShellServices(&services);
-        InitFontSystem();
+        texttest::StartFontSystemWithDejaVuFallback();
         enginetest::Heard().clear();
     }
     void TearDown() override
@@ -101,7 +73,7 @@ protected:
         font->m_ConvertCase = kDynamicFontConvertCase;
         font->m_FontNames = {"DejaVu Sans"};
         font->m_FontSize = fontSize;
-        font->m_FontData = ReadFontFile(kDejaVuPath);
+        font->m_FontData = texttest::ReadFile(texttest::kDejaVuSansPath);
         float lineSpacing = 0.0f, ascent = 0.0f;
         EXPECT_TRUE(GetFontFileMetricsAtSize(font->m_FontData, fontSize, lineSpacing, ascent));
         font->m_LineSpacing = lineSpacing;
