@@ -23,6 +23,7 @@
 #include "Managed/KavraEngine/Math/Vector4.h"
 #include "Managed/KavraEngine/Physics/RaycastHit.h"
 #include "Managed/KavraEngine/Physics/RaycastHit2D.h"
+#include "Managed/KavraEngine/Text/CharacterInfo.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Platform/Vantor/VantorTypes.h"
 

@@ -81,6 +81,7 @@
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Managed/KavraEngine/Rendering/TextMesh.h"
 #include "Managed/KavraEngine/Text/UIVertex.h"
+#include "Managed/KavraEngine/Text/TextGenerator.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
 namespace kavraengine
@@ -200,6 +201,16 @@ const vantor::DescribeFn kClasses[] = {
     &Keyframe::VantorDescribe,
     &AnimationCurve::VantorDescribe,
     &Gradient::VantorDescribe,
+    &GradientColorKey::VantorDescribe,
+    &GradientAlphaKey::VantorDescribe,
+    &CharacterInfo::VantorDescribe,
+    &Font::VantorDescribe,
+    &Font::FontTextureRebuildCallback::VantorDescribe,
+    &Font::TextureRebuiltHandler::VantorDescribe,
+    &vantor::EnumSlot<FontStyle>::VantorDescribe,
+    &vantor::EnumSlot<TextAnchor>::VantorDescribe,
+    &TextGenerationSettings::VantorDescribe,
+    &TextGenerator::VantorDescribe,
     &RectOffset::VantorDescribe,
     &GUIStyle::VantorDescribe,
     &YieldInstruction::VantorDescribe,

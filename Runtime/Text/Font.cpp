@@ -316,6 +316,17 @@ void Font::LoadFaceFromFontData()
     ::LoadFaceFromFontData(m_FaceCache, m_FontData, m_FontNames);
 }
 
+namespace
+{
+// The built-in "Arial.ttf", whose faces are every dynamic font's last resort; null without it.
+Font* BuiltinFont()
+{
+    ILoadingServices* loading = GetLoadingServices();
+    return loading != nullptr ? dynamic_cast<Font*>(loading->GetBuiltinResource(ClassID::Font, "Arial.ttf"))
+                              : nullptr;
+}
+} // namespace
+
 std::vector<const FontFaceCache*> Font::FallbackFaceCaches() const
 {
     std::vector<const FontFaceCache*> caches;
@@ -324,6 +335,17 @@ std::vector<const FontFaceCache*> Font::FallbackFaceCaches() const
         if (Font* fallback = reference)
             caches.push_back(&fallback->m_FaceCache);
     return caches;
+}
+
+bool Font::HasGlyph(uint32_t code, int32_t size, int32_t style)
+{
+    if (!IsDynamic())
+        return HasCharacter(code, size, style);
+    if (FindFaceForCharacter(m_FaceCache, m_FontNames, FallbackFaceCaches(), style, code) != nullptr)
+        return true;
+    Font* builtin = BuiltinFont();
+    return builtin != nullptr && FindFaceForCharacter(builtin->m_FaceCache, m_FontNames,
+                                                      builtin->FallbackFaceCaches(), style, code) != nullptr;
 }
 
 bool Font::RenderGlyphBitmap(uint32_t character, int32_t size, int32_t style, const uint8_t*& pixels,
@@ -336,10 +358,7 @@ bool Font::RenderGlyphBitmap(uint32_t character, int32_t size, int32_t style, co
     if (face == nullptr)
     {
         // The built-in font's caches are the last resort; what is opened there stays with it.
-        ILoadingServices* loading = GetLoadingServices();
-        Font* builtin = loading != nullptr
-                            ? dynamic_cast<Font*>(loading->GetBuiltinResource(ClassID::Font, "Arial.ttf"))
-                            : nullptr;
+        Font* builtin = BuiltinFont();
         if (builtin == nullptr)
             return false;
         face = FindFaceForCharacter(builtin->m_FaceCache, m_FontNames, builtin->FallbackFaceCaches(), style,

@@ -92,6 +92,10 @@ class Font : public NamedObject
     bool HasCharacter(uint32_t code, int32_t size, int32_t style);
     // A dynamic font: every code above 31; a bitmap font: HasCharacter(code, 0, 0).
     bool IsCharacterAvailable(uint32_t code);
+    // Whether the font can show the character: a dynamic font asks its outline faces (its own, its
+    // fallback fonts', the operating system's and at last the built-in font's) for the glyph of the style;
+    // a bitmap font answers HasCharacter(code, size, style).
+    bool HasGlyph(uint32_t code, int32_t size, int32_t style);
     // All zero when there is no record.
     void GetCharacterRenderInfo(uint32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv,
                                 bool& flipped);

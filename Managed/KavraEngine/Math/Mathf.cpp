@@ -176,13 +176,6 @@ float Mathf::LerpAngleDegrees(float a, float b, float t)
     return d * Clamp01(t) + a;
 }
 
-bool Mathf::NearlyEqual(float a, float b)
-{
-    constexpr float kRelative = std::bit_cast<float>(0x358637BDu);      // 1e-6
-    constexpr float kSmallestScale = std::bit_cast<float>(0x02000000u); // 8 x the smallest normal float
-    return std::fabs(b - a) < Max(kRelative * Max(std::fabs(a), std::fabs(b)), kSmallestScale);
-}
-
 float Mathf::SmoothTowards(float current, float target, float& velocity, float smoothTime, float maxSpeed,
                            float deltaTime)
 {

@@ -4,6 +4,8 @@
 // power and logarithm functions and RoundHalfEven, which work in double and round the result to float.
 // Float-to-int conversions saturate at the int range and give 0 for NaN.
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "Platform/Vantor/VantorClasses.h"
@@ -57,7 +59,13 @@ struct Mathf : vantor::Object
     // Along the shorter way round; the result is not wrapped into [0, 360).
     static float LerpAngleDegrees(float a, float b, float t);
     // |b - a| below 1e-6 of the larger magnitude, or below eight times the smallest normal float.
-    static bool NearlyEqual(float a, float b);
+    // Inline: the text generator's settings compare runs it on every cache check.
+    static bool NearlyEqual(float a, float b)
+    {
+        constexpr float kRelative = std::bit_cast<float>(0x358637BDu);      // 1e-6
+        constexpr float kSmallestScale = std::bit_cast<float>(0x02000000u); // 8 x the smallest normal float
+        return std::fabs(b - a) < Max(kRelative * Max(std::fabs(a), std::fabs(b)), kSmallestScale);
+    }
     // Critically damped approach of current to target; velocity is carried between calls.
     static float SmoothTowards(float current, float target, float& velocity, float smoothTime, float maxSpeed,
                                float deltaTime);

@@ -54,6 +54,15 @@ void PositionSet(void*, int32_t position, const vantor::Method*)
 {
     Heard().push_back("position " + std::to_string(position));
 }
+// The font texture notifications: the static event's listener and a font's own callback.
+void FontRebuilt(void*, vantor::Object* font, const vantor::Method*)
+{
+    Heard().push_back(font != nullptr ? "font rebuilt" : "font rebuilt (null)");
+}
+void FontCallback(void*, const vantor::Method*)
+{
+    Heard().push_back("font callback");
+}
 void Answered(void*, bool value, const vantor::Method*)
 {
     Heard().push_back(value ? "answered true" : "answered false");
@@ -136,6 +145,8 @@ VANTOR_STATIC_METHOD("Answered", &Answered)
 VANTOR_STATIC_METHOD("Delivered", &Delivered)
 VANTOR_STATIC_METHOD("CanvasesWillRender", &CanvasesWillRender)
 VANTOR_STATIC_METHOD("DrivenReapplied", &DrivenReapplied)
+VANTOR_STATIC_METHOD("FontRebuilt", &FontRebuilt)
+VANTOR_STATIC_METHOD("FontCallback", &FontCallback)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(TexturePair, "EngineTest", "TexturePair", vantor::Object, vantor::kTypePublic)

@@ -61,8 +61,9 @@ std::vector<int>& RecordedOrder();
 
 // Static DisplaysUpdated(), OnLog(condition, stackTrace, type), SamplesRead(float[]) ("samples <length>")
 // PositionSet(int) ("position <n>"), Answered(bool) ("answered true|false") and Delivered(object[])
-// ("delivered <length> | <each element's ToString>"), CanvasesWillRender() ("canvases will render") and
-// DrivenReapplied(RectTransform) ("reapplied <name>") append a line to Heard().
+// ("delivered <length> | <each element's ToString>"), CanvasesWillRender() ("canvases will render"),
+// DrivenReapplied(RectTransform) ("reapplied <name>"), FontRebuilt(Font) ("font rebuilt", "font rebuilt
+// (null)") and FontCallback() ("font callback") append a line to Heard().
 struct Listener : vantor::Object
 {
     VANTOR_DECLARE_CLASS(Listener);

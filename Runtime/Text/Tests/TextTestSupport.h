@@ -126,6 +126,25 @@ public:
     std::vector<SubUpload> subUploads;
 };
 
+// The font system without operating-system font folders and with "DejaVu Sans" as the one fallback
+// family.
+inline void StartFontSystemWithDejaVuFallback()
+{
+    FontShellServices services;
+    services.fontDirectories = []() -> const char* const*
+    {
+        static const char* s_None[1] = {nullptr};
+        return s_None;
+    };
+    services.fallbackFontNames = []() -> const char* const*
+    {
+        static const char* const s_Names[] = {"DejaVu Sans", nullptr};
+        return s_Names;
+    };
+    SetFontShellServices(&services);
+    InitFontSystem();
+}
+
 class TextFixture : public texturetest::TextureFixture
 {
 protected:
@@ -135,19 +154,7 @@ protected:
         TextureFixture::SetUp();
         SetGfxDevice(&glyphDevice);
         GetGraphicsCaps().maxTextureSize = 4096;
-        FontShellServices services;
-        services.fontDirectories = []() -> const char* const*
-        {
-            static const char* s_None[1] = {nullptr};
-            return s_None;
-        };
-        services.fallbackFontNames = []() -> const char* const*
-        {
-            static const char* const s_Names[] = {"DejaVu Sans", nullptr};
-            return s_Names;
-        };
-        SetFontShellServices(&services);
-        InitFontSystem();
+        StartFontSystemWithDejaVuFallback();
         ExactGlyphs().clear();
         MissingGlyphs().clear();
         ExactRenderCount() = 0;

@@ -355,15 +355,11 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.AnimatorStateInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.AnimatorTransitionInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.CacheIndex", "managed web and cache API (Managed/KavraEngine)"},
-    {"KavraEngine.CharacterInfo", "text and fonts (Runtime/IMGUI, Managed/KavraEngine)"},
     {"KavraEngine.Event", "immediate-mode GUI (Runtime/IMGUI, Managed/KavraEngine); looked for twice"},
-    {"KavraEngine.GradientAlphaKey", "managed gradient API (Managed/KavraEngine)"},
-    {"KavraEngine.GradientColorKey", "managed gradient API (Managed/KavraEngine)"},
     {"KavraEngine.HumanBone", "avatars (Runtime/Motorig)"},
     {"KavraEngine.Particle", "particles (Runtime/Particles)"},
     {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},
     {"KavraEngine.SkeletonBone", "avatars (Runtime/Motorig)"},
-    {"KavraEngine.TextGenerator", "text layout (Runtime/IMGUI, Managed/KavraEngine)"},
 };
 // clang-format on
 // Every entry of the table is a function pointer: its size counts them.
