@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
-#include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Managed/KavraEngine/Physics/Physics.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -81,7 +80,18 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        enginetest::StartSceneWithScripts("Physics3DTest.dll");
+        GameObject::CreateMessageHandlerTable();
+        RunClassInitializeCallbacks();
+        RunClassPostInitializeCallbacks();
+        GameObject::InitializeMessageHandlers();
+        ResetDefaultTagsAndLayers();
+        {
+            // The images hold only some of the classes the start looks up; it reports the others.
+            ScopedLogCapture startReports;
+            ScriptManager* manager = GetScriptManagerPtr();
+            manager->SetAssemblyNames({"KavraEngine.dll", "Physics3DTest.dll"});
+            manager->OnAfterLoad(0);
+        }
         // The start found the engine's Collision, ContactPoint and ControllerColliderHit in the slots the
         // module reads.
         ASSERT_EQ(static_cast<const void*>(GetCommonScriptingClasses().collision),
