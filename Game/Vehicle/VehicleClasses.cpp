@@ -1,6 +1,7 @@
 #include "Game/Vehicle/VehicleClasses.h"
 
 #include "Game/Vehicle/Backfire.h"
+#include "Game/Vehicle/BlowOffFlash.h"
 #include "Game/Vehicle/BodyDynamics.h"
 #include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/CarWheel.h"
@@ -17,6 +18,9 @@
 #include "Game/Vehicle/InputNames.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Game/Vehicle/SkidMarks.h"
+#include "Game/Vehicle/Sound/EngineSoundLayer.h"
+#include "Game/Vehicle/Sound/ImpactSounds.h"
+#include "Game/Vehicle/Sound/TyreSounds.h"
 #include "Game/Vehicle/SteeringController.h"
 #include "Game/Vehicle/SurfaceProbe.h"
 #include "Game/Vehicle/TyreModel.h"
@@ -47,6 +51,10 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &SkidState::VantorDescribe, &CarWheel::VantorDescribe, &SurfaceProbe::VantorDescribe,
     &SkidMarkSection::VantorDescribe, &SkidMarks::VantorDescribe, &TyreSmoke::VantorDescribe,
     &TyreBar::VantorDescribe, &TyreHud::VantorDescribe,
+    // Engine effects and car sounds.
+    &BlowOffFlash::VantorDescribe, &BackfireSoundSet::VantorDescribe, &EngineSoundSettings::VantorDescribe,
+    &EngineSoundLayer::VantorDescribe, &SlideNoise::VantorDescribe, &RollNoise::VantorDescribe,
+    &TyreSqueal::VantorDescribe, &ImpactSounds::VantorDescribe,
 };
 } // namespace
 
