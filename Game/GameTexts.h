@@ -183,7 +183,8 @@ inline constexpr const char* kSurfaceNamesKind4[] = {"Pit", "Concrete"};
 // Logged once by a wheel whose contact force is not finite (the force is not applied that step).
 inline constexpr const char* kWheelForceNotFiniteLog = "A wheel force is not finite and is not applied";
 // The car sounds and the music player (Game/Vehicle/Sound, MusicLoopPlayer): the objects the music player
-// makes for its two sources, the type name it adds to them, and its warning for a segment of no length.
+// makes for its two sources, the type name it adds to them, and its warning for a segment of no length
+// or without end.
 inline constexpr const char* kMusicSourceObjectName = "MusicSource";    // MusicLoopPlayer.Play
 inline constexpr const char* kMusicSourceTypeName = "AudioSource";      // MusicLoopPlayer.Play
 inline constexpr const char* kMusicSegmentEmptyLog =

@@ -4,6 +4,7 @@
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Sound/CarSoundLevels.h"
 #include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/Vantor/VantorDelegate.h"
 
 namespace game

@@ -1,5 +1,7 @@
 #include "Game/Vehicle/MusicLoopPlayer.h"
 
+#include <cmath>
+
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
@@ -69,8 +71,8 @@ void MusicLoopPlayer::Update()
     if (!playing || !(ke::AudioSettings::get_dspTime() + kQueueAhead > nextSegmentTime))
         return;
     const double length = SegmentLength();
-    // A segment of no length would queue every frame.
-    if (!(length > 0.0))
+    // A segment of no length would queue every frame, one without end would play its first clip forever.
+    if (!(length > 0.0) || std::isinf(length))
     {
         if (!emptySegmentLogged)
             ke::Debug::LogWarning(vantor::StringNew(texts::kMusicSegmentEmptyLog));

@@ -5,7 +5,8 @@
 // previous one to the sample; the first segment starts at once. Its two sources are made under its own
 // object on the first Play and kept: Stop leaves them in place, and a later Play continues with the clip
 // the loop had come to. SetVolume sets the player's and the sources' volume; Stop puts it back to 1.
-// A segment of no length (bpm or beats per segment not above 0) queues nothing and is logged once.
+// A segment of no length or without end (bpm or beats per segment not above 0) queues nothing and is
+// logged once.
 
 #include <cstdint>
 
