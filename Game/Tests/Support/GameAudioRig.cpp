@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Game/App/Sound/SoundManager.h"
 #include "Managed/KavraEngine/Audio/AudioClip.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Platform/AudioKit/AudioKit.h"
@@ -16,6 +17,18 @@
 
 namespace gametest
 {
+namespace
+{
+// The collector scans the stack conservatively: references the test body left in the frames the
+// tear-down reuses would keep its objects, and their native records, alive past the collections.
+__attribute__((noinline)) void ScrubStack()
+{
+    volatile char frames[64 * 1024];
+    for (size_t i = 0; i < sizeof(frames); ++i)
+        frames[i] = 0;
+}
+} // namespace
+
 void GameAudioTest::SetUp()
 {
     AudioKit::TestHooks::Reset();
@@ -33,6 +46,8 @@ void GameAudioTest::SetUp()
 
 void GameAudioTest::TearDown()
 {
+    ScrubStack();
+    game::SoundManager::Instance = nullptr;
     // Sources and clips go before the manager, whose destruction releases the kit.
     DestroyEveryGameObjectHierarchy();
     for (AudioClip* clip : clips)

@@ -1,7 +1,8 @@
 #pragma once
 // The game's rig with sound: GameTest plus an audio manager on the audio kit's capture output, so that the
 // game's audio sources play through the real mixer and the test reads the rendered frames back (48 kHz,
-// stereo float). The mixer renders only the blocks the test asks for.
+// stereo float). The mixer renders only the blocks the test asks for. The tear-down also clears the sound
+// manager's instance.
 
 #include <cstddef>
 #include <vector>

@@ -48,11 +48,6 @@ protected:
         rig.Build();
         garage = rig.controller->garageCar.Get();
     }
-    void TearDown() override
-    {
-        game::SoundManager::Instance = nullptr;
-        GameAudioTest::TearDown();
-    }
     // A child of the parent object.
     ::GameObject& Child(::GameObject& parent, const char* name)
     {
