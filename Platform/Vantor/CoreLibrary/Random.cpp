@@ -11,6 +11,12 @@ namespace
 {
 constexpr int32_t kBig = INT32_MAX;
 constexpr int32_t kSeed = 161803398;
+
+// The generator's arithmetic wraps, as the class library's unchecked integers do.
+int32_t WrappingSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 } // namespace
 
 int32_t Environment::get_TickCount()
@@ -33,14 +39,14 @@ Random* Random::New(int32_t seed)
 void Random::Construct(int32_t seed)
 {
     const int32_t subtraction = seed == INT32_MIN ? INT32_MAX : (seed < 0 ? -seed : seed);
-    int32_t mj = kSeed - subtraction;
+    int32_t mj = WrappingSub(kSeed, subtraction);
     seedArray[55] = mj;
     int32_t mk = 1;
     for (int32_t i = 1; i < 55; ++i)
     {
         const int32_t ii = (21 * i) % 55;
         seedArray[ii] = mk;
-        mk = mj - mk;
+        mk = WrappingSub(mj, mk);
         if (mk < 0)
             mk += kBig;
         mj = seedArray[ii];
@@ -48,7 +54,7 @@ void Random::Construct(int32_t seed)
     for (int32_t k = 1; k < 5; ++k)
         for (int32_t i = 1; i < 56; ++i)
         {
-            seedArray[i] -= seedArray[1 + (i + 30) % 55];
+            seedArray[i] = WrappingSub(seedArray[i], seedArray[1 + (i + 30) % 55]);
             if (seedArray[i] < 0)
                 seedArray[i] += kBig;
         }
@@ -64,7 +70,7 @@ int32_t Random::InternalSample()
     int32_t nextp = inextp + 1;
     if (nextp >= 56)
         nextp = 1;
-    int32_t value = seedArray[next] - seedArray[nextp];
+    int32_t value = WrappingSub(seedArray[next], seedArray[nextp]);
     if (value == kBig)
         --value;
     if (value < 0)
