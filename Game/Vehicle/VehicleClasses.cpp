@@ -53,7 +53,7 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &TyreBar::VantorDescribe, &TyreHud::VantorDescribe,
     // Engine effects and car sounds.
     &BlowOffFlash::VantorDescribe, &BackfireSoundSet::VantorDescribe, &EngineSoundSettings::VantorDescribe,
-    &EngineSoundLayer::VantorDescribe, &SlideNoise::VantorDescribe, &RollNoise::VantorDescribe,
+    &EngineSoundLayer::VantorDescribe, &TyreNoise::VantorDescribe, &SlideNoise::VantorDescribe, &RollNoise::VantorDescribe,
     &TyreSqueal::VantorDescribe, &ImpactSounds::VantorDescribe,
 };
 } // namespace

@@ -72,7 +72,7 @@ CarWheelSet FindCarWheels(ke::Component* onBody)
     return set;
 }
 
-void SlideNoise::Start()
+void TyreNoise::Start()
 {
     bodyMotion = GetTransform()->get_parent()->GetComponent<BodyDynamics>();
     const CarWheelSet wheels = FindCarWheels(this);
@@ -112,17 +112,6 @@ void SlideNoise::Update()
     const float level = speed < 0.1f ? 0.0f : MinOf(lat, 1.0f) + MinOf(lon, 1.0f);
     // 5.
     s->set_volume(level * CarSoundVolume(CarSoundKind::kSlide));
-}
-
-void RollNoise::Start()
-{
-    bodyMotion = GetTransform()->get_parent()->GetComponent<BodyDynamics>();
-    const CarWheelSet wheels = FindCarWheels(this);
-    wheelFL = wheels.fl;
-    wheelFR = wheels.fr;
-    wheelRL = wheels.rl;
-    wheelRR = wheels.rr;
-    StartSilent(source.Get());
 }
 
 void RollNoise::Update()
@@ -220,25 +209,24 @@ template <class T> void TyreSound_Update(T* self, const Method*)
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(SlideNoise, "", "SlideNoise", kavraengine::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_CLASS_BEGIN(TyreNoise, "", "TyreNoise", kavraengine::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_FIELD(source, vantor::kFieldPublic)
 VANTOR_FIELD(bodyMotion, vantor::kFieldPrivate)
 VANTOR_FIELD(wheelFL, vantor::kFieldPrivate)
 VANTOR_FIELD(wheelFR, vantor::kFieldPrivate)
 VANTOR_FIELD(wheelRL, vantor::kFieldPrivate)
 VANTOR_FIELD(wheelRR, vantor::kFieldPrivate)
+VANTOR_METHOD(".ctor", &TyreSound_ctor<TyreNoise>)
+VANTOR_METHOD("Start", &TyreSound_Start<TyreNoise>)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(SlideNoise, "", "SlideNoise", TyreNoise, vantor::kTypePublic)
 VANTOR_METHOD(".ctor", &TyreSound_ctor<SlideNoise>)
 VANTOR_METHOD("Start", &TyreSound_Start<SlideNoise>)
 VANTOR_METHOD("Update", &TyreSound_Update<SlideNoise>)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(RollNoise, "", "RollNoise", kavraengine::ScriptBehaviour, vantor::kTypePublic)
-VANTOR_FIELD(source, vantor::kFieldPublic)
-VANTOR_FIELD(bodyMotion, vantor::kFieldPrivate)
-VANTOR_FIELD(wheelFL, vantor::kFieldPrivate)
-VANTOR_FIELD(wheelFR, vantor::kFieldPrivate)
-VANTOR_FIELD(wheelRL, vantor::kFieldPrivate)
-VANTOR_FIELD(wheelRR, vantor::kFieldPrivate)
+VANTOR_CLASS_BEGIN(RollNoise, "", "RollNoise", TyreNoise, vantor::kTypePublic)
 VANTOR_METHOD(".ctor", &TyreSound_ctor<RollNoise>)
 VANTOR_METHOD("Start", &TyreSound_Start<RollNoise>)
 VANTOR_METHOD("Update", &TyreSound_Update<RollNoise>)

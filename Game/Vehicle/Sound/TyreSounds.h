@@ -24,9 +24,11 @@ struct CarWheelSet
 };
 CarWheelSet FindCarWheels(kavraengine::Component* onBody);
 
-struct SlideNoise : kavraengine::ScriptBehaviour
+// The slide and rolling noises: the source, the body's motion on the parent object and the four wheels,
+// found alike at start, where the source starts silent.
+struct TyreNoise : kavraengine::ScriptBehaviour
 {
-    VANTOR_DECLARE_CLASS(SlideNoise);
+    VANTOR_DECLARE_CLASS(TyreNoise);
 
     vantor::Ref<kavraengine::AudioSource> source;
     vantor::Ref<BodyDynamics> bodyMotion;
@@ -36,21 +38,17 @@ struct SlideNoise : kavraengine::ScriptBehaviour
     vantor::Ref<CarWheel> wheelRR;
 
     void Start();
+};
+
+struct SlideNoise : TyreNoise
+{
+    VANTOR_DECLARE_CLASS(SlideNoise);
     void Update();
 };
 
-struct RollNoise : kavraengine::ScriptBehaviour
+struct RollNoise : TyreNoise
 {
     VANTOR_DECLARE_CLASS(RollNoise);
-
-    vantor::Ref<kavraengine::AudioSource> source;
-    vantor::Ref<BodyDynamics> bodyMotion;
-    vantor::Ref<CarWheel> wheelFL;
-    vantor::Ref<CarWheel> wheelFR;
-    vantor::Ref<CarWheel> wheelRL;
-    vantor::Ref<CarWheel> wheelRR;
-
-    void Start();
     void Update();
 };
 
