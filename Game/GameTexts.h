@@ -402,4 +402,12 @@ inline constexpr const char* kAspectLogBy = " / ";                  // between r
 inline constexpr const char* kAspectLogScreen = " for the screen "; // before width and height
 inline constexpr const char* kAspectLogTimes = " x ";               // between width and height
 inline constexpr const char* kAspectBadInput = "GameUtil.AspectRatio: no ratio of the screen "; // then w x h
+
+// The car sounds and the music player (Game/Vehicle/Sound, MusicLoopPlayer): the objects the music player
+// makes for its two sources, the type name it adds to them, and its warning for a segment of no length
+// or without end.
+inline constexpr const char* kMusicSourceObjectName = "MusicSource";    // MusicLoopPlayer.Play
+inline constexpr const char* kMusicSourceTypeName = "AudioSource";      // MusicLoopPlayer.Play
+inline constexpr const char* kMusicSegmentEmptyLog =
+    "The music segment has no length (bpm and beats per segment must be above 0); nothing is queued";
 } // namespace game::texts

@@ -1,6 +1,7 @@
 #include "Game/Vehicle/VehicleClasses.h"
 
 #include "Game/Vehicle/Backfire.h"
+#include "Game/Vehicle/BlowOffFlash.h"
 #include "Game/Vehicle/BodyDynamics.h"
 #include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/CarWheel.h"
@@ -21,6 +22,9 @@
 #include "Game/Vehicle/InputNames.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Game/Vehicle/SkidMarks.h"
+#include "Game/Vehicle/Sound/EngineSoundLayer.h"
+#include "Game/Vehicle/Sound/ImpactSounds.h"
+#include "Game/Vehicle/Sound/TyreSounds.h"
 #include "Game/Vehicle/SteeringController.h"
 #include "Game/Vehicle/SurfaceProbe.h"
 #include "Game/Vehicle/TyreModel.h"
@@ -58,6 +62,10 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &DragHandler::VantorDescribe, &LabelDrum::VantorDescribe, &VerticalLabelDrum::VantorDescribe,
     &PageDots::VantorDescribe, &ClassBadge::VantorDescribe, &RevDialGauge::VantorDescribe,
     &BarGauges::VantorDescribe,
+    // Engine effects and car sounds.
+    &BlowOffFlash::VantorDescribe, &BackfireSoundSet::VantorDescribe, &EngineSoundSettings::VantorDescribe,
+    &EngineSoundLayer::VantorDescribe, &TyreNoise::VantorDescribe, &SlideNoise::VantorDescribe, &RollNoise::VantorDescribe,
+    &TyreSqueal::VantorDescribe, &ImpactSounds::VantorDescribe,
 };
 } // namespace
 

@@ -29,6 +29,8 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Physics/Tests/PhysicsEngineStart.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoop.h"
@@ -100,6 +102,10 @@ void RegisterGameTestClasses()
     // Fonts and the resources' entries, for the game's labels and its resource look-ups.
     RegisterTextClasses();
     RegisterParticleClasses();
+    // Audio sources and clips, as the player has them (a test that plays makes its own audio manager). The
+    // module's classes register here, after the physics start registered the other modules' classes.
+    RegisterAudioModule();
+    GetEngineModule(kAudioModule).registerClasses();
     RegisterClassCallbacksOf<ResourceManager>();
 }
 } // namespace

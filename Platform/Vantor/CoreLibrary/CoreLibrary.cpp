@@ -2,6 +2,7 @@
 #include "Platform/Vantor/CoreLibrary/Regex.h"
 
 #include "Platform/Vantor/CoreLibrary/AppDomain.h"
+#include "Platform/Vantor/CoreLibrary/Random.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
 #include "Platform/Vantor/CoreLibrary/DateTime.h"
 #include "Platform/Vantor/CoreLibrary/Convert.h"
@@ -743,6 +744,8 @@ constexpr DescribeFn kCoreClasses[] = {
     &UnhandledExceptionEventArgs::VantorDescribe,
     &UnhandledExceptionEventHandler::VantorDescribe,
     &AppDomain::VantorDescribe,
+    &Environment::VantorDescribe,
+    &Random::VantorDescribe,
     &Guid::VantorDescribe,
     &Convert::VantorDescribe,
     &IOException::VantorDescribe,
