@@ -744,7 +744,6 @@ constexpr DescribeFn kCoreClasses[] = {
     &UnhandledExceptionEventArgs::VantorDescribe,
     &UnhandledExceptionEventHandler::VantorDescribe,
     &AppDomain::VantorDescribe,
-    &Environment::VantorDescribe,
     &Random::VantorDescribe,
     &Guid::VantorDescribe,
     &Convert::VantorDescribe,

@@ -889,6 +889,10 @@ Ref<ManagedString> Environment_GetFolderPath(void*, SpecialFolder folder, const 
 {
     return Environment::GetFolderPath(folder);
 }
+int32_t Environment_get_TickCount(void*, const Method*)
+{
+    return Environment::get_TickCount();
+}
 } // namespace
 
 ManagedString* StreamReader::Decode(const uint8_t* bytes, size_t count, bool detect)
@@ -1088,6 +1092,7 @@ VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Environment, "System", "Environment", Object, kTypePublic | kTypeAbstract | kTypeSealed)
 VANTOR_STATIC_METHOD("GetFolderPath", &Environment_GetFolderPath)
+VANTOR_STATIC_METHOD("get_TickCount", &Environment_get_TickCount)
 VANTOR_CLASS_END()
 } // namespace vantor
 

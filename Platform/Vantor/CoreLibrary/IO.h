@@ -191,6 +191,8 @@ struct Environment : Object
     // The documents folder of the platform's folders (the host roots them in its HOME); "" for any other
     // folder and when there is none.
     static ManagedString* GetFolderPath(SpecialFolder folder);
+    // The milliseconds of the engine's monotonic clock, wrapping (defined with System.Random).
+    static int32_t get_TickCount();
 };
 
 } // namespace vantor

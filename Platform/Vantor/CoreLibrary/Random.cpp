@@ -126,10 +126,6 @@ double Random::NextDouble()
 
 namespace
 {
-int32_t Environment_get_TickCount(void*, const Method*)
-{
-    return Environment::get_TickCount();
-}
 void Random_ctor(Random* self, const Method*)
 {
     Ref<Random>(self)->Construct(Environment::get_TickCount());
@@ -155,10 +151,6 @@ double Random_NextDouble(Random* self, const Method*)
     return Ref<Random>(self)->NextDouble();
 }
 } // namespace
-
-VANTOR_CLASS_BEGIN(Environment, "System", "Environment", Object, kTypePublic | kTypeSealed)
-VANTOR_STATIC_METHOD("get_TickCount", &Environment_get_TickCount)
-VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Random, "System", "Random", Object, kTypePublic)
 VANTOR_FIELD(inext, kFieldPrivate)

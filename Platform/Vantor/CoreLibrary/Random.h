@@ -1,20 +1,15 @@
 #pragma once
-// System.Environment's tick count and System.Random, the class library's subtractive generator. The
+// System.Environment's tick count (the class is declared with the file classes) and System.Random, the class library's subtractive generator. The
 // tick count is the milliseconds of the engine's monotonic clock (wrapping), so a host that runs on a
 // virtual clock gives every run the same seeds.
 
 #include <cstdint>
 
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+#include "Platform/Vantor/CoreLibrary/IO.h"
 
 namespace vantor
 {
-struct Environment : Object
-{
-    VANTOR_DECLARE_CLASS(Environment);
-    static int32_t get_TickCount();
-};
-
 struct Random : Object
 {
     VANTOR_DECLARE_CLASS(Random);
