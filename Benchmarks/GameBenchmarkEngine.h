@@ -23,16 +23,24 @@
 
 namespace gamebench
 {
-// `benchImage`: the name of an image the benchmark handed over itself (without ".dll"), or null.
-inline void StartGameRuntime(const char* benchImage = nullptr)
+// `benchImage`: the name of an image the benchmark handed over itself (without ".dll"), or null;
+// `registerClasses`: the engine classes the benchmark needs beyond the time manager, or null.
+inline void StartGameRuntime(const char* benchImage = nullptr, void (*registerClasses)() = nullptr)
 {
-    static bool s_Started = [benchImage]
+    static bool s_Started = [benchImage, registerClasses]
     {
         game::HandOverGameImage();
         uikit::HandOverUiKitImage();
         kavraengine::RegisterManagedImages();
         InstallMainInternalCallList();
-        StartScriptingEngine([] { RegisterClassCallbacksOf<TimeManager>(); });
+        static void (*s_Register)() = registerClasses;
+        StartScriptingEngine(
+            []
+            {
+                RegisterClassCallbacksOf<TimeManager>();
+                if (s_Register != nullptr)
+                    s_Register();
+            });
         ScriptManagerRecord& record = GetScriptManagerRecord();
         record.images = {ScriptingFindAssemblyImage("KavraEngine"), ScriptingFindAssemblyImage("KavraGame"),
                          ScriptingFindAssemblyImage("KavraUiKit")};

@@ -1,7 +1,10 @@
 // One Update pass of the behaviour manager over 1000 idle widget faders (each on its own active game
 // object, nothing fading), beside the same pass over 1000 script behaviours whose Update is empty, in the
 // same program. Goal: within 1.1x (an idle fader does one test and returns) and no managed bytes per
-// pass. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
+// pass. Beside it, a sale confirmation popup up to its first frame (the instance made from the standard
+// popup prefab under the UI root, its content and layout, one frame) against a bare instantiation of the
+// same prefab under the same root and one frame. Goal: within 1.5x. Run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +14,14 @@
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/GameBenchmarkEngine.h"
+#include "Game/App/Sound/SoundManager.h"
+#include "Game/GameTexts.h"
+#include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -20,6 +30,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Player/Time/TimeManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -54,12 +65,15 @@ namespace
 constexpr vantor::DescribeFn kBenchClasses[] = {&IdleBehaviour::VantorDescribe};
 const bool s_BenchImage = ke::AddScriptImage({"MenuWidgetsBench.dll", kBenchClasses, 1});
 
+ManualMonotonicClock* s_Clock = nullptr;
+
 void StartRig()
 {
     static bool s_Started = []
     {
-        gamebench::StartGameRuntime("MenuWidgetsBench");
+        gamebench::StartGameRuntime("MenuWidgetsBench", [] { RegisterClassCallbacksOf<ResourceManager>(); });
         static ManualMonotonicClock clock;
+        s_Clock = &clock;
         for (int frame = 0; frame < 4; ++frame)
         {
             clock.AdvanceSeconds(1.0 / 60.0);
@@ -110,6 +124,98 @@ void BM_EmptyUpdatePass(benchmark::State& state)
     UpdatePass(state, vantor::ClassOf<IdleBehaviour>());
 }
 BENCHMARK(BM_EmptyUpdatePass);
+// The popups' scene: a resource container holding the standard popup prefab, the UI root and the
+// interface sounds' manager; made for one benchmark run and taken down after it, so that the other runs
+// see only their own behaviours.
+struct PopupScene
+{
+    ::GameObject* prefabObject = nullptr;
+    ::GameObject* rootObject = nullptr;
+    ::GameObject* soundsObject = nullptr;
+    ke::GameObject* prefab = nullptr;
+    ke::GameObject* root = nullptr;
+
+    PopupScene()
+    {
+        StartRig();
+        auto* resources = static_cast<ResourceManager*>(
+            ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+        menustest::PopupRigHooks hooks{
+            [](const char* name) -> ::GameObject&
+            { return *CreateGameObjectWithComponents(name, "Transform", nullptr); },
+            [](::GameObject& object, vantor::Class* klass) -> vantor::Object*
+            {
+                ScriptingClassPtr scripting = klass;
+                if (FindScriptForClass(scripting) == nullptr)
+                    CreateScriptAssetForClass(scripting)->SetName(klass->name);
+                EngineString error;
+                auto* behaviour = static_cast<ScriptBehaviour*>(
+                    AddComponent(object, ClassID::ScriptBehaviour, ToScripting(scripting), &error));
+                return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+            }};
+        prefabObject = menustest::BuildStandardPopupPrefab(hooks).root;
+        std::string path(game::texts::kStandardPopupPrefab);
+        for (char& c : path)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        resources->AddResource(path, PPtr<::Object>(prefabObject));
+        soundsObject = CreateGameObjectWithComponents("Sounds", "Transform", nullptr);
+        hooks.addBehaviour(*soundsObject, vantor::ClassOf<game::SoundManager>());
+        rootObject = CreateGameObjectWithComponents(game::texts::kUiRootName, "Transform", nullptr);
+        prefab = static_cast<ke::GameObject*>(ScriptingWrapperForObject(prefabObject));
+        root = static_cast<ke::GameObject*>(ScriptingWrapperForObject(rootObject));
+        game::PopupManager::s_Instance = nullptr;
+    }
+    ~PopupScene()
+    {
+        game::PopupManager::s_Instance = nullptr;
+        game::SoundManager::Instance = nullptr;
+        for (::GameObject* object : {prefabObject, rootObject, soundsObject})
+            DestroyGameObjectHierarchy(*object);
+        SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+    }
+};
+
+void OneFrame()
+{
+    s_Clock->AdvanceSeconds(1.0 / 60.0);
+    GetTimeManager().Update();
+    GetBehaviourManager().Update();
+    GetLateBehaviourManager().Update();
+}
+
+void BM_SellConfirmFirstFrame(benchmark::State& state)
+{
+    PopupScene scene;
+    vantor::Ref<game::PopupManager> popups(game::PopupManager::GetInstance());
+    vantor::Ref<vantor::ManagedString> car(vantor::StringNew("Kazeno Hikari"));
+    for (auto _ : state)
+    {
+        game::PopupMessages::ShowSellCarConfirm(car.Get(), 125000, nullptr);
+        OneFrame();
+        if (popups->LiveWindow() == nullptr)
+            state.SkipWithError("no popup was shown");
+        ke::Object::DestroyImmediate(popups->standardPopup.Get());
+    }
+}
+BENCHMARK(BM_SellConfirmFirstFrame);
+
+void BM_PrefabInstantiateFrame(benchmark::State& state)
+{
+    PopupScene scene;
+    vantor::Ref<ke::Transform> root(scene.root->get_transform());
+    for (auto _ : state)
+    {
+        vantor::Ref<ke::GameObject> made(vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.prefab)));
+        vantor::Ref<ke::Transform> transform(made->get_transform());
+        transform->set_parent(root.Get());
+        transform->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
+        OneFrame();
+        ke::Object::DestroyImmediate(made.Get());
+    }
+}
+BENCHMARK(BM_PrefabInstantiateFrame);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_IdleFaderPass", "BM_EmptyUpdatePass", "<= 1.1"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_IdleFaderPass", "BM_EmptyUpdatePass", "<= 1.1"},
+                                 {"BM_SellConfirmFirstFrame", "BM_PrefabInstantiateFrame", "<= 1.5"})

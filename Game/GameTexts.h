@@ -387,6 +387,83 @@ inline constexpr const char* kPopupAmountSuffix = " CR";         // PopupAmountP
 inline constexpr const char* kPopupLinkLogPrefix = "Opening link: "; // PopupWindow.OnMessageClicked
 inline constexpr const char* kPopupLinkRefused = "Popup link not opened (not http or https): "; // the same
 
+// Ready-made popup messages (Game/Menus/Popups/PopupMessages): the title and text keys of each builder
+// (localisation keys), the five item kinds of the not-enough notice, the class lists' joining word, the
+// hard currency's two words, the welcome pages and the paint confirmation's two texts; the fixed texts
+// (quote, list separators, soft-currency word, hard-currency and bonus suffixes, the car-required
+// notice) and the names of the two currencies.
+inline constexpr const char* kMsgSkipAccountTitle = "msg_skip_account_title";     // PopupMessages
+inline constexpr const char* kMsgSkipAccountText = "msg_skip_account_text";
+inline constexpr const char* kMsgResetProgressTitle = "msg_reset_progress_title";
+inline constexpr const char* kMsgResetProgressText = "msg_reset_progress_text";
+inline constexpr const char* kMsgSignOutTitle = "msg_sign_out_title";
+inline constexpr const char* kMsgSignOutText = "msg_sign_out_text";
+inline constexpr const char* kMsgModeLockedTitle = "msg_mode_locked_title";
+inline constexpr const char* kMsgModeLockedText = "msg_mode_locked_text";
+inline constexpr const char* kMsgAlreadyOwnedTitle = "msg_already_owned_title";
+inline constexpr const char* kMsgAlreadyOwnedText = "msg_already_owned_text";
+inline constexpr const char* kMsgClassNotAllowedTitle = "msg_class_not_allowed_title"; // both modes
+inline constexpr const char* kMsgClassNotAllowedMode1Text = "msg_class_not_allowed_mode1_text";
+inline constexpr const char* kMsgClassNotAllowedMode2Text = "msg_class_not_allowed_mode2_text";
+inline constexpr const char* kMsgTabLockedTitle = "msg_tab_locked_title";
+inline constexpr const char* kMsgTabLockedText = "msg_tab_locked_text";
+inline constexpr const char* kMsgNoCarSelectedTitle = "header_no_car_selected"; // the header bar's key
+inline constexpr const char* kMsgNoCarSelectedText = "msg_no_car_selected_text";
+inline constexpr const char* kMsgCarRequiredTitle = "No car";                    // shown as it is
+inline constexpr const char* kMsgCarRequiredText = "Buy a car in the dealership first."; // shown as it is
+inline constexpr const char* kMsgCurrencyChoiceTitle = "msg_currency_choice_title";
+inline constexpr const char* kMsgNotEnoughTitle = "msg_not_enough_title";
+inline constexpr const char* kMsgNotEnoughText = "msg_not_enough_text";
+inline constexpr const char* kMsgItemKindKeys[5] = {"item_kind_car", "item_kind_track", "item_kind_finish",
+                                                    "item_kind_picture", "item_kind_upgrade"};
+inline constexpr const char* kMsgGarageFullTitle = "msg_garage_full_title";
+inline constexpr const char* kMsgGarageFullText = "msg_garage_full_text";
+inline constexpr const char* kMsgPurchaseTitle = "msg_purchase_title";
+inline constexpr const char* kMsgPurchaseText = "msg_purchase_text";
+inline constexpr const char* kMsgItemConfirmTitle = "msg_item_confirm_title";
+inline constexpr const char* kMsgItemConfirmText = "msg_item_confirm_text";
+inline constexpr const char* kMsgSellCarTitle = "msg_sell_car_title";
+inline constexpr const char* kMsgSellCarText = "msg_sell_car_text";
+inline constexpr const char* kMsgCarBoughtTitle = "msg_car_bought_title";
+inline constexpr const char* kMsgCarBoughtText = "msg_car_bought_text";
+inline constexpr const char* kMsgWelcomePageKeys[3] = {"msg_welcome_page1", "msg_welcome_page2",
+                                                       "msg_welcome_page3"};
+inline constexpr const char* kMsgNoticeTitle = "msg_notice_title";
+inline constexpr const char* kMsgNetworkErrorTitle = "msg_network_error_title";
+inline constexpr const char* kMsgAnnouncementTitle = "msg_announcement_title";
+inline constexpr const char* kMsgSeriesLockedTitle = "msg_series_locked_title";
+inline constexpr const char* kMsgSeriesLockedText = "msg_series_locked_text";
+inline constexpr const char* kMsgPaintTitle = "msg_paint_title";
+inline constexpr const char* kMsgPaintPricedText = "msg_paint_priced_text";
+inline constexpr const char* kMsgPaintFreeText = "msg_paint_free_text";
+inline constexpr const char* kMsgSoftRewardTitle = "msg_soft_reward_title";
+inline constexpr const char* kMsgSoftRewardText = "msg_soft_reward_text";
+inline constexpr const char* kMsgHardRewardTitle = "msg_hard_reward_title";
+inline constexpr const char* kMsgHardRewardText = "msg_hard_reward_text";
+inline constexpr const char* kMsgLayoutHintTitle = "msg_layout_hint_title";
+inline constexpr const char* kMsgLayoutHintText = "msg_layout_hint_text";
+inline constexpr const char* kMsgLayoutResetTitle = "msg_layout_reset_title";
+inline constexpr const char* kMsgLayoutResetText = "msg_layout_reset_text";
+inline constexpr const char* kMsgGenericChoiceTitle = "msg_generic_choice_title";
+inline constexpr const char* kMsgGenericChoiceText = "msg_generic_choice_text";
+inline constexpr const char* kMsgGenericNoticeTitle = "msg_generic_notice_title";
+inline constexpr const char* kMsgGenericNoticeText = "msg_generic_notice_text";
+inline constexpr const char* kMsgDownloadedProfileTitle = "msg_downloaded_profile_title";
+inline constexpr const char* kMsgDownloadedProfileText = "msg_downloaded_profile_text";
+inline constexpr const char* kMsgPendingProfileTitle = "msg_pending_profile_title";
+inline constexpr const char* kMsgPendingProfileText = "msg_pending_profile_text";
+inline constexpr const char* kMsgJoinWordKey = "msg_or";                 // class lists' joining word
+inline constexpr const char* kMsgHardSingularKey = "currency_hard_one";  // PopupMessages.CurrencyName
+inline constexpr const char* kMsgHardPluralKey = "currency_hard_many";   // PopupMessages.CurrencyName
+inline constexpr const char* kMsgQuote = "\"";                          // class lists
+inline constexpr const char* kMsgListSeparator = ", ";                   // before the joining word
+inline constexpr const char* kMsgListAfterJoin = " ";                    // after the joining word
+inline constexpr const char* kMsgSoftCurrencyWord = "Credits";           // CurrencyName, paint confirmation
+inline constexpr const char* kMsgHardSuffix = " (gold)";                 // CurrencyName, hard reward
+inline constexpr const char* kMsgBonusSuffix = " CR";                    // welcome page 2
+inline constexpr const char* kMsgNumberPattern = "N0";                   // the header bar's balance pattern
+inline constexpr const char* kCurrencyKindNames[2] = {"Credits", "Gold"}; // CurrencyKind 0, 1
+
 // Screen area, result comparison and utilities (Game/Menus/Widgets/ScreenArea): what ResultCompare removes
 // from both result texts before they compare as numbers (the separators of the race time "01:23.45"), and
 // GameUtil's texts: the special rewards' kind label, their three item names and three data texts, and the

@@ -1,6 +1,7 @@
 #include "Game/Menus/MenusClasses.h"
 
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Widgets/DialGauges.h"
@@ -16,6 +17,10 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &PopupAmountPanel::VantorDescribe,
     &PopupWindow::VantorDescribe,
     &PopupManager::VantorDescribe,
+    // The ready-made popup messages.
+    &PopupWrappedActions::VantorDescribe,
+    &PopupMessages::VantorDescribe,
+    &vantor::EnumSlot<CurrencyKind>::VantorDescribe,
     &ScreenFader::VantorDescribe,
     &UiFader::VantorDescribe,
     &UiAnchorSet::VantorDescribe,
