@@ -370,4 +370,14 @@ inline constexpr const char* kGroundLayerNames[] = {"Default", "Ground", "Terrai
 // The frame-rate label's suffix, and the text store's sub-folder of the documents folder.
 inline constexpr const char* kFpsSuffix = " FPS";            // FpsDisplay
 inline constexpr const char* kTextStoreFolder = "KavraRacing"; // TextFileStore
+// The race timer and its widgets (Game/Race). The race time text is minutes (the total, capped at 99),
+// seconds and milliseconds joined by the one result separator (texts::kResultSeparatorText), so result
+// texts compare as numbers with it removed.
+inline constexpr const char* kRaceTimerFormat = "{0:00}:{1:00}:{2:000}";      // RaceTimer, TimeLimit
+inline constexpr const char* kLapLabelPrefix = "LAP ";                        // RaceTimer.lapCountLabel
+inline constexpr const char* kLapLabelSeparator = "/";                        // RaceTimer.lapCountLabel
+inline constexpr const char* kLapTimePlaceholder = "--:--:---";               // RaceTimer.Restart
+inline constexpr const char* kRaceCompleteLog = "Race timer: last lap done"; // RaceTimer.OnLapLine
+inline constexpr const char* kCountdownTexts[] = {"3", "2", "1"};             // Countdown.texts
+inline constexpr const char* kCountdownGoKey = "countdown_go";                // Countdown.texts (localised)
 } // namespace game::texts

@@ -9,6 +9,9 @@
 #include "Game/Race/TextFileStore.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Race/Track/Checkpoints.h"
+// The race controller's settings, the lap timer and its widgets.
+#include "Game/Race/RaceController.h"
+#include "Game/Race/RaceTimer.h"
 
 namespace game
 {
@@ -35,6 +38,9 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &TextFileStore::VantorDescribe,
     &FpsDisplay::VantorDescribe,
     &FpsMeasureIterator::VantorDescribe,
+    // The race controller's settings, the lap timer and its widgets.
+    &RaceController::VantorDescribe,
+    &RaceTimer::VantorDescribe,
 };
 } // namespace
 

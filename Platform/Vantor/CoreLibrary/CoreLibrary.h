@@ -203,8 +203,8 @@ struct StringBuilder : Object
 // Number formatting and parsing that ignore the process locale: "." decimal
 // point, "," group separator, "-" sign, as the invariant culture does.
 // Formats: null or "" or "G[n]", "R", "F[n]", "N[n]", "E[n]", and for
-// integers also "D[n]" and "X[n]"/"x[n]". Anything else raises
-// System.FormatException.
+// integers also "D[n]", "X[n]"/"x[n]" and the zero-placeholder patterns "00", "000"... (padded like
+// "D[n]"). Anything else raises System.FormatException.
 ManagedString* FormatInt64(int64_t value, const char* format);
 ManagedString* FormatUInt64(uint64_t value, const char* format);
 ManagedString* FormatSingle(float value, const char* format);

@@ -124,6 +124,9 @@ TEST_F(CoreLibraryTest, NumbersFormatIndependentlyOfTheLocale)
         {-1, "X", "FFFFFFFFFFFFFFFF"},
         {1234567, "N0", "1,234,567"},
         {7, "F1", "7.0"},
+        {7, "00", "07"},
+        {-7, "000", "-007"},
+        {1234, "00", "1234"},
         {INT64_MIN, nullptr, "-9223372036854775808"},
     };
     for (const IntCase& c : ints)
@@ -135,6 +138,8 @@ TEST_F(CoreLibraryTest, NumbersFormatIndependentlyOfTheLocale)
     EXPECT_EQ(e->klass, ClassOf<FormatException>());
     Object* e2 = CatchManaged([] { FormatInt64(1, "G1x"); });
     ASSERT_NE(e2, nullptr);
+    // Zero placeholders only: a pattern with anything else is not one.
+    EXPECT_NE(CatchManaged([] { FormatInt64(1, "00x"); }), nullptr);
 }
 
 TEST_F(CoreLibraryTest, NumberTextIgnoresAChangedNumericLocale)
