@@ -380,4 +380,7 @@ inline constexpr const char* kLapTimePlaceholder = "--:--:---";               //
 inline constexpr const char* kRaceCompleteLog = "Race timer: last lap done"; // RaceTimer.OnLapLine
 inline constexpr const char* kCountdownTexts[] = {"3", "2", "1"};             // Countdown.texts
 inline constexpr const char* kCountdownGoKey = "countdown_go";                // Countdown.texts (localised)
+inline constexpr const char* kDriftPointsSuffix = " PTS";                    // DriftScore labels
+inline constexpr const char* kTrackSpritePrefix = "track_";                  // TrackMinimap.mapSprite
+inline constexpr const char* kCarMapMarkerName = "MapMarker";                // TrackMinimap.Update
 } // namespace game::texts

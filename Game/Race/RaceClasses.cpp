@@ -12,6 +12,7 @@
 // The race controller's settings, the lap timer and its widgets.
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
+#include "Game/Race/RaceWidgets.h"
 
 namespace game
 {
@@ -41,6 +42,11 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     // The race controller's settings, the lap timer and its widgets.
     &RaceController::VantorDescribe,
     &RaceTimer::VantorDescribe,
+    &IntCallback::VantorDescribe,
+    &Countdown::VantorDescribe,
+    &DriftScore::VantorDescribe,
+    &TimeLimit::VantorDescribe,
+    &TrackMinimap::VantorDescribe,
 };
 } // namespace
 
