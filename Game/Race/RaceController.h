@@ -29,15 +29,15 @@ struct RaceController : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(RaceController);
 
-    static vantor::Ref<RaceController> instance;      // the live controller
-    static vantor::Ref<CarController> playerCar;      // the car the player drives
+    static vantor::Ref<RaceController> instance; // the live controller
+    static vantor::Ref<CarController> playerCar; // the car the player drives
     static vantor::Ref<kavraengine::GameObject> sceneRoot;
-    static int32_t gameMode;                          // GameModeId
+    static int32_t gameMode; // GameModeId
     static int32_t modeVariant;
     static int32_t raceOption;
-    static vantor::Ref<CareerSeries> careerSeries;    // null outside career
-    static vantor::Ref<CareerEvent> careerEvent;      // null outside career
-    static bool firstRaceHelp;                        // the game's first, guided race
+    static vantor::Ref<CareerSeries> careerSeries; // null outside career
+    static vantor::Ref<CareerEvent> careerEvent;   // null outside career
+    static bool firstRaceHelp;                     // the game's first, guided race
     static vantor::Ref<vantor::Action> cachedHintClosedAction;
     static vantor::Ref<vantor::Action> cachedReloadAction;
 };

@@ -37,12 +37,13 @@ vantor::ManagedString* Text(const char* text)
 vantor::ManagedString* RaceTimeText(vantor::TimeSpan interval)
 {
     const int64_t ticks = interval.GetTicks();
-    const int64_t minutes = std::clamp<int64_t>(ticks / vantor::kTicksPerMinute, -kMaxShownMinutes,
-                                                kMaxShownMinutes);
+    const int64_t minutes =
+        std::clamp<int64_t>(ticks / vantor::kTicksPerMinute, -kMaxShownMinutes, kMaxShownMinutes);
     Ref<vantor::ArrayOf<Ref<vantor::Object>>> parts = vantor::ArrayOf<Ref<vantor::Object>>::New(3);
     (*parts)[0] = vantor::Box(static_cast<int32_t>(minutes));
     (*parts)[1] = vantor::Box(interval.GetSeconds());
-    (*parts)[2] = vantor::Box(static_cast<int32_t>(ticks % vantor::kTicksPerSecond / vantor::kTicksPerMillisecond));
+    (*parts)[2] =
+        vantor::Box(static_cast<int32_t>(ticks % vantor::kTicksPerSecond / vantor::kTicksPerMillisecond));
     return vantor::StringFormat(texts::kRaceTimerFormat, parts.Get());
 }
 

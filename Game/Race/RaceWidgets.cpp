@@ -117,13 +117,13 @@ void Countdown::RemoveStepListener(IntCallback* callback)
 
 namespace
 {
-constexpr float kDriftStartAngle = 12.0f;  // [degrees]
-constexpr float kDriftStartSpeed = 4.0f;   // [m/s]
-constexpr float kSpinAngle = 85.0f;        // [degrees]
-constexpr float kDriftAngle = 15.0f;       // [degrees]
-constexpr float kPointsFactor = 0.004f;    // points per degree and m/s
+constexpr float kDriftStartAngle = 12.0f; // [degrees]
+constexpr float kDriftStartSpeed = 4.0f;  // [m/s]
+constexpr float kSpinAngle = 85.0f;       // [degrees]
+constexpr float kDriftAngle = 15.0f;      // [degrees]
+constexpr float kPointsFactor = 0.004f;   // points per degree and m/s
 constexpr int32_t kMinimumAward = 2;
-constexpr float kFailDrop = -150.0f;       // the lost points' label sinks by this much
+constexpr float kFailDrop = -150.0f; // the lost points' label sinks by this much
 constexpr float kFailSeconds = 1.0f;
 } // namespace
 
@@ -287,7 +287,8 @@ void TrackMinimap::Start()
     mapOffset = ke::Vector3{offset.x, offset.y, 0.0f};
     mapScale = ke::Vector3{scale.x, scale.y, 0.0f};
     mapAngle = track->GetMapRotation();
-    Ref<uikit::UISprite>(mapSprite)->SetSpriteName(JoinTexts({Text(texts::kTrackSpritePrefix), track->GetId()}));
+    Ref<uikit::UISprite>(mapSprite)->SetSpriteName(
+        JoinTexts({Text(texts::kTrackSpritePrefix), track->GetId()}));
     if (ke::Vector3::ApproxEquals(mapScale, ke::Vector3{0.0f, 0.0f, 0.0f}))
         Ref<ke::GameObject>(GetGameObject())->SetActive(false);
 }
@@ -301,7 +302,8 @@ void TrackMinimap::Update()
     const ke::Vector3 p = Ref<ke::Transform>(body->Find(Text(texts::kCarMapMarkerName)))->get_position();
     const float yaw = body->GetEulerAngles().y;
     Ref<ke::Transform>(Ref<uikit::UISprite>(mapSprite)->GetTransform())
-        ->set_localPosition(ke::Vector3{(mapOffset.x - p.z) * mapScale.x, (p.x + mapOffset.y) * mapScale.y, 0.0f});
+        ->set_localPosition(
+            ke::Vector3{(mapOffset.x - p.z) * mapScale.x, (p.x + mapOffset.y) * mapScale.y, 0.0f});
     Ref<ke::Transform>(GetTransform())->SetEulerAngles(ke::Vector3{0.0f, 0.0f, yaw + mapAngle});
 }
 

@@ -222,13 +222,9 @@ TEST_F(RaceTimerTest, TimeTexts)
         float seconds;
         const char* text;
     } rows[] = {
-        {0.0f, "00:00:000"},
-        {0.0004f, "00:00:000"},
-        {0.0005f, "00:00:001"},
-        {59.9995f, "01:00:000"},
-        {65.25f, "01:05:250"},
-        {3665.0f, "61:05:000"}, // total minutes: an hour does not wrap to "01:05"
-        {6000.0f, "99:00:000"}, // capped at 99 minutes: nine characters at most
+        {0.0f, "00:00:000"},    {0.0004f, "00:00:000"}, {0.0005f, "00:00:001"}, {59.9995f, "01:00:000"},
+        {65.25f, "01:05:250"},  {3665.0f, "61:05:000"}, // total minutes: an hour does not wrap to "01:05"
+        {6000.0f, "99:00:000"},                         // capped at 99 minutes: nine characters at most
     };
     for (const auto& row : rows)
     {
@@ -291,7 +287,8 @@ TEST_F(RaceTimerTest, LapsFromARealTracker)
     zoneObject.QueryComponent<BoxCollider>()->SetSize(Vector3f(6.0f, 6.0f, 1.0f));
     game::TriggerZone* zone = AddBehaviour<game::TriggerZone>(zoneObject);
     AddBehaviour<game::TriggerGroup>(zones);
-    ::GameObject& body = MakeChild(game::texts::kCarBodyName, nullptr, Vector3f(0.0f, 0.0f, 0.0f), "BoxCollider");
+    ::GameObject& body =
+        MakeChild(game::texts::kCarBodyName, nullptr, Vector3f(0.0f, 0.0f, 0.0f), "BoxCollider");
     body.QueryComponent<BoxCollider>()->SetSize(Vector3f(1.0f, 1.0f, 1.0f));
     AddComponent(body, ClassID::Rigidbody, nullptr, nullptr);
     body.QueryComponent<Rigidbody>()->SetIsKinematic(true);

@@ -88,7 +88,10 @@ protected:
         return AddBehaviour<uikit::UILabel>(MakeChild(name, nullptr, Vector3f(0.0f, 0.0f, 0.0f)));
     }
     static ke::Color ColourOf(uikit::UILabel* label) { return label->GetColor(); }
-    static bool Same(ke::Color a, ke::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+    static bool Same(ke::Color a, ke::Color b)
+    {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    }
 };
 
 // The countdown
@@ -310,7 +313,8 @@ TEST_F(RaceWidgetTest, TimeLimitColoursAndExpiry)
     limit->expired = servicestest::CountingAction(expiries);
     limit->SetSeconds(65.25f);
     EXPECT_EQ(Utf8(label->GetText()), "01:05:250");
-    // The colours at exactly the thresholds: a paused frame makes the frame time 0, so Update keeps the value.
+    // The colours at exactly the thresholds: a paused frame makes the frame time 0, so Update keeps the
+    // value.
     limit->running = true;
     ke::Time::set_timeScale(0.0f);
     RunFrame();
@@ -319,11 +323,8 @@ TEST_F(RaceWidgetTest, TimeLimitColoursAndExpiry)
         float seconds;
         ke::Color colour;
     } rows[] = {
-        {30.5f, ke::Color::White()},
-        {30.0f, ke::Color::Yellow()},
-        {10.5f, ke::Color::Yellow()},
-        {10.0f, ke::Color::Red()},
-        {0.5f, ke::Color::Red()},
+        {30.5f, ke::Color::White()}, {30.0f, ke::Color::Yellow()}, {10.5f, ke::Color::Yellow()},
+        {10.0f, ke::Color::Red()},   {0.5f, ke::Color::Red()},
     };
     for (const auto& row : rows)
     {
