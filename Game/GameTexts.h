@@ -377,6 +377,7 @@ inline constexpr const char* kRaceTimerFormat = "{0:00}:{1:00}:{2:000}";      //
 inline constexpr const char* kLapLabelPrefix = "LAP ";                        // RaceTimer.lapCountLabel
 inline constexpr const char* kLapLabelSeparator = "/";                        // RaceTimer.lapCountLabel
 inline constexpr const char* kLapTimePlaceholder = "--:--:---";               // RaceTimer.Restart
+inline constexpr const char* kHiddenTextField = "hiddenText";                // RaceTimer.ReadHiddenText
 inline constexpr const char* kRaceCompleteLog = "Race timer: last lap done"; // RaceTimer.OnLapLine
 inline constexpr const char* kCountdownTexts[] = {"3", "2", "1"};             // Countdown.texts
 inline constexpr const char* kCountdownGoKey = "countdown_go";                // Countdown.texts (localised)

@@ -14,6 +14,7 @@
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Platform/Vantor/CoreLibrary/Reflection.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
 
@@ -230,8 +231,26 @@ void RaceTimer::ShowLapCountLabel(bool show)
     ShowLabel(lapCountLabel.Get(), show);
 }
 
+vantor::ManagedString* RaceTimer::ReadHiddenText(vantor::Object* object)
+{
+    Ref<vantor::Object> held = object;
+    if (!held)
+        vantor::RaiseNullReference();
+    const vantor::Field* field = vantor::FindFieldByFlags(
+        held->klass, texts::kHiddenTextField, vantor::kBindingNonPublic | vantor::kBindingInstance);
+    Ref<vantor::FieldInfo> info = vantor::FieldGetObject(field);
+    if (!info)
+        vantor::RaiseNullReference();
+    Ref<vantor::Object> value = vantor::FieldGetValue(field, held.Get());
+    return vantor::Cast<vantor::ManagedString>(value.Get());
+}
+
 namespace
 {
+Ref<vantor::ManagedString> RaceTimer_ReadHiddenText(void*, vantor::Object* object, const Method*)
+{
+    return RaceTimer::ReadHiddenText(object);
+}
 void RaceTimer_ctor(RaceTimer* self, const Method*)
 {
     Ref<RaceTimer>(self)->Construct();
@@ -324,5 +343,6 @@ VANTOR_METHOD("GetBestLabel", &RaceTimer_GetBestLabel)
 VANTOR_METHOD("ShowPenaltyLabel", &RaceTimer_Show<&RaceTimer::ShowPenaltyLabel>)
 VANTOR_METHOD("ShowBestLabel", &RaceTimer_Show<&RaceTimer::ShowBestLabel>)
 VANTOR_METHOD("ShowLapCountLabel", &RaceTimer_Show<&RaceTimer::ShowLapCountLabel>)
+VANTOR_STATIC_METHOD("ReadHiddenText", &RaceTimer_ReadHiddenText)
 VANTOR_CLASS_END()
 } // namespace game

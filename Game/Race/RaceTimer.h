@@ -84,5 +84,10 @@ struct RaceTimer : kavraengine::ScriptBehaviour
     void ShowPenaltyLabel(bool show);
     void ShowBestLabel(bool show);
     void ShowLapCountLabel(bool show);
+
+    // The value of the object's non-public instance text field named texts::kHiddenTextField, read by
+    // reflection. A null object, or one whose class has no such field, raises
+    // System.NullReferenceException; a field of another type System.InvalidCastException.
+    static vantor::ManagedString* ReadHiddenText(vantor::Object* object);
 };
 } // namespace game

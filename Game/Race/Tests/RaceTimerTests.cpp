@@ -15,6 +15,7 @@
 #include "Game/Race/Tests/RaceTestSupport.h"
 #include "Game/Race/Track/Checkpoints.h"
 #include "Game/Race/TriggerZones.h"
+#include "Managed/KavraEngine/ManagedImages.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -43,11 +44,45 @@ std::string ReferenceTimeText(float seconds)
     return text;
 }
 
+// Objects for the hidden-text read: a private text field of the fixed name, one of another type, and a
+// public one (which the read does not see).
+struct HiddenTextHolder : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(HiddenTextHolder);
+    vantor::Ref<vantor::ManagedString> hiddenText;
+};
+struct HiddenNumberHolder : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(HiddenNumberHolder);
+    int32_t hiddenText;
+};
+struct PublicTextHolder : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(PublicTextHolder);
+    vantor::Ref<vantor::ManagedString> hiddenText;
+};
+
+VANTOR_CLASS_BEGIN(HiddenTextHolder, "", "HiddenTextHolder", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(hiddenText, vantor::kFieldPrivate)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(HiddenNumberHolder, "", "HiddenNumberHolder", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(hiddenText, vantor::kFieldPrivate)
+VANTOR_CLASS_END()
+VANTOR_CLASS_BEGIN(PublicTextHolder, "", "PublicTextHolder", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(hiddenText, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
+constexpr vantor::DescribeFn kHolderClasses[] = {&HiddenTextHolder::VantorDescribe,
+                                                 &HiddenNumberHolder::VantorDescribe,
+                                                 &PublicTextHolder::VantorDescribe};
+const bool s_HolderImage = ke::AddScriptImage({"KavraHiddenTextHolders.dll", kHolderClasses, 3});
+
 class RaceTimerTest : public servicestest::ServicesTest
 {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(s_HolderImage);
         ServicesTest::SetUp();
         game::RaceResults::Reset();
         game::GameGlobals::RacePhase = 1;
@@ -267,6 +302,20 @@ TEST_F(RaceTimerTest, MissingLabelsAndTracker)
     EXPECT_FALSE(timer->bestLapLabel->GetGameObject()->get_activeSelf());
     timer->ShowBestLabel(true);
     EXPECT_TRUE(timer->bestLapLabel->GetGameObject()->get_activeSelf());
+}
+
+TEST_F(RaceTimerTest, ReadHiddenTextByReflection)
+{
+    vantor::Ref<HiddenTextHolder> holder = vantor::New<HiddenTextHolder>();
+    holder->hiddenText = S("between us");
+    EXPECT_EQ(Utf8(RaceTimer::ReadHiddenText(holder.Get())), "between us");
+    holder->hiddenText = nullptr;
+    EXPECT_EQ(RaceTimer::ReadHiddenText(holder.Get()), nullptr);
+    EXPECT_EQ(RaisedBy([] { RaceTimer::ReadHiddenText(nullptr); }), "NullReferenceException");
+    EXPECT_EQ(RaisedBy([] { RaceTimer::ReadHiddenText(vantor::New<PublicTextHolder>()); }),
+              "NullReferenceException");
+    EXPECT_EQ(RaisedBy([] { RaceTimer::ReadHiddenText(vantor::New<HiddenNumberHolder>()); }),
+              "InvalidCastException");
 }
 
 // Bound to a tracker of three gates with a trigger group of one zone: a kinematic car body driven round.

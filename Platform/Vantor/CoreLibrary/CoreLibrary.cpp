@@ -185,6 +185,7 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(SystemType, "System", "Type", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
 VANTOR_METHOD("GetMethod", &Type_GetMethod)
 VANTOR_METHOD("GetMethod", &Type_GetMethodByName)
+VANTOR_METHOD("GetField", &Type_GetField)
 VANTOR_METHOD("GetConstructor", &Type_GetConstructor)
 VANTOR_METHOD("get_BaseType", &Type_get_BaseType)
 VANTOR_METHOD("get_IsPrimitive", &Type_get_IsPrimitive)
@@ -725,6 +726,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &MemberInfo::VantorDescribe,
     &MethodBase::VantorDescribe,
     &MethodInfo::VantorDescribe,
+    &FieldInfo::VantorDescribe,
     &ConstructorInfo::VantorDescribe,
     &ParameterInfo::VantorDescribe,
     &Binder::VantorDescribe,
