@@ -28,6 +28,7 @@ namespace
 {
 constexpr int64_t kMaxShownMinutes = 99;
 constexpr int32_t kReplayPhase = 2;
+constexpr int32_t kTextCapacity = 9; // "99:59:999"
 
 vantor::ManagedString* Text(const char* text)
 {
@@ -75,8 +76,8 @@ void RaceTimer::Construct()
 void RaceTimer::Awake()
 {
     instance = this;
-    lapTextBuilder = vantor::StringBuilder::New();
-    penaltyTextBuilder = vantor::StringBuilder::New();
+    lapTextBuilder = vantor::StringBuilder::New(kTextCapacity, kTextCapacity);
+    penaltyTextBuilder = vantor::StringBuilder::New(kTextCapacity, kTextCapacity);
 }
 
 void RaceTimer::Update()

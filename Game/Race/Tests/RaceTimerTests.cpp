@@ -128,7 +128,8 @@ TEST_F(RaceTimerTest, DefaultsAndAwake)
     EXPECT_TRUE(timer->resetLapTime);
     EXPECT_FALSE(timer->running || timer->complete);
     EXPECT_EQ(Utf8(timer->bestLapText.Get()), "");
-    EXPECT_TRUE(timer->lapTextBuilder && timer->penaltyTextBuilder);
+    EXPECT_EQ(timer->lapTextBuilder->_maxCapacity, 9);
+    EXPECT_EQ(timer->penaltyTextBuilder->_maxCapacity, 9);
 }
 
 TEST_F(RaceTimerTest, TwoLapsWithPenalties)

@@ -189,8 +189,13 @@ struct StringBuilder : Object
     VANTOR_DECLARE_CLASS(StringBuilder);
     Ref<ArrayOf<char16_t>> _chars;
     int32_t _length;
+    int32_t _maxCapacity; // 0: no limit
 
     static StringBuilder* New();
+    // new StringBuilder(capacity, maxCapacity): a negative capacity, a maximum below 1 or a capacity above
+    // the maximum raise System.ArgumentOutOfRangeException, and so does an append beyond the maximum
+    // (which leaves the text as it was).
+    static StringBuilder* New(int32_t capacity, int32_t maxCapacity);
     StringBuilder* Append(const ManagedString* text);
     StringBuilder* AppendUtf8(const char* text);
     StringBuilder* AppendChar(char16_t c);

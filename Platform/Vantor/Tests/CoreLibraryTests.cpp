@@ -187,6 +187,31 @@ TEST_F(CoreLibraryTest, StringBuilderAppendsAndObjectTextsNameTheClass)
     EXPECT_EQ(Utf8(ObjectToString(e)), "System.FormatException: bad");
 }
 
+TEST_F(CoreLibraryTest, StringBuilderKeepsItsMaximumCapacity)
+{
+    Ref<StringBuilder> sb = StringBuilder::New(9, 9);
+    sb->AppendUtf8("99:59:999");
+    EXPECT_EQ(Utf8(sb->ToManagedString()), "99:59:999");
+    // One more character, or a text that does not fit whole, raises and leaves the text as it was.
+    Object* e = CatchManaged([&] { sb->AppendChar(u'9'); });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->klass, ClassOf<ArgumentOutOfRangeException>());
+    sb->Clear();
+    sb->AppendUtf8("12345");
+    EXPECT_NE(CatchManaged([&] { sb->AppendUtf8("67890"); }), nullptr);
+    EXPECT_EQ(Utf8(sb->ToManagedString()), "12345");
+    // A small start grows up to the maximum only.
+    Ref<StringBuilder> small = StringBuilder::New(2, 20);
+    small->AppendUtf8("twenty characters!!!");
+    EXPECT_EQ(small->_chars->Count(), 20);
+    for (auto [capacity, maximum] : {std::pair{-1, 9}, std::pair{10, 9}, std::pair{0, 0}})
+    {
+        Object* bad = CatchManaged([&] { StringBuilder::New(capacity, maximum); });
+        ASSERT_NE(bad, nullptr) << capacity << " " << maximum;
+        EXPECT_EQ(bad->klass, ClassOf<ArgumentOutOfRangeException>());
+    }
+}
+
 TEST_F(CoreLibraryTest, BoxedPrimitivesReadAsTheirValues)
 {
     const struct
