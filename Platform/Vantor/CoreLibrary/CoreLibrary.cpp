@@ -562,6 +562,15 @@ StringBuilder* StringBuilder::New()
     return vantor::New<StringBuilder>();
 }
 
+namespace
+{
+[[noreturn]] void RaiseBeyondMaximumCapacity()
+{
+    RaiseByClass(ClassOf<ArgumentOutOfRangeException>(),
+                 "Specified argument was out of the range of valid values.\nParameter name: requiredLength");
+}
+} // namespace
+
 StringBuilder* StringBuilder::New(int32_t capacity, int32_t maxCapacity)
 {
     if (capacity < 0 || maxCapacity < 1 || capacity > maxCapacity)
@@ -578,8 +587,7 @@ StringBuilder* StringBuilder::AppendChar(char16_t c)
 {
     const int32_t capacity = _chars ? _chars->Count() : 0;
     if (_maxCapacity > 0 && _length >= _maxCapacity)
-        RaiseByClass(ClassOf<ArgumentOutOfRangeException>(),
-                     "Specified argument was out of the range of valid values.\nParameter name: requiredLength");
+        RaiseBeyondMaximumCapacity();
     if (_length == capacity)
     {
         int32_t grownCapacity = capacity ? capacity * 2 : 16;
@@ -598,8 +606,7 @@ StringBuilder* StringBuilder::AppendChar(char16_t c)
 StringBuilder* StringBuilder::Append(const ManagedString* text)
 {
     if (_maxCapacity > 0 && StringLength(text) > _maxCapacity - _length)
-        RaiseByClass(ClassOf<ArgumentOutOfRangeException>(),
-                     "Specified argument was out of the range of valid values.\nParameter name: requiredLength");
+        RaiseBeyondMaximumCapacity();
     for (int32_t i = 0; i < StringLength(text); ++i)
         AppendChar(text->Chars()[i]);
     return this;
