@@ -487,4 +487,19 @@ inline constexpr const char* kMusicSourceObjectName = "MusicSource";    // Music
 inline constexpr const char* kMusicSourceTypeName = "AudioSource";      // MusicLoopPlayer.Play
 inline constexpr const char* kMusicSegmentEmptyLog =
     "The music segment has no length (bpm and beats per segment must be above 0); nothing is queued";
+
+// The race timer and its widgets (Game/Race). The race time text is minutes (the total, capped at 99),
+// seconds and milliseconds joined by the one result separator (texts::kResultSeparatorText), so result
+// texts compare as numbers with it removed.
+inline constexpr const char* kRaceTimerFormat = "{0:00}:{1:00}:{2:000}";      // RaceTimer, TimeLimit
+inline constexpr const char* kLapLabelPrefix = "LAP ";                        // RaceTimer.lapCountLabel
+inline constexpr const char* kLapLabelSeparator = "/";                        // RaceTimer.lapCountLabel
+inline constexpr const char* kLapTimePlaceholder = "--:--:---";               // RaceTimer.Restart
+inline constexpr const char* kHiddenTextField = "hiddenText";                // RaceTimer.ReadHiddenText
+inline constexpr const char* kRaceCompleteLog = "Race timer: last lap done"; // RaceTimer.OnLapLine
+inline constexpr const char* kCountdownTexts[] = {"3", "2", "1"};             // Countdown.texts
+inline constexpr const char* kCountdownGoKey = "countdown_go";                // Countdown.texts (localised)
+inline constexpr const char* kDriftPointsSuffix = " PTS";                    // DriftScore labels
+inline constexpr const char* kTrackSpritePrefix = "track_";                  // TrackMinimap.mapSprite
+inline constexpr const char* kCarMapMarkerName = "MapMarker";                // TrackMinimap.Update
 } // namespace game::texts

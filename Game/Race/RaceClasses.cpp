@@ -9,6 +9,10 @@
 #include "Game/Race/TextFileStore.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Race/Track/Checkpoints.h"
+// The race controller's settings, the lap timer and its widgets.
+#include "Game/Race/RaceController.h"
+#include "Game/Race/RaceTimer.h"
+#include "Game/Race/RaceWidgets.h"
 
 namespace game
 {
@@ -35,6 +39,14 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &TextFileStore::VantorDescribe,
     &FpsDisplay::VantorDescribe,
     &FpsMeasureIterator::VantorDescribe,
+    // The race controller's settings, the lap timer and its widgets.
+    &RaceController::VantorDescribe,
+    &RaceTimer::VantorDescribe,
+    &IntCallback::VantorDescribe,
+    &Countdown::VantorDescribe,
+    &DriftScore::VantorDescribe,
+    &TimeLimit::VantorDescribe,
+    &TrackMinimap::VantorDescribe,
 };
 } // namespace
 

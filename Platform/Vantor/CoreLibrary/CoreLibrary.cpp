@@ -186,6 +186,7 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(SystemType, "System", "Type", Object, kTypePublic | kTypeAbstract | kTypeSerializable)
 VANTOR_METHOD("GetMethod", &Type_GetMethod)
 VANTOR_METHOD("GetMethod", &Type_GetMethodByName)
+VANTOR_METHOD("GetField", &Type_GetField)
 VANTOR_METHOD("GetConstructor", &Type_GetConstructor)
 VANTOR_METHOD("get_BaseType", &Type_get_BaseType)
 VANTOR_METHOD("get_IsPrimitive", &Type_get_IsPrimitive)
@@ -562,12 +563,38 @@ StringBuilder* StringBuilder::New()
     return vantor::New<StringBuilder>();
 }
 
+namespace
+{
+[[noreturn]] void RaiseBeyondMaximumCapacity()
+{
+    RaiseByClass(ClassOf<ArgumentOutOfRangeException>(),
+                 "Specified argument was out of the range of valid values.\nParameter name: requiredLength");
+}
+} // namespace
+
+StringBuilder* StringBuilder::New(int32_t capacity, int32_t maxCapacity)
+{
+    if (capacity < 0 || maxCapacity < 1 || capacity > maxCapacity)
+        RaiseByClass(ClassOf<ArgumentOutOfRangeException>(),
+                     "Capacity exceeds maximum capacity.\nParameter name: capacity");
+    Ref<StringBuilder> builder = vantor::New<StringBuilder>();
+    builder->_maxCapacity = maxCapacity;
+    if (capacity > 0)
+        builder->_chars = ArrayOf<char16_t>::New(capacity);
+    return builder.Get();
+}
+
 StringBuilder* StringBuilder::AppendChar(char16_t c)
 {
     const int32_t capacity = _chars ? _chars->Count() : 0;
+    if (_maxCapacity > 0 && _length >= _maxCapacity)
+        RaiseBeyondMaximumCapacity();
     if (_length == capacity)
     {
-        ArrayOf<char16_t>* grown = ArrayOf<char16_t>::New(capacity ? capacity * 2 : 16);
+        int32_t grownCapacity = capacity ? capacity * 2 : 16;
+        if (_maxCapacity > 0 && grownCapacity > _maxCapacity)
+            grownCapacity = _maxCapacity;
+        ArrayOf<char16_t>* grown = ArrayOf<char16_t>::New(grownCapacity);
         if (_length)
             std::memcpy(grown->Elements(), _chars->Elements(),
                         sizeof(char16_t) * static_cast<size_t>(_length));
@@ -579,6 +606,8 @@ StringBuilder* StringBuilder::AppendChar(char16_t c)
 
 StringBuilder* StringBuilder::Append(const ManagedString* text)
 {
+    if (_maxCapacity > 0 && StringLength(text) > _maxCapacity - _length)
+        RaiseBeyondMaximumCapacity();
     for (int32_t i = 0; i < StringLength(text); ++i)
         AppendChar(text->Chars()[i]);
     return this;
@@ -634,6 +663,7 @@ VANTOR_CLASS_BEGIN(StringBuilder, "System.Text", "StringBuilder", Object,
                    kTypePublic | kTypeSealed | kTypeSerializable)
 VANTOR_FIELD(_chars, kFieldPrivate)
 VANTOR_FIELD(_length, kFieldPrivate)
+VANTOR_FIELD(_maxCapacity, kFieldPrivate)
 VANTOR_METHOD(".ctor", &StringBuilder_ctor)
 VANTOR_METHOD("Append", &StringBuilder_Append)
 VANTOR_METHOD("Append", &StringBuilder_AppendChar)
@@ -726,6 +756,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &MemberInfo::VantorDescribe,
     &MethodBase::VantorDescribe,
     &MethodInfo::VantorDescribe,
+    &FieldInfo::VantorDescribe,
     &ConstructorInfo::VantorDescribe,
     &ParameterInfo::VantorDescribe,
     &Binder::VantorDescribe,

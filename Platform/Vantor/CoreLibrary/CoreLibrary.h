@@ -189,8 +189,13 @@ struct StringBuilder : Object
     VANTOR_DECLARE_CLASS(StringBuilder);
     Ref<ArrayOf<char16_t>> _chars;
     int32_t _length;
+    int32_t _maxCapacity; // 0: no limit
 
     static StringBuilder* New();
+    // new StringBuilder(capacity, maxCapacity): a negative capacity, a maximum below 1 or a capacity above
+    // the maximum raise System.ArgumentOutOfRangeException, and so does an append beyond the maximum
+    // (which leaves the text as it was).
+    static StringBuilder* New(int32_t capacity, int32_t maxCapacity);
     StringBuilder* Append(const ManagedString* text);
     StringBuilder* AppendUtf8(const char* text);
     StringBuilder* AppendChar(char16_t c);
@@ -203,8 +208,8 @@ struct StringBuilder : Object
 // Number formatting and parsing that ignore the process locale: "." decimal
 // point, "," group separator, "-" sign, as the invariant culture does.
 // Formats: null or "" or "G[n]", "R", "F[n]", "N[n]", "E[n]", and for
-// integers also "D[n]" and "X[n]"/"x[n]". Anything else raises
-// System.FormatException.
+// integers also "D[n]", "X[n]"/"x[n]" and the zero-placeholder patterns "00", "000"... (padded like
+// "D[n]"). Anything else raises System.FormatException.
 ManagedString* FormatInt64(int64_t value, const char* format);
 ManagedString* FormatUInt64(uint64_t value, const char* format);
 ManagedString* FormatSingle(float value, const char* format);

@@ -272,9 +272,20 @@ bool FormatNumberUtf8(double value, bool isSingle, const char* format, char* buf
     }
 }
 
+// A custom pattern of zero placeholders only ("00", "000"): an integer padded to that many digits, as "D<n>".
+FormatSpec ParseZeroPattern(const char* format)
+{
+    size_t zeros = 0;
+    while (format && format[zeros] == '0')
+        ++zeros;
+    if (zeros == 0 || format[zeros] != '\0' || zeros > static_cast<size_t>(kMaxPrecision))
+        return {'0', -1, false};
+    return {'D', static_cast<int>(zeros), true};
+}
+
 bool FormatIntegerUtf8(int64_t value, bool isUnsigned, const char* format, char* buffer, size_t capacity)
 {
-    const FormatSpec spec = ParseFormat(format);
+    const FormatSpec spec = format && format[0] == '0' ? ParseZeroPattern(format) : ParseFormat(format);
     if (!spec.valid)
         return false;
     const uint64_t magnitude = isUnsigned  ? static_cast<uint64_t>(value)

@@ -96,7 +96,8 @@ void RequireWritableBack(ManagedArray* arguments, const Class* parameter)
 {
     const Class* element = arguments->klass->elementClass;
     if (element && !ClassIsSubclassOf(parameter, element))
-        RaiseArgumentException("Object of type '%s' cannot be stored in the argument array.", parameter->name);
+        RaiseArgumentException("Object of type '%s' cannot be stored in the argument array.",
+                               parameter->name);
 }
 
 const Method* ImplOf(MethodBase* self)
@@ -178,6 +179,63 @@ MethodBase* MethodGetObject(const Method* method)
     if (const GCHandle handle = HandleNew(object, kHandleStrong))
         cache.handles.emplace(method, handle);
     return object;
+}
+
+const Field* FindFieldByFlags(const Class* klass, const char* name, int32_t bindingFlags)
+{
+    for (const Class* k = klass; k; k = k->parent)
+    {
+        const bool declaring = k == klass;
+        if (!declaring && (bindingFlags & kBindingDeclaredOnly))
+            break;
+        for (uint32_t i = 0; i < k->fieldCount; ++i)
+        {
+            const Field& field = k->fields[i];
+            if (std::strcmp(field.name, name) != 0)
+                continue;
+            const bool isStatic = (field.flags & kFieldStatic) != 0;
+            const bool isPublic = (field.flags & 0x7) == kFieldPublic;
+            if (!(bindingFlags & (isStatic ? kBindingStatic : kBindingInstance)))
+                continue;
+            if (!(bindingFlags & (isPublic ? kBindingPublic : kBindingNonPublic)))
+                continue;
+            if (!declaring && (field.flags & 0x7) == kFieldPrivate)
+                continue;
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+FieldInfo* FieldGetObject(const Field* field)
+{
+    if (!field)
+        return nullptr;
+    FieldInfo* object = static_cast<FieldInfo*>(AllocateObject(ClassOf<FieldInfo>()));
+    object->_impl = const_cast<Field*>(field);
+    return object;
+}
+
+Object* FieldGetValue(const Field* field, Object* target)
+{
+    const char* storage = nullptr;
+    if (field->flags & kFieldStatic)
+    {
+        EnsureClassInitialized(field->parent);
+        storage = static_cast<const char*>(field->staticAddress);
+    }
+    else
+    {
+        if (!target)
+            RaiseByClass(ClassOf<TargetException>(), "Non-static field requires a target.");
+        if (!ClassIsSubclassOf(target->klass, field->parent))
+            RaiseByClass(ClassOf<ArgumentException>(), "Field is not defined on the target's type.");
+        storage = reinterpret_cast<const char*>(target) + field->offset;
+    }
+    Class* type = field->type->klass;
+    if (ClassIsValueType(type))
+        return BoxValue(type, storage);
+    return *reinterpret_cast<Object* const*>(storage);
 }
 
 const Method* MethodFromObject(const Object* methodObject)
@@ -330,13 +388,15 @@ Object* MethodInvokeObjects(const Method* method, Object* target, ManagedArray* 
         if (ClassIsValueType(parameter))
         {
             // A null argument for a by-reference value is its default value.
-            if (type->byRef ? argument && argument->klass != parameter : !argument || argument->klass != parameter)
+            if (type->byRef ? argument && argument->klass != parameter
+                            : !argument || argument->klass != parameter)
                 RaiseArgumentException("Object of type '%s' cannot be converted to the parameter type.",
                                        argument ? argument->klass->name : "null");
             if (type->byRef)
             {
                 RequireWritableBack(arguments, parameter);
-                Object* box = argument ? BoxValue(parameter, Unbox(argument, parameter)) : ObjectNewOrThrow(parameter);
+                Object* box =
+                    argument ? BoxValue(parameter, Unbox(argument, parameter)) : ObjectNewOrThrow(parameter);
                 slots->Elements()[i] = box;
                 args[i] = Unbox(box, parameter);
             }
@@ -385,6 +445,16 @@ Ref<Object> Type_GetMethod(Object* self, ManagedString* name, int32_t bindingFla
     std::vector<const Class*> classes = ClassesOfTypeArray(types);
     return MethodGetObject(FindMethodByTypes(klass, nameUtf8, bindingFlags, classes.data(),
                                              static_cast<int32_t>(classes.size())));
+}
+
+Ref<Object> Type_GetField(Object* self, ManagedString* name, int32_t bindingFlags, const Method*)
+{
+    Class* klass = TypeObjectClass(self);
+    if (!name)
+        RaiseByClass(ClassOf<ArgumentNullException>(), "Value cannot be null.\nParameter name: name");
+    char nameUtf8[512];
+    StringToUtf8(name, nameUtf8, sizeof(nameUtf8));
+    return FieldGetObject(FindFieldByFlags(klass, nameUtf8, bindingFlags));
 }
 
 Ref<Object> Type_GetMethodByName(Object* self, ManagedString* name, const Method* m)
@@ -488,6 +558,24 @@ VANTOR_METHOD("get_DeclaringType", &MethodBase_get_DeclaringType)
 VANTOR_METHOD("get_IsStatic", &MethodBase_get_IsStatic)
 VANTOR_METHOD("GetParameters", &MethodBase_GetParameters)
 VANTOR_METHOD("Invoke", &MethodBase_Invoke)
+VANTOR_CLASS_END()
+
+namespace
+{
+Ref<Object> FieldInfo_GetValue(FieldInfo* self, Object* target, const Method*)
+{
+    return FieldGetValue(static_cast<const Field*>(Ref<FieldInfo>(self)->_impl), target);
+}
+Ref<ManagedString> FieldInfo_get_Name(FieldInfo* self, const Method*)
+{
+    return StringNew(static_cast<const Field*>(Ref<FieldInfo>(self)->_impl)->name);
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(FieldInfo, "System.Reflection", "FieldInfo", MemberInfo, kTypePublic | kTypeAbstract)
+VANTOR_FIELD(_impl, kFieldPrivate)
+VANTOR_METHOD("get_Name", &FieldInfo_get_Name)
+VANTOR_METHOD("GetValue", &FieldInfo_GetValue)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(MethodInfo, "System.Reflection", "MethodInfo", MethodBase, kTypePublic)

@@ -52,6 +52,13 @@ struct ParameterModifier
     Ref<ArrayOf<bool>> _byRef;
 };
 
+// The reflection object of a field record (System.Reflection.FieldInfo).
+struct FieldInfo : MemberInfo
+{
+    VANTOR_DECLARE_CLASS(FieldInfo);
+    void* _impl; // the field record
+};
+
 VANTOR_CORE_EXCEPTION(TargetException, Exception);
 VANTOR_CORE_EXCEPTION(TargetParameterCountException, Exception);
 
@@ -67,6 +74,17 @@ const Method* MethodFromObject(const Object* methodObject);
 // preferred, else the first whose parameters accept the given types.
 const Method* FindMethodByTypes(const Class* klass, const char* name, int32_t bindingFlags,
                                 const Class* const* types, int32_t typeCount);
+
+// First field named `name` on the class whose static-ness (kBindingStatic, kBindingInstance) and access
+// (kBindingPublic, kBindingNonPublic) agree with the binding flags; then the bases' fields unless
+// kBindingDeclaredOnly (their private fields are not theirs to give). Null when none.
+const Field* FindFieldByFlags(const Class* klass, const char* name, int32_t bindingFlags);
+// The reflection object of a field record (a new one each call); null for null.
+FieldInfo* FieldGetObject(const Field* field);
+// FieldInfo.GetValue: a static field ignores the target; an instance field of a null target raises
+// System.Reflection.TargetException, of a target of another class System.ArgumentException. Values of
+// value types come boxed.
+Object* FieldGetValue(const Field* field, Object* target);
 
 // A class by "Namespace.Name" or "Namespace.Name, Assembly[, Version=...]".
 // Without an assembly part every image is searched, the core library first.
@@ -93,6 +111,7 @@ Object* MethodInvokeObjects(const Method* method, Object* target, ManagedArray* 
 // System.Type members served from the class records.
 Ref<Object> Type_GetMethod(Object* self, ManagedString* name, int32_t bindingFlags, Binder* binder,
                            ArrayOf<Ref<Object>>* types, ArrayOf<ParameterModifier>* modifiers, const Method*);
+Ref<Object> Type_GetField(Object* self, ManagedString* name, int32_t bindingFlags, const Method*);
 Ref<Object> Type_GetMethodByName(Object* self, ManagedString* name, const Method*);
 Ref<Object> Type_GetConstructor(Object* self, ArrayOf<Ref<Object>>* types, const Method*);
 Ref<Object> Type_get_BaseType(Object* self, const Method*);

@@ -124,6 +124,9 @@ TEST_F(CoreLibraryTest, NumbersFormatIndependentlyOfTheLocale)
         {-1, "X", "FFFFFFFFFFFFFFFF"},
         {1234567, "N0", "1,234,567"},
         {7, "F1", "7.0"},
+        {7, "00", "07"},
+        {-7, "000", "-007"},
+        {1234, "00", "1234"},
         {INT64_MIN, nullptr, "-9223372036854775808"},
     };
     for (const IntCase& c : ints)
@@ -135,6 +138,8 @@ TEST_F(CoreLibraryTest, NumbersFormatIndependentlyOfTheLocale)
     EXPECT_EQ(e->klass, ClassOf<FormatException>());
     Object* e2 = CatchManaged([] { FormatInt64(1, "G1x"); });
     ASSERT_NE(e2, nullptr);
+    // Zero placeholders only: a pattern with anything else is not one.
+    EXPECT_NE(CatchManaged([] { FormatInt64(1, "00x"); }), nullptr);
 }
 
 TEST_F(CoreLibraryTest, NumberTextIgnoresAChangedNumericLocale)
@@ -180,6 +185,31 @@ TEST_F(CoreLibraryTest, StringBuilderAppendsAndObjectTextsNameTheClass)
     EXPECT_EQ(Utf8(ObjectToString(StringNew("self"))), "self");
     Object* e = ExceptionNew(ClassOf<FormatException>(), "bad");
     EXPECT_EQ(Utf8(ObjectToString(e)), "System.FormatException: bad");
+}
+
+TEST_F(CoreLibraryTest, StringBuilderKeepsItsMaximumCapacity)
+{
+    Ref<StringBuilder> sb = StringBuilder::New(9, 9);
+    sb->AppendUtf8("99:59:999");
+    EXPECT_EQ(Utf8(sb->ToManagedString()), "99:59:999");
+    // One more character, or a text that does not fit whole, raises and leaves the text as it was.
+    Object* e = CatchManaged([&] { sb->AppendChar(u'9'); });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->klass, ClassOf<ArgumentOutOfRangeException>());
+    sb->Clear();
+    sb->AppendUtf8("12345");
+    EXPECT_NE(CatchManaged([&] { sb->AppendUtf8("67890"); }), nullptr);
+    EXPECT_EQ(Utf8(sb->ToManagedString()), "12345");
+    // A small start grows up to the maximum only.
+    Ref<StringBuilder> small = StringBuilder::New(2, 20);
+    small->AppendUtf8("twenty characters!!!");
+    EXPECT_EQ(small->_chars->Count(), 20);
+    for (auto [capacity, maximum] : {std::pair{-1, 9}, std::pair{10, 9}, std::pair{0, 0}})
+    {
+        Object* bad = CatchManaged([&] { StringBuilder::New(capacity, maximum); });
+        ASSERT_NE(bad, nullptr) << capacity << " " << maximum;
+        EXPECT_EQ(bad->klass, ClassOf<ArgumentOutOfRangeException>());
+    }
 }
 
 TEST_F(CoreLibraryTest, BoxedPrimitivesReadAsTheirValues)

@@ -286,8 +286,10 @@ TEST_F(ReflectTest, ByReferenceArgumentsComeBackInTheArgumentArray)
     for (bool byName : {false, true})
     {
         SCOPED_TRACE(byName ? "InvokeMember" : "MethodBase.Invoke");
-        auto invoke = [&](Object* target, const Method* method, ManagedArray* arguments) {
-            return byName ? TypeInvokeMember(target->klass, StringNew("TryGetValue"), kInstance, target, arguments)
+        auto invoke = [&](Object* target, const Method* method, ManagedArray* arguments)
+        {
+            return byName ? TypeInvokeMember(target->klass, StringNew("TryGetValue"), kInstance, target,
+                                             arguments)
                           : MethodInvokeObjects(method, target, arguments);
         };
         Object* zero = Box(int32_t{0});
@@ -321,10 +323,58 @@ TEST_F(ReflectTest, ByReferenceArgumentsComeBackInTheArgumentArray)
     // Classes carry no by-reference form: a search by parameter classes never
     // takes an out parameter for a value parameter.
     const Class* const types[] = {ClassOf<ManagedString>(), TypeTraits<int32_t>::Get()};
-    EXPECT_EQ(FindMethodByTypes(ints->klass, "TryGetValue", kBindingInstance | kBindingPublic, types, 2), nullptr);
+    EXPECT_EQ(FindMethodByTypes(ints->klass, "TryGetValue", kBindingInstance | kBindingPublic, types, 2),
+              nullptr);
     EXPECT_EQ(FindMethodByTypes(ints->klass, "Add", kBindingInstance | kBindingPublic, types, 2),
               FindMethod(ints->klass, "Add", 2));
 }
 
+TEST_F(ReflectTest, FieldsByNameAndBindingFlagsAndTheirValues)
+{
+    const int32_t instanceAny = kBindingInstance | kBindingPublic | kBindingNonPublic;
+    const struct
+    {
+        Class* klass;
+        const char* name;
+        int32_t flags;
+        bool found;
+    } rows[] = {
+        {ClassOf<Car>(), "secret", kBindingInstance | kBindingNonPublic, true},
+        {ClassOf<Car>(), "secret", kBindingInstance | kBindingPublic, false},
+        {ClassOf<Car>(), "secret", kBindingStatic | kBindingNonPublic, false},
+        {ClassOf<Car>(), "name", kBindingInstance | kBindingPublic, true},
+        {ClassOf<Car>(), "s_InitCount", kBindingStatic | kBindingPublic, true},
+        {ClassOf<Car>(), "s_InitCount", instanceAny, false},
+        {ClassOf<Car>(), "speed", instanceAny, true},                         // a base's public field
+        {ClassOf<Car>(), "speed", instanceAny | kBindingDeclaredOnly, false}, // only the class's own
+        {ClassOf<SportsCar>(), "secret", instanceAny, false},                 // a base's private field
+        {ClassOf<Car>(), "Secret", instanceAny, false},                       // names match exactly
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FindFieldByFlags(row.klass, row.name, row.flags) != nullptr, row.found)
+            << ClassName(row.klass) << "." << row.name << " " << row.flags;
+
+    Ref<Car> car = New<Car>();
+    car->secret = 42;
+    car->name = StringNew("runabout");
+    const Field* secret = FindFieldByFlags(ClassOf<Car>(), "secret", kBindingInstance | kBindingNonPublic);
+    Ref<FieldInfo> info = FieldGetObject(secret);
+    ASSERT_TRUE(info);
+    Ref<Object> boxed = FieldGetValue(secret, car.Get());
+    ASSERT_EQ(boxed->klass, TypeTraits<int32_t>::Get());
+    EXPECT_EQ(*static_cast<const int32_t*>(BoxData(boxed.Get())), 42);
+    const Field* name = FindFieldByFlags(ClassOf<Car>(), "name", kBindingInstance | kBindingPublic);
+    EXPECT_EQ(FieldGetValue(name, car.Get()), car->name.Get());
+    const Field* count = FindFieldByFlags(ClassOf<Car>(), "s_InitCount", kBindingStatic | kBindingPublic);
+    EXPECT_EQ(*static_cast<const int32_t*>(BoxData(FieldGetValue(count, nullptr))), Car::s_InitCount);
+    EXPECT_EQ(FieldGetObject(nullptr), nullptr);
+
+    Object* noTarget = CatchManaged([&] { FieldGetValue(secret, nullptr); });
+    ASSERT_NE(noTarget, nullptr);
+    EXPECT_EQ(noTarget->klass, ClassOf<TargetException>());
+    Object* otherTarget = CatchManaged([&] { FieldGetValue(secret, StringNew("not a car")); });
+    ASSERT_NE(otherTarget, nullptr);
+    EXPECT_EQ(otherTarget->klass, ClassOf<ArgumentException>());
+}
 } // namespace
 } // namespace vtest
