@@ -70,6 +70,27 @@ private:
     bool UsesMinCurve() const { return minMaxState == kMMCTwoCurves || minMaxState == kMMCTwoConstants; }
 };
 
+// The per-particle form of a curve the module loops evaluate: the constant, the optimised pair blended
+// by the particle's random r (or the optimised maximum alone), else the keyed curves times the scalar,
+// blended only for two curves.
+inline float EvaluateInParticleLoop(MinMaxCurve& curve, float t, float r)
+{
+    const int state = curve.minMaxState;
+    if (state == kMMCScalar)
+        return curve.scalar;
+    if (curve.isOptimized)
+    {
+        if (state == kMMCTwoCurves || state == kMMCTwoConstants)
+            return (1.0f - r) * curve.polyMin.Evaluate(t) + r * curve.polyMax.Evaluate(t);
+        return curve.polyMax.Evaluate(t);
+    }
+    const float high = curve.maxCurve.Evaluate(t) * curve.scalar;
+    if (state != kMMCTwoCurves)
+        return high;
+    const float low = curve.minCurve.Evaluate(t) * curve.scalar;
+    return r * high + (1.0f - r) * low;
+}
+
 // The PolynomialCurves of maxCurve and (for TwoCurves and TwoConstants) minCurve, else maxCurve's twice,
 // both scaled by scalar.
 void BuildPolynomialCurvePair(MinMaxCurve& curve, PolynomialCurve& max, PolynomialCurve& min);

@@ -400,19 +400,6 @@ float ClampedComponent(float u, float limit, float dampen)
     return u < 0.0f ? -size : size;
 }
 
-// The magnitude limit at t with random r, as the per-particle loop evaluates it.
-float MagnitudeLimit(MinMaxCurve& curve, float t, float r)
-{
-    if (curve.minMaxState == kMMCScalar)
-        return curve.scalar;
-    if (curve.isOptimized)
-    {
-        if (IsRandomBetweenTwo(curve))
-            return (1.0f - r) * curve.polyMin.Evaluate(t) + r * curve.polyMax.Evaluate(t);
-        return curve.polyMax.Evaluate(t);
-    }
-    return CurveAxis(curve, t, r);
-}
 } // namespace
 
 void ClampVelocityModule::Update(const ParticleMainSettings& settings, const ParticleSystemRuntime& runtime,
@@ -451,7 +438,7 @@ void ClampVelocityModule::Update(const ParticleMainSettings& settings, const Par
         {
             const float t = NormalizedAge(particles, i);
             const float r = GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kClampVelocity);
-            limit = MagnitudeLimit(magnitude, t, r);
+            limit = EvaluateInParticleLoop(magnitude, t, r);
         }
         const Vector3f v = velocity[i] + animated[i];
         const float speed = Magnitude(v);

@@ -21,27 +21,6 @@ inline float SpeedOf(const ParticleStorage& particles, size_t i)
     return Magnitude(particles.velocity[i] + particles.animatedVelocity[i]);
 }
 
-// The per-particle form of a curve the module loops evaluate: the constant, the optimised pair blended
-// by the particle's random (or the optimised maximum alone), else the keyed curves times the scalar,
-// blended only for two curves.
-float EvaluateLoopForm(MinMaxCurve& curve, float x, float r)
-{
-    const int state = curve.minMaxState;
-    if (state == kMMCScalar)
-        return curve.scalar;
-    if (curve.isOptimized)
-    {
-        if (state == kMMCTwoCurves || state == kMMCTwoConstants)
-            return (1.0f - r) * curve.polyMin.Evaluate(x) + r * curve.polyMax.Evaluate(x);
-        return curve.polyMax.Evaluate(x);
-    }
-    const float high = curve.maxCurve.Evaluate(x) * curve.scalar;
-    if (state != kMMCTwoCurves)
-        return high;
-    const float low = curve.minCurve.Evaluate(x) * curve.scalar;
-    return r * high + (1.0f - r) * low;
-}
-
 // The time on a curve of speed within range: the range mapped onto 0..1, clamped (NaN reads as 0).
 struct SpeedMapping
 {
@@ -88,7 +67,7 @@ void RotationModule::Update(const ParticleMainSettings&, const ParticleSystemRun
     {
         const float r =
             GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kRotationOverLifetime);
-        particles.rotationalSpeed[i] += EvaluateLoopForm(curve, AgeOf(particles, i), r);
+        particles.rotationalSpeed[i] += EvaluateInParticleLoop(curve, AgeOf(particles, i), r);
     }
 }
 
@@ -131,7 +110,7 @@ void RotationBySpeedModule::Update(const ParticleMainSettings&, const ParticleSy
     for (size_t i = first; i < end; ++i)
     {
         const float r = GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kRotationBySpeed);
-        particles.rotationalSpeed[i] += EvaluateLoopForm(curve, map(SpeedOf(particles, i)), r);
+        particles.rotationalSpeed[i] += EvaluateInParticleLoop(curve, map(SpeedOf(particles, i)), r);
     }
 }
 
@@ -140,7 +119,7 @@ void SizeModule::Update(const ParticleStorage& particles, float* sizes, size_t f
     for (size_t i = first; i < end; ++i)
     {
         const float r = GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kSizeOverLifetime);
-        sizes[i] *= NonNegative(EvaluateLoopForm(curve, AgeOf(particles, i), r));
+        sizes[i] *= NonNegative(EvaluateInParticleLoop(curve, AgeOf(particles, i), r));
     }
 }
 
@@ -150,7 +129,7 @@ void SizeBySpeedModule::Update(const ParticleStorage& particles, float* sizes, s
     for (size_t i = first; i < end; ++i)
     {
         const float r = GetParticleRandom(particles.randomSeed[i], ParticleRandomOffset::kSizeBySpeed);
-        sizes[i] *= NonNegative(EvaluateLoopForm(curve, map(SpeedOf(particles, i)), r));
+        sizes[i] *= NonNegative(EvaluateInParticleLoop(curve, map(SpeedOf(particles, i)), r));
     }
 }
 
