@@ -150,6 +150,11 @@ void SetManagedGUIStyleResolver(ManagedGUIStyleResolver resolver)
     s_StyleResolver = resolver;
 }
 
+ManagedGUIStyleResolver GetManagedGUIStyleResolver()
+{
+    return s_StyleResolver;
+}
+
 Rectf DoWindow(GUIState& state, int32_t id, const Rectf& clientRect, ScriptingObjectPtr function,
                const GUIContent& title, ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect,
                bool modal)

@@ -108,3 +108,4 @@ void SetGUIWindowFunctionInvoker(GUIWindowFunctionInvoker invoker);
 // (null: windows draw no background).
 using ManagedGUIStyleResolver = const GUIStyle* (*)(ScriptingObjectPtr style);
 void SetManagedGUIStyleResolver(ManagedGUIStyleResolver resolver);
+ManagedGUIStyleResolver GetManagedGUIStyleResolver();

@@ -99,6 +99,7 @@
 #include "Runtime/Camera/CameraGUILayerHook.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
@@ -234,6 +235,9 @@ const SeamRow kSetterRows[] = {
     {"SetSubstanceMaterialHooks", [] { return GetSubstanceMaterialHooks() != nullptr && GetSubstanceMaterialHooks()->startComputation == GetProceduralMaterialHooks().startComputation; }, kInstalled, "procedural materials and textures (Runtime/Shaders/Procedural): linking a batch, computing, input images, animation and uploads"},
     {"SetGUIServices", [] { return GetGUIServices() != nullptr && GetDefaultFontID() != 0 && GetBuiltinGUIFont() != nullptr && GetDefaultFontID() == GetBuiltinGUIFont()->GetInstanceID() && GetGUIManagerPtr() != nullptr; }, kInstalled, "GUI layer (Runtime/IMGUI), installed with its classes over the text classes' (Runtime/Text): the text-mesh cache's aging and flush, the default GUI font (the graphics start-up's built-in font); the GUI manager made by the engine's start-up, its queued-event dispatch, mouse use and repaint"},
     {"SetGUIPendingDialogQuery", nullptr, kDefault, "GUI manager (Runtime/IMGUI): the user-authorization manager's pending dialog; tests stand a dialog in"},
+    {"SetGUIObjectResolver", nullptr, kDefault, "GUI manager (Runtime/IMGUI): script behaviours' GUI entries; tests stand native objects in"},
+    {"SetGUIWindowFunctionInvoker", nullptr, kDefault, "GUI windows (Runtime/IMGUI): the managed GUI.CallWindowDelegate; tests stand a native window function in"},
+    {"SetManagedGUIStyleResolver", [] { return GetManagedGUIStyleResolver() != nullptr; }, kAbsent, "the managed GUI's bindings (windows draw no background until they install it)"},
     {"SetGUICursorLockQuery", nullptr, kDefault, "GUI manager (Runtime/IMGUI): no locked cursor, as the screen manager of this platform reports; tests lock it"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kInstalled, "particles (Runtime/Particles: ParticleSystem::UpdateAll, FinishAll; the legacy emitters with their animators, world colliders and renderers)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
@@ -608,7 +612,8 @@ std::set<std::string> DeclaredSeamSetters()
     const std::regex declaration(
         R"(^(?:void|bool) ((?:Kavra)?Set(?:I[A-Z]\w*|\w*(?:Services|Hooks|Hook|Function|Functions|Callback|)"
         R"(Callbacks|Factory|Reader|Query|Pump|Registration|Interface|Device|Source|Clock|Handler|Handlers|)"
-        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker|Binder|Builder)))\s*\()");
+        R"(Dispatcher|Listener|Listeners|Provider|Table|Backend|Delegate|Observer|Maker|Binder|Builder|Resolver|)"
+        R"(Invoker)))\s*\()");
     std::set<std::string> names;
     for (const char* top : {"Runtime", "Platform", "Managed", "Classes"})
         for (const auto& entry :
