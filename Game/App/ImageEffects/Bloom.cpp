@@ -26,11 +26,6 @@ constexpr float kOffsetUnit = 512.0f;
 constexpr int32_t kHdrFormat = static_cast<int32_t>(ke::RenderTextureFormat::ARGBHalf);
 constexpr int32_t kDefaultFormat = static_cast<int32_t>(ke::RenderTextureFormat::Default);
 
-ke::Color Rgba(float r, float g, float b, float a)
-{
-    return ke::Color{r, g, b, a};
-}
-
 void SetVector(ke::Material* material, const char* property, ke::Vector4 value)
 {
     Use(material)->SetVector(PropertyId(property), value);
@@ -88,10 +83,10 @@ void SetFourGhosts(ke::Material* material, const ke::Color (&tints)[4], float fa
 // The four lens-flare tints both flare effects start with.
 template <class T> void SetDefaultTints(T& bloom)
 {
-    bloom.flareTint1 = Rgba(0.4f, 0.4f, 0.8f, 0.75f);
-    bloom.flareTint2 = Rgba(0.4f, 0.8f, 0.8f, 0.75f);
-    bloom.flareTint3 = Rgba(0.8f, 0.4f, 0.8f, 0.75f);
-    bloom.flareTint4 = Rgba(0.8f, 0.4f, 0.0f, 0.75f);
+    bloom.flareTint1 = ke::Color::Make(0.4f, 0.4f, 0.8f, 0.75f);
+    bloom.flareTint2 = ke::Color::Make(0.4f, 0.8f, 0.8f, 0.75f);
+    bloom.flareTint3 = ke::Color::Make(0.8f, 0.4f, 0.8f, 0.75f);
+    bloom.flareTint4 = ke::Color::Make(0.8f, 0.4f, 0.0f, 0.75f);
 }
 
 template <class T> void Effect_ctor(T* self, const Method*);
@@ -116,7 +111,7 @@ template <> void Effect_ctor<Bloom>(Bloom* self, const Method*)
     bloom->quality = 1;
     bloom->intensity = 0.5f;
     bloom->threshold = 0.5f;
-    bloom->thresholdColor = Rgba(1.0f, 1.0f, 1.0f, 1.0f);
+    bloom->thresholdColor = ke::Color::Make(1.0f, 1.0f, 1.0f, 1.0f);
     bloom->blurPasses = 2;
     bloom->flareBlurPasses = 2;
     bloom->flareAngle = 0.0f;

@@ -68,10 +68,10 @@ vantor::ArrayOf<Ref<ke::Transform>>* SearchOrder(ke::GameObject* root)
 
 void LayerUtil::SetLayerRecursively(ke::Transform* root, vantor::ManagedString* layerName)
 {
-    Ref<vantor::ManagedString> name(layerName);
-    SetLayerOf(root, ke::LayerMask::NameToLayer(name.Get()));
-    WalkChildren(root,
-                 [&](ke::Transform* child) { SetLayerOf(child, ke::LayerMask::NameToLayer(name.Get())); });
+    // The name is looked up once: the whole subtree takes the same layer.
+    const int32_t layer = ke::LayerMask::NameToLayer(layerName);
+    SetLayerOf(root, layer);
+    SetLayerRecursivelyById(root, layer);
 }
 
 void LayerUtil::SetLayerRecursivelyById(ke::Transform* root, int32_t layer)
