@@ -502,4 +502,19 @@ inline constexpr const char* kCountdownGoKey = "countdown_go";                //
 inline constexpr const char* kDriftPointsSuffix = " PTS";                    // DriftScore labels
 inline constexpr const char* kTrackSpritePrefix = "track_";                  // TrackMinimap.mapSprite
 inline constexpr const char* kCarMapMarkerName = "MapMarker";                // TrackMinimap.Update
+
+// Scene navigation (Game/App/Navigation): the level names, which are the names of the SceneId values (the
+// build settings list the levels under them, in value order), the lines scene changes log and the two fixed
+// texts of the no-car notice.
+inline constexpr const char* kSceneNames[27] = {
+    "Boot",        "Splash",      "Language",    "Title",         "MainMenu",     "Options",      "Login",
+    "Register",    "Garage",      "Dealership",  "Career",        "CareerSeries", "QuickRace",    "TrackSelect",
+    "ModeSelect",  "RaceSetup",   "Showroom",    "Results",       "RaceRewards",  "Leaderboard",  "ControlLayout",
+    "Achievements", "Paint",      "Race",        "Shop",          "Credits",      "ProfileSync"};
+// LoadScene's two detours log their line, then the destination's name.
+inline constexpr const char* kAchievementsDetourLog = "Achievements pending: showing them before the scene";
+inline constexpr const char* kUploadDetourLog = "Profile upload pending: synchronising before the scene";
+inline constexpr const char* kContinueLog = "Continuing to the pending scene "; // then the scene's name
+inline constexpr const char* kNoCarTitle = "No car selected";                         // ShowNoCarPopup
+inline constexpr const char* kNoCarText = "Choose a car in the garage before you race."; // ShowNoCarPopup
 } // namespace game::texts

@@ -12,7 +12,9 @@
 #include "Game/App/ImageEffects/DepthOfField.h"
 #include "Game/App/Json/JsonNode.h"
 #include "Game/App/Localisation/Localisation.h"
+#include "Game/App/Navigation/SceneNavigator.h"
 #include "Game/App/Sound/SoundManager.h"
+#include "Game/App/Sync/ProfileSync.h"
 #include "Game/App/Tween/Easing.h"
 #include "Game/App/Tween/PropertyTweens.h"
 #include "Game/App/Tween/Tween.h"
@@ -76,6 +78,10 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &FivePartTint::VantorDescribe,
     &EmptyBehaviour::VantorDescribe,
     &SelfReference::VantorDescribe,
+    // Scene navigation and the profile synchronisation scene.
+    &vantor::EnumSlot<SceneId>::VantorDescribe,
+    &SceneNavigator::VantorDescribe,
+    &ProfileSync::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

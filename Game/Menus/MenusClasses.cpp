@@ -4,6 +4,7 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
@@ -35,6 +36,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &ResultCompare::VantorDescribe,
     &ValueMapper::VantorDescribe,
     &GameUtil::VantorDescribe,
+    // The screens.
+    &RewardRevealScreen::VantorDescribe,
 };
 } // namespace
 
