@@ -517,4 +517,26 @@ inline constexpr const char* kUploadDetourLog = "Profile upload pending: synchro
 inline constexpr const char* kContinueLog = "Continuing to the pending scene "; // then the scene's name
 inline constexpr const char* kNoCarTitle = "No car selected";                         // ShowNoCarPopup
 inline constexpr const char* kNoCarText = "Choose a car in the garage before you race."; // ShowNoCarPopup
+
+// The profile synchronisation scene (Game/App/Sync/ProfileSync): its log lines (the play times and the
+// failure's text follow theirs) and the parts of the server profile's summary. The compared values are
+// the profile document's own members (kGarageMember, kGarageCarsMember, kProfileAccountMember,
+// kAccountLastSaveDay, kAccountPlayTime, kAccountSoftCurrency, kAccountHardCurrency).
+inline constexpr const char* kSyncStartLog = "Profile synchronisation";
+inline constexpr const char* kSyncDownloadLog = "Profile download asked for";
+inline constexpr const char* kSyncUploadLog = "Profile upload asked for";
+inline constexpr const char* kSyncNoNameLog = "No player name: continuing without the upload";
+inline constexpr const char* kSyncServerTimeLog = "Server play time: ";
+inline constexpr const char* kSyncLocalTimeLog = "Local play time: ";
+inline constexpr const char* kSyncConflictLog = "The server profile has more play time";
+inline constexpr const char* kSyncDownloadFailedLog = "Profile download failed: ";
+inline constexpr const char* kSyncUploadDoneLog = "Profile uploaded";
+inline constexpr const char* kSyncDateLabel = "Saved: ";
+inline constexpr const char* kSyncDateSeparator = "/";
+inline constexpr const char* kSyncPlayTimeLabel = "Play time: ";
+inline constexpr const char* kSyncSoftCurrencyLabel = "Credits: ";
+inline constexpr const char* kSyncSoftCurrencyFormat = "N0";
+inline constexpr const char* kSyncSoftCurrencyClosing = " CR   ";
+inline constexpr const char* kSyncHardCurrencyLabel = "Gold: ";
+inline constexpr const char* kSyncCarsLabel = "Cars: ";
 } // namespace game::texts

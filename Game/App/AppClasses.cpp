@@ -82,6 +82,7 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &vantor::EnumSlot<SceneId>::VantorDescribe,
     &SceneNavigator::VantorDescribe,
     &ProfileSync::VantorDescribe,
+    &ProfileChoice::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

@@ -1,19 +1,22 @@
-// Scene navigation on the rig's frames of 1/60 s: the real screen fader over an overlay prefab under the
+// Scene navigation and the profile synchronisation scene on the rig's frames of 1/60 s: the real screen fader over an overlay prefab under the
 // UI root, the real popups over the standard popup prefab, the real sound manager with recording music
 // players, and the level loads recorded at the managed engine API's load call (name, index, mode and the
 // managed heap's collection count when the load was asked for).
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Json/JsonNode.h"
 #include "Game/App/Navigation/SceneNavigator.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Sync/ProfileSync.h"
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
 #include "Game/Data/Achievement.h"
 #include "Game/Data/GarageCar.h"
+#include "Game/Data/PlayerProfile.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
@@ -21,11 +24,14 @@
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
+#include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Platform/PlayerPrefs.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Scripting/Tests/RaisedException.h"
 
 namespace servicestest
@@ -79,6 +85,7 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
+        quiet.emplace(); // the scenes' log lines
         for (vantor::Class* klass :
              {vantor::ClassOf<SceneNavigator>(), vantor::ClassOf<game::GameGlobals>(),
               vantor::ClassOf<game::ProfileSync>(), vantor::ClassOf<game::RewardRevealScreen>(),
@@ -119,6 +126,7 @@ protected:
         game::SoundManager::Instance = nullptr;
         SceneNavigator::Current = nullptr;
         SceneNavigator::s_NoCarClose = nullptr;
+        quiet.reset();
         ServicesTest::TearDown();
     }
 
@@ -168,6 +176,7 @@ protected:
         game::RewardRevealScreen::PendingAchievements->Add(game::Achievement::New());
     }
 
+    std::optional<ScopedLogCapture> quiet;
     const void* savedLoadCall = nullptr;
     game::SoundManager* sound = nullptr;
     vantor::Ref<SceneNavigator> navigator;
@@ -361,7 +370,6 @@ TEST_F(NavigationTest, SceneFifteenWithoutACarShowsTheNoCarNoticeAndStaysOnScree
 {
     MakeNavigator(SceneId::TrackSelect);
     ASSERT_EQ(game::PlayerAccount::GetSelectedCar(), nullptr);
-    ScopedLogCapture fontless; // the popup prefab's labels have no font
     navigator->GoToScene(SceneId::RaceSetup);
     RunFrames(60);
     EXPECT_TRUE(RecordedLoads().empty());
@@ -476,6 +484,187 @@ TEST_F(NavigationTest, ALongHistoryGoesBackOneStepAndTheSecondEntryPointOfAFrame
     SceneNavigator::HasCurrentScene = false;
     SceneNavigator::ReloadCurrentScene();
     EXPECT_EQ(LoadedNames(), (std::vector<std::string>{NameOf(SceneId::Dealership), ""}));
+}
+// The synchronisation scene's behaviour with its navigator, the player's preferences in a file of the
+// test's own and the two popup texts the choice formats the summary into.
+class ProfileSyncTest : public NavigationTest
+{
+protected:
+    void SetUp() override
+    {
+        NavigationTest::SetUp();
+        ::PlayerPrefs::SetStorePath((folder / "prefs.bin").c_str());
+        ::PlayerPrefs::DeleteAll();
+        AddTextResource(texts::kLocalisationAsset,
+                        R"([{"key": "msg_downloaded_profile_title", "en": "Profile found"},
+                            {"key": "msg_downloaded_profile_text", "en": "On the server: {0}"}])");
+        sync = AddBehaviour<game::ProfileSync>(MakeObject("Sync"));
+        sync->Navigator = MakeNavigator(SceneId::ProfileSync);
+        game::PlayerAccount::SetPlayTime(100.0f);
+        RecordedLoads().clear();
+    }
+    void TearDown() override
+    {
+        ::PlayerPrefs::DeleteAll();
+        ::PlayerPrefs::SetStorePath("");
+        game::PlayerProfile::loaded = false;
+        NavigationTest::TearDown();
+    }
+    // A server profile document's text: the account's day number, play time and currencies and `cars`
+    // cars in the garage.
+    static std::string ServerProfile(const std::string& playTime, const std::string& day = "46095", int cars = 3)
+    {
+        std::string list;
+        for (int i = 0; i < cars; ++i)
+            list += i == 0 ? "{}" : ",{}";
+        return R"({"account":{"lastSaveDay":")" + day + R"(","playTime":")" + playTime +
+               R"(","softCurrency":"12345","hardCurrency":"7"},"garage":{"cars":[)" + list + "]}}";
+    }
+    // The download's reply handed over, then the fade: the scene loaded after it, if any.
+    std::vector<std::string> Downloaded(const std::string& text)
+    {
+        sync->OnProfileDownloaded(S(text.c_str()));
+        WaitForTheFade();
+        return LoadedNames();
+    }
+    static std::string StoredProfile()
+    {
+        return Utf8(kavraengine::PlayerPrefs::GetString(S(texts::kProfileKey), S("")));
+    }
+
+    TemporaryFolder folder;
+    game::ProfileSync* sync = nullptr;
+};
+
+TEST_F(ProfileSyncTest, EqualPlayTimeIsNoConflictAndGoesOnToTheTitleScene)
+{
+    EXPECT_EQ(Downloaded(ServerProfile("100.0")), Names({SceneId::Title}));
+    EXPECT_FALSE(game::ProfileSync::ConflictPending);
+    EXPECT_EQ(game::PopupManager::GetInstance()->LiveWindow(), nullptr);
+}
+
+TEST_F(ProfileSyncTest, MorePlayTimeOnTheServerSummarisesItAndOffersTheChoice)
+{
+    ScopedLogCapture log;
+    sync->OnProfileDownloaded(S(ServerProfile("7300").c_str()));
+    EXPECT_TRUE(game::ProfileSync::ConflictPending);
+    EXPECT_EQ(Utf8(game::ProfileSync::ServerSummary.Get()),
+              "Saved: 3/14/2026[br]Play time: 02:01:40[br]Credits: 12,345 CR   Gold: 7[br]Cars: 3");
+    EXPECT_NE(log.All().find(std::string(texts::kSyncServerTimeLog) + "7300"), std::string::npos) << log.All();
+    EXPECT_NE(log.All().find(std::string(texts::kSyncLocalTimeLog) + "100"), std::string::npos);
+    EXPECT_NE(log.All().find(texts::kSyncConflictLog), std::string::npos);
+    RunFrames(60);
+    const menustest::VisiblePopup seen = menustest::ProbePopup();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "Profile found");
+    EXPECT_EQ(seen.message,
+              "On the server: Saved: 3/14/2026\nPlay time: 02:01:40\nCredits: 12,345 CR   Gold: 7\nCars: 3");
+    game::PopupWindow* window = game::PopupManager::GetInstance()->LiveWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->primaryRecord->kind, 2);
+    EXPECT_EQ(window->secondaryRecord->kind, 1);
+    EXPECT_TRUE(RecordedLoads().empty()) << "the scene waits for the answer";
+}
+
+TEST_F(ProfileSyncTest, AdoptingReplacesTheStoredProfileAndKeepingLeavesTheConflictPending)
+{
+    for (const bool adopt : {true, false})
+    {
+        RecordedLoads().clear();
+        kavraengine::PlayerPrefs::SetString(S(texts::kProfileKey), S(R"({"account":{"playTime":"100"}})"));
+        game::GameGlobals::ProfileExists = false;
+        game::PlayerProfile::loaded = true;
+        game::PlayerAccount::SetSoftCurrency(999);
+        const std::string server = ServerProfile("7300");
+        sync->OnProfileDownloaded(S(server.c_str()));
+        RunFrames(60);
+        game::PopupWindow* window = game::PopupManager::GetInstance()->LiveWindow();
+        ASSERT_NE(window, nullptr);
+        if (adopt)
+            window->OnPrimaryButton();
+        else
+            window->OnSecondaryButton();
+        WaitForTheFade();
+        EXPECT_EQ(LoadedNames(), Names({SceneId::Title})) << adopt;
+        if (adopt)
+        {
+            EXPECT_FALSE(game::ProfileSync::ConflictPending);
+            EXPECT_EQ(StoredProfile(), Utf8(vantor::Ref<game::JsonNode>(game::JsonNode::Parse(S(server.c_str())))
+                                                ->ToCompactString()));
+            EXPECT_TRUE(game::GameGlobals::ProfileExists);
+            EXPECT_FALSE(game::PlayerProfile::loaded) << "the next load reads the adopted profile";
+            EXPECT_EQ(game::PlayerAccount::GetSoftCurrency(), 0) << "the account was reset";
+        }
+        else
+        {
+            EXPECT_TRUE(game::ProfileSync::ConflictPending);
+            EXPECT_EQ(StoredProfile(), R"({"account":{"playTime":"100"}})");
+            EXPECT_FALSE(game::GameGlobals::ProfileExists);
+            EXPECT_TRUE(game::PlayerProfile::loaded);
+            EXPECT_EQ(game::PlayerAccount::GetSoftCurrency(), 999);
+        }
+        RunFrames(60); // the popup gone
+        MakeNavigator(SceneId::ProfileSync);
+        sync->Navigator = navigator;
+    }
+}
+
+TEST_F(ProfileSyncTest, ServerProfilesThatAreNeverNewerGoOnWithoutAConflict)
+{
+    const std::string withoutPlayTime = R"({"account":{"lastSaveDay":"46095"},"garage":{"cars":[]}})";
+    for (const std::string& text :
+         {ServerProfile("NaN"), ServerProfile("-5"), ServerProfile("abc"), withoutPlayTime, std::string("[1, 2]"),
+          std::string("\"text\""), std::string("5")})
+    {
+        RecordedLoads().clear();
+        EXPECT_EQ(Downloaded(text), Names({SceneId::Title})) << text;
+        EXPECT_FALSE(game::ProfileSync::ConflictPending) << text;
+        MakeNavigator(SceneId::ProfileSync);
+        sync->Navigator = navigator;
+    }
+}
+
+TEST_F(ProfileSyncTest, AReplyThatCannotBeReadOrComparedIsAFailedDownload)
+{
+    // A day number beyond the calendar raises while the summary is built; a text the reader refuses
+    // raises while it is parsed. Either way: logged, the title scene, the conflict state as before.
+    for (const std::string& text : {ServerProfile("7300", "2147483647"), std::string("}"), std::string("")})
+    {
+        RecordedLoads().clear();
+        game::ProfileSync::ServerSummary = S("before");
+        ScopedLogCapture log;
+        EXPECT_EQ(Downloaded(text), Names({SceneId::Title})) << text;
+        EXPECT_NE(log.All().find(texts::kSyncDownloadFailedLog), std::string::npos) << text << log.All();
+        EXPECT_FALSE(game::ProfileSync::ConflictPending) << text;
+        EXPECT_EQ(Utf8(game::ProfileSync::ServerSummary.Get()), "before") << text;
+        MakeNavigator(SceneId::ProfileSync);
+        sync->Navigator = navigator;
+    }
+    // A download that failed on its way: logged with its text, the title scene.
+    RecordedLoads().clear();
+    ScopedLogCapture log;
+    sync->OnDownloadFailed(S("time-out"));
+    WaitForTheFade();
+    EXPECT_EQ(LoadedNames(), Names({SceneId::Title}));
+    EXPECT_NE(log.All().find(std::string(texts::kSyncDownloadFailedLog) + "time-out"), std::string::npos);
+}
+
+TEST_F(ProfileSyncTest, AMillionCarsAreCountedWhereTheyStand)
+{
+    sync->OnProfileDownloaded(S(ServerProfile("7300", "46095", 1000000).c_str()));
+    const std::string summary = Utf8(game::ProfileSync::ServerSummary.Get());
+    EXPECT_EQ(summary.substr(summary.rfind("[br]") + 4), "Cars: 1000000");
+}
+
+TEST_F(ProfileSyncTest, AFinishedUploadClearsTheConflictAndContinuesToThePendingScene)
+{
+    SceneNavigator::HasPendingScene = true;
+    SceneNavigator::PendingScene = SceneId::Results;
+    game::ProfileSync::ConflictPending = true;
+    sync->OnUploadDone();
+    EXPECT_FALSE(game::ProfileSync::ConflictPending);
+    WaitForTheFade();
+    EXPECT_EQ(LoadedNames(), Names({SceneId::Results}));
 }
 } // namespace
 } // namespace servicestest
