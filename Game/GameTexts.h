@@ -503,6 +503,58 @@ inline constexpr const char* kDriftPointsSuffix = " PTS";                    // 
 inline constexpr const char* kTrackSpritePrefix = "track_";                  // TrackMinimap.mapSprite
 inline constexpr const char* kCarMapMarkerName = "MapMarker";                // TrackMinimap.Update
 
+// Web requests and the account server (Game/App/Web). The runner's and the busy overlay's prefabs
+// (resources); the account server's fixed default address (a reserved name nothing answers), the
+// environment variable and the engine option ("-" + the name) that replace it. The stored token's
+// preferences key is also the token field of the forms and the token member of the login and
+// registration replies; the name field is also a board entry's name member and the result field its score
+// member; the profile field and the download's profile member are texts::kGarageMember. Paths follow
+// the base address (which ends in "/"). Replies carry an integer error member (missing: 0, success);
+// a non-zero code shows the localisation key of the error prefix + the code (the login forms' too).
+inline constexpr const char* kWebRunnerPrefab = "Prefabs/WebRequestRunner";      // WebRequestRunner.GetInstance
+inline constexpr const char* kLoadingOverlayPrefab = "Prefabs/UI/LoadingOverlay"; // LoadingOverlay.GetInstance
+inline constexpr const char* kAccountServerDefault = "https://accounts.kavra.example/"; // ServerConfig.BaseUrl
+inline constexpr const char* kAccountServerVariable = "KAVRA_ACCOUNT_URL";        // ServerConfig.BaseUrl
+inline constexpr const char* kAccountServerOption = "accountserver";              // ServerConfig.BaseUrl
+inline constexpr const char* kTokenKey = "token";                                 // ServerConfig, forms, replies
+inline constexpr const char* kNameField = "name";                                 // forms, board entries
+inline constexpr const char* kEmailField = "email";                               // registration
+inline constexpr const char* kPasswordField = "password";                         // login, registration (Md5Hex)
+inline constexpr const char* kBoardKeyField = "board";                            // board fetch and submit
+inline constexpr const char* kResultField = "score";                              // submit, board entries
+inline constexpr const char* kErrorMember = "error";                              // every reply
+inline constexpr const char* kEntriesMember = "entries";                          // board replies
+inline constexpr const char* kOwnPositionMember = "position";                     // board replies
+inline constexpr const char* kLoginPath = "login";
+inline constexpr const char* kRegisterPath = "register";
+inline constexpr const char* kProfileGetPath = "profile/get";                     // OnlineServiceClient
+inline constexpr const char* kProfilePutPath = "profile/put";                     // OnlineServiceClient
+inline constexpr const char* kBoardGetPath = "board/get";                         // LeaderboardScreen
+inline constexpr const char* kBoardSubmitPath = "board/submit";                   // LeaderboardScreen
+inline constexpr const char* kQuitPath = "quit";                                  // the account stub
+inline constexpr const char* kHardwareStatsPath = "HWStats.cgi";                  // the account stub
+inline constexpr const char* kBoardKeySeparator = "|";                            // LeaderboardScreen board key
+inline constexpr const char* kBoardTrackSpritePrefix = "board_track_";            // LeaderboardScreen header
+inline constexpr const char* kAccountErrorKeyPrefix = "account_error_";           // + the error code
+inline constexpr const char* kOnlineClientObjectName = "Online Service Client";  // OnlineServiceClient
+// The web layer's failure texts: its time-out (the first marker), then a refused or failed connection, a
+// host the run may not reach (--net) and a name that does not resolve: those three show the localised
+// connection failure; the time-out shows the runner's own time-out text.
+inline constexpr const char* kWebFailureMarkers[4] = {"Request timeout", "Failed to connect",
+                                                      "is not allowed in this run", "Could not resolve"};
+inline constexpr const char* kWebTimeoutText = "The server did not answer in time."; // WebRequestRunner
+inline constexpr const char* kWebConnectionKey = "web_connection_failed";            // WebRequestRunner
+inline constexpr const char* kWebRequestLog = "Web request: ";                       // + the address only
+inline constexpr const char* kProfileReceivedLog = "Online profile received";        // OnlineServiceClient
+inline constexpr const char* kProfileRefusedLog = "Online profile refused by the server"; // the same
+inline constexpr const char* kProfileUploadedLog = "Online profile uploaded";
+inline constexpr const char* kProfileUploadRefusedLog = "Online profile upload refused by the server";
+inline constexpr const char* kProfileRequestFailedLog = "Online profile request failed";
+inline constexpr const char* kProfileUploadFailedLog = "Online profile upload failed";
+inline constexpr const char* kProfileBadReplyText = "The server's profile could not be read."; // unescape failure
+inline constexpr const char* kBoardReceivedLog = "Leaderboard received";            // LeaderboardScreen
+inline constexpr const char* kBoardFailedLog = "Leaderboard request failed";        // LeaderboardScreen
+
 // Scene navigation (Game/App/Navigation): the level names, which are the names of the SceneId values (the
 // build settings list the levels under them, in value order), the lines scene changes log and the two fixed
 // texts of the no-car notice.

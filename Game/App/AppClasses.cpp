@@ -20,6 +20,10 @@
 #include "Game/App/Tween/Tween.h"
 #include "Game/App/Tween/TweenSequence.h"
 #include "Game/App/Tween/TweenShake.h"
+#include "Game/App/Web/LoadingOverlay.h"
+#include "Game/App/Web/OnlineServiceClient.h"
+#include "Game/App/Web/ServerConfig.h"
+#include "Game/App/Web/WebRequestRunner.h"
 
 namespace game
 {
@@ -94,6 +98,15 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &ColorCorrectionCurves::VantorDescribe,
     &ColorCorrectionLookup::VantorDescribe,
     &DepthOfFieldScatter::VantorDescribe,
+    // Web requests, the busy overlay and the online service client.
+    &FormField::VantorDescribe,
+    &ServerConfig::VantorDescribe,
+    &TextDigest::VantorDescribe,
+    &TextCallback::VantorDescribe,
+    &PendingWebRequest::VantorDescribe,
+    &WebRequestRunner::VantorDescribe,
+    &LoadingOverlay::VantorDescribe,
+    &OnlineServiceClient::VantorDescribe,
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Utilities/MD5.h"
 // The received notifications, the device token and the registration error.
 #include "Runtime/iOS/NotificationStore.h"
 
@@ -42,9 +43,6 @@ const char* GetDeviceModelText();
 int GetDeviceGeneration();
 const char* const* GetSystemFontDirectories();
 const char* const* GetFallbackFontNames();
-
-// RFC 1321. Always true.
-bool ComputeMD5(const void* bytes, size_t length, uint8_t digest[16]);
 
 // Text conversions; a null or invalid UTF-8 text gives the empty string.
 EngineString StringFromNSString(const std::string* text);

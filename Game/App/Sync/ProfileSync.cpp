@@ -4,6 +4,7 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Json/JsonNode.h"
 #include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/App/Web/OnlineServiceClient.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupMessages.h"
@@ -53,6 +54,11 @@ ManagedString* Decimal(int32_t value)
     return vantor::FormatInt64(value, nullptr);
 }
 
+bool HasName()
+{
+    return vantor::StringLength(Ref<ManagedString>(PlayerAccount::GetPlayerName()).Get()) != 0;
+}
+
 SceneNavigator* NavigatorOf(ProfileSync* sync)
 {
     SceneNavigator* navigator = sync->Navigator.Get();
@@ -83,6 +89,26 @@ void ProfileSync_OnUploadDone(ProfileSync* self, const Method*)
 {
     Ref<ProfileSync>(self)->OnUploadDone();
 }
+void ProfileSync_OnUploadFailed(ProfileSync* self, ManagedString* text, const Method*)
+{
+    Ref<ProfileSync>(self)->OnUploadFailed(text);
+}
+void ProfileSync_UploadNow(ProfileSync* self, const Method*)
+{
+    Ref<ProfileSync>(self)->UploadNow();
+}
+void ProfileSync_Start(ProfileSync* self, const Method*)
+{
+    Ref<ProfileSync>(self)->Start();
+}
+void ProfileSync_Download(ProfileSync* self, const Method*)
+{
+    Ref<ProfileSync>(self)->Download();
+}
+void ProfileSync_Upload(ProfileSync* self, const Method*)
+{
+    Ref<ProfileSync>(self)->Upload();
+}
 void ProfileSync_Continue(ProfileSync* self, const Method*)
 {
     Ref<ProfileSync>(self)->Continue();
@@ -104,6 +130,87 @@ void ProfileChoice_Keep(ProfileChoice* self, const Method*)
 void ProfileSync::EnsureInitialized()
 {
     vantor::EnsureClassInitialized(vantor::ClassOf<ProfileSync>());
+}
+
+void ProfileSync::Start()
+{
+    Ref<ProfileSync> self(this);
+    EnsureInitialized();
+    Log(texts::kSyncStartLog);
+    Navigator = SceneNavigator::New();
+    if (DownloadNeeded)
+    {
+        Log(texts::kSyncDownloadLog);
+        DownloadNeeded = false;
+        if (HasName())
+        {
+            Download();
+            return;
+        }
+    }
+    if (UploadNeeded)
+    {
+        Log(texts::kSyncUploadLog);
+        UploadNeeded = false;
+        if (HasName())
+        {
+            Upload();
+            return;
+        }
+        Log(texts::kSyncNoNameLog);
+        Continue();
+        return;
+    }
+    Ref<SceneNavigator>(NavigatorOf(this))->GoToScene(SceneId::Title);
+}
+
+void ProfileSync::Download()
+{
+    Ref<ProfileSync> self(this);
+    Ref<OnlineServiceClient>(OnlineServiceClient::GetInstance())
+        ->RequestProfile(TextCallback::New(this, vantor::MethodOf<&ProfileSync_OnProfileDownloaded>()),
+                         TextCallback::New(this, vantor::MethodOf<&ProfileSync_OnDownloadFailed>()));
+}
+
+void ProfileSync::Upload()
+{
+    Ref<ProfileSync> self(this);
+    EnsureInitialized();
+    if (ConflictPending)
+    {
+        PopupMessages::ShowPendingProfileChoice(
+            ServerSummary.Get(), vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&ProfileSync_UploadNow>()),
+            vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&ProfileSync_Continue>()));
+        return;
+    }
+    if (!PlayerProfile::loaded)
+    {
+        Ref<SceneNavigator>(NavigatorOf(this))->GoToScene(SceneId::MainMenu);
+        return;
+    }
+    UploadNow();
+}
+
+void ProfileSync::UploadNow()
+{
+    Ref<ProfileSync> self(this);
+    if (!HasName())
+    {
+        Continue();
+        return;
+    }
+    Ref<OnlineServiceClient>(OnlineServiceClient::GetInstance())
+        ->UploadProfile(vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&ProfileSync_OnUploadDone>()),
+                        TextCallback::New(this, vantor::MethodOf<&ProfileSync_OnUploadFailed>()));
+}
+
+void ProfileSync::OnUploadFailed(ManagedString* text)
+{
+    Ref<ManagedString> held(text);
+    Ref<ProfileSync> self(this);
+    PopupMessages::ShowNetworkError(
+        held.Get(), vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&ProfileSync_UploadNow>()),
+        vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&ProfileSync_Continue>()));
 }
 
 bool ProfileSync::CompareProfiles(JsonNode* document)
@@ -243,6 +350,11 @@ VANTOR_METHOD("OnProfileDownloaded", &ProfileSync_OnProfileDownloaded)
 VANTOR_METHOD("OnDownloadFailed", &ProfileSync_OnDownloadFailed)
 VANTOR_METHOD("OnUploadDone", &ProfileSync_OnUploadDone)
 VANTOR_METHOD("Continue", &ProfileSync_Continue)
+VANTOR_METHOD("Start", &ProfileSync_Start)
+VANTOR_METHOD("Download", &ProfileSync_Download)
+VANTOR_METHOD("Upload", &ProfileSync_Upload)
+VANTOR_METHOD("UploadNow", &ProfileSync_UploadNow)
+VANTOR_METHOD("OnUploadFailed", &ProfileSync_OnUploadFailed)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(ProfileChoice, "", "ProfileChoice", vantor::Object, vantor::kTypePublic)

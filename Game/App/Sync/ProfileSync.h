@@ -34,6 +34,16 @@ struct ProfileSync : kavraengine::ScriptBehaviour
 
     static void EnsureInitialized();
 
+    // The scene starts: a navigator (the screen fades in), then the download when asked for and the
+    // player has a name, else the upload when asked for, else the title scene.
+    void Start();
+    void Download();
+    // A pending conflict asks first; a profile not loaded in this run goes to the main menu; else
+    // UploadNow.
+    void Upload();
+    // The upload's last step: an empty name continues at once, any other uploads.
+    void UploadNow();
+
     // Compares the server's profile document with the local account; true (ConflictPending set and
     // ServerSummary built) when the server's play time is strictly greater.
     static bool CompareProfiles(JsonNode* document);
@@ -41,6 +51,8 @@ struct ProfileSync : kavraengine::ScriptBehaviour
     void OnProfileDownloaded(vantor::ManagedString* text);
     void OnDownloadFailed(vantor::ManagedString* text);
     void OnUploadDone();
+    // The error popup: retry uploads again, close continues without uploading.
+    void OnUploadFailed(vantor::ManagedString* text);
     // ContinueWithFade on Navigator.
     void Continue();
 };

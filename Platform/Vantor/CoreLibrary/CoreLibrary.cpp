@@ -6,6 +6,7 @@
 #include "Platform/Vantor/CoreLibrary/Collections.h"
 #include "Platform/Vantor/CoreLibrary/DateTime.h"
 #include "Platform/Vantor/CoreLibrary/Convert.h"
+#include "Platform/Vantor/CoreLibrary/Cryptography.h"
 #include "Platform/Vantor/CoreLibrary/Encoding.h"
 #include "Platform/Vantor/CoreLibrary/Hashtable.h"
 #include "Platform/Vantor/CoreLibrary/IO.h"
@@ -802,6 +803,7 @@ constexpr DescribeFn kCoreClasses[] = {
     &DivideByZeroException::VantorDescribe,
     &TimeSpan::VantorDescribe,
     &DateTime::VantorDescribe,
+    &MD5::VantorDescribe,
 };
 static_assert(sizeof(kPrimitives) / sizeof(kPrimitives[0]) == 15);
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "Platform/Vantor/VantorException.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
+#include "Runtime/Foundation/Utilities/CommandLine.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -893,6 +895,14 @@ int32_t Environment_get_TickCount(void*, const Method*)
 {
     return Environment::get_TickCount();
 }
+Ref<ManagedString> Environment_GetEnvironmentVariable(void*, ManagedString* name, const Method*)
+{
+    return Environment::GetEnvironmentVariable(name);
+}
+Ref<ArrayOf<Ref<ManagedString>>> Environment_GetCommandLineArgs(void*, const Method*)
+{
+    return Environment::GetCommandLineArgs();
+}
 } // namespace
 
 ManagedString* StreamReader::Decode(const uint8_t* bytes, size_t count, bool detect)
@@ -970,6 +980,27 @@ void StreamWriter::Close()
 {
     if (_stream)
         _stream->Close();
+}
+
+ManagedString* Environment::GetEnvironmentVariable(ManagedString* name)
+{
+    if (name == nullptr)
+        RaiseByClass(ClassOf<ArgumentNullException>(), "Value cannot be null.\nParameter name: variable");
+    std::string key(StringUtf8Length(name) + 1, '\0');
+    StringToUtf8(name, key.data(), key.size());
+    key.pop_back();
+    const char* value = std::getenv(key.c_str());
+    return value != nullptr ? StringNew(value) : nullptr;
+}
+
+ArrayOf<Ref<ManagedString>>* Environment::GetCommandLineArgs()
+{
+    int count = 0;
+    const char* const* arguments = GetCommandLineArguments(&count);
+    Ref<ArrayOf<Ref<ManagedString>>> out(ArrayOf<Ref<ManagedString>>::New(count));
+    for (int i = 0; i < count; ++i)
+        out->Elements()[i] = StringNew(arguments[i] != nullptr ? arguments[i] : "");
+    return out.Get();
 }
 
 ManagedString* Environment::GetFolderPath(SpecialFolder folder)
@@ -1093,6 +1124,8 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(Environment, "System", "Environment", Object, kTypePublic | kTypeAbstract | kTypeSealed)
 VANTOR_STATIC_METHOD("GetFolderPath", &Environment_GetFolderPath)
 VANTOR_STATIC_METHOD("get_TickCount", &Environment_get_TickCount)
+VANTOR_STATIC_METHOD("GetEnvironmentVariable", &Environment_GetEnvironmentVariable)
+VANTOR_STATIC_METHOD("GetCommandLineArgs", &Environment_GetCommandLineArgs)
 VANTOR_CLASS_END()
 } // namespace vantor
 

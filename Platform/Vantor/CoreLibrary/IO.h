@@ -193,6 +193,11 @@ struct Environment : Object
     static ManagedString* GetFolderPath(SpecialFolder folder);
     // The milliseconds of the engine's monotonic clock, wrapping (defined with System.Random).
     static int32_t get_TickCount();
+    // The process environment's value of the variable (UTF-8), null when it is not set. A null name raises
+    // System.ArgumentNullException.
+    static ManagedString* GetEnvironmentVariable(ManagedString* name);
+    // The engine's command line: the program path, then every argument as given.
+    static ArrayOf<Ref<ManagedString>>* GetCommandLineArgs();
 };
 
 } // namespace vantor

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Vantor/CoreLibrary/TextOperations.h"
 #include "Platform/Vantor/VantorException.h"
 
 namespace vantor
@@ -159,6 +160,208 @@ ManagedString* Regex::Replace(ManagedString* input, ManagedString* replacement, 
     return StringNewUtf16(out.data(), int32_t(out.size()));
 }
 
+namespace
+{
+// The word characters of patterns: letters, marks, decimal digits and connectors ("_").
+bool IsWordChar(char16_t c)
+{
+    switch (CharGetUnicodeCategory(c))
+    {
+    case UnicodeCategory::UppercaseLetter:
+    case UnicodeCategory::LowercaseLetter:
+    case UnicodeCategory::TitlecaseLetter:
+    case UnicodeCategory::ModifierLetter:
+    case UnicodeCategory::OtherLetter:
+    case UnicodeCategory::NonSpacingMark:
+    case UnicodeCategory::SpacingCombiningMark:
+    case UnicodeCategory::DecimalDigitNumber:
+    case UnicodeCategory::ConnectorPunctuation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int HexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// The message names the fault and its place, never the text (it may be a stored secret or a profile).
+[[noreturn]] void RaiseUnescape(const ManagedString*, int32_t at, const char* why)
+{
+    RaiseArgumentException("parsing the escaped text at %d - %s", int(at), why);
+}
+} // namespace
+
+ManagedString* Regex::Escape(ManagedString* input)
+{
+    if (input == nullptr)
+        RaiseByClass(ClassOf<ArgumentNullException>(), "Value cannot be null.\nParameter name: str");
+    std::u16string out;
+    out.reserve(size_t(input->length));
+    for (int32_t i = 0; i < input->length; ++i)
+    {
+        const char16_t c = input->Chars()[i];
+        switch (c)
+        {
+        case u'\t':
+            out += u"\\t";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\f':
+            out += u"\\f";
+            break;
+        case u'\\':
+        case u'*':
+        case u'+':
+        case u'?':
+        case u'|':
+        case u'{':
+        case u'[':
+        case u'(':
+        case u')':
+        case u'^':
+        case u'$':
+        case u'.':
+        case u'#':
+        case u' ':
+            out += u'\\';
+            out += c;
+            break;
+        default:
+            out += c;
+        }
+    }
+    if (out.size() == size_t(input->length))
+        return input;
+    return StringNewUtf16(out.data(), int32_t(out.size()));
+}
+
+ManagedString* Regex::Unescape(ManagedString* input)
+{
+    if (input == nullptr)
+        RaiseByClass(ClassOf<ArgumentNullException>(), "Value cannot be null.\nParameter name: str");
+    const char16_t* units = input->Chars();
+    const int32_t length = input->length;
+    int32_t first = 0;
+    while (first < length && units[first] != u'\\')
+        ++first;
+    if (first == length)
+        return input;
+    std::u16string out(units, size_t(first));
+    for (int32_t i = first; i < length; ++i)
+    {
+        if (units[i] != u'\\')
+        {
+            out += units[i];
+            continue;
+        }
+        if (++i == length)
+            RaiseUnescape(input, i, "Illegal \\ at end of pattern.");
+        const char16_t c = units[i];
+        if (c >= u'0' && c <= u'7')
+        {
+            int value = 0;
+            int digits = 0;
+            while (digits < 3 && i < length && units[i] >= u'0' && units[i] <= u'7')
+            {
+                value = value * 8 + (units[i] - u'0');
+                ++i;
+                ++digits;
+            }
+            --i;
+            out += char16_t(value & 0xFF);
+            continue;
+        }
+        switch (c)
+        {
+        case u'x':
+        case u'u':
+        {
+            const int digits = c == u'x' ? 2 : 4;
+            if (length - (i + 1) < digits)
+                RaiseUnescape(input, i, "Insufficient hex digits.");
+            int value = 0;
+            for (int d = 1; d <= digits; ++d)
+            {
+                const int v = HexValue(units[i + d]);
+                if (v < 0)
+                    RaiseUnescape(input, i, "Insufficient hex digits.");
+                value = value * 16 + v;
+            }
+            i += digits;
+            out += char16_t(value);
+            break;
+        }
+        case u'a':
+            out += u'\a';
+            break;
+        case u'b':
+            out += u'\b';
+            break;
+        case u'e':
+            out += char16_t(0x1B);
+            break;
+        case u'f':
+            out += u'\f';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'v':
+            out += u'\v';
+            break;
+        case u'c':
+        {
+            if (i + 1 >= length)
+                RaiseUnescape(input, i, "Missing control character.");
+            char16_t control = units[++i];
+            if (control >= u'a' && control <= u'z')
+                control = char16_t(control - (u'a' - u'A'));
+            if (control < u'@' || control - u'@' >= u' ')
+                RaiseUnescape(input, i, "Unrecognized control character.");
+            out += char16_t(control - u'@');
+            break;
+        }
+        default:
+            if (IsWordChar(c))
+                RaiseUnescape(input, i, "Unrecognized escape sequence.");
+            out += c;
+        }
+    }
+    return StringNewUtf16(out.data(), int32_t(out.size()));
+}
+
+namespace
+{
+ManagedString* Regex_Escape(void*, ManagedString* input, const Method*)
+{
+    return Regex::Escape(input);
+}
+ManagedString* Regex_Unescape(void*, ManagedString* input, const Method*)
+{
+    return Regex::Unescape(input);
+}
+} // namespace
+
 VANTOR_CLASS_BEGIN(TimeoutException, "System", "TimeoutException", SystemException,
                    kTypePublic | kTypeSerializable)
 VANTOR_CLASS_END()
@@ -167,5 +370,7 @@ VANTOR_CLASS_BEGIN(RegexMatchTimeoutException, "System.Text.RegularExpressions",
 VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(Regex, "System.Text.RegularExpressions", "Regex", Object, kTypePublic | kTypeSerializable)
 VANTOR_FIELD(_pattern, kFieldPrivate)
+VANTOR_STATIC_METHOD("Escape", &Regex_Escape)
+VANTOR_STATIC_METHOD("Unescape", &Regex_Unescape)
 VANTOR_CLASS_END()
 } // namespace vantor

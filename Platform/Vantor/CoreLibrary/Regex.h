@@ -42,5 +42,17 @@ struct Regex : Object
     // replacement is taken as it stands ("$" substitutions are not supported).
     ManagedString* Replace(ManagedString* input, ManagedString* replacement, int32_t count = -1,
                            int32_t startat = 0) const;
+
+    // Regex.Escape: a backslash before each of \ * + ? | { [ ( ) ^ $ . # and the blank, and tab, line feed,
+    // carriage return and form feed written as \t \n \r \f. A null input raises
+    // System.ArgumentNullException.
+    static ManagedString* Escape(ManagedString* input);
+    // Regex.Unescape, the inverse: \a \b \e \f \n \r \t \v, \xHH and \uHHHH (exactly two or four hex
+    // digits), up to three octal digits (value modulo 256), \cX (a control character from a letter or
+    // @[\]^_ ), and a backslash before any other character that is not a word character gives that
+    // character. A backslash before a letter, digit or connector of no escape, an incomplete escape or a
+    // backslash at the end raises System.ArgumentException; null raises System.ArgumentNullException. A
+    // text without backslash comes back as it is.
+    static ManagedString* Unescape(ManagedString* input);
 };
 } // namespace vantor

@@ -32,6 +32,13 @@ void ParseCommandLine(int argc, const char* const* argv)
     s_Automated = HasCommandLineArgument("automated");
 }
 
+const char* const* GetCommandLineArguments(int* count)
+{
+    if (count != nullptr)
+        *count = s_ArgumentCount;
+    return s_Arguments;
+}
+
 bool HasCommandLineArgument(const char* name)
 {
     return FindOption(name) >= 0;

@@ -12,6 +12,8 @@
 void ParseCommandLine(int argc, const char* const* argv);
 
 bool HasCommandLineArgument(const char* name);
+// The whole vector as ParseCommandLine kept it (the program path first); null and 0 before.
+const char* const* GetCommandLineArguments(int* count);
 // The arguments after the first "-name", up to the next argument starting with "-"; empty when the
 // option is missing or has no values. Later occurrences of the option are never looked at.
 DynamicArray<EngineString> GetCommandLineArgumentValues(const char* name);

@@ -1,7 +1,6 @@
 // Scene navigation and the profile synchronisation scene on the rig's frames of 1/60 s: the real screen fader over an overlay prefab under the
 // UI root, the real popups over the standard popup prefab, the real sound manager with recording music
-// players, and the level loads recorded at the managed engine API's load call (name, index, mode and the
-// managed heap's collection count when the load was asked for).
+// players, and the level loads recorded at the managed engine API's load call.
 
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "Game/App/Navigation/SceneNavigator.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Sync/ProfileSync.h"
+#include "Game/App/Tests/Services/LevelLoadRecorder.h"
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
 #include "Game/Data/Achievement.h"
 #include "Game/Data/GarageCar.h"
@@ -25,7 +25,6 @@
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
-#include "Managed/KavraEngine/InternalCalls.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorHeap.h"
@@ -43,27 +42,9 @@ using game::SceneNavigator;
 using scriptingtest::Catch;
 namespace texts = game::texts;
 
-struct LevelLoad
-{
-    std::string name;
-    int32_t index = 0;
-    bool additive = true;
-    bool mustCompleteNextFrame = true;
-    uint64_t collections = 0;
-};
-
 std::vector<LevelLoad>& RecordedLoads()
 {
-    static std::vector<LevelLoad> s_Loads;
-    return s_Loads;
-}
-
-vantor::Object* RecordLevelLoad(vantor::ManagedString* name, int32_t index, int32_t additive,
-                                int32_t mustCompleteNextFrame)
-{
-    RecordedLoads().push_back(
-        {Utf8(name), index, additive != 0, mustCompleteNextFrame != 0, vantor::GetCollectionCount()});
-    return nullptr;
+    return ScopedLevelLoadRecorder::Loads();
 }
 
 std::string NameOf(SceneId scene)
@@ -94,10 +75,7 @@ protected:
         game::ScreenFader::s_Instance = nullptr;
         game::PopupManager::s_Instance = nullptr;
         game::SoundManager::Instance = nullptr;
-        RecordedLoads().clear();
-        savedLoadCall = kavraengine::icall::Application_LoadLevelAsync.function.load();
-        kavraengine::icall::Application_LoadLevelAsync.function.store(
-            vantor::InternalCallThunk<&RecordLevelLoad>());
+        loads.emplace();
 
         // The scene's UI root, the clear overlay prefab of the fader and the standard popup prefab.
         MakeObject(texts::kUiRootName);
@@ -120,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        kavraengine::icall::Application_LoadLevelAsync.function.store(savedLoadCall);
+        loads.reset();
         game::ScreenFader::s_Instance = nullptr;
         game::PopupManager::s_Instance = nullptr;
         game::SoundManager::Instance = nullptr;
@@ -153,13 +131,7 @@ protected:
             names.push_back(Utf8(history->At(i).Get()));
         return names;
     }
-    static std::vector<std::string> LoadedNames()
-    {
-        std::vector<std::string> names;
-        for (const LevelLoad& load : RecordedLoads())
-            names.push_back(load.name);
-        return names;
-    }
+    static std::vector<std::string> LoadedNames() { return ScopedLevelLoadRecorder::Names(); }
     // The fade of an entry point over the default time, and a little more.
     void WaitForTheFade() { RunFrames(40); }
     static float Opacity() { return game::ScreenFader::GetInstance()->GetOpacity(); }
@@ -177,7 +149,7 @@ protected:
     }
 
     std::optional<ScopedLogCapture> quiet;
-    const void* savedLoadCall = nullptr;
+    std::optional<ScopedLevelLoadRecorder> loads;
     game::SoundManager* sound = nullptr;
     vantor::Ref<SceneNavigator> navigator;
 };

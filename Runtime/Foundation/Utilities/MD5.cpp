@@ -1,4 +1,4 @@
-#include "Runtime/iOS/PlatformUtilities.h"
+#include "Runtime/Foundation/Utilities/MD5.h"
 
 #include <cstring>
 
