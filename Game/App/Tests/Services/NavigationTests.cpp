@@ -470,7 +470,9 @@ protected:
         AddTextResource(texts::kLocalisationAsset,
                         R"([{"key": "msg_downloaded_profile_title", "en": "Profile found"},
                             {"key": "msg_downloaded_profile_text", "en": "On the server: {0}"}])");
+        // The scene's behaviour without its start (these tests hand it the replies themselves).
         sync = AddBehaviour<game::ProfileSync>(MakeObject("Sync"));
+        sync->set_enabled(false);
         sync->Navigator = MakeNavigator(SceneId::ProfileSync);
         game::PlayerAccount::SetPlayTime(100.0f);
         RecordedLoads().clear();
