@@ -2004,6 +2004,23 @@ bool WriteLocalisationTables(const std::string& root)
          {"no-container", table(0, 0, "plain words")}});
 }
 
+// The synchronisation scene's downloaded profiles (FuzzProfileSync.cpp): a byte picking the local play
+// time, then the server's profile text.
+bool WriteProfileSyncSeeds(const std::string& root)
+{
+    auto reply = [](char local, const std::string& body) { return std::string(1, local) + body; };
+    const std::string account = R"({"account":{"lastSaveDay":"46095","playTime":"7300","softCurrency":"12345",)"
+                                R"("hardCurrency":"7"},"garage":{"cars":[{},{}]}})";
+    return WriteTexts(root, "profile_sync",
+                      {{"newer", reply(1, account)},
+                       {"equal", reply(2, account)},
+                       {"no-play-time", reply(1, R"({"account":{},"garage":{}})")},
+                       {"not-an-object", reply(0, "[1, 2]")},
+                       {"day-beyond-the-calendar",
+                        reply(0, R"({"account":{"lastSaveDay":"2147483647","playTime":"9"}})")},
+                       {"nan-play-time", reply(5, R"({"account":{"playTime":"NaN"}})")}});
+}
+
 // Stored owned cars: a whole car as the writer leaves it, the members alone, and damaged members.
 bool WriteGarageCars(const std::string& root)
 {
@@ -2833,6 +2850,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteTextFileStoreSeeds(root) && ok;
     ok = WriteGarageCars(root) && ok;
     ok = WriteProfiles(root) && ok;
+    ok = WriteProfileSyncSeeds(root) && ok;
     ok = WriteUiKitTextSeeds(root) && ok;
     ok = WriteDeviceProfiles(root) && ok;
     ok = WriteGameKitData(root) && ok;
