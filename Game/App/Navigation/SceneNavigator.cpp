@@ -41,6 +41,24 @@ namespace
 constexpr int32_t kMenuMusicTrack = 1;
 constexpr int32_t kCareerMusicTrack = 3;
 
+using HistoryList = vantor::List<Ref<ManagedString>>;
+
+// The scene history; a history set to null raises null reference, as any member access on it would.
+HistoryList* History()
+{
+    GameGlobals::EnsureInitialized();
+    HistoryList* history = GameGlobals::SceneHistory.Get();
+    if (history == nullptr)
+        vantor::RaiseNullReferenceException("Object reference not set to an instance of an object");
+    return history;
+}
+
+// The next-to-last entry parsed (the history has two or more).
+SceneId PreviousIn(HistoryList* history)
+{
+    return ParseSceneId(Ref<ManagedString>(history->At(history->Count() - 2)).Get());
+}
+
 bool IsShown(SceneId scene)
 {
     return SceneNavigator::HasCurrentScene && SceneNavigator::CurrentScene == scene;
@@ -171,14 +189,10 @@ void SceneNavigator::HideFaderNow()
 
 SceneId SceneNavigator::GetPreviousScene()
 {
-    GameGlobals::EnsureInitialized();
-    Ref<vantor::List<Ref<ManagedString>>> history(GameGlobals::SceneHistory);
-    if (history.Get() == nullptr)
-        vantor::RaiseNullReferenceException("Object reference not set to an instance of an object");
-    const int32_t count = history->Count();
-    if (count < 2)
+    Ref<HistoryList> history(History());
+    if (history->Count() < 2)
         return SceneId::MainMenu;
-    return ParseSceneId(Ref<ManagedString>(history->At(count - 2)).Get());
+    return PreviousIn(history.Get());
 }
 
 void SceneNavigator::ReloadCurrentScene()
@@ -217,16 +231,10 @@ void SceneNavigator::LoadScene(SceneId destination)
     Ref<ManagedString> name(SceneIdText(destination));
     HasCurrentScene = true;
     CurrentScene = destination;
-    GameGlobals::EnsureInitialized();
     if (destination != SceneId::Achievements)
-    {
-        Ref<vantor::List<Ref<ManagedString>>> history(GameGlobals::SceneHistory);
-        if (history.Get() == nullptr)
-            vantor::RaiseNullReferenceException("Object reference not set to an instance of an object");
-        history->Add(name);
-    }
+        Ref<HistoryList>(History())->Add(name);
     if (destination == SceneId::Race)
-        GameGlobals::SceneHistory = vantor::List<Ref<ManagedString>>::New();
+        GameGlobals::SceneHistory = HistoryList::New();
     StartLevelLoad(name.Get());
 }
 
@@ -237,24 +245,21 @@ void SceneNavigator::LoadSceneNow(SceneId destination)
 
 void SceneNavigator::GoBack()
 {
-    GameGlobals::EnsureInitialized();
-    Ref<vantor::List<Ref<ManagedString>>> history(GameGlobals::SceneHistory);
-    if (history.Get() == nullptr)
-        vantor::RaiseNullReferenceException("Object reference not set to an instance of an object");
+    Ref<HistoryList> history(History());
     const int32_t count = history->Count();
     if (count < 2)
     {
         LoadScene(SceneId::MainMenu);
         return;
     }
-    const SceneId previous = ParseSceneId(Ref<ManagedString>(history->At(count - 2)).Get());
+    const SceneId previous = PreviousIn(history.Get());
     if (previous == SceneId::MainMenu)
     {
         GoToScene(SceneId::MainMenu);
         return;
     }
-    vantor::List<Ref<ManagedString>>::RemoveAt(history.Get(), count - 1, nullptr);
-    vantor::List<Ref<ManagedString>>::RemoveAt(history.Get(), count - 2, nullptr);
+    HistoryList::RemoveAt(history.Get(), count - 1, nullptr);
+    HistoryList::RemoveAt(history.Get(), count - 2, nullptr);
     LoadScene(previous);
 }
 

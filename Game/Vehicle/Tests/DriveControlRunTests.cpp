@@ -9,13 +9,12 @@
 #include <string>
 
 #include "Game/App/Globals/GameGlobals.h"
-#include "Game/GameImage.h"
 #include "Game/GameTexts.h"
+#include "Game/Tests/Support/GameRunBundle.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
 #include "Game/Vehicle/Input/HudButtons.h"
 #include "Game/Vehicle/Input/InputHelpers.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
-#include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
@@ -37,31 +36,9 @@ constexpr int kControlLayer = 8;
 class DriveControlRun : public uikittest::UiKitRunTest
 {
 protected:
-    static void AddGameScriptManager(SerializedFileWriter& writer, int& nextPathID,
-                                     std::vector<::Object*>& made)
-    {
-        auto* manager = static_cast<ScriptManager*>(
-            ::Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->SetAssemblyNames(
-            {"KavraEngine.dll", uikit::kImageName, game::kGameImageName, uikittest::kProbeImageName});
-        writer.AddObject(nextPathID++, *manager);
-        made.push_back(manager);
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(uikittest::g_ProbeImageHandedOver);
-        ASSERT_TRUE(game::HandOverGameImage());
-        uikit::HandOverUiKitImage();
-        kavraengine::RegisterManagedImages();
-        objectmodeltest::StartObjectModel();
-        ResetComponentRequirementTable();
-        bundletest::BundleContents contents;
-        contents.addObjects = &AddGameScriptManager;
-        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterBundleClasses, contents);
-        ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
-        objectmodeltest::StopObjectModel();
-        KavraKeepEngineStaticsAtShutdown(true);
+        gametest::WriteGameBundle(folder / "Bundle", &RegisterBundleClasses, bundletest::BundleContents());
         uikittest::ProbeLog().clear();
         TouchSource::Shared().Reset();
         // A landscape phone of 1136 x 640 pixels.

@@ -10,13 +10,12 @@
 #include "Game/App/Navigation/SceneNavigator.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/Data/Achievement.h"
-#include "Game/GameImage.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Managed/KavraEngine/Application/Application.h"
-#include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
+#include "Game/Tests/Support/GameRunBundle.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Player/Loading/LevelLoading.h"
@@ -69,33 +68,13 @@ void WriteSceneLevels(const std::string& dataFolder)
 class NavigationRun : public uikittest::UiKitRunTest
 {
 protected:
-    static void AddGameScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<::Object*>& made)
-    {
-        auto* manager = static_cast<ScriptManager*>(
-            ::Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->SetAssemblyNames(
-            {"KavraEngine.dll", uikit::kImageName, game::kGameImageName, uikittest::kProbeImageName});
-        writer.AddObject(nextPathID++, *manager);
-        made.push_back(manager);
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(uikittest::g_ProbeImageHandedOver);
-        ASSERT_TRUE(game::HandOverGameImage());
-        uikit::HandOverUiKitImage();
-        kavraengine::RegisterManagedImages();
-        objectmodeltest::StartObjectModel();
-        ResetComponentRequirementTable();
         bundletest::BundleContents contents;
-        contents.addObjects = &AddGameScriptManager;
         for (const char* name : game::texts::kSceneNames)
             contents.levels.push_back(std::string("Assets/Scenes/") + name + ".kavra");
         contents.writeMoreFiles = &WriteSceneLevels;
-        bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterBundleClasses, contents);
-        ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
-        objectmodeltest::StopObjectModel();
-        KavraKeepEngineStaticsAtShutdown(true);
+        gametest::WriteGameBundle(folder / "Bundle", &RegisterBundleClasses, contents);
     }
 
     // The level loaded now and whether its scene's object is there.
