@@ -182,10 +182,12 @@ TEST_F(SyncSceneTest, AKeptServerProfileMakesTheNextUploadAskFirst)
 TEST_F(SyncSceneTest, ContinuingWithoutUploadingLeavesTheConflictPending)
 {
     ProfileSync::ConflictPending = true;
-    ProfileSync::ServerSummary = S("Saved: 1/2/2026");
+    // Braces in the summary are its own text: it is an argument of the message's format, never a format.
+    ProfileSync::ServerSummary = S("Saved: {0}{1} {");
     ProfileSync::UploadNeeded = true;
     StartScene();
     ASSERT_TRUE(PopupShown());
+    EXPECT_EQ(menustest::ProbePopup().message, "Replace it? Saved: {0}{1} {");
     Window()->OnSecondaryButton();
     EXPECT_EQ(SceneLoaded(), std::vector<std::string>{SceneName(SceneId::Results)});
     EXPECT_EQ(standIn.RequestCount(), 0u);
