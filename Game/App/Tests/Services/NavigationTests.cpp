@@ -369,6 +369,23 @@ TEST_F(NavigationTest, SceneFifteenWithoutACarShowsTheNoCarNoticeAndStaysOnScree
     EXPECT_EQ(LoadedNames(), Names({SceneId::RaceSetup}));
 }
 
+TEST_F(NavigationTest, TheNoCarNoticeComesBeforeTheGuardOfSceneFifteen)
+{
+    MakeNavigator(SceneId::RaceSetup);
+    CallByName("GoToScene15");
+    RunFrames(60);
+    EXPECT_TRUE(menustest::ProbePopup().shown);
+    EXPECT_TRUE(RecordedLoads().empty());
+    // With a car, the scene shown is not entered again.
+    game::PopupManager::GetInstance()->Hide();
+    RunFrames(90);
+    game::PlayerAccount::SetSelectedCar(game::GarageCar::New());
+    CallByName("GoToScene15");
+    WaitForTheFade();
+    EXPECT_TRUE(RecordedLoads().empty());
+    EXPECT_EQ(game::PopupManager::GetInstance()->LiveWindow(), nullptr);
+}
+
 struct MusicRow
 {
     SceneId destination;
