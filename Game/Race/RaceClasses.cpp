@@ -13,6 +13,10 @@
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
 #include "Game/Race/RaceWidgets.h"
+// The race cameras.
+#include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/FollowCameras.h"
+#include "Game/Race/Cameras/TracksideCameras.h"
 
 namespace game
 {
@@ -47,6 +51,21 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &DriftScore::VantorDescribe,
     &TimeLimit::VantorDescribe,
     &TrackMinimap::VantorDescribe,
+    // The race cameras.
+    &vantor::EnumSlot<CameraView>::VantorDescribe,
+    &CameraDirector::VantorDescribe,
+    &DirectorCameraBase::VantorDescribe,
+    &FollowCameraBase::VantorDescribe,
+    &ChaseCamera::VantorDescribe,
+    &ChaseCameraAlt::VantorDescribe,
+    &SmoothFollowCamera::VantorDescribe,
+    &TracksideCamera::VantorDescribe,
+    &TracksideCameraLite::VantorDescribe,
+    &SwayState::VantorDescribe,
+    &CameraSway::VantorDescribe,
+    &CameraSwayAlt::VantorDescribe,
+    &CameraSwayLocal::VantorDescribe,
+    &SwayRotator::VantorDescribe,
 };
 } // namespace
 
