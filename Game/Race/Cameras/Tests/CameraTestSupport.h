@@ -54,6 +54,12 @@ inline ke::AnimationCurve* ConstantCurve(float value)
 class CameraTest : public servicestest::ServicesTest
 {
 protected:
+    // Touch steering unless a test turns tilt steering on: the tilt roll needs a steering response.
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        game::GameGlobals::ControlScheme = 1;
+    }
     void TearDown() override
     {
         game::CameraDirector::instance = nullptr;
