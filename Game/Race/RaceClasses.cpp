@@ -15,7 +15,10 @@
 #include "Game/Race/RaceWidgets.h"
 // The race cameras.
 #include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/CameraMotions.h"
 #include "Game/Race/Cameras/FollowCameras.h"
+#include "Game/Race/Cameras/MountedCameras.h"
+#include "Game/Race/Cameras/ShotCameras.h"
 #include "Game/Race/Cameras/TracksideCameras.h"
 
 namespace game
@@ -66,6 +69,24 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &CameraSwayAlt::VantorDescribe,
     &CameraSwayLocal::VantorDescribe,
     &SwayRotator::VantorDescribe,
+    &CameraMotionBase::VantorDescribe,
+    &CameraMotionA::VantorDescribe,
+    &CameraMotionB::VantorDescribe,
+    &CameraMotionC::VantorDescribe,
+    &CameraMotionD::VantorDescribe,
+    &CameraMotionE::VantorDescribe,
+    &CameraMotionF::VantorDescribe,
+    &BumperCamera::VantorDescribe,
+    &CockpitCamera::VantorDescribe,
+    &SideCamera::VantorDescribe,
+    &MirroringCamera::VantorDescribe,
+    &LookAtShotCamera::VantorDescribe,
+    &LookAtShotRoutine::VantorDescribe,
+    &TimedShotCamera::VantorDescribe,
+    &TimedShotCameraA::VantorDescribe,
+    &TimedShotCameraB::VantorDescribe,
+    &CountdownCamera::VantorDescribe,
+    &OrbitIntroCamera::VantorDescribe,
 };
 } // namespace
 
