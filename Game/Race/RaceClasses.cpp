@@ -65,6 +65,7 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &TracksideCamera::VantorDescribe,
     &TracksideCameraLite::VantorDescribe,
     &SwayState::VantorDescribe,
+    &SwaySource::VantorDescribe,
     &CameraSway::VantorDescribe,
     &CameraSwayAlt::VantorDescribe,
     &CameraSwayLocal::VantorDescribe,

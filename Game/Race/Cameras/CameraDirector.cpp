@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Game/GameTexts.h"
+#include "Game/Race/Cameras/CameraThunks.h"
 #include "Game/Race/Cameras/FollowCameras.h"
 #include "Game/Race/Cameras/TracksideCameras.h"
 #include "Managed/KavraEngine/Audio/AudioListener.h"
@@ -83,6 +84,7 @@ void CameraDirector::Awake()
     const int32_t count = own->get_childCount();
     for (int32_t i = 0; i < count; ++i)
         tracksideCameras->Add(CameraOf(own->GetChild(i)));
+    tracksideNameStates = vantor::ArrayOf<int32_t>::New(count);
 }
 
 void CameraDirector::AddView(ke::Camera* camera)
@@ -153,12 +155,7 @@ void CameraDirector::UpdateTrackside()
 {
     if (!activeCamera)
         return;
-    if (nameTestedCamera.Get() != activeCamera.Get())
-    {
-        nameTestedTrackside = NameIs(activeCamera.Get(), texts::kTracksideCameraName);
-        nameTestedCamera = activeCamera;
-    }
-    if (!nameTestedTrackside)
+    if (!HasTracksideName(activeCamera.Get()))
         return;
     if (ke::Object::Equal(activeCamera.Get(), FindNearestTracksideCamera()))
         return;
@@ -167,6 +164,23 @@ void CameraDirector::UpdateTrackside()
     Enable();
     NotifyTracksideActivated();
     RaiseViewChanged();
+}
+
+bool CameraDirector::HasTracksideName(ke::Camera* camera)
+{
+    if (nameTestedCamera.Get() == camera)
+        return nameTestedTrackside;
+    const int32_t i = tracksideIndex;
+    const bool indexed = tracksideNameStates && i >= 0 && i < tracksideNameStates->Count() &&
+                         i < tracksideCameras->Count() && tracksideCameras->At(i).Get() == camera;
+    if (indexed && (*tracksideNameStates)[i] != 0)
+        nameTestedTrackside = (*tracksideNameStates)[i] == 1;
+    else
+        nameTestedTrackside = NameIs(camera, texts::kTracksideCameraName);
+    if (indexed)
+        (*tracksideNameStates)[i] = nameTestedTrackside ? 1 : 2;
+    nameTestedCamera = camera;
+    return nameTestedTrackside;
 }
 
 ke::Camera* CameraDirector::StepTracksideNeighbour()
@@ -286,14 +300,6 @@ void DirectorCameraBase::CallOnActivated()
 
 namespace
 {
-void CameraDirector_ctor(CameraDirector* self, const Method*)
-{
-    Ref<CameraDirector>(self)->Construct();
-}
-void CameraDirector_Awake(CameraDirector* self, const Method*)
-{
-    Ref<CameraDirector>(self)->Awake();
-}
 void CameraDirector_Update(CameraDirector* self, const Method*)
 {
     Ref<CameraDirector>(self)->UpdateTrackside();
@@ -354,14 +360,6 @@ Ref<ke::Camera> CameraDirector_StepTracksideNeighbour(CameraDirector* self, cons
 {
     return Ref<CameraDirector>(self)->StepTracksideNeighbour();
 }
-void DirectorCameraBase_ctor(DirectorCameraBase* self, const Method*)
-{
-    ke::ScriptBehaviour::Construct(self);
-}
-void DirectorCameraBase_Start(DirectorCameraBase* self, const Method*)
-{
-    Ref<DirectorCameraBase>(self)->Start();
-}
 } // namespace
 
 VANTOR_CLASS_BEGIN(CameraDirector, "", "CameraDirector", ke::ScriptBehaviour, vantor::kTypePublic)
@@ -375,8 +373,9 @@ VANTOR_FIELD(viewIndex, vantor::kFieldPublic)
 VANTOR_FIELD(tracksideIndex, vantor::kFieldPublic)
 VANTOR_FIELD(nameTestedCamera, vantor::kFieldPrivate)
 VANTOR_FIELD(nameTestedTrackside, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &CameraDirector_ctor)
-VANTOR_METHOD("Awake", &CameraDirector_Awake)
+VANTOR_FIELD(tracksideNameStates, vantor::kFieldPrivate)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<CameraDirector>)
+VANTOR_METHOD("Awake", &camerathunks::Awake<CameraDirector>)
 VANTOR_METHOD("Update", &CameraDirector_Update)
 VANTOR_METHOD("AddView", &CameraDirector_AddView)
 VANTOR_METHOD("ActivateCurrentView", &CameraDirector_ActivateCurrentView)
@@ -396,8 +395,8 @@ VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(DirectorCameraBase, "", "DirectorCameraBase", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_FIELD(director, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &DirectorCameraBase_ctor)
-VANTOR_METHOD("Start", &DirectorCameraBase_Start)
+VANTOR_METHOD(".ctor", &camerathunks::BaseConstruct<DirectorCameraBase>)
+VANTOR_METHOD("Start", &camerathunks::Start<DirectorCameraBase>)
 VANTOR_VIRTUAL_METHOD("OnActivated", &DirectorCameraBase_OnActivated)
 VANTOR_CLASS_END()
 } // namespace game

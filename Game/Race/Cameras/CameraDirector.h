@@ -50,10 +50,12 @@ struct CameraDirector : kavraengine::ScriptBehaviour
     vantor::Ref<CameraList> tracksideCameras; // the direct children's cameras (null for a child without)
     int32_t viewIndex;
     int32_t tracksideIndex;
-    // The camera whose object name UpdateTrackside read last and whether it was the trackside name: the
-    // per-frame test reads the name (a new string) only when the active camera changes.
+    // What UpdateTrackside read of object names (each read makes a new string): the camera read last and
+    // whether it had the trackside name, and per trackside camera 0 (not read), 1 (the trackside name) or 2.
+    // A camera's name is read once; the scene's cameras keep their names.
     vantor::Ref<kavraengine::Camera> nameTestedCamera;
     bool nameTestedTrackside;
+    vantor::Ref<vantor::ArrayOf<int32_t>> tracksideNameStates;
 
     void Construct();
     void Awake();
@@ -89,6 +91,7 @@ struct CameraDirector : kavraengine::ScriptBehaviour
     void Enable();
     void NotifyTracksideActivated();
     void RaiseViewChanged();
+    bool HasTracksideName(kavraengine::Camera* camera);
 };
 
 // The base of the trackside cameras: the director link and the long far clip, and the activation hook the

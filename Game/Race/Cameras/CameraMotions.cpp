@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Game/Race/Cameras/CameraThunks.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -115,10 +116,6 @@ void CameraMotionBase::NextShot()
 
 namespace
 {
-template <class T> void MotionCtor(T* self, const Method*)
-{
-    Ref<T>(self)->Construct();
-}
 void CameraMotionBase_Move(CameraMotionBase* self, const Method*)
 {
     Ref<CameraMotionBase>(self)->Move();
@@ -137,7 +134,7 @@ VANTOR_FIELD(shotDrifts, vantor::kFieldPublic)
 VANTOR_FIELD(shotSpins, vantor::kFieldPublic)
 VANTOR_FIELD(shotForwardSpeeds, vantor::kFieldPublic)
 VANTOR_FIELD(shotIndex, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &MotionCtor<CameraMotionBase>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<CameraMotionBase>)
 VANTOR_METHOD("Update", &CameraMotionBase_Move)
 VANTOR_METHOD("Move", &CameraMotionBase_Move)
 VANTOR_METHOD("NextShot", &CameraMotionBase_NextShot)
@@ -145,7 +142,7 @@ VANTOR_CLASS_END()
 
 #define KAVRA_CAMERA_MOTION(T, TABLE)                                                                        \
     VANTOR_CLASS_BEGIN(T, "", #T, CameraMotionBase, vantor::kTypePublic)                                     \
-    VANTOR_METHOD(".ctor", &MotionCtor<T>)                                                                   \
+    VANTOR_METHOD(".ctor", &camerathunks::Construct<T>)                                                      \
     VANTOR_METHOD("Start", &StartWith<TABLE>)                                                                \
     VANTOR_CLASS_END()
 KAVRA_CAMERA_MOTION(CameraMotionA, kMotionA)

@@ -3,6 +3,7 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/CameraThunks.h"
 #include "Game/Vehicle/Input/InputHelpers.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Managed/KavraEngine/Application/Time.h"
@@ -238,29 +239,9 @@ void SmoothFollowCamera::PlaceCamera()
 
 namespace
 {
-void FollowCameraBase_ctor(FollowCameraBase* self, const Method*)
-{
-    ke::ScriptBehaviour::Construct(self);
-}
 void FollowCameraBase_CheckEnabled(FollowCameraBase* self, const Method*)
 {
     Ref<FollowCameraBase>(self)->CheckEnabled();
-}
-void ChaseCamera_ctor(ChaseCamera* self, const Method*)
-{
-    Ref<ChaseCamera>(self)->Construct();
-}
-void ChaseCamera_Awake(ChaseCamera* self, const Method*)
-{
-    Ref<ChaseCamera>(self)->Awake();
-}
-void ChaseCamera_Start(ChaseCamera* self, const Method*)
-{
-    Ref<ChaseCamera>(self)->Start();
-}
-void ChaseCamera_LateUpdate(ChaseCamera* self, const Method*)
-{
-    Ref<ChaseCamera>(self)->LateUpdate();
 }
 void ChaseCamera_TrackHeading(ChaseCamera* self, const Method*)
 {
@@ -269,22 +250,6 @@ void ChaseCamera_TrackHeading(ChaseCamera* self, const Method*)
 void ChaseCamera_PlaceCamera(ChaseCamera* self, const Method*)
 {
     Ref<ChaseCamera>(self)->PlaceCamera();
-}
-void ChaseCameraAlt_ctor(ChaseCameraAlt* self, const Method*)
-{
-    Ref<ChaseCameraAlt>(self)->Construct();
-}
-void ChaseCameraAlt_Awake(ChaseCameraAlt* self, const Method*)
-{
-    Ref<ChaseCameraAlt>(self)->Awake();
-}
-void SmoothFollowCamera_ctor(SmoothFollowCamera* self, const Method*)
-{
-    Ref<SmoothFollowCamera>(self)->Construct();
-}
-void SmoothFollowCamera_LateUpdate(SmoothFollowCamera* self, const Method*)
-{
-    Ref<SmoothFollowCamera>(self)->LateUpdate();
 }
 void SmoothFollowCamera_TrackMotion(SmoothFollowCamera* self, const Method*)
 {
@@ -299,7 +264,7 @@ void SmoothFollowCamera_PlaceCamera(SmoothFollowCamera* self, const Method*)
 VANTOR_CLASS_BEGIN(FollowCameraBase, "", "FollowCameraBase", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_FIELD(onEnabled, vantor::kFieldPublic)
 VANTOR_FIELD(wasEnabled, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &FollowCameraBase_ctor)
+VANTOR_METHOD(".ctor", &camerathunks::BaseConstruct<FollowCameraBase>)
 VANTOR_METHOD("CheckEnabled", &FollowCameraBase_CheckEnabled)
 VANTOR_CLASS_END()
 
@@ -322,10 +287,10 @@ VANTOR_FIELD(displacementLength, vantor::kFieldPrivate)
 VANTOR_FIELD(targetPitch, vantor::kFieldPrivate)
 VANTOR_FIELD(currentPitch, vantor::kFieldPrivate)
 VANTOR_FIELD(baseFieldOfView, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &ChaseCamera_ctor)
-VANTOR_METHOD("Awake", &ChaseCamera_Awake)
-VANTOR_METHOD("Start", &ChaseCamera_Start)
-VANTOR_METHOD("LateUpdate", &ChaseCamera_LateUpdate)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<ChaseCamera>)
+VANTOR_METHOD("Awake", &camerathunks::Awake<ChaseCamera>)
+VANTOR_METHOD("Start", &camerathunks::Start<ChaseCamera>)
+VANTOR_METHOD("LateUpdate", &camerathunks::LateUpdate<ChaseCamera>)
 VANTOR_METHOD("TrackHeading", &ChaseCamera_TrackHeading)
 VANTOR_METHOD("PlaceCamera", &ChaseCamera_PlaceCamera)
 VANTOR_METHOD("Snap", &ChaseCamera_Snap)
@@ -333,8 +298,8 @@ VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(ChaseCameraAlt, "", "ChaseCameraAlt", ChaseCamera, vantor::kTypePublic)
 VANTOR_STATIC_FIELD(instance, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &ChaseCameraAlt_ctor)
-VANTOR_METHOD("Awake", &ChaseCameraAlt_Awake)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<ChaseCameraAlt>)
+VANTOR_METHOD("Awake", &camerathunks::Awake<ChaseCameraAlt>)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(SmoothFollowCamera, "", "SmoothFollowCamera", FollowCameraBase, vantor::kTypePublic)
@@ -351,8 +316,8 @@ VANTOR_FIELD(measuredDistance, vantor::kFieldPrivate)
 VANTOR_FIELD(previousDistanceSetting, vantor::kFieldPrivate)
 VANTOR_FIELD(easedDistance, vantor::kFieldPrivate)
 VANTOR_FIELD(easedHeight, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &SmoothFollowCamera_ctor)
-VANTOR_METHOD("LateUpdate", &SmoothFollowCamera_LateUpdate)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<SmoothFollowCamera>)
+VANTOR_METHOD("LateUpdate", &camerathunks::LateUpdate<SmoothFollowCamera>)
 VANTOR_METHOD("TrackMotion", &SmoothFollowCamera_TrackMotion)
 VANTOR_METHOD("PlaceCamera", &SmoothFollowCamera_PlaceCamera)
 VANTOR_CLASS_END()

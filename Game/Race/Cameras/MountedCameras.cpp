@@ -2,6 +2,7 @@
 
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/Data/CarSpec.h"
+#include "Game/Race/Cameras/CameraThunks.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Vehicle/CarController.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -188,25 +189,9 @@ void MirroringCamera::Copy()
 
 namespace
 {
-template <class T> void MountedCtor(T* self, const Method*)
-{
-    ke::ScriptBehaviour::Construct(self);
-}
-template <class T> void MountedStart(T* self, const Method*)
-{
-    Ref<T>(self)->Start();
-}
-template <class T> void MountedLateUpdate(T* self, const Method*)
-{
-    Ref<T>(self)->LateUpdate();
-}
 template <class T> void MountedApplyRoll(T* self, const Method*)
 {
     Ref<T>(self)->ApplyRoll();
-}
-void MirroringCamera_Start(MirroringCamera* self, const Method*)
-{
-    Ref<MirroringCamera>(self)->Start();
 }
 void MirroringCamera_CopySource(MirroringCamera* self, const Method*)
 {
@@ -216,9 +201,9 @@ void MirroringCamera_CopySource(MirroringCamera* self, const Method*)
 
 #define KAVRA_MOUNTED_CAMERA(T)                                                                              \
     VANTOR_CLASS_BEGIN(T, "", #T, FollowCameraBase, vantor::kTypePublic)                                     \
-    VANTOR_METHOD(".ctor", &MountedCtor<T>)                                                                  \
-    VANTOR_METHOD("Start", &MountedStart<T>)                                                                 \
-    VANTOR_METHOD("LateUpdate", &MountedLateUpdate<T>)                                                       \
+    VANTOR_METHOD(".ctor", &camerathunks::BaseConstruct<T>)                                                  \
+    VANTOR_METHOD("Start", &camerathunks::Start<T>)                                                          \
+    VANTOR_METHOD("LateUpdate", &camerathunks::LateUpdate<T>)                                                \
     VANTOR_METHOD("Mount", &Mount_thunk<T>)                                                                  \
     VANTOR_METHOD("ApplyRoll", &MountedApplyRoll<T>)                                                         \
     VANTOR_CLASS_END()
@@ -230,8 +215,8 @@ KAVRA_MOUNTED_CAMERA(SideCamera)
 VANTOR_CLASS_BEGIN(MirroringCamera, "", "MirroringCamera", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_FIELD(source, vantor::kFieldPublic)
 VANTOR_FIELD(director, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &MountedCtor<MirroringCamera>)
-VANTOR_METHOD("Start", &MirroringCamera_Start)
+VANTOR_METHOD(".ctor", &camerathunks::BaseConstruct<MirroringCamera>)
+VANTOR_METHOD("Start", &camerathunks::Start<MirroringCamera>)
 VANTOR_METHOD("LateUpdate", &MirroringCamera_CopySource)
 VANTOR_METHOD("CopySource", &MirroringCamera_CopySource)
 VANTOR_METHOD("OnViewChanged", &MirroringCamera_OnViewChanged)

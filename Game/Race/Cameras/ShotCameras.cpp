@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/CameraThunks.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Vehicle/CarController.h"
 #include "Managed/KavraEngine/Application/Time.h"
@@ -317,18 +318,6 @@ void OrbitIntroCamera::Update()
 
 namespace
 {
-template <class T> void ShotCtor(T* self, const Method*)
-{
-    Ref<T>(self)->Construct();
-}
-template <class T> void ShotStart(T* self, const Method*)
-{
-    Ref<T>(self)->Start();
-}
-template <class T> void ShotUpdate(T* self, const Method*)
-{
-    Ref<T>(self)->Update();
-}
 template <class T> void ShotApply(T* self, const Method*)
 {
     Ref<T>(self)->ApplyShot();
@@ -377,9 +366,9 @@ VANTOR_FIELD(shotSpins, vantor::kFieldPublic)
 VANTOR_FIELD(shotFovRates, vantor::kFieldPublic)
 VANTOR_FIELD(shotLookAt, vantor::kFieldPublic)
 VANTOR_FIELD(shotIndex, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &ShotCtor<LookAtShotCamera>)
-VANTOR_METHOD("Start", &ShotStart<LookAtShotCamera>)
-VANTOR_METHOD("Update", &ShotUpdate<LookAtShotCamera>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<LookAtShotCamera>)
+VANTOR_METHOD("Start", &camerathunks::Start<LookAtShotCamera>)
+VANTOR_METHOD("Update", &camerathunks::Update<LookAtShotCamera>)
 VANTOR_METHOD("ApplyShot", &ShotApply<LookAtShotCamera>)
 VANTOR_METHOD("NextShotRoutine", &LookAtShotCamera_NextShotRoutine)
 VANTOR_CLASS_END()
@@ -406,19 +395,19 @@ VANTOR_FIELD(shotSpins, vantor::kFieldPublic)
 VANTOR_FIELD(shotFovRates, vantor::kFieldPublic)
 VANTOR_FIELD(shotIndex, vantor::kFieldPublic)
 VANTOR_FIELD(shotTimer, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &ShotCtor<TimedShotCamera>)
-VANTOR_METHOD("Update", &ShotUpdate<TimedShotCamera>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<TimedShotCamera>)
+VANTOR_METHOD("Update", &camerathunks::Update<TimedShotCamera>)
 VANTOR_METHOD("ApplyShot", &ShotApply<TimedShotCamera>)
 VANTOR_METHOD("Restart", &TimedShotCamera_Restart)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(TimedShotCameraA, "", "TimedShotCameraA", TimedShotCamera, vantor::kTypePublic)
-VANTOR_METHOD(".ctor", &ShotCtor<TimedShotCameraA>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<TimedShotCameraA>)
 VANTOR_METHOD("Start", &TimedStart<kTimedShotsA>)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(TimedShotCameraB, "", "TimedShotCameraB", TimedShotCamera, vantor::kTypePublic)
-VANTOR_METHOD(".ctor", &ShotCtor<TimedShotCameraB>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<TimedShotCameraB>)
 VANTOR_METHOD("Start", &TimedStart<kTimedShotsB>)
 VANTOR_CLASS_END()
 
@@ -426,9 +415,9 @@ VANTOR_CLASS_BEGIN(CountdownCamera, "", "CountdownCamera", ke::ScriptBehaviour, 
 VANTOR_FIELD(target, vantor::kFieldPublic)
 VANTOR_FIELD(offsetIndex, vantor::kFieldPublic)
 VANTOR_FIELD(offsets, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &ShotCtor<CountdownCamera>)
-VANTOR_METHOD("Start", &ShotStart<CountdownCamera>)
-VANTOR_METHOD("Update", &ShotUpdate<CountdownCamera>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<CountdownCamera>)
+VANTOR_METHOD("Start", &camerathunks::Start<CountdownCamera>)
+VANTOR_METHOD("Update", &camerathunks::Update<CountdownCamera>)
 VANTOR_METHOD("NextOffset", &CountdownCamera_NextOffset)
 VANTOR_CLASS_END()
 
@@ -441,8 +430,8 @@ VANTOR_FIELD(orbitSpeed, vantor::kFieldPublic)
 VANTOR_FIELD(maxOrbitSpeed, vantor::kFieldPublic)
 VANTOR_FIELD(zoomSpeed, vantor::kFieldPublic)
 VANTOR_FIELD(phase, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &ShotCtor<OrbitIntroCamera>)
-VANTOR_METHOD("Start", &ShotStart<OrbitIntroCamera>)
-VANTOR_METHOD("Update", &ShotUpdate<OrbitIntroCamera>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<OrbitIntroCamera>)
+VANTOR_METHOD("Start", &camerathunks::Start<OrbitIntroCamera>)
+VANTOR_METHOD("Update", &camerathunks::Update<OrbitIntroCamera>)
 VANTOR_CLASS_END()
 } // namespace game

@@ -1,6 +1,7 @@
 #include "Game/Race/Cameras/TracksideCameras.h"
 
 #include "Game/GameTexts.h"
+#include "Game/Race/Cameras/CameraThunks.h"
 #include "Game/Race/Cameras/FollowCameras.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Managed/KavraEngine/Application/Application.h"
@@ -152,29 +153,12 @@ float WrapTime(float time, float period, SwayState& sway)
     return time;
 }
 
-// Start of a class-wide source: the one state (made on the first start, times kept) takes the settings.
-template <class S> void StartSwaySource(S& source)
+// The class-wide state of a source, made by its first start (the times kept by later starts).
+SwayState* ClassWideState(Ref<SwayState>& state)
 {
-    if (S::state.Get() == nullptr)
-        S::state = vantor::New<SwayState>();
-    S::state->curveA = source.curveA;
-    S::state->curveB = source.curveB;
-    S::state->amplitude = source.swayAmplitude;
-}
-
-template <class S> void ConstructSwaySource(S& source)
-{
-    ke::ScriptBehaviour::Construct(&source);
-    source.periodA = 1.0f;
-    source.periodB = 1.0f;
-    source.swaySpeed = 1.0f;
-    source.swayAmplitude = 1.0f;
-}
-
-template <class S> void AdvanceSwaySource(S& source, SwayState* sway)
-{
-    Ref<SwayState>(sway)->Advance(ke::Time::get_deltaTime() * source.swaySpeed, source.periodA,
-                                  source.periodB);
+    if (state.Get() == nullptr)
+        state = vantor::New<SwayState>();
+    return state.Get();
 }
 
 void TracksideCamera_OnActivated(TracksideCamera* self, const Method*)
@@ -345,19 +329,36 @@ void SwayState::Advance(float step, float periodA, float periodB)
     timeB = WrapTime(timeB + step, periodB, *this);
 }
 
-void CameraSway::Construct()
+void SwaySource::Construct()
 {
-    ConstructSwaySource(*this);
+    ke::ScriptBehaviour::Construct(this);
+    periodA = 1.0f;
+    periodB = 1.0f;
+    swaySpeed = 1.0f;
+    swayAmplitude = 1.0f;
+}
+
+void SwaySource::Apply(SwayState* sway)
+{
+    Ref<SwayState> held(sway);
+    held->curveA = curveA;
+    held->curveB = curveB;
+    held->amplitude = swayAmplitude;
+}
+
+void SwaySource::Advance(SwayState* sway)
+{
+    Ref<SwayState>(sway)->Advance(ke::Time::get_deltaTime() * swaySpeed, periodA, periodB);
 }
 
 void CameraSway::Start()
 {
-    StartSwaySource(*this);
+    Apply(ClassWideState(state));
 }
 
 void CameraSway::Update()
 {
-    AdvanceSwaySource(*this, state.Get());
+    Advance(state.Get());
 }
 
 Vector3 CameraSway::GetOffset()
@@ -365,19 +366,14 @@ Vector3 CameraSway::GetOffset()
     return Ref<SwayState>(state)->Offset();
 }
 
-void CameraSwayAlt::Construct()
-{
-    ConstructSwaySource(*this);
-}
-
 void CameraSwayAlt::Start()
 {
-    StartSwaySource(*this);
+    Apply(ClassWideState(state));
 }
 
 void CameraSwayAlt::Update()
 {
-    AdvanceSwaySource(*this, state.Get());
+    Advance(state.Get());
 }
 
 Vector3 CameraSwayAlt::GetOffset()
@@ -401,7 +397,7 @@ Vector3 CameraSwayAlt::GetOffsetX()
 
 void CameraSwayLocal::Construct()
 {
-    ConstructSwaySource(*this);
+    SwaySource::Construct();
     curveA = ke::AnimationCurve::New();
     curveB = ke::AnimationCurve::New();
     active = vantor::New<SwayState>();
@@ -411,14 +407,12 @@ void CameraSwayLocal::Construct()
 
 void CameraSwayLocal::Start()
 {
-    active->curveA = curveA;
-    active->curveB = curveB;
-    active->amplitude = swayAmplitude;
+    Apply(active.Get());
 }
 
 void CameraSwayLocal::Update()
 {
-    AdvanceSwaySource(*this, active.Get());
+    Advance(active.Get());
     Ref<ke::Transform> own = GetTransform();
     own->SetEulerAngles(Vector3::Add(own->GetEulerAngles(), active->Offset()));
 }
@@ -432,22 +426,6 @@ void SwayRotator::Update()
 
 namespace
 {
-template <class T> void Ctor(T* self, const Method*)
-{
-    Ref<T>(self)->Construct();
-}
-template <class T> void StartOf(T* self, const Method*)
-{
-    Ref<T>(self)->Start();
-}
-template <class T> void UpdateOf(T* self, const Method*)
-{
-    Ref<T>(self)->Update();
-}
-template <class T> void LateUpdateOf(T* self, const Method*)
-{
-    Ref<T>(self)->LateUpdate();
-}
 template <class T> void TrackCarThunk(T* self, const Method*)
 {
     Ref<T>(self)->TrackCar();
@@ -484,10 +462,6 @@ Vector3 CameraSwayAlt_GetOffsetX(void*, const Method*)
 {
     return CameraSwayAlt::GetOffsetX();
 }
-void SwayRotator_ctor(SwayRotator* self, const Method*)
-{
-    ke::ScriptBehaviour::Construct(self);
-}
 void SwayState_ctor(SwayState*, const Method*) {}
 } // namespace
 
@@ -511,9 +485,9 @@ VANTOR_FIELD(targetYaw, vantor::kFieldPrivate)
 VANTOR_FIELD(cameraEuler, vantor::kFieldPrivate)
 VANTOR_FIELD(pitchRate, vantor::kFieldPublic)
 VANTOR_FIELD(yawRate, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &Ctor<TracksideCamera>)
-VANTOR_METHOD("Start", &StartOf<TracksideCamera>)
-VANTOR_METHOD("LateUpdate", &LateUpdateOf<TracksideCamera>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<TracksideCamera>)
+VANTOR_METHOD("Start", &camerathunks::Start<TracksideCamera>)
+VANTOR_METHOD("LateUpdate", &camerathunks::LateUpdate<TracksideCamera>)
 VANTOR_METHOD("TrackCar", &TrackCarThunk<TracksideCamera>)
 VANTOR_METHOD("Step", &StepOf<TracksideCamera>)
 VANTOR_METHOD("ZoomIn", &TracksideCamera_ZoomIn)
@@ -539,8 +513,8 @@ VANTOR_FIELD(currentYaw, vantor::kFieldPrivate)
 VANTOR_FIELD(targetYaw, vantor::kFieldPrivate)
 VANTOR_FIELD(cameraEuler, vantor::kFieldPrivate)
 VANTOR_FIELD(followRate, vantor::kFieldPublic)
-VANTOR_METHOD(".ctor", &Ctor<TracksideCameraLite>)
-VANTOR_METHOD("LateUpdate", &LateUpdateOf<TracksideCameraLite>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<TracksideCameraLite>)
+VANTOR_METHOD("LateUpdate", &camerathunks::LateUpdate<TracksideCameraLite>)
 VANTOR_METHOD("TrackCar", &TrackCarThunk<TracksideCameraLite>)
 VANTOR_METHOD("Step", &StepOf<TracksideCameraLite>)
 VANTOR_VIRTUAL_METHOD("OnActivated", &TracksideCameraLite_OnActivated)
@@ -556,51 +530,43 @@ VANTOR_FIELD(periodLogged, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &SwayState_ctor)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(CameraSway, "", "CameraSway", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_CLASS_BEGIN(SwaySource, "", "SwaySource", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_FIELD(curveA, vantor::kFieldPublic)
 VANTOR_FIELD(curveB, vantor::kFieldPublic)
 VANTOR_FIELD(periodA, vantor::kFieldPublic)
 VANTOR_FIELD(periodB, vantor::kFieldPublic)
 VANTOR_FIELD(swaySpeed, vantor::kFieldPublic)
 VANTOR_FIELD(swayAmplitude, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<SwaySource>)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(CameraSway, "", "CameraSway", SwaySource, vantor::kTypePublic)
 VANTOR_STATIC_FIELD(state, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &Ctor<CameraSway>)
-VANTOR_METHOD("Start", &StartOf<CameraSway>)
-VANTOR_METHOD("Update", &UpdateOf<CameraSway>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<CameraSway>)
+VANTOR_METHOD("Start", &camerathunks::Start<CameraSway>)
+VANTOR_METHOD("Update", &camerathunks::Update<CameraSway>)
 VANTOR_STATIC_METHOD("GetOffset", &CameraSway_GetOffset)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(CameraSwayAlt, "", "CameraSwayAlt", ke::ScriptBehaviour, vantor::kTypePublic)
-VANTOR_FIELD(curveA, vantor::kFieldPublic)
-VANTOR_FIELD(curveB, vantor::kFieldPublic)
-VANTOR_FIELD(periodA, vantor::kFieldPublic)
-VANTOR_FIELD(periodB, vantor::kFieldPublic)
-VANTOR_FIELD(swaySpeed, vantor::kFieldPublic)
-VANTOR_FIELD(swayAmplitude, vantor::kFieldPublic)
+VANTOR_CLASS_BEGIN(CameraSwayAlt, "", "CameraSwayAlt", SwaySource, vantor::kTypePublic)
 VANTOR_STATIC_FIELD(state, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &Ctor<CameraSwayAlt>)
-VANTOR_METHOD("Start", &StartOf<CameraSwayAlt>)
-VANTOR_METHOD("Update", &UpdateOf<CameraSwayAlt>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<CameraSwayAlt>)
+VANTOR_METHOD("Start", &camerathunks::Start<CameraSwayAlt>)
+VANTOR_METHOD("Update", &camerathunks::Update<CameraSwayAlt>)
 VANTOR_STATIC_METHOD("GetOffset", &CameraSwayAlt_GetOffset)
 VANTOR_STATIC_METHOD("GetOffsetY", &CameraSwayAlt_GetOffsetY)
 VANTOR_STATIC_METHOD("GetOffsetX", &CameraSwayAlt_GetOffsetX)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(CameraSwayLocal, "", "CameraSwayLocal", ke::ScriptBehaviour, vantor::kTypePublic)
-VANTOR_FIELD(curveA, vantor::kFieldPublic)
-VANTOR_FIELD(curveB, vantor::kFieldPublic)
-VANTOR_FIELD(periodA, vantor::kFieldPublic)
-VANTOR_FIELD(periodB, vantor::kFieldPublic)
-VANTOR_FIELD(swaySpeed, vantor::kFieldPublic)
-VANTOR_FIELD(swayAmplitude, vantor::kFieldPublic)
+VANTOR_CLASS_BEGIN(CameraSwayLocal, "", "CameraSwayLocal", SwaySource, vantor::kTypePublic)
 VANTOR_FIELD(active, vantor::kFieldPrivate)
-VANTOR_METHOD(".ctor", &Ctor<CameraSwayLocal>)
-VANTOR_METHOD("Start", &StartOf<CameraSwayLocal>)
-VANTOR_METHOD("Update", &UpdateOf<CameraSwayLocal>)
+VANTOR_METHOD(".ctor", &camerathunks::Construct<CameraSwayLocal>)
+VANTOR_METHOD("Start", &camerathunks::Start<CameraSwayLocal>)
+VANTOR_METHOD("Update", &camerathunks::Update<CameraSwayLocal>)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(SwayRotator, "", "SwayRotator", ke::ScriptBehaviour, vantor::kTypePublic)
-VANTOR_METHOD(".ctor", &SwayRotator_ctor)
-VANTOR_METHOD("Update", &UpdateOf<SwayRotator>)
+VANTOR_METHOD(".ctor", &camerathunks::BaseConstruct<SwayRotator>)
+VANTOR_METHOD("Update", &camerathunks::Update<SwayRotator>)
 VANTOR_CLASS_END()
 } // namespace game

@@ -112,40 +112,44 @@ struct SwayState : vantor::Object
     void Advance(float step, float periodA, float periodB);
 };
 
-struct CameraSway : kavraengine::ScriptBehaviour
+// The settings of every sway source (defaults 1): the two curves, their loop lengths, the time scale of
+// both and the multiplier of the offset.
+struct SwaySource : kavraengine::ScriptBehaviour
 {
-    VANTOR_DECLARE_CLASS(CameraSway);
+    VANTOR_DECLARE_CLASS(SwaySource);
 
     vantor::Ref<kavraengine::AnimationCurve> curveA; // yaw over time
     vantor::Ref<kavraengine::AnimationCurve> curveB; // pitch over time
-    float periodA;
+    float periodA;                                   // [s] positive
     float periodB;
     float swaySpeed;
     float swayAmplitude;
 
-    static vantor::Ref<SwayState> state;
-
     void Construct();
+    // The curves and the amplitude into the state.
+    void Apply(SwayState* sway);
+    // The state's times advanced by this source's speed and wrapped at its periods.
+    void Advance(SwayState* sway);
+};
+
+struct CameraSway : SwaySource
+{
+    VANTOR_DECLARE_CLASS(CameraSway);
+
+    static vantor::Ref<SwayState> state; // made by the first start
+
     void Start();
     void Update();
     // x moves the pitch, y the yaw. Without a started CameraSway raises System.NullReferenceException.
     static kavraengine::Vector3 GetOffset();
 };
 
-struct CameraSwayAlt : kavraengine::ScriptBehaviour
+struct CameraSwayAlt : SwaySource
 {
     VANTOR_DECLARE_CLASS(CameraSwayAlt);
 
-    vantor::Ref<kavraengine::AnimationCurve> curveA;
-    vantor::Ref<kavraengine::AnimationCurve> curveB;
-    float periodA;
-    float periodB;
-    float swaySpeed;
-    float swayAmplitude;
-
     static vantor::Ref<SwayState> state;
 
-    void Construct();
     void Start();
     void Update();
     static kavraengine::Vector3 GetOffset();
@@ -153,16 +157,10 @@ struct CameraSwayAlt : kavraengine::ScriptBehaviour
     static kavraengine::Vector3 GetOffsetX(); // (curveB(timeB), 0, 0) x amplitude
 };
 
-struct CameraSwayLocal : kavraengine::ScriptBehaviour
+struct CameraSwayLocal : SwaySource
 {
     VANTOR_DECLARE_CLASS(CameraSwayLocal);
 
-    vantor::Ref<kavraengine::AnimationCurve> curveA;
-    vantor::Ref<kavraengine::AnimationCurve> curveB;
-    float periodA;
-    float periodB;
-    float swaySpeed;
-    float swayAmplitude;
     vantor::Ref<SwayState> active; // the copies Start took, and this object's own times
 
     void Construct();
