@@ -195,6 +195,14 @@ TEST_F(TracksideCameraTest, SwaySourcesShareOneStateLastStartedWins)
     EXPECT_NE(game::CameraSwayAlt::state->timeA, game::CameraSway::state->timeA);
 }
 
+TEST_F(TracksideCameraTest, SwayWithoutCurvesRaises)
+{
+    EXPECT_EQ(RaisedBy([] { game::CameraSway::GetOffset(); }), "NullReferenceException") << "no source started";
+    AddBehaviour<game::CameraSway>(racetest::MakeChild("Sway", nullptr, Vector3f(0, 0, 0)));
+    RunFrame(); // started with the curves left null
+    EXPECT_EQ(RaisedBy([] { game::CameraSway::GetOffset(); }), "NullReferenceException");
+}
+
 TEST_F(TracksideCameraTest, TimesWrapAtTheirPeriods)
 {
     ::GameObject& a = racetest::MakeChild("Sway", nullptr, Vector3f(0, 0, 0));
