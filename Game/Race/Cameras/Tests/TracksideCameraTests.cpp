@@ -6,6 +6,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Race/Cameras/Tests/CameraTestSupport.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
 
 namespace tracksidecameratest
 {
@@ -93,6 +94,17 @@ TEST_F(TracksideCameraTest, ZoomModesAndStyles)
         trackside.clear();
         tracksideCameras.clear();
     }
+}
+
+TEST_F(TracksideCameraTest, DrawsOnlyTheTracksideLayers)
+{
+    // Two of the five names are layers here (9 and 20); the other three are no layer and set bit 31.
+    RegisterDefaultLayer(9, game::texts::kTracksideLayerNames[1]);
+    RegisterDefaultLayer(20, game::texts::kTracksideLayerNames[4]);
+    LiveCamera(0, 0);
+    const uint32_t mask = static_cast<uint32_t>(Lens(*trackside[0])->get_cullingMask());
+    EXPECT_EQ(mask, (1u << 0) | (1u << 9) | (1u << 20) | (1u << 31));
+    EXPECT_FLOAT_EQ(Lens(*trackside[0])->get_farClipPlane(), 15000.0f);
 }
 
 TEST_F(TracksideCameraTest, FixedModesKeepTheExactLookAt)
