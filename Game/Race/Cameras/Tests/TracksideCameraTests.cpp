@@ -209,7 +209,8 @@ TEST_F(TracksideCameraTest, SwaySourcesShareOneStateLastStartedWins)
 
 TEST_F(TracksideCameraTest, SwayWithoutCurvesRaises)
 {
-    EXPECT_EQ(RaisedBy([] { game::CameraSway::GetOffset(); }), "NullReferenceException") << "no source started";
+    EXPECT_EQ(RaisedBy([] { game::CameraSway::GetOffset(); }), "NullReferenceException")
+        << "no source started";
     AddBehaviour<game::CameraSway>(racetest::MakeChild("Sway", nullptr, Vector3f(0, 0, 0)));
     RunFrame(); // started with the curves left null
     EXPECT_EQ(RaisedBy([] { game::CameraSway::GetOffset(); }), "NullReferenceException");
