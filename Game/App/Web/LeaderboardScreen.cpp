@@ -101,6 +101,28 @@ void LeaderboardScreen::SetHeader(GarageCar* car, TrackDefinition* track)
     Car = car;
 }
 
+vantor::List<Ref<LeaderboardEntry>>* LeaderboardScreen::RowsOf(JsonNode* reply, GarageCar* car, int32_t& position)
+{
+    Ref<JsonNode> document(reply);
+    Ref<GarageCar> shown(car);
+    Ref<JsonNode> entries(document->Get(texts::kEntriesMember));
+    const int32_t count = entries->GetCount();
+    position = Ref<JsonNode>(document->Get(texts::kOwnPositionMember))->GetAsInt();
+    Ref<LeaderboardTable::EntryList> rows(LeaderboardTable::EntryList::New());
+    for (int32_t i = 0; i < count && i < kMaxRows; ++i)
+    {
+        // An entry that is no object reads as one without members.
+        Ref<JsonObject> entry(vantor::As<JsonObject>(Ref<JsonNode>(entries->GetAt(i)).Get()));
+        Ref<LeaderboardEntry> row(LeaderboardEntry::New());
+        row->rank = i + 1;
+        row->car = shown;
+        row->score = entry ? Ref<JsonNode>(entry->Get(texts::kResultField))->GetAsInt() : 0;
+        row->playerName = entry ? Ref<JsonNode>(entry->Get(texts::kNameField))->GetValue() : vantor::StringEmpty();
+        rows->Add(row);
+    }
+    return rows.Get();
+}
+
 ManagedString* LeaderboardScreen::BoardKeyOf(GarageCar* car, int32_t modeId, TrackDefinition* track)
 {
     Ref<GameMode> mode(GameMode::FindById(modeId));
@@ -162,21 +184,8 @@ void LeaderboardScreen::OnBoardReply(ManagedString* text)
         return;
     }
     ke::Debug::Log(vantor::StringNew(texts::kBoardReceivedLog));
-    Ref<JsonNode> entries(reply->Get(texts::kEntriesMember));
-    const int32_t count = entries->GetCount();
-    const int32_t position = Ref<JsonNode>(reply->Get(texts::kOwnPositionMember))->GetAsInt();
-    Ref<LeaderboardTable::EntryList> rows(LeaderboardTable::EntryList::New());
-    for (int32_t i = 0; i < count && i < kMaxRows; ++i)
-    {
-        // An entry that is no object reads as one without members.
-        Ref<JsonObject> entry(vantor::As<JsonObject>(Ref<JsonNode>(entries->GetAt(i)).Get()));
-        Ref<LeaderboardEntry> row(LeaderboardEntry::New());
-        row->rank = i + 1;
-        row->car = Car;
-        row->score = entry ? Ref<JsonNode>(entry->Get(texts::kResultField))->GetAsInt() : 0;
-        row->playerName = entry ? Ref<JsonNode>(entry->Get(texts::kNameField))->GetValue() : vantor::StringEmpty();
-        rows->Add(row);
-    }
+    int32_t position = 0;
+    Ref<LeaderboardTable::EntryList> rows(RowsOf(reply.Get(), Car.Get(), position));
     Ref<LeaderboardTable> list = List;
     list->animateFrame = ShowPlayerRow;
     list->SetEntries(rows.Get());

@@ -13,11 +13,14 @@
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/UiKit/UiTweens.h"
+#include "Platform/Vantor/CoreLibrary/Collections.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
 namespace game
 {
 struct GarageCar;
+struct JsonNode;
+struct LeaderboardEntry;
 struct LeaderboardTable;
 struct TrackDefinition;
 
@@ -55,6 +58,11 @@ struct LeaderboardScreen : kavraengine::ScriptBehaviour
     void OnBoardReply(vantor::ManagedString* text);
     void ShowRequestError(vantor::ManagedString* text);
     static void RetryLast();
+
+    // The rows of a board reply (at most kMaxRows, ranked from 1, each with the car; an entry that is no
+    // object reads as one without members) and the own position into `position` (0 when it is no 32-bit
+    // number). The reply must be a container (else System.NullReferenceException).
+    static vantor::List<vantor::Ref<LeaderboardEntry>>* RowsOf(JsonNode* reply, GarageCar* car, int32_t& position);
 
     // The key of a board: mode key, track id, model name and the global suffix, joined by the separator.
     static vantor::ManagedString* BoardKeyOf(GarageCar* car, int32_t modeId, TrackDefinition* track);
