@@ -175,7 +175,7 @@ void LeaderboardScreen::OnBoardReply(ManagedString* text)
 {
     Ref<LeaderboardScreen> self(this);
     Ref<ManagedString> held(text);
-    LoadingOverlay::GetInstance()->Hide();
+    LoadingOverlay::HideIfAlive();
     Ref<JsonNode> reply(Json::Parse(held.Get()));
     const int32_t code = ReplyErrorCode(reply.Get());
     if (code != 0)
