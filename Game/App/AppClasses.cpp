@@ -20,6 +20,7 @@
 #include "Game/App/Tween/Tween.h"
 #include "Game/App/Tween/TweenSequence.h"
 #include "Game/App/Tween/TweenShake.h"
+#include "Game/App/Web/LeaderboardScreen.h"
 #include "Game/App/Web/LoadingOverlay.h"
 #include "Game/App/Web/OnlineServiceClient.h"
 #include "Game/App/Web/ServerConfig.h"
@@ -107,6 +108,7 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &WebRequestRunner::VantorDescribe,
     &LoadingOverlay::VantorDescribe,
     &OnlineServiceClient::VantorDescribe,
+    &LeaderboardScreen::VantorDescribe,
 };
 } // namespace
 

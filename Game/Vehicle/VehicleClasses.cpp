@@ -18,6 +18,7 @@
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Gearbox.h"
+#include "Game/Vehicle/Hud/LeaderboardTable.h"
 #include "Game/Vehicle/Hud/TyreHud.h"
 #include "Game/Vehicle/InputNames.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
@@ -66,6 +67,8 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &BlowOffFlash::VantorDescribe, &BackfireSoundSet::VantorDescribe, &EngineSoundSettings::VantorDescribe,
     &EngineSoundLayer::VantorDescribe, &TyreNoise::VantorDescribe, &SlideNoise::VantorDescribe, &RollNoise::VantorDescribe,
     &TyreSqueal::VantorDescribe, &ImpactSounds::VantorDescribe,
+    // The leaderboard table.
+    &LeaderboardEntry::VantorDescribe, &LeaderboardTable::VantorDescribe,
 };
 } // namespace
 

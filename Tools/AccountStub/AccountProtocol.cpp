@@ -1,5 +1,9 @@
 #include "Tools/AccountStub/AccountProtocol.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -365,6 +369,40 @@ std::string RegexEscape(const std::string& text)
         }
     }
     return out;
+}
+
+RequestParse ReadRequest(int socket, HttpRequest& out, int pollMilliseconds, const std::function<bool()>& keepWaiting)
+{
+    std::string bytes;
+    size_t consumed = 0;
+    RequestParse parsed = RequestParse::kIncomplete;
+    char buffer[8192];
+    while (parsed == RequestParse::kIncomplete && keepWaiting())
+    {
+        pollfd p{socket, POLLIN, 0};
+        const int ready = poll(&p, 1, pollMilliseconds);
+        if (ready < 0)
+            break;
+        if (ready == 0)
+            continue;
+        const ssize_t n = read(socket, buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        bytes.append(buffer, size_t(n));
+        parsed = ParseHttpRequest(bytes, out, consumed);
+    }
+    return parsed;
+}
+
+void SendAll(int socket, const std::string& bytes)
+{
+    for (size_t at = 0; at < bytes.size();)
+    {
+        const ssize_t n = send(socket, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        at += size_t(n);
+    }
 }
 
 const char* StatusText(int status)

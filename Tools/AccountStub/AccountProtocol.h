@@ -6,6 +6,7 @@
 // download applies before JSON. Plain C++, no engine; every parser takes outside bytes and bounds them.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,12 @@ std::string JsonQuote(const std::string& text);
 // The regular-expression escape: a backslash before \ * + ? | { [ ( ) ^ $ . # and the blank; tab, line
 // feed, carriage return and form feed as \t \n \r \f. The exact inverse of the client's unescape.
 std::string RegexEscape(const std::string& text);
+
+// Reads one request from a connected socket: polls in steps of `pollMilliseconds` while `keepWaiting`
+// answers true, and stops at a closed connection (kIncomplete) or a refused request.
+RequestParse ReadRequest(int socket, HttpRequest& out, int pollMilliseconds, const std::function<bool()>& keepWaiting);
+// Sends all bytes (no SIGPIPE); stops quietly when the peer is gone.
+void SendAll(int socket, const std::string& bytes);
 
 // A whole response with Content-Length and Connection: close.
 std::string HttpResponse(int status, const std::string& body, const char* contentType = "application/json");

@@ -49,50 +49,26 @@ bool ParseNumber(const char* text, long maximum, long& out)
     return true;
 }
 
-void SendAll(int client, const std::string& bytes)
-{
-    for (size_t at = 0; at < bytes.size();)
-    {
-        const ssize_t n = send(client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        at += size_t(n);
-    }
-}
-
 // One request of one connection; true when it asked the stub to end.
 bool ServeConnection(int client, accountstub::AccountService& service, bool quiet)
 {
-    std::string bytes;
     accountstub::HttpRequest request;
-    size_t consumed = 0;
-    accountstub::RequestParse parsed = accountstub::RequestParse::kIncomplete;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    char buffer[8192];
-    while (parsed == accountstub::RequestParse::kIncomplete && std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd p{client, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        const ssize_t n = read(client, buffer, sizeof(buffer));
-        if (n <= 0)
-            break;
-        bytes.append(buffer, size_t(n));
-        parsed = accountstub::ParseHttpRequest(bytes, request, consumed);
-    }
+    const accountstub::RequestParse parsed = accountstub::ReadRequest(
+        client, request, 100, [&] { return std::chrono::steady_clock::now() < deadline; });
     bool quit = false;
     if (parsed == accountstub::RequestParse::kComplete)
     {
         accountstub::ServiceReply reply = service.Handle(request);
-        SendAll(client, accountstub::HttpResponse(reply.status, reply.body));
+        accountstub::SendAll(client, accountstub::HttpResponse(reply.status, reply.body));
         if (!quiet)
             std::fprintf(stderr, "kavra-account-stub: %s -> %d\n", reply.logLine.c_str(), reply.status);
         quit = reply.quit;
     }
     else if (parsed == accountstub::RequestParse::kBad)
-        SendAll(client, accountstub::HttpResponse(400, accountstub::ErrorReply(5)));
+        accountstub::SendAll(client, accountstub::HttpResponse(400, accountstub::ErrorReply(5)));
     else if (parsed == accountstub::RequestParse::kTooLarge)
-        SendAll(client, accountstub::HttpResponse(413, accountstub::ErrorReply(5)));
+        accountstub::SendAll(client, accountstub::HttpResponse(413, accountstub::ErrorReply(5)));
     shutdown(client, SHUT_WR);
     close(client);
     return quit;

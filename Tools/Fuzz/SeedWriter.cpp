@@ -1985,6 +1985,44 @@ bool WriteGameJson(const std::string& root)
          {"base64", text(2, "AgEAAAABawMBeA==")}});
 }
 
+// The account server's replies (FuzzAccountReply.cpp): a mode byte (0 board, 1 profile download, 2 the
+// profile text), then the text.
+bool WriteAccountReplies(const std::string& root)
+{
+    auto text = [](char mode, const std::string& body) { return std::string(1, mode) + body; };
+    return WriteTexts(
+        root, "account_reply",
+        {{"board", text(0, "{\"error\":0,\"entries\":[{\"name\":\"Ana\",\"score\":4200},"
+                           "{\"name\":\"Ben\",\"score\":3900}],\"position\":1}")},
+         {"board-error", text(0, "{\"error\":4}")},
+         {"profile", text(1, "{\"error\":0,\"garage\":\"\\\\{\\\\\"a\\\\\":1}\\\\n\"}")},
+         {"profile-escapes", text(2, "a\\ b\\.c\\t\\x41\\u00e9\\012\\cA\\\\")},
+         {"profile-bad-escape", text(2, "bad\\q")}});
+}
+
+// The stub's requests (FuzzAccountStubRequest.cpp): whole HTTP requests as a client sends them.
+bool WriteAccountStubRequests(const std::string& root)
+{
+    auto post = [](const char* path, const std::string& type, const std::string& body) {
+        return std::string("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
+               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string form = "application/x-www-form-urlencoded";
+    const std::string multipart = "multipart/form-data; boundary=\"b0undary\"";
+    return WriteTexts(
+        root, "account_stub_request",
+        {{"register", post("/register", form, "name=Ana&email=a%40b.org&password=900150983cd24fb0d6963f7d28e17f72")},
+         {"login", post("/login", form, "name=Ana&password=900150983cd24fb0d6963f7d28e17f72")},
+         {"upload-multipart",
+          post("/profile/put", multipart,
+               "\r\n--b0undary\r\nContent-Type: text/plain; charset=\"utf-8\"\r\nContent-Disposition: form-data; "
+               "name=\"name\"\r\n\r\nAna\r\n--b0undary\r\nContent-Disposition: form-data; name=\"garage\"\r\n\r\n"
+               "{}\r\n--b0undary--\r\n")},
+         {"submit", post("/board/submit", form, "name=Ana&board=mode_drift%7Ct1%7Ccar%7C.ios&score=55&token=x")},
+         {"fetch", post("/board/get", form, "board=mode_circuit%7Ct1%7Ccar%7C.ios")},
+         {"quit", "GET /quit HTTP/1.1\r\n\r\n"}});
+}
+
 // The localisation table (FuzzLocalisation.cpp): a form byte (even UTF-8, odd UTF-16), a language byte,
 // then the table's text.
 bool WriteLocalisationTables(const std::string& root)
@@ -2845,6 +2883,8 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteInfoPlists(root) && ok;
     ok = WriteJson(root) && ok;
     ok = WriteGameJson(root) && ok;
+    ok = WriteAccountReplies(root) && ok;
+    ok = WriteAccountStubRequests(root) && ok;
     ok = WriteLocalisationTables(root) && ok;
     ok = WriteTyreSizes(root) && ok;
     ok = WriteTextFileStoreSeeds(root) && ok;

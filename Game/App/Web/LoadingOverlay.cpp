@@ -83,6 +83,13 @@ void LoadingOverlay::HideThen(vantor::Action* callback)
         vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&LoadingOverlay_NotifyHidden>()), kFadeSeconds);
 }
 
+void LoadingOverlay::HideIfAlive()
+{
+    vantor::EnsureClassInitialized(vantor::ClassOf<LoadingOverlay>());
+    if (ke::Object::Exists(Instance.Get()))
+        Ref<LoadingOverlay>(Instance)->Hide();
+}
+
 void LoadingOverlay::NotifyShown()
 {
     RunIfSet(OnShown.Get());

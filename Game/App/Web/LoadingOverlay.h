@@ -38,6 +38,9 @@ struct LoadingOverlay : kavraengine::ScriptBehaviour
     void ShowThen(vantor::Action* callback);
     void HideThen(vantor::Action* callback);
     void Hide() { HideThen(nullptr); }
+    // Hide on the live overlay; none alive (a scene without the UI root or the prefab): nothing to hide, and
+    // the reply that asked for it is still handled.
+    static void HideIfAlive();
     void NotifyShown();
     void NotifyHidden();
 };

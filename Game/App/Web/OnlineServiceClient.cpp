@@ -33,6 +33,11 @@ ManagedString* ReplyErrorMessage(int32_t code)
     return Localisation::Get(key->ToManagedString());
 }
 
+ManagedString* DownloadedProfileOf(JsonNode* reply)
+{
+    return vantor::Regex::Unescape(Ref<JsonNode>(Ref<JsonNode>(reply)->Get(texts::kGarageMember))->GetValue());
+}
+
 namespace
 {
 void Log(const char* text)
@@ -136,7 +141,7 @@ void OnlineServiceClient::OnProfileReply(ManagedString* text)
     Ref<ManagedString> profile;
     try
     {
-        profile = vantor::Regex::Unescape(Ref<JsonNode>(reply->Get(texts::kGarageMember))->GetValue());
+        profile = DownloadedProfileOf(reply.Get());
     }
     catch (const vantor::ManagedException& e)
     {

@@ -22,6 +22,10 @@ int32_t ReplyErrorCode(JsonNode* reply);
 // The localised message of a non-zero error code (texts::kAccountErrorKeyPrefix + the code).
 vantor::ManagedString* ReplyErrorMessage(int32_t code);
 
+// The profile text of a download reply: the profile member's text unescaped once more (a missing member
+// gives the empty text). An escape the unescape does not know raises System.ArgumentException.
+vantor::ManagedString* DownloadedProfileOf(JsonNode* reply);
+
 struct OnlineServiceClient : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(OnlineServiceClient);

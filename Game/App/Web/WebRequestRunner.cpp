@@ -200,7 +200,7 @@ ManagedString* WebRequestRunner::FailureTextOf(ManagedString* error)
 void WebRequestRunner::HandleResponse(ke::WWW* request)
 {
     Ref<ke::WWW> held(request);
-    LoadingOverlay::GetInstance()->Hide();
+    LoadingOverlay::HideIfAlive();
     Ref<ManagedString> error(held->get_error());
     if (error.Get() == nullptr)
     {

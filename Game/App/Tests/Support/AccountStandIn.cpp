@@ -87,25 +87,9 @@ void AccountStandIn::Accept()
 
 void AccountStandIn::Serve(int client)
 {
-    std::string bytes;
     accountstub::HttpRequest request;
-    size_t consumed = 0;
-    accountstub::RequestParse parsed = accountstub::RequestParse::kIncomplete;
-    char buffer[8192];
-    while (parsed == accountstub::RequestParse::kIncomplete && !m_Stopping)
-    {
-        pollfd c{client, POLLIN, 0};
-        const int ready = poll(&c, 1, 20);
-        if (ready < 0)
-            break;
-        if (ready == 0)
-            continue;
-        const ssize_t n = read(client, buffer, sizeof(buffer));
-        if (n <= 0)
-            break;
-        bytes.append(buffer, size_t(n));
-        parsed = accountstub::ParseHttpRequest(bytes, request, consumed);
-    }
+    const accountstub::RequestParse parsed =
+        accountstub::ReadRequest(client, request, 20, [this] { return !m_Stopping; });
     if (parsed != accountstub::RequestParse::kComplete)
     {
         close(client);
@@ -148,13 +132,7 @@ void AccountStandIn::Serve(int client)
         std::string response = accountstub::HttpResponse(reply.status, body);
         if (reply.closeMidBody)
             response.resize(response.size() - body.size() / 2);
-        for (size_t at = 0; at < response.size();)
-        {
-            const ssize_t n = send(client, response.data() + at, response.size() - at, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            at += size_t(n);
-        }
+        accountstub::SendAll(client, response);
     }
     shutdown(client, SHUT_WR);
     close(client);

@@ -143,8 +143,25 @@ TEST_F(RunnerTest, ARequestWithoutTheOverlayLeavesAtOnceAndItsReplyStillHidesThe
     EXPECT_EQ(Overlay(), nullptr) << "nothing was shown";
     ASSERT_TRUE(Answered());
     EXPECT_EQ(recorder->Successes(), std::vector<std::string>{"{\"error\":0}"});
-    ASSERT_NE(Overlay(), nullptr);
+    // An overlay on screen (another request's) is hidden by the reply.
+    game::LoadingOverlay::GetInstance()->ShowThen(nullptr);
+    Frames(60);
+    ASSERT_EQ(OverlayFader()->state, game::UiFader::kIdle);
+    Post(kLoginPath, false);
+    ASSERT_TRUE(Answered(2));
     EXPECT_EQ(OverlayFader()->state, game::UiFader::kFadingOut);
+}
+
+TEST_F(RunnerTest, AReplyInASceneWithoutTheOverlayStillReachesItsCallback)
+{
+    ASSERT_NE(Runner(), nullptr) << "the runner kept from an earlier scene";
+    kavraengine::Object::DestroyImmediate(
+        vantor::Ref<kavraengine::GameObject>(kavraengine::GameObject::Find(S(game::texts::kUiRootName))).Get(), false);
+    ResetResources();
+    standIn.Script("/login", {200, "{\"error\":0}"});
+    Post(kLoginPath, false);
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(recorder->Successes(), std::vector<std::string>{"{\"error\":0}"});
 }
 
 TEST_F(RunnerTest, FailuresReachTheFailureCallbackAsTheMarkersChooseThem)

@@ -10,6 +10,7 @@
 #include "Game/App/Localisation/Localisation.h"
 #include "Game/App/Web/LoadingOverlay.h"
 #include "Game/App/Web/OnlineServiceClient.h"
+#include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Web/ServerConfig.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
@@ -139,6 +140,8 @@ void WebTest::SetUp()
     ::GameObject& runner = MakeObject("Web Request Runner");
     AddBehaviour<game::WebRequestRunner>(runner);
     AddResource(game::texts::kWebRunnerPrefab, runner);
+    // The popups play the interface sounds.
+    AddBehaviour<game::SoundManager>(MakeObject("Sounds"));
     menustest::PopupRigHooks hooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
                                    [](::GameObject& target, vantor::Class* klass)
                                    { return AddBehaviourOfClass(target, klass); }};
@@ -168,6 +171,7 @@ void WebTest::TearDown()
     game::WebRequestRunner::Instance = nullptr;
     game::OnlineServiceClient::Instance = nullptr;
     game::PopupManager::s_Instance = nullptr;
+    game::SoundManager::Instance = nullptr;
     KavraRemoveWWWConnectionLayer();
     ::PlayerPrefs::DeleteAll();
     ::PlayerPrefs::Sync();
