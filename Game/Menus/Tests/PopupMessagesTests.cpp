@@ -159,7 +159,7 @@ protected:
                                        [](::GameObject& o, vantor::Class* k)
                                        { return AddBehaviourOfClass(o, k); }};
         AddResource(t::kStandardPopupPrefab, *menustest::BuildStandardPopupPrefab(hooks).root);
-        AddResource(t::kPagePopupPrefab, *menustest::BuildStandardPopupPrefab(hooks).root);
+        AddResource(t::kPagePopupPrefab, *menustest::BuildPagePopupPrefab(hooks).root);
         first = FadeListener::New();
         second = FadeListener::New();
     }

@@ -1,0 +1,89 @@
+#pragma once
+
+// The menus' player runs: the kit's run support (the player program in the test process on a bundle of
+// its own, the virtual clock, touches through the host's touch source at the screen centre of an object
+// found by path, checks in the frame hook) with what every menu screen needs, so that a test of a screen,
+// a popup or the HUD is a table of a few taps and frames.
+//
+//   Bundle     mainData with the build settings' level list (MenuRunTest::levels) and a script manager
+//              that knows the engine's, the kit's, the game's and the kit probe's images.
+//   Menu scene built in frame 1, after the kit's standard scene (the UI camera, the root named as the
+//              game's UI root, with one unit per screen pixel, and a panel): the run's own resource
+//              manager holding the three popup prefabs of Game/Menus/Prefabs (written into a file of the
+//              bundle folder with the engine's writer and loaded back, so that they are assets as in the
+//              game and never part of the scene) and the echo localisation at the localisation path; the
+//              sound manager's object. Then the test's own build.
+//   Echo       every key's text is the key followed by one " <{i}>" per argument, so that a label reads
+//              as the key and the arguments it was given ("msg_sell_car_text <Kavra GT> <12,500>");
+//              the popup captions are always there, the suite adds its keys to echoKeys (and fixed texts
+//              to fixedTexts) before the run.
+//   Probes     the visible popup (title, message, icon, visible buttons with captions, backdrop and
+//              window alpha, window position), a label's text and an object's activity by path, the
+//              path of a part of the live popup, the screen fader's opacity, and the run's log.
+//   Frames     at exactly 1/60 s: a fade of d seconds on real time ends in frame start + 60 d (the popups
+//              run on real time, so a time scale set in a row changes nothing of their timing).
+//
+// Journeys are tables of (frame, action, expectation) rows; a tap given in frame f is a press seen in f
+// and a release in f + 1, so its click handlers have run by frame f + 2.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
+
+namespace menustest
+{
+struct EchoKey
+{
+    const char* key;
+    int arguments = 0;
+};
+
+// The localisation table (the game's JSON form, language 0) of the keys as echoes, and of fixed texts.
+std::string EchoTable(const std::vector<EchoKey>& keys,
+                      const std::vector<std::pair<const char*, std::string>>& fixedTexts = {});
+// The echo of a key given these arguments, as a label shows it.
+std::string Echo(const char* key, const std::vector<std::string>& arguments = {});
+// The ten popup caption keys (no arguments).
+std::vector<EchoKey> CaptionEchoKeys();
+
+class MenuRunTest : public uikittest::UiKitRunTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+    // A journey at exactly 1/60 s per frame with the menu scene; `build` runs in frame 1 after it.
+    shelltest::RunResult RunMenuJourney(const std::function<void()>& build,
+                                        const std::vector<uikittest::JourneyRow>& rows, int frames);
+
+    // Entries of the run's resource manager (made in frame 1; call from the build or later rows).
+    void AddResource(const char* path, ::Object& object);
+    void AddTextResource(const char* path, const std::string& text);
+
+    // The path of a part of the live popup: "UI Root/<instance>/Window/Frame/<part>" ("" without one).
+    static std::string PopupPath(const std::string& part);
+    // The text of the label on the object at the path ("(no label)" when there is none).
+    static std::string Label(const std::string& path);
+    // Whether the object at the path is active in the hierarchy (false when it does not exist).
+    static bool IsActive(const std::string& path);
+    // The screen fader's opacity (-1 without a fader).
+    static float FaderOpacity();
+    // Taps the part of the live popup.
+    void TapPopup(const std::string& part) { Tap(0, PopupPath(part)); }
+
+    static size_t CountOfText(const std::string& text, const std::string& part);
+
+    // Set before the run: keys and fixed texts of the echo table, and the build settings' levels.
+    std::vector<EchoKey> echoKeys;
+    std::vector<std::pair<const char*, std::string>> fixedTexts;
+    std::vector<std::string> levels;
+
+private:
+    void BuildMenuScene();
+    ResourceManager* resources = nullptr;
+};
+} // namespace menustest
