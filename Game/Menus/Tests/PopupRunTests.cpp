@@ -10,6 +10,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/PopupMessages.h"
+#include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 
 namespace popupruntest
@@ -161,6 +162,50 @@ TEST_F(PopupPagesRun, WelcomePagesSteppedOnByTheNextButton)
     };
     const shelltest::RunResult result = RunMenuJourney({}, rows, 72);
     EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// A button whose callback asks for the next popup: the window shrinks, takes the new content and grows
+// back; the new single button is laid out only once the grow has finished, and it answers the new popup.
+TEST_F(PopupPagesRun, APopupAskedForFromAButtonFlipsTheWindow)
+{
+    vantor::Ref<menustest::FadeListener> listener;
+    const auto show = [&]
+    {
+        listener = menustest::FadeListener::New();
+        confirmed = servicestest::NewCounter();
+        game::PopupManager::GetInstance()->Show(S("First"), 0, S("One"),
+                                                game::PopupButton::New(listener->ShowingNextPopup(), 0),
+                                                game::PopupButton::New(listener->Counting(), 1));
+    };
+    std::vector<JourneyRow> rows = {
+        {2, show, {}},
+        {60, [this] { TapPopup("PrimaryButton"); }, {}},
+        {64,
+         {},
+         [&]
+         {
+             EXPECT_EQ(listener->calls, 1);
+             // Shrinking: the old content, the two old buttons still up.
+             const menustest::VisiblePopup popup = menustest::ProbePopup();
+             EXPECT_EQ(popup.title, "First");
+             EXPECT_EQ(popup.buttons.size(), 2u);
+         }},
+    };
+    Sample(rows, 64, 100);
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 101);
+    ASSERT_EQ(result.status, 0) << result.log;
+    // The new content comes with the end of the shrink (0.25 s); the single button after the grow (0.25 s).
+    const int content =
+        FirstFrame(62, [](const auto& p) { return p.title == menustest::FadeListener::kNextPopupTitle; });
+    EXPECT_NEAR(content, 61 + 15, 2);
+    EXPECT_TRUE(seen[content].buttons.empty()) << seen[content].buttons.size();
+    const int laidOut = FirstFrame(64, [](const auto& p) { return p.buttons.size() == 1; });
+    EXPECT_NEAR(laidOut - content, 15, 2);
+    EXPECT_EQ(
+        seen[laidOut].buttons,
+        (std::vector<std::string>{t::kPopupCaptionKeys[menustest::FadeListener::kNextPopupButtonKind]}));
+    EXPECT_EQ(seen[100].message, menustest::FadeListener::kNextPopupMessage);
+    EXPECT_EQ(seen[100].icon, t::kPopupIconWarning);
 }
 
 // The choice popup: the first choice is the secondary button, the second the primary; the close button

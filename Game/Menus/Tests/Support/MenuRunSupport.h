@@ -13,42 +13,28 @@
 //              bundle folder with the engine's writer and loaded back, so that they are assets as in the
 //              game and never part of the scene) and the echo localisation at the localisation path; the
 //              sound manager's object. Then the test's own build.
-//   Echo       every key's text is the key followed by one " <{i}>" per argument, so that a label reads
-//              as the key and the arguments it was given ("msg_sell_car_text <Kavra GT> <12,500>");
-//              the popup captions are always there, the suite adds its keys to echoKeys (and fixed texts
-//              to fixedTexts) before the run.
+//   Echo       the localisation table of EchoLocalisation.h: the popup captions are always there, the
+//              suite adds its keys to echoKeys (and fixed texts to fixedTexts) before the run.
 //   Probes     the visible popup (title, message, icon, visible buttons with captions, backdrop and
 //              window alpha, window position), a label's text and an object's activity by path, the
 //              path of a part of the live popup, the screen fader's opacity, and the run's log.
 //   Frames     at exactly 1/60 s: a fade of d seconds on real time ends in frame start + 60 d (the popups
 //              run on real time, so a time scale set in a row changes nothing of their timing).
 //
-// Journeys are tables of (frame, action, expectation) rows; a tap given in frame f is a press seen in f
-// and a release in f + 1, so its click handlers have run by frame f + 2.
+// Journeys are tables of (frame, action, expectation) rows. A tap given in a row of frame f reaches the
+// kit as a press in the next frame and a release in the one after, so its click handlers have run when
+// the rows of frame f + 3 are called.
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Game/Menus/Tests/Support/EchoLocalisation.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
 
 namespace menustest
 {
-struct EchoKey
-{
-    const char* key;
-    int arguments = 0;
-};
-
-// The localisation table (the game's JSON form, language 0) of the keys as echoes, and of fixed texts.
-std::string EchoTable(const std::vector<EchoKey>& keys,
-                      const std::vector<std::pair<const char*, std::string>>& fixedTexts = {});
-// The echo of a key given these arguments, as a label shows it.
-std::string Echo(const char* key, const std::vector<std::string>& arguments = {});
-// The ten popup caption keys (no arguments).
-std::vector<EchoKey> CaptionEchoKeys();
-
 class MenuRunTest : public uikittest::UiKitRunTest
 {
 protected:
