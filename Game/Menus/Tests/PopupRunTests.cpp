@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
+#include "Managed/KavraEngine/Application/PlayerPrefs.h"
 
 namespace popupruntest
 {
@@ -27,11 +29,9 @@ class PopupRun : public menustest::MenuRunTest, public ::testing::WithParamInter
 protected:
     PopupRun()
     {
-        echoKeys = {{t::kMsgGenericChoiceTitle},
-                    {t::kMsgGenericChoiceText},
-                    {t::kMsgWelcomePageKeys[0]},
-                    {t::kMsgWelcomePageKeys[1], 2},
-                    {t::kMsgWelcomePageKeys[2]}};
+        echoKeys = {{t::kMsgGenericChoiceTitle}, {t::kMsgGenericChoiceText},
+                    {t::kMsgWelcomePageKeys[0]}, {t::kMsgWelcomePageKeys[1], 2},
+                    {t::kMsgWelcomePageKeys[2]}, {t::kMsgCurrencyChoiceTitle}};
     }
 
     // Rows that sample the visible popup in every frame of [from, to].
@@ -117,13 +117,13 @@ TEST_P(PopupRun, TwoButtonQuestionAnsweredByATap)
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, PopupRun, ::testing::Values(1.0f, 0.0001f));
 
-class PopupPagesRun : public PopupRun
+class PopupJourneyRun : public PopupRun
 {
 };
 
 // The welcome pages: each tap on the next button shows the next page; the tap on the last page runs the
 // finished action, which closes the popup.
-TEST_F(PopupPagesRun, WelcomePagesSteppedOnByTheNextButton)
+TEST_F(PopupJourneyRun, WelcomePagesSteppedOnByTheNextButton)
 {
     std::string bonus;
     std::vector<JourneyRow> rows = {
@@ -166,7 +166,7 @@ TEST_F(PopupPagesRun, WelcomePagesSteppedOnByTheNextButton)
 
 // A button whose callback asks for the next popup: the window shrinks, takes the new content and grows
 // back; the new single button is laid out only once the grow has finished, and it answers the new popup.
-TEST_F(PopupPagesRun, APopupAskedForFromAButtonFlipsTheWindow)
+TEST_F(PopupJourneyRun, APopupAskedForFromAButtonFlipsTheWindow)
 {
     vantor::Ref<menustest::FadeListener> listener;
     const auto show = [&]
@@ -208,9 +208,81 @@ TEST_F(PopupPagesRun, APopupAskedForFromAButtonFlipsTheWindow)
     EXPECT_EQ(seen[100].icon, t::kPopupIconWarning);
 }
 
+// The currency choice: the amounts on the panel's labels; a tap on the panel's first button answers the
+// window and runs the soft-currency action, which asks for the next popup: the window flips to it.
+TEST_F(PopupJourneyRun, AmountButtonAnswersAndChainsTheNextPopup)
+{
+    vantor::Ref<menustest::FadeListener> listener;
+    std::vector<JourneyRow> rows = {
+        {2,
+         [&]
+         {
+             listener = menustest::FadeListener::New();
+             game::PopupMessages::ShowCurrencyChoice(12500, 30, listener->ShowingNextPopup(),
+                                                     listener->Counting());
+         },
+         [this]
+         {
+             EXPECT_EQ(menustest::ProbePopup().title, Echo(t::kMsgCurrencyChoiceTitle));
+             EXPECT_TRUE(IsActive(PopupPath("Amounts")));
+             EXPECT_EQ(Label(PopupPath("Amounts/Amount1")), std::string("12,500") + t::kPopupAmountSuffix);
+             EXPECT_EQ(Label(PopupPath("Amounts/Amount2")), "30");
+             EXPECT_EQ(Label(PopupPath("Amounts/Missing")), "(no label)");
+         }},
+        {60, [this] { TapPopup("Amounts/AmountPrimary"); }, {}},
+        {63,
+         {},
+         [&]
+         {
+             EXPECT_EQ(listener->calls, 1);
+             EXPECT_TRUE(game::PopupManager::GetInstance()->LiveWindow()->answered);
+         }},
+        {100,
+         {},
+         [&]
+         {
+             const menustest::VisiblePopup popup = menustest::ProbePopup();
+             EXPECT_EQ(popup.title, menustest::FadeListener::kNextPopupTitle);
+             EXPECT_EQ(popup.buttons,
+                       (std::vector<std::string>{
+                           t::kPopupCaptionKeys[menustest::FadeListener::kNextPopupButtonKind]}));
+             EXPECT_FALSE(IsActive(PopupPath("Amounts")));
+             EXPECT_EQ(listener->calls, 1);
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 101);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// The harness's account and stored-profile probes read what the game keeps.
+TEST_F(PopupJourneyRun, AccountAndStoredProfileProbes)
+{
+    std::vector<JourneyRow> rows = {
+        {2,
+         []
+         {
+             game::PlayerAccount::SetSoftCurrency(120);
+             game::PlayerAccount::SetHardCurrency(4);
+             kavraengine::PlayerPrefs::SetString(S(t::kProfileKey),
+                                                 S("{\"garage\": [{\"id\": \"car7\"}], \"name\": \"Ann\"}"));
+         },
+         []
+         {
+             EXPECT_EQ(Balances(), (std::pair<int, int>(120, 4)));
+             EXPECT_EQ(StoredProfile("garage/0/id"), "car7");
+             EXPECT_EQ(StoredProfile("name"), "Ann");
+             EXPECT_EQ(StoredProfile("garage/1/id"), "(absent)");
+             EXPECT_EQ(StoredProfile("garage"), "(absent)");
+             EXPECT_EQ(StoredProfile("name/x"), "(absent)");
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 3);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+
 // The choice popup: the first choice is the secondary button, the second the primary; the close button
 // runs the close action.
-TEST_F(PopupPagesRun, ChoicePopupButtonsAndCloseButtonByTaps)
+TEST_F(PopupJourneyRun, ChoicePopupButtonsAndCloseButtonByTaps)
 {
     vantor::Ref<servicestest::CallCounter> closed;
     const auto show = [&]

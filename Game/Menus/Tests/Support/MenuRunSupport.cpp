@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Json/JsonNode.h"
 #include "Game/App/Localisation/Localisation.h"
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
 #include "Game/App/Sound/SoundManager.h"
@@ -9,6 +11,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
+#include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
@@ -224,6 +227,42 @@ float MenuRunTest::FaderOpacity()
 {
     game::ScreenFader* fader = game::ScreenFader::s_Instance.Get();
     return fader != nullptr ? fader->GetOpacity() : -1.0f;
+}
+
+std::pair<int, int> MenuRunTest::Balances()
+{
+    return {game::PlayerAccount::GetSoftCurrency(), game::PlayerAccount::GetHardCurrency()};
+}
+
+std::string MenuRunTest::StoredProfile(const std::string& path)
+{
+    constexpr const char* kAbsent = "(absent)";
+    vantor::Ref<vantor::ManagedString> text(
+        ke::PlayerPrefs::GetString(vantor::StringNew(game::texts::kProfileKey), vantor::StringNew("")));
+    if (vantor::StringLength(text.Get()) == 0)
+        return kAbsent;
+    vantor::Ref<game::JsonNode> node(game::JsonNode::Parse(text.Get()));
+    for (size_t start = 0; node.Get() != nullptr && start <= path.size();)
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string member = path.substr(start, end - start);
+        const bool index = !member.empty() && member.find_first_not_of("0123456789") == std::string::npos;
+        if (index && node->AsArray() != nullptr)
+        {
+            const int at = std::stoi(member);
+            node = at < node->GetCount() ? node->GetAt(at) : nullptr;
+        }
+        else
+            node = node->AsObject() != nullptr ? node->Get(member.c_str()) : nullptr;
+        if (vantor::As<game::JsonPlaceholder>(node.Get()) != nullptr) // what a missing member reads as
+            node = nullptr;
+        start = end + 1;
+    }
+    if (node.Get() == nullptr || node->AsArray() != nullptr || node->AsObject() != nullptr)
+        return kAbsent;
+    return servicestest::Utf8(node->GetValue());
 }
 
 size_t MenuRunTest::CountOfText(const std::string& text, const std::string& part)

@@ -17,7 +17,8 @@
 //              suite adds its keys to echoKeys (and fixed texts to fixedTexts) before the run.
 //   Probes     the visible popup (title, message, icon, visible buttons with captions, backdrop and
 //              window alpha, window position), a label's text and an object's activity by path, the
-//              path of a part of the live popup, the screen fader's opacity, and the run's log.
+//              path of a part of the live popup, the screen fader's opacity, the account's balances, a
+//              member of the stored profile (parsed with the game's JSON), and the run's log.
 //   Frames     at exactly 1/60 s: a fade of d seconds on real time ends in frame start + 60 d (the popups
 //              run on real time, so a time scale set in a row changes nothing of their timing).
 //
@@ -58,6 +59,11 @@ public:
     static bool IsActive(const std::string& path);
     // The screen fader's opacity (-1 without a fader).
     static float FaderOpacity();
+    // The account's soft and hard currency.
+    static std::pair<int, int> Balances();
+    // The text of the stored profile's member at a path of member names and array indices ("garage/0/id"),
+    // parsed with the game's JSON from the saved preferences; "(absent)" when there is none on that path.
+    static std::string StoredProfile(const std::string& path);
     // Taps the part of the live popup.
     void TapPopup(const std::string& part) { Tap(0, PopupPath(part)); }
 
