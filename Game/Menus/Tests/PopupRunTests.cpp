@@ -14,6 +14,7 @@
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Managed/KavraEngine/Objects/Resources.h"
 
 namespace popupruntest
 {
@@ -278,6 +279,38 @@ TEST_F(PopupJourneyRun, AccountAndStoredProfileProbes)
     };
     const shelltest::RunResult result = RunMenuJourney({}, rows, 3);
     EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// A suite's own prefab goes into the run's resources beside the popups, as an asset outside the scene,
+// and again in a second run of the same test.
+TEST_F(PopupJourneyRun, SuitePrefabsAreAssetsOfEveryRun)
+{
+    prefabs.push_back({"Prefabs/UI/Badge", [](const menustest::PopupRigHooks& hooks)
+                       {
+                           ::GameObject& badge = hooks.makeObject("Badge");
+                           static_cast<uikit::UILabel*>(
+                               hooks.addBehaviour(badge, vantor::ClassOf<uikit::UILabel>()))
+                               ->SetText(S("7"));
+                           return &badge;
+                       }});
+    std::vector<JourneyRow> rows = {
+        {2,
+         []
+         {
+             EXPECT_EQ(Find("Badge"), nullptr); // the prefab is no scene object
+             vantor::Ref<kavraengine::GameObject> made(vantor::As<kavraengine::GameObject>(
+                 kavraengine::Object::Instantiate(kavraengine::Resources::Load(S("Prefabs/UI/Badge")))));
+             ASSERT_NE(made.Get(), nullptr);
+             made->get_transform()->set_parent(
+                 kavraengine::GameObject::Find(S(t::kUiRootName))->get_transform());
+         },
+         [] { EXPECT_EQ(Label(std::string(t::kUiRootName) + "/Badge(Clone)"), "7"); }},
+    };
+    for (int run = 0; run < 2; ++run)
+    {
+        const shelltest::RunResult result = RunMenuJourney({}, rows, 3);
+        EXPECT_EQ(result.status, 0) << result.log;
+    }
 }
 
 // The choice popup: the first choice is the secondary button, the second the primary; the close button

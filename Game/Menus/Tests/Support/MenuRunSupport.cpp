@@ -133,27 +133,22 @@ void MenuRunTest::BuildMenuScene()
         ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
 
-    // The three prefabs go through a file of the bundle folder: loaded back they are assets, outside the
-    // scene, as the game's are.
+    // The prefabs go through a file of the bundle folder (one per run): loaded back they are assets,
+    // outside the scene, as the game's are.
     PopupRigHooks hooks{[](const char* name) -> ::GameObject&
                         { return uikittest::MakeObject(name, nullptr, kUiLayer); },
                         &AddBehaviourOfClass, kUiLayer};
-    const struct
-    {
-        const char* path;
-        PopupPrefab (*build)(const PopupRigHooks&);
-    } prefabs[] = {{game::texts::kStandardPopupPrefab, &BuildStandardPopupPrefab},
-                   {game::texts::kPagePopupPrefab, &BuildPagePopupPrefab},
-                   {game::texts::kChoicePopupPrefab, &BuildChoicePopupPrefab}};
-    const std::string file = folder / "Bundle/Data/menu-prefabs";
+    std::vector<PrefabEntry> all = PopupPrefabEntries();
+    all.insert(all.end(), prefabs.begin(), prefabs.end());
+    const std::string file = folder / ("Bundle/Data/menu-prefabs-" + std::to_string(++runCount));
     SerializedFileWriter writer;
     std::set<::Object*> added;
     int pathID = 1;
     std::vector<int> rootIDs;
     std::vector<::GameObject*> roots;
-    for (const auto& prefab : prefabs)
+    for (const PrefabEntry& prefab : all)
     {
-        ::GameObject* root = prefab.build(hooks).root;
+        ::GameObject* root = prefab.build(hooks);
         ASSERT_NE(root, nullptr) << prefab.path;
         rootIDs.push_back(pathID);
         roots.push_back(root);
@@ -162,12 +157,12 @@ void MenuRunTest::BuildMenuScene()
     ASSERT_TRUE(writer.WriteToFile(file.c_str())) << file;
     for (::GameObject* root : roots)
         DestroyGameObjectHierarchy(*root);
-    for (size_t i = 0; i < std::size(prefabs); ++i)
+    for (size_t i = 0; i < all.size(); ++i)
     {
         const int id = GetPersistentManager().InstanceIDForPathAndPathID(file, rootIDs[i]);
         auto* loaded = dynamic_cast<::GameObject*>(LoadObjectFromInstanceID(id));
-        ASSERT_NE(loaded, nullptr) << prefabs[i].path;
-        AddResource(prefabs[i].path, *loaded);
+        ASSERT_NE(loaded, nullptr) << all[i].path;
+        AddResource(all[i].path.c_str(), *loaded);
     }
 
     std::vector<EchoKey> keys = CaptionEchoKeys();
@@ -227,6 +222,16 @@ float MenuRunTest::FaderOpacity()
 {
     game::ScreenFader* fader = game::ScreenFader::s_Instance.Get();
     return fader != nullptr ? fader->GetOpacity() : -1.0f;
+}
+
+std::vector<MenuRunTest::PrefabEntry> MenuRunTest::PopupPrefabEntries()
+{
+    return {
+        {game::texts::kStandardPopupPrefab,
+         [](const PopupRigHooks& h) { return BuildStandardPopupPrefab(h).root; }},
+        {game::texts::kPagePopupPrefab, [](const PopupRigHooks& h) { return BuildPagePopupPrefab(h).root; }},
+        {game::texts::kChoicePopupPrefab,
+         [](const PopupRigHooks& h) { return BuildChoicePopupPrefab(h).root; }}};
 }
 
 std::pair<int, int> MenuRunTest::Balances()

@@ -9,10 +9,10 @@
 //              that knows the engine's, the kit's, the game's and the kit probe's images.
 //   Menu scene built in frame 1, after the kit's standard scene (the UI camera, the root named as the
 //              game's UI root, with one unit per screen pixel, and a panel): the run's own resource
-//              manager holding the three popup prefabs of Game/Menus/Prefabs (written into a file of the
-//              bundle folder with the engine's writer and loaded back, so that they are assets as in the
-//              game and never part of the scene) and the echo localisation at the localisation path; the
-//              sound manager's object. Then the test's own build.
+//              manager holding the three popup prefabs of Game/Menus/Prefabs and the suite's own
+//              (`prefabs`), written into a file of the bundle folder with the engine's writer and loaded
+//              back, so that they are assets as in the game and never part of the scene; the echo
+//              localisation at the localisation path; the sound manager's object. Then the test's build.
 //   Echo       the localisation table of EchoLocalisation.h: the popup captions are always there, the
 //              suite adds its keys to echoKeys (and fixed texts to fixedTexts) before the run.
 //   Probes     the visible popup (title, message, icon, visible buttons with captions, backdrop and
@@ -69,13 +69,26 @@ public:
 
     static size_t CountOfText(const std::string& text, const std::string& part);
 
-    // Set before the run: keys and fixed texts of the echo table, and the build settings' levels.
+    // A prefab of the resources: its resource path and its builder (the root of the object tree made
+    // through the hooks, on the UI layer).
+    struct PrefabEntry
+    {
+        std::string path;
+        std::function<::GameObject*(const PopupRigHooks&)> build;
+    };
+    // The three popups at the popup manager's paths.
+    static std::vector<PrefabEntry> PopupPrefabEntries();
+
+    // Set before the run: keys and fixed texts of the echo table, the build settings' levels, and the
+    // suite's own prefabs (written and loaded with the popups).
     std::vector<EchoKey> echoKeys;
     std::vector<std::pair<const char*, std::string>> fixedTexts;
     std::vector<std::string> levels;
+    std::vector<PrefabEntry> prefabs;
 
 private:
     void BuildMenuScene();
     ResourceManager* resources = nullptr;
+    int runCount = 0;
 };
 } // namespace menustest
