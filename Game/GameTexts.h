@@ -386,6 +386,9 @@ inline constexpr const char* kPopupAmountPattern = "N0";         // PopupAmountP
 inline constexpr const char* kPopupAmountSuffix = " CR";         // PopupAmountPanel.SetAmount1
 inline constexpr const char* kPopupLinkLogPrefix = "Opening link: "; // PopupWindow.OnMessageClicked
 inline constexpr const char* kPopupLinkRefused = "Popup link not opened (not http or https): "; // the same
+// The sprites of the page popup's next button and the choice popup's close button (Game/Menus/Prefabs).
+inline constexpr const char* kPopupNextSprite = "button_next";   // BuildPagePopupPrefab
+inline constexpr const char* kPopupCloseSprite = "button_close"; // BuildChoicePopupPrefab
 
 // Ready-made popup messages (Game/Menus/Popups/PopupMessages): the title and text keys of each builder
 // (localisation keys), the five item kinds of the not-enough notice, the class lists' joining word, the

@@ -36,17 +36,40 @@ vantor::ManagedString* Text(const char* text)
 }
 } // namespace
 
+void WriteRaceTime(vantor::StringBuilder* builder, vantor::TimeSpan interval)
+{
+    Ref<vantor::StringBuilder> held = builder;
+    const int64_t ticks = interval.GetTicks();
+    const int64_t parts[] = {
+        std::clamp<int64_t>(ticks / vantor::kTicksPerMinute, -kMaxShownMinutes, kMaxShownMinutes),
+        interval.GetSeconds(), ticks % vantor::kTicksPerSecond / vantor::kTicksPerMillisecond};
+    held->Clear();
+    // The format's items are "{index:pattern}" with integer patterns; everything else is literal text.
+    // Written character by character into the builder, so a frame's text takes no collector memory.
+    for (const char* p = texts::kRaceTimerFormat; *p != '\0'; ++p)
+    {
+        if (*p != '{')
+        {
+            held->AppendChar(static_cast<char16_t>(*p));
+            continue;
+        }
+        const int64_t value = parts[p[1] - '0'];
+        char pattern[8] = {};
+        size_t length = 0;
+        for (p += 3; *p != '}' && length + 1 < sizeof pattern; ++p)
+            pattern[length++] = *p;
+        char digits[32];
+        vantor::FormatIntegerUtf8(value, false, pattern, digits, sizeof digits);
+        for (const char* d = digits; *d != '\0'; ++d)
+            held->AppendChar(static_cast<char16_t>(*d));
+    }
+}
+
 vantor::ManagedString* RaceTimeText(vantor::TimeSpan interval)
 {
-    const int64_t ticks = interval.GetTicks();
-    const int64_t minutes =
-        std::clamp<int64_t>(ticks / vantor::kTicksPerMinute, -kMaxShownMinutes, kMaxShownMinutes);
-    Ref<vantor::ArrayOf<Ref<vantor::Object>>> parts = vantor::ArrayOf<Ref<vantor::Object>>::New(3);
-    (*parts)[0] = vantor::Box(static_cast<int32_t>(minutes));
-    (*parts)[1] = vantor::Box(interval.GetSeconds());
-    (*parts)[2] =
-        vantor::Box(static_cast<int32_t>(ticks % vantor::kTicksPerSecond / vantor::kTicksPerMillisecond));
-    return vantor::StringFormat(texts::kRaceTimerFormat, parts.Get());
+    Ref<vantor::StringBuilder> builder = vantor::StringBuilder::New();
+    WriteRaceTime(builder.Get(), interval);
+    return builder->ToManagedString();
 }
 
 vantor::ManagedString* RaceTimeText(float seconds)
@@ -54,12 +77,15 @@ vantor::ManagedString* RaceTimeText(float seconds)
     return RaceTimeText(vantor::TimeSpan::FromSeconds(static_cast<double>(seconds)));
 }
 
-void WriteRaceTime(vantor::StringBuilder* builder, vantor::TimeSpan interval)
+void ShowBuiltText(uikit::UILabel* label, const vantor::StringBuilder* builder)
 {
-    Ref<vantor::StringBuilder> held = builder;
-    Ref<vantor::ManagedString> text = RaceTimeText(interval);
-    held->Clear();
-    held->Append(text.Get());
+    Ref<uikit::UILabel> held = label;
+    const vantor::ManagedString* shown = held->GetText();
+    const int32_t length = builder->_length;
+    if (vantor::StringLength(shown) == length &&
+        (length == 0 || std::equal(shown->Chars(), shown->Chars() + length, builder->_chars->Elements())))
+        return;
+    held->SetText(builder->ToManagedString());
 }
 
 Ref<RaceTimer> RaceTimer::instance;
@@ -88,7 +114,7 @@ void RaceTimer::Update()
     lapInterval = vantor::TimeSpan::FromSeconds(static_cast<double>(lapTime));
     Ref<uikit::UILabel> label = lapTimeLabel;
     WriteRaceTime(lapTextBuilder.Get(), lapInterval);
-    label->SetText(Ref<vantor::StringBuilder>(lapTextBuilder)->ToManagedString());
+    ShowBuiltText(label.Get(), lapTextBuilder.Get());
 }
 
 namespace
@@ -192,7 +218,7 @@ void RaceTimer::AddPenalty(float seconds)
     penaltyInterval = vantor::TimeSpan::FromSeconds(static_cast<double>(penaltyTime));
     Ref<uikit::UILabel> label = penaltyLabel;
     WriteRaceTime(penaltyTextBuilder.Get(), penaltyInterval);
-    label->SetText(Ref<vantor::StringBuilder>(penaltyTextBuilder)->ToManagedString());
+    ShowBuiltText(label.Get(), penaltyTextBuilder.Get());
     label->SetColor(ke::Color::Red());
 }
 

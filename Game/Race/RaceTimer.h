@@ -25,8 +25,12 @@ struct CheckpointTracker;
 // System.ArgumentException, an infinity System.OverflowException.
 vantor::ManagedString* RaceTimeText(vantor::TimeSpan interval);
 vantor::ManagedString* RaceTimeText(float seconds);
-// The text written into the cleared builder.
+// The same text written into the cleared builder without collector memory (a builder of a maximum capacity
+// too small for it raises System.ArgumentOutOfRangeException).
 void WriteRaceTime(vantor::StringBuilder* builder, vantor::TimeSpan interval);
+// The label shows the builder's text; a new text is made only when it differs from the one shown. A null
+// label raises System.NullReferenceException.
+void ShowBuiltText(uikit::UILabel* label, const vantor::StringBuilder* builder);
 
 struct RaceTimer : kavraengine::ScriptBehaviour
 {

@@ -20,6 +20,7 @@
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
+#include "Game/Menus/Tests/Support/EchoLocalisation.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 
 namespace popupmessagestest
@@ -79,31 +80,14 @@ const char* const kPlainKeys[] = {
 constexpr const char* kHardOne = "Gold Bar";
 constexpr const char* kHardMany = "Gold Bars";
 
-std::string EchoRow(const char* key, const std::string& text)
-{
-    return std::string("{\"key\": \"") + key + "\", \"en\": \"" + text + "\"}";
-}
-
 std::string EchoTable()
 {
-    std::vector<std::string> rows;
-    for (const char* key : t::kPopupCaptionKeys)
-        rows.push_back(EchoRow(key, key));
+    std::vector<menustest::EchoKey> keys = menustest::CaptionEchoKeys();
     for (const char* key : kPlainKeys)
-        rows.push_back(EchoRow(key, key));
+        keys.push_back({key, 0});
     for (const auto& [key, count] : kArgumentCounts)
-    {
-        std::string text = key;
-        for (int i = 0; i < count; ++i)
-            text += " <{" + std::to_string(i) + "}>";
-        rows.push_back(EchoRow(key, text));
-    }
-    rows.push_back(EchoRow(t::kMsgHardSingularKey, kHardOne));
-    rows.push_back(EchoRow(t::kMsgHardPluralKey, kHardMany));
-    std::string table = "[";
-    for (size_t i = 0; i < rows.size(); ++i)
-        table += (i ? ", " : "") + rows[i];
-    return table + "]";
+        keys.push_back({key, count});
+    return menustest::EchoTable(keys, {{t::kMsgHardSingularKey, kHardOne}, {t::kMsgHardPluralKey, kHardMany}});
 }
 
 std::string Caption(int kind)
@@ -159,7 +143,7 @@ protected:
                                        [](::GameObject& o, vantor::Class* k)
                                        { return AddBehaviourOfClass(o, k); }};
         AddResource(t::kStandardPopupPrefab, *menustest::BuildStandardPopupPrefab(hooks).root);
-        AddResource(t::kPagePopupPrefab, *menustest::BuildStandardPopupPrefab(hooks).root);
+        AddResource(t::kPagePopupPrefab, *menustest::BuildPagePopupPrefab(hooks).root);
         first = FadeListener::New();
         second = FadeListener::New();
     }

@@ -274,7 +274,7 @@ TEST_F(PopupTest, ThreePagesStepOnAndTheLastNextRunsTheCallbackOnce)
     menustest::PopupRigHooks hooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
                                    [](::GameObject& o, vantor::Class* k)
                                    { return AddBehaviourOfClass(o, k); }};
-    menustest::PopupPrefab pagesPrefab = menustest::BuildStandardPopupPrefab(hooks);
+    menustest::PopupPrefab pagesPrefab = menustest::BuildPagePopupPrefab(hooks);
     AddResource(t::kPagePopupPrefab, *pagesPrefab.root);
     vantor::Ref<vantor::List<vantor::Ref<vantor::ManagedString>>> pages(
         vantor::List<vantor::Ref<vantor::ManagedString>>::New());

@@ -34,10 +34,10 @@ using servicestest::S;
 using servicestest::Utf8;
 
 // The race time text of `seconds` by plain C++: the seconds widened, in whole milliseconds (rounded as the
-// class library's TimeSpan.FromSeconds rounds them, half to even), total minutes capped at 99.
+// class library's TimeSpan.FromSeconds rounds them, half away from zero), total minutes capped at 99.
 std::string ReferenceTimeText(float seconds)
 {
-    const long long ms = std::llrint(static_cast<double>(seconds) * 1000.0);
+    const long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
     const long long minutes = std::min(ms / 60000, 99LL);
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%03lld", minutes, ms / 1000 % 60, ms % 1000);
@@ -248,7 +248,7 @@ TEST_F(RaceTimerTest, UpdateShowsTheRunningLap)
     EXPECT_NEAR(timer->lapTime, 1.0f, 1e-4f);
     EXPECT_EQ(TextOf(timer->lapTimeLabel), ReferenceTimeText(timer->lapTime));
     EXPECT_EQ(Utf8(timer->GetLapText()), TextOf(timer->lapTimeLabel));
-    EXPECT_EQ(timer->lapInterval.GetTicks(), std::llrint(double(timer->lapTime) * 1000.0) * 10000);
+    EXPECT_EQ(timer->lapInterval.GetTicks(), std::llround(double(timer->lapTime) * 1000.0) * 10000);
 }
 
 TEST_F(RaceTimerTest, TimeTexts)
@@ -258,9 +258,10 @@ TEST_F(RaceTimerTest, TimeTexts)
         float seconds;
         const char* text;
     } rows[] = {
-        {0.0f, "00:00:000"},    {0.0004f, "00:00:000"}, {0.0005f, "00:00:001"}, {59.9995f, "01:00:000"},
-        {65.25f, "01:05:250"},  {3665.0f, "61:05:000"}, // total minutes: an hour does not wrap to "01:05"
-        {6000.0f, "99:00:000"},                         // capped at 99 minutes: nine characters at most
+        {0.0f, "00:00:000"},     {0.0004f, "00:00:000"}, {0.0005f, "00:00:001"},
+        {59.9995f, "01:00:000"}, {0.0625f, "00:00:063"}, // an exact half millisecond rounds away from zero
+        {65.25f, "01:05:250"},   {3665.0f, "61:05:000"}, // total minutes: an hour does not wrap to "01:05"
+        {6000.0f, "99:00:000"},                          // capped at 99 minutes: nine characters at most
     };
     for (const auto& row : rows)
     {
@@ -276,6 +277,68 @@ TEST_F(RaceTimerTest, TimeTexts)
     };
     EXPECT_LT(number(120.0f), number(3665.0f));
     EXPECT_EQ(RaisedBy([] { game::RaceTimeText(std::nanf("")); }), "ArgumentException");
+}
+
+// The builder's text is the class library's composite formatting of the format text with the three parts,
+// for any interval; a nine-character builder takes every text up to 99 minutes and raises on longer ones.
+TEST_F(RaceTimerTest, BuiltTextIsTheCompositeFormat)
+{
+    const int64_t ms = vantor::kTicksPerMillisecond;
+    const int64_t tickCases[] = {0,
+                                 1,
+                                 ms - 1,
+                                 ms,
+                                 59999 * ms,
+                                 61005 * ms,
+                                 3599999 * ms,
+                                 3600000 * ms,
+                                 5999999 * ms,
+                                 7200000 * ms,
+                                 -1,
+                                 -65250 * ms};
+    vantor::Ref<vantor::StringBuilder> nine = vantor::StringBuilder::New(9, 9);
+    for (int64_t ticks : tickCases)
+    {
+        const vantor::TimeSpan span = vantor::TimeSpan::FromTicks(ticks);
+        const int64_t minutes = std::clamp<int64_t>(ticks / vantor::kTicksPerMinute, -99, 99);
+        vantor::Ref<vantor::ArrayOf<vantor::Ref<vantor::Object>>> parts =
+            vantor::ArrayOf<vantor::Ref<vantor::Object>>::New(3);
+        (*parts)[0] = vantor::Box(static_cast<int32_t>(minutes));
+        (*parts)[1] = vantor::Box(span.GetSeconds());
+        (*parts)[2] = vantor::Box(static_cast<int32_t>(ticks % vantor::kTicksPerSecond / ms));
+        const std::string expected = Utf8(vantor::StringFormat(game::texts::kRaceTimerFormat, parts.Get()));
+        EXPECT_EQ(Utf8(game::RaceTimeText(span)), expected) << ticks;
+        if (expected.size() <= 9)
+        {
+            game::WriteRaceTime(nine.Get(), span);
+            EXPECT_EQ(Utf8(nine->ToManagedString()), expected) << ticks;
+        }
+        else
+            EXPECT_EQ(RaisedBy([&] { game::WriteRaceTime(nine.Get(), span); }), "ArgumentOutOfRangeException")
+                << ticks;
+    }
+}
+
+// The label is given a new text only when the built text differs from the one it shows.
+TEST_F(RaceTimerTest, LabelTextReplacedOnlyWhenItChanges)
+{
+    uikit::UILabel* label = timer->lapTimeLabel.Get();
+    vantor::Ref<vantor::StringBuilder> builder = vantor::StringBuilder::New(9, 9);
+    game::WriteRaceTime(builder.Get(), vantor::TimeSpan::FromSeconds(1.5));
+    game::ShowBuiltText(label, builder.Get());
+    vantor::Ref<vantor::ManagedString> first = label->GetText();
+    EXPECT_EQ(Utf8(first.Get()), "00:01:500");
+    game::WriteRaceTime(builder.Get(), vantor::TimeSpan::FromSeconds(1.5002));
+    game::ShowBuiltText(label, builder.Get());
+    EXPECT_EQ(label->GetText(), first.Get());
+    game::WriteRaceTime(builder.Get(), vantor::TimeSpan::FromSeconds(1.501));
+    game::ShowBuiltText(label, builder.Get());
+    EXPECT_EQ(Utf8(label->GetText()), "00:01:501");
+    EXPECT_EQ(Utf8(first.Get()), "00:01:500"); // texts handed out stay as they were
+    builder->Clear();
+    game::ShowBuiltText(label, builder.Get());
+    EXPECT_EQ(Utf8(label->GetText()), "");
+    EXPECT_EQ(RaisedBy([&] { game::ShowBuiltText(nullptr, builder.Get()); }), "NullReferenceException");
 }
 
 TEST_F(RaceTimerTest, PointToPointShowsNoLaps)

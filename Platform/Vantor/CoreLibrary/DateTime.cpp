@@ -67,7 +67,7 @@ TimeSpan TimeSpan::FromSeconds(double seconds)
 {
     if (std::isnan(seconds))
         RaiseArgumentException("TimeSpan does not accept floating point Not-a-Number values.");
-    const double milliseconds = std::nearbyint(seconds * 1000.0);
+    const double milliseconds = std::round(seconds * 1000.0);
     // The tick range in milliseconds (2^63 ticks / 10^4), bounds excluded so the product cannot wrap.
     constexpr double kLimit = 922337203685477.0;
     if (!(milliseconds <= kLimit && milliseconds >= -kLimit))

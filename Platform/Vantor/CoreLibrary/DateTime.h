@@ -28,7 +28,7 @@ struct TimeSpan
     VANTOR_DECLARE_CLASS(TimeSpan);
     int64_t _ticks;
 
-    // TimeSpan.FromSeconds: rounded to whole milliseconds (half to even). NaN raises
+    // TimeSpan.FromSeconds: rounded to whole milliseconds (half away from zero). NaN raises
     // System.ArgumentException; infinities and spans beyond the 64-bit tick range raise
     // System.OverflowException.
     static TimeSpan FromSeconds(double seconds);

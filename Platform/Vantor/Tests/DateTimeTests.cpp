@@ -105,8 +105,10 @@ TEST_F(DateTimeTest, SpansFromSecondsRoundToMillisecondsAndSplitIntoParts)
         EXPECT_EQ(span.GetMinutes(), c.minutes) << c.seconds;
         EXPECT_EQ(span.GetSeconds(), c.whole) << c.seconds;
     }
-    // Half a millisecond rounds to even.
-    EXPECT_EQ(TimeSpan::FromSeconds(0.0025).GetTicks(), 2 * kTicksPerMillisecond);
+    // Half a millisecond rounds away from zero (each product below is an exact half).
+    EXPECT_EQ(TimeSpan::FromSeconds(0.0625).GetTicks(), 63 * kTicksPerMillisecond);
+    EXPECT_EQ(TimeSpan::FromSeconds(-0.0625).GetTicks(), -63 * kTicksPerMillisecond);
+    EXPECT_EQ(TimeSpan::FromSeconds(0.0025).GetTicks(), 3 * kTicksPerMillisecond);
     EXPECT_EQ(RaisedName(CatchManaged([] { TimeSpan::FromSeconds(std::nan("")); })), "ArgumentException");
     for (double huge : {1e30, -1e30, std::numeric_limits<double>::infinity(), 9.3e14})
         EXPECT_EQ(RaisedName(CatchManaged([&] { TimeSpan::FromSeconds(huge); })), "OverflowException") << huge;

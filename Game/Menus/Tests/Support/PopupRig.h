@@ -1,9 +1,8 @@
 #pragma once
 
-// The popups' test rig: the standard popup prefab built from objects (the parts the popup window drives,
-// laid out as the game's prefab is: the window under the prefab root, the message as the second label),
-// and the probe of what a popup shows. The builder works for any fixture through two hooks, so that the
-// services' tests (the quit prompt) use the same prefab as the menus' tests.
+// The popups' test rig: the game's three popup prefabs (Game/Menus/Prefabs) built by any fixture through
+// two hooks on engine objects, so that the services' tests (the quit prompt), the menus' tests and the
+// player runs use the same prefabs as the game; and the probe of what a popup shows.
 
 #include <functional>
 #include <string>
@@ -18,6 +17,7 @@ struct PopupRigHooks
 {
     std::function<::GameObject&(const char*)> makeObject;
     std::function<vantor::Object*(::GameObject&, vantor::Class*)> addBehaviour;
+    int layer = 0;
 };
 
 struct PopupPrefab
@@ -27,15 +27,17 @@ struct PopupPrefab
 };
 
 // The standard popup (with the amount panel) as a prefab object tree, the window's parts wired, the frame
-// 250 units high with a 100-unit message label.
+// 250 units high with a 100-unit message label; the page and the choice popups.
 PopupPrefab BuildStandardPopupPrefab(const PopupRigHooks& hooks);
+PopupPrefab BuildPagePopupPrefab(const PopupRigHooks& hooks);
+PopupPrefab BuildChoicePopupPrefab(const PopupRigHooks& hooks);
 
 struct VisiblePopup
 {
     bool shown = false; // a live window whose object is active
     std::string title;
     std::string message;
-    std::string icon;
+    std::string icon;                 // "" for a popup without an icon
     std::vector<std::string> buttons; // captions of the active buttons: primary, secondary, single
     float backdropAlpha = 0.0f;
     float windowAlpha = 0.0f;

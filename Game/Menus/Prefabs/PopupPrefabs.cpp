@@ -1,0 +1,151 @@
+#include "Game/Menus/Prefabs/PopupPrefabs.h"
+
+#include "Game/GameTexts.h"
+#include "Game/Menus/Popups/UiFader.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
+#include "Platform/UiKit/UiTweens.h"
+#include "Platform/Vantor/VantorObjects.h"
+
+namespace game
+{
+namespace ke = kavraengine;
+using vantor::Ref;
+
+namespace
+{
+struct Builder
+{
+    const PrefabHooks& hooks;
+
+    ke::GameObject* Object(const char* name, ke::GameObject* parent, float x, float y)
+    {
+        Ref<ke::GameObject> made(hooks.makeObject(name));
+        made->set_layer(hooks.layer);
+        Ref<ke::Transform> transform(made->get_transform());
+        if (parent != nullptr)
+            transform->SetParent(Ref<ke::GameObject>(parent)->get_transform(), false);
+        transform->set_localPosition(ke::Vector3{x, y, 0.0f});
+        return made.Get();
+    }
+    template <class T> T* Add(ke::GameObject* object)
+    {
+        return static_cast<T*>(hooks.addBehaviour(object, vantor::ClassOf<T>()));
+    }
+    uikit::UILabel* Label(ke::GameObject* parent, const char* name, float x, float y, int w, int h)
+    {
+        uikit::UILabel* label = Add<uikit::UILabel>(Object(name, parent, x, y));
+        label->SetDimensions(float(w), float(h));
+        label->SetDepth(2);
+        return label;
+    }
+    uikit::UISprite* Sprite(ke::GameObject* object, int w, int h, int depth)
+    {
+        uikit::UISprite* sprite = Add<uikit::UISprite>(object);
+        sprite->SetDimensions(float(w), float(h));
+        sprite->SetDepth(depth);
+        return sprite;
+    }
+    // A kit button on the widget's object whose click list runs the target's handler, and its collider.
+    void Clickable(ke::Component* widget, ke::ScriptBehaviour* target, const char* handler)
+    {
+        Ref<ke::GameObject> object(Ref<ke::Component>(widget)->GetGameObject());
+        uikit::UIButton* button = Add<uikit::UIButton>(object.Get());
+        uikit::EventDelegate::Add(button->onClick.Get(),
+                                  uikit::EventDelegate::New(target, vantor::StringNew(handler)));
+        uikit::NGUITools::AddWidgetCollider(object.Get());
+    }
+    uikit::UILabel* LabelButton(ke::GameObject* parent, const char* name, float x, float y,
+                                ke::ScriptBehaviour* target, const char* handler)
+    {
+        uikit::UILabel* label = Label(parent, name, x, y, 180, 60);
+        Clickable(label, target, handler);
+        return label;
+    }
+
+    // Popup { Window { Backdrop, Frame } } with the window's look wired; the frame's object.
+    ke::GameObject* Shell(PopupPrefab& prefab)
+    {
+        prefab.root = Object("Popup", nullptr, 0.0f, 0.0f);
+        Add<uikit::UIPanel>(prefab.root.Get());
+        ke::GameObject* windowObject = Object("Window", prefab.root.Get(), 0.0f, 0.0f);
+        prefab.window = Add<PopupWindow>(windowObject);
+        ke::GameObject* backdropObject = Object("Backdrop", windowObject, 0.0f, 0.0f);
+        uikit::UISprite* backdrop = Sprite(backdropObject, 2048, 2048, 0);
+        Add<UiFader>(backdropObject);
+        ke::GameObject* frameObject = Object("Frame", windowObject, 0.0f, 0.0f);
+        uikit::UISprite* frame = Sprite(frameObject, 500, 250, 1);
+        Add<UiFader>(frameObject);
+        uikit::TweenScale* scale = Add<uikit::TweenScale>(frameObject);
+        scale->duration = 0.25f;
+        scale->from = ke::Vector3{1.0f, 1.0f, 1.0f};
+        scale->to = ke::Vector3{1.0f, 1.0f, 1.0f};
+        PopupWindow* window = prefab.window.Get();
+        window->windowRoot = frame;
+        window->windowWidget = frame;
+        window->backdrop = backdrop;
+        window->scaleTween = scale;
+        window->titleLabel = Label(frameObject, "Title", 0.0f, 90.0f, 440, 40);
+        window->messageLabel = Label(frameObject, "Message", 0.0f, 20.0f, 440, 100);
+        Clickable(window->messageLabel.Get(), window, "OnMessageClicked");
+        return frameObject;
+    }
+    void TwoButtons(ke::GameObject* frameObject, PopupWindow* window)
+    {
+        window->secondaryLabel =
+            LabelButton(frameObject, "SecondaryButton", -120.0f, -80.0f, window, "OnSecondaryButton");
+        window->primaryLabel =
+            LabelButton(frameObject, "PrimaryButton", 120.0f, -80.0f, window, "OnPrimaryButton");
+        window->secondaryButton = window->secondaryLabel.Get();
+        window->primaryButton = window->primaryLabel.Get();
+    }
+};
+} // namespace
+
+PopupPrefab BuildStandardPopupPrefab(const PrefabHooks& hooks)
+{
+    Builder b{hooks};
+    PopupPrefab prefab;
+    ke::GameObject* frameObject = b.Shell(prefab);
+    PopupWindow* window = prefab.window.Get();
+    window->iconSprite = b.Sprite(b.Object("Icon", frameObject, -210.0f, 90.0f), 48, 48, 2);
+    b.TwoButtons(frameObject, window);
+    window->singleLabel = b.LabelButton(frameObject, "SingleButton", 0.0f, -80.0f, window, "OnPrimaryButton");
+    window->singleButton = window->singleLabel.Get();
+    ke::GameObject* amountsObject = b.Object("Amounts", frameObject, 0.0f, 0.0f);
+    PopupAmountPanel* panel = b.Add<PopupAmountPanel>(amountsObject);
+    panel->amount1Label = b.Label(amountsObject, "Amount1", 0.0f, 40.0f, 300, 40);
+    panel->amount2Label = b.Label(amountsObject, "Amount2", 0.0f, 0.0f, 300, 40);
+    b.LabelButton(amountsObject, "AmountPrimary", -160.0f, -40.0f, panel, "OnPrimary");
+    b.LabelButton(amountsObject, "AmountSecondary", 0.0f, -40.0f, panel, "OnSecondary");
+    b.LabelButton(amountsObject, "AmountConfirm", 160.0f, -40.0f, panel, "OnConfirm");
+    window->amountPanel = panel;
+    return prefab;
+}
+
+PopupPrefab BuildPagePopupPrefab(const PrefabHooks& hooks)
+{
+    Builder b{hooks};
+    PopupPrefab prefab;
+    ke::GameObject* frameObject = b.Shell(prefab);
+    uikit::UISprite* next = b.Sprite(b.Object("NextButton", frameObject, 190.0f, -80.0f), 80, 60, 2);
+    next->SetSpriteName(vantor::StringNew(texts::kPopupNextSprite));
+    b.Clickable(next, prefab.window.Get(), "OnNextPage");
+    return prefab;
+}
+
+PopupPrefab BuildChoicePopupPrefab(const PrefabHooks& hooks)
+{
+    Builder b{hooks};
+    PopupPrefab prefab;
+    ke::GameObject* frameObject = b.Shell(prefab);
+    PopupWindow* window = prefab.window.Get();
+    b.TwoButtons(frameObject, window);
+    uikit::UISprite* close = b.Sprite(b.Object("CloseButton", frameObject, 220.0f, 95.0f), 50, 50, 2);
+    close->SetSpriteName(vantor::StringNew(texts::kPopupCloseSprite));
+    b.Clickable(close, window, "OnCloseButton");
+    return prefab;
+}
+} // namespace game

@@ -1,0 +1,51 @@
+#pragma once
+
+// The three popup prefabs as object trees: the standard popup (title, message, icon, two buttons or one,
+// and the amount panel), the page popup (a message shown page by page and a next button) and the choice
+// popup (a title, two choice buttons and a close button). Each tree is what the resources hold at the
+// popup manager's prefab paths; the game's bundle and the tests build them with the same functions.
+//
+// Layout (units; the frame is centred on the window's object, which sits at the popup root):
+//   Popup [panel]
+//     Window [PopupWindow]
+//       Backdrop [sprite, fader]  2048 x 2048, depth 0
+//       Frame [sprite, fader, scale tween]  500 x 250, depth 1
+//         Title (0, 90), Message (0, 20) 440 x 100, Icon (-210, 90)        standard
+//         SecondaryButton (-120, -80), PrimaryButton (120, -80), SingleButton (0, -80), 180 x 60
+//         Amounts [amount panel] { Amount1 (0, 40), Amount2 (0, 0), AmountPrimary (-160, -40),
+//                                  AmountSecondary (0, -40), AmountConfirm (160, -40) }
+//         Title, Message, NextButton (190, -80) 80 x 60 [sprite]            page
+//         Title, Message (unused), SecondaryButton, PrimaryButton, CloseButton (220, 95) 50 x 50 [sprite]
+//                                                                            choice
+// Every button object has a kit button whose click list names the window's (or the amount panel's)
+// handler, and a collider fitted to its widget; every object is on the hooks' layer. The message is the
+// second label of each tree (the window's link look-up takes the second label).
+
+#include <cstdint>
+#include <functional>
+
+#include "Game/Menus/Popups/PopupManager.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+
+namespace game
+{
+struct PrefabHooks
+{
+    // A new game object of the name at the scene root.
+    std::function<kavraengine::GameObject*(const char* name)> makeObject;
+    // A behaviour of the managed class added to the object: the behaviour.
+    std::function<vantor::Object*(kavraengine::GameObject* object, vantor::Class* klass)> addBehaviour;
+    // The layer of every object made.
+    int32_t layer = 0;
+};
+
+struct PopupPrefab
+{
+    vantor::Ref<kavraengine::GameObject> root;
+    vantor::Ref<PopupWindow> window;
+};
+
+PopupPrefab BuildStandardPopupPrefab(const PrefabHooks& hooks);
+PopupPrefab BuildPagePopupPrefab(const PrefabHooks& hooks);
+PopupPrefab BuildChoicePopupPrefab(const PrefabHooks& hooks);
+} // namespace game

@@ -1,0 +1,365 @@
+// The popups in runs of the player, answered by taps on their buttons: a two-button question from the
+// ready-made messages (fade timings in frames on real time at time scales 1 and 0.0001, one answer, the
+// instance gone when the backdrop has faded), the welcome pages stepped on by the next button, and the
+// choice popup's two choices and close button. The prefabs are the game's, loaded as assets.
+
+#include <string>
+#include <vector>
+
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Globals/GameGlobals.h"
+#include "Game/GameTexts.h"
+#include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Popups/PopupMessages.h"
+#include "Game/Menus/Tests/MenuTestSupport.h"
+#include "Game/Menus/Tests/Support/MenuRunSupport.h"
+#include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Managed/KavraEngine/Objects/Resources.h"
+
+namespace popupruntest
+{
+namespace
+{
+namespace t = game::texts;
+using menustest::Echo;
+using servicestest::S;
+using uikittest::JourneyRow;
+
+class PopupRun : public menustest::MenuRunTest, public ::testing::WithParamInterface<float>
+{
+protected:
+    PopupRun()
+    {
+        echoKeys = {{t::kMsgGenericChoiceTitle}, {t::kMsgGenericChoiceText},
+                    {t::kMsgWelcomePageKeys[0]}, {t::kMsgWelcomePageKeys[1], 2},
+                    {t::kMsgWelcomePageKeys[2]}, {t::kMsgCurrencyChoiceTitle}};
+    }
+
+    // Rows that sample the visible popup in every frame of [from, to].
+    void Sample(std::vector<JourneyRow>& rows, int from, int to)
+    {
+        for (int frame = from; frame <= to; ++frame)
+            rows.push_back({frame, {}, [this, frame] { seen[frame] = menustest::ProbePopup(); }});
+    }
+    // The first sampled frame from `from` on where the condition holds (-1: none).
+    template <class Test> int FirstFrame(int from, Test holds) const
+    {
+        for (int frame = from; frame < int(std::size(seen)); ++frame)
+            if (holds(seen[frame]))
+                return frame;
+        return -1;
+    }
+
+    menustest::VisiblePopup seen[200];
+    vantor::Ref<servicestest::CallCounter> confirmed;
+    vantor::Ref<servicestest::CallCounter> cancelled;
+};
+
+// Shown in frame 2 at the row's time scale; the backdrop reaches 0.5 after 0.2 s of real time and the
+// window 1.0 after 0.6 s more; a tap on the primary button answers once (a second tap only clicks), the
+// popup leaves and its instance is destroyed when the backdrop has faded.
+TEST_P(PopupRun, TwoButtonQuestionAnsweredByATap)
+{
+    std::vector<JourneyRow> rows;
+    rows.push_back({2,
+                    [this]
+                    {
+                        confirmed = servicestest::NewCounter();
+                        cancelled = servicestest::NewCounter();
+                        game::PopupMessages::ShowGenericChoice(servicestest::CountingAction(confirmed.Get()),
+                                                               servicestest::CountingAction(cancelled.Get()));
+                    },
+                    []
+                    {
+                        const menustest::VisiblePopup popup = menustest::ProbePopup();
+                        ASSERT_TRUE(popup.shown);
+                        EXPECT_EQ(popup.title, Echo(t::kMsgGenericChoiceTitle));
+                        EXPECT_EQ(popup.message, Echo(t::kMsgGenericChoiceText));
+                        EXPECT_EQ(popup.icon, t::kPopupIconInfo);
+                        EXPECT_EQ(popup.buttons, (std::vector<std::string>{t::kPopupCaptionKeys[2],
+                                                                           t::kPopupCaptionKeys[1]}));
+                    },
+                    GetParam()});
+    Sample(rows, 2, 60);
+    rows.push_back({62, [this] { TapPopup("PrimaryButton"); }, {}});
+    rows.push_back({63, [this] { TapPopup("PrimaryButton"); }, {}});
+    rows.push_back({66,
+                    {},
+                    [this]
+                    {
+                        EXPECT_EQ(confirmed->calls, 1);
+                        EXPECT_EQ(cancelled->calls, 0);
+                        ASSERT_NE(game::PopupManager::GetInstance()->LiveWindow(), nullptr);
+                        EXPECT_TRUE(game::PopupManager::GetInstance()->LiveWindow()->leaving);
+                    }});
+    Sample(rows, 64, 130);
+    rows.push_back({130,
+                    {},
+                    [this]
+                    {
+                        EXPECT_EQ(game::PopupManager::GetInstance()->LiveWindow(), nullptr);
+                        EXPECT_EQ(PopupPath("PrimaryButton"), "");
+                        EXPECT_EQ(confirmed->calls, 1);
+                    }});
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 131);
+    ASSERT_EQ(result.status, 0) << result.log;
+
+    const int backdropShown = FirstFrame(2, [](const auto& p) { return p.backdropAlpha == 0.5f; });
+    EXPECT_NEAR(backdropShown, 2 + 12.5, 1.5);
+    const int windowShown = FirstFrame(backdropShown, [](const auto& p) { return p.windowAlpha == 1.0f; });
+    EXPECT_NEAR(windowShown - backdropShown, 36, 1);
+    EXPECT_NEAR(seen[60].windowY, -20.0f, 0.5f);
+    // Leaving: the instance is gone about 0.6 s of real time after the answer.
+    const int gone = FirstFrame(64, [](const auto& p) { return !p.shown; });
+    EXPECT_NEAR(gone, 63 + 36, 2);
+    // The prefabs loaded and held every part the window drives.
+    EXPECT_EQ(CountOfText(result.log, "PopupManager:"), 0u) << result.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeScales, PopupRun, ::testing::Values(1.0f, 0.0001f));
+
+class PopupJourneyRun : public PopupRun
+{
+};
+
+// The welcome pages: each tap on the next button shows the next page; the tap on the last page runs the
+// finished action, which closes the popup.
+TEST_F(PopupJourneyRun, WelcomePagesSteppedOnByTheNextButton)
+{
+    std::string bonus;
+    std::vector<JourneyRow> rows = {
+        {2,
+         [&]
+         {
+             game::GameGlobals::EnsureInitialized();
+             bonus = std::to_string(game::GameGlobals::BonusHardCurrency) + t::kMsgBonusSuffix;
+             confirmed = servicestest::NewCounter();
+             game::PopupMessages::ShowWelcome(S("Kavra GT"), servicestest::CountingAction(confirmed.Get()));
+         },
+         [] { EXPECT_EQ(menustest::ProbePopup().message, Echo(t::kMsgWelcomePageKeys[0])); }},
+        {60, [this] { TapPopup("NextButton"); }, {}},
+        {63,
+         {},
+         [&] {
+             EXPECT_EQ(menustest::ProbePopup().message, Echo(t::kMsgWelcomePageKeys[1], {"Kavra GT", bonus}));
+         }},
+        {64, [this] { TapPopup("NextButton"); }, {}},
+        {67,
+         {},
+         [this]
+         {
+             EXPECT_EQ(menustest::ProbePopup().message, Echo(t::kMsgWelcomePageKeys[2]));
+             EXPECT_EQ(confirmed->calls, 0);
+         }},
+        {68, [this] { TapPopup("NextButton"); }, {}},
+        {71,
+         {},
+         [this]
+         {
+             EXPECT_EQ(confirmed->calls, 1);
+             ASSERT_NE(game::PopupManager::GetInstance()->LiveWindow(), nullptr);
+             EXPECT_TRUE(game::PopupManager::GetInstance()->LiveWindow()->leaving);
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 72);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// A button whose callback asks for the next popup: the window shrinks, takes the new content and grows
+// back; the new single button is laid out only once the grow has finished, and it answers the new popup.
+TEST_F(PopupJourneyRun, APopupAskedForFromAButtonFlipsTheWindow)
+{
+    vantor::Ref<menustest::FadeListener> listener;
+    const auto show = [&]
+    {
+        listener = menustest::FadeListener::New();
+        confirmed = servicestest::NewCounter();
+        game::PopupManager::GetInstance()->Show(S("First"), 0, S("One"),
+                                                game::PopupButton::New(listener->ShowingNextPopup(), 0),
+                                                game::PopupButton::New(listener->Counting(), 1));
+    };
+    std::vector<JourneyRow> rows = {
+        {2, show, {}},
+        {60, [this] { TapPopup("PrimaryButton"); }, {}},
+        {64,
+         {},
+         [&]
+         {
+             EXPECT_EQ(listener->calls, 1);
+             // Shrinking: the old content, the two old buttons still up.
+             const menustest::VisiblePopup popup = menustest::ProbePopup();
+             EXPECT_EQ(popup.title, "First");
+             EXPECT_EQ(popup.buttons.size(), 2u);
+         }},
+    };
+    Sample(rows, 64, 100);
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 101);
+    ASSERT_EQ(result.status, 0) << result.log;
+    // The new content comes with the end of the shrink (0.25 s); the single button after the grow (0.25 s).
+    const int content =
+        FirstFrame(62, [](const auto& p) { return p.title == menustest::FadeListener::kNextPopupTitle; });
+    EXPECT_NEAR(content, 61 + 15, 2);
+    EXPECT_TRUE(seen[content].buttons.empty()) << seen[content].buttons.size();
+    const int laidOut = FirstFrame(64, [](const auto& p) { return p.buttons.size() == 1; });
+    EXPECT_NEAR(laidOut - content, 15, 2);
+    EXPECT_EQ(
+        seen[laidOut].buttons,
+        (std::vector<std::string>{t::kPopupCaptionKeys[menustest::FadeListener::kNextPopupButtonKind]}));
+    EXPECT_EQ(seen[100].message, menustest::FadeListener::kNextPopupMessage);
+    EXPECT_EQ(seen[100].icon, t::kPopupIconWarning);
+}
+
+// The currency choice: the amounts on the panel's labels; a tap on the panel's first button answers the
+// window and runs the soft-currency action, which asks for the next popup: the window flips to it.
+TEST_F(PopupJourneyRun, AmountButtonAnswersAndChainsTheNextPopup)
+{
+    vantor::Ref<menustest::FadeListener> listener;
+    std::vector<JourneyRow> rows = {
+        {2,
+         [&]
+         {
+             listener = menustest::FadeListener::New();
+             game::PopupMessages::ShowCurrencyChoice(12500, 30, listener->ShowingNextPopup(),
+                                                     listener->Counting());
+         },
+         [this]
+         {
+             EXPECT_EQ(menustest::ProbePopup().title, Echo(t::kMsgCurrencyChoiceTitle));
+             EXPECT_TRUE(IsActive(PopupPath("Amounts")));
+             EXPECT_EQ(Label(PopupPath("Amounts/Amount1")), std::string("12,500") + t::kPopupAmountSuffix);
+             EXPECT_EQ(Label(PopupPath("Amounts/Amount2")), "30");
+             EXPECT_EQ(Label(PopupPath("Amounts/Missing")), "(no label)");
+         }},
+        {60, [this] { TapPopup("Amounts/AmountPrimary"); }, {}},
+        {63,
+         {},
+         [&]
+         {
+             EXPECT_EQ(listener->calls, 1);
+             EXPECT_TRUE(game::PopupManager::GetInstance()->LiveWindow()->answered);
+         }},
+        {100,
+         {},
+         [&]
+         {
+             const menustest::VisiblePopup popup = menustest::ProbePopup();
+             EXPECT_EQ(popup.title, menustest::FadeListener::kNextPopupTitle);
+             EXPECT_EQ(popup.buttons,
+                       (std::vector<std::string>{
+                           t::kPopupCaptionKeys[menustest::FadeListener::kNextPopupButtonKind]}));
+             EXPECT_FALSE(IsActive(PopupPath("Amounts")));
+             EXPECT_EQ(listener->calls, 1);
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 101);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// The harness's account and stored-profile probes read what the game keeps.
+TEST_F(PopupJourneyRun, AccountAndStoredProfileProbes)
+{
+    std::vector<JourneyRow> rows = {
+        {2,
+         []
+         {
+             game::PlayerAccount::SetSoftCurrency(120);
+             game::PlayerAccount::SetHardCurrency(4);
+             kavraengine::PlayerPrefs::SetString(S(t::kProfileKey),
+                                                 S("{\"garage\": [{\"id\": \"car7\"}], \"name\": \"Ann\"}"));
+         },
+         []
+         {
+             EXPECT_EQ(Balances(), (std::pair<int, int>(120, 4)));
+             EXPECT_EQ(StoredProfile("garage/0/id"), "car7");
+             EXPECT_EQ(StoredProfile("name"), "Ann");
+             EXPECT_EQ(StoredProfile("garage/1/id"), "(absent)");
+             EXPECT_EQ(StoredProfile("garage"), "(absent)");
+             EXPECT_EQ(StoredProfile("name/x"), "(absent)");
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 3);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// A suite's own prefab goes into the run's resources beside the popups, as an asset outside the scene,
+// and again in a second run of the same test.
+TEST_F(PopupJourneyRun, SuitePrefabsAreAssetsOfEveryRun)
+{
+    prefabs.push_back({"Prefabs/UI/Badge", [](const menustest::PopupRigHooks& hooks)
+                       {
+                           ::GameObject& badge = hooks.makeObject("Badge");
+                           static_cast<uikit::UILabel*>(
+                               hooks.addBehaviour(badge, vantor::ClassOf<uikit::UILabel>()))
+                               ->SetText(S("7"));
+                           return &badge;
+                       }});
+    std::vector<JourneyRow> rows = {
+        {2,
+         []
+         {
+             EXPECT_EQ(Find("Badge"), nullptr); // the prefab is no scene object
+             vantor::Ref<kavraengine::GameObject> made(vantor::As<kavraengine::GameObject>(
+                 kavraengine::Object::Instantiate(kavraengine::Resources::Load(S("Prefabs/UI/Badge")))));
+             ASSERT_NE(made.Get(), nullptr);
+             made->get_transform()->set_parent(
+                 kavraengine::GameObject::Find(S(t::kUiRootName))->get_transform());
+         },
+         [] { EXPECT_EQ(Label(std::string(t::kUiRootName) + "/Badge(Clone)"), "7"); }},
+    };
+    for (int run = 0; run < 2; ++run)
+    {
+        const shelltest::RunResult result = RunMenuJourney({}, rows, 3);
+        EXPECT_EQ(result.status, 0) << result.log;
+    }
+}
+
+// The choice popup: the first choice is the secondary button, the second the primary; the close button
+// runs the close action.
+TEST_F(PopupJourneyRun, ChoicePopupButtonsAndCloseButtonByTaps)
+{
+    vantor::Ref<servicestest::CallCounter> closed;
+    const auto show = [&]
+    {
+        confirmed = servicestest::NewCounter();
+        cancelled = servicestest::NewCounter();
+        closed = servicestest::NewCounter();
+        game::PopupManager::GetInstance()->ShowChoice(
+            S("Pick"), game::PopupButton::New(servicestest::CountingAction(confirmed.Get()), 5),
+            game::PopupButton::New(servicestest::CountingAction(cancelled.Get()), 6),
+            servicestest::CountingAction(closed.Get()));
+    };
+    std::vector<JourneyRow> rows = {
+        {2, show,
+         []
+         {
+             const menustest::VisiblePopup popup = menustest::ProbePopup();
+             EXPECT_EQ(popup.title, "Pick");
+             EXPECT_EQ(popup.buttons,
+                       (std::vector<std::string>{t::kPopupCaptionKeys[6], t::kPopupCaptionKeys[5]}));
+         }},
+        {60, [this] { TapPopup("SecondaryButton"); }, {}},
+        {63,
+         {},
+         [&]
+         {
+             EXPECT_EQ(confirmed->calls, 1);
+             EXPECT_EQ(cancelled->calls + closed->calls, 0);
+         }},
+        {64, show, {}},
+        {100, [this] { TapPopup("CloseButton"); }, {}},
+        {103,
+         {},
+         [&]
+         {
+             EXPECT_EQ(closed->calls, 1);
+             EXPECT_EQ(cancelled->calls + confirmed->calls, 0);
+         }},
+        {104, show, {}},
+        {140, [this] { TapPopup("PrimaryButton"); }, {}},
+        {143, {}, [&] { EXPECT_EQ(cancelled->calls, 1); }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 144);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+} // namespace
+} // namespace popupruntest

@@ -1,0 +1,280 @@
+#include "Game/Menus/Tests/Support/MenuRunSupport.h"
+
+#include <set>
+
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Json/JsonNode.h"
+#include "Game/App/Localisation/Localisation.h"
+#include "Game/App/Tests/Services/ServicesTestSupport.h"
+#include "Game/App/Sound/SoundManager.h"
+#include "Game/GameImage.h"
+#include "Game/GameTexts.h"
+#include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Popups/ScreenFader.h"
+#include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
+#include "Runtime/Player/SerializedFile/PersistentManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Platform/Vantor/VantorHeap.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace menustest
+{
+namespace ke = kavraengine;
+using uikittest::JourneyRow;
+
+namespace
+{
+void ClearLocalisation()
+{
+    for (int32_t language = 0; language < game::Localisation::kLanguageCount; ++language)
+        game::TextTable::Clear(game::Localisation::TableOf(language), nullptr);
+}
+
+void ResetMenuStatics()
+{
+    game::PopupManager::s_Instance = nullptr;
+    game::SoundManager::Instance = nullptr;
+    game::ScreenFader::s_Instance = nullptr;
+    ClearLocalisation();
+}
+
+void AddGameScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<::Object*>& made)
+{
+    auto* manager = static_cast<ScriptManager*>(
+        ::Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->SetAssemblyNames(
+        {"KavraEngine.dll", uikit::kImageName, game::kGameImageName, uikittest::kProbeImageName});
+    writer.AddObject(nextPathID++, *manager);
+    made.push_back(manager);
+}
+
+vantor::Object* AddBehaviourOfClass(::GameObject& object, vantor::Class* klass)
+{
+    ScriptingClassPtr scripting = klass;
+    if (FindScriptForClass(scripting) == nullptr)
+        CreateScriptAssetForClass(scripting)->SetName(klass->name);
+    auto* behaviour = dynamic_cast<::ScriptBehaviour*>(
+        AddComponent(object, ClassID::ScriptBehaviour, ToScripting(scripting), nullptr));
+    EXPECT_NE(behaviour, nullptr) << klass->name;
+    return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+
+// Adds the object, its components, the script assets of its behaviours and its children to the file.
+void AddHierarchy(SerializedFileWriter& writer, ::GameObject& object, int& pathID, std::set<::Object*>& added)
+{
+    writer.AddObject(pathID++, object);
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+    {
+        ::Component* component = object.GetComponentPtrAtIndex(i);
+        writer.AddObject(pathID++, *component);
+        if (auto* behaviour = dynamic_cast<::ScriptBehaviour*>(component))
+            if (::Object* script = behaviour->GetScriptAsset();
+                script != nullptr && added.insert(script).second)
+                writer.AddObject(pathID++, *script);
+    }
+    ::Transform& transform = object.GetTransform();
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        AddHierarchy(writer, transform.GetChild(i).GetGameObject(), pathID, added);
+}
+} // namespace
+
+void MenuRunTest::SetUp()
+{
+    ASSERT_TRUE(uikittest::g_ProbeImageHandedOver);
+    ASSERT_TRUE(game::HandOverGameImage());
+    uikit::HandOverUiKitImage();
+    ke::RegisterManagedImages();
+    objectmodeltest::StartObjectModel();
+    ResetComponentRequirementTable();
+    bundletest::BundleContents contents;
+    contents.addObjects = &AddGameScriptManager;
+    contents.levels = levels;
+    bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterBundleClasses, contents);
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
+    objectmodeltest::StopObjectModel();
+    KavraKeepEngineStaticsAtShutdown(true);
+    uikittest::ProbeLog().clear();
+    TouchSource::Shared().Reset();
+}
+
+void MenuRunTest::TearDown()
+{
+    // The run's managed objects are unreachable once the player has stopped: their finalizers free the
+    // native parts of what the prefabs' stored fields made (curves of the tweens). The services' statics
+    // let go of theirs first.
+    ResetMenuStatics();
+    vantor::CollectGarbage();
+    ScriptingFrameFinalizers();
+    resources = nullptr;
+    UiKitRunTest::TearDown();
+}
+
+shelltest::RunResult MenuRunTest::RunMenuJourney(const std::function<void()>& build,
+                                                 const std::vector<JourneyRow>& rows, int frames)
+{
+    const auto menuScene = [&]
+    {
+        BuildMenuScene();
+        if (!HasFatalFailure() && build)
+            build();
+    };
+    return RunFixedStep(menuScene, rows, frames);
+}
+
+void MenuRunTest::BuildMenuScene()
+{
+    // The statics of the game's services outlive a run (the managed runtime is up from here on).
+    ResetMenuStatics();
+    resources = static_cast<ResourceManager*>(
+        ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+
+    // The prefabs go through a file of the bundle folder (one per run): loaded back they are assets,
+    // outside the scene, as the game's are.
+    PopupRigHooks hooks{[](const char* name) -> ::GameObject&
+                        { return uikittest::MakeObject(name, nullptr, kUiLayer); },
+                        &AddBehaviourOfClass, kUiLayer};
+    std::vector<PrefabEntry> all = PopupPrefabEntries();
+    all.insert(all.end(), prefabs.begin(), prefabs.end());
+    const std::string file = folder / ("Bundle/Data/menu-prefabs-" + std::to_string(++runCount));
+    SerializedFileWriter writer;
+    std::set<::Object*> added;
+    int pathID = 1;
+    std::vector<int> rootIDs;
+    std::vector<::GameObject*> roots;
+    for (const PrefabEntry& prefab : all)
+    {
+        ::GameObject* root = prefab.build(hooks);
+        ASSERT_NE(root, nullptr) << prefab.path;
+        rootIDs.push_back(pathID);
+        roots.push_back(root);
+        AddHierarchy(writer, *root, pathID, added);
+    }
+    ASSERT_TRUE(writer.WriteToFile(file.c_str())) << file;
+    for (::GameObject* root : roots)
+        DestroyGameObjectHierarchy(*root);
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const int id = GetPersistentManager().InstanceIDForPathAndPathID(file, rootIDs[i]);
+        auto* loaded = dynamic_cast<::GameObject*>(LoadObjectFromInstanceID(id));
+        ASSERT_NE(loaded, nullptr) << all[i].path;
+        AddResource(all[i].path.c_str(), *loaded);
+    }
+
+    std::vector<EchoKey> keys = CaptionEchoKeys();
+    keys.insert(keys.end(), echoKeys.begin(), echoKeys.end());
+    AddTextResource(game::texts::kLocalisationAsset, EchoTable(keys, fixedTexts));
+    game::SoundManager::SetInstance(static_cast<game::SoundManager*>(
+        AddBehaviourOfClass(uikittest::MakeObject("Sounds"), vantor::ClassOf<game::SoundManager>())));
+}
+
+void MenuRunTest::AddResource(const char* path, ::Object& object)
+{
+    ASSERT_NE(resources, nullptr) << "resources are made in frame 1";
+    // The container holds its paths in lower case, as the build writes them.
+    std::string lower(path);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    resources->AddResource(lower, PPtr<::Object>(&object));
+}
+
+void MenuRunTest::AddTextResource(const char* path, const std::string& text)
+{
+    auto* asset = static_cast<TextAsset*>(
+        ::Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    asset->SetName(path);
+    asset->SetScript(EngineString(text.c_str()), true);
+    AddResource(path, *asset);
+}
+
+std::string MenuRunTest::PopupPath(const std::string& part)
+{
+    game::PopupWindow* window = game::PopupManager::GetInstance()->LiveWindow();
+    if (window == nullptr)
+        return "";
+    ::GameObject* windowObject = uikit::NativeGameObject(window);
+    ::Transform* instance = windowObject != nullptr ? windowObject->GetTransform().GetParent() : nullptr;
+    if (instance == nullptr)
+        return "";
+    return std::string(game::texts::kUiRootName) + "/" + instance->GetGameObject().GetName() + "/" +
+           windowObject->GetName() + "/Frame/" + part;
+}
+
+std::string MenuRunTest::Label(const std::string& path)
+{
+    ::GameObject* object = Find(path);
+    uikit::UILabel* label = object != nullptr ? uikit::FindKit<uikit::UILabel>(*object) : nullptr;
+    return label != nullptr ? servicestest::Utf8(label->GetText()) : "(no label)";
+}
+
+bool MenuRunTest::IsActive(const std::string& path)
+{
+    ::GameObject* object = Find(path);
+    return object != nullptr && object->IsActiveInHierarchy();
+}
+
+float MenuRunTest::FaderOpacity()
+{
+    game::ScreenFader* fader = game::ScreenFader::s_Instance.Get();
+    return fader != nullptr ? fader->GetOpacity() : -1.0f;
+}
+
+std::vector<MenuRunTest::PrefabEntry> MenuRunTest::PopupPrefabEntries()
+{
+    return {
+        {game::texts::kStandardPopupPrefab,
+         [](const PopupRigHooks& h) { return BuildStandardPopupPrefab(h).root; }},
+        {game::texts::kPagePopupPrefab, [](const PopupRigHooks& h) { return BuildPagePopupPrefab(h).root; }},
+        {game::texts::kChoicePopupPrefab,
+         [](const PopupRigHooks& h) { return BuildChoicePopupPrefab(h).root; }}};
+}
+
+std::pair<int, int> MenuRunTest::Balances()
+{
+    return {game::PlayerAccount::GetSoftCurrency(), game::PlayerAccount::GetHardCurrency()};
+}
+
+std::string MenuRunTest::StoredProfile(const std::string& path)
+{
+    constexpr const char* kAbsent = "(absent)";
+    vantor::Ref<vantor::ManagedString> text(
+        ke::PlayerPrefs::GetString(vantor::StringNew(game::texts::kProfileKey), vantor::StringNew("")));
+    if (vantor::StringLength(text.Get()) == 0)
+        return kAbsent;
+    vantor::Ref<game::JsonNode> node(game::JsonNode::Parse(text.Get()));
+    for (size_t start = 0; node.Get() != nullptr && start <= path.size();)
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string member = path.substr(start, end - start);
+        const bool index = !member.empty() && member.find_first_not_of("0123456789") == std::string::npos;
+        if (index && node->AsArray() != nullptr)
+        {
+            const int at = std::stoi(member);
+            node = at < node->GetCount() ? node->GetAt(at) : nullptr;
+        }
+        else
+            node = node->AsObject() != nullptr ? node->Get(member.c_str()) : nullptr;
+        if (vantor::As<game::JsonPlaceholder>(node.Get()) != nullptr) // what a missing member reads as
+            node = nullptr;
+        start = end + 1;
+    }
+    if (node.Get() == nullptr || node->AsArray() != nullptr || node->AsObject() != nullptr)
+        return kAbsent;
+    return servicestest::Utf8(node->GetValue());
+}
+
+size_t MenuRunTest::CountOfText(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+} // namespace menustest
