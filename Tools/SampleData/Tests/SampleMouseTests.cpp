@@ -39,6 +39,8 @@ namespace
 {
 int s_MouseFrame = 0;
 bool s_BoxesPlaced = false;
+int s_ButtonID = 0;
+int s_DecoyID = 0;
 // The GUI element and layer calls of the main list, and those the player's table does not resolve.
 size_t s_GUICallRows = 0;
 std::vector<std::string> s_GUICallsMissing;
@@ -79,6 +81,10 @@ void AddMouseBox(const char* name, const Transform& eye, float distance, float s
     ASSERT_NE(collider, nullptr) << error.c_str();
     collider->SetSize(Vector3f(size, size, size));
     box->SetLayer(layer);
+    if (std::string(name) == "Button")
+        s_ButtonID = box->GetInstanceID();
+    if (std::string(name) == "Decoy")
+        s_DecoyID = box->GetInstanceID();
     ScriptingClassPtr logger = ScriptingClassFromName(ScriptingFindAssemblyImage(samplescripts::kImageName),
                                                       samplescripts::kNamespace, "MouseLogger");
     ScriptAsset* script = CreateScriptAssetForClass(logger);
@@ -207,5 +213,66 @@ TEST_F(SampleMouseRun, PressDragOffAndReleaseReachTheBoxUnderThePointer)
     }
     // Nothing after the release.
     EXPECT_EQ(lines.back().message, "OnMouseUp");
+}
+
+// In the first frame of the second run: a box with a mouse logger, far behind the camera, made so that its
+// game object takes the instance ID the first run's button had.
+bool s_DecoyPlaced = false;
+void PlaceADecoyUnderTheOldButtonID()
+{
+    if (++s_MouseFrame != 1)
+        return;
+    while (Object::GetRunTimeInstanceIDCounter() > s_ButtonID + 2)
+        DestroySingleObject(
+            Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    const RenderManager::CameraList& cameras = GetRenderManager()->GetOnscreenCameras();
+    ASSERT_FALSE(cameras.empty());
+    auto* camera = static_cast<Camera*>(Object::LookupInstanceID(cameras[cameras.size() - 1]));
+    ASSERT_NE(camera, nullptr);
+    AddMouseBox("Decoy", camera->GetGameObject().GetTransform(), -50.0f, 1.0f, 0);
+    s_DecoyPlaced = true;
+}
+
+// The mouse messages keep what was under the pointer in statics, which outlive a run in this process;
+// the next run's object registry starts its IDs again. The first run ends with the pointer held on the
+// button; the second sees no touch at all, so nothing may be told the pointer left it, least of all an
+// unrelated object that now holds the button's old ID.
+TEST_F(SampleMouseRun, WhatWasUnderThePointerInAnEarlierRunIsGoneInTheNext)
+{
+    s_MouseFrame = 0;
+    s_ButtonID = 0;
+    const std::string script = folder / "hold.script";
+    {
+        std::ofstream file(script);
+        file << "@0.3s touch 0 began 187 333\n"
+                "@0.5s touch 0 moved 188 334\n";
+    }
+    options.frames = 40;
+    options.extra = {"--script", script};
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &PlaceMouseBoxesInTheFirstFrame;
+    {
+        ScopedLogCapture log;
+        ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+        const std::vector<MouseLine> lines = MouseLines(log.All());
+        ASSERT_FALSE(lines.empty()) << log.All();
+        EXPECT_EQ(lines.back().message, "OnMouseOver");
+        EXPECT_EQ(lines.back().target, "Button");
+    }
+    ASSERT_LT(s_ButtonID, 0);
+
+    // What the next test's tear-down and set-up do in this process: the player is unpaused, the object
+    // model stopped and started again.
+    GetPlayerState().pauseState = 0;
+    ASSERT_NO_FATAL_FAILURE(sampletest::WriteSampleBundle(folder / "Bundle"));
+    s_MouseFrame = 0;
+    s_DecoyPlaced = false;
+    options.extra.clear();
+    GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &PlaceADecoyUnderTheOldButtonID;
+    ScopedLogCapture log;
+    ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
+    ASSERT_TRUE(s_DecoyPlaced);
+    ASSERT_EQ(s_DecoyID, s_ButtonID);
+    EXPECT_EQ(MouseLines(log.All()).size(), 0u) << log.All();
+    EXPECT_EQ(log.All().find("NullReferenceException"), std::string::npos) << log.All();
 }
 } // namespace
