@@ -502,4 +502,9 @@ inline constexpr const char* kCountdownGoKey = "countdown_go";                //
 inline constexpr const char* kDriftPointsSuffix = " PTS";                    // DriftScore labels
 inline constexpr const char* kTrackSpritePrefix = "track_";                  // TrackMinimap.mapSprite
 inline constexpr const char* kCarMapMarkerName = "MapMarker";                // TrackMinimap.Update
+
+// The frame-rate counter and the tween demonstrations (Game/App/Demos).
+inline constexpr const char* kFrameRateFormat = "{0:F2} FPS"; // FrameRateCounter.Update
+inline constexpr const char* kFrameRateCounterNeedsTextLog =
+    "The frame-rate counter needs a GUIText on its object; it is disabled"; // FrameRateCounter.Start
 } // namespace game::texts

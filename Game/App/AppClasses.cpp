@@ -1,6 +1,8 @@
 #include "Game/App/AppClasses.h"
 
 #include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Demos/FrameRateCounter.h"
+#include "Game/App/Demos/GradientNoise.h"
 #include "Game/App/Globals/AnimationScrubber.h"
 #include "Game/App/Globals/AppManager.h"
 #include "Game/App/Globals/FixedStepConstants.h"
@@ -76,6 +78,8 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &FivePartTint::VantorDescribe,
     &EmptyBehaviour::VantorDescribe,
     &SelfReference::VantorDescribe,
+    &FrameRateCounter::VantorDescribe,
+    &GradientNoise::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

@@ -1,0 +1,253 @@
+// The frame-rate counter, the gradient noise and the scene-object helpers on the game's test rig.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Game/App/Demos/FrameRateCounter.h"
+#include "Game/App/Demos/GradientNoise.h"
+#include "Game/App/Demos/ObjectHelpers.h"
+#include "Game/App/Tests/Tween/TweenTestSupport.h"
+#include "Game/GameTexts.h"
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/GUI/GUIElement.h"
+#include "Managed/KavraEngine/Math/Color.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/IMGUI/GUIText.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/Tests/RaisedException.h"
+
+namespace tweentest
+{
+namespace
+{
+namespace ke = kavraengine;
+using game::FrameRateCounter;
+using game::GradientNoise;
+using game::ObjectHelpers;
+using vantor::Ref;
+
+class FrameRateCounterTest : public TweenTest
+{
+protected:
+    // A counter on an object with a legacy text element (or without one).
+    FrameRateCounter* MakeCounter(bool withText)
+    {
+        ::GameObject& holder = MakeObject("Counter");
+        if (withText)
+        {
+            EngineString error;
+            text = static_cast<::GUIText*>(AddComponent(holder, ClassID::GUIText, nullptr, &error));
+            EXPECT_NE(text, nullptr) << error.c_str();
+            // A material of its own (the rig has no built-in font material).
+            ke::Material* material = MaterialOf(MakeRendered("Swatch", ke::Color::White()));
+            text->SetMaterial(static_cast<Kavra::Material*>(material->cachedPtr));
+        }
+        return AddScript<FrameRateCounter>(holder);
+    }
+    ke::Color Colour() const
+    {
+        auto* managed = static_cast<ke::GUIText*>(ScriptingWrapperForObject(text));
+        return Ref<ke::Material>(managed->get_material())->GetMainColor();
+    }
+    static void ExpectColour(ke::Color actual, ke::Color expected)
+    {
+        EXPECT_EQ(actual.r, expected.r);
+        EXPECT_EQ(actual.g, expected.g);
+        EXPECT_EQ(actual.b, expected.b);
+    }
+
+    ::GUIText* text = nullptr;
+};
+
+TEST_F(FrameRateCounterTest, ASteadySixtyShowsGreenAndRestartsEveryHalfSecond)
+{
+    ke::Application::set_targetFrameRate(-1);
+    FrameRateCounter* counter = MakeCounter(true);
+    Frame(1.0 / 60.0);
+    EXPECT_EQ(ke::Application::get_targetFrameRate(), FrameRateCounter::kTargetFrameRate);
+    // The first refresh after half a second of frames (30, or 31 where the float sum stays above 0).
+    int frames = 1;
+    while (text->m_Text.empty() && frames < 40)
+    {
+        Frame(1.0 / 60.0);
+        ++frames;
+    }
+    ASSERT_FALSE(text->m_Text.empty());
+    EXPECT_GE(frames, 30);
+    EXPECT_LE(frames, 31);
+    EXPECT_EQ(text->m_Text, "60.00 FPS");
+    ExpectColour(Colour(), ke::Color::Green());
+    EXPECT_EQ(counter->frames, 0);
+    EXPECT_EQ(counter->accumulated, 0.0f);
+    EXPECT_EQ(counter->timeLeft, counter->updateInterval);
+    // The next refresh comes half a second later again.
+    text->m_Text.clear();
+    Frames(29, 1.0 / 60.0);
+    EXPECT_TRUE(text->m_Text.empty());
+    Frames(2, 1.0 / 60.0);
+    EXPECT_EQ(text->m_Text, "60.00 FPS");
+}
+
+TEST_F(FrameRateCounterTest, FifteenShowsYellowAndRefreshesEveryFrame)
+{
+    FrameRateCounter* counter = MakeCounter(true);
+    Frames(8, 1.0 / 15.0);
+    ASSERT_EQ(text->m_Text, "15.00 FPS");
+    ExpectColour(Colour(), ke::Color::Yellow());
+    // No restart: the text is written again in every following frame.
+    const int32_t counted = counter->frames;
+    text->m_Text.clear();
+    Frame(1.0 / 15.0);
+    EXPECT_EQ(text->m_Text, "15.00 FPS");
+    EXPECT_EQ(counter->frames, counted + 1);
+    // Slower than 10 turns red and restarts.
+    Frames(40, 1.0 / 5.0);
+    ExpectColour(Colour(), ke::Color::Red());
+}
+
+TEST_F(FrameRateCounterTest, WithoutATextElementItLogsAndDisablesItself)
+{
+    ScopedLogCapture log;
+    FrameRateCounter* counter = MakeCounter(false);
+    Frames(3, 1.0 / 60.0);
+    EXPECT_NE(log.All().find(game::texts::kFrameRateCounterNeedsTextLog), std::string::npos) << log.All();
+    EXPECT_FALSE(counter->get_enabled());
+    EXPECT_EQ(counter->frames, 0);
+}
+
+class GradientNoiseTest : public TweenTest
+{
+};
+
+TEST_F(GradientNoiseTest, OneDimensionIsZeroAtEveryIntegerAndContinuousBetween)
+{
+    Ref<GradientNoise> noise(GradientNoise::New(1234));
+    for (int x = -300; x <= 300; ++x)
+        EXPECT_EQ(noise->Noise1(static_cast<float>(x)), 0.0f) << x;
+    float previous = noise->Noise1(-3.0f);
+    float largest = 0.0f;
+    for (int i = 1; i <= 6000; ++i)
+    {
+        const float value = noise->Noise1(-3.0f + static_cast<float>(i) * 0.001f);
+        EXPECT_LT(std::fabs(value - previous), 0.01f) << i;
+        largest = std::max(largest, std::fabs(value));
+        previous = value;
+    }
+    EXPECT_GT(largest, 0.05f);
+}
+
+TEST_F(GradientNoiseTest, TwoAndThreeDimensionsStayWithinBoundsOverAGrid)
+{
+    Ref<GradientNoise> noise(GradientNoise::New(77));
+    float largest2 = 0.0f, largest3 = 0.0f;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+        {
+            const float x = static_cast<float>(i) * 0.37f - 7.0f, y = static_cast<float>(j) * 0.29f - 5.0f;
+            const float value2 = noise->Noise2(x, y);
+            EXPECT_LE(std::fabs(value2), 1.1f);
+            largest2 = std::max(largest2, std::fabs(value2));
+            for (int k = 0; k < 10; ++k)
+            {
+                const float value3 = noise->Noise3(x, y, static_cast<float>(k) * 0.41f);
+                EXPECT_LE(std::fabs(value3), 1.1f);
+                largest3 = std::max(largest3, std::fabs(value3));
+            }
+        }
+    EXPECT_GT(largest2, 0.1f);
+    EXPECT_GT(largest3, 0.1f);
+    EXPECT_EQ(noise->Noise2(3.0f, -2.0f), 0.0f);
+    EXPECT_EQ(noise->Noise3(3.0f, -2.0f, 5.0f), 0.0f);
+}
+
+TEST_F(GradientNoiseTest, TablesComeFromTheSeedAndRepeatPastTheirFirstHalf)
+{
+    Ref<GradientNoise> a(GradientNoise::New(5));
+    Ref<GradientNoise> b(GradientNoise::New(5));
+    Ref<GradientNoise> c(GradientNoise::New(6));
+    bool differs = false;
+    for (int32_t i = 0; i < GradientNoise::kEntries; ++i)
+    {
+        EXPECT_EQ((*a->p)[i], (*b->p)[i]);
+        EXPECT_EQ((*a->g1)[i], (*b->g1)[i]);
+        differs = differs || (*a->p)[i] != (*c->p)[i];
+    }
+    EXPECT_TRUE(differs);
+    // p is a permutation of 0-255; every gradient of two and three values has length 1.
+    std::vector<int> seen(256, 0);
+    for (int32_t i = 0; i < 256; ++i)
+    {
+        ++seen[size_t((*a->p)[i])];
+        const ke::Vector2 g2 = (*a->g2)[i];
+        const ke::Vector3 g3 = (*a->g3)[i];
+        EXPECT_NEAR(std::sqrt(g2.x * g2.x + g2.y * g2.y), 1.0f, 1e-5f);
+        EXPECT_NEAR(std::sqrt(g3.x * g3.x + g3.y * g3.y + g3.z * g3.z), 1.0f, 1e-5f);
+        EXPECT_GE((*a->g1)[i], -1.0f);
+        EXPECT_LT((*a->g1)[i], 1.0f);
+    }
+    EXPECT_EQ(seen, std::vector<int>(256, 1));
+    for (int32_t i = 0; i < 258; ++i)
+    {
+        EXPECT_EQ((*a->p)[256 + i], (*a->p)[i]);
+        EXPECT_EQ((*a->g3)[256 + i].z, (*a->g3)[i].z);
+    }
+}
+
+TEST_F(GradientNoiseTest, InputsBeyondTheIntegerRangeGiveZeroAndNaNGivesNaN)
+{
+    Ref<GradientNoise> noise(GradientNoise::New(9));
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float x : {1e30f, -1e30f, 3e9f})
+    {
+        EXPECT_EQ(noise->Noise1(x), 0.0f) << x;
+        EXPECT_EQ(noise->Noise2(x, 0.5f), noise->Noise2(x, 0.5f)) << x;
+        EXPECT_FALSE(std::isnan(noise->Noise3(x, x, x))) << x;
+    }
+    EXPECT_TRUE(std::isnan(noise->Noise1(std::nanf(""))));
+    EXPECT_TRUE(std::isnan(noise->Noise2(std::nanf(""), 0.25f)));
+    EXPECT_TRUE(std::isnan(noise->Noise1(inf)));
+}
+
+class ObjectHelpersTest : public TweenTest
+{
+};
+
+TEST_F(ObjectHelpersTest, FindAllComponentsGathersEveryObjectsComponentsOfTheType)
+{
+    Ref<vantor::ArrayOf<Ref<FrameRateCounter>>> none(ObjectHelpers::FindAllComponents<FrameRateCounter>());
+    EXPECT_EQ(none->Length(), 0u);
+    EXPECT_EQ(ObjectHelpers::FindFirst<FrameRateCounter>(), nullptr);
+    ::GameObject& first = MakeObject("First");
+    ::GameObject& second = MakeObject("Second");
+    FrameRateCounter* a = AddScript<FrameRateCounter>(first);
+    FrameRateCounter* b = AddScript<FrameRateCounter>(second);
+    FrameRateCounter* c = AddScript<FrameRateCounter>(second);
+    Ref<vantor::ArrayOf<Ref<FrameRateCounter>>> all(ObjectHelpers::FindAllComponents<FrameRateCounter>());
+    ASSERT_EQ(all->Length(), 3u);
+    std::vector<FrameRateCounter*> found = {(*all)[0].Get(), (*all)[1].Get(), (*all)[2].Get()};
+    EXPECT_EQ(std::count(found.begin(), found.end(), a), 1);
+    EXPECT_EQ(std::count(found.begin(), found.end(), b), 1);
+    EXPECT_EQ(std::count(found.begin(), found.end(), c), 1);
+    // One object's components stay together, in their order.
+    const auto at = [&](FrameRateCounter* x) { return std::find(found.begin(), found.end(), x) - found.begin(); };
+    EXPECT_EQ(at(c), at(b) + 1);
+    FrameRateCounter* firstFound = ObjectHelpers::FindFirst<FrameRateCounter>();
+    EXPECT_TRUE(firstFound == a || firstFound == b || firstFound == c);
+}
+
+TEST_F(ObjectHelpersTest, LoadAndInstantiateOfAMissingResourceRaises)
+{
+    scriptingtest::Raised raised =
+        scriptingtest::Catch([] { ObjectHelpers::LoadAndInstantiate<FrameRateCounter>(); });
+    EXPECT_EQ(raised.className, "ArgumentException");
+}
+} // namespace
+} // namespace tweentest
