@@ -3,6 +3,7 @@
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Demos/FrameRateCounter.h"
 #include "Game/App/Demos/GradientNoise.h"
+#include "Game/App/Demos/NoiseTweenDemo.h"
 #include "Game/App/Globals/AnimationScrubber.h"
 #include "Game/App/Globals/AppManager.h"
 #include "Game/App/Globals/FixedStepConstants.h"
@@ -80,6 +81,8 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &SelfReference::VantorDescribe,
     &FrameRateCounter::VantorDescribe,
     &GradientNoise::VantorDescribe,
+    &NoiseTweenDemo::VantorDescribe,
+    &NoiseTweenLoop::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

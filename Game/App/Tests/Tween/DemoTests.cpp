@@ -8,12 +8,16 @@
 
 #include "Game/App/Demos/FrameRateCounter.h"
 #include "Game/App/Demos/GradientNoise.h"
+#include "Game/App/Demos/NoiseTweenDemo.h"
 #include "Game/App/Demos/ObjectHelpers.h"
 #include "Game/App/Tests/Tween/TweenTestSupport.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/GUI/GUIElement.h"
 #include "Managed/KavraEngine/Math/Color.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Physics/Collider.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -248,6 +252,60 @@ TEST_F(ObjectHelpersTest, LoadAndInstantiateOfAMissingResourceRaises)
     scriptingtest::Raised raised =
         scriptingtest::Catch([] { ObjectHelpers::LoadAndInstantiate<FrameRateCounter>(); });
     EXPECT_EQ(raised.className, "ArgumentException");
+}
+} // namespace
+} // namespace tweentest
+
+namespace tweentest
+{
+namespace
+{
+class NoiseTweenDemoTest : public TweenTest
+{
+};
+
+TEST_F(NoiseTweenDemoTest, MakesItsCubesWithoutCollidersAndSendsEachAlongTheNoise)
+{
+    ke::Application::set_targetFrameRate(-1);
+    ::GameObject& holder = MakeObject("Demo");
+    auto* demo = AddScript<game::NoiseTweenDemo>(holder);
+    demo->noise = GradientNoise::New(42);
+    Ref<GradientNoise> reference(GradientNoise::New(42));
+    Frame(0.05);
+    EXPECT_EQ(ke::Application::get_targetFrameRate(), game::NoiseTweenDemo::kTargetFrameRate);
+    ASSERT_NE(demo->cubes.Get(), nullptr);
+    ASSERT_EQ(demo->cubes->Length(), uint32_t(game::NoiseTweenDemo::kCubeCount));
+    // One move per cube, in the cubes' order, to the base plus the noise of the running counter.
+    ASSERT_EQ(manager->active->Count(), game::NoiseTweenDemo::kCubeCount);
+    const float dt = ke::Time::get_deltaTime();
+    float c = 0.0f;
+    for (int32_t i = 0; i < game::NoiseTweenDemo::kCubeCount; ++i)
+    {
+        const ke::Vector3 base = (*demo->basePositions)[i];
+        EXPECT_EQ(base.x, static_cast<float>(i) * 0.1f - 10.0f);
+        EXPECT_EQ(base.z, static_cast<float>(i % 10));
+        game::Tween* tween = (*manager->active->_items)[i].Get();
+        EXPECT_EQ(tween->target.Get(), (*demo->cubes)[i].Get()) << i;
+        EXPECT_EQ(tween->targetValue.x, base.x + 100.0f * reference->Noise1(c * 0.15f)) << i;
+        EXPECT_EQ(tween->targetValue.y, base.y + 100.0f * reference->Noise1(c * 0.3f)) << i;
+        EXPECT_EQ(tween->targetValue.z, base.z + 100.0f * reference->Noise1(c * 3.0f)) << i;
+        c += 100.0f * dt;
+    }
+    // The colliders go at the end of the frame; the renderers and meshes stay.
+    Frame(0.05);
+    for (int32_t i = 0; i < game::NoiseTweenDemo::kCubeCount; i += 149)
+    {
+        Ref<ke::GameObject> cube((*demo->cubes)[i]->GetGameObject());
+        EXPECT_EQ(cube->GetComponent<ke::BoxCollider>(), nullptr) << i;
+        EXPECT_NE(cube->get_renderer(), nullptr) << i;
+    }
+    // After the moves and the pause the loop sends every cube again.
+    Frames(12, 0.1);
+    EXPECT_EQ(manager->active->Count(), game::NoiseTweenDemo::kCubeCount);
+    // (Cube 0 goes nowhere: the counter starts at 0, where the noise is 0.)
+    const ke::Vector3 moved = (*demo->cubes)[701]->get_position();
+    const ke::Vector3 base = (*demo->basePositions)[701];
+    EXPECT_FALSE(moved.x == base.x && moved.y == base.y && moved.z == base.z);
 }
 } // namespace
 } // namespace tweentest
