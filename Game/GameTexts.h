@@ -507,4 +507,5 @@ inline constexpr const char* kCarMapMarkerName = "MapMarker";                // 
 inline constexpr const char* kFrameRateFormat = "{0:F2} FPS"; // FrameRateCounter.Update
 inline constexpr const char* kFrameRateCounterNeedsTextLog =
     "The frame-rate counter needs a GUIText on its object; it is disabled"; // FrameRateCounter.Start
+inline constexpr const char* kTweenChainDoneLog = "Tween chain demo: the chain is done"; // TweenChainDemo
 } // namespace game::texts

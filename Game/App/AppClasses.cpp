@@ -4,6 +4,7 @@
 #include "Game/App/Demos/FrameRateCounter.h"
 #include "Game/App/Demos/GradientNoise.h"
 #include "Game/App/Demos/NoiseTweenDemo.h"
+#include "Game/App/Demos/TweenChainDemo.h"
 #include "Game/App/Globals/AnimationScrubber.h"
 #include "Game/App/Globals/AppManager.h"
 #include "Game/App/Globals/FixedStepConstants.h"
@@ -83,6 +84,7 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &GradientNoise::VantorDescribe,
     &NoiseTweenDemo::VantorDescribe,
     &NoiseTweenLoop::VantorDescribe,
+    &TweenChainDemo::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

@@ -9,6 +9,7 @@
 #include "Game/App/Demos/FrameRateCounter.h"
 #include "Game/App/Demos/GradientNoise.h"
 #include "Game/App/Demos/NoiseTweenDemo.h"
+#include "Game/App/Demos/TweenChainDemo.h"
 #include "Game/App/Demos/ObjectHelpers.h"
 #include "Game/App/Tests/Tween/TweenTestSupport.h"
 #include "Game/GameTexts.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/IMGUI/GUIText.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -306,6 +308,91 @@ TEST_F(NoiseTweenDemoTest, MakesItsCubesWithoutCollidersAndSendsEachAlongTheNois
     const ke::Vector3 moved = (*demo->cubes)[701]->get_position();
     const ke::Vector3 base = (*demo->basePositions)[701];
     EXPECT_FALSE(moved.x == base.x && moved.y == base.y && moved.z == base.z);
+}
+} // namespace
+} // namespace tweentest
+
+namespace tweentest
+{
+namespace
+{
+class TweenChainDemoTest : public TweenTest
+{
+protected:
+    static int ChainLength(game::Tween* first)
+    {
+        int links = 0;
+        for (game::Tween* link = first; link != nullptr; link = link->next.Get())
+            ++links;
+        return links;
+    }
+    static void ExpectAt(ke::Transform* transform, ke::Vector3 expected)
+    {
+        const ke::Vector3 p = transform->get_position();
+        EXPECT_NEAR(p.x, expected.x, 1e-4f);
+        EXPECT_NEAR(p.y, expected.y, 1e-4f);
+        EXPECT_NEAR(p.z, expected.z, 1e-4f);
+    }
+    static game::TweenChainDemo* AddDemo(ke::Transform* transform)
+    {
+        return AddScript<game::TweenChainDemo>(*static_cast<::Transform*>(transform->cachedPtr)->GetGameObjectPtr());
+    }
+};
+
+TEST_F(TweenChainDemoTest, FiveMovesRunOneAfterTheOtherWithAndWithoutTheirDelays)
+{
+    ke::Transform* transform = MakeRendered("Demo", ke::Color::White());
+    auto* demo = AddDemo(transform);
+    Frame(0.1);
+    game::Tween* first = demo->ChainMoves(false);
+    EXPECT_EQ(ChainLength(first), 5);
+    EXPECT_EQ(manager->active->Count(), 1);
+    Frames(4, 0.1);
+    ExpectAt(transform, {10.0f, 10.0f, 10.0f});
+    Frames(12, 0.1);
+    ExpectAt(transform, {-3.0f, 5.0f, 20.0f});
+    Frames(5, 0.1);
+    ExpectAt(transform, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(manager->active->Count(), 0);
+
+    // With 0.3 s before every link the first move ends at 0.7 s.
+    demo->ChainMoves(true);
+    Frames(4, 0.1);
+    EXPECT_LT(transform->get_position().x, 10.0f);
+    Frames(3, 0.1);
+    ExpectAt(transform, {10.0f, 10.0f, 10.0f});
+}
+
+TEST_F(TweenChainDemoTest, TheTurnsChainLogsWhenItsLastLinkFinishes)
+{
+    ke::Transform* transform = MakeRendered("Demo", ke::Color::White());
+    auto* demo = AddDemo(transform);
+    Frame(0.1);
+    ScopedLogCapture log;
+    game::Tween* first = demo->ChainMovesAndRotations();
+    EXPECT_EQ(ChainLength(first), 5);
+    EXPECT_EQ(first->next->kind, game::TweenKind::Rotation);
+    Frames(19, 0.1);
+    EXPECT_EQ(log.All().find(game::texts::kTweenChainDoneLog), std::string::npos);
+    Frames(2, 0.1);
+    EXPECT_NE(log.All().find(game::texts::kTweenChainDoneLog), std::string::npos) << log.All();
+    ExpectAt(transform, {0.0f, 0.0f, 0.0f});
+}
+
+TEST_F(TweenChainDemoTest, TheMixedChainEndsGreyAtItsFirstScale)
+{
+    ke::Transform* transform = MakeRendered("Demo", ke::Color::White());
+    auto* demo = AddDemo(transform);
+    Frame(0.1);
+    game::Tween* first = demo->ChainMixed();
+    EXPECT_EQ(ChainLength(first), 8);
+    Frames(60, 0.1);
+    EXPECT_EQ(manager->active->Count(), 0);
+    const ke::Color colour = Ref<ke::Material>(MaterialOf(transform))->GetMainColor();
+    EXPECT_NEAR(colour.r, 0.5f, 1e-4f);
+    EXPECT_NEAR(colour.g, 0.5f, 1e-4f);
+    EXPECT_NEAR(colour.b, 0.5f, 1e-4f);
+    EXPECT_NEAR(transform->get_localScale().x, 1.0f, 1e-4f);
 }
 } // namespace
 } // namespace tweentest
