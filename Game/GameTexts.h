@@ -508,4 +508,7 @@ inline constexpr const char* kFrameRateFormat = "{0:F2} FPS"; // FrameRateCounte
 inline constexpr const char* kFrameRateCounterNeedsTextLog =
     "The frame-rate counter needs a GUIText on its object; it is disabled"; // FrameRateCounter.Start
 inline constexpr const char* kTweenChainDoneLog = "Tween chain demo: the chain is done"; // TweenChainDemo
+inline constexpr const char* kTweenDemoFadedInLog = "Tween demo: faded in"; // TweenDemo.OnFadedIn
+inline constexpr const char* kTweenDemoBlueLog = "Tween demo: blue";        // TweenDemo.OnBlue
+inline constexpr const char* kTweenDemoRedLog = "Tween demo: red";          // TweenDemo.OnRed
 } // namespace game::texts

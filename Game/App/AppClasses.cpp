@@ -5,6 +5,7 @@
 #include "Game/App/Demos/GradientNoise.h"
 #include "Game/App/Demos/NoiseTweenDemo.h"
 #include "Game/App/Demos/TweenChainDemo.h"
+#include "Game/App/Demos/TweenDemo.h"
 #include "Game/App/Globals/AnimationScrubber.h"
 #include "Game/App/Globals/AppManager.h"
 #include "Game/App/Globals/FixedStepConstants.h"
@@ -85,6 +86,7 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &NoiseTweenDemo::VantorDescribe,
     &NoiseTweenLoop::VantorDescribe,
     &TweenChainDemo::VantorDescribe,
+    &TweenDemo::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

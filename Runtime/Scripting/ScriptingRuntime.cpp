@@ -109,7 +109,7 @@ int BehaviourExecutionOrder(Object& behaviour)
 }
 
 const ObjectScriptingHooks kObjectScriptingHooks = {
-    &HookHandleNew,     &ScriptingGCHandleFree,      &HookGetCachedPtr,         &HookSetCachedPtr,
+    &HookHandleNew,     &ScriptingGCHandleFree,     &HookGetCachedPtr,          &HookSetCachedPtr,
     &HookGetInstanceID, &HookGetRegistryGeneration, &HookSetRegistryGeneration,
 };
 } // namespace

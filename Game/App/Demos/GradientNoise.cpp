@@ -192,7 +192,8 @@ float GradientNoise::Noise3(float x, float y, float z)
     const float sy = SCurve(ay.r0);
     const float sz = SCurve(az.r0);
     // The face at bz0 in z, then the one at bz1.
-    const auto face = [&](int32_t bz, float rz) {
+    const auto face = [&](int32_t bz, float rz)
+    {
         const float a = Lerp(sx, At3(g[k.b00 + bz], ax.r0, ay.r0, rz), At3(g[k.b10 + bz], ax.r1, ay.r0, rz));
         const float b = Lerp(sx, At3(g[k.b01 + bz], ax.r0, ay.r1, rz), At3(g[k.b11 + bz], ax.r1, ay.r1, rz));
         return Lerp(sy, a, b);

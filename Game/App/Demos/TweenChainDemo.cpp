@@ -28,7 +28,8 @@ void TweenChainDemo::Start()
 Tween* TweenChainDemo::ChainMoves(bool withDelay)
 {
     const float delay = withDelay ? kLinkDelay : 0.0f;
-    Tween* first = TweenManager::MoveTo(GetTransform(), nullptr, false, kLinkSeconds, 10.0f, 10.0f, 10.0f, delay);
+    Tween* first =
+        TweenManager::MoveTo(GetTransform(), nullptr, false, kLinkSeconds, 10.0f, 10.0f, 10.0f, delay);
     Ref<Tween>(first)
         ->Then(kLinkSeconds, ke::Vector3{0.0f, 0.0f, 0.0f}, delay)
         ->Then(kLinkSeconds, ke::Vector3{0.0f, -5.0f, -10.0f}, delay)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Game/App/Demos/GradientNoise.h"
 #include "Game/App/Demos/NoiseTweenDemo.h"
 #include "Game/App/Demos/TweenChainDemo.h"
+#include "Game/App/Demos/TweenDemo.h"
 #include "Game/App/Demos/ObjectHelpers.h"
 #include "Game/App/Tests/Tween/TweenTestSupport.h"
 #include "Game/GameTexts.h"
@@ -243,7 +245,8 @@ TEST_F(ObjectHelpersTest, FindAllComponentsGathersEveryObjectsComponentsOfTheTyp
     EXPECT_EQ(std::count(found.begin(), found.end(), b), 1);
     EXPECT_EQ(std::count(found.begin(), found.end(), c), 1);
     // One object's components stay together, in their order.
-    const auto at = [&](FrameRateCounter* x) { return std::find(found.begin(), found.end(), x) - found.begin(); };
+    const auto at = [&](FrameRateCounter* x)
+    { return std::find(found.begin(), found.end(), x) - found.begin(); };
     EXPECT_EQ(at(c), at(b) + 1);
     FrameRateCounter* firstFound = ObjectHelpers::FindFirst<FrameRateCounter>();
     EXPECT_TRUE(firstFound == a || firstFound == b || firstFound == c);
@@ -335,7 +338,8 @@ protected:
     }
     static game::TweenChainDemo* AddDemo(ke::Transform* transform)
     {
-        return AddScript<game::TweenChainDemo>(*static_cast<::Transform*>(transform->cachedPtr)->GetGameObjectPtr());
+        return AddScript<game::TweenChainDemo>(
+            *static_cast<::Transform*>(transform->cachedPtr)->GetGameObjectPtr());
     }
 };
 
@@ -393,6 +397,126 @@ TEST_F(TweenChainDemoTest, TheMixedChainEndsGreyAtItsFirstScale)
     EXPECT_NEAR(colour.g, 0.5f, 1e-4f);
     EXPECT_NEAR(colour.b, 0.5f, 1e-4f);
     EXPECT_NEAR(transform->get_localScale().x, 1.0f, 1e-4f);
+}
+} // namespace
+} // namespace tweentest
+
+namespace tweentest
+{
+namespace
+{
+class TweenDemoTest : public TweenTest
+{
+protected:
+    void SetUp() override
+    {
+        TweenTest::SetUp();
+        transform = MakeRendered("Demo", ke::Color::White());
+        demo =
+            AddScript<game::TweenDemo>(*static_cast<::Transform*>(transform->cachedPtr)->GetGameObjectPtr());
+    }
+    ke::Color Colour() { return Ref<ke::Material>(MaterialOf(transform))->GetMainColor(); }
+
+    ke::Transform* transform = nullptr;
+    game::TweenDemo* demo = nullptr;
+};
+
+TEST_F(TweenDemoTest, StartFliesInFromTheCornerOverARandomDuration)
+{
+    Frame(0.01);
+    ASSERT_EQ(manager->active->Count(), 1);
+    game::Tween* flyIn = (*manager->active->_items)[0].Get();
+    EXPECT_EQ(flyIn->kind, game::TweenKind::Position);
+    EXPECT_GE(flyIn->duration, game::TweenDemo::kShortest);
+    EXPECT_LE(flyIn->duration, game::TweenDemo::kLongest);
+    EXPECT_NEAR(transform->get_position().x, 10.0f, 0.5f);
+    Frames(11, 0.1);
+    EXPECT_EQ(manager->active->Count(), 0);
+    EXPECT_NEAR(transform->get_position().x, 0.0f, 1e-4f);
+}
+
+// Each button's tween: its kind, fixed duration (0 where it is random), delay, loop and relative flag.
+TEST_F(TweenDemoTest, EveryButtonStartsItsTween)
+{
+    Frames(12, 0.1);
+    struct Case
+    {
+        const char* what;
+        std::function<game::Tween*()> press;
+        game::TweenKind kind;
+        float duration;
+        float delay;
+        game::TweenLoopMode loop;
+        int32_t loops;
+        bool relative;
+    };
+    using K = game::TweenKind;
+    using L = game::TweenLoopMode;
+    const Case cases[] = {
+        {"move ping-pong", [&] { return demo->MoveToWithPingPong(); }, K::Position, 0, 1, L::PingPong, 3,
+         false},
+        {"move by", [&] { return demo->MoveBy(); }, K::Position, 0, 0, L::None, 0, true},
+        {"scale", [&] { return demo->ScaleTo(0.5f); }, K::LocalScale, 0, 0, L::None, 0, false},
+        {"rotate", [&] { return demo->RotateTo(0, 310, 0); }, K::Rotation, 0, 0, L::None, 0, false},
+        {"once round", [&] { return demo->RotateOnceRound(); }, K::Rotation, 1, 0, L::None, 0, true},
+        {"fade out", [&] { return demo->FadeOut(); }, K::Setter, 0, 1, L::None, 0, false},
+        {"fade in", [&] { return demo->FadeIn(); }, K::Setter, 0, 0, L::None, 0, false},
+        {"red", [&] { return demo->ColorToRed(); }, K::MaterialColor, 0, 0, L::None, 0, false},
+        {"blue", [&] { return demo->ColorToBlue(); }, K::MaterialColor, 0, 0, L::None, 0, false},
+        {"shake ramp", [&] { return demo->ShakePositionRamp(); }, K::Setter, 2, 0, L::None, 0, false},
+        {"shake", [&] { return demo->ShakePosition(); }, K::Setter, 2, 0, L::None, 0, false},
+        {"shake scale", [&] { return demo->ShakeScale(); }, K::Setter, 2, 0, L::None, 0, false},
+        {"red, told", [&] { return demo->RedWithCallback(); }, K::MaterialColor, 0, 0, L::None, 0, false},
+        {"green ping-pong", [&] { return demo->GreenPingPong(); }, K::MaterialColor, 0, 0, L::PingPong, 10,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t before = manager->active->Count();
+        game::Tween* tween = c.press();
+        ASSERT_NE(tween, nullptr) << c.what;
+        EXPECT_EQ(manager->active->Count(), before + 1) << c.what;
+        EXPECT_EQ(tween->kind, c.kind) << c.what;
+        if (c.duration > 0.0f)
+            EXPECT_EQ(tween->duration, c.duration) << c.what;
+        else
+        {
+            EXPECT_GE(tween->duration, game::TweenDemo::kShortest) << c.what;
+            EXPECT_LE(tween->duration, game::TweenDemo::kLongest) << c.what;
+        }
+        EXPECT_EQ(tween->delay, c.delay) << c.what;
+        EXPECT_EQ(tween->loopMode, c.loop) << c.what;
+        EXPECT_EQ(tween->loopCount, c.loops) << c.what;
+        EXPECT_EQ(tween->relative, c.relative) << c.what;
+    }
+    // Stopping them all writes their end values.
+    demo->CancelAll();
+    EXPECT_EQ(manager->active->Count(), 0);
+}
+
+TEST_F(TweenDemoTest, TheFadesAndTheColoursEndWhereTheySayAndTell)
+{
+    Frames(12, 0.1);
+    ScopedLogCapture log;
+    demo->FadeOut();
+    Frames(22, 0.1);
+    EXPECT_NEAR(Colour().a, 0.0f, 1e-5f);
+    demo->FadeIn();
+    Frames(11, 0.1);
+    EXPECT_NEAR(Colour().a, 1.0f, 1e-5f);
+    EXPECT_NE(log.All().find(game::texts::kTweenDemoFadedInLog), std::string::npos) << log.All();
+    demo->ColorToBlue();
+    Frames(11, 0.1);
+    EXPECT_EQ(Colour().b, 1.0f);
+    EXPECT_EQ(Colour().r, 0.0f);
+    EXPECT_NE(log.All().find(game::texts::kTweenDemoBlueLog), std::string::npos);
+    demo->RedWithCallback();
+    Frames(11, 0.1);
+    EXPECT_EQ(Colour().r, 1.0f);
+    EXPECT_NE(log.All().find(game::texts::kTweenDemoRedLog), std::string::npos);
+    demo->MoveBy();
+    Frames(11, 0.1);
+    EXPECT_NEAR(transform->get_position().x, 1.0f, 1e-4f);
 }
 } // namespace
 } // namespace tweentest

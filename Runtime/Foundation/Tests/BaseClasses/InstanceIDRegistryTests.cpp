@@ -653,7 +653,8 @@ const ObjectScriptingHooks kWrapperHooks = {
     [](ScriptingObject* w, Object* o) { reinterpret_cast<WrapperDouble*>(w)->cached = o; },
     [](ScriptingObject* w) { return w != nullptr ? reinterpret_cast<WrapperDouble*>(w)->instanceID : 0; },
     [](ScriptingObject* w) { return reinterpret_cast<WrapperDouble*>(w)->generation; },
-    [](ScriptingObject* w, uint32_t generation) { reinterpret_cast<WrapperDouble*>(w)->generation = generation; },
+    [](ScriptingObject* w, uint32_t generation)
+    { reinterpret_cast<WrapperDouble*>(w)->generation = generation; },
 };
 
 ScriptingObject* AsWrapper(WrapperDouble& w)
