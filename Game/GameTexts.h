@@ -511,4 +511,7 @@ inline constexpr const char* kTweenChainDoneLog = "Tween chain demo: the chain i
 inline constexpr const char* kTweenDemoFadedInLog = "Tween demo: faded in"; // TweenDemo.OnFadedIn
 inline constexpr const char* kTweenDemoBlueLog = "Tween demo: blue";        // TweenDemo.OnBlue
 inline constexpr const char* kTweenDemoRedLog = "Tween demo: red";          // TweenDemo.OnRed
+inline constexpr const char* kTweenSequenceTurnsLog = "Tween sequence demo: moves and turns";
+inline constexpr const char* kTweenSequenceColoursLog = "Tween sequence demo: moves and colours";
+inline constexpr const char* kTweenSequenceDoneLog = "Tween sequence demo: moves and turns done";
 } // namespace game::texts

@@ -6,6 +6,7 @@
 #include "Game/App/Demos/NoiseTweenDemo.h"
 #include "Game/App/Demos/TweenChainDemo.h"
 #include "Game/App/Demos/TweenDemo.h"
+#include "Game/App/Demos/TweenSequenceDemo.h"
 #include "Game/App/Globals/AnimationScrubber.h"
 #include "Game/App/Globals/AppManager.h"
 #include "Game/App/Globals/FixedStepConstants.h"
@@ -87,6 +88,8 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &NoiseTweenLoop::VantorDescribe,
     &TweenChainDemo::VantorDescribe,
     &TweenDemo::VantorDescribe,
+    &SequenceDemoStep::VantorDescribe,
+    &TweenSequenceDemo::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

@@ -12,6 +12,7 @@
 #include "Game/App/Demos/NoiseTweenDemo.h"
 #include "Game/App/Demos/TweenChainDemo.h"
 #include "Game/App/Demos/TweenDemo.h"
+#include "Game/App/Demos/TweenSequenceDemo.h"
 #include "Game/App/Demos/ObjectHelpers.h"
 #include "Game/App/Tests/Tween/TweenTestSupport.h"
 #include "Game/GameTexts.h"
@@ -517,6 +518,62 @@ TEST_F(TweenDemoTest, TheFadesAndTheColoursEndWhereTheySayAndTell)
     demo->MoveBy();
     Frames(11, 0.1);
     EXPECT_NEAR(transform->get_position().x, 1.0f, 1e-4f);
+}
+} // namespace
+} // namespace tweentest
+
+namespace tweentest
+{
+namespace
+{
+class TweenSequenceDemoTest : public TweenTest
+{
+protected:
+    void SetUp() override
+    {
+        TweenTest::SetUp();
+        transform = MakeRendered("Demo", ke::Color::White());
+        demo = AddScript<game::TweenSequenceDemo>(
+            *static_cast<::Transform*>(transform->cachedPtr)->GetGameObjectPtr());
+        Frame(0.1);
+    }
+
+    ke::Transform* transform = nullptr;
+    game::TweenSequenceDemo* demo = nullptr;
+};
+
+TEST_F(TweenSequenceDemoTest, MovesAndTurnsRunAtTheirTimesAndTellWhenAllAreDone)
+{
+    ScopedLogCapture log;
+    game::TweenSequence* sequence = demo->PlayMovesAndTurns();
+    EXPECT_NE(log.All().find(game::texts::kTweenSequenceTurnsLog), std::string::npos);
+    EXPECT_EQ(sequence->entries->Count() + sequence->pending, 5);
+    Frames(15, 0.1); // 1.5 s: the first turn has ended, the move runs on
+    EXPECT_NEAR(transform->GetEulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_GT(transform->get_position().x, 0.0f);
+    EXPECT_LT(transform->get_position().x, 10.0f);
+    EXPECT_EQ(log.All().find(game::texts::kTweenSequenceDoneLog), std::string::npos);
+    Frames(37, 0.1);
+    EXPECT_NEAR(transform->get_position().x, 10.0f, 1e-4f);
+    EXPECT_NE(log.All().find(game::texts::kTweenSequenceDoneLog), std::string::npos) << log.All();
+}
+
+TEST_F(TweenSequenceDemoTest, MovesAndColoursInterleave)
+{
+    ScopedLogCapture log;
+    game::TweenSequence* sequence = demo->PlayMovesAndColours();
+    EXPECT_NE(log.All().find(game::texts::kTweenSequenceColoursLog), std::string::npos);
+    EXPECT_EQ(sequence->entries->Count() + sequence->pending, 9);
+    Frames(21, 0.1); // 2.1 s: the red change is over, the green one not begun
+    const ke::Color red = Ref<ke::Material>(MaterialOf(transform))->GetMainColor();
+    EXPECT_NEAR(red.r, 1.0f, 1e-4f);
+    EXPECT_NEAR(red.g, 0.0f, 1e-4f);
+    Frames(40, 0.1);
+    EXPECT_EQ(manager->active->Count(), 0);
+    const ke::Vector3 p = transform->get_position();
+    EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-4f);
+    EXPECT_EQ(Ref<ke::Material>(MaterialOf(transform))->GetMainColor().b, 1.0f);
 }
 } // namespace
 } // namespace tweentest
