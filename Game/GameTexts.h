@@ -615,4 +615,16 @@ inline constexpr const char* kTracksideCameraName = "TracksideCamera";   // Came
 inline constexpr const char* kTracksideLayerNames[] = {"Default", "Ground", "Terrain", "Barrier", "Wheels"};
 inline constexpr const char* kSwayPeriodLog =
     "Camera sway: a curve period that is not above 0 holds its curve time at 0"; // CameraSway.Update
+
+// The frame-rate counter and the tween demonstrations (Game/App/Demos).
+inline constexpr const char* kFrameRateFormat = "{0:F2} FPS"; // FrameRateCounter.Update
+inline constexpr const char* kFrameRateCounterNeedsTextLog =
+    "The frame-rate counter needs a GUIText on its object; it is disabled"; // FrameRateCounter.Start
+inline constexpr const char* kTweenChainDoneLog = "Tween chain demo: the chain is done"; // TweenChainDemo
+inline constexpr const char* kTweenDemoFadedInLog = "Tween demo: faded in"; // TweenDemo.OnFadedIn
+inline constexpr const char* kTweenDemoBlueLog = "Tween demo: blue";        // TweenDemo.OnBlue
+inline constexpr const char* kTweenDemoRedLog = "Tween demo: red";          // TweenDemo.OnRed
+inline constexpr const char* kTweenSequenceTurnsLog = "Tween sequence demo: moves and turns";
+inline constexpr const char* kTweenSequenceColoursLog = "Tween sequence demo: moves and colours";
+inline constexpr const char* kTweenSequenceDoneLog = "Tween sequence demo: moves and turns done";
 } // namespace game::texts

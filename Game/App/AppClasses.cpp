@@ -1,6 +1,12 @@
 #include "Game/App/AppClasses.h"
 
 #include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Demos/FrameRateCounter.h"
+#include "Game/App/Demos/GradientNoise.h"
+#include "Game/App/Demos/NoiseTweenDemo.h"
+#include "Game/App/Demos/TweenChainDemo.h"
+#include "Game/App/Demos/TweenDemo.h"
+#include "Game/App/Demos/TweenSequenceDemo.h"
 #include "Game/App/Globals/AnimationScrubber.h"
 #include "Game/App/Globals/AppManager.h"
 #include "Game/App/Globals/FixedStepConstants.h"
@@ -88,6 +94,15 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &SceneNavigator::VantorDescribe,
     &ProfileSync::VantorDescribe,
     &ProfileChoice::VantorDescribe,
+    // The tween demonstrations, the frame-rate counter and gradient noise.
+    &FrameRateCounter::VantorDescribe,
+    &GradientNoise::VantorDescribe,
+    &NoiseTweenDemo::VantorDescribe,
+    &NoiseTweenLoop::VantorDescribe,
+    &TweenChainDemo::VantorDescribe,
+    &TweenDemo::VantorDescribe,
+    &SequenceDemoStep::VantorDescribe,
+    &TweenSequenceDemo::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

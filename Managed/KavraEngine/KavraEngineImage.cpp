@@ -17,6 +17,7 @@
 #include "Managed/KavraEngine/Application/LayerMask.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Managed/KavraEngine/Application/Random.h"
+#include "Managed/KavraEngine/Application/SendMouseEvents.h"
 #include "Managed/KavraEngine/Application/StackTraceUtility.h"
 #include "Managed/KavraEngine/Application/SystemInfo.h"
 #include "Managed/KavraEngine/Application/Time.h"
@@ -33,6 +34,7 @@
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/EngineValueClasses.h"
+#include "Managed/KavraEngine/GUI/GUIElement.h"
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Color32.h"
@@ -108,6 +110,13 @@ const vantor::DescribeFn kClasses[] = {
     &Transform::VantorDescribe,
     &Transform::Enumerator::VantorDescribe,
     &Light::VantorDescribe,
+    &GUIElement::VantorDescribe,
+    &GUITexture::VantorDescribe,
+    &GUIText::VantorDescribe,
+    &GUILayer::VantorDescribe,
+    &vantor::EnumSlot<TextAlignment>::VantorDescribe,
+    &SendMouseEvents::VantorDescribe,
+    &SendMouseEvents::HitInfo::VantorDescribe,
     &Texture::VantorDescribe,
     &Texture2D::VantorDescribe,
     &Cubemap::VantorDescribe,

@@ -80,6 +80,9 @@ struct ManagedDelegate : Object
 struct EngineObjectLayout : Object
 {
     int32_t instanceID;
+    // Set by the engine when it links the wrapper (which of its object registries the ID belongs to);
+    // 0 until then. Not a managed field: it fills the gap before the pointer.
+    uint32_t registryGeneration;
     void* cachedPtr; // null until linked and after the native object is gone
 };
 

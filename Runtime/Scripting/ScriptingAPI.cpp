@@ -12,6 +12,7 @@
 #include "Platform/Vantor/VantorLiveness.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Player/Utilities/UTF8.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -189,6 +190,14 @@ void ScriptingObjectSetCachedPtr(ScriptingObjectPtr wrapper, void* pointer)
 int ScriptingObjectGetInstanceID(ScriptingObjectPtr wrapper)
 {
     return wrapper != nullptr ? static_cast<vantor::EngineObjectLayout*>(wrapper)->instanceID : 0;
+}
+
+int ScriptingObjectGetReferencedInstanceID(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return 0;
+    const auto* layout = static_cast<const vantor::EngineObjectLayout*>(wrapper);
+    return Object::IsEarlierRegistryGeneration(layout->registryGeneration) ? 0 : layout->instanceID;
 }
 
 void ScriptingObjectSetInstanceID(ScriptingObjectPtr wrapper, int instanceID)

@@ -62,6 +62,9 @@ void* ScriptingObjectGetCachedPtr(ScriptingObjectPtr wrapper);
 void ScriptingObjectSetCachedPtr(ScriptingObjectPtr wrapper, void* pointer);
 int ScriptingObjectGetInstanceID(ScriptingObjectPtr wrapper);
 void ScriptingObjectSetInstanceID(ScriptingObjectPtr wrapper, int instanceID);
+// The ID as a reference to pass on or store: 0 also for a wrapper linked in an earlier object registry,
+// whose ID may name an unrelated object now.
+int ScriptingObjectGetReferencedInstanceID(ScriptingObjectPtr wrapper);
 // The native record held in the first field after the object header (managed faces of records that are
 // not engine objects). Setting refuses instances too small to hold a pointer there (false).
 void* ScriptingObjectGetTrackedRecord(ScriptingObjectPtr wrapper);

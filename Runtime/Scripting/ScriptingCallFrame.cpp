@@ -27,7 +27,7 @@ void RaiseNullWrapperArgument()
 
 int WrapperInstanceIDArgument(ScriptingObjectPtr wrapper)
 {
-    return ScriptingObjectGetInstanceID(wrapper);
+    return ScriptingObjectGetReferencedInstanceID(wrapper);
 }
 
 ScriptStringArg::ScriptStringArg(ScriptingStringPtr string)

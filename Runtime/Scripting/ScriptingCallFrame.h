@@ -24,7 +24,8 @@ Object* NativeObjectOfClassFromInstanceID(int instanceID, int classID);
 [[noreturn]] void RaiseNullWrapperArgument();
 
 // The native object behind a wrapper when its class derives from classID, else null: null for a null
-// wrapper or ID 0; the cached pointer when it is set; otherwise the object the instance ID resolves to.
+// wrapper or ID 0; the cached pointer when it is set; otherwise the object the instance ID resolves to,
+// unless the wrapper was linked in an earlier object registry (its ID may name an unrelated object now).
 // The class is tested on both paths, so a wrapper that names an object of another class never reaches a
 // callback as the wrong type. Inline: every callback takes this path for its receiver.
 inline Object* WrapperToNativeObjectOfClass(ScriptingObjectPtr wrapper, int classID)
@@ -36,7 +37,9 @@ inline Object* WrapperToNativeObjectOfClass(ScriptingObjectPtr wrapper, int clas
         return nullptr;
     Object* object = static_cast<Object*>(layout->cachedPtr);
     if (object == nullptr)
-        return NativeObjectOfClassFromInstanceID(layout->instanceID, classID);
+        return Object::IsEarlierRegistryGeneration(layout->registryGeneration)
+                   ? nullptr
+                   : NativeObjectOfClassFromInstanceID(layout->instanceID, classID);
     return Object::IsDerivedFromClassID(object->GetCachedClassID(), classID) ? object : nullptr;
 }
 // The same, raising System.NullReferenceException with an empty message instead of giving null.
@@ -57,7 +60,8 @@ template <class T> T* WrapperToNativeObjectOrThrow(ScriptingObjectPtr wrapper)
     return static_cast<T*>(WrapperToNativeObjectOfClassOrThrow(wrapper, T::kClassID));
 }
 
-// A callback that only needs the ID: 0 for a null wrapper, else the wrapper's ID.
+// A callback that only needs the ID: 0 for a null wrapper or one linked in an earlier object registry,
+// else the wrapper's ID.
 int WrapperInstanceIDArgument(ScriptingObjectPtr wrapper);
 
 // A managed string argument as UTF-8, owned by the callback's frame: released on every exit, including

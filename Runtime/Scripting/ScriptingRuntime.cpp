@@ -43,6 +43,16 @@ int HookGetInstanceID(ScriptingObject* wrapper)
     return ScriptingObjectGetInstanceID(ToVantor(wrapper));
 }
 
+uint32_t HookGetRegistryGeneration(ScriptingObject* wrapper)
+{
+    return static_cast<vantor::EngineObjectLayout*>(ToVantor(wrapper))->registryGeneration;
+}
+
+void HookSetRegistryGeneration(ScriptingObject* wrapper, uint32_t generation)
+{
+    static_cast<vantor::EngineObjectLayout*>(ToVantor(wrapper))->registryGeneration = generation;
+}
+
 void* LoadingRootDomain()
 {
     return ScriptingGetRootDomain();
@@ -99,7 +109,8 @@ int BehaviourExecutionOrder(Object& behaviour)
 }
 
 const ObjectScriptingHooks kObjectScriptingHooks = {
-    &HookHandleNew, &ScriptingGCHandleFree, &HookGetCachedPtr, &HookSetCachedPtr, &HookGetInstanceID,
+    &HookHandleNew,     &ScriptingGCHandleFree,     &HookGetCachedPtr,          &HookSetCachedPtr,
+    &HookGetInstanceID, &HookGetRegistryGeneration, &HookSetRegistryGeneration,
 };
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/IMGUI/RegisterIMGUIClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -101,6 +102,8 @@ void RegisterGameTestClasses()
                                            &InputManager::CleanupClass);
     // Fonts and the resources' entries, for the game's labels and its resource look-ups.
     RegisterTextClasses();
+    // The legacy GUI elements (a frame-rate read-out's text) and the GUI state, after the text classes.
+    RegisterIMGUIClasses();
     RegisterParticleClasses();
     // Audio sources and clips, as the player has them (a test that plays makes its own audio manager). The
     // module's classes register here, after the physics start registered the other modules' classes.

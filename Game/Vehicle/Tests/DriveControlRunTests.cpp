@@ -514,7 +514,8 @@ TEST_F(DriveControlRun, TheClickHelperRunsItsCallbacksInEitherMode)
                                        ke::SendMessageOptions::DontRequireReceiver);
          },
          {}},
-        // Notification mode: the update's ray test does nothing, the notifications run the callbacks.
+        // Notification mode: the update's ray test does nothing, the notifications run the callbacks (the
+        // engine sends them for the tap).
         {20,
          [&]
          {
@@ -546,9 +547,10 @@ TEST_F(DriveControlRun, TheClickHelperRunsItsCallbacksInEitherMode)
     const shelltest::RunResult result = Journey(build, rows, 34);
     EXPECT_EQ(result.status, 0) << result.log;
     const std::string heard = result.stdoutText + result.log;
-    // Presses: the tap, the press released elsewhere, the notification: 3; releases: the tap and the
-    // notification: 2.
-    EXPECT_EQ(Occurrences(heard, "Helper (ClickHelper)"), 5u) << heard;
+    // Presses: the ray-test tap, the press released elsewhere, the notification-mode tap (which reaches
+    // the helper through the engine's mouse messages) and the sent notification: 4; releases: the
+    // ray-test tap, the notification-mode tap and the sent notification: 3.
+    EXPECT_EQ(Occurrences(heard, "Helper (ClickHelper)"), 7u) << heard;
 }
 } // namespace
 } // namespace drivecontrolruntest

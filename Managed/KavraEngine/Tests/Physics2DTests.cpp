@@ -16,6 +16,7 @@
 #include "Managed/KavraEngine/Physics/Collision2D.h"
 #include "Managed/KavraEngine/Physics/Physics2D.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Managed/KavraEngine/Tests/Physics2DTestImage.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -83,18 +84,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        ResetDefaultTagsAndLayers();
-        {
-            // The images hold only some of the classes the start looks up; it reports the others.
-            ScopedLogCapture startReports;
-            ScriptManager* manager = GetScriptManagerPtr();
-            manager->SetAssemblyNames({"KavraEngine.dll", "Physics2DTest.dll"});
-            manager->OnAfterLoad(0);
-        }
+        enginetest::StartSceneWithScripts("Physics2DTest.dll");
         InstallComponentScriptingHooks();
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateManagerFromCode(ClassID::TimeManager));
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager,

@@ -22,7 +22,7 @@ Vector3f Native(ke::Vector3 v)
     return Vector3f(v.x, v.y, v.z);
 }
 
-std::string NameOf(CollisionRecorder* self)
+std::string NameOf(ke::Component* self)
 {
     char buffer[128];
     vantor::ManagedString* name = vantor::Ref<ke::GameObject>(self->GetGameObject())->get_name();
@@ -129,6 +129,39 @@ VANTOR_METHOD("OnTriggerExit", &CollisionRecorder_OnTriggerExit)
 VANTOR_METHOD("OnControllerColliderHit", &CollisionRecorder_OnControllerColliderHit)
 VANTOR_CLASS_END()
 
+#define MOUSE_MESSAGE(NAME)                                                                                  \
+    void MouseRecorder_##NAME(MouseRecorder* self, const Method*)                                            \
+    {                                                                                                        \
+        MouseMessages().push_back(#NAME " " + NameOf(self));                                                 \
+    }
+namespace
+{
+MOUSE_MESSAGE(OnMouseDown)
+MOUSE_MESSAGE(OnMouseUpAsButton)
+MOUSE_MESSAGE(OnMouseUp)
+MOUSE_MESSAGE(OnMouseDrag)
+MOUSE_MESSAGE(OnMouseOver)
+MOUSE_MESSAGE(OnMouseExit)
+MOUSE_MESSAGE(OnMouseEnter)
+} // namespace
+#undef MOUSE_MESSAGE
+
+std::vector<std::string>& MouseMessages()
+{
+    static std::vector<std::string> s_Messages;
+    return s_Messages;
+}
+
+VANTOR_CLASS_BEGIN(MouseRecorder, "Game", "MouseRecorder", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_METHOD("OnMouseDown", &MouseRecorder_OnMouseDown)
+VANTOR_METHOD("OnMouseUpAsButton", &MouseRecorder_OnMouseUpAsButton)
+VANTOR_METHOD("OnMouseUp", &MouseRecorder_OnMouseUp)
+VANTOR_METHOD("OnMouseDrag", &MouseRecorder_OnMouseDrag)
+VANTOR_METHOD("OnMouseOver", &MouseRecorder_OnMouseOver)
+VANTOR_METHOD("OnMouseExit", &MouseRecorder_OnMouseExit)
+VANTOR_METHOD("OnMouseEnter", &MouseRecorder_OnMouseEnter)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(WrongCollisionParameter3D, "Game", "WrongCollisionParameter3D", ke::ScriptBehaviour,
                    vantor::kTypePublic)
 VANTOR_METHOD("OnCollisionEnter", &WrongCollisionParameter3D_OnCollisionEnter)
@@ -137,7 +170,8 @@ VANTOR_CLASS_END()
 void RegisterPhysics3DTestImage()
 {
     static const vantor::DescribeFn kClasses[] = {&CollisionRecorder::VantorDescribe,
-                                                  &WrongCollisionParameter3D::VantorDescribe};
+                                                  &WrongCollisionParameter3D::VantorDescribe,
+                                                  &MouseRecorder::VantorDescribe};
     vantor::RegisterImage("Physics3DTest.dll", kClasses);
 }
 } // namespace physics3dapitest

@@ -2,7 +2,7 @@
 
 // Script classes of the 3D physics message tests ("Physics3DTest.dll", namespace "Game"): a recorder of
 // what the collision, trigger and controller-hit messages hand to scripts, read at once through the
-// managed classes' own members.
+// managed classes' own members, and a recorder of the mouse messages.
 
 #include <string>
 #include <vector>
@@ -52,6 +52,12 @@ struct CollisionRecorder : kavraengine::ScriptBehaviour
     // The first Collision of "OnCollisionEnter", kept past the message.
     vantor::Ref<kavraengine::Collision> kept;
 };
+// Notes each mouse message as "<message> <game object's name>" in MouseMessages().
+struct MouseRecorder : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(MouseRecorder);
+};
+std::vector<std::string>& MouseMessages();
 // Declares "OnCollisionEnter" with a Collider parameter, which the message rule refuses.
 struct WrongCollisionParameter3D : kavraengine::ScriptBehaviour
 {

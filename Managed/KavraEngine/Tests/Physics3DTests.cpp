@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Managed/KavraEngine/Tests/SceneTestSupport.h"
 #include "Managed/KavraEngine/Physics/Physics.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -80,18 +81,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        GameObject::CreateMessageHandlerTable();
-        RunClassInitializeCallbacks();
-        RunClassPostInitializeCallbacks();
-        GameObject::InitializeMessageHandlers();
-        ResetDefaultTagsAndLayers();
-        {
-            // The images hold only some of the classes the start looks up; it reports the others.
-            ScopedLogCapture startReports;
-            ScriptManager* manager = GetScriptManagerPtr();
-            manager->SetAssemblyNames({"KavraEngine.dll", "Physics3DTest.dll"});
-            manager->OnAfterLoad(0);
-        }
+        enginetest::StartSceneWithScripts("Physics3DTest.dll");
         // The start found the engine's Collision, ContactPoint and ControllerColliderHit in the slots the
         // module reads.
         ASSERT_EQ(static_cast<const void*>(GetCommonScriptingClasses().collision),

@@ -118,6 +118,8 @@ bool Object::SetCachedScriptingObject(ScriptingObject* wrapper)
         m_GCHandle = s_ScriptingHooks != nullptr ? s_ScriptingHooks->gcHandleNew(wrapper) : 0;
         if (s_ScriptingHooks != nullptr && m_GCHandle == 0)
             return false;
+        if (s_ScriptingHooks != nullptr && s_ScriptingHooks->setRegistryGeneration != nullptr)
+            s_ScriptingHooks->setRegistryGeneration(wrapper, GetRegistryGeneration());
         // Published last: a lock-free reader that sees the wrapper also sees the handle.
         __atomic_store_n(&m_ScriptingObject, wrapper, __ATOMIC_RELEASE);
         return true;
@@ -331,6 +333,9 @@ void CleanupObjectRegistry()
     KAVRA_DELETE(s_InstanceIDMap, kMemBaseObject);
     s_InstanceIDMap = nullptr;
     Object::s_UnregisterCount.fetch_add(1, std::memory_order_release);
+    // Never 0, which marks a wrapper that was never linked.
+    if (Object::s_RegistryGeneration.fetch_add(1, std::memory_order_acq_rel) + 1 == 0)
+        Object::s_RegistryGeneration.store(1, std::memory_order_release);
 }
 
 void Object::AllocateInstanceID(Object* object)
@@ -648,6 +653,10 @@ bool IsNativeObjectAlive(ScriptingObject* wrapper)
         return false;
     if (s_ScriptingHooks->getCachedPtr(wrapper) != nullptr)
         return true;
+    // A wrapper linked in an earlier registry is gone: its ID may now name an unrelated object.
+    if (s_ScriptingHooks->getRegistryGeneration != nullptr &&
+        Object::IsEarlierRegistryGeneration(s_ScriptingHooks->getRegistryGeneration(wrapper)))
+        return false;
     // Without a cached pointer a script behaviour counts as gone, and so does an object whose class is
     // not (or no longer) registered.
     Object* object = DereferenceInstanceID(s_ScriptingHooks->getInstanceID(wrapper));

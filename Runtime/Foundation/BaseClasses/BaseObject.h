@@ -156,6 +156,15 @@ public:
     // means every object registered at the first read is still registered: a caller that keeps an ID
     // across a call into scripts looks the ID up again only when the count moved.
     static uint64_t GetUnregisterCount() { return s_UnregisterCount.load(std::memory_order_acquire); }
+    // Which instance-ID registry is current: 1 for the first, one more each time the registry is dropped.
+    // Instance IDs start again in a new registry, so an ID kept from an earlier one may name an unrelated
+    // object; a wrapper stamped with an earlier generation is gone for good (see IsNativeObjectAlive).
+    static uint32_t GetRegistryGeneration() { return s_RegistryGeneration.load(std::memory_order_acquire); }
+    // A wrapper's stamp from an earlier registry. 0 (never linked) is judged by its instance ID alone.
+    static bool IsEarlierRegistryGeneration(uint32_t generation)
+    {
+        return generation != 0 && generation != GetRegistryGeneration();
+    }
     // Main thread only: no lock, no loading.
     static Object* LookupInstanceID(int instanceID);
     static Object* LookupInstanceIDLocked(int instanceID);
@@ -200,6 +209,7 @@ private:
     static Object* Produce(const ClassInfo& info, int instanceID, MemoryLabel label, ObjectCreateMode mode);
 
     static inline std::atomic<uint64_t> s_UnregisterCount{0};
+    static inline std::atomic<uint32_t> s_RegistryGeneration{1};
 
     static constexpr uint32_t kLabelMask = 0x1FFFu;
     static constexpr uint32_t kHeapFlagBit = 1u << 13;

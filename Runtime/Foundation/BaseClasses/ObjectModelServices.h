@@ -71,6 +71,10 @@ struct ObjectScriptingHooks
     void (*setCachedPtr)(ScriptingObject* wrapper, Object* object);
     // The instance ID stored in the wrapper; 0 for null.
     int (*getInstanceID)(ScriptingObject* wrapper);
+    // The registry generation stamped into the wrapper when an object took it (0: never linked). Either
+    // may be null: wrappers are then judged by their instance ID alone.
+    uint32_t (*getRegistryGeneration)(ScriptingObject* wrapper);
+    void (*setRegistryGeneration)(ScriptingObject* wrapper, uint32_t generation);
 };
 // Null uninstalls. The table is not copied.
 void SetObjectScriptingHooks(const ObjectScriptingHooks* hooks);

@@ -559,7 +559,7 @@ private:
         {
             IDReference reference;
             reference.instanceID =
-                ScriptingObjectGetInstanceID(*reinterpret_cast<ScriptingObjectPtr*>(address));
+                ScriptingObjectGetReferencedInstanceID(*reinterpret_cast<ScriptingObjectPtr*>(address));
             m_Transfer.TransferReference(reference);
             return;
         }
@@ -923,7 +923,7 @@ private:
         ScriptingObjectPtr& slot = *reinterpret_cast<ScriptingObjectPtr*>(address);
         if (kind == Kind::kReference)
         {
-            const int32_t result = Remap(ScriptingObjectGetInstanceID(slot));
+            const int32_t result = Remap(ScriptingObjectGetReferencedInstanceID(slot));
             if (m_WriteBack)
                 slot = CheckedWrapperForInstanceID(result, m_Transfer.GetFlags(), klass, name, m_Report);
             return;

@@ -35,6 +35,13 @@ protected:
         ScriptingObjectSetCachedPtr(wrapper, cachedPtr);
         return wrapper;
     }
+    // An unlinked wrapper carrying the object's ID and the registry generation it was linked in.
+    static ScriptingObjectPtr Stamped(Object* object, uint32_t generation)
+    {
+        ScriptingObjectPtr wrapper = Wrapper(object->GetInstanceID(), nullptr);
+        static_cast<vantor::EngineObjectLayout*>(wrapper)->registryGeneration = generation;
+        return wrapper;
+    }
 };
 
 TEST_F(CallFrame, WrapperConversionTable)
@@ -63,6 +70,10 @@ TEST_F(CallFrame, WrapperConversionTable)
         {"cached, other class", Wrapper(gameObject->GetInstanceID(), gameObject), ClassID::Transform,
          nullptr},
         {"destroyed", Wrapper(goneID, nullptr), ClassID::GameObject, nullptr},
+        {"uncached, linked in this registry", Stamped(transform, Object::GetRegistryGeneration()),
+         ClassID::Transform, transform},
+        {"uncached, linked in an earlier registry", Stamped(transform, Object::GetRegistryGeneration() + 1),
+         ClassID::Transform, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -79,6 +90,10 @@ TEST_F(CallFrame, WrapperConversionTable)
     EXPECT_EQ(WrapperToNativeObject<Transform>(Wrapper(transform->GetInstanceID(), nullptr)), transform);
     EXPECT_EQ(WrapperInstanceIDArgument(nullptr), 0);
     EXPECT_EQ(WrapperInstanceIDArgument(Wrapper(goneID, nullptr)), goneID);
+    // An ID from an earlier registry is passed on as none.
+    EXPECT_EQ(WrapperInstanceIDArgument(Stamped(transform, Object::GetRegistryGeneration() + 1)), 0);
+    EXPECT_EQ(WrapperInstanceIDArgument(Stamped(transform, Object::GetRegistryGeneration())),
+              transform->GetInstanceID());
 }
 
 TEST_F(CallFrame, StringArgumentsAndObjectArrays)

@@ -183,6 +183,7 @@ TEST(InternalCallLists, GroupSizes)
         {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10},
         {"GameCenterPlatform", 18}, {"GcLeaderboard", 4},
         {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3},
+        {"GUIElement", 1}, {"GUITexture", 2}, {"GUIText", 4}, {"GUILayer", 1},
         {"Font", 7}, {"Gradient", 2}, {"TextGenerator", 14}};
     EXPECT_EQ(groups, expected);
 }

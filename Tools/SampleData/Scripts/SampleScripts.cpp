@@ -5,6 +5,7 @@
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
@@ -329,6 +330,41 @@ VANTOR_FIELD(label, kFieldPublic)
 VANTOR_METHOD("Awake", &WakeRecorder_Awake)
 VANTOR_CLASS_END()
 
+namespace
+{
+void MouseLog(MouseLogger* self, const char* message)
+{
+    const std::string name = Utf8(vantor::Ref<ke::GameObject>(self->GetGameObject())->get_name());
+    const std::string text =
+        "Mouse: " + std::to_string(ke::Time::get_frameCount()) + " " + message + " " + name;
+    ke::Debug::Log(vantor::StringNew(text.c_str()));
+}
+
+#define SAMPLE_MOUSE_MESSAGE(NAME)                                                                           \
+    void MouseLogger_##NAME(MouseLogger* self, const Method*)                                                \
+    {                                                                                                        \
+        MouseLog(self, #NAME);                                                                               \
+    }
+SAMPLE_MOUSE_MESSAGE(OnMouseDown)
+SAMPLE_MOUSE_MESSAGE(OnMouseUpAsButton)
+SAMPLE_MOUSE_MESSAGE(OnMouseUp)
+SAMPLE_MOUSE_MESSAGE(OnMouseDrag)
+SAMPLE_MOUSE_MESSAGE(OnMouseOver)
+SAMPLE_MOUSE_MESSAGE(OnMouseExit)
+SAMPLE_MOUSE_MESSAGE(OnMouseEnter)
+#undef SAMPLE_MOUSE_MESSAGE
+} // namespace
+
+VANTOR_CLASS_BEGIN(MouseLogger, "Sample", "MouseLogger", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_METHOD("OnMouseDown", &MouseLogger_OnMouseDown)
+VANTOR_METHOD("OnMouseUpAsButton", &MouseLogger_OnMouseUpAsButton)
+VANTOR_METHOD("OnMouseUp", &MouseLogger_OnMouseUp)
+VANTOR_METHOD("OnMouseDrag", &MouseLogger_OnMouseDrag)
+VANTOR_METHOD("OnMouseOver", &MouseLogger_OnMouseOver)
+VANTOR_METHOD("OnMouseExit", &MouseLogger_OnMouseExit)
+VANTOR_METHOD("OnMouseEnter", &MouseLogger_OnMouseEnter)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(SocialReporter, "Sample", "SocialReporter", kavraengine::ScriptBehaviour, kTypePublic)
 VANTOR_FIELD(platform, vantor::kFieldPrivate)
 VANTOR_FIELD(board, vantor::kFieldPrivate)
@@ -366,6 +402,7 @@ constexpr vantor::DescribeFn kSampleClasses[] = {
     &WakeRecorder::VantorDescribe,
     &SocialReporter::VantorDescribe,
     &CanvasWatcher::VantorDescribe,
+    &MouseLogger::VantorDescribe,
 };
 
 const bool s_HandedOver =

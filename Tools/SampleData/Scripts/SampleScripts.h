@@ -22,7 +22,9 @@
 //   WakeRecorder notes its "label" in WakeLog when it wakes;
 //   SocialReporter (not in the bundle: runs add it) signs in to the social platform in its Start, then
 //                reports a lap score to the "laps" board and loads that board, logging each answer
-//                ("Social: ...").
+//                ("Social: ...");
+//   MouseLogger  (not in the bundle: runs add it) logs each mouse message its game object receives as
+//                "Mouse: <frame> <message> <game object>".
 
 #include <cstdint>
 #include <string>
@@ -129,6 +131,11 @@ struct CanvasWatcher : kavraengine::ScriptBehaviour
     VANTOR_DECLARE_CLASS(CanvasWatcher);
     vantor::Ref<vantor::Object> willRender; // its handlers while it listens
     vantor::Ref<vantor::Object> reapply;
+};
+
+struct MouseLogger : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(MouseLogger);
 };
 
 // The labels of the WakeRecorders in the order they woke (tests clear it).

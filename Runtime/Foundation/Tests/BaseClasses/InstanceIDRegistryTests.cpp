@@ -641,6 +641,7 @@ struct WrapperDouble
 {
     Object* cached;
     int instanceID;
+    uint32_t generation = 0;
 };
 std::vector<uint64_t> s_FreedHandles;
 uint64_t s_NextHandle = 100;
@@ -651,6 +652,9 @@ const ObjectScriptingHooks kWrapperHooks = {
     [](ScriptingObject* w) { return reinterpret_cast<WrapperDouble*>(w)->cached; },
     [](ScriptingObject* w, Object* o) { reinterpret_cast<WrapperDouble*>(w)->cached = o; },
     [](ScriptingObject* w) { return w != nullptr ? reinterpret_cast<WrapperDouble*>(w)->instanceID : 0; },
+    [](ScriptingObject* w) { return reinterpret_cast<WrapperDouble*>(w)->generation; },
+    [](ScriptingObject* w, uint32_t generation)
+    { reinterpret_cast<WrapperDouble*>(w)->generation = generation; },
 };
 
 ScriptingObject* AsWrapper(WrapperDouble& w)
@@ -688,6 +692,43 @@ TEST_F(InstanceIDTest, WrappersCompareByLivenessAndID)
     WrapperDouble otherWrapper{nullptr, other->GetInstanceID()};
     EXPECT_FALSE(CompareBaseObjects(AsWrapper(otherWrapper), AsWrapper(live)));
     EXPECT_FALSE(IsNativeObjectAlive(nullptr));
+}
+
+// Instance IDs start again in a new registry: a wrapper linked in the old one must not come back to life
+// as whatever object takes its ID next, while a wrapper that was never linked is still judged by its ID.
+TEST_F(InstanceIDTest, AWrapperLinkedInAnEarlierRegistryStaysGone)
+{
+    SetObjectScriptingHooks(&kWrapperHooks);
+    Object* first = Create(ClassID::TagManager);
+    WrapperDouble stale{first, first->GetInstanceID()};
+    ASSERT_TRUE(first->SetCachedScriptingObject(AsWrapper(stale)));
+    const uint32_t generation = Object::GetRegistryGeneration();
+    EXPECT_EQ(stale.generation, generation);
+    EXPECT_FALSE(Object::IsEarlierRegistryGeneration(generation));
+    EXPECT_FALSE(Object::IsEarlierRegistryGeneration(0));
+
+    // The run ends: its objects go, then the registry is dropped and made again, as between two runs in
+    // one process.
+    DestroySingleObject(first);
+    EXPECT_EQ(stale.cached, nullptr);
+    TearDown();
+    SetUp();
+    SetObjectScriptingHooks(&kWrapperHooks);
+    EXPECT_NE(Object::GetRegistryGeneration(), generation);
+    EXPECT_TRUE(Object::IsEarlierRegistryGeneration(generation));
+    Object* other = Create(ClassID::TimeManager);
+    ASSERT_EQ(other->GetInstanceID(), stale.instanceID);
+
+    EXPECT_FALSE(IsNativeObjectAlive(AsWrapper(stale)));
+    EXPECT_TRUE(CompareBaseObjects(AsWrapper(stale), nullptr));
+    WrapperDouble neverLinked{nullptr, other->GetInstanceID()};
+    EXPECT_TRUE(IsNativeObjectAlive(AsWrapper(neverLinked)));
+    EXPECT_FALSE(CompareBaseObjects(AsWrapper(stale), AsWrapper(neverLinked)));
+    WrapperDouble current{other, other->GetInstanceID()};
+    ASSERT_TRUE(other->SetCachedScriptingObject(AsWrapper(current)));
+    current.cached = nullptr; // linked in this registry: the ID still answers
+    EXPECT_TRUE(IsNativeObjectAlive(AsWrapper(current)));
+    other->SetCachedScriptingObject(nullptr);
 }
 
 namespace
