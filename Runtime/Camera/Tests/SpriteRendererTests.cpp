@@ -375,6 +375,14 @@ TEST_F(SpriteRendererTest, BatchesSplitAtTheIndexLimit)
                 batches.push_back(fields[fields.size() - 2] + "/" + fields[fields.size() - 3]);
             }
         EXPECT_EQ(batches, c.batches) << c.name;
+        // Each renderer that draws adds its sprite once; unresolved ones and sprites without indices none.
+        size_t spriteCalls = 0;
+        for (const std::string& line : spriteDevice.GetCalls())
+            spriteCalls += line.rfind("DynamicBatchSprite(", 0) == 0 ? 1 : 0;
+        size_t drawing = 0;
+        for (int count : c.indexCounts)
+            drawing += count > 0 ? 1 : 0;
+        EXPECT_EQ(spriteCalls, drawing) << c.name;
         for (Sprite* sprite : sprites)
         {
             if (sprite != nullptr && !sprite->GetRenderData().indices.empty())
