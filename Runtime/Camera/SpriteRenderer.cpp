@@ -1,5 +1,6 @@
 #include "Runtime/Camera/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -301,10 +302,10 @@ void PrefetchRendererForBatch(const BatchInstance& node)
     __builtin_prefetch(tint + sizeof(ColorRGBAf) + sizeof(Sprite*));
 }
 
-// One batch: nodes [0, nodeCount) of which the gathered draws [first, first + drawCount) draw.
-void DrawGatheredSpriteBatch(const BatchInstance* nodes, size_t nodeCount, const SpriteDraws& draws,
-                             size_t first, size_t drawCount, uint32_t indexTotal, uint32_t vertexTotal,
-                             const VertexChannelBindings& channels)
+// One batch: nodes [0, nodeCount), of which the gathered draws draw; they are spent afterwards (the
+// next batch gathers into the same few lines).
+void DrawGatheredSpriteBatch(const BatchInstance* nodes, size_t nodeCount, SpriteDraws& draws,
+                             uint32_t indexTotal, uint32_t vertexTotal, const VertexChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
     if (nodeCount > 0)
@@ -313,24 +314,26 @@ void DrawGatheredSpriteBatch(const BatchInstance* nodes, size_t nodeCount, const
     const uint32_t mask = GetSpriteChunkChannels(channels);
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
-    for (size_t i = first; i < first + drawCount; ++i)
+    for (size_t i = 0; i < draws.size; ++i)
         draws.sprites[i]->SetRenderFence(fence);
-    if (drawCount > 0)
-        device.DynamicBatchSprites(draws.items.data() + first, drawCount);
+    if (draws.size > 0)
+        device.DynamicBatchSprites(draws.items.data(), draws.size);
     device.EndDynamicBatching(nodeCount > 0 ? nodes[0].transformType : 0);
     device.InsertCPUFence();
+    draws.size = 0;
 }
 } // namespace
 
 void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexChannelBindings& channels)
 {
     // Each renderer is read once (sprite and tint); the running batch is nodes [start, i) with the draws
-    // from drawStart on, and nodes without a sprite stay inside it and draw nothing.
+    // gathered since it began, and nodes without a sprite stay inside it and draw nothing. A batch draws
+    // at most its index limit of sprites (each that draws brings an index at least).
     static thread_local SpriteDraws s_Draws;
     SpriteDraws& draws = s_Draws;
-    draws.Reset(count);
+    draws.Reset(std::min(count, size_t(kMaxSpriteBatchIndices)));
     const bool linear = GetActiveColorSpace() == 1;
-    size_t start = 0, drawStart = 0;
+    size_t start = 0;
     uint32_t indexTotal = 0, vertexTotal = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -347,35 +350,27 @@ void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexC
         if (indices > kMaxSpriteBatchIndices)
         {
             if (indexTotal != 0)
-                DrawGatheredSpriteBatch(nodes + start, i - start, draws, drawStart, draws.size - drawStart,
-                                        indexTotal, vertexTotal, channels);
-            drawStart = draws.size;
+                DrawGatheredSpriteBatch(nodes + start, i - start, draws, indexTotal, vertexTotal, channels);
             draws.Add(nodes[i], sprite, linear);
-            DrawGatheredSpriteBatch(nodes + i, 1, draws, drawStart, 1, indices, vertices, channels);
-            drawStart = draws.size;
+            DrawGatheredSpriteBatch(nodes + i, 1, draws, indices, vertices, channels);
             indexTotal = vertexTotal = 0;
             start = i + 1;
             continue;
         }
         if (indexTotal + indices > kMaxSpriteBatchIndices)
         {
-            DrawGatheredSpriteBatch(nodes + start, i - start, draws, drawStart, draws.size - drawStart,
-                                    indexTotal, vertexTotal, channels);
+            DrawGatheredSpriteBatch(nodes + start, i - start, draws, indexTotal, vertexTotal, channels);
             indexTotal = vertexTotal = 0;
         }
         if (indexTotal == 0)
-        {
             start = i;
-            drawStart = draws.size;
-        }
         if (indices != 0)
             draws.Add(nodes[i], sprite, linear);
         indexTotal += indices;
         vertexTotal += vertices;
     }
     if (indexTotal != 0)
-        DrawGatheredSpriteBatch(nodes + start, count - start, draws, drawStart, draws.size - drawStart,
-                                indexTotal, vertexTotal, channels);
+        DrawGatheredSpriteBatch(nodes + start, count - start, draws, indexTotal, vertexTotal, channels);
 }
 
 void DrawSpriteBatch(const BatchInstance* nodes, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
@@ -387,5 +382,5 @@ void DrawSpriteBatch(const BatchInstance* nodes, size_t count, uint32_t indexTot
     for (size_t i = 0; i < count; ++i)
         if (Sprite* sprite = SpriteDraws::Resolve(nodes[i]))
             draws.Add(nodes[i], sprite, linear);
-    DrawGatheredSpriteBatch(nodes, count, draws, 0, draws.size, indexTotal, vertexTotal, channels);
+    DrawGatheredSpriteBatch(nodes, count, draws, indexTotal, vertexTotal, channels);
 }
