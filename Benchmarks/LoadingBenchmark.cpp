@@ -6,6 +6,10 @@
 //
 // The synchronous load is also set beside reading the file's bytes once (one read into a buffer kept
 // across runs, the file in the page cache for both). Goal: the load within 8x of the read.
+//
+// Where the synchronous load goes: the same load with every instance ID asked for first ("ids_ms") and
+// then every object loaded ("loads_ms"), and three uncontended lock pairs per object alone (the manager's
+// in its two calls and the registry's at registration), beside the load.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,7 @@
 #include "Runtime/Foundation/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Player/Loading/PreloadManager.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
@@ -179,6 +184,53 @@ void BM_SynchronousLoad(benchmark::State& state)
 }
 BENCHMARK(BM_SynchronousLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The synchronous load's two calls timed apart.
+void BM_SynchronousLoadSplit(benchmark::State& state)
+{
+    PrepareFile();
+    double idSeconds = 0, loadSeconds = 0;
+    for (auto _ : state)
+    {
+        PersistentManager& manager = CreatePersistentManager();
+        std::vector<int32_t> ids(kObjectCount + 1);
+        const double t0 = GetTimeSinceStartup();
+        for (int pathID = 1; pathID <= kObjectCount; ++pathID)
+            ids[size_t(pathID)] = manager.InstanceIDForPathAndPathID(kFilePath, pathID);
+        const double t1 = GetTimeSinceStartup();
+        for (int pathID = 1; pathID <= kObjectCount; ++pathID)
+            benchmark::DoNotOptimize(manager.LoadObjectOnMainThread(ids[size_t(pathID)]));
+        const double t2 = GetTimeSinceStartup();
+        idSeconds += t1 - t0;
+        loadSeconds += t2 - t1;
+        state.PauseTiming();
+        DestroyLoaded(state);
+        ReleasePersistentManager();
+        state.ResumeTiming();
+    }
+    state.counters["ids_ms"] = idSeconds * 1000 / double(state.iterations());
+    state.counters["loads_ms"] = loadSeconds * 1000 / double(state.iterations());
+}
+BENCHMARK(BM_SynchronousLoadSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The locks of the synchronous load alone: three recursive mutexes taken and released once per object.
+void BM_ThreeLockPairs(benchmark::State& state)
+{
+    Mutex a, b, c;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            a.Lock();
+            a.Unlock();
+            b.Lock();
+            b.Unlock();
+            c.Lock();
+            c.Unlock();
+        }
+    }
+}
+BENCHMARK(BM_ThreeLockPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_ReadBytesOnce(benchmark::State& state)
 {
     PrepareFile();
@@ -215,4 +267,5 @@ BENCHMARK(BM_ReadBytesOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BackgroundLoad", "BM_SynchronousLoad"},
-                                 {"BM_SynchronousLoad", "BM_ReadBytesOnce", "<= 8"})
+                                 {"BM_SynchronousLoad", "BM_ReadBytesOnce", "<= 8"},
+                                 {"BM_ThreeLockPairs", "BM_SynchronousLoad"})

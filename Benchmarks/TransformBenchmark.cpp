@@ -5,7 +5,8 @@
 // and read in that order (the best case), and a scene built the way loading builds one: game objects in
 // file order (a shuffle of the tree), each with its transform, 1 % with a component that listens to
 // OnTransformChanged, linked through the stored links and awoken, then read in file order as the
-// renderers would. Goal: the root move within 2x of the flat loop at 100k and 1M nodes.
+// renderers would. Goal: the root move within 2x of the flat loop at 100k and 1M nodes. ReadValidLoaded
+// reads the loaded scene's matrices in file order with every one valid: the floor of that frame's reads.
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
@@ -289,6 +290,16 @@ void RootMovesLoaded_Kavra(benchmark::State& state)
     ReportPerNode(state, scene.hierarchy->count);
 }
 
+// The read half alone: every matrix valid, each read in file order copies the cached one.
+void ReadValidLoaded_Kavra(benchmark::State& state)
+{
+    LoadedScene scene = GetLoadedScene(size_t(state.range(0)));
+    UpdateAll(scene.hierarchy->nodes);
+    for (auto _ : state)
+        UpdateAll(scene.hierarchy->nodes);
+    ReportPerNode(state, scene.hierarchy->count);
+}
+
 void OnePercentDirtyLoaded_Kavra(benchmark::State& state)
 {
     LoadedScene scene = GetLoadedScene(size_t(state.range(0)));
@@ -419,11 +430,13 @@ BENCHMARK(RootMovesNotifyOnly_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Uni
 BENCHMARK(RootMoves_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RootMovesLoaded_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadValidLoaded_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirtyLoaded_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"RootMoves_Kavra", "RootMoves_GlmFlat", "<= 2"},
                                  {"RootMovesNotifyOnly_Kavra", "RootMoves_GlmFlat"},
                                  {"RootMovesLoaded_Kavra", "RootMoves_GlmFlat", "<= 2"},
+                                 {"ReadValidLoaded_Kavra", "RootMoves_GlmFlat"},
                                  {"OnePercentDirty_Kavra", "OnePercentDirty_GlmFlat"},
                                  {"OnePercentDirtyLoaded_Kavra", "OnePercentDirty_GlmFlat"})

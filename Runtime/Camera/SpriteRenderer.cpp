@@ -1,5 +1,6 @@
 #include "Runtime/Camera/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -250,18 +251,44 @@ ColorRGBAf DrawColor(const ColorRGBAf& tint, bool linear)
     return ColorRGBAf(GammaToLinearSpace(tint.r), GammaToLinearSpace(tint.g), GammaToLinearSpace(tint.b), tint.a);
 }
 
-// A node's sprite (null: draws nothing) and tint as drawn, gathered in one pass over the renderers.
-struct ResolvedSpriteNode
+// The sprites a run of nodes draws, gathered in one pass over the renderers: the device's item of each
+// node that draws (a resolved sprite with indices) and its sprite, whose fence the batch sets.
+struct SpriteDraws
 {
-    Sprite* sprite;
-    ColorRGBAf color;
-};
+    // Grown, never shrunk: the entries from size on are room for the next draws.
+    std::vector<DynamicBatchSpriteItem> items;
+    std::vector<Sprite*> sprites;
+    size_t size = 0;
 
-ResolvedSpriteNode ResolveNode(const BatchInstance& node, bool linear)
-{
-    auto* renderer = static_cast<SpriteRenderer*>(node.renderer);
-    return {renderer->GetResolvedSprite(), DrawColor(renderer->GetColor(), linear)};
-}
+    // Room for capacity draws, none gathered.
+    void Reset(size_t capacity)
+    {
+        if (items.size() < capacity)
+        {
+            items.resize(capacity);
+            sprites.resize(capacity);
+        }
+        size = 0;
+    }
+    // The node's sprite when it draws anything (a resolved sprite with indices), else null.
+    static Sprite* Resolve(const BatchInstance& node)
+    {
+        Sprite* sprite = static_cast<SpriteRenderer*>(node.renderer)->GetResolvedSprite();
+        return sprite != nullptr && !sprite->GetRenderData().indices.empty() ? sprite : nullptr;
+    }
+    void Add(const BatchInstance& node, Sprite* sprite, bool linear)
+    {
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        DynamicBatchSpriteItem& item = items[size];
+        item.matrix = &node.world;
+        item.vertices = rd.vertices.data();
+        item.indices = rd.indices.data();
+        item.vertexCount = uint32_t(rd.vertices.size());
+        item.indexCount = uint32_t(rd.indices.size());
+        item.color = DrawColor(static_cast<SpriteRenderer*>(node.renderer)->GetColor(), linear);
+        sprites[size++] = sprite;
+    }
+};
 
 // How many nodes ahead of the one being resolved its renderer is fetched.
 const size_t kResolvePrefetchDistance = 8;
@@ -275,41 +302,36 @@ void PrefetchRendererForBatch(const BatchInstance& node)
     __builtin_prefetch(tint + sizeof(ColorRGBAf) + sizeof(Sprite*));
 }
 
-// One batch of nodes resolved by the caller.
-void DrawResolvedSpriteBatch(const BatchInstance* nodes, const ResolvedSpriteNode* resolved, size_t count,
+// One batch: nodes [0, nodeCount), of which the gathered draws draw; they are spent afterwards (the
+// next batch gathers into the same few lines).
+void DrawGatheredSpriteBatch(const BatchInstance* nodes, size_t nodeCount, SpriteDraws& draws,
                              uint32_t indexTotal, uint32_t vertexTotal, const VertexChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
-    if (count > 0)
+    if (nodeCount > 0)
         if (RendererPropertyBlock* block = static_cast<SpriteRenderer*>(nodes[0].renderer)->GetPropertyBlock())
             ApplyRendererPropertyBlock(device, *block);
     const uint32_t mask = GetSpriteChunkChannels(channels);
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
-    for (size_t i = 0; i < count; ++i)
-    {
-        Sprite* sprite = resolved[i].sprite;
-        if (sprite == nullptr)
-            continue;
-        const SpriteRenderData& rd = sprite->GetRenderData();
-        if (rd.indices.empty())
-            continue;
-        sprite->SetRenderFence(fence);
-        device.DynamicBatchSprite(&nodes[i].world, rd.vertices.data(), uint32_t(rd.vertices.size()),
-                                  rd.indices.data(), uint32_t(rd.indices.size()), resolved[i].color);
-    }
-    device.EndDynamicBatching(count > 0 ? nodes[0].transformType : 0);
+    for (size_t i = 0; i < draws.size; ++i)
+        draws.sprites[i]->SetRenderFence(fence);
+    if (draws.size > 0)
+        device.DynamicBatchSprites(draws.items.data(), draws.size);
+    device.EndDynamicBatching(nodeCount > 0 ? nodes[0].transformType : 0);
     device.InsertCPUFence();
+    draws.size = 0;
 }
 } // namespace
 
 void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexChannelBindings& channels)
 {
-    // Each renderer is read once (sprite and tint); the running batch is nodes [start, i), and nodes
-    // without a sprite stay inside it and draw nothing.
-    static thread_local std::vector<ResolvedSpriteNode> s_Resolved;
-    s_Resolved.resize(count);
-    ResolvedSpriteNode* resolved = s_Resolved.data();
+    // Each renderer is read once (sprite and tint); the running batch is nodes [start, i) with the draws
+    // gathered since it began, and nodes without a sprite stay inside it and draw nothing. A batch draws
+    // at most its index limit of sprites (each that draws brings an index at least).
+    static thread_local SpriteDraws s_Draws;
+    SpriteDraws& draws = s_Draws;
+    draws.Reset(std::min(count, size_t(kMaxSpriteBatchIndices)));
     const bool linear = GetActiveColorSpace() == 1;
     size_t start = 0;
     uint32_t indexTotal = 0, vertexTotal = 0;
@@ -319,8 +341,7 @@ void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexC
         // reads overlap instead of waiting one after another.
         if (i + kResolvePrefetchDistance < count)
             PrefetchRendererForBatch(nodes[i + kResolvePrefetchDistance]);
-        resolved[i] = ResolveNode(nodes[i], linear);
-        Sprite* sprite = resolved[i].sprite;
+        Sprite* sprite = static_cast<SpriteRenderer*>(nodes[i].renderer)->GetResolvedSprite();
         if (sprite == nullptr)
             continue;
         const SpriteRenderData& rd = sprite->GetRenderData();
@@ -329,32 +350,37 @@ void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexC
         if (indices > kMaxSpriteBatchIndices)
         {
             if (indexTotal != 0)
-                DrawResolvedSpriteBatch(nodes + start, resolved + start, i - start, indexTotal, vertexTotal, channels);
-            DrawResolvedSpriteBatch(nodes + i, resolved + i, 1, indices, vertices, channels);
+                DrawGatheredSpriteBatch(nodes + start, i - start, draws, indexTotal, vertexTotal, channels);
+            draws.Add(nodes[i], sprite, linear);
+            DrawGatheredSpriteBatch(nodes + i, 1, draws, indices, vertices, channels);
             indexTotal = vertexTotal = 0;
             start = i + 1;
             continue;
         }
         if (indexTotal + indices > kMaxSpriteBatchIndices)
         {
-            DrawResolvedSpriteBatch(nodes + start, resolved + start, i - start, indexTotal, vertexTotal, channels);
+            DrawGatheredSpriteBatch(nodes + start, i - start, draws, indexTotal, vertexTotal, channels);
             indexTotal = vertexTotal = 0;
         }
         if (indexTotal == 0)
             start = i;
+        if (indices != 0)
+            draws.Add(nodes[i], sprite, linear);
         indexTotal += indices;
         vertexTotal += vertices;
     }
     if (indexTotal != 0)
-        DrawResolvedSpriteBatch(nodes + start, resolved + start, count - start, indexTotal, vertexTotal, channels);
+        DrawGatheredSpriteBatch(nodes + start, count - start, draws, indexTotal, vertexTotal, channels);
 }
 
 void DrawSpriteBatch(const BatchInstance* nodes, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
                      const VertexChannelBindings& channels)
 {
     const bool linear = GetActiveColorSpace() == 1;
-    std::vector<ResolvedSpriteNode> resolved(count);
+    SpriteDraws draws;
+    draws.Reset(count);
     for (size_t i = 0; i < count; ++i)
-        resolved[i] = ResolveNode(nodes[i], linear);
-    DrawResolvedSpriteBatch(nodes, resolved.data(), count, indexTotal, vertexTotal, channels);
+        if (Sprite* sprite = SpriteDraws::Resolve(nodes[i]))
+            draws.Add(nodes[i], sprite, linear);
+    DrawGatheredSpriteBatch(nodes, count, draws, indexTotal, vertexTotal, channels);
 }

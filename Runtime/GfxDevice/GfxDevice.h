@@ -24,6 +24,18 @@ struct VertexBufferData;
 struct SpriteVertex;
 struct GfxBatchingState;
 class JobScheduler;
+class Matrix4x4f;
+
+// One sprite of a dynamic batch, as DynamicBatchSprite takes it.
+struct DynamicBatchSpriteItem
+{
+    const Matrix4x4f* matrix; // null: the identity
+    const SpriteVertex* vertices;
+    const uint16_t* indices;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    ColorRGBAf color;
+};
 
 // A 16-byte property record of a per-object property block (name ID, type, count, offset of its value
 // words) and the block as the device receives it.
@@ -208,6 +220,9 @@ public:
     virtual void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices,
                                     uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                     const ColorRGBAf& color);
+    // A run of sprites, each added as DynamicBatchSprite adds it (the same checks and messages, in item
+    // order), in one call. Devices that replace DynamicBatchSprite replace this with calls of it.
+    virtual void DynamicBatchSprites(const DynamicBatchSpriteItem* items, size_t count);
     // The scheduler CPU skinning runs its jobs on; null (the default) uses the engine's.
     void SetSkinningJobScheduler(JobScheduler* scheduler) { m_SkinningScheduler = scheduler; }
     // 16-bit indices the static batch's index buffer holds: a static batch adds no more.

@@ -424,34 +424,80 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
     d.meshCount += 1;
 }
 
-void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
-                                   const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color)
+namespace
 {
-    // Called once per sprite: the state is reached without the creating call once it exists.
-    GfxBatchingState::Dynamic& d = (m_Batching != nullptr ? *m_Batching : GetBatching()).dynamic;
-    if (!d.active)
+// Sprites added to the running dynamic batch in order: each one's vertices through the batch's kernel
+// with its colour packed, its indices rebased. The counters and write positions are held here over the
+// run rather than read and written back around every sprite.
+void AddBatchSprites(GfxBatchingState::Dynamic& d, const DynamicBatchSpriteItem* items, size_t count)
+{
+    if (!d.active || count == 0)
         return;
     const SpriteVertexKernel kernel = d.spriteKernel;
     if (kernel == nullptr)
-        return ReportUnbatchableSpriteChannels(d.channelMask);
-    if ((vertexCount != 0 && vertices == nullptr) || (indexCount != 0 && indices == nullptr))
-        return ReportSpriteWithoutGeometry();
-    if (d.vertexCount + vertexCount > d.maxVertices || d.indexCount + indexCount > d.maxIndices ||
-        d.vertexCount + vertexCount > 0x10000)
-        return ReportSpriteBatchFull(vertexCount, indexCount);
-    if (vertexCount != 0)
     {
-        kernel(vertices, vertices + vertexCount, matrix != nullptr ? *matrix : kIdentityMatrix, d.vertexWrite,
-               PackColorChannels(color));
+        for (size_t i = 0; i < count; ++i)
+            ReportUnbatchableSpriteChannels(d.channelMask);
+        return;
     }
-    RebaseIndices(d.indexWrite, indices, indexCount, uint16_t(d.vertexCount));
-    if (indexCount != 0)
-        d.lastIndex = d.indexWrite[indexCount - 1];
-    d.indexWrite += indexCount;
-    d.indexCount += indexCount;
-    d.vertexWrite += size_t(vertexCount) * d.stride;
-    d.vertexCount += vertexCount;
-    d.meshCount += 1;
+    const uint64_t maxVertices = std::min<uint64_t>(d.maxVertices, 0x10000);
+    const uint64_t maxIndices = d.maxIndices;
+    const uint64_t stride = d.stride;
+    uint64_t vertexCount = d.vertexCount;
+    uint64_t indexCount = d.indexCount;
+    uint64_t meshCount = d.meshCount;
+    uint8_t* vertexWrite = d.vertexWrite;
+    uint16_t* indexWrite = d.indexWrite;
+    uint16_t lastIndex = d.lastIndex;
+    for (const DynamicBatchSpriteItem* item = items; item != items + count; ++item)
+    {
+        const uint32_t vertices = item->vertexCount;
+        const uint32_t indices = item->indexCount;
+        if ((vertices != 0 && item->vertices == nullptr) || (indices != 0 && item->indices == nullptr))
+        {
+            ReportSpriteWithoutGeometry();
+            continue;
+        }
+        if (vertexCount + vertices > maxVertices || indexCount + indices > maxIndices)
+        {
+            ReportSpriteBatchFull(vertices, indices);
+            continue;
+        }
+        if (vertices != 0)
+            kernel(item->vertices, item->vertices + vertices,
+                   item->matrix != nullptr ? *item->matrix : kIdentityMatrix, vertexWrite,
+                   PackColorChannels(item->color));
+        const uint16_t base = uint16_t(vertexCount);
+        RebaseIndices(indexWrite, item->indices, indices, base);
+        if (indices != 0)
+            lastIndex = uint16_t(item->indices[indices - 1] + base);
+        indexWrite += indices;
+        indexCount += indices;
+        vertexWrite += size_t(vertices) * stride;
+        vertexCount += vertices;
+        meshCount += 1;
+    }
+    d.vertexCount = vertexCount;
+    d.indexCount = indexCount;
+    d.meshCount = meshCount;
+    d.vertexWrite = vertexWrite;
+    d.indexWrite = indexWrite;
+    d.lastIndex = lastIndex;
+}
+} // namespace
+
+void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices,
+                                   uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                   const ColorRGBAf& color)
+{
+    // Called once per sprite: the state is reached without the creating call once it exists.
+    const DynamicBatchSpriteItem item{matrix, vertices, indices, vertexCount, indexCount, color};
+    AddBatchSprites((m_Batching != nullptr ? *m_Batching : GetBatching()).dynamic, &item, 1);
+}
+
+void GfxDevice::DynamicBatchSprites(const DynamicBatchSpriteItem* items, size_t count)
+{
+    AddBatchSprites((m_Batching != nullptr ? *m_Batching : GetBatching()).dynamic, items, count);
 }
 
 void GfxDevice::EndDynamicBatching(int transformType)

@@ -608,6 +608,14 @@ void GfxDeviceRecorder::DynamicBatchSprite(const Matrix4x4f* matrix, const Sprit
     NullGfxDevice::DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
 }
 
+void GfxDeviceRecorder::DynamicBatchSprites(const DynamicBatchSpriteItem* items, size_t count)
+{
+    // One record per sprite, as the single calls make them.
+    for (size_t i = 0; i < count; ++i)
+        DynamicBatchSprite(items[i].matrix, items[i].vertices, items[i].vertexCount, items[i].indices,
+                           items[i].indexCount, items[i].color);
+}
+
 void GfxDeviceRecorder::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
     Record("AddBatchingStats", batchedTris, batchedVerts, batchedCalls);

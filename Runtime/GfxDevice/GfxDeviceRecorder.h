@@ -113,6 +113,7 @@ public:
     void EndDynamicBatching(int transformType) override;
     void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
                             const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color) override;
+    void DynamicBatchSprites(const DynamicBatchSpriteItem* items, size_t count) override;
     void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) override;
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;

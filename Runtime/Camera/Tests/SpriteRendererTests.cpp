@@ -375,6 +375,25 @@ TEST_F(SpriteRendererTest, BatchesSplitAtTheIndexLimit)
                 batches.push_back(fields[fields.size() - 2] + "/" + fields[fields.size() - 3]);
             }
         EXPECT_EQ(batches, c.batches) << c.name;
+        // Each renderer that draws adds its sprite once, inside its own batch (four vertices each);
+        // unresolved ones and sprites without indices none.
+        std::vector<std::string> spritesPerBatch;
+        size_t spriteCalls = 0;
+        for (const std::string& line : spriteDevice.GetCalls())
+        {
+            if (line.rfind("DynamicBatchSprite(", 0) == 0)
+                ++spriteCalls;
+            else if (line.rfind("EndDynamicBatching", 0) == 0)
+            {
+                spritesPerBatch.push_back(std::to_string(spriteCalls * 4));
+                spriteCalls = 0;
+            }
+        }
+        std::vector<std::string> expectedPerBatch;
+        for (const std::string& batch : c.batches)
+            expectedPerBatch.push_back(batch.substr(batch.find('/') + 1));
+        EXPECT_EQ(spritesPerBatch, expectedPerBatch) << c.name;
+        EXPECT_EQ(spriteCalls, 0u) << c.name;
         for (Sprite* sprite : sprites)
         {
             if (sprite != nullptr && !sprite->GetRenderData().indices.empty())

@@ -607,16 +607,29 @@ struct Transform::HierarchyCache
         transform->m_InvalidationStamp = stamp;
     }
     // Writes the deferred invalidation into transform (at index of this view) unless it already took it in.
+    // The record stays the hint for the next transform that asks (unless it was spent).
     void SettleDeferred(Transform* transform, uint32_t index)
     {
         Deferred* record = FindDeferred(index);
-        if (record != nullptr && transform->m_InvalidationStamp != record->stamp)
+        if (record == nullptr)
+            return;
+        if (transform->m_InvalidationStamp != record->stamp)
         {
             TakeIn(transform, record->stamp);
             if (--record->remaining == 0)
+            {
                 EraseDeferred(record);
+                return;
+            }
         }
+        s_HintRecord = record;
+        s_HintSlot = slot;
     }
+    // The record the last transform that asked found (reads in hierarchy order ask for the same one, one
+    // transform after another), in the view of slot s_HintSlot; null once any view's records are rewritten.
+    static Deferred* s_HintRecord;
+    static uint32_t s_HintSlot;
+    static void ForgetHint() { s_HintRecord = nullptr; }
     // Writes the records overlapping [begin, end) into the transforms there; records left with no
     // transform to write are kept (true when there are some: the caller erases them, EraseSpentDeferred).
     bool SettleDeferredIn(uint32_t begin, uint32_t end);
@@ -994,8 +1007,12 @@ uint16_t Transform::HierarchyCache::WalkStamp()
     return s_WalkStamp;
 }
 
+Transform::HierarchyCache::Deferred* Transform::HierarchyCache::s_HintRecord = nullptr;
+uint32_t Transform::HierarchyCache::s_HintSlot = 0;
+
 void Transform::HierarchyCache::DeferInvalidation(uint32_t begin, uint32_t end)
 {
+    ForgetHint();
     Registry& registry = Get();
     const uint16_t stamp = WalkStamp();
     const bool listed = !deferred.empty();
@@ -1027,6 +1044,7 @@ void Transform::HierarchyCache::DeferInvalidation(uint32_t begin, uint32_t end)
 
 void Transform::HierarchyCache::Unlist()
 {
+    ForgetHint();
     Registry& registry = Get();
     deferred.clear();
     DynamicArray<HierarchyCache*>& views = registry.deferredViews;
@@ -1042,6 +1060,7 @@ void Transform::HierarchyCache::Unlist()
 
 void Transform::HierarchyCache::EraseDeferred(Deferred* record)
 {
+    ForgetHint();
     if (deferred.size() == 1)
         Unlist();
     else
@@ -1050,6 +1069,7 @@ void Transform::HierarchyCache::EraseDeferred(Deferred* record)
 
 void Transform::HierarchyCache::EraseSpentDeferred()
 {
+    ForgetHint();
     size_t kept = 0;
     for (size_t i = 0; i < deferred.size(); ++i)
         if (deferred[i].remaining != 0)
@@ -1106,6 +1126,20 @@ void Transform::ApplyDeferredInvalidation() const
     // Transforms of a loading thread were never placed in a view: they stop here.
     if (m_CacheSlot >= HierarchyCache::kSmallSubtree)
         return;
+    // The record the transform before found, when it holds this one too: what the search below would find
+    // (a live record of the view in that slot; the records of a view are disjoint).
+    if (HierarchyCache::Deferred* hint = HierarchyCache::s_HintRecord;
+        hint != nullptr && m_CacheSlot == HierarchyCache::s_HintSlot &&
+        m_CacheIndex - hint->begin < hint->end - hint->begin)
+    {
+        if (m_InvalidationStamp != hint->stamp)
+        {
+            HierarchyCache::TakeIn(const_cast<Transform*>(this), hint->stamp);
+            if (--hint->remaining == 0)
+                HierarchyCache::Get().slots[m_CacheSlot]->EraseDeferred(hint);
+        }
+        return;
+    }
     // A record naming a slot names the live view that holds this transform at that index (Drop clears
     // the records of the transforms it held).
     HierarchyCache::Registry& registry = HierarchyCache::Get();

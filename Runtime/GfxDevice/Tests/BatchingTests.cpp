@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Math/VectorKernels.h"
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/SpriteVertex.h"
 #include "Runtime/GfxDevice/Tests/CpuFakeVBO.h"
 #include "Runtime/GfxDevice/TransformMeshVertices.h"
@@ -377,6 +378,102 @@ TEST(DynamicBatching, SpriteIndicesOfAnyCountAreRebasedIn16Bits)
         EXPECT_EQ(device.dynamic.Written(), expected) << count;
         EXPECT_EQ(device.dynamic.indices[3 + count], 0xCDCD) << count;
     }
+}
+
+// The device's own batch path (no recorder in between), whose run of sprites is added in one call.
+class PlainBatchDevice : public NullGfxDevice
+{
+public:
+    CpuDynamicVBO dynamic;
+    DynamicVBO& GetDynamicVBO() override { return dynamic; }
+};
+
+TEST(DynamicBatching, ARunOfSpritesInOneCallMatchesTheSingleCalls)
+{
+    // Moved and identity sprites, one without vertices, one without indices, one that does not fit
+    // (refused), then a small one that still fits: bytes, indices, counters and messages as the single
+    // calls give them, in the same order.
+    const SpriteVertex quad[4] = {
+        {{0, 0, 0}, {0, 0}}, {{1, 0, 0}, {1, 0}}, {{1, 1, 0}, {1, 1}}, {{0, 1, 0}, {0, 1}}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t tail[3] = {2, 1, 0};
+    Matrix4x4f move = Matrix4x4f::Identity();
+    move.SetPosition(Vector3f(3, -1, 5));
+    const DynamicBatchSpriteItem items[] = {
+        {&move, quad, indices, 4, 6, ColorRGBAf(1, 0, 0, 1)},
+        {nullptr, quad, indices, 4, 6, ColorRGBAf(0, 0.5f, 1, 1)},
+        {&move, nullptr, indices, 4, 6, ColorRGBAf(1, 1, 1, 1)},
+        {&move, quad, nullptr, 4, 6, ColorRGBAf(1, 1, 1, 1)},
+        {&move, quad, indices, 4, 6, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f)},
+        {&move, quad, tail, 3, 3, ColorRGBAf(0.25f, 1, 0, 1)},
+    };
+    const size_t count = sizeof(items) / sizeof(items[0]);
+    const uint32_t mask = 1u | 4u | 8u;
+
+    ScopedLogCapture singleLog;
+    BatchDevice single;
+    single.BeginDynamicBatching(PositionBindings(), mask, 11, 15, kPrimitiveTriangles);
+    for (const DynamicBatchSpriteItem& item : items)
+        single.DynamicBatchSprite(item.matrix, item.vertices, item.vertexCount, item.indices, item.indexCount,
+                                  item.color);
+    single.EndDynamicBatching(0);
+    const std::vector<std::string> singleTexts = singleLog.Texts();
+
+    ScopedLogCapture runLog;
+    PlainBatchDevice run;
+    run.BeginDynamicBatching(PositionBindings(), mask, 11, 15, kPrimitiveTriangles);
+    run.DynamicBatchSprites(items, count);
+    run.EndDynamicBatching(0);
+
+    EXPECT_EQ(run.dynamic.Written(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 10, 9, 8}));
+    EXPECT_EQ(run.dynamic.Written(), single.dynamic.Written());
+    EXPECT_EQ(run.dynamic.released[0], 11u);
+    EXPECT_EQ(run.dynamic.vertices, single.dynamic.vertices);
+    EXPECT_EQ(run.dynamic.indices, single.dynamic.indices);
+    EXPECT_EQ(run.GetFrameStats().batchedVertices, single.GetFrameStats().batchedVertices);
+    EXPECT_EQ(run.GetFrameStats().batchedCalls, single.GetFrameStats().batchedCalls);
+    std::vector<std::string> runLines, singleLines;
+    for (const std::string& text : runLog.Texts())
+        runLines.push_back(FirstLine(text));
+    for (const std::string& text : singleTexts)
+        singleLines.push_back(FirstLine(text));
+    EXPECT_EQ(runLines,
+              (std::vector<std::string>{"Dynamic batch sprite without vertices or indices",
+                                        "Dynamic batch sprite without vertices or indices",
+                                        "Dynamic batch is full: 4 vertices and 6 indices do not fit"}));
+    EXPECT_EQ(runLines, singleLines);
+}
+
+TEST(DynamicBatching, ARunOfSpritesIsRefusedSpriteBySpriteAndRecordedAsSingleCalls)
+{
+    const SpriteVertex quad[4] = {};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const DynamicBatchSpriteItem items[2] = {{nullptr, quad, indices, 4, 6, ColorRGBAf(1, 1, 1, 1)},
+                                             {nullptr, quad, indices, 4, 6, ColorRGBAf(1, 1, 1, 1)}};
+    {
+        // Channels the sprite kernels cannot write: one refusal per sprite, nothing written.
+        ScopedLogCapture log;
+        PlainBatchDevice device;
+        device.BeginDynamicBatching(PositionBindings(), 0x0Bu, 8, 12, kPrimitiveTriangles);
+        device.DynamicBatchSprites(items, 2);
+        device.EndDynamicBatching(0);
+        EXPECT_TRUE(device.dynamic.Written().empty());
+        ASSERT_EQ(log.Count(), 2u);
+        EXPECT_EQ(FirstLine(log.Texts()[1]), "Sprites cannot be batched with vertex channels 0xb");
+    }
+    // Outside a batch nothing happens.
+    PlainBatchDevice idle;
+    idle.DynamicBatchSprites(items, 2);
+    EXPECT_EQ(idle.dynamic.chunks, 0);
+    // The recorder lists each sprite as its own call.
+    BatchDevice recorder;
+    recorder.BeginDynamicBatching(PositionBindings(), 0x0Du, 8, 12, kPrimitiveTriangles);
+    recorder.ClearCalls();
+    recorder.DynamicBatchSprites(items, 2);
+    ASSERT_EQ(recorder.GetCalls().size(), 2u);
+    EXPECT_EQ(recorder.GetCalls()[0].rfind("DynamicBatchSprite(", 0), 0u);
+    EXPECT_EQ(recorder.GetCalls()[1].rfind("DynamicBatchSprite(", 0), 0u);
+    EXPECT_EQ(recorder.dynamic.indices[11], 7);
 }
 
 // Each channel clamped to [0, 1] (NaN and below 0 give 0), then truncated v * 255 + 0.5.

@@ -2128,6 +2128,20 @@ void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteV
     Command<kGfxCmdDynamicBatchSprite>(payload);
 }
 
+void GfxDeviceClient::DynamicBatchSprites(const DynamicBatchSpriteItem* items, size_t count)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->DynamicBatchSprites(items, count);
+        return;
+    }
+    // One command per sprite, as the single calls send them.
+    for (size_t i = 0; i < count; ++i)
+        DynamicBatchSprite(items[i].matrix, items[i].vertices, items[i].vertexCount, items[i].indices,
+                           items[i].indexCount, items[i].color);
+}
+
 void GfxDeviceClient::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
 {
     struct Payload

@@ -260,6 +260,7 @@ public:
     void EndDynamicBatching(int transformType) override;
     void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
                             const uint16_t* indices, uint32_t indexCount, const ColorRGBAf& color) override;
+    void DynamicBatchSprites(const DynamicBatchSpriteItem* items, size_t count) override;
     void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) override;
     void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
     void SetSurfaceFlags(RenderSurfaceHandle surf, uint32_t flags, uint32_t keepFlags) override;

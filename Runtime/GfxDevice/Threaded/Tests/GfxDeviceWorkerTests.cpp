@@ -629,13 +629,20 @@ TEST_F(GfxDeviceWorkerThread, SpritesReachTheDeviceAsTheyWouldDirectly)
     const ColorRGBAf color(0.2f, 0.4f, 0.6f, 0.8f);
     c.DynamicBatchSprite(&moved, vertices, 4, indices, 6, color);
     c.DynamicBatchSprite(nullptr, vertices, 4, indices, 6, ColorRGBAf(2.0f, -1.0f, 0.5f, 1.0f));
+    // A run of sprites in one call travels as the same single commands.
+    const DynamicBatchSpriteItem run[2] = {
+        {&moved, vertices, indices, 4, 6, color},
+        {nullptr, vertices, indices, 4, 6, ColorRGBAf(2.0f, -1.0f, 0.5f, 1.0f)}};
+    c.DynamicBatchSprites(run, 2);
     c.FinishRendering();
-    ASSERT_EQ(s_Device->sprites.size(), 2u);
+    ASSERT_EQ(s_Device->sprites.size(), 4u);
     const CapturingDevice::Sprite first{true, 3.0f, vertices, 4, indices, 6, PackBatchColor(color)};
     const CapturingDevice::Sprite second{false, 0.0f, vertices, 4, indices, 6,
                                          PackBatchColor(ColorRGBAf(2.0f, -1.0f, 0.5f, 1.0f))};
     EXPECT_TRUE(s_Device->sprites[0] == first);
     EXPECT_TRUE(s_Device->sprites[1] == second);
+    EXPECT_TRUE(s_Device->sprites[2] == first);
+    EXPECT_TRUE(s_Device->sprites[3] == second);
 }
 
 namespace
