@@ -80,6 +80,10 @@
 #include "Managed/KavraEngine/Rendering/TextMesh.h"
 #include "Managed/KavraEngine/Text/UIVertex.h"
 #include "Managed/KavraEngine/Text/TextGenerator.h"
+#include "Managed/KavraEngine/GUI/Event.h"
+#include "Managed/KavraEngine/GUI/GUIContent.h"
+#include "Managed/KavraEngine/GUI/GUISkin.h"
+#include "Managed/KavraEngine/GUI/Internal_DrawArguments.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
 namespace kavraengine
@@ -203,7 +207,16 @@ const vantor::DescribeFn kClasses[] = {
     &TextGenerationSettings::VantorDescribe,
     &TextGenerator::VantorDescribe,
     &RectOffset::VantorDescribe,
+    &GUIStyleState::VantorDescribe,
     &GUIStyle::VantorDescribe,
+    &Internal_DrawArguments::VantorDescribe,
+    &GUIContent::VantorDescribe,
+    &GUISettings::VantorDescribe,
+    &GUISkin::VantorDescribe,
+    &GUISkin::SkinChangedHandler::VantorDescribe,
+    &Event::VantorDescribe,
+    &vantor::EnumSlot<EventType>::VantorDescribe,
+    &vantor::EnumSlot<EventModifiers>::VantorDescribe,
     &YieldInstruction::VantorDescribe,
     &WaitForSeconds::VantorDescribe,
     &WaitForFixedUpdate::VantorDescribe,
