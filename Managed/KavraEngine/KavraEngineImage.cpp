@@ -84,6 +84,8 @@
 #include "Managed/KavraEngine/GUI/GUIContent.h"
 #include "Managed/KavraEngine/GUI/GUISkin.h"
 #include "Managed/KavraEngine/GUI/Internal_DrawArguments.h"
+#include "Managed/KavraEngine/GUI/GUIUtility.h"
+#include "Managed/KavraEngine/GUI/TextEditState.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
 namespace kavraengine
@@ -217,6 +219,8 @@ const vantor::DescribeFn kClasses[] = {
     &Event::VantorDescribe,
     &vantor::EnumSlot<EventType>::VantorDescribe,
     &vantor::EnumSlot<EventModifiers>::VantorDescribe,
+    &GUIUtility::VantorDescribe,
+    &TextEditState::VantorDescribe,
     &YieldInstruction::VantorDescribe,
     &WaitForSeconds::VantorDescribe,
     &WaitForFixedUpdate::VantorDescribe,

@@ -2,15 +2,14 @@
 // record in its first field: a 20-byte state, a 16-byte offset, or the GUI core's style; the wrappers a
 // style hands out point straight into the style's record. A null receiver, or one without its record,
 // raises System.NullReferenceException "GetRef"; the forms taking the style's pointer (System.IntPtr)
-// check nothing, and the style indices are not checked either (callers pass 0-7 and 0-3 only). Contents
-// pass through the core's one temporary native content, valid for the call only.
+// check nothing. The work is the GUI core's (GUIStyleScripting and the style's drawing and measuring);
+// contents pass through the core's one temporary native content, valid for the call only.
 
 #include "Runtime/Scripting/Bindings/GUIStyleBindings.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
 #include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
@@ -44,14 +43,14 @@ template <class Native> Native& NativeOf(ScriptingObjectPtr self)
     return *native;
 }
 
-template <class Native> void FreeNative(ScriptingObjectPtr self)
+// The record taken out of the receiver (null for a null receiver or none).
+template <class Native> Native* TakeNative(ScriptingObjectPtr self)
 {
     if (self == nullptr)
-        return;
+        return nullptr;
     Native* native = NativeSlot<Native>(self);
     NativeSlot<Native>(self) = nullptr;
-    if (native != nullptr)
-        KAVRA_DELETE(native, kStyleLabel);
+    return native;
 }
 
 // KavraEngine.GUIContent as the bindings read it: text, image and tooltip after the header.
@@ -104,31 +103,31 @@ void InstallGUIStyleBindingServices()
 void GUIStyleState_Init(ScriptingObjectPtr self)
 {
     if (self != nullptr)
-        NativeSlot<GUIStyleState>(self) = KAVRA_NEW(GUIStyleState, kStyleLabel)();
+        NativeSlot<GUIStyleState>(self) = GUIStyleScripting::InitState();
 }
 
 void GUIStyleState_Cleanup(ScriptingObjectPtr self)
 {
-    FreeNative<GUIStyleState>(self);
+    if (GUIStyleState* state = TakeNative<GUIStyleState>(self))
+        GUIStyleScripting::CleanupState(state);
 }
 
 // Another class than Texture2D, a null wrapper or a destroyed texture clear the background.
 void GUIStyleState_SetBackgroundInternal(ScriptingObjectPtr self, ScriptingObjectPtr texture)
 {
     GUIStyleState& state = NativeOf<GUIStyleState>(self);
-    Texture2D* native = WrapperToNativeObject<Texture2D>(texture);
-    state.background.instanceID = native != nullptr ? native->GetInstanceID() : 0;
+    GUIStyleScripting::SetBackgroundInternal(state, WrapperToNativeObject<Texture2D>(texture));
 }
 
 ScriptingObjectPtr GUIStyleState_GetBackgroundInternal(ScriptingObjectPtr self)
 {
     const GUIStyleState& state = NativeOf<GUIStyleState>(self);
-    return ScriptingWrapperForObject(PPtr<Texture2D>::Dereference(state.background.instanceID));
+    return ScriptingWrapperForObject(GUIStyleScripting::GetBackgroundInternal(state));
 }
 
 void GUIStyleState_INTERNAL_set_textColor(ScriptingObjectPtr self, const ColorRGBAf* color)
 {
-    NativeOf<GUIStyleState>(self).textColor = *color;
+    GUIStyleScripting::SetTextColor(NativeOf<GUIStyleState>(self), *color);
 }
 
 // RectOffset ---------------------------------------------------------------------------------------------
@@ -141,7 +140,8 @@ void RectOffset_Init(ScriptingObjectPtr self)
 
 void RectOffset_Cleanup(ScriptingObjectPtr self)
 {
-    FreeNative<RectOffset>(self);
+    if (RectOffset* offset = TakeNative<RectOffset>(self))
+        KAVRA_DELETE(offset, kStyleLabel);
 }
 
 int32_t RectOffset_get_left(ScriptingObjectPtr self)
@@ -209,13 +209,14 @@ Rectf RectOffset_INTERNAL_CALL_Remove(ScriptingObjectPtr self, const Rectf* rect
 void GUIStyle_Init(ScriptingObjectPtr self)
 {
     if (self != nullptr)
-        NativeSlot<GUIStyle>(self) = KAVRA_NEW(GUIStyle, kStyleLabel)();
+        NativeSlot<GUIStyle>(self) = GUIStyleScripting::Init();
 }
 
 // The style's destructor releases its name.
 void GUIStyle_Cleanup(ScriptingObjectPtr self)
 {
-    FreeNative<GUIStyle>(self);
+    if (GUIStyle* style = TakeNative<GUIStyle>(self))
+        GUIStyleScripting::Cleanup(style);
 }
 
 ScriptingStringPtr GUIStyle_get_name(ScriptingObjectPtr self)
@@ -228,64 +229,59 @@ void GUIStyle_set_name(ScriptingObjectPtr self, ScriptingStringPtr value)
 {
     GUIStyle& style = NativeOf<GUIStyle>(self);
     ScriptStringArg name(value);
-    style.m_Name = name.AsUtf8().c_str();
+    GUIStyleScripting::SetName(style, name.AsUtf8().c_str());
 }
 
+// Indices outside 0-7 and 0-3 (which no caller passes) give null.
 void* GUIStyle_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index)
 {
-    return &NativeOf<GUIStyle>(self).m_States[index];
+    return GUIStyleScripting::GetStyleStatePtr(NativeOf<GUIStyle>(self), index);
 }
-
-static_assert(offsetof(GUIStyle, m_Margin) == offsetof(GUIStyle, m_Border) + sizeof(RectOffset) &&
-                  offsetof(GUIStyle, m_Padding) == offsetof(GUIStyle, m_Border) + 2 * sizeof(RectOffset) &&
-                  offsetof(GUIStyle, m_Overflow) == offsetof(GUIStyle, m_Border) + 3 * sizeof(RectOffset),
-              "the four offsets follow one another in index order");
 
 void* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
 {
-    GUIStyle& style = NativeOf<GUIStyle>(self);
-    return &(&style.m_Border)[index];
+    return GUIStyleScripting::GetRectOffsetPtr(NativeOf<GUIStyle>(self), index);
 }
 
 int32_t GUIStyle_get_imagePosition(ScriptingObjectPtr self)
 {
-    return NativeOf<GUIStyle>(self).m_ImagePosition;
+    return GUIStyleScripting::GetImagePosition(NativeOf<GUIStyle>(self));
 }
 void GUIStyle_set_alignment(ScriptingObjectPtr self, int32_t value)
 {
-    NativeOf<GUIStyle>(self).m_Alignment = value;
+    GUIStyleScripting::SetAlignment(NativeOf<GUIStyle>(self), value);
 }
 uint32_t GUIStyle_get_wordWrap(ScriptingObjectPtr self)
 {
-    return NativeOf<GUIStyle>(self).m_WordWrap ? 1u : 0u;
+    return uint32_t(GUIStyleScripting::GetWordWrap(NativeOf<GUIStyle>(self)));
 }
 void GUIStyle_INTERNAL_set_contentOffset(ScriptingObjectPtr self, const Vector2f* value)
 {
-    NativeOf<GUIStyle>(self).m_ContentOffset = *value;
+    GUIStyleScripting::SetContentOffset(NativeOf<GUIStyle>(self), *value);
 }
 float GUIStyle_get_fixedWidth(ScriptingObjectPtr self)
 {
-    return NativeOf<GUIStyle>(self).m_FixedWidth;
+    return GUIStyleScripting::GetFixedWidth(NativeOf<GUIStyle>(self));
 }
 float GUIStyle_get_fixedHeight(ScriptingObjectPtr self)
 {
-    return NativeOf<GUIStyle>(self).m_FixedHeight;
+    return GUIStyleScripting::GetFixedHeight(NativeOf<GUIStyle>(self));
 }
 uint32_t GUIStyle_get_stretchWidth(ScriptingObjectPtr self)
 {
-    return NativeOf<GUIStyle>(self).m_StretchWidth ? 1u : 0u;
+    return uint32_t(GUIStyleScripting::GetStretchWidth(NativeOf<GUIStyle>(self)));
 }
 uint32_t GUIStyle_get_stretchHeight(ScriptingObjectPtr self)
 {
-    return NativeOf<GUIStyle>(self).m_StretchHeight ? 1u : 0u;
+    return uint32_t(GUIStyleScripting::GetStretchHeight(NativeOf<GUIStyle>(self)));
 }
 void GUIStyle_set_stretchWidth(ScriptingObjectPtr self, int32_t value)
 {
-    NativeOf<GUIStyle>(self).m_StretchWidth = value != 0;
+    GUIStyleScripting::SetStretchWidth(NativeOf<GUIStyle>(self), value);
 }
 void GUIStyle_set_stretchHeight(ScriptingObjectPtr self, int32_t value)
 {
-    NativeOf<GUIStyle>(self).m_StretchHeight = value != 0;
+    GUIStyleScripting::SetStretchHeight(NativeOf<GUIStyle>(self), value);
 }
 
 float GUIStyle_Internal_GetLineHeight(void* style)
@@ -297,41 +293,31 @@ float GUIStyle_Internal_GetLineHeight(void* style)
 void GUIStyle_SetFontInternal(ScriptingObjectPtr self, ScriptingObjectPtr font)
 {
     GUIStyle& style = NativeOf<GUIStyle>(self);
-    Font* native = WrapperToNativeObject<Font>(font);
-    style.m_Font.instanceID = native != nullptr ? native->GetInstanceID() : 0;
+    GUIStyleScripting::SetFontInternal(style, WrapperToNativeObject<Font>(font));
 }
 
 ScriptingObjectPtr GUIStyle_GetFontInternal(ScriptingObjectPtr self)
 {
     const GUIStyle& style = NativeOf<GUIStyle>(self);
-    return ScriptingWrapperForObject(PPtr<Font>::Dereference(style.m_Font.instanceID));
+    return ScriptingWrapperForObject(GUIStyleScripting::GetFontInternal(style));
 }
 
-// KavraEngine.Internal_DrawArguments: the style, the rectangle and the four flags.
-struct DrawArguments
-{
-    void* target;
-    Rectf position;
-    int32_t isHover;
-    int32_t isActive;
-    int32_t on;
-    int32_t hasKeyboardFocus;
-};
-static_assert(sizeof(DrawArguments) == 40);
+// KavraEngine.Internal_DrawArguments is the core's argument record byte for byte.
+static_assert(sizeof(GUIStyleDrawArguments) == 40 && offsetof(GUIStyleDrawArguments, position) == 8 &&
+              offsetof(GUIStyleDrawArguments, hasKeyboardFocus) == 36);
 
-void GUIStyle_Internal_Draw(ScriptingObjectPtr content, const DrawArguments* arguments)
+void GUIStyle_Internal_Draw(ScriptingObjectPtr content, const GUIStyleDrawArguments* arguments)
 {
     GUIState& state = State();
-    StyleAt(arguments->target)
-        .Draw(state, arguments->position, TempContent(content), arguments->isHover != 0, arguments->isActive != 0,
-              arguments->on != 0, arguments->hasKeyboardFocus != 0);
+    GUIStyleScripting::Internal_Draw(state, TempContent(content), *arguments);
 }
 
 void GUIStyle_INTERNAL_CALL_Internal_Draw2(void* style, const Rectf* position, ScriptingObjectPtr content,
                                            int32_t controlID, int32_t on)
 {
     GUIState& state = State();
-    StyleAt(style).DrawWithControlID(state, *position, TempContent(content), controlID, on != 0);
+    GUIStyleScripting::Internal_Draw2(state, *static_cast<GUIStyle*>(style), *position, TempContent(content),
+                                      controlID, on);
 }
 
 void GUIStyle_SetDefaultFont(ScriptingObjectPtr font)

@@ -185,7 +185,7 @@ TEST(InternalCallLists, GroupSizes)
         {"GameCenterPlatform", 18}, {"GcLeaderboard", 4},
         {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3},
         {"Font", 7}, {"Gradient", 2}, {"TextGenerator", 14},
-        {"Event", 30}, {"GUIStyleState", 5}, {"RectOffset", 14}, {"GUIStyle", 26}};
+        {"Event", 30}, {"GUIStyleState", 5}, {"RectOffset", 14}, {"GUIStyle", 26}, {"GUIUtility", 2}};
     EXPECT_EQ(groups, expected);
 }
 
