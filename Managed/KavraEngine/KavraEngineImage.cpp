@@ -86,6 +86,8 @@
 #include "Managed/KavraEngine/GUI/Internal_DrawArguments.h"
 #include "Managed/KavraEngine/GUI/GUIUtility.h"
 #include "Managed/KavraEngine/GUI/TextEditState.h"
+#include "Managed/KavraEngine/GUI/GUILayoutEntry.h"
+#include "Managed/KavraEngine/GUI/GUILayoutUtility.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
 namespace kavraengine
@@ -221,6 +223,13 @@ const vantor::DescribeFn kClasses[] = {
     &vantor::EnumSlot<EventModifiers>::VantorDescribe,
     &GUIUtility::VantorDescribe,
     &TextEditState::VantorDescribe,
+    &GUILayoutOption::VantorDescribe,
+    &vantor::EnumSlot<GUILayoutOption::Type>::VantorDescribe,
+    &GUILayoutEntry::VantorDescribe,
+    &GUILayoutGroup::VantorDescribe,
+    &GUIWordWrapSizer::VantorDescribe,
+    &GUIScrollGroup::VantorDescribe,
+    &GUILayoutUtility::VantorDescribe,
     &YieldInstruction::VantorDescribe,
     &WaitForSeconds::VantorDescribe,
     &WaitForFixedUpdate::VantorDescribe,
