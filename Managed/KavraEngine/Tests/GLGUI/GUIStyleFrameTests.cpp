@@ -1,14 +1,18 @@
 // A managed GUI style over the GUI core in a repaint on the engine's OpenGL ES device, the back buffer read
 // back: a style with a background texture and a text colour drawn through GUIStyle.Draw colours its
 // rectangle and nothing outside it, and the size a managed style measures for a label content in the
-// DejaVu font is the core's measurement of the same style and content.
+// DejaVu font is the core's measurement of the same style and content. A word-wrapped label in a column
+// 100 wide gets the style's height at width 100, and a text-edit state's scroll offset follows the steps
+// over the core's measurements of a text narrower than its rectangle and of one that overflows it.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "Managed/KavraEngine/GUI/GUIContent.h"
+#include "Managed/KavraEngine/GUI/GUILayoutEntry.h"
 #include "Managed/KavraEngine/GUI/GUIStyle.h"
+#include "Managed/KavraEngine/GUI/TextEditState.h"
 #include "Managed/KavraEngine/Tests/ManagedFrameSupport.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraGUILayerHook.h"
@@ -87,6 +91,12 @@ protected:
         for (vantor::Ref<ke::GUIStyle>& style : styles)
             style->Finalize();
         styles.clear();
+        // The shared empty style lives for the process; the leak check wants it gone.
+        if (ke::GUIStyle::s_None.ptr != nullptr)
+        {
+            ke::GUIStyle::s_None->Finalize();
+            ke::GUIStyle::s_None = nullptr;
+        }
         CameraPixelTest::TearDown();
         ClearScriptManagerRecord();
     }
@@ -171,5 +181,87 @@ TEST_F(ManagedGUIStyleFrame, ALabelMeasuresAsTheCoreMeasuresIt)
     native.CalcMinMaxWidth(GetGUIState(), direct, coreMin, coreMax);
     EXPECT_EQ(minWidth, coreMin);
     EXPECT_EQ(maxWidth, coreMax);
+}
+TEST_F(ManagedGUIStyleFrame, AWrappedLabelInAColumnGetsTheHeightAtTheColumnWidth)
+{
+    ASSERT_TRUE(IsStarted());
+    Texture2D* glyphs = nullptr;
+    Font* font = textpixels::MakeDejaVuFont(16, glyphs);
+    ASSERT_NE(font, nullptr);
+    ke::GUIStyle* style = NewStyle();
+    style->set_font(Wrap<ke::Font>(font));
+    static_cast<::GUIStyle*>(style->nativePtr)->m_WordWrap = true;
+    ASSERT_TRUE(style->get_heightDependsOnWidth());
+    ke::GUIContent* text = ke::GUIContent::New(vantor::StringNew("The fastest lap of the race goes to the car in the lead"));
+    ke::GUILayoutGroup* column = ke::GUILayoutGroup::New();
+    ke::GUIWordWrapSizer* label = ke::GUIWordWrapSizer::New(style, text, nullptr);
+    column->Add(label);
+    column->CalcWidth();
+    column->SetHorizontal(0.0f, 100.0f);
+    column->CalcHeight();
+    column->SetVertical(0.0f, 500.0f);
+    EXPECT_EQ(label->rect.width, 100.0f);
+    const float atHundred = style->CalcHeight(text, 100.0f);
+    EXPECT_EQ(label->minHeight, atHundred);
+    EXPECT_GT(atHundred, style->CalcHeight(text, 1000.0f)) << "more lines at width 100";
+    column->ownMargin->Finalize();
+}
+
+TEST_F(ManagedGUIStyleFrame, TheScrollOffsetKeepsTheCursorVisible)
+{
+    ASSERT_TRUE(IsStarted());
+    Texture2D* glyphs = nullptr;
+    Font* font = textpixels::MakeDejaVuFont(16, glyphs);
+    ASSERT_NE(font, nullptr);
+    ke::GUIStyle* style = NewStyle();
+    style->set_font(Wrap<ke::Font>(font));
+    style->get_padding()->set_left(2);
+    style->get_padding()->set_top(1);
+    style->get_padding()->set_bottom(3);
+
+    // Narrower than the rectangle: no horizontal scroll, whatever the offset was.
+    ke::TextEditState* narrow = ke::TextEditState::New();
+    narrow->style = style;
+    narrow->content = ke::GUIContent::New(vantor::StringNew("Go"));
+    narrow->position = ke::Rect{0, 0, 200, 40};
+    narrow->scrollOffset = ke::Vector2{35, 9};
+    narrow->cursorIndex = narrow->selectIndex = 2;
+    narrow->UpdateScrollOffset();
+    EXPECT_EQ(narrow->scrollOffset.x, 0.0f);
+    EXPECT_EQ(narrow->scrollOffset.y, 0.0f);
+
+    // Overflowing to the right and below, the cursor at the end: the steps by hand over the core's values.
+    ke::TextEditState* wide = ke::TextEditState::New();
+    wide->style = style;
+    wide->multiline = true;
+    wide->content = ke::GUIContent::New(vantor::StringNew("Overtaking on the outside line\nInto the chicane"));
+    wide->position = ke::Rect{0, 0, 60, 12};
+    wide->cursorIndex = wide->selectIndex = 47;
+    wide->UpdateScrollOffset();
+    const ke::Vector2 cursor = style->GetCursorPixelPosition(ke::Rect{0, 0, 60, 12}, wide->content.ptr, 47);
+    const float viewWidth = 60.0f - 2.0f, viewHeight = 12.0f - 4.0f;
+    const float textHeight = style->CalcHeight(wide->content.ptr, 60.0f);
+    const float lineHeight = style->get_lineHeight();
+    ASSERT_GE(style->CalcSize(wide->content.ptr).x, 60.0f);
+    ASSERT_GE(textHeight, viewHeight);
+    float x = 0.0f;
+    if (cursor.x + 1.0f > x + viewWidth)
+        x = cursor.x - viewWidth;
+    if (cursor.x < x + 2.0f)
+        x = cursor.x - 2.0f;
+    float y = 0.0f;
+    if (cursor.y + lineHeight > y + viewHeight + 1.0f)
+        y = cursor.y - viewHeight - 1.0f + lineHeight;
+    if (cursor.y < y + 1.0f)
+        y = cursor.y - 1.0f;
+    if (y > 0.0f && viewHeight > textHeight - y)
+        y = textHeight - viewHeight - 1.0f - 3.0f;
+    if (y <= 0.0f)
+        y = 0.0f;
+    EXPECT_EQ(wide->cursorPixelPosition.x, cursor.x);
+    EXPECT_EQ(wide->scrollOffset.x, x);
+    EXPECT_EQ(wide->scrollOffset.y, y);
+    EXPECT_GT(wide->scrollOffset.x, 0.0f) << "scrolled right";
+    EXPECT_GT(wide->scrollOffset.y, 0.0f) << "scrolled down";
 }
 } // namespace
