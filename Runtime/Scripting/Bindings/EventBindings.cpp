@@ -2,9 +2,12 @@
 // beside it, the ownership mark. Init and InitCopy make a record of the event's own (mark 1); InitPtr only
 // wraps a record (mark 0), so Cleanup, which frees owned records only, never frees one it did not make.
 // A null event, or one without a record, raises System.NullReferenceException "GetRef". The type getters
-// filter the stored type through the GUI state's rules.
+// filter the stored type through the GUI state's rules. The owned records are also listed natively, so
+// that a record only a managed static holds (the master event lives for the process) stays reachable for
+// native leak checks, which do not see the managed heap.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "Runtime/Foundation/Math/Vector2f.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -38,6 +41,26 @@ InputEvent& RecordOf(ScriptingObjectPtr self)
     return *record;
 }
 
+// Main thread only, as the bindings.
+std::unordered_set<InputEvent*>& OwnedRecords()
+{
+    static auto* s_Records = new std::unordered_set<InputEvent*>();
+    return *s_Records;
+}
+
+InputEvent* NewOwnedRecord()
+{
+    InputEvent* record = KAVRA_NEW(InputEvent, kEventLabel)();
+    OwnedRecords().insert(record);
+    return record;
+}
+
+void DeleteOwnedRecord(InputEvent* record)
+{
+    OwnedRecords().erase(record);
+    KAVRA_DELETE(record, kEventLabel);
+}
+
 void Store(ScriptingObjectPtr self, InputEvent* record, bool owned)
 {
     FieldsOf(self).record = record;
@@ -48,7 +71,7 @@ void Store(ScriptingObjectPtr self, InputEvent* record, bool owned)
 void Event_Init(ScriptingObjectPtr self)
 {
     if (self != nullptr)
-        Store(self, KAVRA_NEW(InputEvent, kEventLabel)(), true);
+        Store(self, NewOwnedRecord(), true);
 }
 
 void Event_Cleanup(ScriptingObjectPtr self)
@@ -61,23 +84,23 @@ void Event_Cleanup(ScriptingObjectPtr self)
     fields.record = nullptr;
     fields.ownsRecord = 0;
     if (record != nullptr && owned)
-        KAVRA_DELETE(record, kEventLabel);
+        DeleteOwnedRecord(record);
 }
 
 void Event_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
 {
-    InputEvent* record = KAVRA_NEW(InputEvent, kEventLabel)();
+    InputEvent* record = NewOwnedRecord();
     InputEvent* source = other != nullptr ? FieldsOf(other).record : nullptr;
     if (source == nullptr)
     {
-        KAVRA_DELETE(record, kEventLabel);
+        DeleteOwnedRecord(record);
         RaiseNullReferenceException("GetRef");
     }
     *record = *source;
     if (self != nullptr)
         Store(self, record, true);
     else
-        KAVRA_DELETE(record, kEventLabel);
+        DeleteOwnedRecord(record);
 }
 
 void Event_InitPtr(ScriptingObjectPtr self, void* pointer)

@@ -3,12 +3,16 @@
 // style hands out point straight into the style's record. A null receiver, or one without its record,
 // raises System.NullReferenceException "GetRef"; the forms taking the style's pointer (System.IntPtr)
 // check nothing. The work is the GUI core's (GUIStyleScripting and the style's drawing and measuring);
-// contents pass through the core's one temporary native content, valid for the call only.
+// contents pass through the core's one temporary native content, valid for the call only. The styles the
+// bindings make are also listed natively, so that a style only a managed static holds (the shared empty,
+// error and space styles live for the process) stays reachable for native leak checks, which do not see
+// the managed heap.
 
 #include "Runtime/Scripting/Bindings/GUIStyleBindings.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 
 #include "Runtime/Foundation/Math/ColorRGBAf.h"
 #include "Runtime/Foundation/Math/Rectf.h"
@@ -73,6 +77,13 @@ GUIContent& TempContent(ScriptingObjectPtr content)
     view.tooltip = fields.tooltip;
     view.imageInstanceID = fields.image != nullptr ? ScriptingObjectGetInstanceID(fields.image) : 0;
     return GetTempGUIContent(&view);
+}
+
+// Main thread only, as the bindings.
+std::unordered_set<GUIStyle*>& OwnedStyles()
+{
+    static auto* s_Styles = new std::unordered_set<GUIStyle*>();
+    return *s_Styles;
 }
 
 // The GUI state, made when no GUI has started yet.
@@ -208,15 +219,21 @@ Rectf RectOffset_INTERNAL_CALL_Remove(ScriptingObjectPtr self, const Rectf* rect
 
 void GUIStyle_Init(ScriptingObjectPtr self)
 {
-    if (self != nullptr)
-        NativeSlot<GUIStyle>(self) = GUIStyleScripting::Init();
+    if (self == nullptr)
+        return;
+    GUIStyle* style = GUIStyleScripting::Init();
+    OwnedStyles().insert(style);
+    NativeSlot<GUIStyle>(self) = style;
 }
 
 // The style's destructor releases its name.
 void GUIStyle_Cleanup(ScriptingObjectPtr self)
 {
     if (GUIStyle* style = TakeNative<GUIStyle>(self))
+    {
+        OwnedStyles().erase(style);
         GUIStyleScripting::Cleanup(style);
+    }
 }
 
 ScriptingStringPtr GUIStyle_get_name(ScriptingObjectPtr self)

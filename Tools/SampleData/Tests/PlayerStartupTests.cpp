@@ -360,7 +360,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.AnimatorStateInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.AnimatorTransitionInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.CacheIndex", "managed web and cache API (Managed/KavraEngine)"},
-    {"KavraEngine.Event", "immediate-mode GUI (Runtime/IMGUI, Managed/KavraEngine); looked for twice"},
     {"KavraEngine.HumanBone", "avatars (Runtime/Motorig)"},
     {"KavraEngine.Particle", "particles (Runtime/Particles)"},
     {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},

@@ -122,6 +122,17 @@ protected:
         texture->Apply(false, false);
         return *texture;
     }
+    // A new style in the DejaVu dynamic font at size 16 (null without the font).
+    ke::GUIStyle* DejaVuStyle()
+    {
+        Texture2D* glyphs = nullptr;
+        Font* font = textpixels::MakeDejaVuFont(16, glyphs);
+        if (font == nullptr)
+            return nullptr;
+        ke::GUIStyle* style = NewStyle();
+        style->set_font(Wrap<ke::Font>(font));
+        return style;
+    }
     template <class W> static W* Wrap(Object* object) { return static_cast<W*>(ScriptingWrapperForObject(object)); }
 
     std::vector<vantor::Ref<ke::GUIStyle>> styles;
@@ -157,11 +168,8 @@ TEST_F(ManagedGUIStyleFrame, AStyleWithABackgroundColoursItsRectangle)
 TEST_F(ManagedGUIStyleFrame, ALabelMeasuresAsTheCoreMeasuresIt)
 {
     ASSERT_TRUE(IsStarted());
-    Texture2D* glyphs = nullptr;
-    Font* font = textpixels::MakeDejaVuFont(16, glyphs);
-    ASSERT_NE(font, nullptr);
-    ke::GUIStyle* style = NewStyle();
-    style->set_font(Wrap<ke::Font>(font));
+    ke::GUIStyle* style = DejaVuStyle();
+    ASSERT_NE(style, nullptr);
     style->get_padding()->set_left(3);
     style->get_padding()->set_right(5);
     style->get_padding()->set_top(2);
@@ -185,11 +193,8 @@ TEST_F(ManagedGUIStyleFrame, ALabelMeasuresAsTheCoreMeasuresIt)
 TEST_F(ManagedGUIStyleFrame, AWrappedLabelInAColumnGetsTheHeightAtTheColumnWidth)
 {
     ASSERT_TRUE(IsStarted());
-    Texture2D* glyphs = nullptr;
-    Font* font = textpixels::MakeDejaVuFont(16, glyphs);
-    ASSERT_NE(font, nullptr);
-    ke::GUIStyle* style = NewStyle();
-    style->set_font(Wrap<ke::Font>(font));
+    ke::GUIStyle* style = DejaVuStyle();
+    ASSERT_NE(style, nullptr);
     static_cast<::GUIStyle*>(style->nativePtr)->m_WordWrap = true;
     ASSERT_TRUE(style->get_heightDependsOnWidth());
     ke::GUIContent* text = ke::GUIContent::New(vantor::StringNew("The fastest lap of the race goes to the car in the lead"));
@@ -210,11 +215,8 @@ TEST_F(ManagedGUIStyleFrame, AWrappedLabelInAColumnGetsTheHeightAtTheColumnWidth
 TEST_F(ManagedGUIStyleFrame, TheScrollOffsetKeepsTheCursorVisible)
 {
     ASSERT_TRUE(IsStarted());
-    Texture2D* glyphs = nullptr;
-    Font* font = textpixels::MakeDejaVuFont(16, glyphs);
-    ASSERT_NE(font, nullptr);
-    ke::GUIStyle* style = NewStyle();
-    style->set_font(Wrap<ke::Font>(font));
+    ke::GUIStyle* style = DejaVuStyle();
+    ASSERT_NE(style, nullptr);
     style->get_padding()->set_left(2);
     style->get_padding()->set_top(1);
     style->get_padding()->set_bottom(3);
