@@ -2,6 +2,7 @@
 
 #include "Managed/KavraEngine/GUI/Event.h"
 #include "Managed/KavraEngine/GUI/GUILayoutUtility.h"
+#include "Managed/KavraEngine/Math/Mathf.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -22,34 +23,10 @@ constexpr const char* kIndentUnit = " ";
 constexpr const char* kNoStyle = "NULL";
 constexpr const char* kStretchMarker = "*";
 
-// Mathf.Max, Mathf.Min and the clamp of the passes: comparisons as written, so NaN takes the IEEE path.
-float Greater(float a, float b)
-{
-    return a > b ? a : b;
-}
-int32_t Greater(int32_t a, int32_t b)
-{
-    return a > b ? a : b;
-}
-int32_t Lesser(int32_t a, int32_t b)
-{
-    return a < b ? a : b;
-}
-float Clamp(float v, float lo, float hi)
-{
-    if (v < lo)
-        return lo;
-    if (v > hi)
-        return hi;
-    return v;
-}
-float Clamp01(float v)
-{
-    return Clamp(v, 0.0f, 1.0f);
-}
+// t clamped to [0, 1] by the passes' clamp (not a number stays not a number), then a + (b - a) t.
 float Lerp(float a, float b, float t)
 {
-    return a + (b - a) * Clamp01(t);
+    return a + (b - a) * Mathf::Clamp(t, 0.0f, 1.0f);
 }
 
 const Method* EntryMethod(const char* name, int parameters)
@@ -410,11 +387,11 @@ void GUILayoutGroup::GroupCalcWidth()
                 }
                 else
                 {
-                    leftMin = Lesser(m->get_left(), leftMin);
-                    rightMin = Lesser(m->get_right(), rightMin);
+                    leftMin = Mathf::Min(m->get_left(), leftMin);
+                    rightMin = Mathf::Min(m->get_right(), rightMin);
                 }
-                childMinWidth = Greater(child->minWidth + float(m->get_horizontal()), childMinWidth);
-                childMaxWidth = Greater(child->maxWidth + float(m->get_horizontal()), childMaxWidth);
+                childMinWidth = Mathf::Max(child->minWidth + float(m->get_horizontal()), childMinWidth);
+                childMaxWidth = Mathf::Max(child->maxWidth + float(m->get_horizontal()), childMaxWidth);
                 first = false;
             }
             stretchableCountX += child->stretchWidth;
@@ -432,7 +409,7 @@ void GUILayoutGroup::GroupCalcWidth()
             Ref<RectOffset> m = child->get_margin();
             if (!child->IsSpace())
             {
-                const int32_t gap = first ? 0 : Greater(lastMargin, m->get_left());
+                const int32_t gap = first ? 0 : Mathf::Max(lastMargin, m->get_left());
                 childMinWidth += float(gap) + (child->minWidth + spacing);
                 childMaxWidth += float(gap) + (child->maxWidth + spacing);
                 lastMargin = m->get_right();
@@ -454,15 +431,15 @@ void GUILayoutGroup::GroupCalcWidth()
     float rightPad = 0.0f;
     if (IsStyled() || keepsWidthPadding)
     {
-        leftPad = float(Greater(pad->get_left(), leftMin));
-        rightPad = float(Greater(pad->get_right(), rightMin));
+        leftPad = float(Mathf::Max(pad->get_left(), leftMin));
+        rightPad = float(Mathf::Max(pad->get_right(), rightMin));
     }
     else
     {
         ownMargin->set_left(leftMin);
         ownMargin->set_right(rightMin);
     }
-    minWidth = Greater(minWidth, leftPad + childMinWidth + rightPad);
+    minWidth = Mathf::Max(minWidth, leftPad + childMinWidth + rightPad);
     if (maxWidth == 0.0f)
     {
         stretchWidth += stretchableCountX + (style->get_stretchWidth() ? 1 : 0);
@@ -470,7 +447,7 @@ void GUILayoutGroup::GroupCalcWidth()
     }
     else
         stretchWidth = 0;
-    maxWidth = Greater(maxWidth, minWidth);
+    maxWidth = Mathf::Max(maxWidth, minWidth);
     if (style->get_fixedWidth() != 0.0f)
     {
         maxWidth = minWidth = style->get_fixedWidth();
@@ -504,7 +481,7 @@ void GUILayoutGroup::GroupCalcHeight()
             Ref<RectOffset> m = child->get_margin();
             if (!child->IsSpace())
             {
-                const int32_t gap = first ? 0 : Greater(m->get_top(), lastMargin);
+                const int32_t gap = first ? 0 : Mathf::Max(m->get_top(), lastMargin);
                 childMinHeight += float(gap) + (child->minHeight + spacing);
                 childMaxHeight += float(gap) + (child->maxHeight + spacing);
                 lastMargin = m->get_bottom();
@@ -538,11 +515,11 @@ void GUILayoutGroup::GroupCalcHeight()
                 }
                 else
                 {
-                    topMin = Lesser(m->get_top(), topMin);
-                    bottomMin = Lesser(m->get_bottom(), bottomMin);
+                    topMin = Mathf::Min(m->get_top(), topMin);
+                    bottomMin = Mathf::Min(m->get_bottom(), bottomMin);
                 }
-                childMinHeight = Greater(child->minHeight, childMinHeight);
-                childMaxHeight = Greater(child->maxHeight, childMaxHeight);
+                childMinHeight = Mathf::Max(child->minHeight, childMinHeight);
+                childMaxHeight = Mathf::Max(child->maxHeight, childMaxHeight);
                 first = false;
             }
             stretchableCountY += child->stretchHeight;
@@ -552,15 +529,15 @@ void GUILayoutGroup::GroupCalcHeight()
     float bottomPad = 0.0f;
     if (IsStyled() || keepsHeightPadding)
     {
-        topPad = float(Greater(pad->get_top(), topMin));
-        bottomPad = float(Greater(pad->get_bottom(), bottomMin));
+        topPad = float(Mathf::Max(pad->get_top(), topMin));
+        bottomPad = float(Mathf::Max(pad->get_bottom(), bottomMin));
     }
     else
     {
         ownMargin->set_top(topMin);
         ownMargin->set_bottom(bottomMin);
     }
-    minHeight = Greater(minHeight, topPad + childMinHeight + bottomPad);
+    minHeight = Mathf::Max(minHeight, topPad + childMinHeight + bottomPad);
     if (maxHeight == 0.0f)
     {
         stretchHeight += stretchableCountY + (style->get_stretchHeight() ? 1 : 0);
@@ -568,7 +545,7 @@ void GUILayoutGroup::GroupCalcHeight()
     }
     else
         stretchHeight = 0;
-    maxHeight = Greater(maxHeight, minHeight);
+    maxHeight = Mathf::Max(maxHeight, minHeight);
     if (style->get_fixedHeight() != 0.0f)
     {
         maxHeight = minHeight = style->get_fixedHeight();
@@ -591,11 +568,11 @@ void GUILayoutGroup::GroupSetHorizontal(float x, float width)
             {
                 Ref<GUILayoutEntry> child = entries->At(i);
                 Ref<RectOffset> m = child->get_margin();
-                const float leftMar = float(Greater(m->get_left(), pad->get_left()));
-                const float thisWidth = width - float(Greater(m->get_right(), pad->get_right())) - leftMar;
+                const float leftMar = float(Mathf::Max(m->get_left(), pad->get_left()));
+                const float thisWidth = width - float(Mathf::Max(m->get_right(), pad->get_right())) - leftMar;
                 child->SetHorizontal(x + leftMar, child->stretchWidth != 0
                                                       ? thisWidth
-                                                      : Clamp(thisWidth, child->minWidth, child->maxWidth));
+                                                      : Mathf::Clamp(thisWidth, child->minWidth, child->maxWidth));
             }
         }
         else
@@ -609,7 +586,7 @@ void GUILayoutGroup::GroupSetHorizontal(float x, float width)
                 Ref<RectOffset> m = child->get_margin();
                 const float w = (gHorizontal + width) - float(m->get_horizontal());
                 child->SetHorizontal((x - gLeft) + float(m->get_left()),
-                                     child->stretchWidth != 0 ? w : Clamp(w, child->minWidth, child->maxWidth));
+                                     child->stretchWidth != 0 ? w : Mathf::Clamp(w, child->minWidth, child->maxWidth));
             }
         }
         return;
@@ -620,8 +597,8 @@ void GUILayoutGroup::GroupSetHorizontal(float x, float width)
         int32_t rightMar = pad->get_right();
         if (count != 0)
         {
-            leftMar = Greater(leftMar, entries->At(0)->get_margin()->get_left());
-            rightMar = Greater(rightMar, entries->At(count - 1)->get_margin()->get_right());
+            leftMar = Mathf::Max(leftMar, entries->At(0)->get_margin()->get_left());
+            rightMar = Mathf::Max(rightMar, entries->At(count - 1)->get_margin()->get_right());
         }
         x += float(leftMar);
         width -= float(rightMar + leftMar);
@@ -629,7 +606,7 @@ void GUILayoutGroup::GroupSetHorizontal(float x, float width)
     width -= spacing * float(count - 1);
     const float t = childMinWidth == childMaxWidth
                         ? 0.0f
-                        : Clamp01((width - childMinWidth) / (childMaxWidth - childMinWidth));
+                        : Mathf::Clamp((width - childMinWidth) / (childMaxWidth - childMinWidth), 0.0f, 1.0f);
     const float perItem = width > childMaxWidth && stretchableCountX > 0
                               ? (width - childMaxWidth) / float(stretchableCountX)
                               : 0.0f;
@@ -642,7 +619,7 @@ void GUILayoutGroup::GroupSetHorizontal(float x, float width)
         if (!child->IsSpace())
         {
             Ref<RectOffset> m = child->get_margin();
-            x += float(Greater(first ? 0 : m->get_left(), lastMargin));
+            x += float(Mathf::Max(first ? 0 : m->get_left(), lastMargin));
             lastMargin = m->get_right();
             first = false;
         }
@@ -668,11 +645,11 @@ void GUILayoutGroup::GroupSetVertical(float y, float height)
             {
                 Ref<GUILayoutEntry> child = entries->At(i);
                 Ref<RectOffset> m = child->get_margin();
-                const float topMar = float(Greater(m->get_top(), pad->get_top()));
-                const float thisHeight = height - float(Greater(m->get_bottom(), pad->get_bottom())) - topMar;
+                const float topMar = float(Mathf::Max(m->get_top(), pad->get_top()));
+                const float thisHeight = height - float(Mathf::Max(m->get_bottom(), pad->get_bottom())) - topMar;
                 child->SetVertical(y + topMar, child->stretchHeight != 0
                                                    ? thisHeight
-                                                   : Clamp(thisHeight, child->minHeight, child->maxHeight));
+                                                   : Mathf::Clamp(thisHeight, child->minHeight, child->maxHeight));
             }
         }
         else
@@ -686,7 +663,7 @@ void GUILayoutGroup::GroupSetVertical(float y, float height)
                 Ref<RectOffset> m = child->get_margin();
                 const float h = (gVertical + height) - float(m->get_vertical());
                 child->SetVertical((y - gTop) + float(m->get_top()),
-                                   child->stretchHeight != 0 ? h : Clamp(h, child->minHeight, child->maxHeight));
+                                   child->stretchHeight != 0 ? h : Mathf::Clamp(h, child->minHeight, child->maxHeight));
             }
         }
         return;
@@ -695,15 +672,15 @@ void GUILayoutGroup::GroupSetVertical(float y, float height)
     {
         int32_t topMar = pad->get_top();
         int32_t bottomMar = pad->get_bottom();
-        topMar = Greater(topMar, entries->At(0)->get_margin()->get_top());
-        bottomMar = Greater(bottomMar, entries->At(count - 1)->get_margin()->get_bottom());
+        topMar = Mathf::Max(topMar, entries->At(0)->get_margin()->get_top());
+        bottomMar = Mathf::Max(bottomMar, entries->At(count - 1)->get_margin()->get_bottom());
         y += float(topMar);
         height -= float(bottomMar + topMar);
     }
     height -= spacing * float(count - 1);
     const float t = childMinHeight == childMaxHeight
                         ? 0.0f
-                        : Clamp01((height - childMinHeight) / (childMaxHeight - childMinHeight));
+                        : Mathf::Clamp((height - childMinHeight) / (childMaxHeight - childMinHeight), 0.0f, 1.0f);
     const float perItem = height > childMaxHeight && stretchableCountY > 0
                               ? (height - childMaxHeight) / float(stretchableCountY)
                               : 0.0f;
@@ -717,7 +694,7 @@ void GUILayoutGroup::GroupSetVertical(float y, float height)
         if (!child->IsSpace())
         {
             Ref<RectOffset> m = child->get_margin();
-            y += float(Greater(first ? 0 : m->get_top(), lastMargin));
+            y += float(Mathf::Max(first ? 0 : m->get_top(), lastMargin));
             lastMargin = m->get_bottom();
             first = false;
         }
