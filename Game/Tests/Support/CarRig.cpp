@@ -1,5 +1,6 @@
 #include "Game/Tests/Support/CarRig.h"
 
+#include "Game/Data/CarSpec.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/GameTexts.h"
 #include "Game/Vehicle/BodyDynamics.h"
@@ -89,6 +90,7 @@ void CarRig::Build(const CarRigOptions& options)
     vantor::Ref<game::GarageCar> owned = game::GarageCar::New();
     owned->SetTuningValue(0.5f);
     controller->garageCar = owned;
+    controller->spec = game::CarSpec::New(); // the body's motion component lowers the centre of mass by it
     controller->body = WrapperOf<ke::Transform>(&body->GetTransform());
     controller->bodyMotion = motion;
 
