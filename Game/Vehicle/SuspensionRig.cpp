@@ -129,6 +129,7 @@ void SuspensionRig::Build()
     // 8.
     bodyRigidbody->set_mass(bodyMass);
     // 9. The body model, which must be a transform.
+    bodyModel = nullptr;
     bodyModel = vantor::As<ke::Transform>(
         ke::Object::Instantiate(bodyModelPrefab.Get(), Vector3::Zero(), ke::Quaternion::Identity()));
     Ref<ke::Transform> model = bodyModel;
