@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
@@ -182,6 +183,11 @@ void RenderedObjects::Begin()
 
 void RenderedObjects::End()
 {
+    if (::Object* mapper = GetScriptMapperPtr())
+    {
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        DestroySingleObject(mapper);
+    }
     Surfex::SetShaderBuilder(nullptr);
     Kavra::Material::CleanupClass();
     CleanupShaderKeywords();
@@ -210,6 +216,17 @@ kavraengine::Transform* RenderedObjects::Make(const char* name, kavraengine::Col
     renderer->set_material(static_cast<ke::Material*>(ScriptingWrapperForObject(material)));
     vantor::Ref<ke::Material>(renderer->get_material())->SetColor(vantor::StringNew("_Color"), color);
     return transform;
+}
+
+void RenderedObjects::MakeShader(const char* name, const char* script)
+{
+    auto* shader = static_cast<Shader*>(
+        ::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScript(EngineString(script));
+    EXPECT_NE(shader->GetRuntimeShader(), nullptr);
+    if (GetScriptMapperPtr() == nullptr)
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, CreateManagerFromCode(ClassID::ScriptMapper));
+    GetScriptMapperPtr()->AddShader(shader->GetInstanceID(), name);
 }
 
 kavraengine::Material* RenderedObjects::MaterialOf(kavraengine::Transform* transform)

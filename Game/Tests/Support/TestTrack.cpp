@@ -74,7 +74,8 @@ template <class T> T* WrapperOf(::Object* object)
 
 ::Mesh& NewMesh(const char* name)
 {
-    auto* mesh = static_cast<::Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* mesh =
+        static_cast<::Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->Reset();
     mesh->OnAfterLoad(4);
     mesh->SetName(name);
@@ -89,9 +90,11 @@ template <class T> T* WrapperOf(::Object* object)
 }
 
 // A game object with a mesh filter of the mesh and a renderer of one material per name.
-::GameObject& Rendered(const char* name, ::GameObject* parent, ::Mesh& mesh, std::initializer_list<const char*> materials)
+::GameObject& Rendered(const char* name, ::GameObject* parent, ::Mesh& mesh,
+                       std::initializer_list<const char*> materials)
 {
-    ::GameObject& object = *CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    ::GameObject& object =
+        *CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     if (parent != nullptr)
         object.GetTransform().SetParent(&parent->GetTransform());
     object.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
@@ -196,7 +199,8 @@ void TestTrack::Build(const TestTrackOptions& chosen)
             for (float offset : bands[band])
             {
                 vertices.push_back(centre[i] + outward[i] * offset);
-                colours.push_back(band == 1 ? ColorRGBA32(255, 255, 255, 255) : ColorRGBA32(40, 120, 200, 255));
+                colours.push_back(band == 1 ? ColorRGBA32(255, 255, 255, 255)
+                                            : ColorRGBA32(40, 120, 200, 255));
             }
         std::vector<uint32_t>& out = band == 1 ? roadTriangles : vergeTriangles;
         for (size_t i = 0; i < n; ++i)
@@ -334,7 +338,8 @@ void RigCar::AddWheelPartResources(const AddResource& addResource)
     ::GameObject& tyrePrefab = Rendered("TyrePrefab", nullptr, TyreMesh(), {"Rubber"});
     GameTest::AddScript<game::TyreMeshShaper>(tyrePrefab);
     addResource(game::texts::kTyreResource, tyrePrefab);
-    addResource(game::texts::kHubPartResource, Rendered("HubPrefab", nullptr, BoxMesh("Hub", 0.5f), {"Metal"}));
+    addResource(game::texts::kHubPartResource,
+                Rendered("HubPrefab", nullptr, BoxMesh("Hub", 0.5f), {"Metal"}));
     addResource(game::texts::kAngledPartResource,
                 Rendered("CaliperPrefab", nullptr, BoxMesh("Caliper", 0.5f), {"Metal"}));
     // The rim: no renderer of its own, a sharp rim and a blur disc of unit diameter below it.
@@ -381,7 +386,8 @@ void RigCar::Build(const RigCarOptions& options)
         wheels[i] = &w;
         AddComponent(w, ClassID::Rigidbody, nullptr, nullptr);
         AddComponent(w, ClassID::SphereCollider, nullptr, nullptr);
-        auto& spring = *static_cast<Kavra::SpringJoint*>(AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr));
+        auto& spring = *static_cast<Kavra::SpringJoint*>(
+            AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr));
         spring.SetEnableCollision(false);
         auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
             AddComponent(w, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));

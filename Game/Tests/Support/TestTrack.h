@@ -12,7 +12,8 @@
 // RigCar: the race car as the car's builder makes it, over a rig made in code (the body and four wheel
 // objects with their bodies, colliders, spring and guide joints, tyres, wheels and pivots; the front-right
 // wheel's first child mirrored for the waypoint driver): SuspensionRig sets it up from the game data's
-// specification 13 (205/55R16 tyres, rear-wheel drive, 1240 kg), then the drive components join the body and the car controller the root.
+// specification 13 (205/55R16 tyres, rear-wheel drive, 1240 kg), then the drive components join the body and
+// the car controller the root.
 
 #include <functional>
 #include <vector>
@@ -55,9 +56,9 @@ struct TestTrackOptions
     float roadHalfWidth = 6.0f; // [m]
     float vergeWidth = 6.0f;    // [m] on each side
     float wallHeight = 1.5f;
-    int arcSegments = 40;       // per half circle
-    float segmentLength = 5.0f; // [m] along the straights
-    int gates = 4;              // spread evenly along the loop, the first at the start
+    int arcSegments = 40;        // per half circle
+    float segmentLength = 5.0f;  // [m] along the straights
+    int gates = 4;               // spread evenly along the loop, the first at the start
     float markerSpacing = 10.0f; // [m] of the waypoint markers
 };
 

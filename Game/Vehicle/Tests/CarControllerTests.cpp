@@ -74,7 +74,8 @@ using servicestest::NewCounter;
 using servicestest::S;
 
 constexpr vantor::DescribeFn kControllerTestClasses[] = {&KindRecorder::VantorDescribe};
-const bool s_ControllerTestImage = ke::AddScriptImage({"KavraCarControllerTests.dll", kControllerTestClasses, 1});
+const bool s_ControllerTestImage =
+    ke::AddScriptImage({"KavraCarControllerTests.dll", kControllerTestClasses, 1});
 
 template <class T> T* Wrapper(::Object* object)
 {
@@ -106,7 +107,8 @@ protected:
     // Sets the frozen body's roll [degrees] about its forward axis.
     void Roll(float degrees)
     {
-        car.body->GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, 0.0f, degrees * 3.14159265f / 180.0f)));
+        car.body->GetTransform().SetRotation(
+            EulerToQuaternion(Vector3f(0.0f, 0.0f, degrees * 3.14159265f / 180.0f)));
     }
     // A collision with an object of that name at the relative speed [m/s].
     ke::Collision* CollisionWith(const char* name, float speed)
@@ -181,7 +183,8 @@ TEST_F(CarControlTest, CollisionsCountKindsPenaltiesAndHardHits)
     // The last impact played at e x impact volume x effects volume on one of the two.
     game::SoundManager* sounds = game::SoundManager::GetInstance();
     const float expected = 0.45f * sounds->SoundFactorE * sounds->GetEffectsVolume();
-    const float a = c->impactSounds->impactSourceA->get_volume(), b = c->impactSounds->impactSourceB->get_volume();
+    const float a = c->impactSounds->impactSourceA->get_volume(),
+                b = c->impactSounds->impactSourceB->get_volume();
     EXPECT_TRUE(std::fabs(a - expected) < 1e-5f || std::fabs(b - expected) < 1e-5f) << a << " " << b;
     // A marked object of the second kind: the object hit with 2, the louder sound, no hard hit.
     c->OnBodyCollision(CollisionWith("Crate 4", 20.0f));
@@ -249,7 +252,8 @@ TEST_F(CarControlTest, QualityObjectsAreFoundAndFollowTheLevel)
     game::CarController* c = car.controller;
     ASSERT_NE(c->qualityObjectA.Get(), nullptr);
     ASSERT_NE(c->qualityObjectB.Get(), nullptr);
-    ::GameObject& part = *CreateGameObjectWithComponents("Paint", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    ::GameObject& part =
+        *CreateGameObjectWithComponents("Paint", "Transform", "MeshFilter", "MeshRenderer", nullptr);
     c->qualityPart = Wrapper<ke::Transform>(&part.GetTransform());
     c->ApplyQualityLevel(0);
     EXPECT_FALSE(c->qualityObjectA->GetGameObject()->get_activeSelf());
@@ -273,8 +277,9 @@ TEST_F(CarControlTest, TheSteeringLimitFallsWithSpeedToItsFloorExceptReversing)
         int scheme;
         float speed;
         float expected;
-    } rows[] = {{2, 26.0f, 17.5f}, {0, 26.0f, 35.0f - 26.0f * 35.0f / 60.0f}, {2, 60.0f, 5.0f},
-                {0, 60.0f, 5.0f},  {4, 26.0f, 17.5f},                         {2, -10.0f, 35.0f}};
+    } rows[] = {{2, 26.0f, 17.5f}, {0, 26.0f, 35.0f - 26.0f * 35.0f / 60.0f},
+                {2, 60.0f, 5.0f},  {0, 60.0f, 5.0f},
+                {4, 26.0f, 17.5f}, {2, -10.0f, 35.0f}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.scheme);
@@ -472,9 +477,9 @@ TEST_F(WaypointTest, TheSteeringValueTurnsTowardTheMarkerWithinTheSteeringAngle)
         driver->SteerToTarget();
     EXPECT_EQ(driver->steer, 20.0f);
     // The bearing of a point in a reference's frame.
-    EXPECT_NEAR(game::WaypointDriver::Bearing(car.controller->wheelObjFL.Get(),
-                                              driver->course->markers->At(1).Get()),
-                45.0f, 3.0f);
+    EXPECT_NEAR(
+        game::WaypointDriver::Bearing(car.controller->wheelObjFL.Get(), driver->course->markers->At(1).Get()),
+        45.0f, 3.0f);
 }
 
 TEST_F(WaypointTest, OneFrameCanAdvanceTwice)

@@ -70,7 +70,10 @@ protected:
         RunFrame();
     }
     // The y of the body's up axis.
-    float Up() const { return RotateVectorByQuat(car.body->GetTransform().GetRotation(), Vector3f(0.0f, 1.0f, 0.0f)).y; }
+    float Up() const
+    {
+        return RotateVectorByQuat(car.body->GetTransform().GetRotation(), Vector3f(0.0f, 1.0f, 0.0f)).y;
+    }
     float YawRate() const { return car.body->QueryComponent<Rigidbody>()->GetAngularVelocity().y; }
     // Throttle below the speed [m/s], coasting up to 2 m/s above, braking beyond.
     void Cruise(float speed)
@@ -103,7 +106,9 @@ TEST_F(CarRigTest, BuildSizesTheRigWiresTheJointsAndPlacesTheVisuals)
     EXPECT_FLOAT_EQ(car.bodyRigidbody->GetMass(), 1240.0f + 75.0f);
     const Vector3f body = car.BodyPosition();
     const float drop = 0.5f * car.spec->suspension0->rideHeight;
-    const Vector3f corners[4] = {{-0.735f, -drop, 1.2625f}, {0.735f, -drop, 1.2625f}, {-0.73f, -drop, -1.2625f},
+    const Vector3f corners[4] = {{-0.735f, -drop, 1.2625f},
+                                 {0.735f, -drop, 1.2625f},
+                                 {-0.73f, -drop, -1.2625f},
                                  {0.73f, -drop, -1.2625f}};
     for (int i = 0; i < 4; ++i)
     {
@@ -143,7 +148,8 @@ TEST_F(CarRigTest, BuildSizesTheRigWiresTheJointsAndPlacesTheVisuals)
     // ratio near 0.02), so after two seconds the body still swings, about the static deflection, less and
     // less; the wheels sit on the ground (inside the kit's contact margin).
     const float sag = (1240.0f + 75.0f) * kGravity / (4.0f * 30000.0f);
-    auto swing = [&](int frames, float& mean, float& low, float& high) {
+    auto swing = [&](int frames, float& mean, float& low, float& high)
+    {
         mean = 0.0f;
         low = 1e9f;
         high = -1e9f;
@@ -173,7 +179,6 @@ TEST_F(CarRigTest, BuildSizesTheRigWiresTheJointsAndPlacesTheVisuals)
     EXPECT_GT(high2, drop - sag);
 }
 
-
 TEST_F(CarRigTest, SuspensionLevelOutsideTheSettingsTakesTheFirst)
 {
     // A damaged or foreign profile's level: the rig still builds, on the first setting.
@@ -184,7 +189,7 @@ TEST_F(CarRigTest, SuspensionLevelOutsideTheSettingsTakesTheFirst)
     {
         int level;
         game::SuspensionSetting* expected;
-    } rows[] = {{0, spec->suspension0.Get()}, {1, spec->suspension1.Get()}, {2, spec->suspension2.Get()},
+    } rows[] = {{0, spec->suspension0.Get()}, {1, spec->suspension1.Get()},  {2, spec->suspension2.Get()},
                 {3, spec->suspension0.Get()}, {-1, spec->suspension0.Get()}, {99, spec->suspension0.Get()}};
     for (const auto& row : rows)
     {
@@ -239,7 +244,8 @@ TEST_F(CarRigTest, AcceleratesShiftsUpUnderTheLimiterAndBrakesToRestOnce)
     EXPECT_GE(upshifts, 2);
     EXPECT_LE(highestRpm, car.drivetrain->limiterRpm + 200.0f);
     // The car went about straight (full throttle on the rear axle lets it wander a few degrees) and upright.
-    const Vector3f forward = RotateVectorByQuat(car.body->GetTransform().GetRotation(), Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f forward =
+        RotateVectorByQuat(car.body->GetTransform().GetRotation(), Vector3f(0.0f, 0.0f, 1.0f));
     EXPECT_LT(std::fabs(std::atan2(forward.x, forward.z)), 10.0f * 3.14159265f / 180.0f);
     EXPECT_GT(Up(), 0.99f);
     stops->calls = 0;
@@ -265,7 +271,8 @@ TEST_F(CarRigTest, SteeringRightTurnsTheCarRight)
         Cruise(12.0f);
         RunFrame();
     }
-    auto steerFor = [&](bool right, int frames) {
+    auto steerFor = [&](bool right, int frames)
+    {
         for (int frame = 0; frame < frames; ++frame)
         {
             car.steering->keyRight = right;
@@ -334,8 +341,8 @@ TEST_F(CarRigTest, FourWheelsOnTheVergeFireOnlyTheFourWheelEvent)
     track.Build();
     gametest::RigCarOptions options;
     options.surfaceProbes = true;
-    options.position = Vector3f(track.options.radius + track.options.roadHalfWidth + 0.5f * track.options.vergeWidth,
-                                0.0f, 0.0f);
+    options.position = Vector3f(
+        track.options.radius + track.options.roadHalfWidth + 0.5f * track.options.vergeWidth, 0.0f, 0.0f);
     car.Build(options);
     servicestest::CallCounter* fourOff = servicestest::NewCounter();
     servicestest::CallCounter* threeOff = servicestest::NewCounter();

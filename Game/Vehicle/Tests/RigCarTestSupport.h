@@ -53,7 +53,8 @@ protected:
         game::PlayerProfile::paused = false;
         game::VehicleMath::ResetSlipState();
         gametest::RegisterRaceLayers();
-        gametest::RigCar::AddWheelPartResources([this](const char* path, ::Object& object) { AddResource(path, object); });
+        gametest::RigCar::AddWheelPartResources([this](const char* path, ::Object& object)
+                                                { AddResource(path, object); });
         AddBehaviour<game::SoundManager>(MakeObject("SoundManager"));
         ScriptRandomSeed(11);
     }
