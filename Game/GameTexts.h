@@ -538,4 +538,25 @@ inline constexpr const char* kCountdownGoKey = "countdown_go";                //
 inline constexpr const char* kDriftPointsSuffix = " PTS";                    // DriftScore labels
 inline constexpr const char* kTrackSpritePrefix = "track_";                  // TrackMinimap.mapSprite
 inline constexpr const char* kCarMapMarkerName = "MapMarker";                // TrackMinimap.Update
+
+// The race cameras (Game/Race/Cameras). A view camera object is named the view prefix followed by its
+// CameraView name; the race UI loader registers the intro tour and countdown hosts, then chase, bumper,
+// cockpit and side, the replay chase camera in replay mode only, then the trackside entry (a placeholder
+// whose selection hands the picture to the nearest trackside camera). Every trackside camera object (a
+// child of the director) carries the trackside camera name; the race controller chooses its shadow
+// distance by it. The trackside cameras draw only the five layers.
+inline constexpr const char* kCameraViewPrefix = "Camera"; // CameraDirector.SelectView
+inline constexpr const char* kCameraViewNames[] = {"Chase", "Bumper", "Cockpit", "Side", "Trackside"}; // by CameraView
+inline constexpr const char* kChaseViewName = "CameraChase";             // the race-view name
+inline constexpr const char* kBumperViewName = "CameraBumper";
+inline constexpr const char* kCockpitViewName = "CameraCockpit";
+inline constexpr const char* kSideViewName = "CameraSide";
+inline constexpr const char* kTracksideEntryName = "CameraTrackside";    // CameraDirector.ActivateCurrentView
+inline constexpr const char* kIntroTourViewName = "CameraIntroTour";
+inline constexpr const char* kIntroCountdownViewName = "CameraIntroCountdown"; // receives CountdownCamera
+inline constexpr const char* kReplayChaseViewName = "CameraReplayChase"; // ChaseCameraAlt, game mode 5
+inline constexpr const char* kTracksideCameraName = "TracksideCamera";   // CameraDirector.UpdateTrackside
+inline constexpr const char* kTracksideLayerNames[] = {"Default", "Ground", "Terrain", "Barrier", "Wheels"};
+inline constexpr const char* kSwayPeriodLog =
+    "Camera sway: a curve period that is not above 0 holds its curve time at 0"; // CameraSway.Update
 } // namespace game::texts

@@ -13,6 +13,13 @@
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
 #include "Game/Race/RaceWidgets.h"
+// The race cameras.
+#include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/CameraMotions.h"
+#include "Game/Race/Cameras/FollowCameras.h"
+#include "Game/Race/Cameras/MountedCameras.h"
+#include "Game/Race/Cameras/ShotCameras.h"
+#include "Game/Race/Cameras/TracksideCameras.h"
 
 namespace game
 {
@@ -47,6 +54,40 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &DriftScore::VantorDescribe,
     &TimeLimit::VantorDescribe,
     &TrackMinimap::VantorDescribe,
+    // The race cameras.
+    &vantor::EnumSlot<CameraView>::VantorDescribe,
+    &CameraDirector::VantorDescribe,
+    &DirectorCameraBase::VantorDescribe,
+    &FollowCameraBase::VantorDescribe,
+    &ChaseCamera::VantorDescribe,
+    &ChaseCameraAlt::VantorDescribe,
+    &SmoothFollowCamera::VantorDescribe,
+    &TracksideCamera::VantorDescribe,
+    &TracksideCameraLite::VantorDescribe,
+    &SwayState::VantorDescribe,
+    &SwaySource::VantorDescribe,
+    &CameraSway::VantorDescribe,
+    &CameraSwayAlt::VantorDescribe,
+    &CameraSwayLocal::VantorDescribe,
+    &SwayRotator::VantorDescribe,
+    &CameraMotionBase::VantorDescribe,
+    &CameraMotionA::VantorDescribe,
+    &CameraMotionB::VantorDescribe,
+    &CameraMotionC::VantorDescribe,
+    &CameraMotionD::VantorDescribe,
+    &CameraMotionE::VantorDescribe,
+    &CameraMotionF::VantorDescribe,
+    &BumperCamera::VantorDescribe,
+    &CockpitCamera::VantorDescribe,
+    &SideCamera::VantorDescribe,
+    &MirroringCamera::VantorDescribe,
+    &LookAtShotCamera::VantorDescribe,
+    &LookAtShotRoutine::VantorDescribe,
+    &TimedShotCamera::VantorDescribe,
+    &TimedShotCameraA::VantorDescribe,
+    &TimedShotCameraB::VantorDescribe,
+    &CountdownCamera::VantorDescribe,
+    &OrbitIntroCamera::VantorDescribe,
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "Managed/KavraEngine/Animation/Animation.h"
 #include "Managed/KavraEngine/Audio/AudioClip.h"
+#include "Managed/KavraEngine/Audio/AudioListener.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Managed/KavraEngine/Audio/WebCamDevice.h"
 #include "Managed/KavraEngine/Animation/AnimationEvent.h"
@@ -97,6 +98,7 @@ const vantor::DescribeFn kClasses[] = {
     &AudioClip::SampleReadCallback::VantorDescribe,
     &AudioClip::SamplePositionCallback::VantorDescribe,
     &AudioSource::VantorDescribe,
+    &AudioListener::VantorDescribe,
     &WebCamDevice::VantorDescribe,
     &Animation::Enumerator::VantorDescribe,
     &ScriptBehaviour::VantorDescribe,
