@@ -6,6 +6,7 @@
 #include "Game/Data/Upgrades.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/Race/Cameras/CameraDirector.h"
 #include "Game/Race/RaceTimer.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Vehicle/Backfire.h"
@@ -20,6 +21,7 @@
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/WaypointDriving.h"
 #include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/Math/Mathf.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
@@ -30,6 +32,7 @@
 #include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Platform/Vantor/CoreLibrary/TextOperations.h"
 #include "Platform/Vantor/VantorDelegate.h"
+#include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace game
@@ -233,6 +236,37 @@ void CarController::SetPose(Vector3 p, Vector3 e)
         wheels[i]->set_position(Vector3::Add(p, ke::Quaternion::RotateVector(turn, offsets[i])));
         wheels[i]->SetEulerAngles(e);
     }
+    // A car placed outside a race scene (garage, showroom) has no director to tell.
+    if (Ref<CameraDirector> director = CameraDirector::instance)
+        director->ResetActiveCamera();
+}
+
+vantor::Object* CarController::ResetCameraNextFrame()
+{
+    return vantor::New<CameraResetIterator>();
+}
+
+bool CameraResetIterator::MoveNext()
+{
+    if (state == 0)
+    {
+        state = 1;
+        current = ke::WaitForEndOfFrame::New();
+        return true;
+    }
+    if (state == 1)
+    {
+        state = 2;
+        current = nullptr;
+        Ref<CameraDirector>(CameraDirector::instance)->ResetActiveCamera();
+    }
+    return false;
+}
+
+void CameraResetIterator::Reset()
+{
+    vantor::RaiseByClass(vantor::ClassOf<vantor::NotSupportedException>(),
+                         "Specified method is not supported.");
 }
 
 void CarController::DropToGround()
@@ -458,6 +492,22 @@ void CarController_SetLayer(ke::GameObject* target, vantor::ManagedString* layer
 {
     CarController::SetLayer(target, layer);
 }
+vantor::Object* CarController_ResetCameraNextFrame(CarController* self, const Method*)
+{
+    return Ref<CarController>(self)->ResetCameraNextFrame();
+}
+bool CameraResetIterator_MoveNext(CameraResetIterator* self, const Method*)
+{
+    return Ref<CameraResetIterator>(self)->MoveNext();
+}
+Ref<vantor::Object> CameraResetIterator_get_Current(CameraResetIterator* self, const Method*)
+{
+    return Ref<CameraResetIterator>(self)->GetCurrent();
+}
+void CameraResetIterator_Reset(CameraResetIterator* self, const Method*)
+{
+    Ref<CameraResetIterator>(self)->Reset();
+}
 } // namespace
 
 VANTOR_CLASS_BEGIN(ObjectHitHandler, "", "ObjectHitHandler", vantor::MulticastDelegate,
@@ -525,5 +575,16 @@ VANTOR_METHOD("ApplySpec", &CarController_ApplySpec)
 VANTOR_METHOD("ApplyQualityLevel", &CarController_ApplyQualityLevel)
 VANTOR_METHOD("SetLayerOnSelf", &CarController_SetLayerOnSelf)
 VANTOR_STATIC_METHOD("SetLayer", &CarController_SetLayer)
+VANTOR_METHOD("ResetCameraNextFrame", &CarController_ResetCameraNextFrame)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(CameraResetIterator, "", "CarController/CameraResetIterator", vantor::Object,
+                   vantor::kTypeSealed)
+VANTOR_INTERFACE(vantor::IEnumerator)
+VANTOR_FIELD(current, vantor::kFieldPrivate)
+VANTOR_FIELD(state, vantor::kFieldPrivate)
+VANTOR_VIRTUAL_METHOD("MoveNext", &CameraResetIterator_MoveNext)
+VANTOR_VIRTUAL_METHOD("get_Current", &CameraResetIterator_get_Current)
+VANTOR_VIRTUAL_METHOD("Reset", &CameraResetIterator_Reset)
 VANTOR_CLASS_END()
 } // namespace game

@@ -103,10 +103,26 @@ struct CarController : kavraengine::ScriptBehaviour
     void SetPhysicMaterialB();
     void ApplySpec();
     void ApplyQualityLevel(int32_t level);
+    // A coroutine: at the end of this frame the camera director's active camera snaps to the car.
+    vantor::Object* ResetCameraNextFrame();
     void SetLayerOnSelf(vantor::ManagedString* layerName);
     static void SetLayer(kavraengine::GameObject* target, vantor::ManagedString* layerName);
 
 private:
     void SetWheelMaterial(const char* path);
+};
+
+// The steps of CarController::ResetCameraNextFrame: the end of the frame, then the reset (no director
+// raises System.NullReferenceException there).
+struct CameraResetIterator : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(CameraResetIterator);
+
+    vantor::Ref<vantor::Object> current;
+    int32_t state;
+
+    bool MoveNext();
+    vantor::Object* GetCurrent() { return current.Get(); }
+    void Reset();
 };
 } // namespace game

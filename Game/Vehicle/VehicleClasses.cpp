@@ -73,6 +73,7 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     // The car's assembly, rig, controller, steering and waypoint driving.
     &CarAssembler::VantorDescribe, &TyreMeshShaper::VantorDescribe, &BodyModelOffset::VantorDescribe,
     &CarVisual::VantorDescribe, &SuspensionRig::VantorDescribe, &ObjectHitHandler::VantorDescribe,
+    &CameraResetIterator::VantorDescribe,
     &SteerAssistCurve::VantorDescribe, &WaypointCourse::VantorDescribe, &WaypointDriver::VantorDescribe,
 };
 } // namespace

@@ -54,8 +54,8 @@ struct CarRig;
 
 class GameTest : public ::testing::Test
 {
-    friend struct CarRig;   // builds its car with the same scripts
-    friend struct RigCar;   // the car of the wheel rig
+    friend struct CarRig;    // builds its car with the same scripts
+    friend struct RigCar;    // the car of the wheel rig
     friend struct TestTrack; // the code-built track
 
 protected:

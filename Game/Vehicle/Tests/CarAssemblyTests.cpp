@@ -26,6 +26,7 @@
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -205,10 +206,14 @@ protected:
             "_ReflectAmount (\"Reflect\", Float) = 0.5 _BlurAmount (\"Blur amount\", Float) = 0 }"
             " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
             " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
+    }
+    // The car of the wheel rig, frozen (the rims take the replayed wheel speeds), and its front-left rim.
+    void Ready()
+    {
         gametest::MakeFlatGround(0.0f);
         car.Build();
         RunFrame();
-        car.controller->FreezePhysics(); // the rims take the replayed wheel speeds
+        car.controller->FreezePhysics();
         ke::Transform* visualObject = car.controller->wheelObjFL->Find(S(game::texts::kWheelVisualName));
         assembler = visualObject->GetComponent<game::CarAssembler>();
         visual = assembler->rim->GetComponent<game::CarVisual>();
@@ -234,6 +239,7 @@ protected:
 
 TEST_F(RimVisualTest, TheBlurDiscTakesOverFromNineWithTheBlurGrowing)
 {
+    Ready();
     ASSERT_NE(ke::Shader::Find(S(game::texts::kRimBlurShader)), nullptr);
     ASSERT_EQ(rigcartest::Raised([&] { visual->ApplyPaint(paint.Get()); }), "(nothing raised)");
     ASSERT_NE(visual->sharpRenderer.Get(), nullptr);
@@ -297,6 +303,7 @@ TEST_F(RimVisualTest, RebuildingKeepsThePoseAndThePaint)
 
 TEST_F(RimVisualTest, ADesignlessRimHidesItsDiscForGood)
 {
+    Ready();
     visual->SetRimDesign(nullptr);
     visual->ApplyPaint(paint.Get());
     EXPECT_EQ(visual->blurRenderer.Get(), nullptr);

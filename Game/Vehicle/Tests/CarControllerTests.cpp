@@ -22,6 +22,7 @@
 #include "Game/Vehicle/Tests/RigCarTestSupport.h"
 #include "Game/Vehicle/WaypointDriving.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
+#include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -261,6 +262,19 @@ TEST_F(CarControlTest, QualityObjectsAreFoundAndFollowTheLevel)
     c->ApplyQualityLevel(2);
     EXPECT_TRUE(c->qualityObjectA->GetGameObject()->get_activeSelf());
     EXPECT_TRUE(c->qualityObjectB->GetGameObject()->get_activeSelf());
+}
+
+TEST_F(CarControlTest, TheCameraResetWaitsForTheEndOfTheFrame)
+{
+    Car();
+    vantor::Ref<game::CameraResetIterator> steps =
+        vantor::Cast<game::CameraResetIterator>(car.controller->ResetCameraNextFrame());
+    ASSERT_NE(steps.Get(), nullptr);
+    EXPECT_TRUE(steps->MoveNext());
+    EXPECT_NE(vantor::Cast<ke::WaitForEndOfFrame>(steps->GetCurrent()), nullptr);
+    // No director in this scene: the reset raises.
+    EXPECT_EQ(rigcartest::Raised([&] { steps->MoveNext(); }), "NullReferenceException");
+    EXPECT_FALSE(steps->MoveNext());
 }
 
 // --- Steering ---
