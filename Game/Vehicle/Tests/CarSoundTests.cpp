@@ -336,8 +336,8 @@ TEST_F(TyreSoundTest, RollNoiseOnKerbs)
         float volume;
         float pitch;
     };
-    for (const Row& row :
-         {Row{0.5f, true, 0.5f, 0.0125f}, Row{3.0f, false, 1.0f, 0.075f}, Row{0.05f, false, 0.0f, 0.00125f}})
+    for (const Row& row : {Row{0.5f, true, 0.5f, 0.0125f}, Row{3.0f, false, 1.0f, 0.075f},
+                           Row{0.05f, false, 0.0f, 0.00125f}})
     {
         Script(row.rearLeftOnly ? 0 : 1, row.speed);
         if (row.rearLeftOnly)
@@ -448,8 +448,7 @@ TEST_F(BackfireTest, StartTakesTheReleaseCallbackAndTheLevel)
         int level;
         float factor;
     };
-    for (const Row& row :
-         {Row{0, 0.0f}, Row{1, 1.0f}, Row{3, 2.0f}, Row{4, 2.5f}, Row{5, 1.0f}, Row{-3, 1.0f}})
+    for (const Row& row : {Row{0, 0.0f}, Row{1, 1.0f}, Row{3, 2.0f}, Row{4, 2.5f}, Row{5, 1.0f}, Row{-3, 1.0f}})
     {
         garage->upgradeLevelKind3 = row.level;
         backfire->releaseFactor = 1.0f;
@@ -533,10 +532,7 @@ protected:
         (*flash->sounds)[1] = sounds[1].managed;
         return flash;
     }
-    int PlayingCount() const
-    {
-        return int(sounds[0].native->IsPlaying()) + int(sounds[1].native->IsPlaying());
-    }
+    int PlayingCount() const { return int(sounds[0].native->IsPlaying()) + int(sounds[1].native->IsPlaying()); }
 
     ::GameObject* flashObject = nullptr;
     AudioClip* puff = nullptr;
@@ -580,8 +576,8 @@ TEST_F(FlashTest, GrowsToFullSizeInANinthOfASecondOncePerRevDrop)
     detector->Update(2500.0f);
     EXPECT_TRUE(flash->playing);
     EXPECT_EQ(PlayingCount(), 1);
-    EXPECT_FLOAT_EQ(
-        sounds[0].native->IsPlaying() ? sounds[0].native->GetVolume() : sounds[1].native->GetVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(sounds[0].native->IsPlaying() ? sounds[0].native->GetVolume() : sounds[1].native->GetVolume(),
+                    1.0f);
     // 9 per second at 1/60 s a frame: 0.15 a frame, full size passed on the seventh frame.
     for (int frame = 1; frame <= 6; ++frame)
     {
@@ -731,8 +727,8 @@ TEST_F(MusicLoopTest, VolumeStopAndASegmentOfNoLength)
     player->SetVolume(0.5f);
     EXPECT_EQ(player->GetVolume(), 0.5f);
     player->Play();
-    ::AudioSource* native = static_cast<::AudioSource*>(
-        holder->GetTransform().GetChild(0).GetGameObject().QueryComponent<::AudioSource>());
+    ::AudioSource* native =
+        static_cast<::AudioSource*>(holder->GetTransform().GetChild(0).GetGameObject().QueryComponent<::AudioSource>());
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(native->GetVolume(), 0.5f);
     player->SetVolume(0.25f);

@@ -481,8 +481,8 @@ TEST_F(DrivetrainTest, AFrozenDrivetrainOnlyRecoversTheCut)
     EXPECT_EQ(d->throttleCut, 1.0f);
 }
 
-// The automatic clutch per frame (only when the gearbox may shift): below 1100 rpm out without throttle and
-// in with it; above, in unless braking; neutral and the handbrake hold it out. Nothing while shifting.
+// The automatic clutch per frame (only when the gearbox may shift): below 1100 rpm out without throttle and in
+// with it; above, in unless braking; neutral and the handbrake hold it out. Nothing while shifting.
 TEST_F(DrivetrainTest, TheAutomaticClutchPerFrame)
 {
     BuildStill();

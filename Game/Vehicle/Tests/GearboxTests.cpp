@@ -195,8 +195,7 @@ TEST_F(AutoShifterTest, TheRulesInOrder)
         {"third 3799", 4, 3799, 0, 0, false, 0, 0, false, 30, 7000, true, Gearbox::kShiftDown, 4},
         {"third 3800", 4, 3800, 0, 0, false, 0, 0, false, 30, 7000, false, 0, 4},
         {"third, throttle", 4, 3000, 0.5f, 0, false, 0, 0, false, 30, 7000, false, 0, 4},
-        {"sixth at 6000 limit, 4499", 7, 4499, 0, 0, false, 0, 0, false, 30, 6000, true, Gearbox::kShiftDown,
-         7},
+        {"sixth at 6000 limit, 4499", 7, 4499, 0, 0, false, 0, 0, false, 30, 6000, true, Gearbox::kShiftDown, 7},
         {"sixth at 6000 limit, 4500", 7, 4500, 0, 0, false, 0, 0, false, 30, 6000, false, 0, 7},
         // 6. Second to first.
         {"second 3499", 3, 3499, 0, 0, false, 0, 0, false, 10, 7000, true, Gearbox::kShiftDown, 3},

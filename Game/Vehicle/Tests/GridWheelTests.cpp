@@ -75,8 +75,7 @@ protected:
     // c (x0, z1), d (x1, z1), triangles (a, c, b) and (b, c, d). On the grass strip b is blue.
     void MakeGrid()
     {
-        auto* mesh = static_cast<Mesh*>(
-            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         mesh->OnAfterLoad(4);
         mesh->SetName("Grid");
@@ -98,15 +97,14 @@ protected:
             const uint32_t indices[] = {a, c, b, b, c, d};
             ASSERT_TRUE(mesh->SetTriangles(indices, 6, strip));
         }
-        ::GameObject& track = *CreateGameObjectWithComponents("Track", "Transform", "MeshFilter",
-                                                              "MeshRenderer", "MeshCollider", nullptr);
+        ::GameObject& track =
+            *CreateGameObjectWithComponents("Track", "Transform", "MeshFilter", "MeshRenderer", "MeshCollider", nullptr);
         track.QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
         Renderer* renderer = track.QueryComponent<Renderer>();
         renderer->SetMaterialCount(5);
         for (int strip = 0; strip < 5; ++strip)
         {
-            auto* material =
-                Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
+            auto* material = Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
             static_cast<NamedObject*>(material)->SetName(kStripNames[strip]);
             renderer->SetMaterialAtIndex(material->GetInstanceID(), strip);
         }
@@ -158,8 +156,8 @@ TEST_F(GridWheelTest, TheProbesReadTheKindsOfTheStrips)
     RunFrames(2);
     for (size_t i = 0; i < std::size(rows); ++i)
         for (int w = 0; w < 4; ++w)
-            EXPECT_EQ(cars[i].wheel[w]->surfaceKind, rows[i].kind)
-                << "strip " << rows[i].strip << " z " << rows[i].z << " wheel " << w;
+            EXPECT_EQ(cars[i].wheel[w]->surfaceKind, rows[i].kind) << "strip " << rows[i].strip << " z " << rows[i].z
+                                                                  << " wheel " << w;
 }
 
 // On kerbs a wheel at 20 m/s is lifted by 20 x 100 every 0.1 s; a standing wheel is not.
@@ -229,9 +227,10 @@ TEST_F(GridWheelTest, TheContactForceMatchesItsTwinAndStaysWithinTheLimit)
         body->SetVelocity(Vector3f(row.vx, 0.0f, row.vz));
         const Vector3f applied = ForceOf(car, 0);
         game::TyreModel* tyre = wheel->tyre.Get();
-        const Vector3 expected = gametest::WheelForceTwin(
-            tyre->GetDrivePeak(), [&](float angle) { return tyre->EvaluateLateral(angle); }, row.slip,
-            row.axleForce, Vector3{row.vx, 0.0f, row.vz}, !row.shifting && row.gear != 0, tuning);
+        const Vector3 expected =
+            gametest::WheelForceTwin(tyre->GetDrivePeak(), [&](float angle) { return tyre->EvaluateLateral(angle); },
+                                     row.slip, row.axleForce, Vector3{row.vx, 0.0f, row.vz}, !row.shifting && row.gear != 0,
+                                     tuning);
         const float h = std::fmin(wheel->driveLimit, wheel->lateralLimit);
         EXPECT_NEAR(applied.x, expected.x, 1e-2f) << row.name;
         EXPECT_NEAR(applied.z, expected.z, 1e-2f) << row.name;

@@ -25,11 +25,9 @@ protected:
         GameTest::SetUp();
         rig.Build();
         ScopedLogCapture quiet; // the system has no renderer class here
-        ::GameObject* smokeObject =
-            CreateGameObjectWithComponents("Smoke", "Transform", "ParticleSystem", nullptr);
+        ::GameObject* smokeObject = CreateGameObjectWithComponents("Smoke", "Transform", "ParticleSystem", nullptr);
         smokeObject->GetTransform().SetParent(&rig.wheels[0]->GetTransform());
-        system =
-            static_cast<::ParticleSystem*>(smokeObject->FindComponentExactClass(ClassID::ParticleSystem));
+        system = static_cast<::ParticleSystem*>(smokeObject->FindComponentExactClass(ClassID::ParticleSystem));
         system->GetSettings().playOnAwake = false;
         smoke = AddScript<game::TyreSmoke>(*smokeObject);
         RunFrame();
@@ -70,10 +68,7 @@ TEST_F(TyreSmokeTest, RateAndAlphaFollowTheSkid)
     {
         float skid, kmh, rate;
         int alpha; // start colour alpha byte, -1: not written
-    } rows[] = {{0.5f, 25.0f, 0.0f, -1},
-                {0.75f, 25.0f, 10.0f, 66},
-                {1.0f, 80.0f, 20.0f, 92},
-                {0.6f, 0.0f, 1.0f + 5.0f * 0.6f, 51}};
+    } rows[] = {{0.5f, 25.0f, 0.0f, -1}, {0.75f, 25.0f, 10.0f, 66}, {1.0f, 80.0f, 20.0f, 92}, {0.6f, 0.0f, 1.0f + 5.0f * 0.6f, 51}};
     for (const auto& row : rows)
     {
         system->GetInitialModule().startColor.maxColor.a = 7;
@@ -81,8 +76,7 @@ TEST_F(TyreSmokeTest, RateAndAlphaFollowTheSkid)
         rig.drivetrain->speedKmh = row.kmh;
         smoke->Update();
         EXPECT_NEAR(system->GetEmissionModule().rate.scalar, row.rate, 1e-5f) << row.skid;
-        EXPECT_EQ(int(system->GetInitialModule().startColor.maxColor.a), row.alpha < 0 ? 7 : row.alpha)
-            << row.skid;
+        EXPECT_EQ(int(system->GetInitialModule().startColor.maxColor.a), row.alpha < 0 ? 7 : row.alpha) << row.skid;
     }
 }
 

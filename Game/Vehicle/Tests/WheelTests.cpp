@@ -64,9 +64,8 @@ void SkidRecSetter(vantor::Object* mesh, vantor::ManagedArray* value)
     SkidRecOrder().push_back(Name);
     vantor::InternalCall<void (*)(vantor::Object*, vantor::ManagedArray*)>(SkidRecSaved<Slot>())(mesh, value);
 }
-constexpr char kSkidRecVertices[] = "vertices", kSkidRecNormals[] = "normals",
-               kSkidRecTangents[] = "tangents", kSkidRecTriangles[] = "triangles",
-               kSkidRecColours[] = "colors", kSkidRecUvs[] = "uv";
+constexpr char kSkidRecVertices[] = "vertices", kSkidRecNormals[] = "normals", kSkidRecTangents[] = "tangents",
+               kSkidRecTriangles[] = "triangles", kSkidRecColours[] = "colors", kSkidRecUvs[] = "uv";
 template <vantor::InternalCallSlot& Slot, const char* Name> struct SkidRecSwap
 {
     SkidRecSwap(const char* fullName)
@@ -101,7 +100,7 @@ TEST_F(WheelTest, SkidStateOverSlipsAndKinds)
         {0, 0.0f, 2.0f, 1.0f, (2.0f * 1.0f + 2.0f) * 0.0002f}, // builds up
         {0, 0.6f, 0.5f, 3.0f, 0.51f},                          // below 1.05 held at 0.51
         {0, 0.6f, 1.05f, 3.0f, 0.6f + (6.0f + 1.05f) * 0.0002f},
-        {1, 0.6f, 1.0f, 0.0f, 0.51f}, // below 1.01 on kind 1
+        {1, 0.6f, 1.0f, 0.0f, 0.51f},  // below 1.01 on kind 1
         {1, 0.6f, 1.01f, 0.0f, 0.6f + 1.01f * 0.0002f},
         {0, 0.99995f, 100.0f, 0.0f, 1.0f}, // slip capped at 40, intensity at 1
         {2, 0.5f, 2.0f, 1.0f, 0.5f - 0.0001f},
@@ -128,9 +127,9 @@ TEST_F(WheelTest, MaterialNamesGiveKindsAndALaterMatchWins)
     {
         const char* name;
         int kind;
-    } rows[] = {{"Asphalt_01", 0}, {"Road", 0},      {"KerbRed", 1},  {"Rumble", 1},     {"Stripe", 1},
-                {"Verge", 2},      {"DirtTrack", 2}, {"Grass", 3},    {"GravelTrap", 3}, {"PitLane", 4},
-                {"Concrete", 4},   {"RoadGrass", 3}, {"GrassPit", 4}, {"Sky", 0},        {"", 0}};
+    } rows[] = {{"Asphalt_01", 0}, {"Road", 0},          {"KerbRed", 1},     {"Rumble", 1},   {"Stripe", 1},
+                {"Verge", 2},      {"DirtTrack", 2},     {"Grass", 3},       {"GravelTrap", 3}, {"PitLane", 4},
+                {"Concrete", 4},   {"RoadGrass", 3},     {"GrassPit", 4},    {"Sky", 0},      {"", 0}};
     for (const auto& row : rows)
         EXPECT_EQ(SurfaceProbe::KindOfName(vantor::StringNew(row.name)), row.kind) << row.name;
 }
@@ -144,9 +143,9 @@ TEST_F(WheelTest, TheProbeReadsTheColourOfTheVertexItNames)
     SurfaceProbe* probe = AddScript<SurfaceProbe>(object);
     probe->subMeshCount = 3;
     probe->subMeshTriangles = vantor::ArrayOf<int32_t>::New(3);
-    (*probe->subMeshTriangles)[0] = 2;                       // triangles 0-1
-    (*probe->subMeshTriangles)[1] = 4;                       // 2-5
-    (*probe->subMeshTriangles)[2] = 1;                       // 6
+    (*probe->subMeshTriangles)[0] = 2;  // triangles 0-1
+    (*probe->subMeshTriangles)[1] = 4;  // 2-5
+    (*probe->subMeshTriangles)[2] = 1;  // 6
     probe->materialKinds = vantor::ArrayOf<int32_t>::New(2); // shorter than the sub-meshes
     (*probe->materialKinds)[0] = 1;
     (*probe->materialKinds)[1] = 3;
@@ -158,11 +157,11 @@ TEST_F(WheelTest, TheProbeReadsTheColourOfTheVertexItNames)
     (*probe->vertexColours)[0] = ke::Color32{0, 0, 200, 255};
     (*probe->vertexColours)[3] = ke::Color32{0, 0, 127, 255};
     EXPECT_EQ(probe->KindOfTriangle(0), 1);
-    EXPECT_EQ(probe->KindOfTriangle(3), 2);  // grass, first vertex 0 blue 200
-    EXPECT_EQ(probe->KindOfTriangle(4), 3);  // grass, first vertex 3 blue 127
-    EXPECT_EQ(probe->KindOfTriangle(5), 3);  // grass, first vertex 1 without blue
-    EXPECT_EQ(probe->KindOfTriangle(6), 0);  // no material for the third sub-mesh
-    EXPECT_EQ(probe->KindOfTriangle(7), 0);  // past every sub-mesh
+    EXPECT_EQ(probe->KindOfTriangle(3), 2); // grass, first vertex 0 blue 200
+    EXPECT_EQ(probe->KindOfTriangle(4), 3); // grass, first vertex 3 blue 127
+    EXPECT_EQ(probe->KindOfTriangle(5), 3); // grass, first vertex 1 without blue
+    EXPECT_EQ(probe->KindOfTriangle(6), 0); // no material for the third sub-mesh
+    EXPECT_EQ(probe->KindOfTriangle(7), 0); // past every sub-mesh
     EXPECT_EQ(probe->KindOfTriangle(-1), 1); // before every running count: the first sub-mesh
     // A mesh without colours still gives blue 0; a mesh without sub-meshes gives 0.
     probe->vertexColours = vantor::ArrayOf<ke::Color32>::New(0);
@@ -316,18 +315,10 @@ TEST_F(SkidMarkTest, MarksBeforeStartAndAnEmptyRingRaise)
 {
     ::GameObject& object = *CreateGameObjectWithComponents("Marks", "Transform", "MeshFilter", nullptr);
     SkidMarks* marks = AddScript<SkidMarks>(object);
-    EXPECT_EQ(RaisedBy(
-                  [&] {
-                      marks->AddSkidMark({0, 0, 0}, {0, 1, 0}, 0.5f, -1);
-                  }),
-              "NullReferenceException");
+    EXPECT_EQ(RaisedBy([&] { marks->AddSkidMark({0, 0, 0}, {0, 1, 0}, 0.5f, -1); }), "NullReferenceException");
     SkidMarks* empty = Make();
     empty->maxMarks = 0;
-    EXPECT_EQ(RaisedBy(
-                  [&] {
-                      empty->AddSkidMark({0, 0, 0}, {0, 1, 0}, 0.5f, -1);
-                  }),
-              "IndexOutOfRangeException");
+    EXPECT_EQ(RaisedBy([&] { empty->AddSkidMark({0, 0, 0}, {0, 1, 0}, 0.5f, -1); }), "IndexOutOfRangeException");
 }
 
 TEST_F(SkidMarkTest, TheBuffersAreAssignedInOrder)
@@ -337,21 +328,15 @@ TEST_F(SkidMarkTest, TheBuffersAreAssignedInOrder)
     marks->AddSkidMark({0, 0, 1}, up, 0.5f, marks->AddSkidMark({0, 0, 0}, up, 0.5f, -1));
     SkidRecOrder().clear();
     {
-        SkidRecSwap<icall::Mesh_set_vertices, kSkidRecVertices> a(
-            "KavraEngine.Mesh::set_vertices(KavraEngine.Vector3[])");
-        SkidRecSwap<icall::Mesh_set_normals, kSkidRecNormals> b(
-            "KavraEngine.Mesh::set_normals(KavraEngine.Vector3[])");
-        SkidRecSwap<icall::Mesh_set_tangents, kSkidRecTangents> c(
-            "KavraEngine.Mesh::set_tangents(KavraEngine.Vector4[])");
-        SkidRecSwap<icall::Mesh_set_triangles, kSkidRecTriangles> d(
-            "KavraEngine.Mesh::set_triangles(System.Int32[])");
-        SkidRecSwap<icall::Mesh_set_colors, kSkidRecColours> e(
-            "KavraEngine.Mesh::set_colors(KavraEngine.Color[])");
+        SkidRecSwap<icall::Mesh_set_vertices, kSkidRecVertices> a("KavraEngine.Mesh::set_vertices(KavraEngine.Vector3[])");
+        SkidRecSwap<icall::Mesh_set_normals, kSkidRecNormals> b("KavraEngine.Mesh::set_normals(KavraEngine.Vector3[])");
+        SkidRecSwap<icall::Mesh_set_tangents, kSkidRecTangents> c("KavraEngine.Mesh::set_tangents(KavraEngine.Vector4[])");
+        SkidRecSwap<icall::Mesh_set_triangles, kSkidRecTriangles> d("KavraEngine.Mesh::set_triangles(System.Int32[])");
+        SkidRecSwap<icall::Mesh_set_colors, kSkidRecColours> e("KavraEngine.Mesh::set_colors(KavraEngine.Color[])");
         SkidRecSwap<icall::Mesh_set_uv, kSkidRecUvs> f("KavraEngine.Mesh::set_uv(KavraEngine.Vector2[])");
         marks->LateUpdate();
     }
-    EXPECT_EQ(SkidRecOrder(),
-              (std::vector<std::string>{"vertices", "normals", "tangents", "triangles", "colors", "uv"}));
+    EXPECT_EQ(SkidRecOrder(), (std::vector<std::string>{"vertices", "normals", "tangents", "triangles", "colors", "uv"}));
     EXPECT_EQ(VertexCount(marks), 4); // passed on to the mesh
     EXPECT_EQ(IndexCount(marks), 6);
 }
