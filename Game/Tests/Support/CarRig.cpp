@@ -43,6 +43,20 @@ template <class T> T* WrapperOf(::Object* object)
 }
 } // namespace
 
+Kavra::ConfigurableJoint& AddWheelGuide(::GameObject& wheel)
+{
+    auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
+        AddComponent(wheel, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));
+    guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
+    guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetEnableCollision(false);
+    return guide;
+}
+
 ::GameObject& MakeFlatGround(float top)
 {
     // Tiles of 400 m (one box of this length loses the kit's contact precision), 4 km along +z.
@@ -114,16 +128,7 @@ void CarRig::Build(const CarRigOptions& options)
         spring.SetMaxDistance(0.0f);
         spring.SetEnableCollision(false);
         spring.SetConnectedBody(bodyRigidbody);
-        auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
-            AddComponent(w, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));
-        guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
-        guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetEnableCollision(false);
-        guide.SetConnectedBody(bodyRigidbody);
+        AddWheelGuide(w).SetConnectedBody(bodyRigidbody);
         ::GameObject& pivot = Child(game::texts::kWheelPivotText, w, Vector3f(0.0f, 0.0f, 0.0f));
         Child(game::texts::kWheelSpinnerName, pivot, Vector3f(0.0f, 0.0f, 0.0f));
         if (options.skidMarks)

@@ -1,5 +1,7 @@
 #include "Game/Tests/Support/TestTrack.h"
 
+#include "Game/Tests/Support/CarRig.h"
+
 #include <cmath>
 
 #include "Game/Data/CarBodyKit.h"
@@ -295,7 +297,7 @@ void TestTrack::Build(const TestTrackOptions& chosen)
     GameTest::AddScript<game::WaypointCourse>(*course);
 }
 
-float TestTrack::OffsetFromCentre(const Vector3f& point) const
+size_t TestTrack::NearestSample(const Vector3f& point) const
 {
     size_t best = 0;
     float bestDistance = 1e30f;
@@ -309,24 +311,19 @@ float TestTrack::OffsetFromCentre(const Vector3f& point) const
             best = i;
         }
     }
+    return best;
+}
+
+float TestTrack::OffsetFromCentre(const Vector3f& point) const
+{
+    const size_t best = NearestSample(point);
     const Vector3f d = point - centre[best];
     return d.x * outward[best].x + d.z * outward[best].z;
 }
 
 float TestTrack::DistanceAlong(const Vector3f& point) const
 {
-    size_t best = 0;
-    float bestDistance = 1e30f;
-    for (size_t i = 0; i < centre.size(); ++i)
-    {
-        const Vector3f d = point - centre[i];
-        const float flat = d.x * d.x + d.z * d.z;
-        if (flat < bestDistance)
-        {
-            bestDistance = flat;
-            best = i;
-        }
-    }
+    const size_t best = NearestSample(point);
     float along = 0.0f;
     for (size_t i = 0; i < best; ++i)
         along += Magnitude(centre[i + 1] - centre[i]);
@@ -389,15 +386,7 @@ void RigCar::Build(const RigCarOptions& options)
         auto& spring = *static_cast<Kavra::SpringJoint*>(
             AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr));
         spring.SetEnableCollision(false);
-        auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
-            AddComponent(w, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));
-        guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
-        guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetEnableCollision(false);
+        AddWheelGuide(w);
         // The waypoint driver's reference first (mirrored on the right), then the pivot with its spinner.
         ::GameObject& reference = Child("Reference", &w, Vector3f(0.0f, 0.0f, 0.0f));
         if (i == 1)

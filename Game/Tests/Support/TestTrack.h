@@ -83,6 +83,8 @@ struct TestTrack
     float OffsetFromCentre(const Vector3f& point) const;
     // [m] distance along the centre line of the sample nearest the point.
     float DistanceAlong(const Vector3f& point) const;
+    // The index of the centre-line sample nearest the point (on the ground plane).
+    size_t NearestSample(const Vector3f& point) const;
 };
 
 struct RigCarOptions
