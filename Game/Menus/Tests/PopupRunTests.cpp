@@ -1,13 +1,15 @@
 // The popups in runs of the player, answered by taps on their buttons: a two-button question from the
 // ready-made messages (fade timings in frames on real time at time scales 1 and 0.0001, one answer, the
 // instance gone when the backdrop has faded), the welcome pages stepped on by the next button, and the
-// choice popup's two choices and close button. The prefabs are the game's, loaded as assets.
+// choice popup's two choices and close button, and the interface sounds of pages and buttons in order. The
+// prefabs are the game's, loaded as assets.
 
 #include <string>
 #include <vector>
 
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Sound/SoundManager.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/PopupMessages.h"
@@ -311,6 +313,134 @@ TEST_F(PopupJourneyRun, SuitePrefabsAreAssetsOfEveryRun)
         const shelltest::RunResult result = RunMenuJourney({}, rows, 3);
         EXPECT_EQ(result.status, 0) << result.log;
     }
+}
+
+// Pages shown without a sound; each next tap that turns a page plays sound 2; the next tap on the last
+// page runs the finished callback once (no sound, the window stays up) and a fourth tap does nothing.
+TEST_F(PopupJourneyRun, PagesTurnWithSoundTwoAndFinishOnce)
+{
+    std::vector<JourneyRow> rows = {
+        {2,
+         [this]
+         {
+             confirmed = servicestest::NewCounter();
+             vantor::Ref<vantor::List<vantor::Ref<vantor::ManagedString>>> pages(
+                 vantor::List<vantor::Ref<vantor::ManagedString>>::New());
+             for (const char* page : {"Page 1", "Page 2", "Page 3"})
+                 pages->Add(S(page));
+             game::PopupManager::GetInstance()->ShowPages(pages.Get(),
+                                                          servicestest::CountingAction(confirmed.Get()));
+         },
+         [this] { EXPECT_EQ(menustest::ProbePopup().message, "Page 1"); }},
+        {59, {}, [this] { EXPECT_EQ(sounds.TakePlayed(), std::vector<int>{}); }},
+        {60, [this] { TapPopup("NextButton"); }, {}},
+        {63,
+         {},
+         [this]
+         {
+             EXPECT_EQ(menustest::ProbePopup().message, "Page 2");
+             EXPECT_EQ(sounds.TakePlayed(), std::vector<int>{2});
+         }},
+        {64, [this] { TapPopup("NextButton"); }, {}},
+        {67,
+         {},
+         [this]
+         {
+             EXPECT_EQ(menustest::ProbePopup().message, "Page 3");
+             EXPECT_EQ(sounds.TakePlayed(), std::vector<int>{2});
+         }},
+        {68, [this] { TapPopup("NextButton"); }, {}},
+        {71,
+         {},
+         [this]
+         {
+             EXPECT_EQ(confirmed->calls, 1);
+             EXPECT_EQ(sounds.TakePlayed(), std::vector<int>{});
+             const menustest::VisiblePopup popup = menustest::ProbePopup();
+             EXPECT_TRUE(popup.shown);
+             EXPECT_EQ(popup.message, "Page 3");
+             EXPECT_FALSE(game::PopupManager::GetInstance()->LiveWindow()->leaving);
+         }},
+        {72, [this] { TapPopup("NextButton"); }, {}},
+        {75,
+         {},
+         [this]
+         {
+             EXPECT_EQ(confirmed->calls, 1);
+             EXPECT_EQ(sounds.Played(), (std::vector<int>{2, 2}));
+             EXPECT_EQ(menustest::ProbePopup().message, "Page 3");
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 76);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// A button's sound by its kind (7 plays sound 1, 5 sound 0, 8 none), after the opening's sound 0; the
+// sound comes with the tap's click, before the answer's callback.
+TEST_F(PopupJourneyRun, ButtonSoundsByKind)
+{
+    struct Case
+    {
+        int kind;
+        std::vector<int> sounds;
+    };
+    const Case cases[] = {{7, {0, 1}}, {5, {0, 0}}, {8, {0}}};
+    for (const Case& c : cases)
+    {
+        std::vector<JourneyRow> rows = {
+            {2,
+             [this, &c]
+             {
+                 confirmed = servicestest::NewCounter();
+                 game::PopupManager::GetInstance()->Show(
+                     S("Sound"), 0, S("Kind"),
+                     game::PopupButton::New(servicestest::CountingAction(confirmed.Get()), c.kind),
+                     game::PopupButton::New(nullptr, 1));
+             },
+             {}},
+            {60, [this] { TapPopup("PrimaryButton"); }, {}},
+            {63,
+             {},
+             [this, &c]
+             {
+                 EXPECT_EQ(confirmed->calls, 1) << c.kind;
+                 EXPECT_EQ(sounds.Played(), c.sounds) << c.kind;
+             }},
+            {70, {}, [this, &c] { EXPECT_EQ(sounds.Played(), c.sounds) << c.kind; }},
+        };
+        const shelltest::RunResult result = RunMenuJourney({}, rows, 71);
+        EXPECT_EQ(result.status, 0) << c.kind << result.log;
+    }
+}
+
+// Several sounds between two looks keep the order they were played in: the kinds by name of the
+// distinct clips of the run's sound-manager prefab, 4 on kind 0's source.
+TEST_F(PopupJourneyRun, SoundProbeListsTheKindsInTheirOrder)
+{
+    std::vector<JourneyRow> rows = {
+        {2,
+         []
+         {
+             game::SoundManager* manager = game::SoundManager::GetInstance();
+             for (int kind : {5, 3, 7, 0, 6, 1, 2, 9, -1})
+                 manager->PlaySound(kind);
+         },
+         [this] {
+             EXPECT_EQ(sounds.TakePlayed(), (std::vector<int>{5, 3, 7, 0, 6, 1, 2}));
+         }},
+        {3,
+         []
+         {
+             game::SoundManager::GetInstance()->PlaySound(4);
+             game::SoundManager::GetInstance()->PlaySound(3);
+         },
+         [this] {
+             EXPECT_EQ(sounds.TakePlayed(), (std::vector<int>{0, 3}));
+         }},
+        {4, {}, [this] { EXPECT_EQ(sounds.TakePlayed(), std::vector<int>{}); }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 5);
+    EXPECT_EQ(result.status, 0) << result.log;
 }
 
 // The choice popup: the first choice is the secondary button, the second the primary; the close button

@@ -12,6 +12,8 @@
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
@@ -63,7 +65,8 @@ vantor::Object* AddBehaviourOfClass(::GameObject& object, vantor::Class* klass)
     return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
 }
 
-// Adds the object, its components, the script assets of its behaviours and its children to the file.
+// Adds the object, its components, the script assets of its behaviours, the clips of its audio sources
+// and its children to the file.
 void AddHierarchy(SerializedFileWriter& writer, ::GameObject& object, int& pathID, std::set<::Object*>& added)
 {
     writer.AddObject(pathID++, object);
@@ -71,10 +74,13 @@ void AddHierarchy(SerializedFileWriter& writer, ::GameObject& object, int& pathI
     {
         ::Component* component = object.GetComponentPtrAtIndex(i);
         writer.AddObject(pathID++, *component);
+        ::Object* asset = nullptr;
         if (auto* behaviour = dynamic_cast<::ScriptBehaviour*>(component))
-            if (::Object* script = behaviour->GetScriptAsset();
-                script != nullptr && added.insert(script).second)
-                writer.AddObject(pathID++, *script);
+            asset = behaviour->GetScriptAsset();
+        else if (auto* source = dynamic_cast<::AudioSource*>(component))
+            asset = source->GetClip();
+        if (asset != nullptr && added.insert(asset).second)
+            writer.AddObject(pathID++, *asset);
     }
     ::Transform& transform = object.GetTransform();
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
@@ -122,7 +128,14 @@ shelltest::RunResult MenuRunTest::RunMenuJourney(const std::function<void()>& bu
         if (!HasFatalFailure() && build)
             build();
     };
-    return RunFixedStep(menuScene, rows, frames);
+    // Before the rows of each frame the sound probe looks at the sources.
+    sounds.Reset();
+    std::vector<JourneyRow> all;
+    all.reserve(rows.size() + size_t(frames));
+    for (int frame = 1; frame <= frames; ++frame)
+        all.push_back({frame, [this] { sounds.Look(); }, {}});
+    all.insert(all.end(), rows.begin(), rows.end());
+    return RunFixedStep(menuScene, all, frames);
 }
 
 void MenuRunTest::BuildMenuScene()
@@ -139,6 +152,8 @@ void MenuRunTest::BuildMenuScene()
                         { return uikittest::MakeObject(name, nullptr, kUiLayer); },
                         &AddBehaviourOfClass, kUiLayer};
     std::vector<PrefabEntry> all = PopupPrefabEntries();
+    // The sound manager is made from its prefab by the first sound, as in the game.
+    all.push_back({game::texts::kSoundManagerPrefab, &BuildSoundManagerPrefab});
     all.insert(all.end(), prefabs.begin(), prefabs.end());
     const std::string file = folder / ("Bundle/Data/menu-prefabs-" + std::to_string(++runCount));
     SerializedFileWriter writer;
@@ -168,8 +183,6 @@ void MenuRunTest::BuildMenuScene()
     std::vector<EchoKey> keys = CaptionEchoKeys();
     keys.insert(keys.end(), echoKeys.begin(), echoKeys.end());
     AddTextResource(game::texts::kLocalisationAsset, EchoTable(keys, fixedTexts));
-    game::SoundManager::SetInstance(static_cast<game::SoundManager*>(
-        AddBehaviourOfClass(uikittest::MakeObject("Sounds"), vantor::ClassOf<game::SoundManager>())));
 }
 
 void MenuRunTest::AddResource(const char* path, ::Object& object)

@@ -12,13 +12,15 @@
 //              manager holding the three popup prefabs of Game/Menus/Prefabs and the suite's own
 //              (`prefabs`), written into a file of the bundle folder with the engine's writer and loaded
 //              back, so that they are assets as in the game and never part of the scene; the echo
-//              localisation at the localisation path; the sound manager's object. Then the test's build.
+//              localisation at the localisation path; the sound manager's prefab (SoundProbe.h), made
+//              by the first sound as in the game. Then the test's build.
 //   Echo       the localisation table of EchoLocalisation.h: the popup captions are always there, the
 //              suite adds its keys to echoKeys (and fixed texts to fixedTexts) before the run.
 //   Probes     the visible popup (title, message, icon, visible buttons with captions, backdrop and
 //              window alpha, window position), a label's text and an object's activity by path, the
 //              path of a part of the live popup, the screen fader's opacity, the account's balances, a
-//              member of the stored profile (parsed with the game's JSON), and the run's log.
+//              member of the stored profile (parsed with the game's JSON), the interface sounds played in
+//              order (`sounds`), and the run's log.
 //   Frames     at exactly 1/60 s: a fade of d seconds on real time ends in frame start + 60 d (the popups
 //              run on real time, so a time scale set in a row changes nothing of their timing).
 //
@@ -32,6 +34,7 @@
 
 #include "Game/Menus/Tests/Support/EchoLocalisation.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Game/Menus/Tests/Support/SoundProbe.h"
 #include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
 
 namespace menustest
@@ -85,6 +88,9 @@ public:
     std::vector<std::pair<const char*, std::string>> fixedTexts;
     std::vector<std::string> levels;
     std::vector<PrefabEntry> prefabs;
+
+    // The interface sounds of the run, in order (reset at the start of each run).
+    SoundProbe sounds;
 
 private:
     void BuildMenuScene();
