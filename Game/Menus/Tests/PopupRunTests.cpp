@@ -1,8 +1,9 @@
 // The popups in runs of the player, answered by taps on their buttons: a two-button question from the
 // ready-made messages (fade timings in frames on real time at time scales 1 and 0.0001, one answer, the
 // instance gone when the backdrop has faded), the welcome pages stepped on by the next button, and the
-// choice popup's two choices and close button, and the interface sounds of pages and buttons in order. The
-// prefabs are the game's, loaded as assets.
+// choice popup's two choices and close button, the interface sounds of pages and buttons in order, HideThen's
+// timing, two Shows in one frame and a Show during the fade-out. The prefabs are the game's, loaded as
+// assets.
 
 #include <string>
 #include <vector>
@@ -441,6 +442,177 @@ TEST_F(PopupJourneyRun, SoundProbeListsTheKindsInTheirOrder)
     };
     const shelltest::RunResult result = RunMenuJourney({}, rows, 5);
     EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// HideThen on a shown popup: the callback runs once, 36 frames after the call (the backdrop's 0.5 fades
+// out over 1.2 s per unit), in the frame the instance goes; the next Show makes a new instance. With no
+// live window the callback runs at once.
+TEST_F(PopupJourneyRun, HideThenRunsTheCallbackWhenTheInstanceGoes)
+{
+    vantor::Ref<game::PopupWindow> first;
+    vantor::Ref<servicestest::CallCounter> early;
+    int calls[200] = {};
+    bool alive[200] = {};
+    std::vector<JourneyRow> rows = {
+        {2,
+         [&]
+         {
+             early = servicestest::NewCounter();
+             game::PopupManager::GetInstance()->HideThen(servicestest::CountingAction(early.Get()));
+             EXPECT_EQ(early->calls, 1) << "no window: at once";
+             confirmed = servicestest::NewCounter();
+             game::PopupManager::GetInstance()->Show(S("Hide"), 0, S("Then"),
+                                                     game::PopupButton::New(nullptr, 1), nullptr);
+             first = game::PopupManager::GetInstance()->LiveWindow();
+         },
+         [&] { ASSERT_NE(first.Get(), nullptr); }},
+        {62,
+         [this]
+         { game::PopupManager::GetInstance()->HideThen(servicestest::CountingAction(confirmed.Get())); },
+         {}},
+    };
+    for (int frame = 62; frame < 130; ++frame)
+        rows.push_back({frame,
+                        {},
+                        [&, frame]
+                        {
+                            calls[frame] = confirmed->calls;
+                            alive[frame] = kavraengine::Object::Exists(first.Get());
+                        }});
+    rows.push_back(
+        {130, [] { game::PopupManager::GetInstance()->Show(S("Again"), 0, S("New"), nullptr, nullptr); },
+         [&]
+         {
+             game::PopupWindow* again = game::PopupManager::GetInstance()->LiveWindow();
+             ASSERT_NE(again, nullptr);
+             EXPECT_NE(again, first.Get());
+             EXPECT_EQ(menustest::ProbePopup().title, "Again");
+             EXPECT_EQ(confirmed->calls, 1);
+             EXPECT_EQ(early->calls, 1);
+         }});
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 131);
+    ASSERT_EQ(result.status, 0) << result.log;
+    int called = -1;
+    int gone = -1;
+    for (int frame = 62; frame < 130; ++frame)
+    {
+        if (called < 0 && calls[frame] > 0)
+            called = frame;
+        if (gone < 0 && !alive[frame])
+            gone = frame;
+        EXPECT_LE(calls[frame], 1) << frame;
+    }
+    EXPECT_NEAR(called - 62, 36, 1);
+    EXPECT_EQ(gone, called);
+}
+
+// Two Shows in one frame: one instance, the second's content, the opening's timing unchanged.
+TEST_F(PopupJourneyRun, TwoShowsInOneFrameGiveOneWindowWithTheSecondContent)
+{
+    std::vector<JourneyRow> rows = {
+        {2,
+         []
+         {
+             game::PopupManager* popups = game::PopupManager::GetInstance();
+             popups->Show(S("One"), 0, S("First"), game::PopupButton::New(nullptr, 1), nullptr);
+             popups->Show(S("Two"), 1, S("Second"), game::PopupButton::New(nullptr, 2),
+                          game::PopupButton::New(nullptr, 3));
+         },
+         {}},
+    };
+    Sample(rows, 2, 60);
+    rows.push_back(
+        {60,
+         {},
+         []
+         {
+             ::GameObject* root = Find(t::kUiRootName);
+             ASSERT_NE(root, nullptr);
+             int popups = 0;
+             for (size_t i = 0; i < root->GetTransform().GetChildrenCount(); ++i)
+                 if (std::string(root->GetTransform().GetChild(i).GetGameObject().GetName()).find("Popup") !=
+                     std::string::npos)
+                     ++popups;
+             EXPECT_EQ(popups, 1);
+         }});
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 61);
+    ASSERT_EQ(result.status, 0) << result.log;
+    EXPECT_EQ(seen[60].title, "Two");
+    EXPECT_EQ(seen[60].message, "Second");
+    EXPECT_EQ(seen[60].icon, t::kPopupIconWarning);
+    EXPECT_EQ(seen[60].buttons, (std::vector<std::string>{t::kPopupCaptionKeys[2], t::kPopupCaptionKeys[3]}));
+    const int backdropShown = FirstFrame(2, [](const auto& p) { return p.backdropAlpha == 0.5f; });
+    EXPECT_NEAR(backdropShown, 2 + 12.5, 1.5);
+    EXPECT_NEAR(FirstFrame(backdropShown, [](const auto& p) { return p.windowAlpha == 1.0f; }) -
+                    backdropShown,
+                36, 1);
+}
+
+// A Show while the window fades out: unanswered (closed by Hide) the window comes back and stays; answered
+// (closed by its wrapped button) the window flips to the new content while the instance still goes when
+// the backdrop has faded.
+TEST_F(PopupJourneyRun, AShowDuringTheFadeOutRevivesOrFlipsTheWindow)
+{
+    struct Case
+    {
+        bool answered;
+        bool aliveAtTheEnd;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}})
+    {
+        vantor::Ref<game::PopupWindow> shown;
+        std::vector<JourneyRow> rows = {
+            {2,
+             [&]
+             {
+                 confirmed = servicestest::NewCounter();
+                 cancelled = servicestest::NewCounter();
+                 game::PopupMessages::ShowGenericChoice(servicestest::CountingAction(confirmed.Get()),
+                                                        servicestest::CountingAction(cancelled.Get()));
+                 shown = game::PopupManager::GetInstance()->LiveWindow();
+             },
+             {}},
+            {60,
+             [&]
+             {
+                 if (c.answered)
+                     TapPopup("PrimaryButton");
+                 else
+                     game::PopupManager::GetInstance()->Hide();
+             },
+             {}},
+            {66, [] { game::PopupManager::GetInstance()->Show(S("Back"), 0, S("Again"), nullptr, nullptr); },
+             [&]
+             {
+                 EXPECT_EQ(confirmed->calls, c.answered ? 1 : 0);
+                 EXPECT_EQ(game::PopupManager::GetInstance()->LiveWindow(), shown.Get())
+                     << "the same instance";
+             }},
+            {96,
+             {},
+             [&]
+             {
+                 const menustest::VisiblePopup popup = menustest::ProbePopup();
+                 ASSERT_TRUE(popup.shown) << c.answered;
+                 EXPECT_EQ(popup.title, "Back") << c.answered;
+             }},
+            {140,
+             {},
+             [&]
+             {
+                 EXPECT_EQ(kavraengine::Object::Exists(shown.Get()), c.aliveAtTheEnd) << c.answered;
+                 if (!c.aliveAtTheEnd)
+                     return;
+                 const menustest::VisiblePopup popup = menustest::ProbePopup();
+                 EXPECT_EQ(popup.title, "Back");
+                 EXPECT_EQ(popup.windowAlpha, 1.0f);
+                 EXPECT_EQ(popup.backdropAlpha, 0.5f);
+                 EXPECT_FALSE(game::PopupManager::GetInstance()->LiveWindow()->leaving);
+             }},
+        };
+        const shelltest::RunResult result = RunMenuJourney({}, rows, 141);
+        EXPECT_EQ(result.status, 0) << c.answered << result.log;
+    }
 }
 
 // The choice popup: the first choice is the secondary button, the second the primary; the close button
