@@ -148,4 +148,15 @@ PopupPrefab BuildChoicePopupPrefab(const PrefabHooks& hooks)
     b.Clickable(close, window, "OnCloseButton");
     return prefab;
 }
+ke::GameObject* BuildScreenOverlayPrefab(const PrefabHooks& hooks)
+{
+    Builder b{hooks};
+    Ref<ke::GameObject> root(b.Object("ScreenOverlay", nullptr, 0.0f, 0.0f));
+    b.Add<uikit::UIPanel>(root.Get())->SetDepth(100);
+    ke::GameObject* shade = b.Object("Shade", root.Get(), 0.0f, 0.0f);
+    uikit::UISprite* sprite = b.Sprite(shade, 2048, 2048, 0);
+    sprite->SetColor(ke::Color{0.0f, 0.0f, 0.0f, 0.0f});
+    b.Add<UiFader>(shade);
+    return root.Get();
+}
 } // namespace game

@@ -14,6 +14,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/PopupMessages.h"
+#include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
@@ -613,6 +614,37 @@ TEST_F(PopupJourneyRun, AShowDuringTheFadeOutRevivesOrFlipsTheWindow)
         const shelltest::RunResult result = RunMenuJourney({}, rows, 141);
         EXPECT_EQ(result.status, 0) << c.answered << result.log;
     }
+}
+
+// The screen fader's overlay from the run's resources: a dark screen clears over 0.6 s of real time also
+// at a time scale of 0.0001, its callback once.
+TEST_F(PopupJourneyRun, ScreenFaderOverlayClearsOnRealTime)
+{
+    float opacity[80] = {};
+    std::vector<JourneyRow> rows = {
+        {2,
+         [this]
+         {
+             confirmed = servicestest::NewCounter();
+             game::ScreenFader::GetInstance()->SetOpacity(1.0f);
+             game::ScreenFader::GetInstance()->FadeInThen(servicestest::CountingAction(confirmed.Get()),
+                                                          0.6f);
+         },
+         [] { EXPECT_EQ(FaderOpacity(), 1.0f); }, 0.0001f},
+    };
+    for (int frame = 3; frame < 80; ++frame)
+        rows.push_back({frame, {}, [&opacity, frame] { opacity[frame] = FaderOpacity(); }});
+    rows.push_back({79, {}, [this] { EXPECT_EQ(confirmed->calls, 1); }});
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 80);
+    ASSERT_EQ(result.status, 0) << result.log;
+    int clear = -1;
+    for (int frame = 3; frame < 80 && clear < 0; ++frame)
+        if (opacity[frame] <= 0.0f)
+            clear = frame;
+    EXPECT_NEAR(clear - 2, 36, 1);
+    EXPECT_GT(opacity[20], 0.0f);
+    EXPECT_LT(opacity[20], 1.0f);
+    EXPECT_EQ(CountOfText(result.log, "ScreenFader:"), 0u) << result.log;
 }
 
 // The choice popup: the first choice is the secondary button, the second the primary; the close button

@@ -154,6 +154,7 @@ void MenuRunTest::BuildMenuScene()
     std::vector<PrefabEntry> all = PopupPrefabEntries();
     // The sound manager is made from its prefab by the first sound, as in the game.
     all.push_back({game::texts::kSoundManagerPrefab, &BuildSoundManagerPrefab});
+    all.push_back({game::texts::kScreenFaderOverlayPrefab, &BuildScreenOverlayPrefab});
     all.insert(all.end(), prefabs.begin(), prefabs.end());
     const std::string file = folder / ("Bundle/Data/menu-prefabs-" + std::to_string(++runCount));
     SerializedFileWriter writer;

@@ -31,6 +31,8 @@ struct PopupPrefab
 PopupPrefab BuildStandardPopupPrefab(const PopupRigHooks& hooks);
 PopupPrefab BuildPagePopupPrefab(const PopupRigHooks& hooks);
 PopupPrefab BuildChoicePopupPrefab(const PopupRigHooks& hooks);
+// The screen fader's overlay.
+::GameObject* BuildScreenOverlayPrefab(const PopupRigHooks& hooks);
 
 struct VisiblePopup
 {
