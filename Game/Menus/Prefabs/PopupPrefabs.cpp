@@ -16,6 +16,8 @@ using vantor::Ref;
 
 namespace
 {
+constexpr const char* kWhiteSprite = "white";
+
 struct Builder
 {
     const PrefabHooks& hooks;
@@ -39,6 +41,8 @@ struct Builder
         uikit::UILabel* label = Add<uikit::UILabel>(Object(name, parent, x, y));
         label->SetDimensions(float(w), float(h));
         label->SetDepth(2);
+        if (hooks.font.Get() != nullptr)
+            label->SetBitmapFont(hooks.font.Get());
         return label;
     }
     uikit::UISprite* Sprite(ke::GameObject* object, int w, int h, int depth)
@@ -46,6 +50,11 @@ struct Builder
         uikit::UISprite* sprite = Add<uikit::UISprite>(object);
         sprite->SetDimensions(float(w), float(h));
         sprite->SetDepth(depth);
+        if (hooks.atlas.Get() != nullptr)
+        {
+            sprite->SetAtlas(hooks.atlas.Get());
+            sprite->SetSpriteName(vantor::StringNew(kWhiteSprite));
+        }
         return sprite;
     }
     // A kit button on the widget's object whose click list runs the target's handler, and its collider.

@@ -28,6 +28,8 @@
 
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
 
 namespace game
 {
@@ -39,6 +41,10 @@ struct PrefabHooks
     std::function<vantor::Object*(kavraengine::GameObject* object, vantor::Class* klass)> addBehaviour;
     // The layer of every object made.
     int32_t layer = 0;
+    // When set: the atlas of every sprite (a sprite without a name of its own shows "white") and the font
+    // of every label.
+    vantor::Ref<uikit::UIAtlas> atlas;
+    vantor::Ref<uikit::UIFont> font;
 };
 
 struct PopupPrefab

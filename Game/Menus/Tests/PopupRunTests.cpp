@@ -647,6 +647,54 @@ TEST_F(PopupJourneyRun, ScreenFaderOverlayClearsOnRealTime)
     EXPECT_EQ(CountOfText(result.log, "ScreenFader:"), 0u) << result.log;
 }
 
+// The kit's draw list of a shown popup under a half-clear screen fader: the backdrop at its 0.5, the frame,
+// then its title, message, icon and single button (the labels on the test font's sheet, the sprites on the
+// test atlas), and the overlay's shade last at the fader's opacity; nothing of the popup once it has gone.
+TEST_F(PopupJourneyRun, DrawListOfAPopupUnderTheFader)
+{
+    std::vector<JourneyRow> rows = {
+        {2,
+         []
+         {
+             game::PopupManager::GetInstance()->Show(S("Drawn"), 0, S("Text"),
+                                                     game::PopupButton::New(nullptr, 1), nullptr);
+             game::ScreenFader::GetInstance()->SetOpacity(0.25f);
+         },
+         {}},
+        {60,
+         {},
+         [this]
+         {
+             const std::vector<uikit::DrawItem> items = DrawItems();
+             std::vector<std::string> parts;
+             for (const uikit::DrawItem& item : items)
+                 parts.push_back(item.path.substr(item.path.rfind('/') + 1));
+             EXPECT_EQ(parts, (std::vector<std::string>{"Backdrop", "Frame", "Title", "Message", "Icon",
+                                                        "SingleButton", "Shade"}));
+             const uikit::DrawItem* backdrop = DrawnAt(items, "Window/Backdrop");
+             const uikit::DrawItem* title = DrawnAt(items, "Frame/Title");
+             const uikit::DrawItem* shade = DrawnAt(items, "ScreenOverlay(Clone)/Shade");
+             ASSERT_TRUE(backdrop != nullptr && title != nullptr && shade != nullptr);
+             EXPECT_EQ(backdrop->color.a, 0.5f);
+             EXPECT_EQ(DrawnAt(items, "Window/Frame")->color.a, 1.0f);
+             EXPECT_NE(title->textureID, backdrop->textureID) << "labels draw from the font's sheet";
+             EXPECT_EQ(shade->panelDepth, 100);
+             EXPECT_EQ(shade->color.a, 0.25f);
+         }},
+        {62, [] { game::PopupManager::GetInstance()->Hide(); }, {}},
+        {110,
+         {},
+         [this]
+         {
+             const std::vector<uikit::DrawItem> items = DrawItems();
+             ASSERT_EQ(items.size(), 1u);
+             EXPECT_EQ(items[0].path, "UI Root/ScreenOverlay(Clone)/Shade");
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 111);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+
 // The choice popup: the first choice is the secondary button, the second the primary; the close button
 // runs the close action.
 TEST_F(PopupJourneyRun, ChoicePopupButtonsAndCloseButtonByTaps)

@@ -11,6 +11,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Tests/Support/TestUiAssets.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -79,6 +80,19 @@ void AddHierarchy(SerializedFileWriter& writer, ::GameObject& object, int& pathI
             asset = behaviour->GetScriptAsset();
         else if (auto* source = dynamic_cast<::AudioSource*>(component))
             asset = source->GetClip();
+        if (auto* behaviour = dynamic_cast<::ScriptBehaviour*>(component))
+        {
+            // The textures of the test atlas and font.
+            ::Object* texture = nullptr;
+            if (auto* atlas = vantor::As<uikit::UIAtlas>(behaviour->GetInstance()))
+                texture = atlas->texture.Get() != nullptr ? static_cast<::Object*>(atlas->texture->cachedPtr)
+                                                          : nullptr;
+            else if (auto* font = vantor::As<uikit::UIFont>(behaviour->GetInstance()))
+                texture = font->mTexture.Get() != nullptr ? static_cast<::Object*>(font->mTexture->cachedPtr)
+                                                          : nullptr;
+            if (texture != nullptr && added.insert(texture).second)
+                writer.AddObject(pathID++, *texture);
+        }
         if (asset != nullptr && added.insert(asset).second)
             writer.AddObject(pathID++, *asset);
     }
@@ -151,7 +165,15 @@ void MenuRunTest::BuildMenuScene()
     PopupRigHooks hooks{[](const char* name) -> ::GameObject&
                         { return uikittest::MakeObject(name, nullptr, kUiLayer); },
                         &AddBehaviourOfClass, kUiLayer};
-    std::vector<PrefabEntry> all = PopupPrefabEntries();
+    // The test atlas and font go first: the prefabs' sprites and labels reference them in the same file.
+    const TestUiAssets uiAssets = BuildTestUiAssets(hooks);
+    hooks.atlas = uiAssets.atlas;
+    hooks.font = uiAssets.font;
+    std::vector<PrefabEntry> all = {
+        {kTestAtlasPath, [&uiAssets](const PopupRigHooks&) { return uiAssets.atlasObject; }},
+        {kTestFontPath, [&uiAssets](const PopupRigHooks&) { return uiAssets.fontObject; }}};
+    for (PrefabEntry& entry : PopupPrefabEntries())
+        all.push_back(std::move(entry));
     // The sound manager is made from its prefab by the first sound, as in the game.
     all.push_back({game::texts::kSoundManagerPrefab, &BuildSoundManagerPrefab});
     all.push_back({game::texts::kScreenFaderOverlayPrefab, &BuildScreenOverlayPrefab});
@@ -173,6 +195,8 @@ void MenuRunTest::BuildMenuScene()
     ASSERT_TRUE(writer.WriteToFile(file.c_str())) << file;
     for (::GameObject* root : roots)
         DestroyGameObjectHierarchy(*root);
+    for (::Object* texture : uiAssets.textures)
+        DestroySingleObject(texture);
     for (size_t i = 0; i < all.size(); ++i)
     {
         const int id = GetPersistentManager().InstanceIDForPathAndPathID(file, rootIDs[i]);
@@ -236,6 +260,23 @@ float MenuRunTest::FaderOpacity()
 {
     game::ScreenFader* fader = game::ScreenFader::s_Instance.Get();
     return fader != nullptr ? fader->GetOpacity() : -1.0f;
+}
+
+std::vector<uikit::DrawItem> MenuRunTest::DrawItems() const
+{
+    if (camera == nullptr)
+        return {};
+    return uikit::GetDrawList(*camera).items;
+}
+
+const uikit::DrawItem* MenuRunTest::DrawnAt(const std::vector<uikit::DrawItem>& items,
+                                            const std::string& suffix)
+{
+    for (const uikit::DrawItem& item : items)
+        if (item.path.size() >= suffix.size() &&
+            item.path.compare(item.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return &item;
+    return nullptr;
 }
 
 std::vector<MenuRunTest::PrefabEntry> MenuRunTest::PopupPrefabEntries()

@@ -19,8 +19,8 @@
 //   Probes     the visible popup (title, message, icon, visible buttons with captions, backdrop and
 //              window alpha, window position), a label's text and an object's activity by path, the
 //              path of a part of the live popup, the screen fader's opacity, the account's balances, a
-//              member of the stored profile (parsed with the game's JSON), the interface sounds played in
-//              order (`sounds`), and the run's log.
+//              member of the stored profile (parsed with the game's JSON), the kit's draw list, the
+//              interface sounds played in order (`sounds`), and the run's log.
 //   Frames     at exactly 1/60 s: a fade of d seconds on real time ends in frame start + 60 d (the popups
 //              run on real time, so a time scale set in a row changes nothing of their timing).
 //
@@ -36,9 +36,14 @@
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/Menus/Tests/Support/SoundProbe.h"
 #include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
+#include "Platform/UiKit/UiKit.h"
 
 namespace menustest
 {
+// The resource paths of the run's test atlas and font (TestUiAssets.h).
+inline constexpr const char* kTestAtlasPath = "Test/Atlas";
+inline constexpr const char* kTestFontPath = "Test/Font";
+
 class MenuRunTest : public uikittest::UiKitRunTest
 {
 protected:
@@ -67,6 +72,11 @@ public:
     // The text of the stored profile's member at a path of member names and array indices ("garage/0/id"),
     // parsed with the game's JSON from the saved preferences; "(absent)" when there is none on that path.
     static std::string StoredProfile(const std::string& path);
+    // What the UI camera would draw of the kit now, in draw order (the kit's draw list).
+    std::vector<uikit::DrawItem> DrawItems() const;
+    // The draw item whose path ends in `suffix` (null without one).
+    static const uikit::DrawItem* DrawnAt(const std::vector<uikit::DrawItem>& items,
+                                          const std::string& suffix);
     // Taps the part of the live popup.
     void TapPopup(const std::string& part) { Tap(0, PopupPath(part)); }
 

@@ -38,6 +38,8 @@ game::PrefabHooks Managed(const PopupRigHooks& hooks)
     managed.addBehaviour = [&hooks](ke::GameObject* object, vantor::Class* klass)
     { return hooks.addBehaviour(*static_cast<::GameObject*>(object->cachedPtr), klass); };
     managed.layer = hooks.layer;
+    managed.atlas = hooks.atlas;
+    managed.font = hooks.font;
     return managed;
 }
 PopupPrefab Built(const PopupRigHooks& hooks, game::PopupPrefab (*build)(const game::PrefabHooks&))
