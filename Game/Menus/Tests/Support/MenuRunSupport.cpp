@@ -8,6 +8,7 @@
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/GameImage.h"
+#include "Game/Tests/Support/GameRunBundle.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
@@ -43,16 +44,6 @@ void ResetMenuStatics()
     game::SoundManager::Instance = nullptr;
     game::ScreenFader::s_Instance = nullptr;
     ClearLocalisation();
-}
-
-void AddGameScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<::Object*>& made)
-{
-    auto* manager = static_cast<ScriptManager*>(
-        ::Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
-    manager->SetAssemblyNames(
-        {"KavraEngine.dll", uikit::kImageName, game::kGameImageName, uikittest::kProbeImageName});
-    writer.AddObject(nextPathID++, *manager);
-    made.push_back(manager);
 }
 
 vantor::Object* AddBehaviourOfClass(::GameObject& object, vantor::Class* klass)
@@ -104,19 +95,9 @@ void AddHierarchy(SerializedFileWriter& writer, ::GameObject& object, int& pathI
 
 void MenuRunTest::SetUp()
 {
-    ASSERT_TRUE(uikittest::g_ProbeImageHandedOver);
-    ASSERT_TRUE(game::HandOverGameImage());
-    uikit::HandOverUiKitImage();
-    ke::RegisterManagedImages();
-    objectmodeltest::StartObjectModel();
-    ResetComponentRequirementTable();
     bundletest::BundleContents contents;
-    contents.addObjects = &AddGameScriptManager;
     contents.levels = levels;
-    bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterBundleClasses, contents);
-    ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
-    objectmodeltest::StopObjectModel();
-    KavraKeepEngineStaticsAtShutdown(true);
+    gametest::WriteGameBundle(folder / "Bundle", &RegisterBundleClasses, contents);
     uikittest::ProbeLog().clear();
     TouchSource::Shared().Reset();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Game/GameTexts.h"
+#include "Platform/UiKit/Tests/Support/UiKitSceneParts.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Tools/UiFontBaker/UiFontBaker.h"
@@ -84,18 +85,8 @@ TestUiAssets BuildTestUiAssets(const PopupRigHooks& hooks)
         made.font->mSolidX = baked.solidX;
         made.font->mSolidY = baked.solidY;
         for (const uifontbaker::BakedGlyph& g : baked.glyphs)
-        {
-            auto* glyph = vantor::New<uikit::UIGlyph>();
-            glyph->codePoint = int32_t(g.codePoint);
-            glyph->x = g.x;
-            glyph->y = g.y;
-            glyph->width = g.width;
-            glyph->height = g.height;
-            glyph->offsetX = g.offsetX;
-            glyph->offsetY = g.offsetY;
-            glyph->advance = g.advance;
-            made.font->mGlyphs->Add(vantor::Ref<uikit::UIGlyph>(glyph));
-        }
+            made.font->mGlyphs->Add(vantor::Ref<uikit::UIGlyph>(uikittest::UiKitSceneParts::Glyph(
+                int(g.codePoint), g.x, g.y, g.width, g.height, g.offsetX, g.offsetY, g.advance)));
     }
     return made;
 }
