@@ -2,9 +2,10 @@
 // ready-made messages (fade timings in frames on real time at time scales 1 and 0.0001, one answer, the
 // instance gone when the backdrop has faded), the welcome pages stepped on by the next button, and the
 // choice popup's two choices and close button, the interface sounds of pages and buttons in order, HideThen's
-// timing, two Shows in one frame and a Show during the fade-out. The prefabs are the game's, loaded as
-// assets.
+// timing, two Shows in one frame, a Show during the fade-out, the message sizing the window in the test
+// font and the kit's draw list under the screen fader. The prefabs are the game's, loaded as assets.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
+#include "Game/Menus/Tests/Support/TestUiAssets.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 
@@ -692,6 +694,61 @@ TEST_F(PopupJourneyRun, DrawListOfAPopupUnderTheFader)
          }},
     };
     const shelltest::RunResult result = RunMenuJourney({}, rows, 111);
+    EXPECT_EQ(result.status, 0) << result.log;
+}
+
+// The message sizes the window at once in a run with the test font: a label that follows its lines gives
+// the window its height plus 227, up to 400; an empty message empties the label and keeps the height.
+TEST_F(PopupJourneyRun, TheMessageSizesTheWindowInTheTestFont)
+{
+    struct Case
+    {
+        std::string message;
+        int lines; // at least, of the test font (0: the cap)
+    };
+    const std::vector<Case> cases = {{"One line", 1}, {"One\nTwo\nThree", 3}, {std::string(5000, 'x'), 0}};
+    const auto messageLabel = [] { return uikit::FindKit<uikit::UILabel>(*Find(PopupPath("Message"))); };
+    std::vector<JourneyRow> rows = {
+        {2,
+         [&]
+         {
+             game::PopupManager::GetInstance()->Show(S("Sized"), 0, S("First"),
+                                                     game::PopupButton::New(nullptr, 1), nullptr);
+             messageLabel()->SetOverflow(uikit::LabelOverflow::ResizeHeight);
+         },
+         {}},
+        {60,
+         [&]
+         {
+             std::vector<int> heights;
+             for (const Case& c : cases)
+             {
+                 game::PopupManager::GetInstance()->LiveWindow()->SetMessage(S(c.message.c_str()), true);
+                 const int label = messageLabel()->GetHeight();
+                 heights.push_back(label);
+                 const int window = menustest::ProbePopup().windowHeight;
+                 if (c.lines == 0)
+                     EXPECT_EQ(window, 400) << label;
+                 else
+                 {
+                     EXPECT_GE(label, c.lines * menustest::kTestFontSize) << c.message;
+                     EXPECT_EQ(window, std::min(400, label + 227)) << c.message;
+                 }
+             }
+             // The label followed its lines: one line is below the prefab's 100, three lines above one.
+             EXPECT_LT(heights[0], 100);
+             EXPECT_GT(heights[1], heights[0]);
+             EXPECT_GT(heights[2], 400);
+             game::PopupManager::GetInstance()->LiveWindow()->SetMessage(S("One line"), true);
+             const int oneLine = menustest::ProbePopup().windowHeight;
+             EXPECT_LT(oneLine, 400);
+             game::PopupManager::GetInstance()->LiveWindow()->SetMessage(S(""), true);
+             EXPECT_EQ(menustest::ProbePopup().message, "");
+             EXPECT_EQ(menustest::ProbePopup().windowHeight, oneLine);
+         },
+         {}},
+    };
+    const shelltest::RunResult result = RunMenuJourney({}, rows, 61);
     EXPECT_EQ(result.status, 0) << result.log;
 }
 
