@@ -16,8 +16,6 @@ using vantor::Ref;
 
 namespace
 {
-constexpr const char* kWhiteSprite = "white";
-
 struct Builder
 {
     const PrefabHooks& hooks;
@@ -53,7 +51,7 @@ struct Builder
         if (hooks.atlas.Get() != nullptr)
         {
             sprite->SetAtlas(hooks.atlas.Get());
-            sprite->SetSpriteName(vantor::StringNew(kWhiteSprite));
+            sprite->SetSpriteName(vantor::StringNew(texts::kPrefabPlainSprite));
         }
         return sprite;
     }

@@ -59,8 +59,9 @@ TestUiAssets BuildTestUiAssets(const PopupRigHooks& hooks)
     if (made.atlas != nullptr)
     {
         made.atlas->texture = static_cast<kavraengine::Texture2D*>(ScriptingWrapperForObject(sheet));
-        for (const char* name : {"white", game::texts::kPopupIconInfo, game::texts::kPopupIconWarning,
-                                 game::texts::kPopupNextSprite, game::texts::kPopupCloseSprite})
+        for (const char* name :
+             {game::texts::kPrefabPlainSprite, game::texts::kPopupIconInfo, game::texts::kPopupIconWarning,
+              game::texts::kPopupNextSprite, game::texts::kPopupCloseSprite})
             made.atlas->sprites->Add(vantor::Ref<uikit::UISpriteData>(Sprite(name)));
     }
 
