@@ -425,6 +425,8 @@ inline constexpr const char* kPopupLinkRefused = "Popup link not opened (not htt
 // The sprites of the page popup's next button and the choice popup's close button (Game/Menus/Prefabs).
 inline constexpr const char* kPopupNextSprite = "button_next";   // BuildPagePopupPrefab
 inline constexpr const char* kPopupCloseSprite = "button_close"; // BuildChoicePopupPrefab
+// The sprite the prefab builders give every sprite of theirs when an atlas is handed to them.
+inline constexpr const char* kPrefabPlainSprite = "white"; // PrefabHooks.atlas
 
 // Ready-made popup messages (Game/Menus/Popups/PopupMessages): the title and text keys of each builder
 // (localisation keys), the five item kinds of the not-enough notice, the class lists' joining word, the

@@ -39,6 +39,8 @@ struct Builder
         uikit::UILabel* label = Add<uikit::UILabel>(Object(name, parent, x, y));
         label->SetDimensions(float(w), float(h));
         label->SetDepth(2);
+        if (hooks.font.Get() != nullptr)
+            label->SetBitmapFont(hooks.font.Get());
         return label;
     }
     uikit::UISprite* Sprite(ke::GameObject* object, int w, int h, int depth)
@@ -46,6 +48,11 @@ struct Builder
         uikit::UISprite* sprite = Add<uikit::UISprite>(object);
         sprite->SetDimensions(float(w), float(h));
         sprite->SetDepth(depth);
+        if (hooks.atlas.Get() != nullptr)
+        {
+            sprite->SetAtlas(hooks.atlas.Get());
+            sprite->SetSpriteName(vantor::StringNew(texts::kPrefabPlainSprite));
+        }
         return sprite;
     }
     // A kit button on the widget's object whose click list runs the target's handler, and its collider.
@@ -147,5 +154,16 @@ PopupPrefab BuildChoicePopupPrefab(const PrefabHooks& hooks)
     close->SetSpriteName(vantor::StringNew(texts::kPopupCloseSprite));
     b.Clickable(close, window, "OnCloseButton");
     return prefab;
+}
+ke::GameObject* BuildScreenOverlayPrefab(const PrefabHooks& hooks)
+{
+    Builder b{hooks};
+    Ref<ke::GameObject> root(b.Object("ScreenOverlay", nullptr, 0.0f, 0.0f));
+    b.Add<uikit::UIPanel>(root.Get())->SetDepth(100);
+    ke::GameObject* shade = b.Object("Shade", root.Get(), 0.0f, 0.0f);
+    uikit::UISprite* sprite = b.Sprite(shade, 2048, 2048, 0);
+    sprite->SetColor(ke::Color{0.0f, 0.0f, 0.0f, 0.0f});
+    b.Add<UiFader>(shade);
+    return root.Get();
 }
 } // namespace game

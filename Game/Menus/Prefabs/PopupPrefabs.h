@@ -17,6 +17,8 @@
 //         Title, Message, NextButton (190, -80) 80 x 60 [sprite]            page
 //         Title, Message (unused), SecondaryButton, PrimaryButton, CloseButton (220, 95) 50 x 50 [sprite]
 //                                                                            choice
+// The screen fader's overlay: ScreenOverlay [panel, depth 100] { Shade [black sprite 2048 x 2048, fader] }.
+//
 // Every button object has a kit button whose click list names the window's (or the amount panel's)
 // handler, and a collider fitted to its widget; every object is on the hooks' layer. The message is the
 // second label of each tree (the window's link look-up takes the second label).
@@ -26,6 +28,8 @@
 
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
 
 namespace game
 {
@@ -37,6 +41,10 @@ struct PrefabHooks
     std::function<vantor::Object*(kavraengine::GameObject* object, vantor::Class* klass)> addBehaviour;
     // The layer of every object made.
     int32_t layer = 0;
+    // When set: the atlas of every sprite (a sprite without a name of its own shows "white") and the font
+    // of every label.
+    vantor::Ref<uikit::UIAtlas> atlas;
+    vantor::Ref<uikit::UIFont> font;
 };
 
 struct PopupPrefab
@@ -48,4 +56,6 @@ struct PopupPrefab
 PopupPrefab BuildStandardPopupPrefab(const PrefabHooks& hooks);
 PopupPrefab BuildPagePopupPrefab(const PrefabHooks& hooks);
 PopupPrefab BuildChoicePopupPrefab(const PrefabHooks& hooks);
+// The root of the screen fader's overlay (transparent until the fader sets it).
+kavraengine::GameObject* BuildScreenOverlayPrefab(const PrefabHooks& hooks);
 } // namespace game

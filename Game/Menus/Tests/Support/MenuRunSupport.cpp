@@ -8,10 +8,14 @@
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/GameImage.h"
+#include "Game/Tests/Support/GameRunBundle.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Tests/Support/TestUiAssets.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
@@ -42,16 +46,6 @@ void ResetMenuStatics()
     ClearLocalisation();
 }
 
-void AddGameScriptManager(SerializedFileWriter& writer, int& nextPathID, std::vector<::Object*>& made)
-{
-    auto* manager = static_cast<ScriptManager*>(
-        ::Object::CreateByClassID(ClassID::ScriptManager, 0, kMemBaseObject, kCreateObjectDefault));
-    manager->SetAssemblyNames(
-        {"KavraEngine.dll", uikit::kImageName, game::kGameImageName, uikittest::kProbeImageName});
-    writer.AddObject(nextPathID++, *manager);
-    made.push_back(manager);
-}
-
 vantor::Object* AddBehaviourOfClass(::GameObject& object, vantor::Class* klass)
 {
     ScriptingClassPtr scripting = klass;
@@ -63,7 +57,8 @@ vantor::Object* AddBehaviourOfClass(::GameObject& object, vantor::Class* klass)
     return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
 }
 
-// Adds the object, its components, the script assets of its behaviours and its children to the file.
+// Adds the object, its components, the script assets of its behaviours, the clips of its audio sources
+// and its children to the file.
 void AddHierarchy(SerializedFileWriter& writer, ::GameObject& object, int& pathID, std::set<::Object*>& added)
 {
     writer.AddObject(pathID++, object);
@@ -71,10 +66,26 @@ void AddHierarchy(SerializedFileWriter& writer, ::GameObject& object, int& pathI
     {
         ::Component* component = object.GetComponentPtrAtIndex(i);
         writer.AddObject(pathID++, *component);
+        ::Object* asset = nullptr;
         if (auto* behaviour = dynamic_cast<::ScriptBehaviour*>(component))
-            if (::Object* script = behaviour->GetScriptAsset();
-                script != nullptr && added.insert(script).second)
-                writer.AddObject(pathID++, *script);
+            asset = behaviour->GetScriptAsset();
+        else if (auto* source = dynamic_cast<::AudioSource*>(component))
+            asset = source->GetClip();
+        if (auto* behaviour = dynamic_cast<::ScriptBehaviour*>(component))
+        {
+            // The textures of the test atlas and font.
+            ::Object* texture = nullptr;
+            if (auto* atlas = vantor::As<uikit::UIAtlas>(behaviour->GetInstance()))
+                texture = atlas->texture.Get() != nullptr ? static_cast<::Object*>(atlas->texture->cachedPtr)
+                                                          : nullptr;
+            else if (auto* font = vantor::As<uikit::UIFont>(behaviour->GetInstance()))
+                texture = font->mTexture.Get() != nullptr ? static_cast<::Object*>(font->mTexture->cachedPtr)
+                                                          : nullptr;
+            if (texture != nullptr && added.insert(texture).second)
+                writer.AddObject(pathID++, *texture);
+        }
+        if (asset != nullptr && added.insert(asset).second)
+            writer.AddObject(pathID++, *asset);
     }
     ::Transform& transform = object.GetTransform();
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
@@ -84,19 +95,9 @@ void AddHierarchy(SerializedFileWriter& writer, ::GameObject& object, int& pathI
 
 void MenuRunTest::SetUp()
 {
-    ASSERT_TRUE(uikittest::g_ProbeImageHandedOver);
-    ASSERT_TRUE(game::HandOverGameImage());
-    uikit::HandOverUiKitImage();
-    ke::RegisterManagedImages();
-    objectmodeltest::StartObjectModel();
-    ResetComponentRequirementTable();
     bundletest::BundleContents contents;
-    contents.addObjects = &AddGameScriptManager;
     contents.levels = levels;
-    bundletest::WriteTestBundle(folder / "Bundle/Data", &RegisterBundleClasses, contents);
-    ASSERT_TRUE(WriteScriptingMetadataToFolder(folder / "Bundle/Data/Managed"));
-    objectmodeltest::StopObjectModel();
-    KavraKeepEngineStaticsAtShutdown(true);
+    gametest::WriteGameBundle(folder / "Bundle", &RegisterBundleClasses, contents);
     uikittest::ProbeLog().clear();
     TouchSource::Shared().Reset();
 }
@@ -122,7 +123,14 @@ shelltest::RunResult MenuRunTest::RunMenuJourney(const std::function<void()>& bu
         if (!HasFatalFailure() && build)
             build();
     };
-    return RunFixedStep(menuScene, rows, frames);
+    // Before the rows of each frame the sound probe looks at the sources.
+    sounds.Reset();
+    std::vector<JourneyRow> all;
+    all.reserve(rows.size() + size_t(frames));
+    for (int frame = 1; frame <= frames; ++frame)
+        all.push_back({frame, [this] { sounds.Look(); }, {}});
+    all.insert(all.end(), rows.begin(), rows.end());
+    return RunFixedStep(menuScene, all, frames);
 }
 
 void MenuRunTest::BuildMenuScene()
@@ -138,7 +146,18 @@ void MenuRunTest::BuildMenuScene()
     PopupRigHooks hooks{[](const char* name) -> ::GameObject&
                         { return uikittest::MakeObject(name, nullptr, kUiLayer); },
                         &AddBehaviourOfClass, kUiLayer};
-    std::vector<PrefabEntry> all = PopupPrefabEntries();
+    // The test atlas and font go first: the prefabs' sprites and labels reference them in the same file.
+    const TestUiAssets uiAssets = BuildTestUiAssets(hooks);
+    hooks.atlas = uiAssets.atlas;
+    hooks.font = uiAssets.font;
+    std::vector<PrefabEntry> all = {
+        {kTestAtlasPath, [&uiAssets](const PopupRigHooks&) { return uiAssets.atlasObject; }},
+        {kTestFontPath, [&uiAssets](const PopupRigHooks&) { return uiAssets.fontObject; }}};
+    for (PrefabEntry& entry : PopupPrefabEntries())
+        all.push_back(std::move(entry));
+    // The sound manager is made from its prefab by the first sound, as in the game.
+    all.push_back({game::texts::kSoundManagerPrefab, &BuildSoundManagerPrefab});
+    all.push_back({game::texts::kScreenFaderOverlayPrefab, &BuildScreenOverlayPrefab});
     all.insert(all.end(), prefabs.begin(), prefabs.end());
     const std::string file = folder / ("Bundle/Data/menu-prefabs-" + std::to_string(++runCount));
     SerializedFileWriter writer;
@@ -157,6 +176,8 @@ void MenuRunTest::BuildMenuScene()
     ASSERT_TRUE(writer.WriteToFile(file.c_str())) << file;
     for (::GameObject* root : roots)
         DestroyGameObjectHierarchy(*root);
+    for (::Object* texture : uiAssets.textures)
+        DestroySingleObject(texture);
     for (size_t i = 0; i < all.size(); ++i)
     {
         const int id = GetPersistentManager().InstanceIDForPathAndPathID(file, rootIDs[i]);
@@ -168,8 +189,6 @@ void MenuRunTest::BuildMenuScene()
     std::vector<EchoKey> keys = CaptionEchoKeys();
     keys.insert(keys.end(), echoKeys.begin(), echoKeys.end());
     AddTextResource(game::texts::kLocalisationAsset, EchoTable(keys, fixedTexts));
-    game::SoundManager::SetInstance(static_cast<game::SoundManager*>(
-        AddBehaviourOfClass(uikittest::MakeObject("Sounds"), vantor::ClassOf<game::SoundManager>())));
 }
 
 void MenuRunTest::AddResource(const char* path, ::Object& object)
@@ -222,6 +241,23 @@ float MenuRunTest::FaderOpacity()
 {
     game::ScreenFader* fader = game::ScreenFader::s_Instance.Get();
     return fader != nullptr ? fader->GetOpacity() : -1.0f;
+}
+
+std::vector<uikit::DrawItem> MenuRunTest::DrawItems() const
+{
+    if (camera == nullptr)
+        return {};
+    return uikit::GetDrawList(*camera).items;
+}
+
+const uikit::DrawItem* MenuRunTest::DrawnAt(const std::vector<uikit::DrawItem>& items,
+                                            const std::string& suffix)
+{
+    for (const uikit::DrawItem& item : items)
+        if (item.path.size() >= suffix.size() &&
+            item.path.compare(item.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return &item;
+    return nullptr;
 }
 
 std::vector<MenuRunTest::PrefabEntry> MenuRunTest::PopupPrefabEntries()

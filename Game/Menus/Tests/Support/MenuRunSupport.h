@@ -12,13 +12,15 @@
 //              manager holding the three popup prefabs of Game/Menus/Prefabs and the suite's own
 //              (`prefabs`), written into a file of the bundle folder with the engine's writer and loaded
 //              back, so that they are assets as in the game and never part of the scene; the echo
-//              localisation at the localisation path; the sound manager's object. Then the test's build.
+//              localisation at the localisation path; the sound manager's prefab (SoundProbe.h), made
+//              by the first sound as in the game. Then the test's build.
 //   Echo       the localisation table of EchoLocalisation.h: the popup captions are always there, the
 //              suite adds its keys to echoKeys (and fixed texts to fixedTexts) before the run.
 //   Probes     the visible popup (title, message, icon, visible buttons with captions, backdrop and
 //              window alpha, window position), a label's text and an object's activity by path, the
 //              path of a part of the live popup, the screen fader's opacity, the account's balances, a
-//              member of the stored profile (parsed with the game's JSON), and the run's log.
+//              member of the stored profile (parsed with the game's JSON), the kit's draw list, the
+//              interface sounds played in order (`sounds`), and the run's log.
 //   Frames     at exactly 1/60 s: a fade of d seconds on real time ends in frame start + 60 d (the popups
 //              run on real time, so a time scale set in a row changes nothing of their timing).
 //
@@ -32,10 +34,16 @@
 
 #include "Game/Menus/Tests/Support/EchoLocalisation.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Game/Menus/Tests/Support/SoundProbe.h"
 #include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
+#include "Platform/UiKit/UiKit.h"
 
 namespace menustest
 {
+// The resource paths of the run's test atlas and font (TestUiAssets.h).
+inline constexpr const char* kTestAtlasPath = "Test/Atlas";
+inline constexpr const char* kTestFontPath = "Test/Font";
+
 class MenuRunTest : public uikittest::UiKitRunTest
 {
 protected:
@@ -64,6 +72,11 @@ public:
     // The text of the stored profile's member at a path of member names and array indices ("garage/0/id"),
     // parsed with the game's JSON from the saved preferences; "(absent)" when there is none on that path.
     static std::string StoredProfile(const std::string& path);
+    // What the UI camera would draw of the kit now, in draw order (the kit's draw list).
+    std::vector<uikit::DrawItem> DrawItems() const;
+    // The draw item whose path ends in `suffix` (null without one).
+    static const uikit::DrawItem* DrawnAt(const std::vector<uikit::DrawItem>& items,
+                                          const std::string& suffix);
     // Taps the part of the live popup.
     void TapPopup(const std::string& part) { Tap(0, PopupPath(part)); }
 
@@ -85,6 +98,9 @@ public:
     std::vector<std::pair<const char*, std::string>> fixedTexts;
     std::vector<std::string> levels;
     std::vector<PrefabEntry> prefabs;
+
+    // The interface sounds of the run, in order (reset at the start of each run).
+    SoundProbe sounds;
 
 private:
     void BuildMenuScene();

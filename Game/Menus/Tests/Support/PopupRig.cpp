@@ -30,7 +30,7 @@ bool Active(ke::Component* component)
            vantor::Ref<ke::GameObject>(vantor::Ref<ke::Component>(component)->GetGameObject())
                ->get_activeSelf();
 }
-PopupPrefab Built(const PopupRigHooks& hooks, game::PopupPrefab (*build)(const game::PrefabHooks&))
+game::PrefabHooks Managed(const PopupRigHooks& hooks)
 {
     game::PrefabHooks managed;
     managed.makeObject = [&hooks](const char* name)
@@ -38,7 +38,13 @@ PopupPrefab Built(const PopupRigHooks& hooks, game::PopupPrefab (*build)(const g
     managed.addBehaviour = [&hooks](ke::GameObject* object, vantor::Class* klass)
     { return hooks.addBehaviour(*static_cast<::GameObject*>(object->cachedPtr), klass); };
     managed.layer = hooks.layer;
-    game::PopupPrefab made = build(managed);
+    managed.atlas = hooks.atlas;
+    managed.font = hooks.font;
+    return managed;
+}
+PopupPrefab Built(const PopupRigHooks& hooks, game::PopupPrefab (*build)(const game::PrefabHooks&))
+{
+    game::PopupPrefab made = build(Managed(hooks));
     return {static_cast<::GameObject*>(made.root->cachedPtr), made.window.Get()};
 }
 } // namespace
@@ -54,6 +60,12 @@ PopupPrefab BuildPagePopupPrefab(const PopupRigHooks& hooks)
 PopupPrefab BuildChoicePopupPrefab(const PopupRigHooks& hooks)
 {
     return Built(hooks, &game::BuildChoicePopupPrefab);
+}
+
+::GameObject* BuildScreenOverlayPrefab(const PopupRigHooks& hooks)
+{
+    return static_cast<::GameObject*>(
+        vantor::Ref<ke::GameObject>(game::BuildScreenOverlayPrefab(Managed(hooks)))->cachedPtr);
 }
 
 VisiblePopup ProbePopup()

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 
 namespace menustest
@@ -18,6 +20,9 @@ struct PopupRigHooks
     std::function<::GameObject&(const char*)> makeObject;
     std::function<vantor::Object*(::GameObject&, vantor::Class*)> addBehaviour;
     int layer = 0;
+    // The atlas of every sprite and the font of every label (none when null).
+    uikit::UIAtlas* atlas = nullptr;
+    uikit::UIFont* font = nullptr;
 };
 
 struct PopupPrefab
@@ -31,6 +36,8 @@ struct PopupPrefab
 PopupPrefab BuildStandardPopupPrefab(const PopupRigHooks& hooks);
 PopupPrefab BuildPagePopupPrefab(const PopupRigHooks& hooks);
 PopupPrefab BuildChoicePopupPrefab(const PopupRigHooks& hooks);
+// The screen fader's overlay.
+::GameObject* BuildScreenOverlayPrefab(const PopupRigHooks& hooks);
 
 struct VisiblePopup
 {
