@@ -8,6 +8,7 @@
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
+#include "Game/Menus/Widgets/SwipeCarousel.h"
 
 namespace game
 {
@@ -36,6 +37,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &ResultCompare::VantorDescribe,
     &ValueMapper::VantorDescribe,
     &GameUtil::VantorDescribe,
+    // The menu bars, purchases, carousel, icon menus and slot dots.
+    &SwipeCarousel::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };
