@@ -5,6 +5,7 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
@@ -39,6 +40,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &GameUtil::VantorDescribe,
     // The menu bars, purchases, carousel, icon menus and slot dots.
     &SwipeCarousel::VantorDescribe,
+    &PurchasePrices::VantorDescribe,
+    &CurrencyPurchase::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };
