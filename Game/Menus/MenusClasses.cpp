@@ -7,6 +7,7 @@
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/Menus/Widgets/GarageSlotIndicator.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
 #include "Game/Menus/Widgets/SwipeCarousel.h"
@@ -42,6 +43,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &SwipeCarousel::VantorDescribe,
     &PurchasePrices::VantorDescribe,
     &CurrencyPurchase::VantorDescribe,
+    &GarageSlotDot::VantorDescribe,
+    &GarageSlotIndicator::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };
