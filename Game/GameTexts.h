@@ -615,8 +615,8 @@ inline constexpr const char* kSwayPeriodLog =
 
 // The menu bars (Game/Menus/Widgets): the header's icon and every side button take the shared sprite
 // prefix; the bars are found by their object names and each carries a background child of one name. The
-// header's balances use the popup's amount pattern; the car label is brand + separator + model, or the
-// no-car text + suffix. The icon bars' release lists call the invoked method by name; the slot dots come
+// header's soft balance reads as the popup's first amount, the hard one prefix + amount + suffix; the car
+// label is the car's full name, or the no-car text + suffix. The icon bars' release lists call the invoked method by name; the slot dots come
 // from their prefab.
 inline constexpr const char* kMenuSpritePrefix = "icon_";                 // HeaderBar.SetTitle, side buttons, icon bar
 inline constexpr const char* kSideButtonDefaultSprites[] = {"home", "garage", "shop", "options"}; // SideMenuBar
@@ -624,10 +624,8 @@ inline constexpr const char* kSideBarObjectName = "SideMenuBar";          // Men
 inline constexpr const char* kHeaderBarObjectName = "HeaderBar";          // MenuHeader.GetHeaderHeight
 inline constexpr const char* kBarBackgroundName = "Background";           // both bars' background child
 inline constexpr const char* kPlayerNameFallback = "Driver";              // HeaderBar.SetTitle
-inline constexpr const char* kHeaderSoftSuffix = " CR";                   // HeaderBar.RefreshCurrencies
 inline constexpr const char* kHeaderHardPrefix = "G ";
 inline constexpr const char* kHeaderHardSuffix = "";
-inline constexpr const char* kHeaderBrandSeparator = " ";                 // HeaderBar.RefreshCarInfo
 inline constexpr const char* kHeaderNoCarKey = "header_no_car";
 inline constexpr const char* kHeaderNoCarSuffix = "";
 inline constexpr const char* kAfterSlideOutMethod = "RunAfterSlideOut";   // SideMenuBar.SlideOut

@@ -8,6 +8,8 @@
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/GarageSlotIndicator.h"
+#include "Game/Menus/Widgets/MenuBars.h"
+#include "Game/Menus/Widgets/MenuHeader.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
 #include "Game/Menus/Widgets/SwipeCarousel.h"
@@ -45,6 +47,11 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &CurrencyPurchase::VantorDescribe,
     &GarageSlotDot::VantorDescribe,
     &GarageSlotIndicator::VantorDescribe,
+    &GameObjectCallback::VantorDescribe,
+    &HeaderBar::VantorDescribe,
+    &SideMenuBar::VantorDescribe,
+    &SideMenuSlide::VantorDescribe,
+    &MenuHeader::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };
