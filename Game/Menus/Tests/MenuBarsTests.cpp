@@ -281,5 +281,114 @@ TEST_F(MenuBarsTest, AClickRunsTheActionOfTheButtonsNumberAndOtherNamesRunNothin
     EXPECT_EQ(counters[0]->calls + counters[1]->calls, 1);
     EXPECT_EQ(log.Count(), 2u);
 }
+
+class HeaderBarTest : public MenuBarsTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuBarsTest::SetUp();
+        game::SceneNavigator::HasCurrentScene = true;
+        game::SceneNavigator::CurrentScene = game::SceneId::MainMenu;
+        ::GameObject& bar = MakeObject(t::kHeaderBarObjectName);
+        header = AddBehaviour<HeaderBar>(bar);
+        header->iconSprite = AddBehaviour<uikit::UISprite>(MakeObject("Icon"));
+        header->titleLabel = AddBehaviour<uikit::UILabel>(MakeObject("Title"));
+        header->carLabel = AddBehaviour<uikit::UILabel>(MakeObject("Car"));
+        header->softCurrencyLabel = AddBehaviour<uikit::UILabel>(MakeObject("Soft"));
+        header->hardCurrencyLabel = AddBehaviour<uikit::UILabel>(MakeObject("Hard"));
+        header->playerNameLabel = AddBehaviour<uikit::UILabel>(MakeObject("Name"));
+        ::GameObject& badge = MakeObject("Badge");
+        game::ClassBadge* classBadge = AddBehaviour<game::ClassBadge>(badge);
+        classBadge->swatch = AddBehaviour<uikit::UISprite>(MakeObject("Swatch"));
+        classBadge->label = AddBehaviour<uikit::UILabel>(MakeObject("Class"));
+        header->classBadge = classBadge;
+        headerObject = &bar;
+        RunFrame();
+    }
+    static std::string Text(uikit::UILabel* label) { return Utf8(label->GetText()); }
+
+    HeaderBar* header = nullptr;
+    ::GameObject* headerObject = nullptr;
+};
+
+TEST_F(HeaderBarTest, TheBalancesFollowTheAccountAtOnce)
+{
+    EXPECT_EQ(HeaderBar::instance.Get(), header);
+    PlayerAccount::AddSoftCurrency(12500);
+    EXPECT_EQ(Text(header->softCurrencyLabel.Get()), std::string("12,500") + t::kPopupAmountSuffix);
+    EXPECT_EQ(Text(header->hardCurrencyLabel.Get()), std::string(t::kHeaderHardPrefix) + "0" + t::kHeaderHardSuffix);
+    PlayerAccount::AddHardCurrency(30);
+    EXPECT_EQ(Text(header->hardCurrencyLabel.Get()), std::string(t::kHeaderHardPrefix) + "30" + t::kHeaderHardSuffix);
+}
+
+TEST_F(HeaderBarTest, TheTitleSetsIconTitleNameBalancesAndCarAndFallsBackForAnUnnamedPlayer)
+{
+    header->SetTitle(S("garage"), S("GARAGE"));
+    EXPECT_EQ(Utf8(header->iconSprite->GetSpriteName()), std::string(t::kMenuSpritePrefix) + "garage");
+    EXPECT_EQ(Text(header->titleLabel.Get()), "GARAGE");
+    EXPECT_EQ(Text(header->playerNameLabel.Get()), t::kPlayerNameFallback);
+    EXPECT_EQ(Text(header->softCurrencyLabel.Get()), std::string("0") + t::kPopupAmountSuffix);
+    EXPECT_EQ(Text(header->carLabel.Get()), t::kHeaderNoCarSuffix); // the unknown key's empty text + suffix
+    PlayerAccount::SetPlayerName(S("Mara"));
+    header->SetTitle(S("garage"), S("GARAGE"));
+    EXPECT_EQ(Text(header->playerNameLabel.Get()), "Mara");
+}
+
+TEST_F(HeaderBarTest, TheCarLabelShowsTheModelAloneWithoutABrandAndTheBadgeTheClass)
+{
+    vantor::Ref<game::GarageCar> car(game::GarageCar::CreateStockCar());
+    vantor::Ref<game::CarSpec> spec(car->spec);
+    const game::CarBrand brand = spec->brand;
+    spec->brand = game::CarBrand::Unbranded;
+    PlayerAccount::SetSelectedCar(car.Get());
+    EXPECT_EQ(Text(header->carLabel.Get()), Utf8(car->modelName.Get()));
+    EXPECT_NE(vantor::Ref<game::ClassBadge>(header->classBadge)->GetCarClass(), nullptr);
+    spec->brand = brand;
+    header->RefreshCarInfo();
+    EXPECT_EQ(Text(header->carLabel.Get()), Utf8(car->GetFullName()));
+    EXPECT_NE(Text(header->carLabel.Get()), Utf8(car->modelName.Get()));
+}
+
+TEST_F(HeaderBarTest, WhileTheRaceLockIsSetTheButtonsDoNothing)
+{
+    vantor::Ref<servicestest::CallCounter> after(servicestest::NewCounter());
+    header->onButtonA = servicestest::CountingAction(after.Get());
+    header->onButtonB = servicestest::CountingAction(after.Get());
+    header->onButtonC = servicestest::CountingAction(after.Get());
+    game::RaceController::navigationLocked = true;
+    header->OnButtonA();
+    header->OnButtonB();
+    header->OnButtonC();
+    EXPECT_EQ(after->calls, 0);
+    game::RaceController::navigationLocked = false;
+    header->OnButtonB();
+    EXPECT_EQ(after->calls, 1);
+}
+
+TEST_F(HeaderBarTest, ADestroyedHeaderLeavesTheAccountsEvents)
+{
+    DestroyObjectImmediateChecked(headerObject, false);
+    RunFrame();
+    PlayerAccount::AddSoftCurrency(5);
+    PlayerAccount::AddHardCurrency(5);
+    PlayerAccount::SetSelectedCar(nullptr);
+    EXPECT_EQ(PlayerAccount::SoftCurrencyChanged.Get(), nullptr);
+    EXPECT_EQ(PlayerAccount::HardCurrencyChanged.Get(), nullptr);
+    EXPECT_EQ(PlayerAccount::SelectedCarChanged.Get(), nullptr);
+}
+
+TEST_F(MenuBarsTest, AHeaderWithoutItsLabelsSaysSoOnceAndDoesNothing)
+{
+    ScopedLogCapture log;
+    HeaderBar* bare = AddBehaviour<HeaderBar>(MakeObject("Bare header"));
+    RunFrame();
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(PlayerAccount::SoftCurrencyChanged.Get(), nullptr);
+    bare->SetTitle(S("x"), S("y"));
+    bare->RefreshCarInfo();
+    bare->OnButtonA();
+    EXPECT_EQ(log.Count(), 1u);
+}
 } // namespace
 } // namespace menubarstest
