@@ -629,6 +629,6 @@ inline constexpr const char* kHeaderHardSuffix = "";
 inline constexpr const char* kHeaderNoCarKey = "header_no_car";
 inline constexpr const char* kHeaderNoCarSuffix = "";
 inline constexpr const char* kAfterSlideOutMethod = "RunAfterSlideOut";   // SideMenuBar.SlideOut
-inline constexpr const char* kInvokeActionMethod = "InvokeAction";        // ExpandingIconBar icon release
+inline constexpr const char* kInvokeActionMethod = "RunItemAction";       // ExpandingIconBar icon release
 inline constexpr const char* kGarageSlotDotPrefab = "Prefabs/UI/GarageSlotDot"; // GarageSlotIndicator.Start
 } // namespace game::texts

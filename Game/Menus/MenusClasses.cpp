@@ -8,6 +8,7 @@
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/GarageSlotIndicator.h"
+#include "Game/Menus/Widgets/IconMenus.h"
 #include "Game/Menus/Widgets/MenuBars.h"
 #include "Game/Menus/Widgets/MenuHeader.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
@@ -52,6 +53,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &SideMenuBar::VantorDescribe,
     &SideMenuSlide::VantorDescribe,
     &MenuHeader::VantorDescribe,
+    &RadialIconMenu::VantorDescribe,
+    &ExpandingIconBar::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };

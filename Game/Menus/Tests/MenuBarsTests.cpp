@@ -317,9 +317,11 @@ TEST_F(HeaderBarTest, TheBalancesFollowTheAccountAtOnce)
     EXPECT_EQ(HeaderBar::instance.Get(), header);
     PlayerAccount::AddSoftCurrency(12500);
     EXPECT_EQ(Text(header->softCurrencyLabel.Get()), std::string("12,500") + t::kPopupAmountSuffix);
-    EXPECT_EQ(Text(header->hardCurrencyLabel.Get()), std::string(t::kHeaderHardPrefix) + "0" + t::kHeaderHardSuffix);
+    EXPECT_EQ(Text(header->hardCurrencyLabel.Get()),
+              std::string(t::kHeaderHardPrefix) + "0" + t::kHeaderHardSuffix);
     PlayerAccount::AddHardCurrency(30);
-    EXPECT_EQ(Text(header->hardCurrencyLabel.Get()), std::string(t::kHeaderHardPrefix) + "30" + t::kHeaderHardSuffix);
+    EXPECT_EQ(Text(header->hardCurrencyLabel.Get()),
+              std::string(t::kHeaderHardPrefix) + "30" + t::kHeaderHardSuffix);
 }
 
 TEST_F(HeaderBarTest, TheTitleSetsIconTitleNameBalancesAndCarAndFallsBackForAnUnnamedPlayer)
