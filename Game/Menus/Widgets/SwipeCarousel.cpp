@@ -135,43 +135,48 @@ void SwipeCarousel::Update()
 {
     if (!isActive)
         return;
-    Ref<SwipeCarousel> self(this);
-    Ref<ke::Transform> holder(GetTransform());
-    Vector3 pointer = ke::Input::get_mousePosition();
-    pointer.z = 0.0f;
-    const bool usable = (ke::Input::GetMouseButtonDown(0) || ke::Input::GetMouseButton(0) || isDragging) &&
-                        touchEnabled && CanDrag();
-    const bool inside = usable && AreaAccepts(pointer);
-
-    if (usable && inside && ke::Input::GetMouseButtonDown(0))
-    {
-        dragStartWorld = lastTouchWorld = PointerWorld();
-        isDragging = true;
-        dragStartLocal = holder->get_localPosition();
-    }
+    if (holderTransform.Get() == nullptr)
+        holderTransform = GetTransform();
+    Ref<ke::Transform> holder(holderTransform);
+    // A press that went down and up within one frame would start and end a drag of length 0 (no page
+    // turn): only a held button is asked whether it went down this frame.
     const bool held = ke::Input::GetMouseButton(0);
-    if (usable && held && !inside)
+    const bool down = held && ke::Input::GetMouseButtonDown(0);
+    // The pointer matters only while a finger is down or a drag is to be decided.
+    if ((down || held || isDragging) && touchEnabled && CanDrag())
     {
-        const Vector3 world = PointerWorld();
-        if (Finite(world))
+        Vector3 pointer = ke::Input::get_mousePosition();
+        pointer.z = 0.0f;
+        const bool inside = AreaAccepts(pointer);
+        if (down && inside)
+        {
+            dragStartWorld = lastTouchWorld = PointerWorld();
+            isDragging = true;
+            dragStartLocal = holder->get_localPosition();
+        }
+        if (held && !inside)
+        {
+            const Vector3 world = PointerWorld();
+            if (Finite(world))
+                lastTouchWorld = world;
+        }
+        if (held && inside)
+        {
+            const Vector3 world = PointerWorld();
+            if (!Finite(world))
+                return; // a pointer sample without a world point moves nothing
+            dragStep = world.x - lastTouchWorld.x;
             lastTouchWorld = world;
-    }
-    if (usable && held && inside)
-    {
-        const Vector3 world = PointerWorld();
-        if (!Finite(world))
-            return; // a pointer sample without a world point moves nothing
-        dragStep = world.x - lastTouchWorld.x;
-        lastTouchWorld = world;
-        if (HasUsableSpacing() && std::fabs(dragStartWorld.x - world.x) > itemSpacing * 0.0001f)
-            isMoving = true;
-        const float localX = holder->get_localPosition().x;
-        if (localX > origin.x)
-            dragStep *= 0.5f;
-        if (localX < origin.x - itemSpacing * static_cast<float>(itemCount - 1))
-            dragStep *= 0.5f;
-        holder->set_position(Vector3::Add(holder->get_position(), Vector3{dragStep, 0.0f, 0.0f}));
-        return;
+            if (HasUsableSpacing() && std::fabs(dragStartWorld.x - world.x) > itemSpacing * 0.0001f)
+                isMoving = true;
+            const float localX = holder->get_localPosition().x;
+            if (localX > origin.x)
+                dragStep *= 0.5f;
+            if (localX < origin.x - itemSpacing * static_cast<float>(itemCount - 1))
+                dragStep *= 0.5f;
+            holder->set_position(Vector3::Add(holder->get_position(), Vector3{dragStep, 0.0f, 0.0f}));
+            return;
+        }
     }
     if (isDragging)
         Release();
@@ -261,6 +266,7 @@ VANTOR_FIELD(isDragging, vantor::kFieldPrivate)
 VANTOR_FIELD(isMoving, vantor::kFieldPrivate)
 VANTOR_FIELD(dragStartLocal, vantor::kFieldPrivate)
 VANTOR_FIELD(reportedMissingParts, vantor::kFieldPrivate)
+VANTOR_FIELD(holderTransform, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &SwipeCarousel_ctor)
 VANTOR_METHOD("Start", &SwipeCarousel_Start)
 VANTOR_METHOD("Update", &SwipeCarousel_Update)

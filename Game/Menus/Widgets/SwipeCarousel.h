@@ -16,6 +16,7 @@
 #include "Game/Menus/Widgets/ScreenArea.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 #include "Platform/Vantor/VantorRef.h"
@@ -45,7 +46,8 @@ struct SwipeCarousel : kavraengine::ScriptBehaviour
     bool isDragging;
     bool isMoving;
     kavraengine::Vector3 dragStartLocal;
-    bool reportedMissingParts; // the one error line of a carousel that cannot drag
+    bool reportedMissingParts;                           // the one error line of a carousel that cannot drag
+    vantor::Ref<kavraengine::Transform> holderTransform; // the own transform, taken on the first step
 
     void Construct();
     void Start();
