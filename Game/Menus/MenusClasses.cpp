@@ -1,6 +1,7 @@
 #include "Game/Menus/MenusClasses.h"
 
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
@@ -55,6 +56,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &MenuHeader::VantorDescribe,
     &RadialIconMenu::VantorDescribe,
     &ExpandingIconBar::VantorDescribe,
+    &MenuBarPrefabs::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };

@@ -17,6 +17,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
+#include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Widgets/MenuBars.h"
 #include "Game/Menus/Widgets/MenuHeader.h"
 #include "Game/Race/RaceController.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Physics/Collider.h"
+#include "Managed/KavraEngine/Physics/Collider.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -391,6 +393,36 @@ TEST_F(MenuBarsTest, AHeaderWithoutItsLabelsSaysSoOnceAndDoesNothing)
     bare->RefreshCarInfo();
     bare->OnButtonA();
     EXPECT_EQ(log.Count(), 1u);
+}
+
+TEST_F(MenuBarsTest, TheBuiltBarsServeTheMenuHeader)
+{
+    vantor::Ref<HeaderBar> built(game::MenuBarPrefabs::BuildHeaderBar());
+    vantor::Ref<SideMenuBar> builtSide(game::MenuBarPrefabs::BuildSideMenuBar());
+    RunFrame();
+    EXPECT_EQ(HeaderBar::instance.Get(), built.Get());
+    vantor::Ref<MenuHeader> header(MenuHeader::New());
+    EXPECT_EQ(header->GetSideBarWidth(), game::MenuBarPrefabs::kSideBarWidth);
+    EXPECT_EQ(header->GetHeaderHeight(), float(game::MenuBarPrefabs::kHeaderHeight));
+    header->SetTitle(S("home"), S("HOME"));
+    EXPECT_EQ(Utf8(built->playerNameLabel->GetText()), t::kPlayerNameFallback);
+    header->SetSideButtonSprites(Names({"a", "b", "c", "d"}));
+    header->ShowSideMenu();
+    RunFrames(60);
+    for (int i = 0; i < 4; ++i)
+    {
+        vantor::Ref<ke::Transform> button(header->GetSideButton(i));
+        EXPECT_NEAR(button->get_localPosition().x, 0.0f, 1e-3f) << i;
+        vantor::Ref<ke::Collider> collider(button->get_collider());
+        ASSERT_NE(collider.Get(), nullptr) << i;
+        EXPECT_TRUE(collider->get_enabled()) << i;
+    }
+    vantor::Ref<game::GarageSlotDot> dot(game::MenuBarPrefabs::BuildGarageSlotDot());
+    dot->SetCurrent(true);
+    EXPECT_TRUE(vantor::Ref<uikit::TweenColor>(dot->pulseTween)->get_enabled());
+    dot->SetFilled(false);
+    EXPECT_FALSE(vantor::Ref<ke::GameObject>(vantor::Ref<uikit::UIWidget>(dot->filledMark)->GetGameObject())
+                     ->get_activeSelf());
 }
 } // namespace
 } // namespace menubarstest
