@@ -103,6 +103,7 @@ protected:
         PlayerAccount::SoftCurrencyChanged = nullptr;
         PlayerAccount::HardCurrencyChanged = nullptr;
         PlayerAccount::SelectedCarChanged = nullptr;
+        game::TweenManager::Teardown();
         MenuWidgetTest::TearDown();
     }
 
