@@ -3,13 +3,17 @@
 // same program. Goal: within 1.1x (an idle fader does one test and returns) and no managed bytes per
 // pass. Beside it, a sale confirmation popup up to its first frame (the instance made from the standard
 // popup prefab under the UI root, its content and layout, one frame) against a bare instantiation of the
-// same prefab under the same root and one frame. Goal: within 1.5x. Run with --benchmark_repetitions=5
+// same prefab under the same root and one frame. Goal: within 1.5x. Beside those, one per-frame step of a
+// gliding swipe carousel of 26 cards (no pointer pressed) against the plain loop of the same exponential
+// approach on a transform; both turn back towards the other end every 64 steps so that they keep gliding.
+// Goal: within 2x and no managed bytes per step. Run with --benchmark_repetitions=5
 // --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
 
 #include <gc/gc.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
@@ -20,6 +24,8 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Game/Menus/Widgets/SwipeCarousel.h"
+#include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
@@ -28,6 +34,7 @@
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -215,7 +222,79 @@ void BM_PrefabInstantiateFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PrefabInstantiateFrame);
+
+constexpr int kCards = 26;
+constexpr float kCardSpacing = 256.0f;
+constexpr int kTurnEvery = 64;
+
+void BM_CarouselGlideStep(benchmark::State& state)
+{
+    StartRig();
+    ::GameObject* object = CreateGameObjectWithComponents("Cards", "Transform", nullptr);
+    auto* carousel = static_cast<game::SwipeCarousel*>(
+        gamebench::AddScriptBehaviour(*object, vantor::ClassOf<game::SwipeCarousel>())->GetInstance());
+    vantor::Ref<game::SwipeCarousel> held(carousel);
+    held->itemSpacing = kCardSpacing;
+    held->itemCount = kCards;
+    held->settleSpeed = 15.0f;
+    held->ScrollTo(kCards - 1);
+    int steps = 0;
+    int end = kCards - 1;
+    const size_t before = GC_get_total_bytes();
+    for (auto _ : state)
+    {
+        held->Update();
+        if (++steps == kTurnEvery)
+        {
+            steps = 0;
+            end = kCards - 1 - end;
+            held->ScrollTo(end);
+        }
+    }
+    const size_t grown = GC_get_total_bytes() - before;
+    state.counters["managed_bytes_per_step"] = double(grown) / double(state.iterations());
+    DestroyGameObjectHierarchy(*object);
+}
+BENCHMARK(BM_CarouselGlideStep);
+
+void BM_PlainGlideStep(benchmark::State& state)
+{
+    StartRig();
+    ::GameObject* object = CreateGameObjectWithComponents("Cards", "Transform", nullptr);
+    vantor::Ref<ke::Transform> holder(static_cast<ke::Transform*>(
+        ScriptingWrapperForObject(static_cast<::Object*>(&object->GetTransform()))));
+    ke::Vector3 target{-kCardSpacing * float(kCards - 1), 0.0f, 0.0f};
+    int steps = 0;
+    int end = kCards - 1;
+    const size_t before = GC_get_total_bytes();
+    for (auto _ : state)
+    {
+        ke::Vector3 local = holder->get_localPosition();
+        const float e = std::fabs(target.x - local.x);
+        benchmark::DoNotOptimize(e >= kCardSpacing * 0.01f);
+        if (e < 0.001f)
+            holder->set_localPosition(target);
+        else
+        {
+            const float rate = ke::Time::get_deltaTime() * 15.0f;
+            local = ke::Vector3::Add(
+                local, ke::Vector3::MultiplyByScalar(ke::Vector3::Subtract(target, local), rate));
+            holder->set_localPosition(local);
+        }
+        if (++steps == kTurnEvery)
+        {
+            steps = 0;
+            end = kCards - 1 - end;
+            target = ke::Vector3{-kCardSpacing * float(end), 0.0f, 0.0f};
+        }
+    }
+    const size_t grown = GC_get_total_bytes() - before;
+    state.counters["managed_bytes_per_step"] = double(grown) / double(state.iterations());
+    DestroyGameObjectHierarchy(*object);
+}
+BENCHMARK(BM_PlainGlideStep);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_IdleFaderPass", "BM_EmptyUpdatePass", "<= 1.1"},
-                                 {"BM_SellConfirmFirstFrame", "BM_PrefabInstantiateFrame", "<= 1.5"})
+                                 {"BM_SellConfirmFirstFrame", "BM_PrefabInstantiateFrame", "<= 1.5"},
+                                 {"BM_CarouselGlideStep", "BM_PlainGlideStep", "<= 2"})

@@ -665,4 +665,23 @@ inline constexpr const char* kTweenDemoRedLog = "Tween demo: red";          // T
 inline constexpr const char* kTweenSequenceTurnsLog = "Tween sequence demo: moves and turns";
 inline constexpr const char* kTweenSequenceColoursLog = "Tween sequence demo: moves and colours";
 inline constexpr const char* kTweenSequenceDoneLog = "Tween sequence demo: moves and turns done";
+
+// The menu bars (Game/Menus/Widgets): the header's icon and every side button take the shared sprite
+// prefix; the bars are found by their object names and each carries a background child of one name. The
+// header's soft balance reads as the popup's first amount, the hard one prefix + amount + suffix; the car
+// label is the car's full name, or the no-car text + suffix. The icon bars' release lists call the invoked method by name; the slot dots come
+// from their prefab.
+inline constexpr const char* kMenuSpritePrefix = "icon_";                 // HeaderBar.SetTitle, side buttons, icon bar
+inline constexpr const char* kSideButtonDefaultSprites[] = {"home", "garage", "shop", "options"}; // SideMenuBar
+inline constexpr const char* kSideBarObjectName = "SideMenuBar";          // MenuHeader
+inline constexpr const char* kHeaderBarObjectName = "HeaderBar";          // MenuHeader.GetHeaderHeight
+inline constexpr const char* kBarBackgroundName = "Background";           // both bars' background child
+inline constexpr const char* kPlayerNameFallback = "Driver";              // HeaderBar.SetTitle
+inline constexpr const char* kHeaderHardPrefix = "G ";
+inline constexpr const char* kHeaderHardSuffix = "";
+inline constexpr const char* kHeaderNoCarKey = "header_no_car";
+inline constexpr const char* kHeaderNoCarSuffix = "";
+inline constexpr const char* kAfterSlideOutMethod = "RunAfterSlideOut";   // SideMenuBar.SlideOut
+inline constexpr const char* kInvokeActionMethod = "RunItemAction";       // ExpandingIconBar icon release
+inline constexpr const char* kGarageSlotDotPrefab = "Prefabs/UI/GarageSlotDot"; // GarageSlotIndicator.Start
 } // namespace game::texts

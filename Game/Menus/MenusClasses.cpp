@@ -1,13 +1,20 @@
 #include "Game/Menus/MenusClasses.h"
 
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/Menus/Widgets/GarageSlotIndicator.h"
+#include "Game/Menus/Widgets/IconMenus.h"
+#include "Game/Menus/Widgets/MenuBars.h"
+#include "Game/Menus/Widgets/MenuHeader.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
+#include "Game/Menus/Widgets/SwipeCarousel.h"
 
 namespace game
 {
@@ -36,6 +43,20 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &ResultCompare::VantorDescribe,
     &ValueMapper::VantorDescribe,
     &GameUtil::VantorDescribe,
+    // The menu bars, purchases, carousel, icon menus and slot dots.
+    &SwipeCarousel::VantorDescribe,
+    &PurchasePrices::VantorDescribe,
+    &CurrencyPurchase::VantorDescribe,
+    &GarageSlotDot::VantorDescribe,
+    &GarageSlotIndicator::VantorDescribe,
+    &GameObjectCallback::VantorDescribe,
+    &HeaderBar::VantorDescribe,
+    &SideMenuBar::VantorDescribe,
+    &SideMenuSlide::VantorDescribe,
+    &MenuHeader::VantorDescribe,
+    &RadialIconMenu::VantorDescribe,
+    &ExpandingIconBar::VantorDescribe,
+    &MenuBarPrefabs::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };

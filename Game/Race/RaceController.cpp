@@ -19,6 +19,7 @@ int32_t RaceController::raceOption = 0;
 Ref<CareerSeries> RaceController::careerSeries;
 Ref<CareerEvent> RaceController::careerEvent;
 bool RaceController::firstRaceHelp = false;
+bool RaceController::navigationLocked = false;
 Ref<vantor::Action> RaceController::cachedHintClosedAction;
 Ref<vantor::Action> RaceController::cachedReloadAction;
 
@@ -45,6 +46,7 @@ VANTOR_STATIC_FIELD(raceOption, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(careerSeries, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(careerEvent, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(firstRaceHelp, vantor::kFieldPublic)
+VANTOR_STATIC_FIELD(navigationLocked, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(cachedHintClosedAction, vantor::kFieldPrivate)
 VANTOR_STATIC_FIELD(cachedReloadAction, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &RaceController_ctor)

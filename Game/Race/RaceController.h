@@ -38,6 +38,7 @@ struct RaceController : kavraengine::ScriptBehaviour
     static vantor::Ref<CareerSeries> careerSeries; // null outside career
     static vantor::Ref<CareerEvent> careerEvent;   // null outside career
     static bool firstRaceHelp;                     // the game's first, guided race
+    static bool navigationLocked;                  // while set the header bar's buttons do nothing
     static vantor::Ref<vantor::Action> cachedHintClosedAction;
     static vantor::Ref<vantor::Action> cachedReloadAction;
 };
