@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Rectf.h"
 #include "Runtime/Foundation/Math/Vector2f.h"
+#include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -22,7 +23,7 @@
 #include "Runtime/Scripting/Bindings/GUIStyleBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingCallFrame.h"
-#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace
 {
