@@ -87,6 +87,7 @@
 #include "Managed/KavraEngine/GUI/Internal_DrawArguments.h"
 #include "Managed/KavraEngine/GUI/GUIUtility.h"
 #include "Managed/KavraEngine/GUI/GUI.h"
+#include "Managed/KavraEngine/GUI/UserAuthorizationDialog.h"
 #include "Managed/KavraEngine/GUI/InternalDrawTextureArguments.h"
 #include "Managed/KavraEngine/GUI/TextEditState.h"
 #include "Managed/KavraEngine/GUI/GUILayoutEntry.h"
@@ -243,6 +244,7 @@ const vantor::DescribeFn kClasses[] = {
     &GUILayoutUtility::VantorDescribe,
     &GUILayoutUtility::LayoutCache::VantorDescribe,
     &GUILayout::VantorDescribe,
+    &UserAuthorizationDialog::VantorDescribe,
     &YieldInstruction::VantorDescribe,
     &WaitForSeconds::VantorDescribe,
     &WaitForFixedUpdate::VantorDescribe,

@@ -15,6 +15,7 @@
 #include "Managed/KavraEngine/GUI/GUISkin.h"
 #include "Managed/KavraEngine/GUI/GUIUtility.h"
 #include "Managed/KavraEngine/GUI/InternalDrawTextureArguments.h"
+#include "Managed/KavraEngine/GUI/UserAuthorizationDialog.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
@@ -76,13 +77,36 @@ vantor::Object* NoMaterial()
 {
     return nullptr;
 }
+int32_t& ScreenSize(int axis)
+{
+    static int32_t s_Size[2] = {1024, 768};
+    return s_Size[axis];
+}
 int32_t ScreenWidth()
 {
-    return 1024;
+    return ScreenSize(0);
 }
 int32_t ScreenHeight()
 {
-    return 768;
+    return ScreenSize(1);
+}
+std::vector<std::pair<int32_t, int32_t>>& Replies()
+{
+    static std::vector<std::pair<int32_t, int32_t>> s_Replies;
+    return s_Replies;
+}
+void RecordReply(int32_t granted, int32_t remember)
+{
+    Replies().push_back({granted, remember});
+}
+int32_t& RequestMode()
+{
+    static int32_t s_Mode = 1;
+    return s_Mode;
+}
+int32_t PendingMode()
+{
+    return RequestMode();
 }
 
 // The GUI style draws of one repaint: which rectangle, with which flags.
@@ -525,6 +549,113 @@ TEST_F(ManagedGUIControlsTest, LayoutHandsOutTheRectanglesOfTheLastLayoutEvent)
     });
     const Raised wrongType = Catch([&] { ke::GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(vantor::ClassOf<ke::GUILayoutEntry>()); });
     EXPECT_EQ(wrongType.className, "ArgumentException");
+}
+TEST_F(ManagedGUIControlsTest, AuthorizationDialogPlacesItsWindowAndDeniesTooSmallScreens)
+{
+    ReplacedGUICall width("KavraEngine.Screen::get_width", ke::icall::Screen_get_width,
+                          reinterpret_cast<const void*>(&ScreenWidth));
+    ReplacedGUICall height("KavraEngine.Screen::get_height", ke::icall::Screen_get_height,
+                           reinterpret_cast<const void*>(&ScreenHeight));
+    ReplacedGUICall reply("KavraEngine.Application::ReplyToUserAuthorizationRequest",
+                          ke::icall::Application_ReplyToUserAuthorizationRequest,
+                          reinterpret_cast<const void*>(&RecordReply));
+    struct Case
+    {
+        int32_t width;
+        int32_t height;
+        float x;
+        float y;
+        bool denied;
+    };
+    for (const Case& c : {Case{1024, 768, 320, 307, false}, Case{385, 155, 0, 0, false}, Case{384, 768, 0, 307, true},
+                          Case{1024, 154, 320, 0, true}})
+    {
+        ScreenSize(0) = c.width;
+        ScreenSize(1) = c.height;
+        Replies().clear();
+        vantor::Ref<ke::UserAuthorizationDialog> dialog = vantor::New<ke::UserAuthorizationDialog>();
+        ScopedLogCapture log;
+        dialog->Start();
+        EXPECT_EQ(dialog->windowRect.x, c.x) << c.width << " x " << c.height;
+        EXPECT_EQ(dialog->windowRect.y, c.y) << c.width << " x " << c.height;
+        EXPECT_EQ(dialog->windowRect.width, 385.0f);
+        EXPECT_EQ(dialog->windowRect.height, 155.0f);
+        EXPECT_EQ(dialog->warningIcon.ptr, nullptr);
+        EXPECT_EQ(Replies().size(), c.denied ? 1u : 0u) << c.width << " x " << c.height;
+        if (c.denied && !Replies().empty())
+        {
+            EXPECT_EQ(Replies()[0], std::make_pair(0, 0));
+        }
+        EXPECT_EQ(log.Count(), c.denied ? 1u : 0u);
+    }
+    ScreenSize(0) = 1024;
+    ScreenSize(1) = 768;
+}
+
+TEST_F(ManagedGUIControlsTest, AuthorizationDialogButtonsReplyAndUnknownModesStopEarly)
+{
+    ReplacedGUICall reply("KavraEngine.Application::ReplyToUserAuthorizationRequest",
+                          ke::icall::Application_ReplyToUserAuthorizationRequest,
+                          reinterpret_cast<const void*>(&RecordReply));
+    ReplacedGUICall mode("KavraEngine.Application::GetUserAuthorizationRequestMode_Internal",
+                         ke::icall::Application_GetUserAuthorizationRequestMode_Internal,
+                         reinterpret_cast<const void*>(&PendingMode));
+    ke::GUISkin::current = skin;
+    // Buttons of a fixed size (no font in this process).
+    auto& button = *static_cast<::GUIStyle*>(skin->GetSlot(1)->nativePtr);
+    button.m_FixedWidth = 60.0f;
+    button.m_FixedHeight = 20.0f;
+    vantor::Ref<ke::UserAuthorizationDialog> dialog = vantor::New<ke::UserAuthorizationDialog>();
+    RequestMode() = 2;
+    // Every event follows a layout event, as the GUI manager runs them.
+    auto layout = [&] {
+        SetEvent(kLayoutEvent);
+        InGUI([&] {
+            ke::GUILayoutUtility::BeginWindow(0, ke::GUIStyle::get_none(), nullptr);
+            dialog->DoUserAuthorizationDialog(0);
+            ke::GUILayoutUtility::Layout();
+        });
+    };
+    layout();
+    // The window's group: space, the message row, space, the button row, space.
+    vantor::Ref<ke::GUILayoutGroup> window = ke::GUILayoutUtility::current->topLevel;
+    ASSERT_EQ(window->entries->Count(), 5);
+    vantor::Ref<ke::GUILayoutGroup> buttons =
+        static_cast<ke::GUILayoutGroup*>(window->entries->At(3).ptr);
+    ASSERT_EQ(buttons->entries->Count(), 5);
+    // Press and release on each button in turn: deny, always allow, allow.
+    const std::vector<std::pair<int, std::pair<int32_t, int32_t>>> presses = {{0, {0, 0}}, {2, {1, 1}}, {4, {1, 0}}};
+    for (const auto& press : presses)
+    {
+        Replies().clear();
+        layout();
+        buttons = static_cast<ke::GUILayoutGroup*>(ke::GUILayoutUtility::current->topLevel->entries->At(3).ptr);
+        const ke::Rect r = buttons->entries->At(press.first)->rect;
+        for (InputEvent::Type type : {InputEvent::kMouseDown, InputEvent::kMouseUp})
+        {
+            layout();
+            SetEvent(type, r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+            InGUI([&] {
+                ke::GUILayoutUtility::BeginWindow(0, ke::GUIStyle::get_none(), nullptr);
+                dialog->DoUserAuthorizationDialog(0);
+            });
+        }
+        ASSERT_EQ(Replies().size(), 1u) << "button " << press.first << " at " << r.x << ", " << r.y << ", " << r.width
+                                        << ", " << r.height;
+        EXPECT_EQ(Replies()[0], press.second) << "button " << press.first;
+    }
+
+    // Modes outside 1 to 3 leave the row and the column open and draw no buttons.
+    for (int32_t unknown : {0, 9})
+    {
+        RequestMode() = unknown;
+        SetEvent(kLayoutEvent);
+        InGUI([&] {
+            ke::GUILayoutUtility::BeginWindow(0, ke::GUIStyle::get_none(), nullptr);
+            dialog->DoUserAuthorizationDialog(0);
+            EXPECT_EQ(ke::GUILayoutUtility::current->layoutGroups->Count(), 3);
+        });
+    }
 }
 } // namespace
 } // namespace enginetest
