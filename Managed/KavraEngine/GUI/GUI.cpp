@@ -28,11 +28,6 @@ constexpr const char* kBoxHintName = "Box";
 constexpr const char* kButtonGridHintName = "ButtonGrid";
 constexpr const char* kGridCountWarning = "A button grid needs at least one column (xCount below 1).";
 constexpr const char* kNoTextureWarning = "GUI.DrawTexture: texture is null or destroyed.";
-// Skin slots of the styles the controls use.
-constexpr int kBoxSlot = 0;
-constexpr int kButtonSlot = 1;
-constexpr int kLabelSlot = 3;
-constexpr int kWindowSlot = 6;
 // A cell farther from the point than this (squared) is never the nearest.
 constexpr float kNearestLimit = 10000000.0f;
 

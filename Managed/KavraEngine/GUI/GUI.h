@@ -39,6 +39,12 @@ struct GUI : vantor::Object
         void Invoke(int32_t id);
     };
 
+    // The skin slots of the styles the controls use.
+    static constexpr int kBoxSlot = 0;
+    static constexpr int kButtonSlot = 1;
+    static constexpr int kLabelSlot = 3;
+    static constexpr int kWindowSlot = 6;
+
     static vantor::Ref<GUISkin> s_Skin;
     static int32_t s_BoxHash;
     static int32_t s_ButtonGridHash;

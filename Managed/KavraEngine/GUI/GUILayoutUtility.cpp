@@ -26,8 +26,6 @@ constexpr const char* kWrongGroupType = "A GUI layout group must be of the type 
 constexpr const char* kStackEmpty = "Stack empty.";
 // The stretch of a flexible space: it takes nearly all of what is left beside stretching controls.
 constexpr int32_t kFlexibleStretch = 10000;
-constexpr int kLabelSlot = 3;
-constexpr int kButtonSlot = 1;
 
 EventType CurrentType()
 {
@@ -140,26 +138,32 @@ GUILayoutUtility::LayoutCache* GUILayoutUtility::SelectIDList(int32_t instanceID
     return cache.Get();
 }
 
-void GUILayoutUtility::Begin(int32_t instanceID)
+// On the layout event the cache gets a new root (null: a plain one) and a new windows group, the open
+// groups holding only the root; on any other event the tree of the last layout event is current again.
+void GUILayoutUtility::BeginTree(LayoutCache* selected, GUILayoutGroup* layoutRoot)
 {
-    Ref<LayoutCache> cache = SelectIDList(instanceID, false);
-    if (CurrentType() == EventType::Layout)
-    {
-        Ref<GUILayoutGroup> top = GUILayoutGroup::New();
-        current->topLevel = top;
-        cache->topLevel = top;
-        vantor::List<Ref<GUILayoutGroup>>::Clear(current->layoutGroups.ptr, nullptr);
-        current->PushGroup(top.ptr);
-        Ref<GUILayoutGroup> windows = GUILayoutGroup::New();
-        current->windows = windows;
-        cache->windows = windows;
-    }
-    else
+    Ref<LayoutCache> cache(selected);
+    Ref<GUILayoutGroup> top(layoutRoot);
+    if (top.ptr == nullptr)
     {
         current->topLevel = cache->topLevel;
         current->layoutGroups = cache->layoutGroups;
         current->windows = cache->windows;
+        return;
     }
+    current->topLevel = top;
+    cache->topLevel = top;
+    vantor::List<Ref<GUILayoutGroup>>::Clear(current->layoutGroups.ptr, nullptr);
+    current->PushGroup(top.ptr);
+    Ref<GUILayoutGroup> windows = GUILayoutGroup::New();
+    current->windows = windows;
+    cache->windows = windows;
+}
+
+void GUILayoutUtility::Begin(int32_t instanceID)
+{
+    Ref<LayoutCache> cache = SelectIDList(instanceID, false);
+    BeginTree(cache.ptr, CurrentType() == EventType::Layout ? GUILayoutGroup::New() : nullptr);
 }
 
 void GUILayoutUtility::BeginWindow(int32_t windowID, GUIStyle* style, GUILayoutOptions* options)
@@ -167,27 +171,16 @@ void GUILayoutUtility::BeginWindow(int32_t windowID, GUIStyle* style, GUILayoutO
     Ref<GUIStyle> keptStyle(style);
     Ref<GUILayoutOptions> keptOptions(options);
     Ref<LayoutCache> cache = SelectIDList(windowID, true);
+    Ref<GUILayoutGroup> top;
     if (CurrentType() == EventType::Layout)
     {
-        Ref<GUILayoutGroup> top = GUILayoutGroup::New();
-        current->topLevel = top;
-        cache->topLevel = top;
+        top = GUILayoutGroup::New();
         top->set_style(keptStyle.ptr);
         top->windowID = windowID;
         if (keptOptions.ptr != nullptr)
             top->ApplyOptions(keptOptions.ptr);
-        vantor::List<Ref<GUILayoutGroup>>::Clear(current->layoutGroups.ptr, nullptr);
-        current->PushGroup(top.ptr);
-        Ref<GUILayoutGroup> windows = GUILayoutGroup::New();
-        current->windows = windows;
-        cache->windows = windows;
     }
-    else
-    {
-        current->topLevel = cache->topLevel;
-        current->layoutGroups = cache->layoutGroups;
-        current->windows = cache->windows;
-    }
+    BeginTree(cache.ptr, top.ptr);
 }
 
 Rect GUILayoutUtility::GetRect(GUIContent* content, GUIStyle* style, GUILayoutOptions* options)
@@ -384,13 +377,13 @@ void GUILayoutUtility::Internal_MoveWindow(int32_t windowID, Rect r)
 void GUILayout::Label(Texture* image, GUILayoutOptions* options)
 {
     Ref<GUILayoutOptions> kept(options);
-    Label(GUIContent::Temp(image), SkinSlot(kLabelSlot), kept.ptr);
+    Label(GUIContent::Temp(image), SkinSlot(GUI::kLabelSlot), kept.ptr);
 }
 
 void GUILayout::Label(ManagedString* text, GUILayoutOptions* options)
 {
     Ref<GUILayoutOptions> kept(options);
-    Label(GUIContent::Temp(text), SkinSlot(kLabelSlot), kept.ptr);
+    Label(GUIContent::Temp(text), SkinSlot(GUI::kLabelSlot), kept.ptr);
 }
 
 void GUILayout::Label(GUIContent* content, GUIStyle* style, GUILayoutOptions* options)
@@ -403,7 +396,7 @@ void GUILayout::Label(GUIContent* content, GUIStyle* style, GUILayoutOptions* op
 bool GUILayout::Button(ManagedString* text, GUILayoutOptions* options)
 {
     Ref<GUILayoutOptions> kept(options);
-    return Button(GUIContent::Temp(text), SkinSlot(kButtonSlot), kept.ptr);
+    return Button(GUIContent::Temp(text), SkinSlot(GUI::kButtonSlot), kept.ptr);
 }
 
 bool GUILayout::Button(GUIContent* content, GUIStyle* style, GUILayoutOptions* options)

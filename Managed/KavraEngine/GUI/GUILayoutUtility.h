@@ -81,6 +81,7 @@ struct GUILayoutUtility : vantor::Object
 
 private:
     static CacheMap* Stored(bool isWindow);
+    static void BeginTree(LayoutCache* cache, GUILayoutGroup* layoutRoot);
 };
 
 struct GUILayout : vantor::Object

@@ -41,12 +41,6 @@ constexpr const char* kDeny = "Deny";
 constexpr const char* kAlwaysAllow = "Always allow";
 constexpr const char* kAllow = "Allow";
 
-// Skin slots.
-constexpr int kBoxSlot = 0;
-constexpr int kButtonSlot = 1;
-constexpr int kLabelSlot = 3;
-constexpr int kWindowSlot = 6;
-
 ManagedString* S(const char* text)
 {
     return vantor::StringNew(text);
@@ -73,14 +67,14 @@ const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 void StyleSkin(GUISkin* made)
 {
     Ref<GUISkin> skin(made);
-    Ref<GUIStyle> box = skin->GetSlot(kBoxSlot);
+    Ref<GUIStyle> box = skin->GetSlot(GUI::kBoxSlot);
     box->GetStyleState(0)->set_background(BuiltinTexture(kBoxTexture));
     box->GetStyleState(0)->set_textColor(kText);
     SetOffset(box->get_border(), 6, 6, 6, 6);
     SetOffset(box->get_padding(), 6, 6, 4, 4);
     SetOffset(box->get_margin(), 4, 4, 4, 4);
 
-    Ref<GUIStyle> button = skin->GetSlot(kButtonSlot);
+    Ref<GUIStyle> button = skin->GetSlot(GUI::kButtonSlot);
     button->GetStyleState(0)->set_background(BuiltinTexture(kButtonTexture));
     button->GetStyleState(1)->set_background(BuiltinTexture(kButtonHoverTexture));
     button->GetStyleState(2)->set_background(BuiltinTexture(kButtonActiveTexture));
@@ -91,13 +85,13 @@ void StyleSkin(GUISkin* made)
     SetOffset(button->get_padding(), 8, 8, 4, 4);
     SetOffset(button->get_margin(), 4, 4, 4, 4);
 
-    Ref<GUIStyle> label = skin->GetSlot(kLabelSlot);
+    Ref<GUIStyle> label = skin->GetSlot(GUI::kLabelSlot);
     label->GetStyleState(0)->set_textColor(kText);
     SetOffset(label->get_padding(), 6, 6, 4, 4);
     SetOffset(label->get_margin(), 4, 4, 4, 4);
     label->set_alignment(0);
 
-    Ref<GUIStyle> window = skin->GetSlot(kWindowSlot);
+    Ref<GUIStyle> window = skin->GetSlot(GUI::kWindowSlot);
     window->GetStyleState(0)->set_background(BuiltinTexture(kWindowTexture));
     window->GetStyleState(0)->set_textColor(kWhite);
     SetOffset(window->get_border(), 8, 8, 18, 8);
