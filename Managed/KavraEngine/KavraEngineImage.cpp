@@ -88,6 +88,9 @@
 #include "Managed/KavraEngine/GUI/GUISkin.h"
 #include "Managed/KavraEngine/GUI/Internal_DrawArguments.h"
 #include "Managed/KavraEngine/GUI/GUIUtility.h"
+#include "Managed/KavraEngine/GUI/GUI.h"
+#include "Managed/KavraEngine/GUI/UserAuthorizationDialog.h"
+#include "Managed/KavraEngine/GUI/InternalDrawTextureArguments.h"
 #include "Managed/KavraEngine/GUI/TextEditState.h"
 #include "Managed/KavraEngine/GUI/GUILayoutEntry.h"
 #include "Managed/KavraEngine/GUI/GUILayoutUtility.h"
@@ -233,6 +236,13 @@ const vantor::DescribeFn kClasses[] = {
     &vantor::EnumSlot<EventType>::VantorDescribe,
     &vantor::EnumSlot<EventModifiers>::VantorDescribe,
     &GUIUtility::VantorDescribe,
+    &ExitGUIException::VantorDescribe,
+    &GUIClip::VantorDescribe,
+    &vantor::EnumSlot<FocusType>::VantorDescribe,
+    &GUI::VantorDescribe,
+    &GUI::WindowFunction::VantorDescribe,
+    &vantor::EnumSlot<ScaleMode>::VantorDescribe,
+    &InternalDrawTextureArguments::VantorDescribe,
     &TextEditState::VantorDescribe,
     &GUILayoutOption::VantorDescribe,
     &vantor::EnumSlot<GUILayoutOption::Type>::VantorDescribe,
@@ -241,6 +251,9 @@ const vantor::DescribeFn kClasses[] = {
     &GUIWordWrapSizer::VantorDescribe,
     &GUIScrollGroup::VantorDescribe,
     &GUILayoutUtility::VantorDescribe,
+    &GUILayoutUtility::LayoutCache::VantorDescribe,
+    &GUILayout::VantorDescribe,
+    &UserAuthorizationDialog::VantorDescribe,
     &YieldInstruction::VantorDescribe,
     &WaitForSeconds::VantorDescribe,
     &WaitForFixedUpdate::VantorDescribe,

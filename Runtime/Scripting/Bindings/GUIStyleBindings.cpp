@@ -57,6 +57,27 @@ template <class Native> Native* TakeNative(ScriptingObjectPtr self)
     return native;
 }
 
+
+// Main thread only, as the bindings.
+std::unordered_set<GUIStyle*>& OwnedStyles()
+{
+    static auto* s_Styles = new std::unordered_set<GUIStyle*>();
+    return *s_Styles;
+}
+
+GUIState& State()
+{
+    return GUIBindingState();
+}
+
+const GUIStyle& StyleAt(void* pointer)
+{
+    return *static_cast<const GUIStyle*>(pointer);
+}
+} // namespace
+
+namespace
+{
 // KavraEngine.GUIContent as the bindings read it: text, image and tooltip after the header.
 struct ManagedGUIContentFields
 {
@@ -64,9 +85,16 @@ struct ManagedGUIContentFields
     ScriptingObjectPtr image;
     vantor::ManagedString* tooltip;
 };
+} // namespace
+
+GUIState& GUIBindingState()
+{
+    CreateGUIState();
+    return GetGUIState();
+}
 
 // The content in the core's temporary record (a null content gives the core's warning and an empty one).
-GUIContent& TempContent(ScriptingObjectPtr content)
+GUIContent& GUIContentFromManaged(ScriptingObjectPtr content)
 {
     if (content == nullptr)
         return GetTempGUIContent(nullptr);
@@ -78,26 +106,6 @@ GUIContent& TempContent(ScriptingObjectPtr content)
     view.imageInstanceID = fields.image != nullptr ? ScriptingObjectGetInstanceID(fields.image) : 0;
     return GetTempGUIContent(&view);
 }
-
-// Main thread only, as the bindings.
-std::unordered_set<GUIStyle*>& OwnedStyles()
-{
-    static auto* s_Styles = new std::unordered_set<GUIStyle*>();
-    return *s_Styles;
-}
-
-// The GUI state, made when no GUI has started yet.
-GUIState& State()
-{
-    CreateGUIState();
-    return GetGUIState();
-}
-
-const GUIStyle& StyleAt(void* pointer)
-{
-    return *static_cast<const GUIStyle*>(pointer);
-}
-} // namespace
 
 const GUIStyle* NativeStyleOfManagedStyle(ScriptingObjectPtr style)
 {
@@ -326,14 +334,14 @@ static_assert(sizeof(GUIStyleDrawArguments) == 40 && offsetof(GUIStyleDrawArgume
 void GUIStyle_Internal_Draw(ScriptingObjectPtr content, const GUIStyleDrawArguments* arguments)
 {
     GUIState& state = State();
-    GUIStyleScripting::Internal_Draw(state, TempContent(content), *arguments);
+    GUIStyleScripting::Internal_Draw(state, GUIContentFromManaged(content), *arguments);
 }
 
 void GUIStyle_INTERNAL_CALL_Internal_Draw2(void* style, const Rectf* position, ScriptingObjectPtr content,
                                            int32_t controlID, int32_t on)
 {
     GUIState& state = State();
-    GUIStyleScripting::Internal_Draw2(state, *static_cast<GUIStyle*>(style), *position, TempContent(content),
+    GUIStyleScripting::Internal_Draw2(state, *static_cast<GUIStyle*>(style), *position, GUIContentFromManaged(content),
                                       controlID, on);
 }
 
@@ -347,25 +355,25 @@ void GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* style, const R
                                                             Vector2f* result)
 {
     const GUIState& state = State();
-    *result = StyleAt(style).GetCursorPixelPosition(state, *position, TempContent(content), index);
+    *result = StyleAt(style).GetCursorPixelPosition(state, *position, GUIContentFromManaged(content), index);
 }
 
 void GUIStyle_Internal_CalcSize(void* style, ScriptingObjectPtr content, Vector2f* result)
 {
     const GUIState& state = State();
-    *result = StyleAt(style).CalcSize(state, TempContent(content));
+    *result = StyleAt(style).CalcSize(state, GUIContentFromManaged(content));
 }
 
 float GUIStyle_Internal_CalcHeight(void* style, ScriptingObjectPtr content, float width)
 {
     const GUIState& state = State();
-    return StyleAt(style).CalcHeight(state, TempContent(content), width);
+    return StyleAt(style).CalcHeight(state, GUIContentFromManaged(content), width);
 }
 
 void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, float* minWidth, float* maxWidth)
 {
     const GUIState& state = State();
-    StyleAt(style).CalcMinMaxWidth(state, TempContent(content), *minWidth, *maxWidth);
+    StyleAt(style).CalcMinMaxWidth(state, GUIContentFromManaged(content), *minWidth, *maxWidth);
 }
 
 #define KAVRA_BINDING KAVRA_DEFINE_BINDING

@@ -5,8 +5,16 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class GUIState;
 class GUIStyle;
+struct GUIContent;
 
 // The native style of a managed style; null for a null style or one without its native style.
 const GUIStyle* NativeStyleOfManagedStyle(ScriptingObjectPtr style);
 void InstallGUIStyleBindingServices();
+
+// What every GUI binding shares: the GUI state (made when no GUI has started yet) and a managed
+// KavraEngine.GUIContent in the core's one temporary record, valid until the next conversion (null: the
+// core's warning and an empty content).
+GUIState& GUIBindingState();
+GUIContent& GUIContentFromManaged(ScriptingObjectPtr content);

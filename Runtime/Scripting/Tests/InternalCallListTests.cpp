@@ -178,7 +178,7 @@ TEST(InternalCallLists, GroupSizes)
         {"Animation", 19},
         {"Input", 37},       {"WWW", 7},
         {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Camera", 43},
-        {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 6}, {"LightmapSettings", 3},
+        {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 7}, {"LightmapSettings", 3},
         {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2}, {"ParticleSystem", 5},
         {"Mesh", 23},        {"MeshFilter", 4}, {"TextMesh", 1}, {"SkinnedMeshRenderer", 2}, {"Renderer", 20},
         {"StaticBatching", 2}, {"AudioSettings", 1}, {"AudioSource", 10},
@@ -186,7 +186,8 @@ TEST(InternalCallLists, GroupSizes)
         {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3},
         {"GUIElement", 1}, {"GUITexture", 2}, {"GUIText", 4}, {"GUILayer", 1},
         {"Font", 7}, {"Gradient", 2}, {"TextGenerator", 14},
-        {"Event", 30}, {"GUIStyleState", 5}, {"RectOffset", 14}, {"GUIStyle", 26}, {"GUIUtility", 2}};
+        {"Event", 30}, {"GUIStyleState", 5}, {"RectOffset", 14}, {"GUIStyle", 26}, {"GUIUtility", 11},
+        {"GUI", 12}, {"GUILayoutUtility", 2}, {"GUIClip", 3}};
     EXPECT_EQ(groups, expected);
 }
 
