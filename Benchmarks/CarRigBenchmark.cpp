@@ -209,7 +209,6 @@ struct RawCar
         float drivePeak = 0.0f;
         float radius = 0.0f;
         float grip = 1.0f;
-        float bumpTimer = 0.0f;
         float wear = 0.0f;
         float steer = 0.0f; // [degrees] of the pivot about the body's up axis
         bool front = false;
@@ -284,6 +283,8 @@ struct RawCar
         wheelbase = 0.001f * float(car.spec->wheelbaseMm);
         frontTrack = 0.001f * float(car.spec->frontTrackMm);
         steerAngle = car.steering->angle;
+        const float tuning = car.garageCar->GetTuningValue();
+        spinSlip = 0.2f + (0.06f - 0.2f) * std::fmin(std::fmax(tuning, 0.0f), 1.0f);
     }
     ~RawCar()
     {
@@ -456,7 +457,7 @@ struct RawCar
         }
         const btVector3 combined = force;
         const float z0 = (frame.transpose() * force).z();
-        if (!reverse && longSlip > 0.2f)
+        if (!reverse && longSlip > spinSlip)
         {
             const float k = speed < 15.0f
                                 ? 1.0f + (0.05f - 1.0f) * std::fmin(std::fabs(longSlip), 4.0f) / 4.0f
@@ -480,8 +481,7 @@ struct RawCar
         const btVector3 at = w.body->getCenterOfMassPosition() - btVector3(0.0f, w.radius, 0.0f);
         const btVector3 arm = at - w.body->getCenterOfMassPosition();
         w.body->applyForce(force, arm);
-        w.bumpTimer += kStep;
-        w.bumpTimer = 0.0f;
+        // The road's shake, every step.
         w.body->applyForce(btVector3(0.0f, speed * 60.0f * Random01(), 0.0f), arm);
         return (frame.transpose() * force).z();
     }
@@ -600,6 +600,7 @@ struct RawCar
     float slipRateA = 0.0f, slipA = 0.0f, slipRateB = 0.0f, slipB = 0.0f;
     float frontSlip = 0.0f, rearSlip = 0.0f, frontForce = 0.0f, rearForce = 0.0f;
     float wheelbase = 2.5f, frontTrack = 1.5f, steerAngle = 0.0f;
+    float spinSlip = 0.2f; // the slip beyond which the wheel spins
     size_t hint = 0;
     uint32_t seed = 12345u;
 };
