@@ -52,7 +52,7 @@ void Fire(vantor::Action* action)
 
 bool Holds(vantor::ManagedString* name, const char* text)
 {
-    return vantor::StringContains(name, vantor::StringNew(text));
+    return vantor::StringContainsUtf8(name, text);
 }
 
 void AddPenalty(float seconds)

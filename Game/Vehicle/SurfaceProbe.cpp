@@ -23,7 +23,7 @@ namespace
 template <size_t N> bool NameHoldsAny(vantor::ManagedString* name, const char* const (&candidates)[N])
 {
     for (const char* text : candidates)
-        if (vantor::StringContains(name, vantor::StringNew(text)))
+        if (vantor::StringContainsUtf8(name, text))
             return true;
     return false;
 }

@@ -1,12 +1,14 @@
 #include "Platform/Vantor/CoreLibrary/TextOperations.h"
 
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
@@ -58,6 +60,32 @@ bool StringContains(const ManagedString* text, const ManagedString* value)
         RaiseByName("System", "ArgumentNullException", "Value cannot be null. Parameter name: value");
     const std::u16string_view source(text->Chars(), size_t(text->length));
     return source.find(std::u16string_view(value->Chars(), size_t(value->length))) != std::u16string_view::npos;
+}
+
+bool StringContainsUtf8(const ManagedString* text, const char* value)
+{
+    if (text == nullptr)
+        RaiseNullReferenceException("Object reference not set to an instance of an object.");
+    if (value == nullptr)
+        RaiseByName("System", "ArgumentNullException", "Value cannot be null. Parameter name: value");
+    // UTF-16 never needs more units than UTF-8 has bytes; short literals stay on the stack.
+    const int32_t bytes = int32_t(std::strlen(value));
+    char16_t local[64];
+    std::vector<char16_t> wide;
+    char16_t* units = local;
+    if (bytes > int32_t(std::size(local)))
+    {
+        wide.resize(size_t(bytes));
+        units = wide.data();
+    }
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units), bytes, &length, value, bytes, 0xfffd, nullptr,
+                         &status);
+    if (U_FAILURE(status))
+        return false;
+    const std::u16string_view source(text->Chars(), size_t(text->length));
+    return source.find(std::u16string_view(units, size_t(length))) != std::u16string_view::npos;
 }
 
 ManagedString* StringReplace(ManagedString* text, const ManagedString* oldValue,

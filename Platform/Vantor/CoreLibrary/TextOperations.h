@@ -21,6 +21,10 @@ float SingleParseInvariant(const ManagedString* text);
 // String.Contains(value): an ordinal search (an empty value is found in every string). A null string
 // raises System.NullReferenceException, a null value System.ArgumentNullException.
 bool StringContains(const ManagedString* text, const ManagedString* value);
+// The same search for a literal value given as UTF-8, which makes no managed string: String.Contains with
+// the literal a converted method names. Null as for StringContains; invalid UTF-8 in the value is replaced
+// by U+FFFD.
+bool StringContainsUtf8(const ManagedString* text, const char* value);
 } // namespace vantor
 
 namespace vantor

@@ -114,6 +114,40 @@ TEST_F(TextTest, ContainsIsAnOrdinalSearch)
               "NullReferenceException");
 }
 
+TEST_F(TextTest, ContainsOfAUtf8LiteralMatchesTheManagedSearch)
+{
+    struct Case
+    {
+        const char* text;
+        const char* value;
+    };
+    const std::string longValue(100, 'a');
+    const std::string longText = "x" + longValue + "y";
+    const Case cases[] = {{"GravelTrap", "Gravel"},
+                          {"GravelTrap", "Trap"},
+                          {"GravelTrap", "gravel"},
+                          {"Gra", "Gravel"},
+                          {"x", ""},
+                          {"", ""},
+                          {"Stra\xc3\x9f"
+                           "e 1",
+                           "\xc3\x9f"},
+                          {"Kerb \xf0\x9f\x8f\x81", "\xf0\x9f\x8f\x81"},
+                          {"Kerb", "\xf0\x9f\x8f\x81"},
+                          {longText.c_str(), longValue.c_str()},
+                          {"aaa", longValue.c_str()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StringContainsUtf8(StringNew(c.text), c.value),
+                  StringContains(StringNew(c.text), StringNew(c.value)))
+            << c.text << " / " << c.value;
+    EXPECT_TRUE(StringContainsUtf8(StringNew("Kerb \xf0\x9f\x8f\x81"), "\xf0\x9f\x8f\x81"));
+    // A truncated sequence in the literal is searched for as U+FFFD.
+    EXPECT_TRUE(StringContainsUtf8(StringNew("a\xef\xbf\xbd"), "\xc3"));
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringContainsUtf8(StringNew("a"), nullptr); })),
+              "ArgumentNullException");
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringContainsUtf8(nullptr, "a"); })), "NullReferenceException");
+}
+
 TEST_F(TextTest, SingleParseIgnoresTheLocale)
 {
     struct Case
