@@ -198,6 +198,42 @@ inline constexpr const char* kSurfaceNamesKind3[] = {"Grass", "Gravel"};
 inline constexpr const char* kSurfaceNamesKind4[] = {"Pit", "Concrete"};
 // Logged once by a wheel whose contact force is not finite (the force is not applied that step).
 inline constexpr const char* kWheelForceNotFiniteLog = "A wheel force is not finite and is not applied";
+// The car's assembly (CarAssembler, CarVisual, SuspensionRig, CarController). The visual wheel's three
+// mounts, the tyre, hub and angled-part resources, the name the rim instance takes (the builders find the
+// rim by it), the object the rig makes per wheel, the rim model's sharp and blur-disc children, the blur
+// shader and the material properties the rim paint uses.
+inline constexpr const char* kWheelRootName = "WheelRoot";          // CarAssembler.Assemble
+inline constexpr const char* kTyreMountName = "TyreMount";          // CarAssembler.Assemble
+inline constexpr const char* kAngledMountName = "AngledMount";      // CarAssembler.Assemble
+inline constexpr const char* kTyreResource = "Wheels/Tyre";         // CarAssembler.Assemble
+inline constexpr const char* kHubPartResource = "Wheels/Hub";       // CarAssembler.Assemble
+inline constexpr const char* kAngledPartResource = "Wheels/Caliper"; // CarAssembler.Assemble
+inline constexpr const char* kRimObjectName = "Rim";                // CarAssembler.Assemble
+inline constexpr const char* kWheelVisualName = "WheelVisual";      // SuspensionRig.Build
+inline constexpr const char* kSharpRimName = "RimSharp";            // CarVisual.ApplyPaint (contained)
+inline constexpr const char* kBlurDiscName = "RimBlur";             // CarVisual.ApplyPaint (contained)
+inline constexpr const char* kRimBlurShader = "Kavra/RimBlur";      // CarVisual.ApplyPaint
+inline constexpr const char* kMainTextureProperty = "_MainTex";     // CarVisual.ApplyPaint
+inline constexpr const char* kBlurTextureProperty = "_BlurTex";     // CarVisual.ApplyPaint
+inline constexpr const char* kReflectionCubeProperty = "_Cube";     // CarVisual.ApplyPaint
+inline constexpr const char* kRimPaintFloats[2] = {"_Shininess", "_ReflectAmount"}; // CarVisual.ApplyPaint
+inline constexpr const char* kBlurAmountProperty = "_BlurAmount";   // CarVisual.Update
+// The car's layers: driven (the whole car), its wheels (the pivot text's name) and frozen.
+inline constexpr const char* kCarLayer = "Car";              // CarController.EnablePhysics
+inline constexpr const char* kWheelLayer = kWheelPivotText;  // CarAssembler, CarController.EnablePhysics
+inline constexpr const char* kFrozenCarLayer = "FrozenCar";  // CarController.FreezePhysics
+// The wheels' two physic materials (resources), the text that makes a collision not count, the marked
+// texts of collisions (kind 1, then the two of kind 2), the two body-model objects that follow the
+// quality level, and the two body shaders by quality.
+inline constexpr const char* kWheelPhysicMaterialA = "PhysicMaterials/TyreDry"; // SetPhysicMaterialA
+inline constexpr const char* kWheelPhysicMaterialB = "PhysicMaterials/TyreWet"; // SetPhysicMaterialB
+inline constexpr const char* kCollisionIgnoreText = "NoImpact";                // OnBodyCollision
+inline constexpr const char* kCollisionKind1Text = "Cone";                     // OnBodyCollision
+inline constexpr const char* kCollisionKind2Texts[2] = {"Crate", "Barrel"};    // OnBodyCollision
+inline constexpr const char* kQualityObjectNameA = "Interior";                 // CarController.Start
+inline constexpr const char* kQualityObjectNameB = "Mirrors";                  // CarController.Start
+inline constexpr const char* kBodyShaderHigh = "Kavra/CarBody";                // ApplyQualityLevel
+inline constexpr const char* kBodyShaderLow = "Kavra/CarBodyLow";              // ApplyQualityLevel
 
 // The saved profile: the preferences key of its one document, the document's members in their written
 // order, the mark of a won medal or an awarded achievement and the log lines of loading. Stored texts:

@@ -1,8 +1,9 @@
 #pragma once
 
-// The motion component on the race car's body: its speed, slide angle and yaw rate, the two collision
-// callbacks the car controller subscribes, a penalty flag and the link to the car. The wheels read the
-// slide angle; the measuring comes with the car's assembly.
+// The motion component on the race car's body. At start it sets the body's damping, spin limit and lowered
+// centre of mass; every frame it measures speed, slide angle and yaw rate (the wheels, the steering and the
+// sounds read them); it relays the body's collision messages to the two callbacks the car controller
+// subscribes. The penalty flag comes with the car's content (nothing here writes it).
 
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Physics/Collision.h"
@@ -32,5 +33,12 @@ struct BodyDynamics : kavraengine::ScriptBehaviour
     float yawRate;    // [rad/s] about the world y axis
     bool penaltyFlag;
     vantor::Ref<CarController> car;
+
+    void Start();
+    void Update();
+    void OnCollisionEnter(kavraengine::Collision* collision);
+    void OnCollisionStay(kavraengine::Collision* collision);
+    // [degrees] a slide angle beyond +-90 (moving backwards) folded into -90..90.
+    static float FoldSlideAngle(float angle);
 };
 } // namespace game

@@ -3,7 +3,9 @@
 #include "Game/Vehicle/Backfire.h"
 #include "Game/Vehicle/BlowOffFlash.h"
 #include "Game/Vehicle/BodyDynamics.h"
+#include "Game/Vehicle/CarAssembly.h"
 #include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarVisual.h"
 #include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/ColourPalette.h"
 #include "Game/Vehicle/ColourSwatch.h"
@@ -26,10 +28,12 @@
 #include "Game/Vehicle/Sound/EngineSoundLayer.h"
 #include "Game/Vehicle/Sound/ImpactSounds.h"
 #include "Game/Vehicle/Sound/TyreSounds.h"
-#include "Game/Vehicle/SteeringController.h"
+#include "Game/Vehicle/CarSteering.h"
+#include "Game/Vehicle/SuspensionRig.h"
 #include "Game/Vehicle/SurfaceProbe.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
+#include "Game/Vehicle/WaypointDriving.h"
 
 namespace game
 {
@@ -39,7 +43,7 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &VehicleMath::VantorDescribe,   &TyreSize::VantorDescribe,   &SuspensionSetting::VantorDescribe,
     &TyreModel::VantorDescribe,     &InputNames::VantorDescribe, &MedalColours::VantorDescribe,
     &ColourPalette::VantorDescribe, &ColourSwatch::VantorDescribe,
-    &SteeringController::VantorDescribe, &MusicLoopPlayer::VantorDescribe,
+    &CarSteering::VantorDescribe, &MusicLoopPlayer::VantorDescribe,
     // Driver input.
     &ResettableCurve::VantorDescribe, &TiltTarget::VantorDescribe, &TiltInput::VantorDescribe, &SteeringResponse::VantorDescribe,
     &TouchTracker::VantorDescribe, &GyroAttitude::VantorDescribe, &DriveButton::VantorDescribe,
@@ -69,6 +73,11 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &TyreSqueal::VantorDescribe, &ImpactSounds::VantorDescribe,
     // The leaderboard table.
     &LeaderboardEntry::VantorDescribe, &LeaderboardTable::VantorDescribe,
+    // The car's assembly, rig, controller, steering and waypoint driving.
+    &CarAssembler::VantorDescribe, &TyreMeshShaper::VantorDescribe, &BodyModelOffset::VantorDescribe,
+    &CarVisual::VantorDescribe, &SuspensionRig::VantorDescribe, &ObjectHitHandler::VantorDescribe,
+    &CameraResetIterator::VantorDescribe,
+    &SteerAssistCurve::VantorDescribe, &WaypointCourse::VantorDescribe, &WaypointDriver::VantorDescribe,
 };
 } // namespace
 

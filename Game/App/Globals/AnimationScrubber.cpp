@@ -1,6 +1,6 @@
 #include "Game/App/Globals/AnimationScrubber.h"
 
-#include "Game/Vehicle/SteeringController.h"
+#include "Game/Vehicle/CarSteering.h"
 #include "Managed/KavraEngine/Animation/Animation.h"
 #include "Managed/KavraEngine/Animation/AnimationState.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
@@ -25,7 +25,7 @@ float AnimationScrubber::TimeOfAngle(float angle, float maximum)
 
 void AnimationScrubber::Start()
 {
-    Source = GetComponentInSelfOrParents<SteeringController>();
+    Source = GetComponentInSelfOrParents<CarSteering>();
     AnimationComponent = GetComponent<ke::Animation>();
     Ref<ke::Animation> animation(AnimationComponent);
     Ref<ke::AnimationState> state(animation->get_Item(StateName.Get()));
@@ -38,7 +38,7 @@ void AnimationScrubber::Update()
 {
     if (vantor::StringLength(StateName.Get()) == 0)
         return;
-    Ref<SteeringController> source(Source);
+    Ref<CarSteering> source(Source);
     NormalizedTime = TimeOfAngle(source->angle, source->maxSteer);
     Ref<ke::AnimationState> state(Ref<ke::Animation>(AnimationComponent)->get_Item(StateName.Get()));
     state->set_normalizedTime(NormalizedTime);

@@ -17,7 +17,7 @@ struct Animation;
 
 namespace game
 {
-struct SteeringController;
+struct CarSteering;
 
 struct AnimationScrubber : kavraengine::ScriptBehaviour
 {
@@ -30,7 +30,7 @@ struct AnimationScrubber : kavraengine::ScriptBehaviour
     vantor::Ref<vantor::ManagedString> StateName;
     float NormalizedTime;
     vantor::Ref<kavraengine::Animation> AnimationComponent;
-    vantor::Ref<SteeringController> Source;
+    vantor::Ref<CarSteering> Source;
 
     // The normalised time of a steering angle (NaN gives the lower bound).
     static float TimeOfAngle(float angle, float maximum);

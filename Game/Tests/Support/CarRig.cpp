@@ -1,5 +1,6 @@
 #include "Game/Tests/Support/CarRig.h"
 
+#include "Game/Data/CarSpec.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/GameTexts.h"
 #include "Game/Vehicle/BodyDynamics.h"
@@ -41,6 +42,20 @@ template <class T> T* WrapperOf(::Object* object)
     return object;
 }
 } // namespace
+
+Kavra::ConfigurableJoint& AddWheelGuide(::GameObject& wheel)
+{
+    auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
+        AddComponent(wheel, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));
+    guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
+    guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetEnableCollision(false);
+    return guide;
+}
 
 ::GameObject& MakeFlatGround(float top)
 {
@@ -89,6 +104,7 @@ void CarRig::Build(const CarRigOptions& options)
     vantor::Ref<game::GarageCar> owned = game::GarageCar::New();
     owned->SetTuningValue(0.5f);
     controller->garageCar = owned;
+    controller->spec = game::CarSpec::New(); // the body's motion component lowers the centre of mass by it
     controller->body = WrapperOf<ke::Transform>(&body->GetTransform());
     controller->bodyMotion = motion;
 
@@ -112,16 +128,7 @@ void CarRig::Build(const CarRigOptions& options)
         spring.SetMaxDistance(0.0f);
         spring.SetEnableCollision(false);
         spring.SetConnectedBody(bodyRigidbody);
-        auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
-            AddComponent(w, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));
-        guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
-        guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
-        guide.SetEnableCollision(false);
-        guide.SetConnectedBody(bodyRigidbody);
+        AddWheelGuide(w).SetConnectedBody(bodyRigidbody);
         ::GameObject& pivot = Child(game::texts::kWheelPivotText, w, Vector3f(0.0f, 0.0f, 0.0f));
         Child(game::texts::kWheelSpinnerName, pivot, Vector3f(0.0f, 0.0f, 0.0f));
         if (options.skidMarks)

@@ -10,6 +10,10 @@
 #include "Game/Tests/Support/GameTestSupport.h"
 
 class Rigidbody;
+namespace Kavra
+{
+class ConfigurableJoint;
+}
 
 namespace game
 {
@@ -50,6 +54,10 @@ struct CarRig
     void ReadyToDrive();
     float Speed() const;
 };
+
+// The wheel's guide: a configurable joint with x and z locked, y free and rotation locked, joint collision
+// off (connected to no body yet).
+Kavra::ConfigurableJoint& AddWheelGuide(::GameObject& wheel);
 
 // Flat ground whose top is at the height: 400 m across, from 200 m behind the origin to 3.8 km ahead
 // (the first of its boxes).

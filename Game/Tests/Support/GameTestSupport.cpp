@@ -22,6 +22,7 @@
 #include "Runtime/IMGUI/RegisterIMGUIClasses.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderBuilder.h"
 #include "Runtime/Shaders/ShaderBuilding.h"
@@ -185,6 +186,11 @@ void RenderedObjects::Begin()
 
 void RenderedObjects::End()
 {
+    if (::Object* mapper = GetScriptMapperPtr())
+    {
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        DestroySingleObject(mapper);
+    }
     Surfex::SetShaderBuilder(nullptr);
     Kavra::Material::CleanupClass();
     CleanupShaderKeywords();
@@ -213,6 +219,17 @@ kavraengine::Transform* RenderedObjects::Make(const char* name, kavraengine::Col
     renderer->set_material(static_cast<ke::Material*>(ScriptingWrapperForObject(material)));
     vantor::Ref<ke::Material>(renderer->get_material())->SetColor(vantor::StringNew("_Color"), color);
     return transform;
+}
+
+void RenderedObjects::MakeShader(const char* name, const char* script)
+{
+    auto* shader = static_cast<Shader*>(
+        ::Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScript(EngineString(script));
+    EXPECT_NE(shader->GetRuntimeShader(), nullptr);
+    if (GetScriptMapperPtr() == nullptr)
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, CreateManagerFromCode(ClassID::ScriptMapper));
+    GetScriptMapperPtr()->AddShader(shader->GetInstanceID(), name);
 }
 
 kavraengine::Material* RenderedObjects::MaterialOf(kavraengine::Transform* transform)

@@ -36,6 +36,9 @@ public:
     // that declares the main colour "_Color") whose main colour is `color`: its managed transform.
     static kavraengine::Transform* Make(const char* name, kavraengine::Color color);
     static kavraengine::Material* MaterialOf(kavraengine::Transform* transform);
+    // A shader from its text, known to KavraEngine.Shader.Find by the name (a script mapper is made for the
+    // shaders and taken down by End).
+    static void MakeShader(const char* name, const char* script);
 
 private:
     GfxDeviceRecorder device;
@@ -51,7 +54,9 @@ struct CarRig;
 
 class GameTest : public ::testing::Test
 {
-    friend struct CarRig; // builds its car with the same scripts
+    friend struct CarRig;    // builds its car with the same scripts
+    friend struct RigCar;    // the car of the wheel rig
+    friend struct TestTrack; // the code-built track
 
 protected:
     void SetUp() override;

@@ -18,7 +18,7 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Platform/UiKit/UiKitClasses.h"
-#include "Game/Vehicle/SteeringController.h"
+#include "Game/Vehicle/CarSteering.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Platform/Vantor/CoreLibrary/DateTime.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -195,7 +195,7 @@ TEST_F(GlobalsTest, TheScrubberMapsTheSteeringAngleIntoTheClampedRange)
     EXPECT_EQ(Catch([scrubber] { scrubber->Update(); }).className, "NullReferenceException");
     // With a source the time follows it before the missing animation is reached.
     ::GameObject& car = MakeObject("Car");
-    game::SteeringController* steering = AddBehaviour<game::SteeringController>(car);
+    game::CarSteering* steering = AddBehaviour<game::CarSteering>(car);
     EXPECT_EQ(steering->maxSteer, 35.0f);
     steering->angle = -35.0f;
     scrubber->Source = steering;

@@ -1,0 +1,458 @@
+#include "Game/Tests/Support/TestTrack.h"
+
+#include "Game/Tests/Support/CarRig.h"
+
+#include <cmath>
+
+#include "Game/Data/CarBodyKit.h"
+#include "Game/Data/CarSpec.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/GameTexts.h"
+#include "Game/Race/SceneObjects.h"
+#include "Game/Race/Track/Checkpoints.h"
+#include "Game/Race/Track/TrackSetup.h"
+#include "Game/Vehicle/BodyDynamics.h"
+#include "Game/Vehicle/CarAssembly.h"
+#include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarSteering.h"
+#include "Game/Vehicle/CarWheel.h"
+#include "Game/Vehicle/Drivetrain.h"
+#include "Game/Vehicle/Gearbox.h"
+#include "Game/Vehicle/Sound/ImpactSounds.h"
+#include "Game/Vehicle/SurfaceProbe.h"
+#include "Game/Vehicle/SuspensionRig.h"
+#include "Game/Vehicle/TyreModel.h"
+#include "Game/Vehicle/WaypointDriving.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Physics/Collider.h"
+#include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/SpringJoint.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+namespace gametest
+{
+namespace
+{
+namespace ke = kavraengine;
+
+Quaternionf Facing(const Vector3f& forward)
+{
+    Quaternionf q;
+    LookRotationToQuaternion(forward, Vector3f(0.0f, 1.0f, 0.0f), q);
+    return q;
+}
+
+constexpr float kPi = 3.14159265f;
+constexpr const char* kRimResource = "Rims/TestRim";
+constexpr const char* kRimBlurTexture = "Rims/TestRimBlur";
+
+template <class T> T* WrapperOf(::Object* object)
+{
+    return static_cast<T*>(ScriptingWrapperForObject(object));
+}
+
+::GameObject& Child(const char* name, ::GameObject* parent, const Vector3f& localPosition)
+{
+    ::GameObject& object = *CreateGameObjectWithComponents(name, "Transform", nullptr);
+    if (parent != nullptr)
+        object.GetTransform().SetParent(&parent->GetTransform());
+    object.GetTransform().SetLocalPosition(localPosition);
+    return object;
+}
+
+::Mesh& NewMesh(const char* name)
+{
+    auto* mesh =
+        static_cast<::Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->OnAfterLoad(4);
+    mesh->SetName(name);
+    return *mesh;
+}
+
+::Object& NewMaterial(const char* name)
+{
+    auto* material = Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
+    static_cast<NamedObject*>(material)->SetName(name);
+    return *material;
+}
+
+// A game object with a mesh filter of the mesh and a renderer of one material per name.
+::GameObject& Rendered(const char* name, ::GameObject* parent, ::Mesh& mesh,
+                       std::initializer_list<const char*> materials)
+{
+    ::GameObject& object =
+        *CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    if (parent != nullptr)
+        object.GetTransform().SetParent(&parent->GetTransform());
+    object.QueryComponent<MeshFilter>()->SetSharedMesh(mesh.GetInstanceID());
+    Renderer* renderer = object.QueryComponent<Renderer>();
+    renderer->SetMaterialCount(int(materials.size()));
+    int index = 0;
+    for (const char* material : materials)
+        renderer->SetMaterialAtIndex(NewMaterial(material).GetInstanceID(), index++);
+    return object;
+}
+
+// A small box mesh of half size h, centred.
+::Mesh& BoxMesh(const char* name, float h)
+{
+    ::Mesh& mesh = NewMesh(name);
+    std::vector<Vector3f> v;
+    for (int i = 0; i < 8; ++i)
+        v.emplace_back(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
+    mesh.SetVertices(v.data(), v.size());
+    const uint32_t faces[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                              2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    mesh.SetSubMeshCount(1, false);
+    mesh.SetTriangles(faces, 36, 0);
+    return mesh;
+}
+
+// The tyre model: rings of 12 vertices on a circle of radius 0.3 at z = 0 and +-0.1, +-0.2, +-0.3 (the
+// rings of the tyre shaper), as a strip between neighbouring rings.
+::Mesh& TyreMesh()
+{
+    ::Mesh& mesh = NewMesh("Tyre");
+    const float zs[7] = {-0.3f, -0.2f, -0.1f, 0.0f, 0.1f, 0.2f, 0.3f};
+    std::vector<Vector3f> v;
+    for (float z : zs)
+        for (int k = 0; k < 12; ++k)
+            v.emplace_back(0.3f * std::cos(float(k) * kPi / 6.0f), 0.3f * std::sin(float(k) * kPi / 6.0f), z);
+    std::vector<uint32_t> t;
+    for (uint32_t ring = 0; ring < 6; ++ring)
+        for (uint32_t k = 0; k < 12; ++k)
+        {
+            const uint32_t a = ring * 12 + k, b = ring * 12 + (k + 1) % 12, c = a + 12, d = b + 12;
+            t.insert(t.end(), {a, c, b, b, c, d});
+        }
+    mesh.SetVertices(v.data(), v.size());
+    mesh.SetSubMeshCount(1, false);
+    mesh.SetTriangles(t.data(), t.size(), 0);
+    return mesh;
+}
+} // namespace
+
+void RegisterRaceLayers()
+{
+    RegisterDefaultLayer(kCarLayerIndex, game::texts::kCarLayer);
+    RegisterDefaultLayer(kWheelLayerIndex, game::texts::kWheelLayer);
+    RegisterDefaultLayer(kFrozenCarLayerIndex, game::texts::kFrozenCarLayer);
+    RegisterDefaultLayer(kBarrierLayerIndex, game::texts::kTrackBarrierMarker);
+}
+
+void TestTrack::Build(const TestTrackOptions& chosen)
+{
+    options = chosen;
+    const float r = options.radius, half = 0.5f * options.straight;
+    // The centre line: up the right straight, the far half circle, down the left straight, the near one.
+    centre.clear();
+    outward.clear();
+    const int straightSteps = int(options.straight / options.segmentLength);
+    for (int i = 0; i < straightSteps; ++i)
+    {
+        centre.emplace_back(r, 0.0f, -half + options.straight * float(i) / float(straightSteps));
+        outward.emplace_back(1.0f, 0.0f, 0.0f);
+    }
+    for (int i = 0; i < options.arcSegments; ++i)
+    {
+        const float a = kPi * float(i) / float(options.arcSegments);
+        centre.emplace_back(r * std::cos(a), 0.0f, half + r * std::sin(a));
+        outward.emplace_back(std::cos(a), 0.0f, std::sin(a));
+    }
+    for (int i = 0; i < straightSteps; ++i)
+    {
+        centre.emplace_back(-r, 0.0f, half - options.straight * float(i) / float(straightSteps));
+        outward.emplace_back(-1.0f, 0.0f, 0.0f);
+    }
+    for (int i = 0; i < options.arcSegments; ++i)
+    {
+        const float a = kPi + kPi * float(i) / float(options.arcSegments);
+        centre.emplace_back(r * std::cos(a), 0.0f, -half + r * std::sin(a));
+        outward.emplace_back(std::cos(a), 0.0f, std::sin(a));
+    }
+    length = 2.0f * options.straight + 2.0f * kPi * r;
+
+    // The road mesh: three bands (inner verge, road, outer verge), each with its own vertices.
+    const float hw = options.roadHalfWidth, vw = options.vergeWidth;
+    const float bands[3][2] = {{-hw - vw, -hw}, {-hw, hw}, {hw, hw + vw}};
+    const size_t n = centre.size();
+    std::vector<Vector3f> vertices;
+    std::vector<ColorRGBA32> colours;
+    std::vector<uint32_t> roadTriangles, vergeTriangles;
+    for (int band = 0; band < 3; ++band)
+    {
+        const uint32_t first = uint32_t(vertices.size());
+        for (size_t i = 0; i < n; ++i)
+            for (float offset : bands[band])
+            {
+                vertices.push_back(centre[i] + outward[i] * offset);
+                colours.push_back(band == 1 ? ColorRGBA32(255, 255, 255, 255)
+                                            : ColorRGBA32(40, 120, 200, 255));
+            }
+        std::vector<uint32_t>& out = band == 1 ? roadTriangles : vergeTriangles;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const uint32_t a = first + uint32_t(2 * i), b = a + 1;
+            const uint32_t c = first + uint32_t(2 * ((i + 1) % n)), d = c + 1;
+            out.insert(out.end(), {a, c, b, b, c, d});
+        }
+    }
+    ::Mesh& roadMesh = NewMesh("TrackRoad");
+    roadMesh.SetVertices(vertices.data(), vertices.size());
+    roadMesh.SetColors32(colours.data(), colours.size());
+    roadMesh.SetSubMeshCount(2, false);
+    roadMesh.SetTriangles(roadTriangles.data(), roadTriangles.size(), 0);
+    roadMesh.SetTriangles(vergeTriangles.data(), vergeTriangles.size(), 1);
+
+    // The walls: a vertical strip beyond each verge.
+    std::vector<Vector3f> wallVertices;
+    std::vector<uint32_t> wallTriangles;
+    for (float offset : {-hw - vw, hw + vw})
+    {
+        const uint32_t first = uint32_t(wallVertices.size());
+        for (size_t i = 0; i < n; ++i)
+        {
+            const Vector3f foot = centre[i] + outward[i] * offset;
+            wallVertices.push_back(foot);
+            wallVertices.push_back(foot + Vector3f(0.0f, options.wallHeight, 0.0f));
+        }
+        for (size_t i = 0; i < n; ++i)
+        {
+            const uint32_t a = first + uint32_t(2 * i), b = a + 1;
+            const uint32_t c = first + uint32_t(2 * ((i + 1) % n)), d = c + 1;
+            wallTriangles.insert(wallTriangles.end(), {a, b, c, c, b, d});
+        }
+    }
+    ::Mesh& wallMesh = NewMesh("TrackWall");
+    wallMesh.SetVertices(wallVertices.data(), wallVertices.size());
+    wallMesh.SetSubMeshCount(1, false);
+    wallMesh.SetTriangles(wallTriangles.data(), wallTriangles.size(), 0);
+
+    root = &Child("Track", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    road = &Rendered("RoadCollider", root, roadMesh, {"Asphalt", "Grass"});
+    AddComponent(*road, ClassID::MeshCollider, nullptr, nullptr);
+    road->QueryComponent<MeshCollider>()->SetSharedMesh(&roadMesh);
+    wall = &Rendered("Wall", root, wallMesh, {"Concrete"});
+    Child(game::texts::kTrackStartMarker, root, StartPosition());
+    setup = GameTest::AddScript<game::TrackSetup>(*root);
+    // The probes may start before the set-up: its road collider is known now.
+    setup->roadCollider = WrapperOf<ke::Collider>(road->QueryComponent<MeshCollider>());
+    game::TrackSetup::instance = setup;
+
+    // Gates across the road, the first at the start.
+    checkpoints = &Child("Checkpoints", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    for (int g = 0; g < options.gates; ++g)
+    {
+        const size_t i = n * size_t(g) / size_t(options.gates);
+        ::GameObject& gate = *CreateGameObjectWithComponents("Gate", "Transform", "BoxCollider", nullptr);
+        gate.GetTransform().SetParent(&checkpoints->GetTransform());
+        gate.GetTransform().SetPosition(centre[i] + Vector3f(0.0f, 1.0f, 0.0f));
+        const Vector3f across = outward[i];
+        gate.GetTransform().SetRotation(Facing(Vector3f(-across.z, 0.0f, across.x)));
+        BoxCollider& box = *gate.QueryComponent<BoxCollider>();
+        box.SetSize(Vector3f(2.0f * (hw + vw), 2.0f, 1.0f));
+        box.SetIsTrigger(true);
+        GameTest::AddScript<game::CheckpointGate>(gate);
+    }
+    tracker = GameTest::AddScript<game::CheckpointTracker>(*checkpoints);
+
+    // Respawn points every 50 m, facing along the road; the waypoint markers along the centre line.
+    respawns = &Child("RespawnPoints", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    course = &Child("Waypoints", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    ::Mesh& markerMesh = BoxMesh("Marker", 0.25f);
+    float along = 0.0f, nextRespawn = 0.0f, nextMarker = options.markerSpacing;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector3f heading(-outward[i].z, 0.0f, outward[i].x);
+        if (along >= nextRespawn)
+        {
+            ::GameObject& point = Child("Respawn", respawns, centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
+            point.GetTransform().SetRotation(Facing(heading));
+            nextRespawn += 50.0f;
+        }
+        if (along >= nextMarker)
+        {
+            ::GameObject& marker = Rendered("Marker", course, markerMesh, {"MarkerPaint"});
+            marker.GetTransform().SetPosition(centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
+            nextMarker += options.markerSpacing;
+        }
+        along += Magnitude(centre[(i + 1) % n] - centre[i]);
+    }
+    GameTest::AddScript<game::RespawnPoints>(*respawns);
+    GameTest::AddScript<game::WaypointCourse>(*course);
+}
+
+size_t TestTrack::NearestSample(const Vector3f& point) const
+{
+    size_t best = 0;
+    float bestDistance = 1e30f;
+    for (size_t i = 0; i < centre.size(); ++i)
+    {
+        const Vector3f d = point - centre[i];
+        const float flat = d.x * d.x + d.z * d.z;
+        if (flat < bestDistance)
+        {
+            bestDistance = flat;
+            best = i;
+        }
+    }
+    return best;
+}
+
+float TestTrack::OffsetFromCentre(const Vector3f& point) const
+{
+    const size_t best = NearestSample(point);
+    const Vector3f d = point - centre[best];
+    return d.x * outward[best].x + d.z * outward[best].z;
+}
+
+float TestTrack::DistanceAlong(const Vector3f& point) const
+{
+    const size_t best = NearestSample(point);
+    float along = 0.0f;
+    for (size_t i = 0; i < best; ++i)
+        along += Magnitude(centre[i + 1] - centre[i]);
+    return along;
+}
+
+void RigCar::AddWheelPartResources(const AddResource& addResource)
+{
+    ::GameObject& tyrePrefab = Rendered("TyrePrefab", nullptr, TyreMesh(), {"Rubber"});
+    GameTest::AddScript<game::TyreMeshShaper>(tyrePrefab);
+    addResource(game::texts::kTyreResource, tyrePrefab);
+    addResource(game::texts::kHubPartResource,
+                Rendered("HubPrefab", nullptr, BoxMesh("Hub", 0.5f), {"Metal"}));
+    addResource(game::texts::kAngledPartResource,
+                Rendered("CaliperPrefab", nullptr, BoxMesh("Caliper", 0.5f), {"Metal"}));
+    // The rim: no renderer of its own, a sharp rim and a blur disc of unit diameter below it.
+    ::GameObject& rimPrefab = Child("RimPrefab", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    Rendered("RimSharp", &rimPrefab, BoxMesh("RimSharpMesh", 0.5f), {"RimPaint"});
+    Rendered("RimBlur", &rimPrefab, BoxMesh("RimBlurMesh", 0.5f), {"RimPaint"});
+    addResource(kRimResource, rimPrefab);
+}
+
+void RigCar::Build(const RigCarOptions& options)
+{
+    vantor::Ref<game::CarSpec> s = game::CarSpec13::New();
+    spec = s.Get();
+    vantor::Ref<game::GarageCar> owned = game::GarageCar::New();
+    owned->spec = s;
+    vantor::Ref<game::CarBodyKit> kit = game::CarBodyKit::New();
+    kit->bodyPrefabPath = vantor::StringNew(kRimResource);
+    kit->decalPath = vantor::StringNew(kRimBlurTexture);
+    kit->prefabName = vantor::StringNew("TestRim");
+    owned->bodyKit = kit;
+    garageCar = owned.Get();
+
+    vantor::Ref<game::TyreSize> size = game::TyreSize::Parse(s->frontTyreSize.Get());
+    const float radius = size->radius * 0.001f;
+    const float halfRide = 0.5f * s->suspension0->rideHeight;
+    startBodyHeight = options.groundHeight + radius + halfRide + 0.002f;
+
+    // The rig: the body and four wheels, siblings under the root.
+    root = &Child("Car", nullptr, options.position);
+    body = &Child(game::texts::kCarBodyName, root, Vector3f(0.0f, startBodyHeight, 0.0f));
+    AddComponent(*body, ClassID::Rigidbody, nullptr, nullptr);
+    AddComponent(*body, ClassID::BoxCollider, nullptr, nullptr);
+    bodyRigidbody = body->QueryComponent<Rigidbody>();
+    bodyRigidbody->SetInterpolation(Rigidbody::kInterpolate);
+    // The collision sounds below the body (two impacts and the object hit).
+    ::GameObject& impacts = Child("Impacts", body, Vector3f(0.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+        AddComponent(impacts, ClassID::AudioSource, nullptr, nullptr);
+    static const char* const kNames[4] = {game::texts::kWheelNameFL, game::texts::kWheelNameFR,
+                                          game::texts::kWheelNameRL, game::texts::kWheelNameRR};
+    for (int i = 0; i < 4; ++i)
+    {
+        ::GameObject& w = Child(kNames[i], root, Vector3f(0.0f, startBodyHeight, 0.0f));
+        wheels[i] = &w;
+        AddComponent(w, ClassID::Rigidbody, nullptr, nullptr);
+        AddComponent(w, ClassID::SphereCollider, nullptr, nullptr);
+        auto& spring = *static_cast<Kavra::SpringJoint*>(
+            AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr));
+        spring.SetEnableCollision(false);
+        AddWheelGuide(w);
+        // The waypoint driver's reference first (mirrored on the right), then the pivot with its spinner.
+        ::GameObject& reference = Child("Reference", &w, Vector3f(0.0f, 0.0f, 0.0f));
+        if (i == 1)
+            reference.GetTransform().SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
+        ::GameObject& pivot = Child(game::texts::kWheelPivotText, &w, Vector3f(0.0f, 0.0f, 0.0f));
+        Child(game::texts::kWheelSpinnerName, &pivot, Vector3f(0.0f, 0.0f, 0.0f));
+        tyre[i] = GameTest::AddScript<game::TyreModel>(w);
+        tyre[i]->SetSizeText(i < 2 ? s->frontTyreSize.Get() : s->rearTyreSize.Get());
+        wheel[i] = GameTest::AddScript<game::CarWheel>(w);
+        if (options.surfaceProbes)
+            GameTest::AddScript<game::SurfaceProbe>(w);
+    }
+    // The body model: a transform with the two quality objects below it.
+    ::GameObject& modelPrefab = Child("BodyModelPrefab", nullptr, Vector3f(0.0f, -50.0f, 0.0f));
+    Child(game::texts::kQualityObjectNameA, &modelPrefab, Vector3f(0.0f, 0.0f, 0.0f));
+    Child(game::texts::kQualityObjectNameB, &modelPrefab, Vector3f(0.0f, 0.0f, 0.0f));
+
+    rig = GameTest::AddScript<game::SuspensionRig>(*root);
+    rig->garageCar = owned;
+    rig->SetBodyModel(WrapperOf<ke::Transform>(&modelPrefab.GetTransform()));
+    rig->SetSpec(owned.Get(), s.Get());
+    rig->Build();
+
+    // The drive components on the body, then the controller on the root, which finds them all.
+    motion = GameTest::AddScript<game::BodyDynamics>(*body);
+    drivetrain = GameTest::AddScript<game::Drivetrain>(*body);
+    gearbox = GameTest::AddScript<game::Gearbox>(*body);
+    steering = GameTest::AddScript<game::CarSteering>(*body);
+    drivetrain->gearbox = gearbox;
+    gearbox->pedals = drivetrain->pedals;
+    drivetrain->frontRadius = rig->frontRadius;
+    drivetrain->rearRadius = rig->rearRadius;
+    controller = GameTest::AddScript<game::CarController>(*root);
+    controller->garageCar = owned;
+    controller->spec = s;
+    controller->drivetrain = drivetrain;
+    controller->gearbox = gearbox;
+    controller->steering = steering;
+    controller->bodyObject = WrapperOf<ke::GameObject>(body);
+    controller->ApplySpec();
+    {
+        auto* sounds = GameTest::AddScript<game::ImpactSounds>(impacts);
+        vantor::Ref<vantor::ArrayOf<vantor::Ref<ke::AudioSource>>> sources =
+            WrapperOf<ke::GameObject>(&impacts)->GetComponents<ke::AudioSource>();
+        sounds->impactSourceA = (*sources)[0];
+        sounds->impactSourceB = (*sources)[1];
+        sounds->objectHitSource = (*sources)[2];
+    }
+    controller->EnablePhysics();
+    if (options.waypointDriver)
+        driver = GameTest::AddScript<game::WaypointDriver>(*root);
+}
+
+void RigCar::ReadyToDrive()
+{
+    gearbox->gear = 1;
+    gearbox->shiftEnabled = true;
+}
+
+float RigCar::Speed() const
+{
+    return Magnitude(bodyRigidbody->GetVelocity());
+}
+
+Vector3f RigCar::BodyPosition() const
+{
+    return body->GetTransform().GetPosition();
+}
+} // namespace gametest

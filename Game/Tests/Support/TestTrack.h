@@ -1,0 +1,128 @@
+#pragma once
+
+// A race track and a race car built in code, for the race and car tests.
+//
+// TestTrack: a stadium loop on the ground plane (two straights along z at x = +-radius joined by two half
+// circles), driven with left turns from the start on the right straight heading +z. The road object
+// ("RoadCollider", with TrackSetup on the track's root) has two sub-meshes: the road ("Asphalt", kind 0)
+// and the verges on both sides ("Grass" with blue vertex colours, which the surface probes read as kind 2).
+// Walls stand beyond the verges; trigger gates (a CheckpointTracker), respawn points and a waypoint course
+// along the centre line stand beside the track's root.
+//
+// RigCar: the race car as the car's builder makes it, over a rig made in code (the body and four wheel
+// objects with their bodies, colliders, spring and guide joints, tyres, wheels and pivots; the front-right
+// wheel's first child mirrored for the waypoint driver): SuspensionRig sets it up from the game data's
+// specification 13 (205/55R16 tyres, rear-wheel drive, 1240 kg), then the drive components join the body and
+// the car controller the root.
+
+#include <functional>
+#include <vector>
+
+#include "Game/Tests/Support/GameTestSupport.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
+
+class Rigidbody;
+
+namespace game
+{
+struct BodyDynamics;
+struct CarController;
+struct CarSpec;
+struct CarSteering;
+struct CarWheel;
+struct CheckpointTracker;
+struct Drivetrain;
+struct GarageCar;
+struct Gearbox;
+struct SuspensionRig;
+struct TrackSetup;
+struct TyreModel;
+struct WaypointDriver;
+} // namespace game
+
+namespace gametest
+{
+// The layers the car and the track use, registered by RegisterRaceLayers.
+inline constexpr int kCarLayerIndex = 8;
+inline constexpr int kWheelLayerIndex = 9;
+inline constexpr int kFrozenCarLayerIndex = 10;
+inline constexpr int kBarrierLayerIndex = 12;
+void RegisterRaceLayers();
+
+struct TestTrackOptions
+{
+    float radius = 40.0f;       // [m] of the half circles' centre line
+    float straight = 120.0f;    // [m] length of each straight
+    float roadHalfWidth = 6.0f; // [m]
+    float vergeWidth = 6.0f;    // [m] on each side
+    float wallHeight = 1.5f;
+    int arcSegments = 40;        // per half circle
+    float segmentLength = 5.0f;  // [m] along the straights
+    int gates = 4;               // spread evenly along the loop, the first at the start
+    float markerSpacing = 10.0f; // [m] of the waypoint markers
+};
+
+struct TestTrack
+{
+    TestTrackOptions options;
+    ::GameObject* root = nullptr; // TrackSetup
+    ::GameObject* road = nullptr;
+    ::GameObject* wall = nullptr;
+    ::GameObject* checkpoints = nullptr; // CheckpointTracker with the gates
+    ::GameObject* respawns = nullptr;    // RespawnPoints
+    ::GameObject* course = nullptr;      // WaypointCourse with the markers
+    game::TrackSetup* setup = nullptr;
+    game::CheckpointTracker* tracker = nullptr;
+    std::vector<Vector3f> centre;  // centre-line samples in driving order (the loop closes on the first)
+    std::vector<Vector3f> outward; // unit normals pointing away from the loop's middle
+    float length = 0.0f;           // [m] of the centre line
+
+    void Build(const TestTrackOptions& chosen = {});
+    Vector3f StartPosition() const { return centre.front(); }
+    // [m] the signed distance of a point from the centre line, positive outward.
+    float OffsetFromCentre(const Vector3f& point) const;
+    // [m] distance along the centre line of the sample nearest the point.
+    float DistanceAlong(const Vector3f& point) const;
+    // The index of the centre-line sample nearest the point (on the ground plane).
+    size_t NearestSample(const Vector3f& point) const;
+};
+
+struct RigCarOptions
+{
+    bool surfaceProbes = false;
+    bool waypointDriver = false;
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f); // on the ground under the car's middle
+    float groundHeight = 0.0f;
+};
+
+struct RigCar
+{
+    using AddResource = std::function<void(const char* path, ::Object& object)>;
+
+    ::GameObject* root = nullptr;
+    ::GameObject* body = nullptr;
+    ::GameObject* wheels[4] = {}; // FL, FR, RL, RR
+    ::Rigidbody* bodyRigidbody = nullptr;
+    game::GarageCar* garageCar = nullptr;
+    game::CarSpec* spec = nullptr;
+    game::SuspensionRig* rig = nullptr;
+    game::CarController* controller = nullptr;
+    game::BodyDynamics* motion = nullptr;
+    game::Drivetrain* drivetrain = nullptr;
+    game::Gearbox* gearbox = nullptr;
+    game::CarSteering* steering = nullptr;
+    game::WaypointDriver* driver = nullptr;
+    game::CarWheel* wheel[4] = {};
+    game::TyreModel* tyre[4] = {};
+    float startBodyHeight = 0.0f; // [m] of the body when built (wheels touching the ground)
+
+    // The tyre, hub, angled-part and rim resources of the visual wheels, at their resource paths.
+    static void AddWheelPartResources(const AddResource& addResource);
+    // Builds and enables the car; the behaviours start on the next frame.
+    void Build(const RigCarOptions& options = {});
+    // First gear's neutral of the automatic gearbox, shifting enabled.
+    void ReadyToDrive();
+    float Speed() const;
+    Vector3f BodyPosition() const;
+};
+} // namespace gametest
