@@ -107,11 +107,6 @@ float Lerp(float p, float q, float t0, float t1, float t)
     return p + (q - p) * (t - t0) / (t1 - t0);
 }
 
-Vector3 LerpVector(Vector3 p, Vector3 q, float t0, float t1, float t)
-{
-    return Vector3{Lerp(p.x, q.x, t0, t1, t), Lerp(p.y, q.y, t0, t1, t), Lerp(p.z, q.z, t0, t1, t)};
-}
-
 // The shorter way round between two angles in degrees of [0, 360).
 float LerpAngle(float a0, float a1, float t0, float t1, float t)
 {
@@ -352,71 +347,86 @@ void GhostRecorder::Capture()
     Ref<GhostFrame::List>(Frames)->Add(frame);
 }
 
+int32_t GhostRecorder::FrameBefore(GhostFrame::List* list, int32_t count, int32_t index, float time)
+{
+    Ref<GhostFrame::List> frames(list);
+    int32_t i = index;
+    if (i + 1 >= count)
+        return -1;
+    while (Ref<GhostFrame>(frames->At(i + 1))->Time < time)
+    {
+        ++i;
+        if (i + 1 >= count)
+            return -1;
+    }
+    return i;
+}
+
+GhostFrame* GhostRecorder::Blend(GhostFrame* first, GhostFrame* second, float t)
+{
+    Ref<GhostFrame> a(first);
+    Ref<GhostFrame> b(second);
+    const float t0 = a->Time;
+    const float t1 = b->Time;
+    Ref<GhostFrame> out = GhostFrame::New();
+    for (int32_t v = 0; v < GhostFrame::kValueCount; ++v)
+        out->Set(v, Lerp(a->Get(v), b->Get(v), t0, t1, t));
+    out->Euler =
+        Vector3{LerpAngle(a->Euler.x, b->Euler.x, t0, t1, t), LerpAngle(a->Euler.y, b->Euler.y, t0, t1, t),
+                LerpAngle(a->Euler.z, b->Euler.z, t0, t1, t)};
+    return out.Get();
+}
+
 void GhostRecorder::PlaybackStep()
 {
     Ref<GhostFrame::List> frames = Frames;
-    int32_t i = FrameIndex;
-    if (i + 1 >= FrameCount)
+    const int32_t i = FrameBefore(frames.Get(), FrameCount, FrameIndex, PlaybackTime);
+    if (i < 0)
     {
         StopPlayback();
         return;
     }
-    while (Ref<GhostFrame>(frames->At(i + 1))->Time < PlaybackTime)
-    {
-        ++i;
-        if (i + 1 >= FrameCount)
-        {
-            StopPlayback();
-            return;
-        }
-    }
-    Ref<GhostFrame> a = frames->At(i);
-    Ref<GhostFrame> b = frames->At(i + 1);
-    Apply(a.Get(), b.Get(), a->Time, b->Time, PlaybackTime);
+    Ref<GhostFrame> values =
+        Blend(Ref<GhostFrame>(frames->At(i)).Get(), Ref<GhostFrame>(frames->At(i + 1)).Get(), PlaybackTime);
+    Apply(values.Get());
     FrameIndex = i;
 }
 
-void GhostRecorder::Apply(GhostFrame* a, GhostFrame* b, float t0, float t1, float t)
+void GhostRecorder::Apply(GhostFrame* blended)
 {
-    Body->set_position(LerpVector(a->Position, b->Position, t0, t1, t));
-    Body->SetEulerAngles(Vector3{LerpAngle(a->Euler.x, b->Euler.x, t0, t1, t),
-                                 LerpAngle(a->Euler.y, b->Euler.y, t0, t1, t),
-                                 LerpAngle(a->Euler.z, b->Euler.z, t0, t1, t)});
+    Ref<GhostFrame> v(blended);
+    Body->set_position(v->Position);
+    Body->SetEulerAngles(v->Euler);
     const Ref<ke::GameObject> wheels[] = {Wheel1, Wheel2, Wheel3, Wheel4};
-    const Vector3 GhostFrame::*positions[] = {&GhostFrame::WheelPosition1, &GhostFrame::WheelPosition2,
-                                              &GhostFrame::WheelPosition3, &GhostFrame::WheelPosition4};
+    const Vector3 positions[] = {v->WheelPosition1, v->WheelPosition2, v->WheelPosition3, v->WheelPosition4};
     for (int32_t w = 0; w < 4; ++w)
-        Ref<ke::Transform>(wheels[w]->get_transform())
-            ->set_position(LerpVector(a->*positions[w], b->*positions[w], t0, t1, t));
+        Ref<ke::Transform>(wheels[w]->get_transform())->set_position(positions[w]);
     for (int32_t w = 3; w >= 0; --w)
         Ref<ke::Transform>(wheels[w]->get_transform())->SetEulerAngles(Body->GetEulerAngles());
-    auto value = [&](float GhostFrame::*field) { return Lerp(a->*field, b->*field, t0, t1, t); };
-    SteeringSource->angle = value(&GhostFrame::Steer);
+    SteeringSource->angle = v->Steer;
     Ref<game::Drivetrain> drive = Drivetrain;
-    drive->replayFrontSpeed = value(&GhostFrame::Drive1);
-    drive->replayRearSpeed = value(&GhostFrame::Drive2);
-    drive->rpm = value(&GhostFrame::Drive3);
-    drive->speedKmh = value(&GhostFrame::Drive4);
-    drive->engineOmega = value(&GhostFrame::Drive5);
+    drive->replayFrontSpeed = v->Drive1;
+    drive->replayRearSpeed = v->Drive2;
+    drive->rpm = v->Drive3;
+    drive->speedKmh = v->Drive4;
+    drive->engineOmega = v->Drive5;
     Ref<Pedals> pedals = drive->pedals;
-    pedals->throttle = value(&GhostFrame::Drive6);
-    pedals->brake = value(&GhostFrame::Drive7);
-    WheelPart1->slipAngle = value(&GhostFrame::WheelA1);
-    WheelPart2->slipAngle = value(&GhostFrame::WheelA2);
-    WheelPart3->slipAngle = value(&GhostFrame::WheelA3);
-    WheelPart4->slipAngle = value(&GhostFrame::WheelA4);
-    WheelPart1->skidIntensity = value(&GhostFrame::WheelB1);
-    WheelPart2->skidIntensity = value(&GhostFrame::WheelB2);
-    WheelPart3->skidIntensity = value(&GhostFrame::WheelB3);
-    WheelPart4->skidIntensity = value(&GhostFrame::WheelB4);
+    pedals->throttle = v->Drive6;
+    pedals->brake = v->Drive7;
+    WheelPart1->slipAngle = v->WheelA1;
+    WheelPart2->slipAngle = v->WheelA2;
+    WheelPart3->slipAngle = v->WheelA3;
+    WheelPart4->slipAngle = v->WheelA4;
+    WheelPart1->skidIntensity = v->WheelB1;
+    WheelPart2->skidIntensity = v->WheelB2;
+    WheelPart3->skidIntensity = v->WheelB3;
+    WheelPart4->skidIntensity = v->WheelB4;
     if (ke::Object::Exists(ChildPart.Get()))
-        ChildPart->scale = value(&GhostFrame::ChildValue);
-    const float front = value(&GhostFrame::AxleFront);
-    WheelPart1->longSlip = front;
-    WheelPart2->longSlip = front;
-    const float rear = value(&GhostFrame::AxleRear);
-    WheelPart3->longSlip = rear;
-    WheelPart4->longSlip = rear;
+        ChildPart->scale = v->ChildValue;
+    WheelPart1->longSlip = v->AxleFront;
+    WheelPart2->longSlip = v->AxleFront;
+    WheelPart3->longSlip = v->AxleRear;
+    WheelPart4->longSlip = v->AxleRear;
 }
 
 void GhostRecorder::StopPlayback()

@@ -147,13 +147,18 @@ struct GhostRecorder : kavraengine::ScriptBehaviour
     // The ghost text of the frames for the car's set-up and the track.
     vantor::ManagedString* Serialize(CarController* car, TrackDefinition* track);
     static GhostFrame::List* Parse(vantor::ManagedString* text);
+    // The playback's frame search from frame `index` for the clock: the frame before the clock, or -1 when
+    // the clock has reached the last frame (the playback ends).
+    static int32_t FrameBefore(GhostFrame::List* frames, int32_t count, int32_t index, float time);
+    // The values between frames a and b at the clock (angles the shorter way round).
+    static GhostFrame* Blend(GhostFrame* a, GhostFrame* b, float time);
 
 private:
     void FindCar();
     void Capture();
     void PlaybackStep();
     void StopPlayback();
-    void Apply(GhostFrame* a, GhostFrame* b, float t0, float t1, float t);
+    void Apply(GhostFrame* values);
 };
 
 // Keeps the race's car and its recording across scene loads.
