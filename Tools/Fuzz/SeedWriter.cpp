@@ -2093,7 +2093,8 @@ bool WriteGhostTexts(const std::string& root)
     const std::string header = "KavraRacing|Sunset Hills|Sprint S2|kits|gloss|satin\n";
     std::string whole = header;
     for (int i = 0; i < 5; ++i)
-        whole += "s_" + std::to_string(i * 0.08) + "_1.5_-0.25_3E+07_350_10_359.9" + record(31, "0.3333333").substr(1);
+        whole += "s_" + std::to_string(i * 0.08) + "_1.5_-0.25_3E+07_350_10_359.9" +
+                 record(31, "0.3333333").substr(1);
     std::string many = header;
     for (int i = 0; i < 100000; ++i)
         many += record(38, std::to_string(i));
@@ -2111,7 +2112,8 @@ bool WriteGhostTexts(const std::string& root)
                        {"times-out-of-order", header + record(38, "3") + record(38, "1") + record(38, "2")},
                        {"tiny-values", header + record(38, "1E-45") + record(38, "-1.175494E-38")},
                        {"many-records", many},
-                       {"huge-value", header + "s_" + std::string(10 * 1024 * 1024, '7') + record(37, "1").substr(1)}});
+                       {"huge-value",
+                        header + "s_" + std::string(10 * 1024 * 1024, '7') + record(37, "1").substr(1)}});
 }
 
 // Stored profiles: a whole document as the profile writes it (account, options, a car, records and a

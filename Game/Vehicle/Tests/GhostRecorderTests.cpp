@@ -272,6 +272,8 @@ TEST_F(GhostRecorderTest, TheGhostTextReadsBackEveryValueAndAHeaderHoldingTheLet
     odd->Drive3 = 7345.123f;
     odd->WheelA2 = -1.25e-7f;
     odd->AxleRear = 123456789.0f;
+    odd->WheelB3 = 1.401298e-45f; // the smallest subnormal
+    odd->ChildValue = -3.4028235e38f;
     Frames({odd.Get(), Frame(0.16f, -2.5f)});
     Ref<vantor::ManagedString> text = recorder->Serialize(car.controller, track);
     const std::string written = Utf8(text.Get());
