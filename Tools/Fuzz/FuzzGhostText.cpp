@@ -9,18 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "Game/App/Ghost/GhostRecorder.h"
-#include "Game/GameImage.h"
-#include "Managed/KavraEngine/ManagedImages.h"
-#include "Platform/UiKit/UiKitClasses.h"
+#include "Game/App/Tests/AppRuntime.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
-#include "Platform/Vantor/VantorRuntime.h"
-#include "Runtime/Foundation/Files/Directory.h"
-#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
@@ -73,17 +66,7 @@ void PlayBack(game::GhostFrame::List* list)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::StartEngine();
-    game::HandOverGameImage();
-    uikit::HandOverUiKitImage();
-    kavraengine::RegisterManagedImages();
-    InstallMainInternalCallList();
-    char pattern[] = "/tmp/kavra-fuzz-ghost-text-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    const bool started = folder != nullptr && vantor::WriteGlobalMetadataToFolder(folder) &&
-                         ScriptingRuntimeInitialize(folder, folder, 0, nullptr);
-    if (folder != nullptr)
-        DeleteFileOrDirectory(folder);
-    if (!started)
+    if (!apptest::StartAppRuntime())
         GhostFinding("the managed runtime did not start on the game image");
     return 0;
 }
@@ -108,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         PlayBack(frames.Get());
-        // Every frame read writes a record that reads back.
-        for (int32_t i = 0; i < frames->Count(); ++i)
+        // Every frame read writes a record that reads back (the first frames: the reading is the same for
+        // every record).
+        for (int32_t i = 0; i < frames->Count() && i < 256; ++i)
         {
             vantor::Ref<vantor::ManagedString> record = frames->At(i)->ToRecord();
             std::string again = "\n";

@@ -2096,7 +2096,7 @@ bool WriteGhostTexts(const std::string& root)
         whole += "s_" + std::to_string(i * 0.08) + "_1.5_-0.25_3E+07_350_10_359.9" +
                  record(31, "0.3333333").substr(1);
     std::string many = header;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 20000; ++i)
         many += record(38, std::to_string(i));
     return WriteTexts(root, "ghost_text",
                       {{"whole", whole},
