@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/Data/CarBodyKit.h"
@@ -280,8 +281,15 @@ void GhostRecorder::StartPlayback()
 
 int32_t GhostRecorder::FrameIndexAtFraction(float fraction)
 {
-    return static_cast<int32_t>(
-        std::floor(static_cast<float>(Ref<GhostFrame::List>(Frames)->Count()) * fraction));
+    // A fraction the int cannot hold saturates, and NaN gives 0 (a plain conversion would be undefined).
+    const float index = std::floor(static_cast<float>(Ref<GhostFrame::List>(Frames)->Count()) * fraction);
+    if (std::isnan(index))
+        return 0;
+    if (index >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (index < -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(index);
 }
 
 void GhostRecorder::SeekToFrame(int32_t index)

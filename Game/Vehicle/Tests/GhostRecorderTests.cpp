@@ -3,6 +3,7 @@
 // with the reader's failures.
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -247,6 +248,9 @@ TEST_F(GhostRecorderTest, SeekingMovesToAFrameBelowTheCountOnly)
     EXPECT_EQ(recorder->FrameIndexAtFraction(0.5f), 1);
     EXPECT_EQ(recorder->FrameIndexAtFraction(0.99f), 2);
     EXPECT_EQ(recorder->FrameIndexAtFraction(0.0f), 0);
+    EXPECT_EQ(recorder->FrameIndexAtFraction(std::nanf("")), 0);
+    EXPECT_EQ(recorder->FrameIndexAtFraction(INFINITY), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(recorder->FrameIndexAtFraction(-1e30f), std::numeric_limits<int32_t>::min());
     // Paused, the clock holds; resumed, it runs again.
     Step(0.25);
     EXPECT_EQ(recorder->PlaybackTime, 1.0f);
