@@ -684,4 +684,17 @@ inline constexpr const char* kHeaderNoCarSuffix = "";
 inline constexpr const char* kAfterSlideOutMethod = "RunAfterSlideOut";   // SideMenuBar.SlideOut
 inline constexpr const char* kInvokeActionMethod = "RunItemAction";       // ExpandingIconBar icon release
 inline constexpr const char* kGarageSlotDotPrefab = "Prefabs/UI/GarageSlotDot"; // GarageSlotIndicator.Start
+
+// The ghost recorder (Game/App/Ghost). The header separator and terminator of a ghost text are stored in
+// ghost files and never change; neither holds the letter s, which starts every frame record. The child of
+// the car body whose component the recorder samples, the carry-over's prefab and the log lines.
+inline constexpr const char* kGhostHeaderSeparator = "|";       // GhostRecorder.Serialize
+inline constexpr const char* kGhostHeaderTerminator = "\n";     // GhostRecorder.Serialize, Parse
+inline constexpr const char* kGhostChildName = "BlowOffFlash";  // GhostRecorder.Start
+inline constexpr const char* kRaceCarryOverPrefab = "RaceCarryOver"; // RaceCarryOver.GetInstance
+inline constexpr const char* kGhostRecordingStartedLog = "Ghost: recording started"; // StartRecording
+inline constexpr const char* kGhostRecordingStoppedLog = "Ghost: recording stopped"; // StopRecording
+inline constexpr const char* kGhostPlaybackStartedLog = "Ghost: playback started";   // StartPlayback
+inline constexpr const char* kGhostFrameCountFormat = "Ghost: {0} frames to play";    // StartPlayback
+inline constexpr const char* kGhostPlaybackDoneLog = "Ghost: playback done";         // the playback's end
 } // namespace game::texts

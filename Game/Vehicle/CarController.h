@@ -26,6 +26,7 @@ struct CarWheel;
 struct Drivetrain;
 struct GarageCar;
 struct Gearbox;
+struct GhostRecorder;
 struct ImpactSounds;
 struct TyreModel;
 struct WaypointDriver;
@@ -59,6 +60,7 @@ struct CarController : kavraengine::ScriptBehaviour
     vantor::Ref<Gearbox> gearbox;
     vantor::Ref<Backfire> backfire;
     vantor::Ref<CarSteering> steering;
+    vantor::Ref<GhostRecorder> ghost; // on the body
     vantor::Ref<BodyDynamics> bodyMotion;
     vantor::Ref<CarWheel> wheelFL;
     vantor::Ref<CarWheel> wheelFR;
