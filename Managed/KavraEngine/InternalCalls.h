@@ -11,6 +11,7 @@
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/RenderBuffer.h"
 #include "Managed/KavraEngine/Application/TouchScreenKeyboard_InternalConstructorHelperArguments.h"
+#include "Managed/KavraEngine/GUI/Internal_DrawArguments.h"
 #include "Managed/KavraEngine/Math/Bounds.h"
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Math/Keyframe.h"

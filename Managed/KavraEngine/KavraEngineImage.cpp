@@ -83,6 +83,14 @@
 #include "Managed/KavraEngine/Rendering/TextMesh.h"
 #include "Managed/KavraEngine/Text/UIVertex.h"
 #include "Managed/KavraEngine/Text/TextGenerator.h"
+#include "Managed/KavraEngine/GUI/Event.h"
+#include "Managed/KavraEngine/GUI/GUIContent.h"
+#include "Managed/KavraEngine/GUI/GUISkin.h"
+#include "Managed/KavraEngine/GUI/Internal_DrawArguments.h"
+#include "Managed/KavraEngine/GUI/GUIUtility.h"
+#include "Managed/KavraEngine/GUI/TextEditState.h"
+#include "Managed/KavraEngine/GUI/GUILayoutEntry.h"
+#include "Managed/KavraEngine/GUI/GUILayoutUtility.h"
 #include "Managed/KavraEngine/Terrain/TerrainData.h"
 
 namespace kavraengine
@@ -214,7 +222,25 @@ const vantor::DescribeFn kClasses[] = {
     &TextGenerationSettings::VantorDescribe,
     &TextGenerator::VantorDescribe,
     &RectOffset::VantorDescribe,
+    &GUIStyleState::VantorDescribe,
     &GUIStyle::VantorDescribe,
+    &Internal_DrawArguments::VantorDescribe,
+    &GUIContent::VantorDescribe,
+    &GUISettings::VantorDescribe,
+    &GUISkin::VantorDescribe,
+    &GUISkin::SkinChangedHandler::VantorDescribe,
+    &Event::VantorDescribe,
+    &vantor::EnumSlot<EventType>::VantorDescribe,
+    &vantor::EnumSlot<EventModifiers>::VantorDescribe,
+    &GUIUtility::VantorDescribe,
+    &TextEditState::VantorDescribe,
+    &GUILayoutOption::VantorDescribe,
+    &vantor::EnumSlot<GUILayoutOption::Type>::VantorDescribe,
+    &GUILayoutEntry::VantorDescribe,
+    &GUILayoutGroup::VantorDescribe,
+    &GUIWordWrapSizer::VantorDescribe,
+    &GUIScrollGroup::VantorDescribe,
+    &GUILayoutUtility::VantorDescribe,
     &YieldInstruction::VantorDescribe,
     &WaitForSeconds::VantorDescribe,
     &WaitForFixedUpdate::VantorDescribe,

@@ -650,6 +650,15 @@ Class* ClassFromSystemType(const Object* type);
         vantorBuilder.SetElementClass(&::vantor::TypeTraits<std::underlying_type_t<E>>::Get);                \
         vantorBuilder.SetRuntimeFlags(::vantor::kClassEnum);
 
+// A member of an enum (inside VANTOR_ENUM_BEGIN): a public literal static field of the enum's own type,
+// which System.Enum.Parse (EnumParse) reads by name.
+#define VANTOR_ENUM_VALUE(E, NAME)                                                                           \
+    {                                                                                                        \
+        static const E vantorEnumValue = E::NAME;                                                            \
+        vantorBuilder.StaticField(#NAME, const_cast<E*>(&vantorEnumValue),                                   \
+                                  ::vantor::kFieldPublic | ::vantor::kFieldLiteral);                         \
+    }
+
 #define VANTOR_FIELD(NAME, FLAGS)                                                                            \
     vantorBuilder.InstanceField<decltype(Self::NAME)>(#NAME, VANTOR_OFFSETOF(Self, NAME), FLAGS);
 #define VANTOR_STATIC_FIELD(NAME, FLAGS) vantorBuilder.StaticField(#NAME, &Self::NAME, FLAGS);

@@ -392,6 +392,8 @@ VANTOR_CLASS_END()
 } // namespace kavraengine
 
 VANTOR_ENUM_BEGIN(kavraengine::KeyCode, "KavraEngine", "KeyCode")
+VANTOR_ENUM_VALUE(kavraengine::KeyCode, None)
+VANTOR_ENUM_VALUE(kavraengine::KeyCode, Mouse0)
 VANTOR_CLASS_END()
 
 VANTOR_ENUM_BEGIN(kavraengine::IMECompositionMode, "KavraEngine", "IMECompositionMode")

@@ -50,6 +50,30 @@ template <class T> inline bool ElementEquals(const T& a, const T& b)
     else
         return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+// StringComparer.OrdinalIgnoreCase: UTF-16 units compared after folding A-Z to a-z (invariant ASCII
+// folding: the same answer under every locale); the hash folds the same way.
+inline char16_t FoldOrdinalIgnoreCase(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+}
+inline int32_t StringHashIgnoreCase(const ManagedString* s)
+{
+    uint32_t h = 0;
+    for (int32_t i = 0; i < s->length; ++i)
+        h = h * 31u + FoldOrdinalIgnoreCase(s->Chars()[i]);
+    return static_cast<int32_t>(h);
+}
+inline bool StringEqualsIgnoreCase(const ManagedString* a, const ManagedString* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || a->length != b->length)
+        return false;
+    for (int32_t i = 0; i < a->length; ++i)
+        if (FoldOrdinalIgnoreCase(a->Chars()[i]) != FoldOrdinalIgnoreCase(b->Chars()[i]))
+            return false;
+    return true;
+}
 } // namespace detail
 
 template <class T> struct List : Object
@@ -150,7 +174,9 @@ VANTOR_METHOD("Clear", &Self::Clear)
 VANTOR_CLASS_END()
 
 // Hash map with separate chaining through index arrays; every array is a
-// managed array, so the collector sees keys and values.
+// managed array, so the collector sees keys and values. A dictionary of string
+// keys made by NewOrdinalIgnoreCase compares its keys with the ordinal
+// ignore-case comparer (the constructor taking StringComparer.OrdinalIgnoreCase).
 template <class K, class V> struct Dictionary : Object
 {
     VANTOR_DECLARE_GENERIC_CLASS(Dictionary, DictionaryDefinition);
@@ -163,17 +189,38 @@ template <class K, class V> struct Dictionary : Object
     int32_t _freeList; // entry index + 1
     int32_t _freeCount;
     int32_t _version;
+    int32_t _ignoreCase; // 1: the ordinal ignore-case string comparer
+
+    static constexpr bool kStringKeys =
+        std::is_same_v<K, ManagedString*> || std::is_same_v<K, Ref<ManagedString>>;
 
     static Dictionary* New() { return vantor::New<Dictionary>(); }
+    static Dictionary* NewOrdinalIgnoreCase()
+    {
+        static_assert(kStringKeys, "the ordinal ignore-case comparer compares strings");
+        Dictionary* d = New();
+        d->_ignoreCase = 1;
+        return d;
+    }
 
-    static int32_t HashOf(const K& key)
+    int32_t HashOf(const K& key) const
     {
         if constexpr (TypeTraits<K>::kKind == TypeKind::Reference)
         {
             if (RawPtr(key) == nullptr)
                 RaiseByClass(ClassOf<ArgumentNullException>(), "Value cannot be null.\nParameter name: key");
         }
+        if constexpr (kStringKeys)
+            if (_ignoreCase != 0)
+                return detail::StringHashIgnoreCase(RawPtr(key)) & 0x7fffffff;
         return detail::ElementHash(key) & 0x7fffffff;
+    }
+    bool KeysEqual(const K& a, const K& b) const
+    {
+        if constexpr (kStringKeys)
+            if (_ignoreCase != 0)
+                return detail::StringEqualsIgnoreCase(RawPtr(a), RawPtr(b));
+        return detail::ElementEquals(a, b);
     }
 
     int32_t FindEntry(const K& key)
@@ -183,9 +230,25 @@ template <class K, class V> struct Dictionary : Object
             return -1;
         for (int32_t i = _buckets->Elements()[hash % _buckets->Count()] - 1; i >= 0;
              i = _next->Elements()[i] - 1)
-            if (_hashes->Elements()[i] == hash && detail::ElementEquals(_keys->Elements()[i], key))
+            if (_hashes->Elements()[i] == hash && KeysEqual(_keys->Elements()[i], key))
                 return i;
         return -1;
+    }
+
+    // Calls fn(value) for every entry in entry order (the order of the value enumeration).
+    template <class Fn> void ForEachValue(Fn&& fn)
+    {
+        Ref<Dictionary> keep(this);
+        const int32_t version = _version;
+        for (int32_t i = 0; i < _count; ++i)
+        {
+            if (_hashes->Elements()[i] < 0)
+                continue;
+            fn(_values->Elements()[i]);
+            if (_version != version)
+                RaiseByClass(ClassOf<InvalidOperationException>(),
+                             "Collection was modified; enumeration operation may not execute.");
+        }
     }
 
     void Resize(int32_t size)
@@ -289,7 +352,7 @@ template <class K, class V> struct Dictionary : Object
     static bool Remove(Dictionary* self, K key, const Method*)
     {
         Ref<Dictionary> d(self);
-        const int32_t hash = HashOf(key);
+        const int32_t hash = d->HashOf(key);
         if (!d->_buckets)
             return false;
         const int32_t b = hash % d->_buckets->Count();
@@ -297,7 +360,7 @@ template <class K, class V> struct Dictionary : Object
         for (int32_t i = d->_buckets->Elements()[b] - 1; i >= 0;
              previous = i, i = d->_next->Elements()[i] - 1)
         {
-            if (d->_hashes->Elements()[i] != hash || !detail::ElementEquals(d->_keys->Elements()[i], key))
+            if (d->_hashes->Elements()[i] != hash || !d->KeysEqual(d->_keys->Elements()[i], key))
                 continue;
             if (previous < 0)
                 d->_buckets->Elements()[b] = d->_next->Elements()[i];
@@ -338,6 +401,7 @@ VANTOR_FIELD(_count, kFieldPrivate)
 VANTOR_FIELD(_freeList, kFieldPrivate)
 VANTOR_FIELD(_freeCount, kFieldPrivate)
 VANTOR_FIELD(_version, kFieldPrivate)
+VANTOR_FIELD(_ignoreCase, kFieldPrivate)
 VANTOR_METHOD(".ctor", &Self::ctor)
 VANTOR_METHOD("get_Count", &Self::get_Count)
 VANTOR_METHOD("Add", &Self::Add)

@@ -62,6 +62,139 @@ Class* CoreEnumBaseClass()
     return ClassOf<Enum>();
 }
 
+namespace
+{
+bool IsParseSpace(char16_t unit)
+{
+    return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
+}
+
+bool NameMatches(const char* name, const char16_t* text, int32_t length, bool ignoreCase)
+{
+    for (int32_t i = 0; i < length; ++i, ++name)
+    {
+        if (*name == '\0')
+            return false;
+        char16_t a = static_cast<unsigned char>(*name);
+        char16_t b = text[i];
+        if (ignoreCase)
+        {
+            a = detail::FoldOrdinalIgnoreCase(a);
+            b = detail::FoldOrdinalIgnoreCase(b);
+        }
+        if (a != b)
+            return false;
+    }
+    return *name == '\0';
+}
+
+int64_t ReadEnumField(const Class* enumClass, const Field& field)
+{
+    const int32_t size = enumClass->elementClass != nullptr ? enumClass->elementClass->valueSize : 4;
+    const char* p = static_cast<const char*>(field.staticAddress);
+    switch (size)
+    {
+    case 1:
+        return *reinterpret_cast<const int8_t*>(p);
+    case 2:
+        return *reinterpret_cast<const int16_t*>(p);
+    case 8:
+        return *reinterpret_cast<const int64_t*>(p);
+    default:
+        return *reinterpret_cast<const int32_t*>(p);
+    }
+}
+} // namespace
+
+namespace
+{
+// A boxed enum's text: the name of its member of that value, else the number; an enum that declares no
+// members keeps the object's text (its class name).
+Ref<ManagedString> Enum_ToString(Object* self, const Method*)
+{
+    const Class* klass = Ref<Object>(self)->klass;
+    const int32_t size = klass->elementClass != nullptr ? klass->elementClass->valueSize : 4;
+    int64_t value = 0;
+    const void* data = BoxData(self);
+    switch (size)
+    {
+    case 1:
+        value = *static_cast<const int8_t*>(data);
+        break;
+    case 2:
+        value = *static_cast<const int16_t*>(data);
+        break;
+    case 8:
+        value = *static_cast<const int64_t*>(data);
+        break;
+    default:
+        value = *static_cast<const int32_t*>(data);
+        break;
+    }
+    bool hasMembers = false;
+    for (uint32_t f = 0; f < klass->fieldCount; ++f)
+    {
+        const Field& field = klass->fields[f];
+        if ((field.flags & kFieldLiteral) == 0 || field.staticAddress == nullptr)
+            continue;
+        hasMembers = true;
+        if (ReadEnumField(klass, field) == value)
+            return StringNew(field.name);
+    }
+    if (!hasMembers)
+    {
+        char name[512];
+        return StringNew(ClassGetFullName(klass, name, sizeof(name)));
+    }
+    return FormatInt64(value, nullptr);
+}
+} // namespace
+
+int64_t EnumParse(const Class* enumClass, const ManagedString* text, bool ignoreCase)
+{
+    if (text == nullptr)
+        RaiseByClass(ClassOf<ArgumentNullException>(), "Value cannot be null.\nParameter name: value");
+    const char16_t* units = text->Chars();
+    int32_t begin = 0;
+    int32_t end = text->length;
+    while (begin < end && IsParseSpace(units[begin]))
+        ++begin;
+    while (end > begin && IsParseSpace(units[end - 1]))
+        --end;
+    if (begin == end)
+        RaiseArgumentException("Must specify valid information for parsing in the string.");
+    const char16_t first = units[begin];
+    if ((first >= u'0' && first <= u'9') || first == u'-' || first == u'+')
+    {
+        int32_t i = begin + (first == u'-' || first == u'+' ? 1 : 0);
+        uint64_t magnitude = 0;
+        bool digits = false;
+        for (; i < end && units[i] >= u'0' && units[i] <= u'9'; ++i, digits = true)
+        {
+            magnitude = magnitude * 10u + uint64_t(units[i] - u'0');
+            if (magnitude > uint64_t(INT64_MAX))
+                break;
+        }
+        if (digits && i == end)
+            return first == u'-' ? -int64_t(magnitude) : int64_t(magnitude);
+    }
+    else
+    {
+        for (uint32_t f = 0; f < enumClass->fieldCount; ++f)
+        {
+            const Field& field = enumClass->fields[f];
+            if ((field.flags & kFieldLiteral) == 0 || field.staticAddress == nullptr)
+                continue;
+            if (NameMatches(field.name, units + begin, end - begin, ignoreCase))
+                return ReadEnumField(enumClass, field);
+        }
+    }
+    char name[256];
+    const size_t length = Utf16ToUtf8(units + begin, end - begin, name, sizeof(name) - 1);
+    name[std::min(length, sizeof(name) - 1)] = '\0';
+    RaiseArgumentException("Requested value '%s' was not found.", name);
+}
+
 const Method* ResolveForCall(Object* self, const Method* method)
 {
     if (!self)
@@ -178,6 +311,7 @@ VANTOR_VIRTUAL_METHOD("GetHashCode", &ValueType_GetHashCode)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Enum, "System", "Enum", ValueType, kTypePublic | kTypeAbstract | kTypeSerializable)
+VANTOR_VIRTUAL_METHOD("ToString", &Enum_ToString)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Attribute, "System", "Attribute", Object, kTypePublic | kTypeAbstract | kTypeSerializable)

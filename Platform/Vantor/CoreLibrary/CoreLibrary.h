@@ -20,6 +20,13 @@ struct Enum : ValueType
     VANTOR_DECLARE_CLASS(Enum);
 };
 
+// System.Enum.Parse(Type, String, Boolean): the value of the enum's member (VANTOR_ENUM_VALUE) named by
+// the text (surrounding white space ignored; with ignoreCase the names compare with A-Z folded to a-z),
+// or the text read as a decimal integer when it starts with a digit or a sign. A null text raises
+// System.ArgumentNullException; an empty text or one that names no member raises
+// System.ArgumentException.
+int64_t EnumParse(const Class* enumClass, const ManagedString* text, bool ignoreCase);
+
 struct Attribute : Object
 {
     VANTOR_DECLARE_CLASS(Attribute);

@@ -76,6 +76,74 @@ TEST_F(CoreLibraryTest, DictionaryMapsKeysByContent)
     EXPECT_STREQ(ints->klass->name, "Dictionary`2");
 }
 
+TEST_F(CoreLibraryTest, OrdinalIgnoreCaseDictionaryFoldsOnlyAsciiLetters)
+{
+    using Map = Dictionary<Ref<ManagedString>, int32_t>;
+    Map* map = Map::NewOrdinalIgnoreCase();
+    Map::set_Item(map, StringNew("Button"), 1, nullptr);
+    Map::set_Item(map, StringNew("BUTTON"), 2, nullptr); // the same key: replaces
+    Map::set_Item(map, StringNew("label"), 3, nullptr);
+    EXPECT_EQ(Map::get_Count(map, nullptr), 2);
+    EXPECT_EQ(Map::get_Item(map, StringNew("bUtToN"), nullptr), 2);
+    EXPECT_EQ(Map::get_Item(map, StringNew("LABEL"), nullptr), 3);
+    // Only A-Z fold: the dotted capital I and the Turkish dotless i are keys of their own in every locale.
+    Map::set_Item(map, StringNew("\xC4\xB0" "d"), 4, nullptr);
+    EXPECT_FALSE(Map::ContainsKey(map, StringNew("id"), nullptr));
+    EXPECT_FALSE(Map::ContainsKey(map, StringNew("\xC4\xB1" "d"), nullptr));
+    EXPECT_TRUE(Map::Remove(map, StringNew("Label"), nullptr));
+    EXPECT_EQ(Map::get_Count(map, nullptr), 2);
+    // A plain dictionary stays case-sensitive.
+    Map* plain = Map::New();
+    Map::set_Item(plain, StringNew("Button"), 1, nullptr);
+    EXPECT_FALSE(Map::ContainsKey(plain, StringNew("button"), nullptr));
+
+    std::vector<int32_t> values;
+    map->ForEachValue([&](int32_t v) { values.push_back(v); });
+    EXPECT_EQ(values, (std::vector<int32_t>{2, 4}));
+    Object* modified = CatchManaged([&] { map->ForEachValue([&](int32_t) { Map::set_Item(map, StringNew("x"), 0, nullptr); }); });
+    ASSERT_NE(modified, nullptr);
+    EXPECT_EQ(modified->klass, ClassOf<InvalidOperationException>());
+}
+
+TEST_F(CoreLibraryTest, EnumParseReadsMembersAndNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        bool ignoreCase;
+        int64_t value; // INT64_MIN: raises System.ArgumentException
+    };
+    const Case cases[] = {
+        {"First", false, 1},     {"first", true, 1},        {"first", false, INT64_MIN},
+        {" Reverse ", false, -1}, {"NEUTRAL", true, 0},      {"12", false, 12},
+        {"-3", false, -3},       {"Second", true, INT64_MIN}, {"", true, INT64_MIN},
+        {"1x", true, INT64_MIN}, {"Firs", true, INT64_MIN},  {"Firstly", true, INT64_MIN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        int64_t value = 0;
+        Object* e = CatchManaged([&] { value = EnumParse(ClassOf<Gear>(), StringNew(c.text), c.ignoreCase); });
+        if (c.value == INT64_MIN)
+        {
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->klass, ClassOf<ArgumentException>());
+        }
+        else
+        {
+            EXPECT_EQ(e, nullptr);
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    // A boxed member reads as its name, another value as its number.
+    const Gear first = Gear::First, other = static_cast<Gear>(7);
+    EXPECT_EQ(Utf8(ObjectToString(Box(first))), "First");
+    EXPECT_EQ(Utf8(ObjectToString(Box(other))), "7");
+    Object* nullText = CatchManaged([&] { EnumParse(ClassOf<Gear>(), nullptr, true); });
+    ASSERT_NE(nullText, nullptr);
+    EXPECT_EQ(nullText->klass, ClassOf<ArgumentNullException>());
+}
+
 TEST_F(CoreLibraryTest, NumbersFormatIndependentlyOfTheLocale)
 {
     struct Case

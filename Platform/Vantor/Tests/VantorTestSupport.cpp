@@ -329,6 +329,9 @@ std::string ClassName(const Class* klass)
 } // namespace vtest
 
 VANTOR_ENUM_BEGIN(vtest::Gear, "VantorTests", "Gear")
+VANTOR_ENUM_VALUE(vtest::Gear, Reverse)
+VANTOR_ENUM_VALUE(vtest::Gear, Neutral)
+VANTOR_ENUM_VALUE(vtest::Gear, First)
 VANTOR_CLASS_END()
 
 // The collector scans real stacks: objects kept only in AddressSanitizer's

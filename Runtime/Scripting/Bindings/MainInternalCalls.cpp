@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
+#include "Runtime/Scripting/Bindings/GUIStyleBindings.h"
 
 #define KAVRA_BINDING(GROUP, NAME, CALLBACK)                                                                 \
     void KavraRegisterBinding_##CALLBACK();                                                                  \
@@ -39,6 +40,7 @@ void RunMainRegistrationList()
 void InstallMainInternalCallList()
 {
     SetMainInternalCallRegistration(&RunMainRegistrationList);
+    InstallGUIStyleBindingServices();
 }
 
 const BindingRow* GetMainBindingTable(size_t& count)

@@ -100,7 +100,8 @@ TEST(InternalCallLists, SlotNamesAreWellFormed)
             EXPECT_TRUE(std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Math" / header) ||
                         std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Application" / header) ||
                         std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Physics" / header) ||
-                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Text" / header))
+                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/Text" / header) ||
+                        std::filesystem::exists(SourceRoot() / "Managed/KavraEngine/GUI" / header))
                 << name << ": " << type << " is not a struct";
         }
     }
@@ -184,7 +185,8 @@ TEST(InternalCallLists, GroupSizes)
         {"GameCenterPlatform", 18}, {"GcLeaderboard", 4},
         {"Canvas", 13}, {"CanvasGroup", 3}, {"CanvasRenderer", 8}, {"RectTransform", 11}, {"RectTransformUtility", 3},
         {"GUIElement", 1}, {"GUITexture", 2}, {"GUIText", 4}, {"GUILayer", 1},
-        {"Font", 7}, {"Gradient", 2}, {"TextGenerator", 14}};
+        {"Font", 7}, {"Gradient", 2}, {"TextGenerator", 14},
+        {"Event", 30}, {"GUIStyleState", 5}, {"RectOffset", 14}, {"GUIStyle", 26}, {"GUIUtility", 2}};
     EXPECT_EQ(groups, expected);
 }
 

@@ -101,6 +101,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
+#include "Runtime/Scripting/Bindings/GUIStyleBindings.h"
 #include "Runtime/IMGUI/GUILayer.h"
 #include "Runtime/Scripting/ScriptMethodCache.h"
 #include "Runtime/iOS/GameCenter.h"
@@ -237,7 +238,7 @@ const SeamRow kSetterRows[] = {
     {"SetGUIPendingDialogQuery", nullptr, kDefault, "GUI manager (Runtime/IMGUI): the user-authorization manager's pending dialog; tests stand a dialog in"},
     {"SetGUIObjectResolver", nullptr, kDefault, "GUI manager (Runtime/IMGUI): script behaviours' GUI entries; tests stand native objects in"},
     {"SetGUIWindowFunctionInvoker", nullptr, kDefault, "GUI windows (Runtime/IMGUI): the managed GUI.CallWindowDelegate; tests stand a native window function in"},
-    {"SetManagedGUIStyleResolver", [] { return GetManagedGUIStyleResolver() != nullptr; }, kAbsent, "the managed GUI's bindings (windows draw no background until they install it)"},
+    {"SetManagedGUIStyleResolver", [] { return GetManagedGUIStyleResolver() == &NativeStyleOfManagedStyle; }, kInstalled, "the style bindings (Runtime/Scripting/Bindings), installed with the main internal-call list: a managed style's native style"},
     {"SetGUICursorLockQuery", nullptr, kDefault, "GUI manager (Runtime/IMGUI): no locked cursor, as the screen manager of this platform reports; tests lock it"},
     {"SetParticleServices", [] { return GetParticleServices() != nullptr; }, kInstalled, "particles (Runtime/Particles: ParticleSystem::UpdateAll, FinishAll; the legacy emitters with their animators, world colliders and renderers)"},
     {"SetShellServices", [] { return GetShellServices() != nullptr; }, kInstalled, "shell"},
@@ -359,7 +360,6 @@ const MissingTypeRow kMissingManagedTypes[] = {
     {"KavraEngine.AnimatorStateInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.AnimatorTransitionInfo", "animator state machines (Runtime/Motorig)"},
     {"KavraEngine.CacheIndex", "managed web and cache API (Managed/KavraEngine)"},
-    {"KavraEngine.Event", "immediate-mode GUI (Runtime/IMGUI, Managed/KavraEngine); looked for twice"},
     {"KavraEngine.HumanBone", "avatars (Runtime/Motorig)"},
     {"KavraEngine.Particle", "particles (Runtime/Particles)"},
     {"KavraEngine.Resolution", "managed screen API (Managed/KavraEngine)"},
