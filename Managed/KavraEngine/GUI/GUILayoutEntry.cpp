@@ -29,6 +29,13 @@ float Lerp(float a, float b, float t)
     return a + (b - a) * Mathf::Clamp(t, 0.0f, 1.0f);
 }
 
+// The sum of two sides as an offset's horizontal and vertical give it (wrapping as managed integers do),
+// from sides already read for the pass.
+int32_t SideSum(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+
 const Method* EntryMethod(const char* name, int parameters)
 {
     return vantor::FindMethod(vantor::ClassOf<GUILayoutEntry>(), name, parameters);
@@ -380,18 +387,13 @@ void GUILayoutGroup::GroupCalcWidth()
             Ref<RectOffset> m = child->get_margin();
             if (!child->IsSpace())
             {
-                if (first)
-                {
-                    leftMin = m->get_left();
-                    rightMin = m->get_right();
-                }
-                else
-                {
-                    leftMin = Mathf::Min(m->get_left(), leftMin);
-                    rightMin = Mathf::Min(m->get_right(), rightMin);
-                }
-                childMinWidth = Mathf::Max(child->minWidth + float(m->get_horizontal()), childMinWidth);
-                childMaxWidth = Mathf::Max(child->maxWidth + float(m->get_horizontal()), childMaxWidth);
+                const int32_t left = m->get_left();
+                const int32_t right = m->get_right();
+                leftMin = first ? left : Mathf::Min(left, leftMin);
+                rightMin = first ? right : Mathf::Min(right, rightMin);
+                const float horizontal = float(SideSum(left, right));
+                childMinWidth = Mathf::Max(child->minWidth + horizontal, childMinWidth);
+                childMaxWidth = Mathf::Max(child->maxWidth + horizontal, childMaxWidth);
                 first = false;
             }
             stretchableCountX += child->stretchWidth;
@@ -564,12 +566,14 @@ void GUILayoutGroup::GroupSetHorizontal(float x, float width)
     {
         if (IsStyled())
         {
+            const int32_t padLeft = count != 0 ? pad->get_left() : 0;
+            const int32_t padRight = count != 0 ? pad->get_right() : 0;
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutEntry> child = entries->At(i);
                 Ref<RectOffset> m = child->get_margin();
-                const float leftMar = float(Mathf::Max(m->get_left(), pad->get_left()));
-                const float thisWidth = width - float(Mathf::Max(m->get_right(), pad->get_right())) - leftMar;
+                const float leftMar = float(Mathf::Max(m->get_left(), padLeft));
+                const float thisWidth = width - float(Mathf::Max(m->get_right(), padRight)) - leftMar;
                 child->SetHorizontal(x + leftMar, child->stretchWidth != 0
                                                       ? thisWidth
                                                       : Mathf::Clamp(thisWidth, child->minWidth, child->maxWidth));
@@ -584,8 +588,9 @@ void GUILayoutGroup::GroupSetHorizontal(float x, float width)
             {
                 Ref<GUILayoutEntry> child = entries->At(i);
                 Ref<RectOffset> m = child->get_margin();
-                const float w = (gHorizontal + width) - float(m->get_horizontal());
-                child->SetHorizontal((x - gLeft) + float(m->get_left()),
+                const int32_t left = m->get_left();
+                const float w = (gHorizontal + width) - float(SideSum(left, m->get_right()));
+                child->SetHorizontal((x - gLeft) + float(left),
                                      child->stretchWidth != 0 ? w : Mathf::Clamp(w, child->minWidth, child->maxWidth));
             }
         }
@@ -641,12 +646,14 @@ void GUILayoutGroup::GroupSetVertical(float y, float height)
     {
         if (IsStyled())
         {
+            const int32_t padTop = pad->get_top();
+            const int32_t padBottom = pad->get_bottom();
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<GUILayoutEntry> child = entries->At(i);
                 Ref<RectOffset> m = child->get_margin();
-                const float topMar = float(Mathf::Max(m->get_top(), pad->get_top()));
-                const float thisHeight = height - float(Mathf::Max(m->get_bottom(), pad->get_bottom())) - topMar;
+                const float topMar = float(Mathf::Max(m->get_top(), padTop));
+                const float thisHeight = height - float(Mathf::Max(m->get_bottom(), padBottom)) - topMar;
                 child->SetVertical(y + topMar, child->stretchHeight != 0
                                                    ? thisHeight
                                                    : Mathf::Clamp(thisHeight, child->minHeight, child->maxHeight));
@@ -661,8 +668,9 @@ void GUILayoutGroup::GroupSetVertical(float y, float height)
             {
                 Ref<GUILayoutEntry> child = entries->At(i);
                 Ref<RectOffset> m = child->get_margin();
-                const float h = (gVertical + height) - float(m->get_vertical());
-                child->SetVertical((y - gTop) + float(m->get_top()),
+                const int32_t top = m->get_top();
+                const float h = (gVertical + height) - float(SideSum(top, m->get_bottom()));
+                child->SetVertical((y - gTop) + float(top),
                                    child->stretchHeight != 0 ? h : Mathf::Clamp(h, child->minHeight, child->maxHeight));
             }
         }

@@ -133,18 +133,6 @@ RectOffset* GUIStyle::CachedOffset(int slotIndex, int32_t nativeIndex)
     return slot.ptr;
 }
 
-RectOffset* GUIStyle::get_border()
-{
-    return CachedOffset(0, 0);
-}
-RectOffset* GUIStyle::get_padding()
-{
-    return CachedOffset(1, 2);
-}
-RectOffset* GUIStyle::get_margin()
-{
-    return CachedOffset(2, 1);
-}
 
 int32_t GUIStyle::get_imagePosition()
 {

@@ -66,9 +66,10 @@ struct GUIStyle : vantor::Object
     void set_name(vantor::ManagedString* value);
     // Index 0 to 7: normal, hover, active, focused, on normal, on hover, on active, on focused.
     GUIStyleState* GetStyleState(int32_t index);
-    RectOffset* get_border();
-    RectOffset* get_margin();
-    RectOffset* get_padding();
+    // Made on first use, then the cached offset (the layout passes read these for every entry).
+    RectOffset* get_border() { return m_Offsets[0].ptr != nullptr ? m_Offsets[0].ptr : CachedOffset(0, 0); }
+    RectOffset* get_padding() { return m_Offsets[1].ptr != nullptr ? m_Offsets[1].ptr : CachedOffset(1, 2); }
+    RectOffset* get_margin() { return m_Offsets[2].ptr != nullptr ? m_Offsets[2].ptr : CachedOffset(2, 1); }
     int32_t get_imagePosition();
     void set_alignment(int32_t value);
     bool get_wordWrap();

@@ -195,7 +195,7 @@ int64_t EnumParse(const Class* enumClass, const ManagedString* text, bool ignore
     RaiseArgumentException("Requested value '%s' was not found.", name);
 }
 
-const Method* ResolveForCall(Object* self, const Method* method)
+const Method* ResolveForCallGeneral(Object* self, const Method* method)
 {
     if (!self)
         RaiseNullReference();

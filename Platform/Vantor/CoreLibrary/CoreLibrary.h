@@ -168,13 +168,33 @@ ManagedString* ObjectToString(Object* object);
 // Calls the implementation of a virtual or interface method that the
 // object's class provides. A null object raises System.NullReferenceException;
 // a method without code raises System.ExecutionEngineException.
-const Method* ResolveForCall(Object* self, const Method* method);
+// A class's own virtual method resolves here through the receiver's table slot; interface methods, null
+// receivers and every case that raises take the general path, which gives the same answer.
+const Method* ResolveForCallGeneral(Object* self, const Method* method);
+inline const Method* ResolveForCall(Object* self, const Method* method)
+{
+    if (self != nullptr && method != nullptr && (method->flags & (kMethodVirtual | kMethodAbstract)) != 0 &&
+        (method->flags & kMethodFinal) == 0 && method->slot >= 0 &&
+        (method->klass->typeFlags & kTypeInterface) == 0)
+    {
+        const Class* k = self->klass;
+        if (static_cast<uint32_t>(method->slot) < k->vtableCount)
+        {
+            const Method* impl = k->vtable[method->slot];
+            if (impl != nullptr && impl->code != nullptr)
+                return impl;
+        }
+    }
+    return ResolveForCallGeneral(self, method);
+}
 // A value type's own method receives the value inside the box, as when it is invoked through its record.
 template <class R, class... A> inline R CallVirtual(const Method* method, Object* self, A... args)
 {
     const Method* impl = ResolveForCall(self, method);
     void* target = self;
-    if (ClassIsValueType(impl->klass))
+    // Only a boxed value's class (value types are sealed) gives methods declared in a value type; the
+    // receiver's class is at hand, so reference receivers skip the implementation's class.
+    if (ClassIsValueType(self->klass) && ClassIsValueType(impl->klass))
         target = BoxData(self);
     return detail::CallEntry<R>(impl, target, args...);
 }

@@ -136,6 +136,41 @@ TEST_F(ClassTest, VirtualAndInterfaceMethodsResolveThroughTheRecord)
     EXPECT_EQ(*reinterpret_cast<Class**>(car), ClassOf<Car>());
 }
 
+// A virtual call picks what the class record resolves for every kind of receiver and record: an override,
+// an inherited implementation, an interface method, a boxed value whose implementation lies in a reference
+// class, and a record whose slot lies beyond the receiver's table (its own code runs).
+TEST_F(ClassTest, VirtualCallsRunWhatTheRecordResolves)
+{
+    const Method* wheels = MethodOf<&Vehicle_GetWheels>();
+    const Method* toString = FindMethod(ClassOf<Object>(), "ToString", 0);
+    const Method* drive = FindMethod(ClassOf<IDriveable>(), "Drive", 1);
+    ASSERT_NE(toString, nullptr);
+    ASSERT_NE(drive, nullptr);
+    Car* car = New<Car>();
+    Object* plain = New<Object>();
+    ASSERT_LT(static_cast<uint32_t>(wheels->slot), ClassOf<Car>()->vtableCount);
+    ASSERT_GE(static_cast<uint32_t>(wheels->slot), plain->klass->vtableCount);
+    struct Case
+    {
+        const char* what;
+        Object* receiver;
+        const Method* record;
+    };
+    const Case cases[] = {
+        {"override", car, wheels},
+        {"inherited", New<SportsCar>(), wheels},
+        {"interface", car, drive},
+        {"boxed enumeration", Box(Gear::First), toString},
+        {"boxed number", Box(int32_t(7)), toString},
+        {"slot beyond the table", plain, wheels},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveForCall(c.receiver, c.record), ResolveVirtualMethod(c.receiver, c.record)) << c.what;
+    EXPECT_EQ(CallVirtual<int32_t>(wheels, plain), 4);
+    EXPECT_EQ(Utf8(CallVirtual<Ref<ManagedString>>(toString, Box(Gear::First)).ptr), "First");
+    EXPECT_EQ(Utf8(CallVirtual<Ref<ManagedString>>(toString, Box(int32_t(7))).ptr), "7");
+}
+
 // Methods are declared with their own class as first parameter (Car_GetWheels(Car*, …)); a virtual call
 // goes through the uniform entry made with the method table, of exactly the type the caller names, and a
 // caller naming other types is refused instead of calling through the wrong function type.
