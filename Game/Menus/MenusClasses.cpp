@@ -5,6 +5,7 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Widgets/Buttons.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
@@ -36,6 +37,12 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &ResultCompare::VantorDescribe,
     &ValueMapper::VantorDescribe,
     &GameUtil::VantorDescribe,
+    // Buttons, check box, slide and blink behaviours.
+    &PressReleaseButton::VantorDescribe,
+    &CheckBox::VantorDescribe,
+    &TweenToggle::VantorDescribe,
+    &Blinker::VantorDescribe,
+    &InertButton::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };
