@@ -664,3 +664,15 @@ inline constexpr const char* kTweenSequenceTurnsLog = "Tween sequence demo: move
 inline constexpr const char* kTweenSequenceColoursLog = "Tween sequence demo: moves and colours";
 inline constexpr const char* kTweenSequenceDoneLog = "Tween sequence demo: moves and turns done";
 } // namespace game::texts
+
+// The row widgets, tabbed list, car set-up, options and settings hub (Game/Menus).
+namespace game::texts
+{
+inline constexpr const char* kPercentSuffix = "%"; // StatBar.RefreshValueText, display kind 3
+inline constexpr const char* kOptionIndexOutsideLog =
+    "OptionSelector: the index is outside the texts; the first text is shown"; // OptionSelector.SetIndex
+inline constexpr const char* kOptionValueMissingLog =
+    "OptionSelector: the value is not one of the selector's values"; // OptionSelector.SetByValue
+inline constexpr const char* kOptionValueTwiceLog =
+    "OptionSelector: a value is listed twice; its first position is kept"; // OptionSelector.SetValues
+} // namespace game::texts

@@ -7,8 +7,10 @@
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Widgets/Buttons.h"
 #include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/Menus/Widgets/OptionSelector.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
+#include "Game/Menus/Widgets/StatBar.h"
 
 namespace game
 {
@@ -43,6 +45,9 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &TweenToggle::VantorDescribe,
     &Blinker::VantorDescribe,
     &InertButton::VantorDescribe,
+    // Stat bar and option selector.
+    &StatBar::VantorDescribe,
+    &OptionSelector::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };
