@@ -676,3 +676,14 @@ inline constexpr const char* kOptionValueMissingLog =
 inline constexpr const char* kOptionValueTwiceLog =
     "OptionSelector: a value is listed twice; its first position is kept"; // OptionSelector.SetValues
 } // namespace game::texts
+
+// The tabbed list panel (Game/Menus/Widgets/TabbedListPanel).
+namespace game::texts
+{
+inline constexpr const char* kTabPrefabPath = "Prefabs/UI/TabButton"; // TabbedListPanel.CreateTabs
+inline constexpr const char* kTabIconPrefix = "tab_";                 // sprite of a tab: prefix + tab name
+inline constexpr const char* kShowListLaterRoutine = "ShowListLater"; // TabbedListPanel.ShowList
+inline constexpr const char* kTabsWithoutNamesLog = "TabbedListPanel: no tab names were given; no tabs are built";
+inline constexpr const char* kTabPrefabMissingLog =
+    "TabbedListPanel: the tab prefab is missing or has no TabButton"; // TabbedListPanel.CreateTabs
+} // namespace game::texts

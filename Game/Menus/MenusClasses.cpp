@@ -11,6 +11,7 @@
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
 #include "Game/Menus/Widgets/StatBar.h"
+#include "Game/Menus/Widgets/TabbedListPanel.h"
 
 namespace game
 {
@@ -48,6 +49,9 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // Stat bar and option selector.
     &StatBar::VantorDescribe,
     &OptionSelector::VantorDescribe,
+    // Tabbed list panel.
+    &TabButton::VantorDescribe,
+    &TabbedListPanel::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };
