@@ -4,6 +4,7 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Widgets/Buttons.h"
 #include "Game/Menus/Widgets/DialGauges.h"
@@ -54,6 +55,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &TabbedListPanel::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
+    &OptionsListScreen::VantorDescribe,
 };
 } // namespace
 

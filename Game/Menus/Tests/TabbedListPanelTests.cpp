@@ -6,6 +6,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Widgets/TabbedListPanel.h"
+#include "Managed/KavraEngine/ManagedImages.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/Vantor/VantorObjects.h"
