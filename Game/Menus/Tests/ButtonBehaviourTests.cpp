@@ -39,10 +39,6 @@ protected:
         const Vector3f p = object.GetTransform().GetLocalPosition();
         return ke::Vector3{p.x, p.y, p.z};
     }
-    static ke::Transform* TransformOf(::GameObject& object)
-    {
-        return static_cast<ke::Transform*>(ScriptingWrapperForObject(&object.GetTransform()));
-    }
     static float WorldX(::GameObject& object) { return object.GetTransform().GetPosition().x; }
 };
 

@@ -37,16 +37,6 @@ protected:
         WidgetRecorder::calls.clear();
         MenuWidgetTest::TearDown();
     }
-    static ::GameObject& Child(::GameObject& parent, const char* name)
-    {
-        ::GameObject& child = MakeObject(name);
-        child.GetTransform().SetParent(&parent.GetTransform());
-        return child;
-    }
-    static ke::Transform* TransformOf(::GameObject& object)
-    {
-        return static_cast<ke::Transform*>(ScriptingWrapperForObject(&object.GetTransform()));
-    }
     static uikit::UILabel* Label(::GameObject& parent, const char* name)
     {
         return AddBehaviour<uikit::UILabel>(Child(parent, name));

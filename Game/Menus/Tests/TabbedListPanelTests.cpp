@@ -94,12 +94,6 @@ protected:
         screen = nullptr;
         MenuWidgetTest::TearDown();
     }
-    static ::GameObject& Child(::GameObject& parent, const char* name)
-    {
-        ::GameObject& child = MakeObject(name);
-        child.GetTransform().SetParent(&parent.GetTransform());
-        return child;
-    }
     // The tab prefab: an icon, a body and a highlight under the tab.
     void AddTabPrefab()
     {
