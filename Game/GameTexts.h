@@ -698,3 +698,55 @@ inline constexpr const char* kGhostPlaybackStartedLog = "Ghost: playback started
 inline constexpr const char* kGhostFrameCountFormat = "Ghost: {0} frames to play";    // StartPlayback
 inline constexpr const char* kGhostPlaybackDoneLog = "Ghost: playback done";         // the playback's end
 } // namespace game::texts
+
+// The row widgets, tabbed list, car set-up, options and settings hub (Game/Menus).
+namespace game::texts
+{
+inline constexpr const char* kPercentSuffix = "%"; // StatBar.RefreshValueText, display kind 3
+inline constexpr const char* kOptionIndexOutsideLog =
+    "OptionSelector: the index is outside the texts; the first text is shown"; // OptionSelector.SetIndex
+inline constexpr const char* kOptionValueMissingLog =
+    "OptionSelector: the value is not one of the selector's values"; // OptionSelector.SetByValue
+inline constexpr const char* kOptionValueTwiceLog =
+    "OptionSelector: a value is listed twice; its first position is kept"; // OptionSelector.SetValues
+} // namespace game::texts
+
+// The tabbed list panel (Game/Menus/Widgets/TabbedListPanel).
+namespace game::texts
+{
+inline constexpr const char* kTabPrefabPath = "Prefabs/UI/TabButton"; // TabbedListPanel.CreateTabs
+inline constexpr const char* kTabIconPrefix = "tab_";                 // sprite of a tab: prefix + tab name
+inline constexpr const char* kShowListLaterRoutine = "ShowListLater"; // TabbedListPanel.ShowList
+inline constexpr const char* kTabsWithoutNamesLog = "TabbedListPanel: no tab names were given; no tabs are built";
+inline constexpr const char* kTabPrefabMissingLog =
+    "TabbedListPanel: the tab prefab is missing or has no TabButton"; // TabbedListPanel.CreateTabs
+} // namespace game::texts
+
+// The options list (Game/Menus/Screens/OptionsScreens).
+namespace game::texts
+{
+inline constexpr const char* kOptionRowPrefabPath = "Prefabs/UI/OptionRow";   // OptionsListScreen rows
+inline constexpr const char* kMenuButtonPrefabPath = "Prefabs/UI/MenuButton"; // OptionsListScreen.AddDoneButton
+inline constexpr const char* kOptionsFrameRateKey = "OPTIONS_FPS";            // row 1 title, and its options' text
+inline constexpr const char* kOptionsFrameRatePrefix30 = "30 ";
+inline constexpr const char* kOptionsFrameRatePrefix60 = "60 ";
+inline constexpr const char* kOptionsQualityKey = "OPTIONS_QUALITY";
+inline constexpr const char* kOptionsQualityKeys[] = {"OPTIONS_QUALITY_LOW", "OPTIONS_QUALITY_MEDIUM",
+                                                      "OPTIONS_QUALITY_HIGH"};
+inline constexpr const char* kOptionsCameraKey = "OPTIONS_CAMERA";
+inline constexpr const char* kOptionsCameraKeys[] = {"OPTIONS_CAMERA_NEAR", "OPTIONS_CAMERA_MIDDLE",
+                                                     "OPTIONS_CAMERA_FAR"};
+inline constexpr const char* kOptionsSpeedUnitKey = "OPTIONS_SPEED_UNIT";
+// The speed units are labelled with the texts of the HUD's two unit sprite names.
+inline constexpr const char* kOptionsSpeedUnitKeys[] = {kGaugeUnitsSpriteFirst, kGaugeUnitsSpriteSecond};
+inline constexpr const char* kOptionsCameraRollKey = "OPTIONS_CAMERA_ROLL";
+inline constexpr const char* kOffOnKeys[] = {"OFF", "ON"}; // the shared on/off pair
+inline constexpr const char* kOptionsExtraControlsKey = "OPTIONS_EXTRA_CONTROLS";
+inline constexpr const char* kOptionsExtraControlsKeys[] = {"OPTIONS_CONTROLS_STANDARD", "OPTIONS_CONTROLS_EXTRA"};
+inline constexpr const char* kOptionsLanguageTitle = "LANGUAGE / LANGUE / SPRACHE"; // row 7, not localised
+inline constexpr const char* kDoneKey = "DONE";
+inline constexpr const char* kOptionRowWithoutSelectorLog =
+    "OptionsListScreen: the option row prefab is missing or has no OptionSelector; the row is skipped";
+inline constexpr const char* kDoneButtonMissingLog =
+    "OptionsListScreen: the button prefab is missing or has no PressReleaseButton";
+} // namespace game::texts

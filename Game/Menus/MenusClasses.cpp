@@ -1,20 +1,25 @@
 #include "Game/Menus/MenusClasses.h"
 
 #include "Game/Menus/Popups/PopupManager.h"
-#include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Widgets/Buttons.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/GarageSlotIndicator.h"
 #include "Game/Menus/Widgets/IconMenus.h"
 #include "Game/Menus/Widgets/MenuBars.h"
 #include "Game/Menus/Widgets/MenuHeader.h"
+#include "Game/Menus/Widgets/OptionSelector.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
+#include "Game/Menus/Widgets/StatBar.h"
 #include "Game/Menus/Widgets/SwipeCarousel.h"
+#include "Game/Menus/Widgets/TabbedListPanel.h"
 
 namespace game
 {
@@ -57,8 +62,21 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &RadialIconMenu::VantorDescribe,
     &ExpandingIconBar::VantorDescribe,
     &MenuBarPrefabs::VantorDescribe,
+    // Buttons, check box, slide and blink behaviours.
+    &PressReleaseButton::VantorDescribe,
+    &CheckBox::VantorDescribe,
+    &TweenToggle::VantorDescribe,
+    &Blinker::VantorDescribe,
+    &InertButton::VantorDescribe,
+    // Stat bar and option selector.
+    &StatBar::VantorDescribe,
+    &OptionSelector::VantorDescribe,
+    // Tabbed list panel.
+    &TabButton::VantorDescribe,
+    &TabbedListPanel::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
+    &OptionsListScreen::VantorDescribe,
 };
 } // namespace
 

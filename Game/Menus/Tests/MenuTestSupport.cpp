@@ -4,6 +4,8 @@
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace menustest
 {
@@ -114,5 +116,17 @@ int MenuWidgetTest::FramesUntil(const std::function<bool()>& done, int limit)
             return frame;
     }
     return limit + 1;
+}
+
+::GameObject& MenuWidgetTest::Child(::GameObject& parent, const char* name)
+{
+    ::GameObject& child = MakeObject(name);
+    child.GetTransform().SetParent(&parent.GetTransform());
+    return child;
+}
+
+kavraengine::Transform* MenuWidgetTest::TransformOf(::GameObject& object)
+{
+    return static_cast<kavraengine::Transform*>(ScriptingWrapperForObject(&object.GetTransform()));
 }
 } // namespace menustest

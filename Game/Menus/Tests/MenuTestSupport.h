@@ -9,6 +9,7 @@
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 
@@ -54,5 +55,9 @@ protected:
     int FramesUntil(const std::function<bool()>& done, int limit);
 
     static void SetTimeScale(float scale) { kavraengine::Time::set_timeScale(scale); }
+
+    // A new object under the parent, and the managed transform of an object (widget fields take it).
+    static ::GameObject& Child(::GameObject& parent, const char* name);
+    static kavraengine::Transform* TransformOf(::GameObject& object);
 };
 } // namespace menustest

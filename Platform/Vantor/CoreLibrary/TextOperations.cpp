@@ -237,7 +237,10 @@ UnicodeCategory CharGetUnicodeCategory(char16_t c)
     return kCategoryOfIcuType[type];
 }
 
-ManagedString* StringToLowerInvariant(const ManagedString* text)
+namespace
+{
+// The simple case mapping of each code point (lengths never change; an unpaired surrogate stays).
+ManagedString* MapCaseInvariant(const ManagedString* text, UChar32 (*map)(UChar32))
 {
     if (text == nullptr)
         RaiseNullText();
@@ -252,17 +255,17 @@ ManagedString* StringToLowerInvariant(const ManagedString* text)
             c = U16_GET_SUPPLEMENTARY(c, out[i + 1]);
             width = 2;
         }
-        const UChar32 lower = u_tolower(c);
+        const UChar32 mapped = map(c);
         // The simple mapping keeps a character in its plane, so the width stays.
-        if (lower != c && U16_LENGTH(lower) == int32_t(width))
+        if (mapped != c && U16_LENGTH(mapped) == int32_t(width))
         {
             changed = true;
             if (width == 1)
-                out[i] = char16_t(lower);
+                out[i] = char16_t(mapped);
             else
             {
-                out[i] = U16_LEAD(lower);
-                out[i + 1] = U16_TRAIL(lower);
+                out[i] = U16_LEAD(mapped);
+                out[i + 1] = U16_TRAIL(mapped);
             }
         }
         i += width;
@@ -270,5 +273,16 @@ ManagedString* StringToLowerInvariant(const ManagedString* text)
     if (!changed)
         return const_cast<ManagedString*>(text);
     return StringNewUtf16(out.data(), int32_t(out.size()));
+}
+} // namespace
+
+ManagedString* StringToLowerInvariant(const ManagedString* text)
+{
+    return MapCaseInvariant(text, &u_tolower);
+}
+
+ManagedString* StringToUpperInvariant(const ManagedString* text)
+{
+    return MapCaseInvariant(text, &u_toupper);
 }
 } // namespace vantor

@@ -80,4 +80,6 @@ UnicodeCategory CharGetUnicodeCategory(char16_t c);
 // unpaired surrogate stays as it is). Converted code's "current culture" is the invariant one. A null
 // string raises System.NullReferenceException.
 ManagedString* StringToLowerInvariant(const ManagedString* text);
+// String.ToUpperInvariant: the same with the simple upper-case mapping.
+ManagedString* StringToUpperInvariant(const ManagedString* text);
 } // namespace vantor

@@ -234,6 +234,12 @@ TEST_F(TextTest, CategoriesAndInvariantLowerCase)
     ManagedString* lower = StringNew("lap 3");
     EXPECT_EQ(StringToLowerInvariant(lower), lower);
     EXPECT_EQ(ClassNameOf(CatchManaged([] { StringToLowerInvariant(nullptr); })), "NullReferenceException");
+    // Upper case: simple mappings only (a sharp s stays one character).
+    EXPECT_EQ(Units(StringToUpperInvariant(U16(u"lap été ß 𐐨"))),
+              u"LAP ÉTÉ ß 𐐀");
+    ManagedString* upper = StringNew("GO 60");
+    EXPECT_EQ(StringToUpperInvariant(upper), upper);
+    EXPECT_EQ(ClassNameOf(CatchManaged([] { StringToUpperInvariant(nullptr); })), "NullReferenceException");
 }
 } // namespace
 } // namespace vtest
