@@ -8,6 +8,7 @@
 #include "Game/Race/RaceClasses.h"
 #include "Game/Vehicle/VehicleClasses.h"
 #include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/UiKit/UiKitClasses.h"
 
 namespace game
 {
@@ -37,6 +38,9 @@ std::span<const vantor::DescribeFn> GameImageClasses()
 
 bool HandOverGameImage()
 {
-    return s_HandedOver;
+    // The game's classes derive from and hold the kit's, so its image needs the kit's in every program
+    // that links the game, even one that calls nothing else of the kit (a static link would drop it).
+    const bool kit = uikit::HandOverUiKitImage();
+    return kit && s_HandedOver;
 }
 } // namespace game

@@ -6,8 +6,10 @@ namespace kavraengine
 {
 namespace
 {
-// Constant-initialised, so handing over during static initialisation finds it ready in any order.
-constexpr size_t kMaxScriptImages = 8;
+// Constant-initialised, so handing over during static initialisation finds it ready in any order. Test
+// programs hand over an image per test file besides the game's and the kit's; a refused image would leave
+// its classes out of the records (its hand-over answers false).
+constexpr size_t kMaxScriptImages = 32;
 ScriptImage s_ScriptImages[kMaxScriptImages];
 size_t s_ScriptImageCount = 0;
 bool s_Registered = false;
