@@ -663,4 +663,27 @@ inline constexpr const char* kTweenDemoRedLog = "Tween demo: red";          // T
 inline constexpr const char* kTweenSequenceTurnsLog = "Tween sequence demo: moves and turns";
 inline constexpr const char* kTweenSequenceColoursLog = "Tween sequence demo: moves and colours";
 inline constexpr const char* kTweenSequenceDoneLog = "Tween sequence demo: moves and turns done";
+// Car materials, environment maps and the car builders (Game/Data/CarMaterials, CarBuilder, the car-model
+// factory of Game/Vehicle). Environment textures are the prefix followed by the EnvironmentId value's name
+// (the variant adds the suffix); finish materials the finish prefix followed by the finish's key.
+inline constexpr const char* kEnvironmentTexturePrefix = "Environments/";
+inline constexpr const char* kEnvironmentVariantSuffix = "_Variant";
+inline constexpr const char* kSharedSceneMaterialNames[3] = {"Materials/SceneGlass", "Materials/SceneChrome",
+                                                             "Materials/SceneWater"};
+inline constexpr const char* kEnvironmentTextureProperty = "_EnvMap";
+inline constexpr const char* kBodyFinishPrefix = "Finishes/Body/";
+inline constexpr const char* kRimFinishPrefix = "Finishes/Rim/";
+inline constexpr const char* kSwatchColorProperty = "_SwatchColor";
+inline constexpr const char* kSwatchTextureProperty = "_SwatchTex";
+// Detail materials A-E: glass, lamps, chrome, chrome of the low-detail set (also C at quality 0), tinted glass.
+inline constexpr const char* kDetailMaterialNames[5] = {"Materials/CarGlass", "Materials/CarLamps",
+                                                        "Materials/CarChrome", "Materials/CarChromeLow",
+                                                        "Materials/CarTint"};
+inline constexpr const char* kPlainFinishShaderName = "Kavra/PlainFinish";
+inline constexpr const char* kSpareMaterialNames[2] = {"Materials/CarSpareA", "Materials/CarSpareB"};
+// Scene shaders 1-6 (CarMaterials.ChooseSceneShader) and the marker of far scene objects in their names.
+inline constexpr const char* kSceneShaderNames[6] = {"Kavra/SceneLightmapped", "Kavra/SceneLit",
+                                                     "Kavra/SceneSimple",      "Kavra/FarLightmapped",
+                                                     "Kavra/FarLit",           "Kavra/FarSimple"};
+inline constexpr const char* kSceneShaderMarker = "_far";
 } // namespace game::texts
