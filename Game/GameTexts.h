@@ -686,4 +686,31 @@ inline constexpr const char* kSceneShaderNames[6] = {"Kavra/SceneLightmapped", "
                                                      "Kavra/SceneSimple",      "Kavra/FarLightmapped",
                                                      "Kavra/FarLit",           "Kavra/FarSimple"};
 inline constexpr const char* kSceneShaderMarker = "_far";
+// The car builders' resources and part names (Game/Data/CarBuilder) and the car-model factory's names
+// (Game/Vehicle/CarModel); part names match as contained text.
+inline constexpr const char* kRaceCarRigResource = "Cars/RaceCarRig";
+inline constexpr const char* kWheelFittingResource = "Cars/WheelFitting";
+inline constexpr const char* kBodyCompanionResource = "Cars/BodyCompanion";
+inline constexpr const char* kCarExtrasPrefix = "Cars/Extras/";
+inline constexpr const char* kDefaultCarExtrasResource = "Cars/Extras/Default";
+inline constexpr const char* kBodyOverlayResource = "Cars/BodyOverlay";
+inline constexpr const char* kOffsetAttachmentResource = "Cars/OffsetAttachment";
+inline constexpr const char* kBodyPaintChildName = kCarBodyName; // the lap gates know the car by it
+inline constexpr const char* kBodySecondChildName = "Trim";
+inline constexpr const char* kBodyThirdChildName = "Shell";
+inline constexpr const char* kRimChildName = kRimObjectName;
+inline constexpr const char* kDisplayHolderName = "DisplayCar";
+inline constexpr const char* kCarLayerName = "Car";
+inline constexpr const char* kDisplayWheelNames[4] = {"FL", "FR", "RL", "RR"};
+inline constexpr const char* kCarModelHolderName = "CarModels";
+// Detail names 1-6 (materials A, B, C, D, E and D again on display models), the name excluded beside 3.
+inline constexpr const char* kCarDetailNames[6] = {"Glass", "Lamp", "Chrome", "Grille", "Tint", "Badge"};
+inline constexpr const char* kCarDetailExcludedName = "ChromeTrim";
+inline constexpr const char* kCarColourPartName = "Caliper";
+inline constexpr const char* kCarLowDetailName = "LowDetail";
+inline constexpr const char* kPaintColourProperty = "_Color";
+inline constexpr const char* kBrakeLevelProperty = "_BrakeLevel";
+inline constexpr const char* kGearRatioSurplusLog =
+    "The car carries more gear ratios than its gearbox holds; the surplus is left out";
+inline constexpr const char* kCarBuildFailedLog = "The car could not be built from the game's data: ";
 } // namespace game::texts

@@ -26,7 +26,9 @@ struct CarWheel;
 struct Drivetrain;
 struct GarageCar;
 struct Gearbox;
+struct BodyCompanion;
 struct ImpactSounds;
+struct SuspensionRig;
 struct TyreModel;
 struct WaypointDriver;
 
@@ -74,6 +76,10 @@ struct CarController : kavraengine::ScriptBehaviour
     vantor::Ref<kavraengine::Transform> wheelObjFR;
     vantor::Ref<kavraengine::Transform> wheelObjRL;
     vantor::Ref<kavraengine::Transform> wheelObjRR;
+    vantor::Ref<SuspensionRig> rig;          // set by the builder
+    vantor::Ref<BodyCompanion> companion;    // the object beside the body, set by the builder
+    vantor::Ref<kavraengine::Component> paintPart;       // the model's body paint part
+    vantor::Ref<kavraengine::Component> secondPaintPart; // its second paint part (may be missing)
     vantor::Ref<kavraengine::Component> qualityPart;
     vantor::Ref<vantor::ArrayOf<vantor::Ref<kavraengine::Component>>> rimParts; // four, set by the builder
     vantor::Ref<kavraengine::Component> qualityObjectA;
