@@ -663,6 +663,20 @@ inline constexpr const char* kTweenDemoRedLog = "Tween demo: red";          // T
 inline constexpr const char* kTweenSequenceTurnsLog = "Tween sequence demo: moves and turns";
 inline constexpr const char* kTweenSequenceColoursLog = "Tween sequence demo: moves and colours";
 inline constexpr const char* kTweenSequenceDoneLog = "Tween sequence demo: moves and turns done";
+
+// The ghost recorder (Game/App/Ghost). The header separator and terminator of a ghost text are stored in
+// ghost files and never change; neither holds the letter s, which starts every frame record. The child of
+// the car body whose component the recorder samples, the carry-over's prefab and the log lines.
+inline constexpr const char* kGhostHeaderSeparator = "|";       // GhostRecorder.Serialize
+inline constexpr const char* kGhostHeaderTerminator = "\n";     // GhostRecorder.Serialize, Parse
+inline constexpr const char* kGhostChildName = "BlowOffFlash";  // GhostRecorder.Start
+inline constexpr const char* kRaceCarryOverPrefab = "RaceCarryOver"; // RaceCarryOver.GetInstance
+inline constexpr const char* kGhostRecordingStartedLog = "Ghost: recording started"; // StartRecording
+inline constexpr const char* kGhostRecordingStoppedLog = "Ghost: recording stopped"; // StopRecording
+inline constexpr const char* kGhostPlaybackStartedLog = "Ghost: playback started";   // StartPlayback
+inline constexpr const char* kGhostFrameCountFormat = "Ghost: {0} frames to play";    // StartPlayback
+inline constexpr const char* kGhostPlaybackDoneLog = "Ghost: playback done";         // the playback's end
+
 // Car materials, environment maps and the car builders (Game/Data/CarMaterials, CarBuilder, the car-model
 // factory of Game/Vehicle). Environment textures are the prefix followed by the EnvironmentId value's name
 // (the variant adds the suffix); finish materials the finish prefix followed by the finish's key.

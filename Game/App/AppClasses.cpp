@@ -7,6 +7,7 @@
 #include "Game/App/Demos/TweenChainDemo.h"
 #include "Game/App/Demos/TweenDemo.h"
 #include "Game/App/Demos/TweenSequenceDemo.h"
+#include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/App/Globals/AnimationScrubber.h"
 #include "Game/App/Globals/AppManager.h"
 #include "Game/App/Globals/FixedStepConstants.h"
@@ -103,6 +104,10 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &TweenDemo::VantorDescribe,
     &SequenceDemoStep::VantorDescribe,
     &TweenSequenceDemo::VantorDescribe,
+    // The ghost recorder and the race carry-over.
+    &GhostFrame::VantorDescribe,
+    &GhostRecorder::VantorDescribe,
+    &RaceCarryOver::VantorDescribe,
     // The camera image effects.
     &CameraEffectBase::VantorDescribe,
     &ShaderEffectBase::VantorDescribe,

@@ -1,5 +1,6 @@
 #include "Game/Vehicle/CarController.h"
 
+#include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/Data/CarSpec.h"
 #include "Game/Data/GarageCar.h"
@@ -531,6 +532,7 @@ VANTOR_FIELD(drivetrain, vantor::kFieldPublic)
 VANTOR_FIELD(gearbox, vantor::kFieldPublic)
 VANTOR_FIELD(backfire, vantor::kFieldPublic)
 VANTOR_FIELD(steering, vantor::kFieldPublic)
+VANTOR_FIELD(ghost, vantor::kFieldPublic)
 VANTOR_FIELD(bodyMotion, vantor::kFieldPublic)
 VANTOR_FIELD(wheelFL, vantor::kFieldPublic)
 VANTOR_FIELD(wheelFR, vantor::kFieldPublic)

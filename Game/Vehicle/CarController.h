@@ -27,6 +27,7 @@ struct Drivetrain;
 struct GarageCar;
 struct Gearbox;
 struct BodyCompanion;
+struct GhostRecorder;
 struct ImpactSounds;
 struct SuspensionRig;
 struct TyreModel;
@@ -61,6 +62,7 @@ struct CarController : kavraengine::ScriptBehaviour
     vantor::Ref<Gearbox> gearbox;
     vantor::Ref<Backfire> backfire;
     vantor::Ref<CarSteering> steering;
+    vantor::Ref<GhostRecorder> ghost; // on the body
     vantor::Ref<BodyDynamics> bodyMotion;
     vantor::Ref<CarWheel> wheelFL;
     vantor::Ref<CarWheel> wheelFR;

@@ -2078,6 +2078,44 @@ bool WriteGarageCars(const std::string& root)
          {"unknown-model", "{\"model\":\"nobody\"}"}});
 }
 
+// Ghost recordings: a whole text as the recorder writes it (a header holding the letter s), a header alone,
+// no terminator, short and long records, values the reader refuses, frame times equal and out of order,
+// many records and one very long value.
+bool WriteGhostTexts(const std::string& root)
+{
+    const auto record = [](int count, const std::string& value)
+    {
+        std::string text = "s";
+        for (int i = 0; i < count; ++i)
+            text += "_" + value;
+        return text;
+    };
+    const std::string header = "KavraRacing|Sunset Hills|Sprint S2|kits|gloss|satin\n";
+    std::string whole = header;
+    for (int i = 0; i < 5; ++i)
+        whole += "s_" + std::to_string(i * 0.08) + "_1.5_-0.25_3E+07_350_10_359.9" +
+                 record(31, "0.3333333").substr(1);
+    std::string many = header;
+    for (int i = 0; i < 100000; ++i)
+        many += record(38, std::to_string(i));
+    return WriteTexts(root, "ghost_text",
+                      {{"whole", whole},
+                       {"header-only", header},
+                       {"no-terminator", "KavraRacing|a|b|c|d|e" + record(38, "1")},
+                       {"short-record", header + record(38, "1") + record(37, "1")},
+                       {"long-record", header + record(40, "2") + record(39, "3")},
+                       {"not-a-number", header + record(38, "NaN")},
+                       {"beyond-the-range", header + record(38, "1e39")},
+                       {"letters", header + record(38, "abc")},
+                       {"decimal-comma", header + record(38, "1,5")},
+                       {"equal-times", header + record(38, "1") + record(38, "1") + record(38, "2")},
+                       {"times-out-of-order", header + record(38, "3") + record(38, "1") + record(38, "2")},
+                       {"tiny-values", header + record(38, "1E-45") + record(38, "-1.175494E-38")},
+                       {"many-records", many},
+                       {"huge-value",
+                        header + "s_" + std::string(10 * 1024 * 1024, '7') + record(37, "1").substr(1)}});
+}
+
 // Stored profiles: a whole document as the profile writes it (account, options, a car, records and a
 // control layout), the empty document, and damaged members.
 bool WriteProfiles(const std::string& root)
@@ -2889,6 +2927,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteTyreSizes(root) && ok;
     ok = WriteTextFileStoreSeeds(root) && ok;
     ok = WriteGarageCars(root) && ok;
+    ok = WriteGhostTexts(root) && ok;
     ok = WriteProfiles(root) && ok;
     ok = WriteProfileSyncSeeds(root) && ok;
     ok = WriteUiKitTextSeeds(root) && ok;
