@@ -2,6 +2,7 @@
 
 #include "Game/Data/Achievement.h"
 #include "Game/Data/CarBodyKit.h"
+#include "Game/Data/CarBuilder.h"
 #include "Game/Data/CarInfo.h"
 #include "Game/Data/CarMaterials.h"
 #include "Game/Data/CarSpec.h"
@@ -92,6 +93,8 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &EnvironmentMaps::VantorDescribe,
     &EnvironmentMapState::VantorDescribe,
     &CarMaterials::VantorDescribe,
+    &GearRatioWriter::VantorDescribe,
+    &CarBuilder::VantorDescribe,
 };
 } // namespace
 

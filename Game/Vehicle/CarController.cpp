@@ -1,4 +1,5 @@
 #include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarModel.h"
 
 #include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/App/Sound/SoundManager.h"
