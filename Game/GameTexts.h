@@ -714,7 +714,7 @@ inline constexpr const char* kBodySecondChildName = "Trim";
 inline constexpr const char* kBodyThirdChildName = "Shell";
 inline constexpr const char* kRimChildName = kRimObjectName;
 inline constexpr const char* kDisplayHolderName = "DisplayCar";
-inline constexpr const char* kCarLayerName = "Car";
+inline constexpr const char* kCarLayerName = kCarLayer; // the layer of a driven car
 inline constexpr const char* kDisplayWheelNames[4] = {"FL", "FR", "RL", "RR"};
 inline constexpr const char* kCarModelHolderName = "CarModels";
 // Detail names 1-6 (materials A, B, C, D, E and D again on display models), the name excluded beside 3.

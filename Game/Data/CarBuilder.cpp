@@ -95,6 +95,10 @@ template <class Build> auto Guarded(Ref<ke::GameObject>& root, Build build)
     {
         std::string message = texts::kCarBuildFailedLog;
         message += vantor::Ref<vantor::Object>(error.GetObject())->klass->name;
+        char detail[512];
+        vantor::ExceptionGetMessageUtf8(error.GetObject(), detail, sizeof detail);
+        if (detail[0] != '\0')
+            message += std::string(": ") + detail;
         ke::Debug::LogError(Text(message.c_str()));
         if (ke::Object::Exists(root.Get()))
             ke::Object::DestroyImmediate(root.Get());
