@@ -11,6 +11,8 @@
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/Upgrades.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/Data/CarMaterials.h"
 #include "Game/Tests/Support/TestTrack.h"
 #include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/Vehicle/Backfire.h"
@@ -277,7 +279,7 @@ protected:
             " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
         gametest::RenderedObjects::MakeShader(
             "Test/Paint", "Shader \"Test/Paint\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) "
-                          "_BrakeLevel (\"Brake\", Float) = 0 }"
+                          "_BrakeLevel (\"Brake\", Float) = 0 _EnvMap (\"Env\", 2D) = \"white\" {} }"
                           " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
                           " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
     }
@@ -400,6 +402,147 @@ TEST_F(CarDisplayTest, TheBrakeLightWritesItsMaterialOnlyOnAChange)
         pedals->brake = frame.brake;
         light->Update();
         EXPECT_EQ(material->GetFloat(S(game::texts::kBrakeLevelProperty)), frame.written) << frame.brake;
+    }
+}
+class CarModelFactoryTest : public CarDisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        CarDisplayTest::SetUp();
+        const std::string bodyKey = servicestest::Utf8(car->bodyFinish->GetKey());
+        const std::string rimKey = servicestest::Utf8(car->rimFinish->GetKey());
+        bodyPaint = AddPaint((std::string(game::texts::kBodyFinishPrefix) + bodyKey).c_str());
+        bodyPaint->SetColor(S("_Color"), ke::Color::Make(0.9f, 0.1f, 0.1f));
+        rimPaint = AddPaint((std::string(game::texts::kRimFinishPrefix) + rimKey).c_str());
+        rimPaint->SetColor(S("_Color"), ke::Color::Make(0.2f, 0.4f, 0.6f));
+        for (int i = 0; i < 5; ++i)
+            detail[i] = AddPaint(game::texts::kDetailMaterialNames[i]);
+    }
+    void TearDown() override
+    {
+        bodyPaint = nullptr;
+        rimPaint = nullptr;
+        for (auto& d : detail)
+            d = nullptr;
+        game::EnvironmentMapState::defaultTexture = nullptr;
+        game::EnvironmentMapState::currentTexture = nullptr;
+        CarDisplayTest::TearDown();
+    }
+    ke::Material* AddPaint(const char* path)
+    {
+        Ref<ke::Material> material = Paint();
+        AddResource(path, *::Object::LookupInstanceID(material->GetInstanceID()));
+        return material.Get();
+    }
+    static ke::Material* SharedOf(ke::GameObject* root, const char* part)
+    {
+        Ref<ke::Transform> found = game::ChildSearch::FindFirstByName(root, S(part));
+        return found ? Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(found->get_renderer()))
+                           ->get_sharedMaterial()
+                     : nullptr;
+    }
+    Ref<ke::Material> bodyPaint;
+    Ref<ke::Material> rimPaint;
+    Ref<ke::Material> detail[5];
+};
+
+TEST_F(CarModelFactoryTest, ADisplayModelWithItsMirroredCopyHangsUnderTheHolderWithItsDetails)
+{
+    // The colour parts of a shader that keeps the colour.
+    for (const char* part : {"CaliperLeft", "CaliperRight"})
+    {
+        Ref<ke::Transform> prefabPart =
+            static_cast<ke::Transform*>(ScriptingWrapperForObject(&prefabs.model->GetTransform()))
+                ->Find(S(part));
+        Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(prefabPart->get_renderer()))->set_material(Paint());
+    }
+    car->bodyKit = game::ContentDatabase::FindBodyKitByPrefab(DisplayKitKey());
+    Ref<game::CarModelFactory> factory = game::CarModelFactory::New();
+    ASSERT_EQ(servicestest::Utf8(factory->holder->get_name()), game::texts::kCarModelHolderName);
+    // A second factory finds the same holder.
+    EXPECT_EQ(Ref<game::CarModelFactory>(game::CarModelFactory::New())->holder.Get(), factory->holder.Get());
+    Ref<game::CarModel> model;
+    ASSERT_EQ(Raised(
+                  [&]
+                  {
+                      model = factory->BuildCarModel(car.Get(), true, 0, Vector3{0.0f, 30.0f, 0.0f},
+                                                     Vector3{0.0f, 20.0f, 0.0f});
+                  }),
+              "(nothing raised)");
+    Ref<ke::Transform> holderTransform = factory->holder->get_transform();
+    EXPECT_EQ(model->holder.Get(), factory->holder.Get());
+    EXPECT_EQ(model->root->get_transform()->get_parent(), holderTransform.Get());
+    EXPECT_NEAR(holderTransform->GetEulerAngles().y, 30.0f, 1e-3f);
+    EXPECT_NEAR(model->wheelFL->get_localEulerAngles().y, 20.0f, 1e-3f);
+    ASSERT_NE(model->reflectionRoot.Get(), nullptr);
+    Ref<ke::Transform> copy = model->reflectionRoot->get_transform();
+    EXPECT_EQ(copy->get_parent(), holderTransform.Get());
+    EXPECT_EQ(copy->get_localScale().y, -1.0f);
+    EXPECT_EQ(copy->get_localScale().x, 1.0f);
+    // The model's details: A, B, C at quality 0 (= D), D, D on the display-only part, E.
+    Ref<ke::GameObject> root = model->root;
+    EXPECT_EQ(SharedOf(root.Get(), "Glass"), detail[0].Get());
+    EXPECT_EQ(SharedOf(root.Get(), "Lamp"), detail[1].Get());
+    {
+        Ref<ke::Transform> chrome =
+            game::ChildSearch::FindFirstByNameExcluding(root.Get(), S("Chrome"), S("ChromeTrim"));
+        EXPECT_EQ(Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(chrome->get_renderer()))->get_sharedMaterial(),
+                  detail[3].Get());
+        EXPECT_NE(SharedOf(root.Get(), "ChromeTrim"), detail[3].Get());
+    }
+    EXPECT_EQ(SharedOf(root.Get(), "Grille"), detail[3].Get());
+    EXPECT_EQ(SharedOf(root.Get(), "Badge"), detail[3].Get());
+    EXPECT_EQ(SharedOf(root.Get(), "Tint"), detail[4].Get());
+    // The copy keeps its model's glass, lamp and tint materials.
+    Ref<ke::GameObject> mirrored = model->reflectionRoot;
+    EXPECT_NE(SharedOf(mirrored.Get(), "Glass"), detail[0].Get());
+    EXPECT_NE(SharedOf(mirrored.Get(), "Tint"), detail[4].Get());
+    EXPECT_EQ(SharedOf(mirrored.Get(), "Badge"), detail[3].Get());
+    // The colour parts in the default paint; the low-detail part off at quality 0.
+    Ref<game::PaintColor> paint =
+        spec->detailPaint ? spec->detailPaint : Ref<game::PaintColor>(game::PaintColor::CreateDefault());
+    for (const char* part : {"CaliperLeft", "CaliperRight"})
+    {
+        Ref<ke::Transform> found = game::ChildSearch::FindFirstByName(root.Get(), S(part));
+        const ke::Color c = Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(found->get_renderer()))
+                                ->get_material()
+                                ->GetColor(S("_Color"));
+        EXPECT_EQ(c.r, paint->GetColor().r) << part;
+        EXPECT_EQ(c.b, paint->GetColor().b) << part;
+    }
+    if (car->GetSpecInt() == 0)
+    {
+        Ref<ke::Transform> low = model->body->get_transform()->Find(S("LowDetail"));
+        ASSERT_NE(low.Get(), nullptr);
+        EXPECT_FALSE(Ref<ke::GameObject>(low->GetGameObject())->get_activeSelf());
+    }
+    // The paint part in the body finish.
+    EXPECT_EQ(
+        Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(model->paintPart->get_renderer()))->get_sharedMaterial(),
+        bodyPaint.Get());
+}
+
+TEST_F(CarModelFactoryTest, TheRaceCarIsPaintedByParts)
+{
+    Ref<game::CarModelFactory> factory = game::CarModelFactory::New();
+    Ref<game::CarController> controller;
+    ASSERT_EQ(Raised([&] { controller = factory->BuildRaceCar(car.Get()); }), "(nothing raised)");
+    EXPECT_EQ(Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(controller->paintPart->get_renderer()))
+                  ->get_sharedMaterial(),
+              bodyPaint.Get());
+    EXPECT_EQ(Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(controller->secondPaintPart->get_renderer()))
+                  ->get_sharedMaterial(),
+              bodyPaint.Get());
+    Ref<ke::GameObject> body = controller->bodyObject;
+    EXPECT_EQ(SharedOf(body.Get(), "Glass"), detail[0].Get());
+    EXPECT_NE(SharedOf(body.Get(), "Badge"), detail[3].Get()); // display models only
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Ref<ke::Component> rim = (*controller->rimParts)[i];
+        Ref<ke::Material> worn =
+            Ref<game::CarVisual>(rim->GetComponentInSelfOrChildren<game::CarVisual>())->GetCurrentMaterial();
+        EXPECT_EQ(worn->GetMainColor().b, 0.6f) << i;
     }
 }
 } // namespace
