@@ -10,7 +10,9 @@
 #include "Game/Data/ContentDatabase.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/Upgrades.h"
+#include "Game/App/Account/PlayerAccount.h"
 #include "Game/GameTexts.h"
+#include "Game/Race/CarDisplayStage.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Data/CarMaterials.h"
 #include "Game/Tests/Support/TestTrack.h"
@@ -31,6 +33,7 @@
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
+#include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/NamedObject.h"
@@ -544,6 +547,28 @@ TEST_F(CarModelFactoryTest, TheRaceCarIsPaintedByParts)
             Ref<game::CarVisual>(rim->GetComponentInSelfOrChildren<game::CarVisual>())->GetCurrentMaterial();
         EXPECT_EQ(worn->GetMainColor().b, 0.6f) << i;
     }
+}
+TEST_F(CarModelFactoryTest, TheDisplayStageShowsTheSelectedCarInTheShowroomEnvironment)
+{
+    Ref<ke::Texture2D> sunny = vantor::New<ke::Texture2D>();
+    sunny->Construct(4, 4);
+    AddResource((std::string(game::texts::kEnvironmentTexturePrefix) + "Sunny").c_str(),
+                *::Object::LookupInstanceID(sunny->GetInstanceID()));
+    for (const char* path : game::texts::kSharedSceneMaterialNames)
+        AddPaint(path);
+    car->bodyKit = game::ContentDatabase::FindBodyKitByPrefab(DisplayKitKey());
+    Ref<game::GarageCar> savedSelection = game::PlayerAccount::GetSelectedCar();
+    game::PlayerAccount::SelectedCar = car;
+    game::CarDisplayStage* stage = AddBehaviour<game::CarDisplayStage>(MakeObject("Stage"));
+    const std::string raised = Raised([&] { stage->Start(); });
+    game::PlayerAccount::SelectedCar = savedSelection;
+    ASSERT_EQ(raised, "(nothing raised)");
+    EXPECT_EQ(game::EnvironmentMapState::defaultTexture.Get(), sunny.Get());
+    EXPECT_EQ(game::EnvironmentMapState::GetCurrent(), sunny.Get());
+    EXPECT_EQ(stage->car.Get(), car.Get());
+    Ref<ke::Transform> holder = stage->factory->holder->get_transform();
+    ASSERT_EQ(holder->get_childCount(), 1);
+    EXPECT_EQ(servicestest::Utf8(holder->GetChild(0)->get_name()), game::texts::kDisplayHolderName);
 }
 } // namespace
 } // namespace carbuildertest
