@@ -697,6 +697,57 @@ inline constexpr const char* kGhostRecordingStoppedLog = "Ghost: recording stopp
 inline constexpr const char* kGhostPlaybackStartedLog = "Ghost: playback started";   // StartPlayback
 inline constexpr const char* kGhostFrameCountFormat = "Ghost: {0} frames to play";    // StartPlayback
 inline constexpr const char* kGhostPlaybackDoneLog = "Ghost: playback done";         // the playback's end
+
+// Car materials, environment maps and the car builders (Game/Data/CarMaterials, CarBuilder, the car-model
+// factory of Game/Vehicle). Environment textures are the prefix followed by the EnvironmentId value's name
+// (the variant adds the suffix); finish materials the finish prefix followed by the finish's key.
+inline constexpr const char* kEnvironmentTexturePrefix = "Environments/";
+inline constexpr const char* kEnvironmentVariantSuffix = "_Variant";
+inline constexpr const char* kSharedSceneMaterialNames[3] = {"Materials/SceneGlass", "Materials/SceneChrome",
+                                                             "Materials/SceneWater"};
+inline constexpr const char* kEnvironmentTextureProperty = "_EnvMap";
+inline constexpr const char* kBodyFinishPrefix = "Finishes/Body/";
+inline constexpr const char* kRimFinishPrefix = "Finishes/Rim/";
+inline constexpr const char* kSwatchColorProperty = "_SwatchColor";
+inline constexpr const char* kSwatchTextureProperty = "_SwatchTex";
+// Detail materials A-E: glass, lamps, chrome, chrome of the low-detail set (also C at quality 0), tinted glass.
+inline constexpr const char* kDetailMaterialNames[5] = {"Materials/CarGlass", "Materials/CarLamps",
+                                                        "Materials/CarChrome", "Materials/CarChromeLow",
+                                                        "Materials/CarTint"};
+inline constexpr const char* kPlainFinishShaderName = "Kavra/PlainFinish";
+inline constexpr const char* kSpareMaterialNames[2] = {"Materials/CarSpareA", "Materials/CarSpareB"};
+// Scene shaders 1-6 (CarMaterials.ChooseSceneShader) and the marker of far scene objects in their names.
+inline constexpr const char* kSceneShaderNames[6] = {"Kavra/SceneLightmapped", "Kavra/SceneLit",
+                                                     "Kavra/SceneSimple",      "Kavra/FarLightmapped",
+                                                     "Kavra/FarLit",           "Kavra/FarSimple"};
+inline constexpr const char* kSceneShaderMarker = "_far";
+// The car builders' resources and part names (Game/Data/CarBuilder) and the car-model factory's names
+// (Game/Vehicle/CarModel); part names match as contained text.
+inline constexpr const char* kRaceCarRigResource = "Cars/RaceCarRig";
+inline constexpr const char* kWheelFittingResource = "Cars/WheelFitting";
+inline constexpr const char* kBodyCompanionResource = "Cars/BodyCompanion";
+inline constexpr const char* kCarExtrasPrefix = "Cars/Extras/";
+inline constexpr const char* kDefaultCarExtrasResource = "Cars/Extras/Default";
+inline constexpr const char* kBodyOverlayResource = "Cars/BodyOverlay";
+inline constexpr const char* kOffsetAttachmentResource = "Cars/OffsetAttachment";
+inline constexpr const char* kBodyPaintChildName = kCarBodyName; // the lap gates know the car by it
+inline constexpr const char* kBodySecondChildName = "Trim";
+inline constexpr const char* kBodyThirdChildName = "Shell";
+inline constexpr const char* kRimChildName = kRimObjectName;
+inline constexpr const char* kDisplayHolderName = "DisplayCar";
+inline constexpr const char* kCarLayerName = kCarLayer; // the layer of a driven car
+inline constexpr const char* kDisplayWheelNames[4] = {"FL", "FR", "RL", "RR"};
+inline constexpr const char* kCarModelHolderName = "CarModels";
+// Detail names 1-6 (materials A, B, C, D, E and D again on display models), the name excluded beside 3.
+inline constexpr const char* kCarDetailNames[6] = {"Glass", "Lamp", "Chrome", "Grille", "Tint", "Badge"};
+inline constexpr const char* kCarDetailExcludedName = "ChromeTrim";
+inline constexpr const char* kCarColourPartName = "Caliper";
+inline constexpr const char* kCarLowDetailName = "LowDetail";
+inline constexpr const char* kPaintColourProperty = "_Color";
+inline constexpr const char* kBrakeLevelProperty = "_BrakeLevel";
+inline constexpr const char* kGearRatioSurplusLog =
+    "The car carries more gear ratios than its gearbox holds; the surplus is left out";
+inline constexpr const char* kCarBuildFailedLog = "The car could not be built from the game's data: ";
 } // namespace game::texts
 
 // The row widgets, tabbed list, car set-up, options and settings hub (Game/Menus).

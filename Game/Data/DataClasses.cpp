@@ -2,7 +2,9 @@
 
 #include "Game/Data/Achievement.h"
 #include "Game/Data/CarBodyKit.h"
+#include "Game/Data/CarBuilder.h"
 #include "Game/Data/CarInfo.h"
+#include "Game/Data/CarMaterials.h"
 #include "Game/Data/CarSpec.h"
 #include "Game/Data/Career.h"
 #include "Game/Data/CatalogueCarList.h"
@@ -88,6 +90,11 @@ constexpr vantor::DescribeFn kDataClasses[] = {
     &TargetTimeTable::VantorDescribe,
     &Reward::VantorDescribe,
     &Achievement::VantorDescribe,
+    &EnvironmentMaps::VantorDescribe,
+    &EnvironmentMapState::VantorDescribe,
+    &CarMaterials::VantorDescribe,
+    &GearRatioWriter::VantorDescribe,
+    &CarBuilder::VantorDescribe,
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Game/Race/FpsDisplay.h"
 #include "Game/Race/Knockables.h"
 #include "Game/Race/RaceResults.h"
+#include "Game/Race/CarDisplayStage.h"
 #include "Game/Race/SceneObjects.h"
 #include "Game/Race/TextFileStore.h"
 #include "Game/Race/TriggerZones.h"
@@ -27,6 +28,7 @@ namespace
 {
 constexpr vantor::DescribeFn kRaceClasses[] = {
     &TrackSetup::VantorDescribe,
+    &CarDisplayStage::VantorDescribe,
     // Results, scene objects, checkpoints.
     &RaceResults::VantorDescribe,
     &TriggerZone::VantorDescribe,

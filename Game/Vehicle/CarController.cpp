@@ -1,4 +1,5 @@
 #include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarModel.h"
 
 #include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/App/Sound/SoundManager.h"
@@ -548,6 +549,10 @@ VANTOR_FIELD(wheelObjFL, vantor::kFieldPublic)
 VANTOR_FIELD(wheelObjFR, vantor::kFieldPublic)
 VANTOR_FIELD(wheelObjRL, vantor::kFieldPublic)
 VANTOR_FIELD(wheelObjRR, vantor::kFieldPublic)
+VANTOR_FIELD(rig, vantor::kFieldPublic)
+VANTOR_FIELD(companion, vantor::kFieldPublic)
+VANTOR_FIELD(paintPart, vantor::kFieldPublic)
+VANTOR_FIELD(secondPaintPart, vantor::kFieldPublic)
 VANTOR_FIELD(qualityPart, vantor::kFieldPublic)
 VANTOR_FIELD(rimParts, vantor::kFieldPublic)
 VANTOR_FIELD(qualityObjectA, vantor::kFieldPublic)

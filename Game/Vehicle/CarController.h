@@ -26,8 +26,10 @@ struct CarWheel;
 struct Drivetrain;
 struct GarageCar;
 struct Gearbox;
+struct BodyCompanion;
 struct GhostRecorder;
 struct ImpactSounds;
+struct SuspensionRig;
 struct TyreModel;
 struct WaypointDriver;
 
@@ -76,6 +78,10 @@ struct CarController : kavraengine::ScriptBehaviour
     vantor::Ref<kavraengine::Transform> wheelObjFR;
     vantor::Ref<kavraengine::Transform> wheelObjRL;
     vantor::Ref<kavraengine::Transform> wheelObjRR;
+    vantor::Ref<SuspensionRig> rig;          // set by the builder
+    vantor::Ref<BodyCompanion> companion;    // the object beside the body, set by the builder
+    vantor::Ref<kavraengine::Component> paintPart;       // the model's body paint part
+    vantor::Ref<kavraengine::Component> secondPaintPart; // its second paint part (may be missing)
     vantor::Ref<kavraengine::Component> qualityPart;
     vantor::Ref<vantor::ArrayOf<vantor::Ref<kavraengine::Component>>> rimParts; // four, set by the builder
     vantor::Ref<kavraengine::Component> qualityObjectA;

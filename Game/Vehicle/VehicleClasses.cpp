@@ -5,6 +5,7 @@
 #include "Game/Vehicle/BodyDynamics.h"
 #include "Game/Vehicle/CarAssembly.h"
 #include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarModel.h"
 #include "Game/Vehicle/CarVisual.h"
 #include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/ColourPalette.h"
@@ -78,6 +79,10 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &CarVisual::VantorDescribe, &SuspensionRig::VantorDescribe, &ObjectHitHandler::VantorDescribe,
     &CameraResetIterator::VantorDescribe,
     &SteerAssistCurve::VantorDescribe, &WaypointCourse::VantorDescribe, &WaypointDriver::VantorDescribe,
+    // Car models and paint.
+    &SetupReceiver::VantorDescribe, &BodyCompanion::VantorDescribe, &DisplayFlagComponent::VantorDescribe,
+    &CarModel::VantorDescribe, &BrakeLight::VantorDescribe, &PartColourAction::VantorDescribe,
+    &ModelPartColourAction::VantorDescribe, &CarModelFactory::VantorDescribe,
 };
 } // namespace
 

@@ -51,11 +51,13 @@ void StartRuntimeOnce();
 void InstallGameScriptManager();
 
 struct CarRig;
+struct CarBuildPrefabs;
 
 class GameTest : public ::testing::Test
 {
     friend struct CarRig;    // builds its car with the same scripts
     friend struct RigCar;    // the car of the wheel rig
+    friend struct CarBuildPrefabs; // the prefabs of the car builder
     friend struct TestTrack; // the code-built track
 
 protected:

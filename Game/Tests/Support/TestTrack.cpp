@@ -14,6 +14,7 @@
 #include "Game/Vehicle/BodyDynamics.h"
 #include "Game/Vehicle/CarAssembly.h"
 #include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarModel.h"
 #include "Game/Vehicle/CarSteering.h"
 #include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/Drivetrain.h"
@@ -454,5 +455,55 @@ float RigCar::Speed() const
 Vector3f RigCar::BodyPosition() const
 {
     return body->GetTransform().GetPosition();
+}
+void CarBuildPrefabs::Add(const RigCar::AddResource& addResource, const char* modelPath)
+{
+    const Vector3f below(0.0f, -100.0f, 0.0f);
+    static const char* const kNames[4] = {game::texts::kWheelNameFL, game::texts::kWheelNameFR,
+                                          game::texts::kWheelNameRL, game::texts::kWheelNameRR};
+    rig = &Child("RigPrefab", nullptr, below);
+    ::GameObject& body = Child(game::texts::kCarBodyName, rig, Vector3f(0.0f, 0.5f, 0.0f));
+    AddComponent(body, ClassID::Rigidbody, nullptr, nullptr);
+    AddComponent(body, ClassID::BoxCollider, nullptr, nullptr);
+    body.QueryComponent<Rigidbody>()->SetIsKinematic(true);
+    GameTest::AddScript<game::BodyDynamics>(body);
+    for (const char* name : kNames)
+    {
+        ::GameObject& w = Child(name, rig, Vector3f(0.0f, 0.5f, 0.0f));
+        AddComponent(w, ClassID::Rigidbody, nullptr, nullptr);
+        w.QueryComponent<Rigidbody>()->SetIsKinematic(true);
+        AddComponent(w, ClassID::SphereCollider, nullptr, nullptr);
+        static_cast<Kavra::SpringJoint*>(AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr))
+            ->SetEnableCollision(false);
+        AddWheelGuide(w);
+        ::GameObject& pivot = Child(game::texts::kWheelPivotText, &w, Vector3f(0.0f, 0.0f, 0.0f));
+        Child(game::texts::kWheelSpinnerName, &pivot, Vector3f(0.0f, 0.0f, 0.0f));
+        GameTest::AddScript<game::TyreModel>(w);
+        GameTest::AddScript<game::CarWheel>(w);
+    }
+    GameTest::AddScript<game::CarController>(*rig);
+    addResource(game::texts::kRaceCarRigResource, *rig);
+
+    model = &Child("CarModelPrefab", nullptr, below);
+    GameTest::AddScript<game::DisplayFlagComponent>(*model);
+    GameTest::AddScript<game::BodyModelOffset>(*model);
+    ::Mesh& partMesh = BoxMesh("CarPart", 0.5f);
+    for (const char* part : {"Body", "Trim", "Shell", "Glass", "LampFront", "ChromeTrim", "Chrome", "Grille",
+                             "Tint", "Badge", "CaliperLeft", "CaliperRight", "LowDetail"})
+        Rendered(part, model, partMesh, {"ModelPaint"});
+    Child(game::texts::kQualityObjectNameA, model, Vector3f(0.0f, 0.0f, 0.0f));
+    Child(game::texts::kQualityObjectNameB, model, Vector3f(0.0f, 0.0f, 0.0f));
+    addResource(modelPath, *model);
+
+    fitting = &Child("WheelFittingPrefab", nullptr, below);
+    companion = &Child("CompanionPrefab", nullptr, below);
+    extras = &Child("ExtrasPrefab", nullptr, below);
+    overlay = &Child("OverlayPrefab", nullptr, below);
+    attachment = &Child("AttachmentPrefab", nullptr, below);
+    addResource(game::texts::kWheelFittingResource, *fitting);
+    addResource(game::texts::kBodyCompanionResource, *companion);
+    addResource(game::texts::kDefaultCarExtrasResource, *extras);
+    addResource(game::texts::kBodyOverlayResource, *overlay);
+    addResource(game::texts::kOffsetAttachmentResource, *attachment);
 }
 } // namespace gametest

@@ -125,4 +125,25 @@ struct RigCar
     float Speed() const;
     Vector3f BodyPosition() const;
 };
+
+// The prefabs of the car builder, made in code (active objects far below the scene; nothing runs a frame
+// over them in the builder tests): the rig (a root with the car controller over the body with its
+// motion component and rigid body and four wheels with bodies, colliders, joints, tyres, wheels and
+// pivots), the wheel fitting, the body companion, the default extras, the body overlay, the offset
+// attachment, and a car model (a display flag and a body-model offset on its root; rendered parts named
+// as the builders and the factory look for them: the body paint part, the second and third parts, detail
+// parts 1-6 with the excluded variant of 3, two colour parts and a low-detail part).
+struct CarBuildPrefabs
+{
+    ::GameObject* rig = nullptr;
+    ::GameObject* model = nullptr;
+    ::GameObject* fitting = nullptr;
+    ::GameObject* companion = nullptr;
+    ::GameObject* extras = nullptr;
+    ::GameObject* overlay = nullptr;
+    ::GameObject* attachment = nullptr;
+
+    // Makes them and registers each at its resource path, the model at `modelPath`.
+    void Add(const RigCar::AddResource& addResource, const char* modelPath);
+};
 } // namespace gametest
