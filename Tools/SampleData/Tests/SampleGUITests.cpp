@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Managed/KavraEngine/GUI/GUILayoutUtility.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -141,7 +143,21 @@ std::string PanelFrameName(int frame)
     return name;
 }
 
-using SampleGUIRun = sampletest::SampleRunTest;
+class SampleGUIRun : public sampletest::SampleRunTest
+{
+protected:
+    void TearDown() override
+    {
+        // The layout caches of the run (kept for the process, by instance ID) own native offsets: dropped,
+        // collected and finalised before the next run and the leak check.
+        kavraengine::GUILayoutUtility::storedLayouts = nullptr;
+        kavraengine::GUILayoutUtility::storedWindows = nullptr;
+        kavraengine::GUILayoutUtility::current = nullptr;
+        vantor::CollectGarbage();
+        vantor::RunPendingFinalizers();
+        sampletest::SampleRunTest::TearDown();
+    }
+};
 
 TEST_F(SampleGUIRun, ALayoutColumnAndAWindowDrawAndTheTappedButtonClicksOnce)
 {
@@ -160,11 +176,60 @@ TEST_F(SampleGUIRun, ALayoutColumnAndAWindowDrawAndTheTappedButtonClicksOnce)
     ScopedLogCapture log;
     ASSERT_EQ(sampletest::RunHostInProcess(options, folder), 0) << log.All();
     ASSERT_TRUE(s_PanelAdded);
-    std::printf("%s\n", log.All().c_str());
-    PanelLog panel = ReadPanelLog(log.All());
-    PanelCapture image;
-    std::printf("%d %zu %s\n", ReadPanelCapture(captures + "/" + PanelFrameName(10), image), panel.clicks.size(), PanelFrameName(1).c_str());
-    std::printf("%d x %d\n", image.width, image.height);
-    (void)!system(("cp " + captures + "/frame_000020.png " + captures + "/frame_000040.png /tmp/").c_str());
+    const PanelLog panel = ReadPanelLog(log.All());
+
+    // One click, of the tapped button, in one frame.
+    ASSERT_EQ(panel.clicks.size(), 1u) << log.All();
+    EXPECT_EQ(panel.clicks[0].second, "Second");
+    // The column: the label and the two buttons stacked from the screen's top left corner, the same in
+    // every repaint.
+    ASSERT_EQ(panel.columns.count(20), 1u) << log.All();
+    const std::vector<PanelRect> column = panel.columns.at(20);
+    ASSERT_EQ(column.size(), 3u);
+    EXPECT_EQ(column[0].x, 0.0f);
+    EXPECT_EQ(column[0].y, 0.0f);
+    for (size_t i = 1; i < column.size(); ++i)
+    {
+        EXPECT_GT(column[i].y, column[i - 1].y + column[i - 1].height) << i;
+        EXPECT_GT(column[i].width, 0.0f);
+        EXPECT_GT(column[i].height, 0.0f);
+    }
+    for (const auto& [frame, rects] : panel.columns)
+        ASSERT_EQ(rects.size(), 3u) << frame;
+    // The tap (in points, two pixels each) fell on the second button.
+    EXPECT_TRUE(column[2].Contains(30.0f, 76.0f));
+    EXPECT_FALSE(column[1].Contains(30.0f, 76.0f));
+    // The window stands where the behaviour puts it, moved from its frame on.
+    ASSERT_EQ(panel.windows.count(20), 1u);
+    ASSERT_EQ(panel.windows.count(40), 1u);
+    EXPECT_EQ(panel.windows.at(20).x, kPanelWindow.x);
+    EXPECT_EQ(panel.windows.at(40).x, kPanelWindow.x + kPanelMoveBy);
+    EXPECT_EQ(panel.windows.at(40).y, kPanelWindow.y);
+
+    PanelCapture before, after;
+    ASSERT_TRUE(ReadPanelCapture(captures + "/" + PanelFrameName(20), before));
+    ASSERT_TRUE(ReadPanelCapture(captures + "/" + PanelFrameName(40), after));
+    ASSERT_GE(before.width, 400);
+    ASSERT_GE(before.height, 400);
+    // The clear colour, far from anything drawn.
+    const std::vector<int> clear = before.At(float(before.width - 5), float(before.height - 5));
+    // Each button's background fills its rectangle (inside its frame, left of its text); the gap below it
+    // and the space right of it show the screen behind.
+    for (size_t i = 1; i < column.size(); ++i)
+    {
+        const PanelRect& button = column[i];
+        EXPECT_NE(before.At(button.x + 4, button.y + 4), clear) << i;
+        EXPECT_NE(before.At(button.x + 4, button.y + button.height - 5), clear) << i;
+        EXPECT_EQ(before.At(button.x + button.width + 3, button.y + button.height / 2), clear) << i;
+        EXPECT_EQ(before.At(button.x + 4, button.y + button.height + 1), clear) << i;
+    }
+    EXPECT_EQ(before.At(column[1].x + 4, column[1].y + 4), after.At(column[1].x + 4, column[1].y + 4));
+    // The window's button (at (10, 25) of the window) moved with the window: its fill is where the window
+    // now puts it, and no longer where it stood before.
+    const float buttonX = kPanelWindow.x + 10 + 4, buttonY = kPanelWindow.y + 25 + 4;
+    const std::vector<int> inside = before.At(buttonX, buttonY);
+    EXPECT_NE(inside, clear);
+    EXPECT_EQ(after.At(buttonX + kPanelMoveBy, buttonY), inside);
+    EXPECT_NE(after.At(buttonX, buttonY), inside);
 }
 } // namespace
