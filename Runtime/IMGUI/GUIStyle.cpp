@@ -134,9 +134,10 @@ ColorRGBA32 ToBytes(const ColorRGBAf& color)
     return ColorRGBA32(ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
 }
 
+// As a PPtr dereferences: a stored style's texture is read from its file the first time it is drawn.
 Texture* ResolveTexture(int32_t instanceID)
 {
-    return instanceID != 0 ? ObjectDynamicCast<Texture>(Object::LookupInstanceID(instanceID)) : nullptr;
+    return ObjectDynamicCast<Texture>(DereferenceInstanceID(instanceID));
 }
 
 bool HasBackground(const GUIStyleState& state)

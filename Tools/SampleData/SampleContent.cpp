@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@
 #include "Runtime/IMGUI/GUITexture.h"
 #include "Runtime/IMGUI/GUITextureShader.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
+#include "Managed/KavraEngine/GUI/BuiltinSkin.h"
+#include "Managed/KavraEngine/GUI/GUISkin.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 
@@ -476,7 +479,20 @@ struct BuiltinMaking
 {
     Shader* spritesDefaultShader = nullptr;
     BuiltinFontSet font;
+    // Made early for the default skin (its row comes before theirs), answered again at their own rows.
+    std::map<std::string, Object*> madeEarly;
 };
+
+// The default skin's images while the skin is styled (the styling asks by name through a plain function).
+std::map<std::string, Object*>* s_SkinImages = nullptr;
+
+kavraengine::Texture2D* SkinImage(const char* name)
+{
+    auto found = s_SkinImages->find(name);
+    return found != s_SkinImages->end()
+               ? static_cast<kavraengine::Texture2D*>(ScriptingWrapperForObject(found->second))
+               : nullptr;
+}
 
 // The built-in GUI shaders by their resource names; null for another name.
 std::string (*GUIShaderSourceOf(const char* name))()
@@ -531,8 +547,49 @@ Texture2D* MakeSkinTexture(const char* name)
     return texture;
 }
 
+// The default skin "GameSkin/GameSkin.guiskin": a GUISkin script object styled as the built-in skin, over
+// the skin images and the "GUISkin" script, which it makes first.
+Object* MakeDefaultSkin(BuiltinMaking& making)
+{
+    ScriptAsset* script = CreateScriptAssetForClass(
+        ScriptingClassFromName(ScriptingFindAssemblyImage("KavraEngine.dll"), "KavraEngine", "GUISkin"));
+    if (script == nullptr)
+        return nullptr;
+    script->SetName("GUISkin");
+    making.madeEarly["GUISkin"] = script;
+    for (const char* name : kavraengine::kBuiltinSkinImages)
+        making.madeEarly[name] = MakeSkinTexture(name);
+    auto* skin = static_cast<ScriptBehaviour*>(
+        Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    skin->Reset();
+    skin->SetScript(script->GetInstanceID());
+    skin->SetName("GameSkin");
+    if (skin->GetInstance() == nullptr)
+        return nullptr;
+    // Its styles are made as a loaded skin makes them when enabled.
+    auto* managed = static_cast<kavraengine::GUISkin*>(skin->GetInstance());
+    managed->Apply();
+    s_SkinImages = &making.madeEarly;
+    kavraengine::StyleBuiltinSkin(managed, &SkinImage);
+    s_SkinImages = nullptr;
+    return skin;
+}
+
+ScriptAsset* MakeBuiltinScript(const char* name)
+{
+    auto* script = static_cast<ScriptAsset*>(enginesetup::MakeInstance(ClassID::ScriptAsset, name));
+    script->SetName(name);
+    script->Init(EngineString(), name, "KavraEngine", "KavraEngine.dll", false);
+    return script;
+}
+
 Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, BuiltinMaking& making)
 {
+    auto early = making.madeEarly.find(row.name);
+    if (early != making.madeEarly.end())
+        return early->second;
+    if (classID == ClassID::ScriptBehaviour && std::strcmp(row.name, "GameSkin/GameSkin.guiskin") == 0)
+        return MakeDefaultSkin(making);
     if (std::strcmp(row.name, "Arial.ttf") == 0 || std::strcmp(row.name, "Font.shader") == 0)
     {
         if (!making.font.made)
@@ -553,12 +610,7 @@ Object* MakeBuiltinResource(const BuiltinResourceRow& row, int classID, BuiltinM
     }
     Shader*& spritesDefaultShader = making.spritesDefaultShader;
     if (classID == ClassID::ScriptAsset)
-    {
-        auto* script = static_cast<ScriptAsset*>(enginesetup::MakeInstance(classID, row.name));
-        script->SetName(row.name);
-        script->Init(EngineString(), row.name, "KavraEngine", "KavraEngine.dll", false);
-        return script;
-    }
+        return MakeBuiltinScript(row.name);
     if (classID == ClassID::Shader)
         if (std::string (*source)() = GUIShaderSourceOf(row.name))
         {

@@ -1,6 +1,7 @@
 #include "Managed/KavraEngine/GUI/GUISkin.h"
 
 #include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Behaviours/Attributes.h"
 #include "Managed/KavraEngine/GUI/Event.h"
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -294,11 +295,13 @@ VANTOR_CLASS_END()
 #define KAVRA_GUISKIN_SLOT(INDEX, FIELD, PROPERTY)                                                           \
     vantorBuilder.InstanceField<Ref<GUIStyle>>(FIELD, VANTOR_OFFSETOF(Self, m_Slots) + (INDEX) * sizeof(void*), \
                                                vantor::kFieldPrivate);                                       \
+    VANTOR_FIELD_ATTRIBUTE(SerializeField, nullptr)                                                          \
     VANTOR_METHOD("get_" PROPERTY, &GUISkin_GetSlot<INDEX>)                                                  \
     VANTOR_METHOD("set_" PROPERTY, &GUISkin_SetSlot<INDEX>)
 
 VANTOR_CLASS_BEGIN(GUISkin, "KavraEngine", "GUISkin", ScriptableObject, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_FIELD(m_Font, vantor::kFieldPrivate)
+VANTOR_FIELD_ATTRIBUTE(SerializeField, nullptr)
 KAVRA_GUISKIN_SLOT(0, "m_style0", "style0")
 KAVRA_GUISKIN_SLOT(1, "m_button", "button")
 KAVRA_GUISKIN_SLOT(2, "m_style2", "style2")
@@ -320,7 +323,9 @@ KAVRA_GUISKIN_SLOT(17, "m_style17", "style17")
 KAVRA_GUISKIN_SLOT(18, "m_style18", "style18")
 KAVRA_GUISKIN_SLOT(19, "m_style19", "style19")
 VANTOR_FIELD(m_CustomStyles, vantor::kFieldPrivate)
+VANTOR_FIELD_ATTRIBUTE(SerializeField, nullptr)
 VANTOR_FIELD(m_Settings, vantor::kFieldPrivate)
+VANTOR_FIELD_ATTRIBUTE(SerializeField, nullptr)
 VANTOR_FIELD(m_Styles, vantor::kFieldPrivate)
 VANTOR_STATIC_FIELD(ms_Error, vantor::kFieldPrivate)
 VANTOR_STATIC_FIELD(m_SkinChanged, vantor::kFieldPrivate)

@@ -1,6 +1,7 @@
 #include "Managed/KavraEngine/GUI/UserAuthorizationDialog.h"
 
 #include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/GUI/BuiltinSkin.h"
 #include "Managed/KavraEngine/GUI/GUI.h"
 #include "Managed/KavraEngine/GUI/GUILayoutUtility.h"
 #include "Managed/KavraEngine/GUI/GUISkin.h"
@@ -25,11 +26,6 @@ constexpr const char* kWarningIcon = "GameSkin/DialogWarning.png";
 constexpr const char* kScreenTooSmall =
     "The screen is too small to show the authorization dialog; the request is denied.";
 constexpr const char* kSkinClass = "GUISkin";
-constexpr const char* kBoxTexture = "GameSkin/box.png";
-constexpr const char* kButtonTexture = "GameSkin/button.png";
-constexpr const char* kButtonHoverTexture = "GameSkin/button hover.png";
-constexpr const char* kButtonActiveTexture = "GameSkin/button active.png";
-constexpr const char* kWindowTexture = "GameSkin/window.png";
 constexpr const char* kRowStyle = "box";
 constexpr const char* kTitle = "Permission requested";
 constexpr const char* kMessages[] = {
@@ -52,53 +48,7 @@ Texture2D* BuiltinTexture(const char* name)
     return static_cast<Texture2D*>(vantor::IsInst(found.ptr, vantor::ClassOf<Texture2D>()));
 }
 
-void SetOffset(RectOffset* offset, int32_t l, int32_t r, int32_t t, int32_t b)
-{
-    Ref<RectOffset> kept(offset);
-    kept->set_left(l);
-    kept->set_right(r);
-    kept->set_top(t);
-    kept->set_bottom(b);
-}
-
-const Color kText{0.9f, 0.9f, 0.9f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-
-void StyleSkin(GUISkin* made)
-{
-    Ref<GUISkin> skin(made);
-    Ref<GUIStyle> box = skin->GetSlot(GUI::kBoxSlot);
-    box->GetStyleState(0)->set_background(BuiltinTexture(kBoxTexture));
-    box->GetStyleState(0)->set_textColor(kText);
-    SetOffset(box->get_border(), 6, 6, 6, 6);
-    SetOffset(box->get_padding(), 6, 6, 4, 4);
-    SetOffset(box->get_margin(), 4, 4, 4, 4);
-
-    Ref<GUIStyle> button = skin->GetSlot(GUI::kButtonSlot);
-    button->GetStyleState(0)->set_background(BuiltinTexture(kButtonTexture));
-    button->GetStyleState(1)->set_background(BuiltinTexture(kButtonHoverTexture));
-    button->GetStyleState(2)->set_background(BuiltinTexture(kButtonActiveTexture));
-    button->GetStyleState(0)->set_textColor(kText);
-    button->GetStyleState(1)->set_textColor(kWhite);
-    button->GetStyleState(2)->set_textColor(kText);
-    SetOffset(button->get_border(), 6, 6, 6, 6);
-    SetOffset(button->get_padding(), 8, 8, 4, 4);
-    SetOffset(button->get_margin(), 4, 4, 4, 4);
-
-    Ref<GUIStyle> label = skin->GetSlot(GUI::kLabelSlot);
-    label->GetStyleState(0)->set_textColor(kText);
-    SetOffset(label->get_padding(), 6, 6, 4, 4);
-    SetOffset(label->get_margin(), 4, 4, 4, 4);
-    label->set_alignment(0);
-
-    Ref<GUIStyle> window = skin->GetSlot(GUI::kWindowSlot);
-    window->GetStyleState(0)->set_background(BuiltinTexture(kWindowTexture));
-    window->GetStyleState(0)->set_textColor(kWhite);
-    SetOffset(window->get_border(), 8, 8, 18, 8);
-    SetOffset(window->get_padding(), 8, 8, 20, 5);
-    window->set_alignment(1);
-    window->set_contentOffset(Vector2{0.0f, -18.0f});
-}
 } // namespace
 
 void UserAuthorizationDialog::Start()
@@ -127,7 +77,7 @@ void UserAuthorizationDialog::OnGUI()
     if (made.ptr == nullptr || made->klass != vantor::ClassOf<GUISkin>())
         vantor::RaiseNullReference();
     Ref<GUISkin> skin = static_cast<GUISkin*>(made.ptr);
-    StyleSkin(skin.ptr);
+    StyleBuiltinSkin(skin.ptr, &BuiltinTexture);
     GUI::set_skin(skin.ptr);
     static const Method* const dialogMethod =
         vantor::FindMethod(vantor::ClassOf<UserAuthorizationDialog>(), "DoUserAuthorizationDialog", 1);

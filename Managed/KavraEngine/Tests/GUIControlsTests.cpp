@@ -19,6 +19,7 @@
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Managed/KavraEngine/Tests/EngineTestSupport.h"
+#include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
@@ -656,6 +657,34 @@ TEST_F(ManagedGUIControlsTest, AuthorizationDialogButtonsReplyAndUnknownModesSto
             EXPECT_EQ(ke::GUILayoutUtility::current->layoutGroups->Count(), 3);
         });
     }
+}
+
+// A window function that raises: the exception leaves the window call for the engine (which logs it and
+// ends the GUI), and the skin stays the one the window set.
+TEST_F(ManagedGUIControlsTest, AWindowFunctionThatRaisesLeavesTheWindowsSkinAndTheExceptionToTheEngine)
+{
+    ReplacedGUICall mode("KavraEngine.Application::GetUserAuthorizationRequestMode_Internal",
+                         ke::icall::Application_GetUserAuthorizationRequestMode_Internal,
+                         reinterpret_cast<const void*>(&PendingMode));
+    RequestMode() = 1;
+    ke::GUISkin::current = skin;
+    vantor::Ref<ke::UserAuthorizationDialog> dialog = vantor::New<ke::UserAuthorizationDialog>();
+    const vantor::Method* method =
+        vantor::FindMethod(vantor::ClassOf<ke::UserAuthorizationDialog>(), "DoUserAuthorizationDialog", 1);
+    ASSERT_NE(method, nullptr);
+    vantor::Ref<ke::GUI::WindowFunction> function = vantor::DelegateNew<ke::GUI::WindowFunction>(dialog.ptr, method);
+    vantor::Ref<ke::GUISkin> windowSkin = NewSkin();
+    // A repaint of a window never laid out: the function's first layout control finds no entry and raises.
+    SetEvent(kRepaintEvent);
+    InGUI([&] {
+        ke::GUI::set_skin(skin.ptr);
+        const Raised raised = Catch([&] {
+            ke::GUI::CallWindowDelegate(function.ptr, 7, windowSkin.ptr, 0, 0.0f, 0.0f, ke::GUIStyle::get_none());
+        });
+        EXPECT_EQ(raised.className, "ArgumentException") << raised.message;
+        EXPECT_EQ(ke::GUI::get_skin(), windowSkin.ptr);
+        EXPECT_EQ(ke::GUISkin::current.ptr, windowSkin.ptr);
+    });
 }
 } // namespace
 } // namespace enginetest

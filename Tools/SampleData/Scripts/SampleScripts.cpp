@@ -1,12 +1,16 @@
 #include "Tools/SampleData/Scripts/SampleScripts.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
+#include "Managed/KavraEngine/GUI/Event.h"
+#include "Managed/KavraEngine/GUI/GUI.h"
+#include "Managed/KavraEngine/GUI/GUILayoutUtility.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -365,6 +369,62 @@ VANTOR_METHOD("OnMouseExit", &MouseLogger_OnMouseExit)
 VANTOR_METHOD("OnMouseEnter", &MouseLogger_OnMouseEnter)
 VANTOR_CLASS_END()
 
+namespace
+{
+void PanelLog(const std::string& line)
+{
+    const std::string text = "GUI: " + std::to_string(ke::Time::get_frameCount()) + " " + line;
+    ke::Debug::Log(vantor::StringNew(text.c_str()));
+}
+
+std::string RectText(const ke::Rect& rect)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "%g %g %g %g", double(rect.x), double(rect.y), double(rect.width),
+                  double(rect.height));
+    return text;
+}
+
+void GUIPanel_DoPanelWindow(GUIPanel*, int32_t, const Method*)
+{
+    if (ke::GUI::Button(ke::Rect{10.0f, 25.0f, 100.0f, 30.0f}, vantor::StringNew("Inside")))
+        PanelLog("clicked Inside");
+}
+
+void GUIPanel_OnGUI(GUIPanel* self, const Method*)
+{
+    vantor::Ref<GUIPanel> panel(self);
+    ke::GUILayout::Label(vantor::StringNew("Kavra"), nullptr);
+    if (ke::GUILayout::Button(vantor::StringNew("First"), nullptr))
+        PanelLog("clicked First");
+    if (ke::GUILayout::Button(vantor::StringNew("Second"), nullptr))
+        PanelLog("clicked Second");
+    const bool repaint = vantor::Ref<ke::Event>(ke::Event::get_current())->get_type() == ke::EventType::Repaint;
+    if (repaint)
+    {
+        vantor::Ref<ke::GUILayoutGroup> column = ke::GUILayoutUtility::current->topLevel;
+        for (int32_t i = 0; i < column->entries->Count(); ++i)
+            PanelLog("column " + std::to_string(i) + " " + RectText(column->entries->At(i)->rect));
+    }
+    ke::Rect where = panel->windowRect;
+    if (panel->moveFrame > 0 && ke::Time::get_frameCount() >= panel->moveFrame)
+        where.x += panel->moveBy;
+    static const Method* const windowMethod = vantor::FindMethod(vantor::ClassOf<GUIPanel>(), "DoPanelWindow", 1);
+    vantor::Ref<ke::GUI::WindowFunction> function = vantor::DelegateNew<ke::GUI::WindowFunction>(self, windowMethod);
+    const ke::Rect shown = ke::GUI::Window(1, where, function.ptr, vantor::StringNew("Panel"));
+    if (repaint)
+        PanelLog("window " + RectText(shown));
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(GUIPanel, "Sample", "GUIPanel", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(windowRect, kFieldPublic)
+VANTOR_FIELD(moveFrame, kFieldPublic)
+VANTOR_FIELD(moveBy, kFieldPublic)
+VANTOR_METHOD("OnGUI", &GUIPanel_OnGUI)
+VANTOR_METHOD("DoPanelWindow", &GUIPanel_DoPanelWindow)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(SocialReporter, "Sample", "SocialReporter", kavraengine::ScriptBehaviour, kTypePublic)
 VANTOR_FIELD(platform, vantor::kFieldPrivate)
 VANTOR_FIELD(board, vantor::kFieldPrivate)
@@ -403,6 +463,7 @@ constexpr vantor::DescribeFn kSampleClasses[] = {
     &SocialReporter::VantorDescribe,
     &CanvasWatcher::VantorDescribe,
     &MouseLogger::VantorDescribe,
+    &GUIPanel::VantorDescribe,
 };
 
 const bool s_HandedOver =

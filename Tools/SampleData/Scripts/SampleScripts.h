@@ -24,7 +24,14 @@
 //                reports a lap score to the "laps" board and loads that board, logging each answer
 //                ("Social: ...");
 //   MouseLogger  (not in the bundle: runs add it) logs each mouse message its game object receives as
-//                "Mouse: <frame> <message> <game object>".
+//                "Mouse: <frame> <message> <game object>";
+//   GUIPanel     (not in the bundle: runs add it) draws a GUILayout column of a label ("Kavra") and two
+//                buttons ("First", "Second"), and window 1 holding a button ("Inside") at (10, 25, 100, 30)
+//                of the window; from frame "moveFrame" on (0: never) the window stands "moveBy" pixels to
+//                the right of "windowRect". It logs "GUI: <frame> clicked <button>" for each button that
+//                answers true, and in each repaint the column's laid-out rectangles
+//                "GUI: <frame> column <index> <x> <y> <width> <height>" and the window's
+//                "GUI: <frame> window <x> <y> <width> <height>".
 
 #include <cstdint>
 #include <string>
@@ -32,6 +39,7 @@
 
 #include "Managed/KavraEngine/EngineValueClasses.h"
 #include "Managed/KavraEngine/ManagedImages.h"
+#include "Managed/KavraEngine/Math/Rect.h"
 #include "Platform/Vantor/CoreLibrary/Collections.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
@@ -136,6 +144,14 @@ struct CanvasWatcher : kavraengine::ScriptBehaviour
 struct MouseLogger : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(MouseLogger);
+};
+
+struct GUIPanel : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(GUIPanel);
+    kavraengine::Rect windowRect;
+    int32_t moveFrame;
+    float moveBy;
 };
 
 // The labels of the WakeRecorders in the order they woke (tests clear it).

@@ -127,6 +127,8 @@
 #include "Runtime/Shaders/ShaderBuilding.h"
 #include "Platform/Vantor/VantorInternalCalls.h"
 #include "Game/GameImage.h"
+#include "Managed/KavraEngine/GUI/GUI.h"
+#include "Managed/KavraEngine/GUI/GUISkin.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/Camera/Camera.h"
@@ -411,6 +413,9 @@ struct Snapshot
     std::vector<std::string> guiMaterialShaders;
     std::set<std::vector<int>> skinFills;
     int skinImages = 0;
+    // The GUI's default skin as the built-in resources answer it: its name and its button's background.
+    std::string defaultSkin;
+    std::string defaultSkinButton;
     bool fontSystem = false;
     bool uiKitImage = false;
     bool uiKitRenderer = false;
@@ -574,6 +579,15 @@ void TakeSnapshot()
                         s_Snapshot.skinFills.insert({fill[0], fill[1], fill[2]});
                 }
             }
+    if (Object* skin = GetDefaultGUISkinObject())
+    {
+        s_Snapshot.defaultSkin = skin->GetName();
+        if (auto* managed = static_cast<kavraengine::GUISkin*>(GetDefaultGUISkin()))
+            if (kavraengine::GUIStyle* button = managed->GetSlot(kavraengine::GUI::kButtonSlot))
+                if (kavraengine::Texture2D* background = button->GetStyleState(0)->get_background())
+                    if (Object* image = Object::LookupInstanceID(background->GetInstanceID()))
+                        s_Snapshot.defaultSkinButton = image->GetName();
+    }
     if (const SubstanceSystem* procedural = GetSubstanceSystem())
         s_Snapshot.proceduralWorker = procedural->GetThread().IsRunning() &&
                                       std::string(procedural->GetThread().GetName()) == "KavraSubstanceThread";
@@ -724,6 +738,9 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
                                                                        "Hidden/Internal-GUITextureClipText"}));
     EXPECT_EQ(s_Snapshot.skinImages, 6);
     EXPECT_EQ(s_Snapshot.skinFills.size(), 6u);
+    // The default skin the GUI begins each callback with, styled over the skin images.
+    EXPECT_EQ(s_Snapshot.defaultSkin, "GameSkin");
+    EXPECT_EQ(s_Snapshot.defaultSkinButton, "GameSkin/button.png");
     EXPECT_FALSE(IsFreeTypeInitialized());
     EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
     EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";
