@@ -5,7 +5,9 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Screens/TrackSelectScreen.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/GarageSlotIndicator.h"
@@ -59,6 +61,15 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &MenuBarPrefabs::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
+    // The race road: mode select and track select.
+    &RewardIconSlot::VantorDescribe,
+    &RowProgressBar::VantorDescribe,
+    &ModeVariantRow::RowCallback::VantorDescribe,
+    &ModeVariantRow::VantorDescribe,
+    &ModeCard::CardCallback::VantorDescribe,
+    &ModeCard::VantorDescribe,
+    &ModeSelectScreen::VantorDescribe,
+    &TrackSelectScreen::VantorDescribe,
 };
 } // namespace
 
