@@ -708,4 +708,16 @@ inline constexpr const char* kVariantRowMissingLog =
 inline constexpr const char* kClassBadgePrefabMissingLog = "Mode select: the class badge prefab is missing";
 inline constexpr const char* kRewardSlotsShortLog =
     "Mode select: more milestone rewards than reward slots; the extra icons are skipped";
+// The track select carousel (Game/Menus/Screens): its fixed header title, prefab, sprites and price text.
+inline constexpr const char* kTrackSelectTitle = "SELECT TRACK";          // TrackSelectScreen.Start
+inline constexpr const char* kTrackSelectBackSprite = "back";
+inline constexpr const char* kTrackCardPrefab = "Prefabs/UI/TrackCard";   // TrackSelectScreen.BuildTrackList
+inline constexpr const char* kTrackPriceFormat = "N0";
+inline constexpr const char* kTrackPriceSuffix = " $";
+inline constexpr const char* kTrackRaceButtonName = "RaceButton";
+inline constexpr const char* kTrackOfferText = "track";                   // TrackSelectScreen.OnTrackCardTapped
+inline constexpr const char* kTrackBronzeSprite = "medal_bronze";         // TrackCard.ShowBronze …
+inline constexpr const char* kTrackSilverSprite = "medal_silver";
+inline constexpr const char* kTrackGoldSprite = "medal_gold";
+inline constexpr const char* kTrackCardMissingLog = "Track select: the card prefab has no TrackCard; card skipped";
 } // namespace game::texts

@@ -69,6 +69,9 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &ModeCard::CardCallback::VantorDescribe,
     &ModeCard::VantorDescribe,
     &ModeSelectScreen::VantorDescribe,
+    &TrackCard::CardCallback::VantorDescribe,
+    &TrackCard::VantorDescribe,
+    &TrackBoughtClosure::VantorDescribe,
     &TrackSelectScreen::VantorDescribe,
 };
 } // namespace
