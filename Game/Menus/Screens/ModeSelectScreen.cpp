@@ -14,6 +14,7 @@
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupMessages.h"
+#include "Game/Menus/Screens/ScreenParts.h"
 #include "Game/Menus/Screens/TrackSelectScreen.h"
 #include "Game/Race/RaceController.h"
 #include "Managed/KavraEngine/Application/Application.h"
@@ -34,6 +35,14 @@ using vantor::Ref;
 
 int32_t ModeSelectScreen::lastCardIndex = 0;
 
+using screenparts::InstantiatePrefab;
+using screenparts::LabelText;
+using screenparts::LoadPrefab;
+using screenparts::SetLabel;
+using screenparts::SetPartActive;
+using screenparts::UpperCase;
+using screenparts::Utf8;
+
 namespace
 {
 constexpr int32_t kModeWithoutVariants = 4;
@@ -41,14 +50,6 @@ constexpr int32_t kModeWithoutVariants = 4;
 ManagedString* Text(const std::string& text)
 {
     return vantor::StringNew(text.c_str());
-}
-
-std::string Utf8(ManagedString* text)
-{
-    if (text == nullptr)
-        return std::string();
-    char buffer[512];
-    return vantor::StringToUtf8(text, buffer, sizeof buffer);
 }
 
 // n, the separator and m ("3 / 4").
@@ -60,47 +61,6 @@ ManagedString* CountText(int32_t n, int32_t m)
 ManagedString* PercentText(int32_t percent)
 {
     return Text(std::to_string(percent) + texts::kPercentSuffix);
-}
-
-ManagedString* LabelText(uikit::UILabel* label)
-{
-    return label == nullptr ? nullptr : Ref<uikit::UILabel>(label)->GetText();
-}
-
-void SetLabel(uikit::UILabel* label, ManagedString* text)
-{
-    if (label != nullptr)
-        Ref<uikit::UILabel>(label)->SetText(text);
-}
-
-void SetObjectActive(ke::Component* part, bool active)
-{
-    if (part != nullptr)
-        Ref<ke::GameObject>(Ref<ke::Component>(part)->GetGameObject())->SetActive(active);
-}
-
-// The prefab at the path as a game object, or null (a missing or other asset).
-ke::GameObject* LoadPrefab(const char* path)
-{
-    Ref<ke::Object> prefab(ke::Resources::Load(vantor::StringNew(path)));
-    if (!ke::Object::Exists(prefab.Get()))
-        return nullptr;
-    return vantor::As<ke::GameObject>(prefab.Get());
-}
-
-ke::GameObject* InstantiatePrefab(ke::GameObject* prefab)
-{
-    return vantor::As<ke::GameObject>(ke::Object::Instantiate(prefab));
-}
-
-// The invariant upper case of the text's ASCII letters (other characters are kept).
-ManagedString* UpperCase(ManagedString* text)
-{
-    std::string upper = Utf8(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return Text(upper);
 }
 
 // The class of a garage car's power-to-weight figure, or null without a car.
@@ -134,9 +94,9 @@ void RewardIconSlot::ShowPending(int32_t kind)
     switch (kind)
     {
     case Reward::kSoftCurrency:
-        SetObjectActive(label.Get(), true);
+        SetPartActive(label.Get(), true);
         SetLabel(label.Get(), vantor::StringNew(texts::kRewardSoftText));
-        SetObjectActive(sprite.Get(), false);
+        SetPartActive(sprite.Get(), false);
         break;
     case Reward::kHardCurrency:
         ShowAwarded(kind);
@@ -145,9 +105,9 @@ void RewardIconSlot::ShowPending(int32_t kind)
     case Reward::kBodyKit:
     case Reward::kBodyFinish:
     case Reward::kRimFinish:
-        SetObjectActive(label.Get(), true);
+        SetPartActive(label.Get(), true);
         SetLabel(label.Get(), vantor::StringNew(texts::kRewardItemText));
-        SetObjectActive(sprite.Get(), false);
+        SetPartActive(sprite.Get(), false);
         break;
     default:
         break;
@@ -160,8 +120,8 @@ void RewardIconSlot::ShowAwarded(int32_t kind)
     switch (kind)
     {
     case Reward::kSoftCurrency:
-        SetObjectActive(label.Get(), true);
-        SetObjectActive(sprite.Get(), false);
+        SetPartActive(label.Get(), true);
+        SetPartActive(sprite.Get(), false);
         return;
     case Reward::kHardCurrency:
         spriteName = texts::kRewardHardSprite;
@@ -179,10 +139,10 @@ void RewardIconSlot::ShowAwarded(int32_t kind)
     default:
         return;
     }
-    SetObjectActive(sprite.Get(), true);
+    SetPartActive(sprite.Get(), true);
     if (sprite)
         sprite->SetSpriteName(vantor::StringNew(spriteName));
-    SetObjectActive(label.Get(), false);
+    SetPartActive(label.Get(), false);
 }
 
 // ---- RowProgressBar
@@ -369,7 +329,7 @@ void ModeCard::ShowBadge(bool show)
 
 void ModeCard::HideCompletion()
 {
-    SetObjectActive(completionLabel.Get(), false);
+    SetPartActive(completionLabel.Get(), false);
 }
 
 void ModeCard::SetCompletion(int32_t percent)

@@ -10,6 +10,7 @@
 #include "Game/Data/TargetTimes.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Screens/ScreenParts.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
 #include "Game/Race/RaceController.h"
@@ -31,35 +32,18 @@ using vantor::Ref;
 
 int32_t TrackSelectScreen::lastTrackIndex = 0;
 
+using screenparts::InstantiatePrefab;
+using screenparts::LabelText;
+using screenparts::LoadPrefab;
+using screenparts::SetLabel;
+using screenparts::UpperCase;
+using screenparts::Utf8;
+
 namespace
 {
-std::string Utf8(ManagedString* text)
-{
-    if (text == nullptr)
-        return std::string();
-    char buffer[512];
-    return vantor::StringToUtf8(text, buffer, sizeof buffer);
-}
-
-void SetLabel(uikit::UILabel* label, ManagedString* text)
-{
-    if (label != nullptr)
-        Ref<uikit::UILabel>(label)->SetText(text);
-}
-
 void Deactivate(ke::Component* part)
 {
-    if (part != nullptr)
-        Ref<ke::GameObject>(Ref<ke::Component>(part)->GetGameObject())->SetActive(false);
-}
-
-ManagedString* UpperCase(ManagedString* text)
-{
-    std::string upper = Utf8(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return vantor::StringNew(upper.c_str());
+    screenparts::SetPartActive(part, false);
 }
 
 void TrackBought_Run(TrackBoughtClosure* self, const Method*)
@@ -165,11 +149,11 @@ void TrackCard::OnSecondClick()
 }
 ManagedString* TrackCard::GetTitle()
 {
-    return titleLabel ? titleLabel->GetText() : nullptr;
+    return LabelText(titleLabel.Get());
 }
 ManagedString* TrackCard::GetPrice()
 {
-    return priceLabel ? priceLabel->GetText() : nullptr;
+    return LabelText(priceLabel.Get());
 }
 ke::Texture* TrackCard::GetImage()
 {
@@ -263,10 +247,8 @@ void TrackSelectScreen::BuildTrackList()
 void TrackSelectScreen::BuildCard(TrackDefinition* trackArg, int32_t index)
 {
     Ref<TrackDefinition> track(trackArg);
-    Ref<ke::Object> prefabAsset(ke::Resources::Load(vantor::StringNew(texts::kTrackCardPrefab)));
-    Ref<ke::GameObject> prefab(ke::Object::Exists(prefabAsset.Get()) ? vantor::As<ke::GameObject>(prefabAsset.Get())
-                                                                      : nullptr);
-    Ref<ke::GameObject> made(prefab ? vantor::As<ke::GameObject>(ke::Object::Instantiate(prefab.Get())) : nullptr);
+    Ref<ke::GameObject> prefab(LoadPrefab(texts::kTrackCardPrefab));
+    Ref<ke::GameObject> made(prefab ? InstantiatePrefab(prefab.Get()) : nullptr);
     Ref<TrackCard> card(made ? made->GetComponent<TrackCard>() : nullptr);
     if (!card)
     {

@@ -54,5 +54,8 @@ protected:
     int FramesUntil(const std::function<bool()>& done, int limit);
 
     static void SetTimeScale(float scale) { kavraengine::Time::set_timeScale(scale); }
+
+    // A fresh account and profile of no records, saving off, the race settings' mode and variant 0.
+    static void FreshProfile();
 };
 } // namespace menustest

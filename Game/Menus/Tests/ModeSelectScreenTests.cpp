@@ -114,16 +114,7 @@ protected:
     void SetUp() override
     {
         MenuWidgetTest::SetUp();
-        game::PlayerAccount::EnsureInitialized();
-        game::GameGlobals::EnsureInitialized();
-        game::PlayerAccount::Reset();
-        PlayerProfile::loaded = false;
-        for (int32_t record = 0; record < PlayerProfile::kRecordCount; ++record)
-            PlayerProfile::Slot(PlayerProfile::Record(record)) = nullptr;
-        game::GameGlobals::SavingEnabled = false;
-        game::RaceController::gameMode = 0;
-        game::RaceController::modeVariant = 0;
-        game::RaceController::raceOption = 0;
+        FreshProfile();
         ModeSelectScreen::lastCardIndex = 0;
         game::TrackSelectScreen::lastTrackIndex = 0;
         AddResource(t::kModeCardPrefab, Native(BuildCardPrefab()));

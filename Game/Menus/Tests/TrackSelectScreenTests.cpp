@@ -72,15 +72,8 @@ protected:
     void SetUp() override
     {
         MenuWidgetTest::SetUp();
-        game::PlayerAccount::EnsureInitialized();
-        game::GameGlobals::EnsureInitialized();
-        game::PlayerAccount::Reset();
-        PlayerProfile::loaded = false;
-        for (int32_t record = 0; record < PlayerProfile::kRecordCount; ++record)
-            PlayerProfile::Slot(PlayerProfile::Record(record)) = nullptr;
-        game::GameGlobals::SavingEnabled = false;
+        FreshProfile();
         game::GameGlobals::CurrentTrack = nullptr;
-        game::RaceController::raceOption = 0;
         TrackSelectScreen::lastTrackIndex = 0;
         Ref<ke::GameObject> prefab(BuildTrackCardPrefab());
         AddResource(t::kTrackCardPrefab, *static_cast<::GameObject*>(prefab->cachedPtr));
