@@ -248,6 +248,20 @@ TEST_F(ModeSelectTest, BadgedModeIgnoresTapsAndModeFourStartsFromItsCard)
     EXPECT_EQ(game::TrackSelectScreen::lastTrackIndex, 3);
 }
 
+TEST_F(ModeSelectTest, StartBuildsTheListATenthOfASecondLater)
+{
+    AddResource(t::kModeVariantRowPrefab, Native(BuildRowPrefab(4)));
+    Ref<game::HeaderBar> header(game::MenuBarPrefabs::BuildHeaderBar());
+    Ref<game::SideMenuBar> side(game::MenuBarPrefabs::BuildSideMenuBar());
+    ::GameObject& host = MakeObject("Modes");
+    ModeSelectScreen* screen = AddBehaviour<ModeSelectScreen>(host);
+    screen->modeGrid = AddBehaviour<uikit::UIGrid>(MakeObject("Grid"));
+    RunFrame(); // Start
+    EXPECT_EQ(screen->modeGrid->GetChildList()->Count(), 0);
+    RunFrames(8);
+    EXPECT_EQ(screen->modeGrid->GetChildList()->Count(), 4);
+}
+
 TEST_F(ModeSelectTest, CentringRemembersTheCardForTheNextVisit)
 {
     ModeSelectScreen* screen = Build();
