@@ -800,4 +800,41 @@ inline constexpr const char* kOptionRowWithoutSelectorLog =
     "OptionsListScreen: the option row prefab is missing or has no OptionSelector; the row is skipped";
 inline constexpr const char* kDoneButtonMissingLog =
     "OptionsListScreen: the button prefab is missing or has no PressReleaseButton";
+
+// The game mode select screen (Game/Menus/Screens): its header, prefabs and the texts of its rows. Counts
+// read "n" + separator + "4"; completions the percent + suffix; reward icons a label or one of the sprites.
+inline constexpr const char* kModeSelectIconKey = "modes";                // ModeSelectScreen.Start
+inline constexpr const char* kModeSelectTitleKey = "mode_select_title";
+inline constexpr const char* kModeSelectHomeSprite = "home";
+inline constexpr const char* kBuildModeListMethod = "BuildModeList";
+inline constexpr const char* kModeCardPrefab = "Prefabs/UI/ModeCard";     // ModeSelectScreen.BuildModeList
+inline constexpr const char* kModeVariantRowPrefab = "Prefabs/UI/ModeVariantRow";
+inline constexpr const char* kClassBadgePrefab = "Prefabs/UI/ClassBadge"; // ModeVariantRow.AddClassBadge
+inline constexpr const char* kModeIconPrefix = "Textures/Modes/";
+inline constexpr const char* kCountSeparator = " / ";
+inline constexpr const char* kPercentSuffix = "%";
+inline constexpr const char* kRewardSoftText = "$";                       // RewardIconSlot
+inline constexpr const char* kRewardItemText = "?";
+inline constexpr const char* kRewardHardSprite = "reward_gold";
+inline constexpr const char* kRewardCarSprite = "reward_car";
+inline constexpr const char* kRewardKitSprite = "reward_kit";
+inline constexpr const char* kRewardFinishSprite = "reward_paint";
+inline constexpr const char* kModeCardMissingLog = "Mode select: the card prefab has no ModeCard; card skipped";
+inline constexpr const char* kVariantRowMissingLog =
+    "Mode select: the variant row prefab has no ModeVariantRow; row skipped";
+inline constexpr const char* kClassBadgePrefabMissingLog = "Mode select: the class badge prefab is missing";
+inline constexpr const char* kRewardSlotsShortLog =
+    "Mode select: more milestone rewards than reward slots; the extra icons are skipped";
+// The track select carousel (Game/Menus/Screens): its fixed header title, prefab, sprites and price text.
+inline constexpr const char* kTrackSelectTitle = "SELECT TRACK";          // TrackSelectScreen.Start
+inline constexpr const char* kTrackSelectBackSprite = "back";
+inline constexpr const char* kTrackCardPrefab = "Prefabs/UI/TrackCard";   // TrackSelectScreen.BuildTrackList
+inline constexpr const char* kTrackPriceFormat = "N0";
+inline constexpr const char* kTrackPriceSuffix = " $";
+inline constexpr const char* kTrackRaceButtonName = "RaceButton";
+inline constexpr const char* kTrackOfferText = "track";                   // TrackSelectScreen.OnTrackCardTapped
+inline constexpr const char* kTrackBronzeSprite = "medal_bronze";         // TrackCard.ShowBronze …
+inline constexpr const char* kTrackSilverSprite = "medal_silver";
+inline constexpr const char* kTrackGoldSprite = "medal_gold";
+inline constexpr const char* kTrackCardMissingLog = "Track select: the card prefab has no TrackCard; card skipped";
 } // namespace game::texts

@@ -5,8 +5,10 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Screens/TrackSelectScreen.h"
 #include "Game/Menus/Widgets/Buttons.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
@@ -77,6 +79,18 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The screens.
     &RewardRevealScreen::VantorDescribe,
     &OptionsListScreen::VantorDescribe,
+    // The race road: mode select and track select.
+    &RewardIconSlot::VantorDescribe,
+    &RowProgressBar::VantorDescribe,
+    &ModeVariantRow::RowCallback::VantorDescribe,
+    &ModeVariantRow::VantorDescribe,
+    &ModeCard::CardCallback::VantorDescribe,
+    &ModeCard::VantorDescribe,
+    &ModeSelectScreen::VantorDescribe,
+    &TrackCard::CardCallback::VantorDescribe,
+    &TrackCard::VantorDescribe,
+    &TrackBoughtClosure::VantorDescribe,
+    &TrackSelectScreen::VantorDescribe,
 };
 } // namespace
 

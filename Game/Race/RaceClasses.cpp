@@ -21,6 +21,8 @@
 #include "Game/Race/Cameras/MountedCameras.h"
 #include "Game/Race/Cameras/ShotCameras.h"
 #include "Game/Race/Cameras/TracksideCameras.h"
+// The reward reveal's camera.
+#include "Game/Race/LookAtCamera.h"
 
 namespace game
 {
@@ -90,6 +92,8 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &TimedShotCameraB::VantorDescribe,
     &CountdownCamera::VantorDescribe,
     &OrbitIntroCamera::VantorDescribe,
+    // The reward reveal's camera.
+    &LookAtCamera::VantorDescribe,
 };
 } // namespace
 

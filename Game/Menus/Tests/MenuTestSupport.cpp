@@ -1,6 +1,10 @@
 #include "Game/Menus/Tests/MenuTestSupport.h"
 
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Globals/GameGlobals.h"
+#include "Game/Data/PlayerProfile.h"
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Race/RaceController.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -87,6 +91,20 @@ void MenuWidgetTest::SetUp()
     // The rig's first frames do not follow the clock: the real-time step of the next frame would span
     // them. One more frame here, so that every frame of a test is one step of 1/60 s.
     RunFrame();
+}
+
+void MenuWidgetTest::FreshProfile()
+{
+    game::PlayerAccount::EnsureInitialized();
+    game::GameGlobals::EnsureInitialized();
+    game::PlayerAccount::Reset();
+    game::PlayerProfile::loaded = false;
+    for (int32_t record = 0; record < game::PlayerProfile::kRecordCount; ++record)
+        game::PlayerProfile::Slot(game::PlayerProfile::Record(record)) = nullptr;
+    game::GameGlobals::SavingEnabled = false;
+    game::RaceController::gameMode = 0;
+    game::RaceController::modeVariant = 0;
+    game::RaceController::raceOption = 0;
 }
 
 void MenuWidgetTest::TearDown()

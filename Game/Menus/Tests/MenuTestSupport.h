@@ -59,5 +59,7 @@ protected:
     // A new object under the parent, and the managed transform of an object (widget fields take it).
     static ::GameObject& Child(::GameObject& parent, const char* name);
     static kavraengine::Transform* TransformOf(::GameObject& object);
+    // A fresh account and profile of no records, saving off, the race settings' mode and variant 0.
+    static void FreshProfile();
 };
 } // namespace menustest

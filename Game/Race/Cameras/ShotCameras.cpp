@@ -4,6 +4,7 @@
 
 #include "Game/Race/Cameras/CameraDirector.h"
 #include "Game/Race/Cameras/CameraThunks.h"
+#include "Game/Race/LookAtCamera.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Vehicle/CarController.h"
 #include "Managed/KavraEngine/Application/Time.h"
@@ -53,8 +54,6 @@ constexpr FixedShot kTimedShotsB[] = {
     {{-6.27f, 0.62f, 13.13f}, {-10.2f, 152.3f, 0.0f}, 30.0f, kNone, {0.2f, 0.0f, 0.0f}, 0.0f, false},
 };
 constexpr Vector3 kCountdownOffsets[] = {{0.0f, 0.1f, 7.0f}, {4.0f, 2.03f, 4.0f}, {-4.0f, 2.03f, -4.0f}};
-constexpr Vector3 kAimAbove{0.0f, 1.0f, 0.0f};
-constexpr Vector3 kAimPitch{1.4f, 0.0f, 0.0f};
 
 // What every shot camera does with its lists (T has the six shot lists and shotIndex).
 template <class T> void FillShots(T& camera, const FixedShot* shots, int32_t count)
@@ -268,10 +267,7 @@ void OrbitIntroCamera::Construct()
 
 void OrbitIntroCamera::Aim()
 {
-    Ref<ke::Transform> own = GetTransform();
-    own->LookAt(Vector3::Add(target->get_position(), kAimAbove), Vector3::AxisY());
-    own->SetEulerAngles(Vector3::Add(own->GetEulerAngles(), kAimPitch));
-    own->SetEulerAngles(Vector3::Add(own->GetEulerAngles(), eulerOffset));
+    AimAboveTarget(GetTransform(), target.Get(), eulerOffset);
 }
 
 void OrbitIntroCamera::Start()

@@ -7,6 +7,7 @@
 #include "Game/Race/Cameras/CameraMotions.h"
 #include "Game/Race/Cameras/ShotCameras.h"
 #include "Game/Race/Cameras/Tests/CameraTestSupport.h"
+#include "Game/Race/LookAtCamera.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Vehicle/CarController.h"
 
@@ -301,6 +302,27 @@ TEST_F(ShotCameraTest, IntroOrbitZoomsThenCirclesTheOrigin)
     const float integral = 0.2f * kDt * kDt * (60.0f * 61.0f / 2.0f);
     EXPECT_NEAR(AngleGap(std::atan2(q.x, q.z) * 57.29578f, angle * 57.29578f), -4.0f * integral, 2e-3f);
     EXPECT_EQ(finished->calls, 1);
+}
+TEST_F(ShotCameraTest, LookAtCameraAimsAboveItsTargetWithItsOffsets)
+{
+    ::GameObject& item = racetest::MakeChild("Item", nullptr, Vector3f(2, 0, 5));
+    ::GameObject& host = CameraObject("Reveal", nullptr, Vector3f(0, 3, -6));
+    game::LookAtCamera* camera = AddBehaviour<game::LookAtCamera>(host);
+    camera->Apply(); // no target: idle
+    ExpectVector(Pose(host)->get_position(), Vector3{0, 3, -6}, 1e-5f, "idle position");
+    ExpectAngles(Pose(host)->GetEulerAngles(), Vector3{0, 0, 0}, 1e-4f, "idle angles");
+
+    camera->target = Pose(item);
+    camera->rotationOffset = Vector3{2, 0, 0};
+    camera->positionOffset = Vector3{0, 1, 0};
+    camera->Apply();
+    const Vector3 look =
+        ke::Quaternion::LookRotation(Vector3::Subtract(Vector3{2, 1, 5}, Vector3{0, 3, -6})).GetEulerDegrees();
+    ExpectAngles(Pose(host)->GetEulerAngles(), Vector3{look.x + 1.4f + 2.0f, look.y, look.z}, 1e-2f, "aimed");
+    ExpectVector(Pose(host)->get_position(), Vector3{0, 4, -6}, 1e-5f, "moved");
+    // The aim is taken again from where it stands; the position offset adds up.
+    camera->Apply();
+    ExpectVector(Pose(host)->get_position(), Vector3{0, 5, -6}, 1e-5f, "moved twice");
 }
 } // namespace
 } // namespace shotcameratest
