@@ -753,7 +753,7 @@ inline constexpr const char* kCarBuildFailedLog = "The car could not be built fr
 // The row widgets, tabbed list, car set-up, options and settings hub (Game/Menus).
 namespace game::texts
 {
-inline constexpr const char* kPercentSuffix = "%"; // StatBar.RefreshValueText, display kind 3
+inline constexpr const char* kPercentSuffix = "%"; // StatBar.RefreshValueText (display kind 3), the mode select completions
 inline constexpr const char* kOptionIndexOutsideLog =
     "OptionSelector: the index is outside the texts; the first text is shown"; // OptionSelector.SetIndex
 inline constexpr const char* kOptionValueMissingLog =
@@ -812,7 +812,6 @@ inline constexpr const char* kModeVariantRowPrefab = "Prefabs/UI/ModeVariantRow"
 inline constexpr const char* kClassBadgePrefab = "Prefabs/UI/ClassBadge"; // ModeVariantRow.AddClassBadge
 inline constexpr const char* kModeIconPrefix = "Textures/Modes/";
 inline constexpr const char* kCountSeparator = " / ";
-inline constexpr const char* kPercentSuffix = "%";
 inline constexpr const char* kRewardSoftText = "$";                       // RewardIconSlot
 inline constexpr const char* kRewardItemText = "?";
 inline constexpr const char* kRewardHardSprite = "reward_gold";
