@@ -684,4 +684,18 @@ inline constexpr const char* kHeaderNoCarSuffix = "";
 inline constexpr const char* kAfterSlideOutMethod = "RunAfterSlideOut";   // SideMenuBar.SlideOut
 inline constexpr const char* kInvokeActionMethod = "RunItemAction";       // ExpandingIconBar icon release
 inline constexpr const char* kGarageSlotDotPrefab = "Prefabs/UI/GarageSlotDot"; // GarageSlotIndicator.Start
+
+// The assorted widgets (Game/Menus/Widgets/AssortedWidgets): the drop-down's toggle child, row prefab and
+// options; the owned-car rows' prefab, sprites and brand separator; the reference widget's object; the
+// clip the speed clip player runs.
+inline constexpr const char* kDropDownToggleName = "Toggle";               // DropDownList.Start
+inline constexpr const char* kDropDownRowPrefab = "Prefabs/UI/DropDownRow"; // DropDownList.SetOptions
+inline constexpr const char* kDropDownOptions[] = {"Easy", "Normal", "Hard", "Expert"};
+inline constexpr const char* kOwnedCarRowPrefab = "Prefabs/UI/OwnedCarRow"; // OwnedCarList.Start
+inline constexpr const char* kOwnedCarRowTopSprite = "list_row_top";
+inline constexpr const char* kOwnedCarRowBottomSprite = "list_row_bottom";
+inline constexpr const char* kOwnedCarRowSingleSprite = "list_row_single";
+inline constexpr const char* kBrandSeparator = " ";                        // brand + separator + model
+inline constexpr const char* kReferenceWidgetName = "ReferenceWidget";     // ReferenceWidgetSize
+inline constexpr const char* kSpeedClipName = "Deploy";                    // SpeedClipPlayer.Start
 } // namespace game::texts

@@ -6,6 +6,7 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Menus/Widgets/GarageSlotIndicator.h"
@@ -57,6 +58,16 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &RadialIconMenu::VantorDescribe,
     &ExpandingIconBar::VantorDescribe,
     &MenuBarPrefabs::VantorDescribe,
+    // The assorted widgets.
+    &EventInfoPanel::VantorDescribe,
+    &DropDownList::VantorDescribe,
+    &LabelledItem::VantorDescribe,
+    &ListRowButton::VantorDescribe,
+    &OwnedCarList::VantorDescribe,
+    &ColourSwatch::VantorDescribe,
+    &PressReleaseEvents::VantorDescribe,
+    &ReferenceWidgetSize::VantorDescribe,
+    &SpeedClipPlayer::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
 };
