@@ -698,4 +698,9 @@ inline constexpr const char* kOwnedCarRowSingleSprite = "list_row_single";
 inline constexpr const char* kBrandSeparator = " ";                        // brand + separator + model
 inline constexpr const char* kReferenceWidgetName = "ReferenceWidget";     // ReferenceWidgetSize
 inline constexpr const char* kSpeedClipName = "Deploy";                    // SpeedClipPlayer.Start
+
+// The career event screen (Game/Menus/Screens/CareerEventScreen): the medal sprites of pages and buttons.
+inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/EventButton.SetMedal
+inline constexpr const char* kMedalSilverSprite = "medal_silver";
+inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
 } // namespace game::texts

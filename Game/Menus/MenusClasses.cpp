@@ -5,6 +5,7 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
@@ -70,6 +71,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &SpeedClipPlayer::VantorDescribe,
     // The screens.
     &RewardRevealScreen::VantorDescribe,
+    &EventPage::VantorDescribe,
+    &EventButton::VantorDescribe,
 };
 } // namespace
 

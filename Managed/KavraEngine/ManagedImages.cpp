@@ -7,7 +7,7 @@ namespace kavraengine
 namespace
 {
 // Constant-initialised, so handing over during static initialisation finds it ready in any order.
-constexpr size_t kMaxScriptImages = 8;
+constexpr size_t kMaxScriptImages = 32;
 ScriptImage s_ScriptImages[kMaxScriptImages];
 size_t s_ScriptImageCount = 0;
 bool s_Registered = false;

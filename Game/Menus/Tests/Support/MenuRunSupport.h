@@ -38,6 +38,8 @@
 #include "Platform/UiKit/Tests/Support/UiKitRunSupport.h"
 #include "Platform/UiKit/UiKit.h"
 
+class ResourceManager;
+
 namespace menustest
 {
 // The resource paths of the run's test atlas and font (TestUiAssets.h).
