@@ -65,7 +65,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &LabelledItem::VantorDescribe,
     &ListRowButton::VantorDescribe,
     &OwnedCarList::VantorDescribe,
-    &ColourSwatch::VantorDescribe,
+    &PaintColourSwatch::VantorDescribe,
     &PressReleaseEvents::VantorDescribe,
     &ReferenceWidgetSize::VantorDescribe,
     &SpeedClipPlayer::VantorDescribe,

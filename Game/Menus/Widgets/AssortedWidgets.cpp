@@ -294,33 +294,33 @@ void OwnedCarList::OnRowClicked(ke::GameObject* row)
         RowIndexCallback::InvokeOn(onRowClicked.Get(), button->index);
 }
 
-// ---- ColourSwatch
+// ---- PaintColourSwatch
 
-void ColourSwatch::SetColor(float r, float g, float b, float a)
+void PaintColourSwatch::SetColor(float r, float g, float b, float a)
 {
     if (ke::Object::Exists(colourWidget.Get()))
         Ref<uikit::UIWidget>(colourWidget)->SetColor(ke::Color{r, g, b, a});
 }
 
-void ColourSwatch::SetHighlightEnabled(bool enabled)
+void PaintColourSwatch::SetHighlightEnabled(bool enabled)
 {
     if (ke::Object::Exists(highlight.Get()))
         Ref<ke::Behaviour>(highlight)->set_enabled(enabled);
 }
 
-void ColourSwatch::SetSelected(bool selected)
+void PaintColourSwatch::SetSelected(bool selected)
 {
     if (ke::Object::Exists(selectionMark.Get()))
         Ref<ke::GameObject>(Ref<ke::Component>(selectionMark)->GetGameObject())->SetActive(selected);
 }
 
-void ColourSwatch::OnClickA()
+void PaintColourSwatch::OnClickA()
 {
     if (onClickA.Get() != nullptr)
         SwatchCallback::InvokeOn(onClickA.Get(), this);
 }
 
-void ColourSwatch::OnClickB()
+void PaintColourSwatch::OnClickB()
 {
     if (onClickB.Get() != nullptr)
         SwatchCallback::InvokeOn(onClickB.Get(), this);
@@ -572,25 +572,25 @@ void OwnedCarList_OnRowClicked(OwnedCarList* self, ke::GameObject* row, const Me
 {
     Ref<OwnedCarList>(self)->OnRowClicked(row);
 }
-void ColourSwatch_SetColor(ColourSwatch* self, float r, float g, float b, float a, const Method*)
+void PaintColourSwatch_SetColor(PaintColourSwatch* self, float r, float g, float b, float a, const Method*)
 {
-    Ref<ColourSwatch>(self)->SetColor(r, g, b, a);
+    Ref<PaintColourSwatch>(self)->SetColor(r, g, b, a);
 }
-void ColourSwatch_SetHighlightEnabled(ColourSwatch* self, bool enabled, const Method*)
+void PaintColourSwatch_SetHighlightEnabled(PaintColourSwatch* self, bool enabled, const Method*)
 {
-    Ref<ColourSwatch>(self)->SetHighlightEnabled(enabled);
+    Ref<PaintColourSwatch>(self)->SetHighlightEnabled(enabled);
 }
-void ColourSwatch_SetSelected(ColourSwatch* self, bool selected, const Method*)
+void PaintColourSwatch_SetSelected(PaintColourSwatch* self, bool selected, const Method*)
 {
-    Ref<ColourSwatch>(self)->SetSelected(selected);
+    Ref<PaintColourSwatch>(self)->SetSelected(selected);
 }
-void ColourSwatch_OnClickA(ColourSwatch* self, const Method*)
+void PaintColourSwatch_OnClickA(PaintColourSwatch* self, const Method*)
 {
-    Ref<ColourSwatch>(self)->OnClickA();
+    Ref<PaintColourSwatch>(self)->OnClickA();
 }
-void ColourSwatch_OnClickB(ColourSwatch* self, const Method*)
+void PaintColourSwatch_OnClickB(PaintColourSwatch* self, const Method*)
 {
-    Ref<ColourSwatch>(self)->OnClickB();
+    Ref<PaintColourSwatch>(self)->OnClickB();
 }
 void PressReleaseEvents_Start(PressReleaseEvents* self, const Method*)
 {
@@ -687,18 +687,18 @@ VANTOR_METHOD("Start", &OwnedCarList_Start)
 VANTOR_METHOD("OnRowClicked", &OwnedCarList_OnRowClicked)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(ColourSwatch, "", "ColourSwatch", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_CLASS_BEGIN(PaintColourSwatch, "", "PaintColourSwatch", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_FIELD(onClickA, vantor::kFieldPublic)
 VANTOR_FIELD(onClickB, vantor::kFieldPublic)
 VANTOR_FIELD(index, vantor::kFieldPublic)
 VANTOR_FIELD(colourWidget, vantor::kFieldPublic)
 VANTOR_FIELD(highlight, vantor::kFieldPublic)
 VANTOR_FIELD(selectionMark, vantor::kFieldPublic)
-VANTOR_METHOD("SetColor", &ColourSwatch_SetColor)
-VANTOR_METHOD("SetHighlightEnabled", &ColourSwatch_SetHighlightEnabled)
-VANTOR_METHOD("SetSelected", &ColourSwatch_SetSelected)
-VANTOR_METHOD("OnClickA", &ColourSwatch_OnClickA)
-VANTOR_METHOD("OnClickB", &ColourSwatch_OnClickB)
+VANTOR_METHOD("SetColor", &PaintColourSwatch_SetColor)
+VANTOR_METHOD("SetHighlightEnabled", &PaintColourSwatch_SetHighlightEnabled)
+VANTOR_METHOD("SetSelected", &PaintColourSwatch_SetSelected)
+VANTOR_METHOD("OnClickA", &PaintColourSwatch_OnClickA)
+VANTOR_METHOD("OnClickB", &PaintColourSwatch_OnClickB)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(PressReleaseEvents, "", "PressReleaseEvents", ke::ScriptBehaviour, vantor::kTypePublic)

@@ -19,12 +19,12 @@
 
 namespace game
 {
-struct ColourSwatch;
+struct PaintColourSwatch;
 struct Drivetrain;
 
 using RowObjectCallback = vantor::VoidCallback<kavraengine::GameObject*>;
 using RowIndexCallback = vantor::VoidCallback<int32_t>;
-using SwatchCallback = vantor::VoidCallback<ColourSwatch*>;
+using SwatchCallback = vantor::VoidCallback<PaintColourSwatch*>;
 
 struct EventInfoPanel : kavraengine::ScriptBehaviour
 {
@@ -111,9 +111,10 @@ struct OwnedCarList : kavraengine::ScriptBehaviour
     void OnRowClicked(kavraengine::GameObject* row);
 };
 
-struct ColourSwatch : kavraengine::ScriptBehaviour
+// The paint shop's colour swatch (the vehicle's pickable colour chip is ColourSwatch).
+struct PaintColourSwatch : kavraengine::ScriptBehaviour
 {
-    VANTOR_DECLARE_CLASS(ColourSwatch);
+    VANTOR_DECLARE_CLASS(PaintColourSwatch);
     vantor::Ref<SwatchCallback> onClickA;
     vantor::Ref<SwatchCallback> onClickB;
     int32_t index;
