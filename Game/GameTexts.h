@@ -836,4 +836,23 @@ inline constexpr const char* kTrackBronzeSprite = "medal_bronze";         // Tra
 inline constexpr const char* kTrackSilverSprite = "medal_silver";
 inline constexpr const char* kTrackGoldSprite = "medal_gold";
 inline constexpr const char* kTrackCardMissingLog = "Track select: the card prefab has no TrackCard; card skipped";
+
+// The assorted widgets (Game/Menus/Widgets/AssortedWidgets): the drop-down's toggle child, row prefab and
+// options; the owned-car rows' prefab, sprites and brand separator; the reference widget's object; the
+// clip the speed clip player runs.
+inline constexpr const char* kDropDownToggleName = "Toggle";               // DropDownList.Start
+inline constexpr const char* kDropDownRowPrefab = "Prefabs/UI/DropDownRow"; // DropDownList.SetOptions
+inline constexpr const char* kDropDownOptions[] = {"Easy", "Normal", "Hard", "Expert"};
+inline constexpr const char* kOwnedCarRowPrefab = "Prefabs/UI/OwnedCarRow"; // OwnedCarList.Start
+inline constexpr const char* kOwnedCarRowTopSprite = "list_row_top";
+inline constexpr const char* kOwnedCarRowBottomSprite = "list_row_bottom";
+inline constexpr const char* kOwnedCarRowSingleSprite = "list_row_single";
+inline constexpr const char* kBrandSeparator = " ";                        // brand + separator + model
+inline constexpr const char* kReferenceWidgetName = "ReferenceWidget";     // ReferenceWidgetSize
+inline constexpr const char* kSpeedClipName = "Deploy";                    // SpeedClipPlayer.Start
+
+// The career event screen (Game/Menus/Screens/CareerEventScreen): the medal sprites of pages and buttons.
+inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/EventButton.SetMedal
+inline constexpr const char* kMedalSilverSprite = "medal_silver";
+inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
 } // namespace game::texts

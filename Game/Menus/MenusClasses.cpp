@@ -5,10 +5,12 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Screens/TrackSelectScreen.h"
+#include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/Buttons.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Game/Menus/Widgets/DialGauges.h"
@@ -91,6 +93,19 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &TrackCard::VantorDescribe,
     &TrackBoughtClosure::VantorDescribe,
     &TrackSelectScreen::VantorDescribe,
+    // The assorted widgets.
+    &EventInfoPanel::VantorDescribe,
+    &DropDownList::VantorDescribe,
+    &LabelledItem::VantorDescribe,
+    &ListRowButton::VantorDescribe,
+    &OwnedCarList::VantorDescribe,
+    &PaintColourSwatch::VantorDescribe,
+    &PressReleaseEvents::VantorDescribe,
+    &ReferenceWidgetSize::VantorDescribe,
+    &SpeedClipPlayer::VantorDescribe,
+    // The career event screen's pages and buttons.
+    &EventPage::VantorDescribe,
+    &EventButton::VantorDescribe,
 };
 } // namespace
 

@@ -24,7 +24,7 @@ struct ScriptImage
 };
 
 // Hands a script image over for RegisterManagedImages. Safe during static initialisation (a game's
-// script library hands its image over that way, before main); at most 8 images. False when full.
+// script library hands its image over that way, before main); at most 32 images. False when full.
 bool AddScriptImage(const ScriptImage& image);
 
 // Registers the engine image, then every handed-over script image in the order handed over; once per
