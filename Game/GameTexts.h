@@ -665,6 +665,13 @@ inline constexpr const char* kTweenDemoRedLog = "Tween demo: red";          // T
 inline constexpr const char* kTweenSequenceTurnsLog = "Tween sequence demo: moves and turns";
 inline constexpr const char* kTweenSequenceColoursLog = "Tween sequence demo: moves and colours";
 inline constexpr const char* kTweenSequenceDoneLog = "Tween sequence demo: moves and turns done";
+// The property names the property tweens find their accessors by (PropertyAccessor, PropertyTweenDemo).
+inline constexpr const char* kTweenLocalPositionProperty = "localPosition";  // KavraEngine.Transform
+inline constexpr const char* kTweenTextureScaleProperty = "mainTextureScale"; // KavraEngine.Material
+inline constexpr const char* kTweenScaleXProperty = "scaleX";                 // PropertyTweenDemo
+inline constexpr const char* kTweenScaleYProperty = "scaleY";                 // PropertyTweenDemo
+inline constexpr const char* kPropertyTweenCaptions[] = {"Scale x to 8", "Scale y by 2", "Move out and back",
+                                                         "Stretch the texture"};
 // The demonstrations' button captions, in their rows (DemoButtons).
 inline constexpr const char* kTweenChainCaptions[] = {"Chain moves", "Chain moves with delays",
                                                       "Chain moves and turns", "Chain a mix"};

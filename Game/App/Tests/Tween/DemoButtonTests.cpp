@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/App/Demos/DemoButtons.h"
+#include "Game/App/Demos/PropertyTweenDemo.h"
 #include "Game/App/Demos/TweenChainDemo.h"
 #include "Game/App/Demos/TweenDemo.h"
 #include "Game/App/Demos/TweenSequenceDemo.h"
@@ -16,6 +17,7 @@
 #include "Managed/KavraEngine/GUI/GUILayoutUtility.h"
 #include "Managed/KavraEngine/GUI/GUISkin.h"
 #include "Managed/KavraEngine/GUI/GUIStyle.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorInvoke.h"
@@ -174,6 +176,47 @@ TEST_F(DemoButtonTest, TweenDemoRowsRunTheirOperations)
     Press(demo, 18);
     ASSERT_EQ(manager->active->Count(), 1);
     EXPECT_EQ((*manager->active->_items)[0]->loopCount, 10);
+}
+
+TEST_F(DemoButtonTest, PropertyButtonsTweenTheDemoTheTransformAndTheMaterialByName)
+{
+    auto* demo = AddDemo<game::PropertyTweenDemo>();
+    Frame(0.1);
+    Press(demo, 0); // scale x to 8 over 2 s
+    Press(demo, 1); // scale y by +2 over 1 s
+    Press(demo, 2); // out to (10, 10, 10) and back
+    Press(demo, 3); // the texture scale to (50, 50) over 60 s
+    ASSERT_EQ(manager->active->Count(), 4);
+    Frames(10, 0.1);
+    EXPECT_NEAR(transform->get_localScale().y, 3.0f, 1e-4f);
+    EXPECT_NEAR(transform->get_localPosition().x, 10.0f, 1e-4f);
+    EXPECT_GT(transform->get_localScale().x, 1.0f);
+    EXPECT_LT(transform->get_localScale().x, 8.0f);
+    Frames(10, 0.1);
+    EXPECT_NEAR(transform->get_localScale().x, 8.0f, 1e-4f);
+    EXPECT_NEAR(transform->get_localPosition().x, 0.0f, 1e-4f);
+    const ke::Vector2 stretch = MaterialOf(transform)->GetMainTextureScale();
+    EXPECT_GT(stretch.x, 1.0f);
+    EXPECT_LT(stretch.x, 50.0f);
+    EXPECT_EQ(stretch.x, stretch.y);
+    EXPECT_EQ(manager->active->Count(), 1);
+}
+
+TEST_F(DemoButtonTest, EnginePropertiesAreEnteredOnceAndFoundByName)
+{
+    EXPECT_TRUE(game::PropertyAccessor::RegisterEngineProperties());
+    EXPECT_TRUE(game::PropertyAccessor::RegisterEngineProperties());
+    EXPECT_NE(game::PropertyAccessor::GetGetter<game::Float3Getter>(
+                  transform, vantor::StringNew(game::texts::kTweenLocalPositionProperty)),
+              nullptr);
+    EXPECT_NE(game::PropertyAccessor::GetSetter<game::Float2Setter>(
+                  MaterialOf(transform), vantor::StringNew(game::texts::kTweenTextureScaleProperty)),
+              nullptr);
+    // The position is three floats: asked for as two it is not there (the registry logs the miss).
+    ScopedLogCapture log;
+    EXPECT_EQ(game::PropertyAccessor::GetGetter<game::Float2Getter>(
+                  transform, vantor::StringNew(game::texts::kTweenLocalPositionProperty)),
+              nullptr);
 }
 } // namespace
 } // namespace tweentest
