@@ -2,8 +2,8 @@
 
 // The tween demonstration: on start the object flies in from (10, 10, 0) over a random duration; its
 // buttons start moves, scalings, turns, fades, colour changes and shakes on the object, or stop them all.
-// Each button runs one handler below. A random duration is
-// drawn from [0.2, 1] s for every tween whose length the demonstration does not fix.
+// Each button runs one handler below. A random duration is drawn from [0.2, 1] s for every tween whose
+// length the demonstration does not fix.
 
 #include "Game/App/Tween/Tween.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
