@@ -665,6 +665,22 @@ inline constexpr const char* kTweenDemoRedLog = "Tween demo: red";          // T
 inline constexpr const char* kTweenSequenceTurnsLog = "Tween sequence demo: moves and turns";
 inline constexpr const char* kTweenSequenceColoursLog = "Tween sequence demo: moves and colours";
 inline constexpr const char* kTweenSequenceDoneLog = "Tween sequence demo: moves and turns done";
+// The property names the property tweens find their accessors by (PropertyAccessor, PropertyTweenDemo).
+inline constexpr const char* kTweenLocalPositionProperty = "localPosition";  // KavraEngine.Transform
+inline constexpr const char* kTweenTextureScaleProperty = "mainTextureScale"; // KavraEngine.Material
+inline constexpr const char* kTweenScaleXProperty = "scaleX";                 // PropertyTweenDemo
+inline constexpr const char* kTweenScaleYProperty = "scaleY";                 // PropertyTweenDemo
+inline constexpr const char* kPropertyTweenCaptions[] = {"Scale x to 8", "Scale y by 2", "Move out and back",
+                                                         "Stretch the texture"};
+// The demonstrations' button captions, in their rows (DemoButtons).
+inline constexpr const char* kTweenChainCaptions[] = {"Chain moves", "Chain moves with delays",
+                                                      "Chain moves and turns", "Chain a mix"};
+inline constexpr const char* kTweenSequenceCaptions[] = {"Play moves and turns", "Play moves and colours"};
+inline constexpr const char* kTweenDemoCaptions[] = {
+    "Move there and back", "Move by one", "Scale to 2", "Scale to 0.5", "Scale to 3", "Turn to 90",
+    "Turn to 270", "Turn to 310 about y", "Turn once round", "Fade out", "Fade in", "Red", "Blue",
+    "Shake position, ramped", "Shake position", "Shake scale", "Stop all", "Red and call back",
+    "Green there and back"};
 
 // The menu bars (Game/Menus/Widgets): the header's icon and every side button take the shared sprite
 // prefix; the bars are found by their object names and each carries a background child of one name. The

@@ -4,6 +4,7 @@
 #include "Game/App/Demos/FrameRateCounter.h"
 #include "Game/App/Demos/GradientNoise.h"
 #include "Game/App/Demos/NoiseTweenDemo.h"
+#include "Game/App/Demos/PropertyTweenDemo.h"
 #include "Game/App/Demos/TweenChainDemo.h"
 #include "Game/App/Demos/TweenDemo.h"
 #include "Game/App/Demos/TweenSequenceDemo.h"
@@ -100,6 +101,7 @@ constexpr vantor::DescribeFn kAppClasses[] = {
     &GradientNoise::VantorDescribe,
     &NoiseTweenDemo::VantorDescribe,
     &NoiseTweenLoop::VantorDescribe,
+    &PropertyTweenDemo::VantorDescribe,
     &TweenChainDemo::VantorDescribe,
     &TweenDemo::VantorDescribe,
     &SequenceDemoStep::VantorDescribe,

@@ -1,5 +1,6 @@
 #include "Game/App/Demos/TweenChainDemo.h"
 
+#include "Game/App/Demos/DemoButtons.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Math/Color.h"
@@ -71,6 +72,19 @@ void TweenChainDemo::OnChainDone(ke::Object*)
     ke::Debug::Log(vantor::StringNew(texts::kTweenChainDoneLog));
 }
 
+void TweenChainDemo::OnGUI()
+{
+    DemoButtons::DrawAtTwiceTheSize();
+    if (DemoButtons::Button(0, texts::kTweenChainCaptions[0]))
+        ChainMoves(false);
+    if (DemoButtons::Button(1, texts::kTweenChainCaptions[1]))
+        ChainMoves(true);
+    if (DemoButtons::Button(2, texts::kTweenChainCaptions[2]))
+        ChainMovesAndRotations();
+    if (DemoButtons::Button(3, texts::kTweenChainCaptions[3]))
+        ChainMixed();
+}
+
 namespace
 {
 void TweenChainDemo_ctor(TweenChainDemo* self, const Method*)
@@ -81,11 +95,16 @@ void TweenChainDemo_Start(TweenChainDemo* self, const Method*)
 {
     Ref<TweenChainDemo>(self)->Start();
 }
+void TweenChainDemo_OnGUI(TweenChainDemo* self, const Method*)
+{
+    Ref<TweenChainDemo>(self)->OnGUI();
+}
 } // namespace
 
 VANTOR_CLASS_BEGIN(TweenChainDemo, "", "TweenChainDemo", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_METHOD(".ctor", &TweenChainDemo_ctor)
 VANTOR_METHOD("Start", &TweenChainDemo_Start)
+VANTOR_METHOD("OnGUI", &TweenChainDemo_OnGUI)
 VANTOR_METHOD("OnChainDone", &TweenChainDemo_OnChainDone)
 VANTOR_CLASS_END()
 } // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 
 // The chain demonstration: four buttons (drawn at twice the size) that start chains of tweens on the
-// demo's own transform. Until the managed immediate-mode GUI is there the handlers are its public face.
+// demo's own transform; each button runs one handler below.
 //   ChainMoves (withDelay): five moves of 0.4 s each through (10, 10, 10), (0, 0, 0), (0, -5, -10),
 //     (-3, 5, 20) and back to (0, 0, 0), every link after a delay of 0.3 s when asked.
 //   ChainMovesAndRotations: moves and rotations in turn; the last link logs a line when it finishes.
@@ -21,6 +21,8 @@ struct TweenChainDemo : kavraengine::ScriptBehaviour
     static constexpr float kLinkDelay = 0.3f;
 
     void Start();
+    // Its four buttons, drawn at twice the size.
+    void OnGUI();
     // Each answers the chain's first tween.
     Tween* ChainMoves(bool withDelay);
     Tween* ChainMovesAndRotations();

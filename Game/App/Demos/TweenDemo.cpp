@@ -1,5 +1,8 @@
 #include "Game/App/Demos/TweenDemo.h"
 
+#include <iterator>
+
+#include "Game/App/Demos/DemoButtons.h"
 #include "Game/App/Tween/TweenShake.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/Application.h"
@@ -186,6 +189,36 @@ void TweenDemo::OnRed(ke::Object*)
     ke::Debug::Log(vantor::StringNew(texts::kTweenDemoRedLog));
 }
 
+void TweenDemo::OnGUI()
+{
+    const char* const* captions = texts::kTweenDemoCaptions;
+    if (DemoButtons::Button(0, captions[0]))
+        MoveToWithPingPong();
+    if (DemoButtons::Button(1, captions[1]))
+        MoveBy();
+    const float sizes[] = {2.0f, 0.5f, 3.0f};
+    for (int32_t i = 0; i < 3; ++i)
+        if (DemoButtons::Button(2 + i, captions[2 + i]))
+            ScaleTo(sizes[i]);
+    const ke::Vector3 angles[] = {{90.0f, 0.0f, 0.0f}, {270.0f, 0.0f, 0.0f}, {0.0f, 310.0f, 0.0f}};
+    for (int32_t i = 0; i < 3; ++i)
+        if (DemoButtons::Button(5 + i, captions[5 + i]))
+            RotateTo(angles[i].x, angles[i].y, angles[i].z);
+    // The rest take no argument: one member per row from row 8 on.
+    using Operation = void (*)(TweenDemo*);
+    static constexpr Operation kRest[] = {
+        [](TweenDemo* demo) { demo->RotateOnceRound(); }, [](TweenDemo* demo) { demo->FadeOut(); },
+        [](TweenDemo* demo) { demo->FadeIn(); },          [](TweenDemo* demo) { demo->ColorToRed(); },
+        [](TweenDemo* demo) { demo->ColorToBlue(); },     [](TweenDemo* demo) { demo->ShakePositionRamp(); },
+        [](TweenDemo* demo) { demo->ShakePosition(); },   [](TweenDemo* demo) { demo->ShakeScale(); },
+        [](TweenDemo* demo) { demo->CancelAll(); },       [](TweenDemo* demo) { demo->RedWithCallback(); },
+        [](TweenDemo* demo) { demo->GreenPingPong(); }};
+    static_assert(std::size(texts::kTweenDemoCaptions) == 8 + std::size(kRest));
+    for (int32_t i = 0; i < int32_t(std::size(kRest)); ++i)
+        if (DemoButtons::Button(8 + i, captions[8 + i]))
+            kRest[i](this);
+}
+
 namespace
 {
 void TweenDemo_ctor(TweenDemo* self, const Method*)
@@ -196,11 +229,16 @@ void TweenDemo_Start(TweenDemo* self, const Method*)
 {
     Ref<TweenDemo>(self)->Start();
 }
+void TweenDemo_OnGUI(TweenDemo* self, const Method*)
+{
+    Ref<TweenDemo>(self)->OnGUI();
+}
 } // namespace
 
 VANTOR_CLASS_BEGIN(TweenDemo, "", "TweenDemo", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_METHOD(".ctor", &TweenDemo_ctor)
 VANTOR_METHOD("Start", &TweenDemo_Start)
+VANTOR_METHOD("OnGUI", &TweenDemo_OnGUI)
 VANTOR_METHOD("SetFadeOut", &TweenDemo_SetFadeOut)
 VANTOR_METHOD("SetFadeIn", &TweenDemo_SetFadeIn)
 VANTOR_METHOD("OnFadedIn", &TweenDemo_OnFadedIn)

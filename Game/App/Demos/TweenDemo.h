@@ -2,8 +2,8 @@
 
 // The tween demonstration: on start the object flies in from (10, 10, 0) over a random duration; its
 // buttons start moves, scalings, turns, fades, colour changes and shakes on the object, or stop them all.
-// Until the managed immediate-mode GUI is there the handlers are its public face. A random duration is
-// drawn from [0.2, 1] s for every tween whose length the demonstration does not fix.
+// Each button runs one handler below. A random duration is drawn from [0.2, 1] s for every tween whose
+// length the demonstration does not fix.
 
 #include "Game/App/Tween/Tween.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
@@ -22,6 +22,8 @@ struct TweenDemo : kavraengine::ScriptBehaviour
     static float RandomDuration();
 
     void Start();
+    // Its buttons, one per operation below, in this order.
+    void OnGUI();
     // Each answers the tween it started.
     Tween* MoveToWithPingPong();
     Tween* MoveBy();

@@ -1,5 +1,6 @@
 #include "Game/App/Demos/TweenSequenceDemo.h"
 
+#include "Game/App/Demos/DemoButtons.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -112,6 +113,15 @@ void TweenSequenceDemo::OnMovesAndTurnsDone()
     ke::Debug::Log(vantor::StringNew(texts::kTweenSequenceDoneLog));
 }
 
+void TweenSequenceDemo::OnGUI()
+{
+    DemoButtons::DrawAtTwiceTheSize();
+    if (DemoButtons::Button(0, texts::kTweenSequenceCaptions[0]))
+        PlayMovesAndTurns();
+    if (DemoButtons::Button(1, texts::kTweenSequenceCaptions[1]))
+        PlayMovesAndColours();
+}
+
 namespace
 {
 void TweenSequenceDemo_ctor(TweenSequenceDemo* self, const Method*)
@@ -121,6 +131,10 @@ void TweenSequenceDemo_ctor(TweenSequenceDemo* self, const Method*)
 void TweenSequenceDemo_Start(TweenSequenceDemo* self, const Method*)
 {
     Ref<TweenSequenceDemo>(self)->Start();
+}
+void TweenSequenceDemo_OnGUI(TweenSequenceDemo* self, const Method*)
+{
+    Ref<TweenSequenceDemo>(self)->OnGUI();
 }
 } // namespace
 
@@ -137,6 +151,7 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(TweenSequenceDemo, "", "TweenSequenceDemo", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_METHOD(".ctor", &TweenSequenceDemo_ctor)
 VANTOR_METHOD("Start", &TweenSequenceDemo_Start)
+VANTOR_METHOD("OnGUI", &TweenSequenceDemo_OnGUI)
 VANTOR_METHOD("OnMovesAndTurnsDone", &TweenSequenceDemo_OnMovesAndTurnsDone)
 VANTOR_CLASS_END()
 } // namespace game

@@ -5,7 +5,6 @@
 //   PlayMovesAndTurns: a five-second move to (10, 10, 10) at 0 s and half-second turns at 1, 2, 3 and 4 s;
 //     a line is logged once all have finished.
 //   PlayMovesAndColours: moves at 0, 1, 2, 3 and 4 s and colour changes at 1.2, 2.2, 3.2 and 4.2 s.
-// Until the managed immediate-mode GUI is there the handlers are its public face.
 
 #include "Game/App/Tween/TweenSequence.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
@@ -34,6 +33,8 @@ struct TweenSequenceDemo : kavraengine::ScriptBehaviour
     VANTOR_DECLARE_CLASS(TweenSequenceDemo);
 
     void Start();
+    // Its two buttons, drawn at twice the size.
+    void OnGUI();
     // Each answers the sequence it plays.
     TweenSequence* PlayMovesAndTurns();
     TweenSequence* PlayMovesAndColours();

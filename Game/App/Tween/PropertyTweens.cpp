@@ -5,6 +5,9 @@
 
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Platform/Vantor/VantorClasses.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
 
@@ -134,6 +137,18 @@ bool PropertyAccessor::Register(Class* type, const char* name, Class* getterClas
         }
     Registry().push_back({type, name, getterClass, getter, setterClass, setter});
     return true;
+}
+
+bool PropertyAccessor::RegisterEngineProperties()
+{
+    Class* transform = vantor::ClassOf<ke::Transform>();
+    Class* material = vantor::ClassOf<ke::Material>();
+    return Register<Float3Getter, Float3Setter>(transform, texts::kTweenLocalPositionProperty,
+                                                vantor::FindMethod(transform, "get_localPosition", 0),
+                                                vantor::FindMethod(transform, "set_localPosition", 1)) &&
+           Register<Float2Getter, Float2Setter>(material, texts::kTweenTextureScaleProperty,
+                                                vantor::FindMethod(material, "get_mainTextureScale", 0),
+                                                vantor::FindMethod(material, "set_mainTextureScale", 1));
 }
 
 vantor::ManagedDelegate* PropertyAccessor::GetAccessor(vantor::Object* object, vantor::ManagedString* name,

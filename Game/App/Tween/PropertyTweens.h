@@ -69,6 +69,9 @@ struct PropertyAccessor : vantor::Object
     static bool Register(vantor::Class* type, const char* name, vantor::Class* getterClass,
                          const vantor::Method* getter, vantor::Class* setterClass,
                          const vantor::Method* setter);
+    // Enters the engine's own tweenable properties: a transform's local position (three floats) and a
+    // material's main texture scale (two floats), under the names of the game's texts. Again is harmless.
+    static bool RegisterEngineProperties();
     template <class G, class S>
     static bool Register(vantor::Class* type, const char* name, const vantor::Method* getter,
                          const vantor::Method* setter)

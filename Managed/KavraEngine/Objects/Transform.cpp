@@ -308,6 +308,14 @@ vantor::Object* Transform_GetEnumerator(Transform* self, const Method*)
 {
     return vantor::Ref<Transform>(self)->GetEnumerator();
 }
+Vector3 Transform_get_localPosition(Transform* self, const Method*)
+{
+    return vantor::Ref<Transform>(self)->get_localPosition();
+}
+void Transform_set_localPosition(Transform* self, Vector3 value, const Method*)
+{
+    vantor::Ref<Transform>(self)->set_localPosition(value);
+}
 bool Enumerator_MoveNext(Transform::Enumerator* self, const Method*)
 {
     return vantor::Ref<Transform::Enumerator>(self)->MoveNext();
@@ -324,6 +332,8 @@ void Enumerator_Reset(Transform::Enumerator* self, const Method*)
 
 VANTOR_CLASS_BEGIN(Transform, "KavraEngine", "Transform", Component, vantor::kTypePublic)
 VANTOR_VIRTUAL_METHOD("GetEnumerator", &Transform_GetEnumerator)
+VANTOR_METHOD("get_localPosition", &Transform_get_localPosition)
+VANTOR_METHOD("set_localPosition", &Transform_set_localPosition)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(Transform::Enumerator, "KavraEngine", "Transform/Enumerator", vantor::Object,

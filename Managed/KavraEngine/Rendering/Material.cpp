@@ -156,6 +156,11 @@ void Material::SetMainTextureOffset(Vector2 value)
     SetTextureOffset(MainTextureName(), value);
 }
 
+Vector2 Material::GetMainTextureScale()
+{
+    return GetTextureScale(MainTextureName());
+}
+
 void Material::SetMainTextureScale(Vector2 value)
 {
     SetTextureScale(MainTextureName(), value);
@@ -294,6 +299,14 @@ void Material_ctor_material(Material* self, Material* source, const Method*)
 {
     vantor::Ref<Material>(self)->Construct(source);
 }
+Vector2 Material_get_mainTextureScale(Material* self, const Method*)
+{
+    return vantor::Ref<Material>(self)->GetMainTextureScale();
+}
+void Material_set_mainTextureScale(Material* self, Vector2 value, const Method*)
+{
+    vantor::Ref<Material>(self)->SetMainTextureScale(value);
+}
 Shader* Shader_Find(void*, ManagedString* name, const Method*)
 {
     return Shader::Find(name);
@@ -312,6 +325,8 @@ VANTOR_CLASS_END()
 VANTOR_CLASS_BEGIN(Material, "KavraEngine", "Material", Object, vantor::kTypePublic)
 VANTOR_METHOD(".ctor", &Material_ctor_shader)
 VANTOR_METHOD(".ctor", &Material_ctor_material)
+VANTOR_METHOD("get_mainTextureScale", &Material_get_mainTextureScale)
+VANTOR_METHOD("set_mainTextureScale", &Material_set_mainTextureScale)
 VANTOR_STATIC_FIELD(s_MainColorName, vantor::kFieldPrivate)
 VANTOR_STATIC_FIELD(s_MainTextureName, vantor::kFieldPrivate)
 VANTOR_CLASS_END()

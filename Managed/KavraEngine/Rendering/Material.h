@@ -70,6 +70,7 @@ struct Material : Object
     Texture* GetMainTexture();
     void SetMainTexture(Texture* value);
     void SetMainTextureOffset(Vector2 value);
+    Vector2 GetMainTextureScale();
     void SetMainTextureScale(Vector2 value);
     void SetTextureOffset(vantor::ManagedString* propertyName, Vector2 offset);
     static void INTERNAL_CALL_SetTextureOffset(Material* self, vantor::ManagedString* propertyName, Vector2& offset);
