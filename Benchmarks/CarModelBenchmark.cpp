@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CollectorBytes.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Tests/Support/CarRig.h"
 #include "Game/Tests/Support/DrivetrainTwin.h"
@@ -86,12 +87,6 @@ Scene& TheScene()
     return *s_Scene;
 }
 
-void SetCounters(benchmark::State& state, size_t bytesBefore)
-{
-    state.counters["gc_bytes_per_call"] =
-        benchmark::Counter(double(GC_get_total_bytes() - bytesBefore), benchmark::Counter::kAvgIterations);
-}
-
 void BM_ManagedCarStep(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -108,7 +103,7 @@ void BM_ManagedCarStep(benchmark::State& state)
         d->FixedUpdate();
         benchmark::DoNotOptimize(d->rpm);
     }
-    SetCounters(state, before);
+    benchcounters::SetCollectorBytesCounter(state, before);
 }
 BENCHMARK(BM_ManagedCarStep);
 
@@ -218,7 +213,7 @@ void BM_SkidMarksRebuild(benchmark::State& state)
             ring->LateUpdate();
         }
     }
-    SetCounters(state, before);
+    benchcounters::SetCollectorBytesCounter(state, before);
     // Vertices, normals (12 bytes), tangents, colours (16), uvs (8) per vertex and 6 indices of 4 per quad.
     state.counters["buffer_bytes"] = double(4 * 127 * (4 * (12 + 12 + 16 + 16 + 8) + 6 * 4));
 }

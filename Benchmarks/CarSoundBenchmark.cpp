@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CollectorBytes.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/Tests/Support/CarRig.h"
 #include "Game/Tests/Support/GameAudioRig.h"
@@ -131,12 +132,6 @@ Scene& TheScene()
     return *s_Scene;
 }
 
-void SetCounters(benchmark::State& state, size_t bytesBefore)
-{
-    state.counters["gc_bytes_per_call"] =
-        benchmark::Counter(double(GC_get_total_bytes() - bytesBefore), benchmark::Counter::kAvgIterations);
-}
-
 void BM_CarSoundFrame(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -148,7 +143,7 @@ void BM_CarSoundFrame(benchmark::State& state)
         scene.Behaviours();
         benchmark::ClobberMemory();
     }
-    SetCounters(state, before);
+    benchcounters::SetCollectorBytesCounter(state, before);
 }
 BENCHMARK(BM_CarSoundFrame);
 
@@ -165,7 +160,7 @@ void BM_PlainSourceCalls(benchmark::State& state)
         v = v < 0.5f ? v + 0.001f : 0.25f;
         benchmark::ClobberMemory();
     }
-    SetCounters(state, before);
+    benchcounters::SetCollectorBytesCounter(state, before);
 }
 BENCHMARK(BM_PlainSourceCalls);
 } // namespace

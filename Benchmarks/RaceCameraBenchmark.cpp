@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CollectorBytes.h"
 #include "Game/GameTexts.h"
 #include "Game/Race/Cameras/CameraDirector.h"
 #include "Game/Race/Cameras/TracksideCameras.h"
@@ -172,12 +173,6 @@ Scene& TheScene()
     return *s_Scene;
 }
 
-void SetCounters(benchmark::State& state, size_t bytesBefore)
-{
-    state.counters["gc_bytes_per_call"] =
-        benchmark::Counter(double(GC_get_total_bytes() - bytesBefore), benchmark::Counter::kAvgIterations);
-}
-
 void BM_TracksideFrame(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -189,7 +184,7 @@ void BM_TracksideFrame(benchmark::State& state)
         scene.Behaviours();
         benchmark::ClobberMemory();
     }
-    SetCounters(state, before);
+    benchcounters::SetCollectorBytesCounter(state, before);
 }
 BENCHMARK(BM_TracksideFrame);
 
@@ -204,7 +199,7 @@ void BM_PlainTracksideLoop(benchmark::State& state)
         scene.Plain();
         benchmark::ClobberMemory();
     }
-    SetCounters(state, before);
+    benchcounters::SetCollectorBytesCounter(state, before);
 }
 BENCHMARK(BM_PlainTracksideLoop);
 } // namespace

@@ -8,6 +8,7 @@
 #include <gc.h>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CollectorBytes.h"
 #include "Benchmarks/ScriptingEngineStart.h"
 #include "Game/GameImage.h"
 #include "Game/Vehicle/TyreModel.h"
@@ -51,12 +52,6 @@ struct Tyre
     vantor::GCHandle handle;
 };
 
-void SetCounters(benchmark::State& state, size_t bytesBefore)
-{
-    state.counters["gc_bytes_per_call"] =
-        benchmark::Counter(double(GC_get_total_bytes() - bytesBefore), benchmark::Counter::kAvgIterations);
-}
-
 void BM_TyreModelForces(benchmark::State& state)
 {
     Tyre tyre;
@@ -72,7 +67,7 @@ void BM_TyreModelForces(benchmark::State& state)
             sum += tyre.model->EvaluateLateral(kAngles[i]);
         benchmark::DoNotOptimize(sum);
     }
-    SetCounters(state, before);
+    benchcounters::SetCollectorBytesCounter(state, before);
 }
 BENCHMARK(BM_TyreModelForces);
 
@@ -91,7 +86,7 @@ void BM_NativeCurveForces(benchmark::State& state)
             sum += lateral.Evaluate(kAngles[i]);
         benchmark::DoNotOptimize(sum);
     }
-    SetCounters(state, before);
+    benchcounters::SetCollectorBytesCounter(state, before);
 }
 BENCHMARK(BM_NativeCurveForces);
 } // namespace

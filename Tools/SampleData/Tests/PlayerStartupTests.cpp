@@ -193,7 +193,12 @@ const SeamRow kSetterRows[] = {
     {"SetAwakeQueuedObjectsFunction", [] { return GetAwakeQueuedObjectsFunction() != nullptr; }, kInstalled, "awake-from-load queue"},
     {"SetPersistentManagerInterface", [] { return GetPersistentManagerInterface() != nullptr; }, kInstalled, "persistent manager"},
     {"SetDestroyObjectImmediateFunction", [] { return GetDestroyObjectImmediateFunction() != nullptr; }, kInstalled, "game objects"},
-    {"SetObjectScriptingHooks", [] { return GetObjectScriptingHooks() != nullptr; }, kInstalled, "scripting bridge"},
+    {"SetObjectScriptingHooks",
+     [] {
+         const ObjectScriptingHooks* hooks = GetObjectScriptingHooks();
+         return hooks != nullptr && hooks->getRegistryGeneration != nullptr && hooks->setRegistryGeneration != nullptr;
+     },
+     kInstalled, "scripting bridge, with the wrappers' registry generation (a wrapper of an earlier run reads as destroyed)"},
     {"SetFrameClock", [] { return GetFrameClock() != nullptr; }, kInstalled, "time manager"},
     // Graphics device
     {"SetGfxDevice", [] { return IsGfxDevicePresent(); }, kInstalled, "engine interface: the device of the selected API (InitializeGfxDevice), the null device under --api none"},
