@@ -13,6 +13,7 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
+#include "Game/Data/Career.h"
 #include "Game/Data/ControlLayout.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/GameTexts.h"
@@ -531,6 +532,195 @@ TEST_F(RaceHudTest, APopupPrefabThatIsNotAGameObjectLeavesThePopupMissing)
     ResetResources();
     EXPECT_NE(scriptingtest::Catch([&] { hud->OpenHelpFromMenu(); }).className, "(nothing raised)");
     EXPECT_FALSE(hud->helpPopup);
+}
+TEST_F(RaceHudTest, TheModePanelTableSwitchesPanelsObjectsAndTimerLabels)
+{
+    // The lap timer asleep under an inactive parent, published by hand; its three labels awake.
+    ::GameObject& asleep = MakeObject("Asleep");
+    asleep.Deactivate();
+    game::RaceTimer* timer = AddBehaviour<game::RaceTimer>(Child(asleep, "Timer"));
+    game::RaceTimer::instance = timer;
+    timer->penaltyLabel = AddBehaviour<uikit::UILabel>(MakeObject("Penalty"));
+    timer->bestLapLabel = AddBehaviour<uikit::UILabel>(MakeObject("Best"));
+    timer->lapCountLabel = AddBehaviour<uikit::UILabel>(MakeObject("Laps"));
+    const auto state = [&] {
+        std::string flags;
+        for (bool on : {Active(hud->modePanelA.Get()), Active(hud->modePanelB.Get()), Active(hud->modeObjectA.Get()),
+                        Active(hud->modeObjectB.Get()), Active(timer->penaltyLabel.Get()),
+                        Active(timer->bestLapLabel.Get()), Active(timer->lapCountLabel.Get())})
+            flags += on ? '1' : '0';
+        return flags;
+    };
+    const auto setAll = [&](bool on) {
+        for (ke::GameObject* object : {hud->modePanelA.Get(), hud->modePanelB.Get(), hud->modeObjectA.Get(),
+                                       hud->modeObjectB.Get()})
+            object->SetActive(on);
+        for (uikit::UILabel* label : {timer->penaltyLabel.Get(), timer->bestLapLabel.Get(), timer->lapCountLabel.Get()})
+            vantor::Ref<ke::GameObject>(label->GetGameObject())->SetActive(on);
+    };
+    // Panel A, panel B, mode objects A and B, then the penalty, best-lap and lap-count labels; '-' unchanged.
+    const std::pair<int, const char*> rows[] = {
+        {1, "1---10-"}, {2, "10--011"}, {3, "01110--"}, {4, "10--001"}, {0, "-------"}, {5, "-------"},
+    };
+    for (const auto& [mode, want] : rows)
+        for (bool before : {false, true})
+        {
+            setAll(before);
+            hud->ShowModePanels(mode);
+            std::string expected = want;
+            for (char& c : expected)
+                if (c == '-')
+                    c = before ? '1' : '0';
+            EXPECT_EQ(state(), expected) << "mode " << mode << (before ? ", all shown before" : ", all hidden before");
+        }
+    // A career event without its best-lap flag hides the best lap too; every event hides the penalty and B.
+    setAll(true);
+    vantor::Ref<game::CareerEvent> event(game::CareerEvent::New());
+    hud->ApplyModeResult(event.Get());
+    EXPECT_EQ(state(), "1011001");
+    setAll(true);
+    event->hudFlag = true;
+    hud->ApplyModeResult(event.Get());
+    EXPECT_EQ(state(), "1011011");
+    hud->HideModePanels();
+    EXPECT_EQ(state().substr(0, 4), "0000");
+    game::RaceTimer::instance = nullptr;
+}
+
+class RaceHudTachometerTest : public RaceHudTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceHudTest::SetUp();
+        gauge = MakeTachometer();
+        ::GameObject& body = MakeObject("Body");
+        drivetrain = AddBehaviour<game::Drivetrain>(body);
+        drivetrain->set_enabled(false);
+        gearbox = AddBehaviour<game::Gearbox>(body);
+        gearbox->set_enabled(false);
+        drivetrain->limiterRpm = 7000.0f;
+        drivetrain->maxRpm = 8000.0f;
+        RunFrame(); // the gauge starts
+    }
+    void Frame(float rpm, float speedKmh, int gear, bool shifting)
+    {
+        drivetrain->rpm = rpm;
+        drivetrain->speedKmh = speedKmh;
+        gearbox->gear = gear;
+        gearbox->shifting = shifting;
+        hud->UpdateTachometer(drivetrain, gearbox);
+    }
+    static std::string Name(const vantor::Ref<uikit::UISprite>& sprite)
+    {
+        return sprite->GetSpriteName() == nullptr ? "" : servicestest::Utf8(sprite->GetSpriteName());
+    }
+    static std::string Digit(const char* text) { return std::string(texts::kGaugeSpritePrefix) + text; }
+    float Roll(::GameObject& object) { return object.GetTransform().GetLocalEulerAngles().z; }
+
+    game::RevCounterGauge* gauge = nullptr;
+    game::Drivetrain* drivetrain = nullptr;
+    game::Gearbox* gearbox = nullptr;
+};
+
+TEST_F(RaceHudTachometerTest, SetUpScalesFromTheDrivetrainAndSnapsTheNeedle)
+{
+    gauge->value = 4000.0f; // the rpm shown before the race's set-up
+    hud->SetupTachometer(drivetrain);
+    EXPECT_EQ(gauge->sweepAngle, 270.0f);
+    EXPECT_EQ(gauge->startAngle, -90.0f);
+    EXPECT_EQ(gauge->dialArc->GetFillAmount(), 0.75f);
+    EXPECT_EQ(gauge->redZoneArc->GetFillAmount(), 0.09375f);
+    EXPECT_EQ(ticks->GetTransform().GetChildrenCount(), 9u);
+    EXPECT_EQ(gauge->needleAngle, -135.0f) << "snapped, no sweep";
+    EXPECT_FALSE(gauge->auxGroup->get_activeSelf()) << "no backfire";
+    EXPECT_EQ(Name(gauge->unitsSprite), texts::kGaugeUnitsSpriteFirst);
+
+    // Then the needle approaches at 15 per second of frame time.
+    RunFrame();
+    Frame(8000.0f, 0.0f, 1, false);
+    const float dt = ke::Time::get_deltaTime();
+    EXPECT_FLOAT_EQ(gauge->needleAngle, -135.0f + (-270.0f + 135.0f) * dt * 15.0f);
+    EXPECT_FLOAT_EQ(Roll(*needle), 360.0f + gauge->needleAngle);
+    // A negative rpm (the engine turning backwards) shows as its size.
+    const float before = gauge->needleAngle;
+    RunFrame();
+    Frame(-8000.0f, 0.0f, 1, false);
+    EXPECT_LT(gauge->needleAngle, before);
+
+    // Gauge kinds 1 and 3 show the auxiliary needle.
+    for (int kind : {0, 1, 2, 3})
+    {
+        hud->ShowTachometer(kind);
+        EXPECT_EQ(gauge->auxGroup->get_activeSelf(), kind == 1 || kind == 3) << kind;
+    }
+}
+
+TEST_F(RaceHudTachometerTest, DigitsGearMarksAndTheSpeedUnit)
+{
+    struct Row
+    {
+        float speed;
+        const char* places[3];
+    };
+    const Row rows[] = {
+        {0.0f, {"", "", "0"}},      {7.9f, {"", "", "7"}},      {42.0f, {"", "4", "2"}},
+        {123.0f, {"1", "2", "3"}}, {1234.0f, {"", "", "1"}}, {999.99f, {"9", "9", "9"}},
+    };
+    for (const Row& row : rows)
+    {
+        Frame(3000.0f, row.speed, 2, false);
+        const vantor::Ref<uikit::UISprite>* places[] = {&gauge->digit1, &gauge->digit2, &gauge->digit3};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Name(*places[i]), *row.places[i] ? Digit(row.places[i]) : "") << row.speed << " place " << i;
+    }
+    // Reverse, neutral, first and fifth gear; while shifting the neutral mark whatever the gear.
+    const std::pair<int, const char*> gears[] = {{0, texts::kGaugeReverseMark}, {1, texts::kGaugeNeutralMark},
+                                                 {2, "1"}, {6, "5"}, {14, "13"}};
+    for (const auto& [gear, mark] : gears)
+    {
+        Frame(3000.0f, 50.0f, gear, false);
+        EXPECT_EQ(Name(gauge->gearSprite), Digit(mark)) << gear;
+        Frame(3000.0f, 50.0f, gear, true);
+        EXPECT_EQ(Name(gauge->gearSprite), Digit(texts::kGaugeNeutralMark)) << gear << " shifting";
+    }
+    // Miles per hour: 100 km/h shows 62.
+    GameGlobals::GaugeStyle = 1;
+    Frame(3000.0f, 100.0f, 3, false);
+    EXPECT_EQ(Name(gauge->digit2), Digit("6"));
+    EXPECT_EQ(Name(gauge->digit3), Digit("2"));
+    // The same texts every frame: the speed and gear texts are made once.
+    EXPECT_EQ(RaceHud::SpeedText(62), RaceHud::SpeedText(62));
+    EXPECT_EQ(RaceHud::GearText(3, false), RaceHud::GearText(3, false));
+}
+
+TEST_F(RaceHudTachometerTest, TheAuxiliaryNeedleShowsTheBackfireBuildUp)
+{
+    game::Backfire* backfire = AddBehaviour<game::Backfire>(MakeObject("Backfire"));
+    backfire->set_enabled(false);
+    drivetrain->backfire = backfire;
+    hud->SetupTachometer(drivetrain);
+    EXPECT_TRUE(gauge->auxGroup->get_activeSelf());
+    for (auto [smoothed, angle] : {std::pair{0.0f, 150.0f}, {1.0f, -61.5f}, {0.5f, 44.25f}})
+    {
+        backfire->smoothed = smoothed;
+        Frame(3000.0f, 10.0f, 2, false);
+        const float roll = Roll(*auxNeedle);
+        EXPECT_NEAR(roll > 180.0f ? roll - 360.0f : roll, angle, 1e-3f) << smoothed;
+    }
+}
+
+TEST_F(RaceHudTachometerTest, NothingHappensWithoutADrivetrainOrATachometer)
+{
+    gauge->SetSpeedText(servicestest::S("88"));
+    hud->UpdateTachometer(nullptr, gearbox);
+    EXPECT_EQ(Name(gauge->digit3), Digit("8"));
+    hud->tachometer = nullptr;
+    hud->UpdateTachometer(drivetrain, gearbox);
+    // A missing gearbox with both present is the null reference of the first access.
+    hud->tachometer = gauge;
+    EXPECT_EQ(scriptingtest::Catch([&] { hud->UpdateTachometer(drivetrain, nullptr); }).className,
+              "NullReferenceException");
 }
 } // namespace
 } // namespace racehudtest
