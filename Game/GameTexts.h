@@ -894,4 +894,10 @@ inline constexpr const char* kResultNoticeCommonCaptionKey = "result_failed";
 inline constexpr const char* kResultNoticeDetailKeys[4] = {"result_failed_1", "result_failed_2", "result_failed_3",
                                                            "result_failed_4"};
 inline constexpr const char* kBannerHideMethod = "Hide"; // NoticeBanner.Show
+// The intro camera tour's tracks, in the order of their motions (CameraMotionCycler), and the endings of the
+// two label logs (LabelLog).
+inline constexpr const char* kCameraTourTrackIds[6] = {"paddock", "harbour",       "pineridge",
+                                                       "quarry",  "paddocksprint", "canyon"};
+inline constexpr const char* kLabelLogFirstEnding = " (shown)";
+inline constexpr const char* kLabelLogSecondEnding = " (hidden)";
 } // namespace game::texts

@@ -21,6 +21,7 @@
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Gearbox.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/LeaderboardTable.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
 #include "Game/Vehicle/Hud/ResultPanels.h"
@@ -88,6 +89,10 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     // The race HUD, its popups' actions and the result and notice panels.
     &HudPopupActions::VantorDescribe, &RaceHud::VantorDescribe, &ResultTargetsPanel::VantorDescribe,
     &ResultNoticePanel::VantorDescribe, &NoticeBanner::VantorDescribe, &SlideInBox::VantorDescribe,
+    // The HUD's support components.
+    &CameraMotionCycler::VantorDescribe, &CameraCycleIterator::VantorDescribe, &HudMessageLabel::VantorDescribe,
+    &HudWidgetProxy::VantorDescribe, &UiRootReference::VantorDescribe, &UiMetricsProbe::VantorDescribe,
+    &ClippedScrollGrid::VantorDescribe, &LabelLog::VantorDescribe,
 };
 } // namespace
 
