@@ -342,6 +342,57 @@ TEST_F(RaceHudTest, ThePauseMenuPlacesItsButtonsByRacePhase)
     EXPECT_TRUE(Active(hud->slowMotionButton.Get()));
 }
 
+TEST_F(RaceHudTest, TheFinishMenuTheReplayHudAndTheRaceControls)
+{
+    hud->ShowFinishMenu();
+    const ke::ScriptBehaviour* row[] = {hud->finishLeftButton.Get(), hud->finishRestartButton.Get(),
+                                         hud->quitButton.Get()};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(Active(const_cast<ke::ScriptBehaviour*>(row[i])));
+        EXPECT_EQ(Xyz(Position(const_cast<ke::ScriptBehaviour*>(row[i]))),
+                  (std::vector<float>{-250.0f + 250.0f * static_cast<float>(i), 0, 0}));
+    }
+    hud->HideFinishMenu();
+    EXPECT_FALSE(Active(hud->finishLeftButton.Get()));
+    EXPECT_FALSE(Active(hud->quitButton.Get()));
+
+    hud->ShowReplayHud();
+    for (ke::Component* shown : {static_cast<ke::Component*>(hud->slowMotionButton.Get()),
+                                 static_cast<ke::Component*>(hud->pauseButton.Get()),
+                                 static_cast<ke::Component*>(hud->cameraButton.Get())})
+        EXPECT_TRUE(Active(shown));
+    EXPECT_TRUE(Active(hud->replayObjectA.Get()));
+    EXPECT_TRUE(Active(hud->replayObjectB.Get()));
+    hud->HideReplayHud();
+    EXPECT_FALSE(Active(hud->slowMotionButton.Get()));
+    EXPECT_FALSE(Active(hud->replayObjectA.Get()));
+    EXPECT_TRUE(Active(hud->pauseButton.Get())) << "the pause button stays for the race";
+
+    // The race controls: the track marker shows only for a track with a map.
+    ::GameObject& asleep = MakeObject("Asleep");
+    asleep.Deactivate();
+    game::TrackMinimap* marker = AddBehaviour<game::TrackMinimap>(Child(asleep, "Marker"));
+    hud->trackMarker = marker;
+    marker->mapScale = ke::Vector3{0.15f, 0.15f, 0.0f};
+    hud->ShowTrackMarker();
+    EXPECT_TRUE(Active(marker));
+    hud->HideRaceControls();
+    EXPECT_FALSE(Active(marker));
+    EXPECT_FALSE(Active(hud->pauseButton.Get()));
+    EXPECT_FALSE(Active(hud->cameraButton.Get()));
+    marker->mapScale = ke::Vector3{0.0f, 0.0f, 0.0f};
+    hud->ShowTrackMarker();
+    EXPECT_FALSE(Active(marker)) << "no map";
+    hud->HideRaceStartObject();
+    EXPECT_FALSE(Active(hud->raceStartObject.Get()));
+    // A missing scene reference raises at its first access and the rest does not run.
+    hud->replayObjectA = nullptr;
+    EXPECT_EQ(scriptingtest::Catch([&] { hud->ShowReplayHud(); }).className, "NullReferenceException");
+    EXPECT_TRUE(Active(hud->slowMotionButton.Get()));
+    EXPECT_FALSE(Active(hud->replayObjectB.Get()));
+}
+
 TEST_F(RaceHudTest, SlowMotionScalesTheFixedStepAndRefusesUnusableScales)
 {
     hud->ToggleSlowMotion();
