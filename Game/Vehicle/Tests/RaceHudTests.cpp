@@ -218,14 +218,23 @@ protected:
         hud->tachometer = gauge;
         return gauge;
     }
-    // A popup prefab: its actions and, for the first action, a HUD touch button child.
-    game::HudPopupActions* MakePopupPrefab(const char* path)
+    // A popup prefab: its actions and, for the first action, a child button: a HUD touch button, or a kit
+    // button with its click relay.
+    game::HudPopupActions* MakePopupPrefab(const char* path, bool relay = false)
     {
         ::GameObject& prefab = MakeObject(path);
         game::HudPopupActions* actions = AddBehaviour<game::HudPopupActions>(prefab);
         ::GameObject& close = WithBox("Close");
         close.GetTransform().SetParent(&prefab.GetTransform());
-        actions->firstButton = AddBehaviour<game::HudTouchButton>(close);
+        if (relay)
+        {
+            AddBehaviour<uikit::UIButton>(close);
+            actions->firstButton = AddBehaviour<game::NguiClickRelay>(close);
+        }
+        else
+        {
+            actions->firstButton = AddBehaviour<game::HudTouchButton>(close);
+        }
         AddResource(path, prefab);
         return actions;
     }
@@ -525,7 +534,7 @@ TEST_F(RaceHudTest, TheOptionsPopupIsMadeOnceUnderTheSecondAnchorAndClosesBackTo
 TEST_F(RaceHudTest, HelpHasTwoPagesAndTheFirstRaceStaysOnTheFirst)
 {
     MakePopupPrefab(texts::kHudHelpPopupPrefab);
-    MakePopupPrefab(texts::kHudHelpPage2PopupPrefab);
+    MakePopupPrefab(texts::kHudHelpPage2PopupPrefab, true);
     hud->OpenHelpFromMenu();
     vantor::Ref<ke::GameObject> page1(hud->helpPopup);
     ASSERT_TRUE(page1);
@@ -537,7 +546,8 @@ TEST_F(RaceHudTest, HelpHasTwoPagesAndTheFirstRaceStaysOnTheFirst)
     EXPECT_FALSE(hud->helpPopup);
     vantor::Ref<ke::GameObject> page2(hud->helpPopupPage2);
     ASSERT_TRUE(page2);
-    ActionsOf(page2)->RunFirst(); // back to page 1
+    RunFrame(); // the relay starts
+    vantor::Cast<game::NguiClickRelay>(ActionsOf(page2)->firstButton.Get())->HandleClick(); // back to page 1
     RunFrame();
     EXPECT_FALSE(hud->helpPopupPage2);
     ASSERT_TRUE(hud->helpPopup);
