@@ -13,6 +13,7 @@
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Sync/ProfileSync.h"
 #include "Game/App/Tests/Services/LevelLoadRecorder.h"
+#include "Game/Data/CarSpec.h"
 #include "Game/Data/Career.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/PlayerProfile.h"
@@ -23,12 +24,19 @@
 #include "Game/Race/Cameras/Tests/CameraTestSupport.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Race/SceneObjects.h"
+#include "Game/Race/Track/TrackSetup.h"
 #include "Game/Vehicle/CarController.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Player/Time/TimeManager.h"
 
@@ -128,6 +136,8 @@ protected:
         ke::Time::set_timeScale(1.0f);
         quiet.reset();
         CameraTest::TearDown();
+        if (rendered) // after the scene's objects, its shaders among them, are gone
+            rendered->End();
     }
 
     // The player car with a garage car and a ghost of two frames, its behaviours held asleep (under an
@@ -153,6 +163,7 @@ protected:
     std::optional<ScopedLogCapture> quiet;
     std::optional<ScopedLevelLoadRecorder> loads;
     std::optional<ScopedQualityRecorder> quality;
+    std::optional<gametest::RenderedObjects> rendered;
     game::SoundManager* sound = nullptr;
     game::RaceCarryOver* carryOver = nullptr;
     ::GameObject* controllerObject = nullptr;
@@ -237,6 +248,73 @@ TEST_F(RaceLeavingTest, TheQualityLevelSetsTheLightsShadowsFirstAndStopsAtAMissi
         EXPECT_EQ(lightObject.QueryComponent<::Light>()->GetShadows(), level == 0 ? 0 : 1);
         EXPECT_EQ(ScopedQualityRecorder::antiAliasing, level == 2 ? 4 : level == 1 ? 2 : 0);
     }
+}
+
+TEST_F(RaceLeavingTest, TheQualityLevelReachesTheCarAndTheRoad)
+{
+    // Shaders for the car body and the scene, a scene without lightmaps, the light, the car's paint part
+    // and detail objects, and the track's road material.
+    rendered.emplace();
+    rendered->Begin();
+    const auto shader = [](const char* name) {
+        return std::string("Shader \"") + name +
+               "\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+               " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }";
+    };
+    for (const char* name : {texts::kBodyShaderHigh, texts::kBodyShaderLow})
+        gametest::RenderedObjects::MakeShader(name, shader(name).c_str());
+    for (const char* name : texts::kSceneShaderNames)
+        gametest::RenderedObjects::MakeShader(name, shader(name).c_str());
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(
+        ::Object::CreateByClassID(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, lightmaps);
+
+    ::GameObject& lightObject = racetest::MakeChild("Sun", nullptr, Vector3f(0, 0, 0), "Light");
+    game::SceneLightRef* lightRef = AddBehaviour<game::SceneLightRef>(lightObject);
+    lightRef->light = lightRef->GetComponent<ke::Light>();
+    game::CarController* car = MakePlayerCar();
+    car->garageCar->spec = game::CarSpec::New();
+    ::GameObject& paint = *CreateGameObjectWithComponents("Paint", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    car->qualityPart = racetest::WrapperOf<ke::Transform>(&paint.GetTransform());
+    ::GameObject& detailA = MakeObject("DetailA");
+    ::GameObject& detailB = MakeObject("DetailB");
+    car->qualityObjectA = racetest::WrapperOf<ke::Transform>(&detailA.GetTransform());
+    car->qualityObjectB = racetest::WrapperOf<ke::Transform>(&detailB.GetTransform());
+    ::GameObject& asleep = MakeObject("AsleepTrack");
+    asleep.Deactivate();
+    game::TrackSetup* track = AddBehaviour<game::TrackSetup>(racetest::MakeChild("Track", &asleep, Vector3f(0, 0, 0)));
+    game::TrackSetup::instance = track;
+    track->roadMaterial = gametest::RenderedObjects::MaterialOf(gametest::RenderedObjects::Make("Road", ke::Color{1, 1, 1, 1}));
+    track->roadMaterial->set_name(servicestest::S("Road"));
+
+    struct Row
+    {
+        int level;
+        int antiAliasing;
+        int shadows;
+        bool details;
+        const char* body;
+        const char* road;
+    };
+    const Row rows[] = {
+        {2, 4, 1, true, texts::kBodyShaderHigh, texts::kSceneShaderNames[1]},
+        {1, 2, 1, true, texts::kBodyShaderHigh, texts::kSceneShaderNames[1]},
+        {0, 0, 0, false, texts::kBodyShaderLow, texts::kSceneShaderNames[2]},
+    };
+    for (const Row& row : rows)
+    {
+        game::GameGlobals::GraphicsLevel = row.level;
+        RaceController::ApplyQualityLevel();
+        EXPECT_EQ(ScopedQualityRecorder::antiAliasing, row.antiAliasing) << row.level;
+        EXPECT_EQ(lightObject.QueryComponent<::Light>()->GetShadows(), row.shadows) << row.level;
+        EXPECT_EQ(detailA.IsSelfActive(), row.details) << row.level;
+        vantor::Ref<ke::Material> body(vantor::Cast<ke::Renderer>(car->qualityPart->get_renderer())->get_material());
+        EXPECT_EQ(servicestest::Utf8(body->get_shader()->get_name()), row.body) << row.level;
+        EXPECT_EQ(servicestest::Utf8(track->roadMaterial->get_shader()->get_name()), row.road) << row.level;
+    }
+    game::TrackSetup::instance = nullptr;
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+    DestroySingleObject(lightmaps);
 }
 
 TEST_F(RaceLeavingTest, RestartFadesForASecondThenLoadsTheRaceSceneAtNormalSpeed)
