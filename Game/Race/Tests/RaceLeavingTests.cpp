@@ -26,6 +26,7 @@
 #include "Game/Race/SceneObjects.h"
 #include "Game/Race/Track/TrackSetup.h"
 #include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/InternalCalls.h"
 #include "Managed/KavraEngine/Rendering/Light.h"
@@ -387,6 +388,26 @@ TEST_F(RaceLeavingTest, LeavingKeepsTheCarForAReplayAndGoesToTheSceneOfTheRace)
         RunFrames(60); // the navigator's own fade
         EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(row.scene)});
     }
+}
+
+TEST_F(RaceLeavingTest, TheHudsStaticActionsReachTheController)
+{
+    game::CameraDirector* director = Director({});
+    for (const char* name : {texts::kChaseViewName, texts::kBumperViewName})
+        director->AddView(Lens(CameraObject(name, nullptr, Vector3f(0, 50, 0))));
+    director->ActivateCurrentView();
+    game::RaceHud::ChangeCamera();
+    EXPECT_EQ(director->GetViewIndex(), 1);
+    game::RaceHud::RestartFromMenu();
+    RunFrames(65);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(SceneId::Race)});
+    game::ScreenFader::GetInstance()->HideNow(); // the race scene again
+    MakePlayerCar();
+    ke::Time::set_timeScale(0.3f);
+    game::RaceHud::QuitRace();
+    EXPECT_EQ(TimeScale(), 1.0f);
+    RunFrames(125);
+    EXPECT_EQ(game::GameGlobals::RacePhase, 0) << "left the race";
 }
 
 TEST_F(RaceLeavingTest, LeavingWithoutAPlayerCarStopsBeforeTheNextScene)
