@@ -62,8 +62,10 @@ struct HudRig
         hud = Add<game::RaceHud>(*holder);
         GameObject& dial = Child(*holder, "Tachometer");
         vantor::Ref<game::RevCounterGauge> gauge(Add<game::RevCounterGauge>(dial));
-        for (auto [field, name] : {std::pair{&gauge->gearSprite, "Gear"}, {&gauge->digit1, "Digit 1"},
-                                   {&gauge->digit2, "Digit 2"}, {&gauge->digit3, "Digit 3"}})
+        for (auto [field, name] : {std::pair{&gauge->gearSprite, "Gear"},
+                                   {&gauge->digit1, "Digit 1"},
+                                   {&gauge->digit2, "Digit 2"},
+                                   {&gauge->digit3, "Digit 3"}})
             *field = Add<uikit::UISprite>(Child(dial, name));
         gauge->needle = Wrapper<kavraengine::Transform>(Child(dial, "Needle").GetTransform());
         hud->tachometer = gauge;

@@ -129,8 +129,8 @@ void RaceController::RestartRace()
 
 void RaceController::ReloadRaceScene()
 {
-    ke::Application::LoadLevelAsync(vantor::StringNew(texts::kSceneNames[static_cast<int32_t>(SceneId::Race)]), -1,
-                                    false, false);
+    ke::Application::LoadLevelAsync(
+        vantor::StringNew(texts::kSceneNames[static_cast<int32_t>(SceneId::Race)]), -1, false, false);
     Ref<SoundManager>(SoundManager::GetInstance())->SetEffectsVolume(1.0f);
     ke::Time::set_timeScale(1.0f);
     PlayerProfile::paused = false;
@@ -143,8 +143,8 @@ void RaceController::SaveAndLeave()
     PlayerProfile::Save();
     ke::Time::set_timeScale(1.0f);
     Ref<SoundManager>(SoundManager::GetInstance())->FadeOutEffects(kLeaveFadeSeconds);
-    Ref<vantor::Action> leave(
-        vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&ControllerEntry<&RaceController::LeaveRace>>()));
+    Ref<vantor::Action> leave(vantor::DelegateNew<vantor::Action>(
+        this, vantor::MethodOf<&ControllerEntry<&RaceController::LeaveRace>>()));
     Ref<ScreenFader>(RaceHud::GetScreenFader())->FadeOutThen(leave.Get(), kLeaveFadeSeconds);
 }
 

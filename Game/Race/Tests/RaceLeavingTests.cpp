@@ -82,7 +82,10 @@ public:
 
 private:
     static vantor::InternalCallSlot& ShadowSlot() { return ke::icall::QualitySettings_set_shadowDistance; }
-    static vantor::InternalCallSlot& AntiAliasingSlot() { return ke::icall::QualitySettings_set_antiAliasing; }
+    static vantor::InternalCallSlot& AntiAliasingSlot()
+    {
+        return ke::icall::QualitySettings_set_antiAliasing;
+    }
     static void RecordShadow(float value) { shadowDistance = value; }
     static void RecordAntiAliasing(int32_t value) { antiAliasing = value; }
 
@@ -97,9 +100,10 @@ protected:
     {
         CameraTest::SetUp();
         quiet.emplace();
-        for (vantor::Class* klass : {vantor::ClassOf<game::SceneNavigator>(), vantor::ClassOf<game::GameGlobals>(),
-                                     vantor::ClassOf<game::ProfileSync>(), vantor::ClassOf<game::RewardRevealScreen>(),
-                                     vantor::ClassOf<RaceController>()})
+        for (vantor::Class* klass :
+             {vantor::ClassOf<game::SceneNavigator>(), vantor::ClassOf<game::GameGlobals>(),
+              vantor::ClassOf<game::ProfileSync>(), vantor::ClassOf<game::RewardRevealScreen>(),
+              vantor::ClassOf<RaceController>()})
             servicestest::RunClassInitializerAgain(klass);
         game::ScreenFader::s_Instance = nullptr;
         game::SoundManager::Instance = nullptr;
@@ -222,7 +226,8 @@ TEST_F(RaceLeavingTest, TheCameraOptionSetsBothChaseCameras)
         bool travelHeading;
         float yawRate;
     };
-    const Row rows[] = {{0, false, 3.8f}, {1, false, 30.0f}, {2, true, 3.5f}, {3, true, 3.5f}, {-1, true, 3.5f}};
+    const Row rows[] = {
+        {0, false, 3.8f}, {1, false, 30.0f}, {2, true, 3.5f}, {3, true, 3.5f}, {-1, true, 3.5f}};
     for (const Row& row : rows)
     {
         game::GameGlobals::DetailLevel = row.option;
@@ -257,7 +262,8 @@ TEST_F(RaceLeavingTest, TheQualityLevelReachesTheCarAndTheRoad)
     // and detail objects, and the track's road material.
     rendered.emplace();
     rendered->Begin();
-    const auto shader = [](const char* name) {
+    const auto shader = [](const char* name)
+    {
         return std::string("Shader \"") + name +
                "\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
                " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }";
@@ -275,7 +281,8 @@ TEST_F(RaceLeavingTest, TheQualityLevelReachesTheCarAndTheRoad)
     lightRef->light = lightRef->GetComponent<ke::Light>();
     game::CarController* car = MakePlayerCar();
     car->garageCar->spec = game::CarSpec::New();
-    ::GameObject& paint = *CreateGameObjectWithComponents("Paint", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    ::GameObject& paint =
+        *CreateGameObjectWithComponents("Paint", "Transform", "MeshFilter", "MeshRenderer", nullptr);
     car->qualityPart = racetest::WrapperOf<ke::Transform>(&paint.GetTransform());
     ::GameObject& detailA = MakeObject("DetailA");
     ::GameObject& detailB = MakeObject("DetailB");
@@ -283,9 +290,11 @@ TEST_F(RaceLeavingTest, TheQualityLevelReachesTheCarAndTheRoad)
     car->qualityObjectB = racetest::WrapperOf<ke::Transform>(&detailB.GetTransform());
     ::GameObject& asleep = MakeObject("AsleepTrack");
     asleep.Deactivate();
-    game::TrackSetup* track = AddBehaviour<game::TrackSetup>(racetest::MakeChild("Track", &asleep, Vector3f(0, 0, 0)));
+    game::TrackSetup* track =
+        AddBehaviour<game::TrackSetup>(racetest::MakeChild("Track", &asleep, Vector3f(0, 0, 0)));
     game::TrackSetup::instance = track;
-    track->roadMaterial = gametest::RenderedObjects::MaterialOf(gametest::RenderedObjects::Make("Road", ke::Color{1, 1, 1, 1}));
+    track->roadMaterial =
+        gametest::RenderedObjects::MaterialOf(gametest::RenderedObjects::Make("Road", ke::Color{1, 1, 1, 1}));
     track->roadMaterial->set_name(servicestest::S("Road"));
 
     struct Row
@@ -309,7 +318,8 @@ TEST_F(RaceLeavingTest, TheQualityLevelReachesTheCarAndTheRoad)
         EXPECT_EQ(ScopedQualityRecorder::antiAliasing, row.antiAliasing) << row.level;
         EXPECT_EQ(lightObject.QueryComponent<::Light>()->GetShadows(), row.shadows) << row.level;
         EXPECT_EQ(detailA.IsSelfActive(), row.details) << row.level;
-        vantor::Ref<ke::Material> body(vantor::Cast<ke::Renderer>(car->qualityPart->get_renderer())->get_material());
+        vantor::Ref<ke::Material> body(
+            vantor::Cast<ke::Renderer>(car->qualityPart->get_renderer())->get_material());
         EXPECT_EQ(servicestest::Utf8(body->get_shader()->get_name()), row.body) << row.level;
         EXPECT_EQ(servicestest::Utf8(track->roadMaterial->get_shader()->get_name()), row.road) << row.level;
     }

@@ -71,7 +71,8 @@ template <class Tween> void ReplayTweens(ke::GameObject* object)
 void LogLabel(ke::Component* component, const char* ending)
 {
     Ref<ke::Component> held(component);
-    Ref<uikit::UILabel> label(Ref<ke::GameObject>(held->GetGameObject())->GetComponentInSelfOrChildren<uikit::UILabel>());
+    Ref<uikit::UILabel> label(
+        Ref<ke::GameObject>(held->GetGameObject())->GetComponentInSelfOrChildren<uikit::UILabel>());
     ke::Debug::Log(JoinTexts({label->GetText(), vantor::StringNew(ending)}));
 }
 } // namespace
@@ -137,7 +138,8 @@ bool CameraCycleIterator::MoveNext()
 
 void CameraCycleIterator::Reset()
 {
-    vantor::RaiseByClass(vantor::ClassOf<vantor::NotSupportedException>(), "Specified method is not supported.");
+    vantor::RaiseByClass(vantor::ClassOf<vantor::NotSupportedException>(),
+                         "Specified method is not supported.");
 }
 
 // The message label
@@ -292,7 +294,8 @@ void Iterator_Reset(CameraCycleIterator* self, const Method*)
 {
     Ref<CameraCycleIterator>(self)->Reset();
 }
-void HudMessageLabel_Show(HudMessageLabel* self, ManagedString* text, ke::Color top, ke::Color bottom, const Method*)
+void HudMessageLabel_Show(HudMessageLabel* self, ManagedString* text, ke::Color top, ke::Color bottom,
+                          const Method*)
 {
     Ref<HudMessageLabel>(self)->Show(text, top, bottom);
 }

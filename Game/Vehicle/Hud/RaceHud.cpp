@@ -66,7 +66,8 @@ void SetObjectActive(ke::GameObject* object, bool active)
 
 void PlaceAt(ke::Component* component, float x, float y)
 {
-    Ref<ke::Transform>(Ref<ke::Component>(component)->GetTransform())->set_localPosition(ke::Vector3{x, y, 0.0f});
+    Ref<ke::Transform>(Ref<ke::Component>(component)->GetTransform())
+        ->set_localPosition(ke::Vector3{x, y, 0.0f});
 }
 
 // The click callback of a HUD touch button or a click relay: a missing button raises null reference,
@@ -416,15 +417,18 @@ void RaceHud::SetControlsForScheme(int32_t scheme)
     Ref<HandbrakeButton>(handbrakeButton)->SetVisible(true);
     Ref<HudTouchButton>(extraControlA)->SetVisible(manual);
     Ref<HudTouchButton>(extraControlB)->SetVisible(manual);
-    auto pedals = [this](bool shown) {
+    auto pedals = [this](bool shown)
+    {
         Ref<AcceleratorButton>(acceleratorButton)->SetVisible(shown);
         Ref<BrakeButton>(brakeButton)->SetVisible(shown);
     };
-    auto steerButtons = [this](bool shown) {
+    auto steerButtons = [this](bool shown)
+    {
         Ref<SteerLeftButton>(steerLeftButton)->SetVisible(shown);
         Ref<SteerRightButton>(steerRightButton)->SetVisible(shown);
     };
-    auto others = [this] {
+    auto others = [this]
+    {
         Ref<HandbrakeButton>(handbrakeButton)->SetVisible(false);
         Ref<HudTouchButton>(extraControlA)->SetVisible(false);
         Ref<HudTouchButton>(extraControlB)->SetVisible(false);

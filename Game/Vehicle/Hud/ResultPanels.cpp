@@ -78,7 +78,8 @@ void ResultTargetsPanel::StartSequence()
         Schedule(this, texts::kRevealFirstMethod, 1.2f);
         elapsed += kRevealStep;
         const int32_t index = RaceResults::GetResultIndex();
-        if (Ref<RaceResults::IntList>(RaceResults::GetLapCounts())->At(index) >= RaceResults::GetAchievedValue())
+        if (Ref<RaceResults::IntList>(RaceResults::GetLapCounts())->At(index) >=
+            RaceResults::GetAchievedValue())
         {
             Schedule(this, texts::kRevealSecondMethod, 2.4f);
             elapsed += kRevealStep;
@@ -99,9 +100,10 @@ void ResultTargetsPanel::RevealFirst()
         Ref<RaceResults::IntList>(RaceResults::GetLapCounts())->At(RaceResults::GetResultIndex());
     const std::string digits = std::to_string(count);
     Ref<ManagedString> caption(Localisation::Get(texts::kResultTargetCaptionKey));
-    targetLabel->SetText(Ref<ManagedString>(JoinTexts({caption.Get(), vantor::StringNew(texts::kResultTargetSeparator),
-                                                      vantor::StringNew(digits.c_str())}))
-                             .Get());
+    targetLabel->SetText(
+        Ref<ManagedString>(JoinTexts({caption.Get(), vantor::StringNew(texts::kResultTargetSeparator),
+                                      vantor::StringNew(digits.c_str())}))
+            .Get());
     Forward(markTweenA3);
     Forward(markTweenA4);
     Forward(markTweenA1);

@@ -152,15 +152,16 @@ TEST_F(CameraTourTest, TheTracksMotionMovesToItsNextShotOncePerInterval)
 
 TEST_F(CameraTourTest, EveryTrackOfTheTableHasItsMotion)
 {
-    const vantor::Class* motions[] = {vantor::ClassOf<game::CameraMotionA>(), vantor::ClassOf<game::CameraMotionB>(),
-                                      vantor::ClassOf<game::CameraMotionF>(), vantor::ClassOf<game::CameraMotionD>(),
-                                      vantor::ClassOf<game::CameraMotionC>(), vantor::ClassOf<game::CameraMotionE>()};
+    const vantor::Class* motions[] = {
+        vantor::ClassOf<game::CameraMotionA>(), vantor::ClassOf<game::CameraMotionB>(),
+        vantor::ClassOf<game::CameraMotionF>(), vantor::ClassOf<game::CameraMotionD>(),
+        vantor::ClassOf<game::CameraMotionC>(), vantor::ClassOf<game::CameraMotionE>()};
     game::CameraMotionCycler::MotionTable* table = game::CameraMotionCycler::GetMotionTable();
     for (int i = 0; i < 6; ++i)
     {
         int32_t index = -1;
-        ASSERT_TRUE(game::CameraMotionCycler::MotionTable::TryGetValue(table, S(texts::kCameraTourTrackIds[i]), &index,
-                                                                       nullptr));
+        ASSERT_TRUE(game::CameraMotionCycler::MotionTable::TryGetValue(
+            table, S(texts::kCameraTourTrackIds[i]), &index, nullptr));
         EXPECT_EQ(index, i);
     }
     StartTour("canyon");
@@ -240,7 +241,8 @@ TEST_F(HudSupportTest, TheProxyAndTheScrollGridReachTheirWidgets)
     EXPECT_EQ(grid->grid->cellWidth, 400.0f);
     EXPECT_EQ(grid->grid->cellHeight, 60.0f);
     const ke::Vector4 clip = grid->panel->GetBaseClipRegion();
-    EXPECT_EQ((std::vector<float>{clip.x, clip.y, clip.z, clip.w}), (std::vector<float>{200, -150, 400, 300}));
+    EXPECT_EQ((std::vector<float>{clip.x, clip.y, clip.z, clip.w}),
+              (std::vector<float>{200, -150, 400, 300}));
     vantor::DelegateInvoke<void>(grid->GetScrollView()->onDragStarted.Get());
     EXPECT_TRUE(grid->dragging);
     vantor::DelegateInvoke<void>(grid->GetScrollView()->onStoppedMoving.Get());
@@ -265,8 +267,10 @@ TEST_F(HudSupportTest, TheLabelLogsWriteTheFirstLabelWithTheirEnding)
     game::LabelLog::LogSecond(logger);
     const std::vector<std::string> lines = log->Texts();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find(std::string("Lap 2") + texts::kLabelLogFirstEnding), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find(std::string("Lap 2") + texts::kLabelLogSecondEnding), std::string::npos) << lines[1];
+    EXPECT_NE(lines[0].find(std::string("Lap 2") + texts::kLabelLogFirstEnding), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find(std::string("Lap 2") + texts::kLabelLogSecondEnding), std::string::npos)
+        << lines[1];
 }
 } // namespace
 } // namespace hudsupporttest

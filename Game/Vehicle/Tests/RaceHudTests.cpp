@@ -103,8 +103,10 @@ protected:
         AddBehaviour<uikit::UISprite>(dimmer);
         hud->menuDimmer = AddBehaviour<game::UiFader>(dimmer);
         hud->raceStartObject = Managed<ke::GameObject>(MakeObject("RaceStart"));
-        for (auto [field, name] : {std::pair{&hud->modePanelA, "PanelA"}, {&hud->modePanelB, "PanelB"},
-                                   {&hud->replayObjectA, "ReplayA"}, {&hud->replayObjectB, "ReplayB"}})
+        for (auto [field, name] : {std::pair{&hud->modePanelA, "PanelA"},
+                                   {&hud->modePanelB, "PanelB"},
+                                   {&hud->replayObjectA, "ReplayA"},
+                                   {&hud->replayObjectB, "ReplayB"}})
             *field = Managed<ke::GameObject>(MakeObject(name));
         hud->SetModeObjectA(Managed<ke::GameObject>(MakeObject("ModeA")));
         hud->SetModeObjectB(Managed<ke::GameObject>(MakeObject("ModeB")));
@@ -143,10 +145,7 @@ protected:
         AddBehaviour<uikit::UISprite>(object);
         return object;
     }
-    game::HudTouchButton* Button(const char* name)
-    {
-        return Control<game::HudTouchButton>(name);
-    }
+    game::HudTouchButton* Button(const char* name) { return Control<game::HudTouchButton>(name); }
     template <class T> T* Control(const char* name)
     {
         ::GameObject& object = WithBox(name);
@@ -169,7 +168,10 @@ protected:
     static float FixedStep() { return GetTimeManager().GetFixedDeltaTime(); }
     float DimmerAlpha() { return hud->menuDimmer->sprite->GetAlpha(); }
 
-    static void Click(ke::ScriptBehaviour* button) { vantor::Cast<game::HudTouchButton>(button)->HandleClick(); }
+    static void Click(ke::ScriptBehaviour* button)
+    {
+        vantor::Cast<game::HudTouchButton>(button)->HandleClick();
+    }
 
     // The shown flags of the eight drive controls, in the HUD's field order.
     std::vector<bool> Shown()
@@ -189,8 +191,9 @@ protected:
     }
     std::vector<bool> PauseMenu()
     {
-        return {Active(hud->resumeButton.Get()), Active(hud->restartButton.Get()), Active(hud->quitButton.Get()),
-                Active(hud->optionsButton.Get()), Active(hud->helpButton.Get())};
+        return {Active(hud->resumeButton.Get()), Active(hud->restartButton.Get()),
+                Active(hud->quitButton.Get()), Active(hud->optionsButton.Get()),
+                Active(hud->helpButton.Get())};
     }
 
     // The tachometer as the scene holds it (its Start runs with the next frame).
@@ -355,7 +358,7 @@ TEST_F(RaceHudTest, TheFinishMenuTheReplayHudAndTheRaceControls)
 {
     hud->ShowFinishMenu();
     const ke::ScriptBehaviour* row[] = {hud->finishLeftButton.Get(), hud->finishRestartButton.Get(),
-                                         hud->quitButton.Get()};
+                                        hud->quitButton.Get()};
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_TRUE(Active(const_cast<ke::ScriptBehaviour*>(row[i])));
@@ -469,17 +472,25 @@ TEST_F(RaceHudTest, TheLayoutPlacesAndSizesTheControlsOfEachSet)
     };
     const std::vector<std::pair<int, std::vector<Placed>>> sets = {
         {0,
-         {{hud->acceleratorButton.Get(), &L::GetSetAControl1}, {hud->brakeButton.Get(), &L::GetSetAControl2},
-          {hud->handbrakeButton.Get(), &L::GetSetAControl3}, {hud->extraControlA.Get(), &L::GetSetAControl4},
+         {{hud->acceleratorButton.Get(), &L::GetSetAControl1},
+          {hud->brakeButton.Get(), &L::GetSetAControl2},
+          {hud->handbrakeButton.Get(), &L::GetSetAControl3},
+          {hud->extraControlA.Get(), &L::GetSetAControl4},
           {hud->extraControlB.Get(), &L::GetSetAControl5}}},
         {1,
-         {{hud->steeringPad.Get(), &L::GetSetBControl0}, {hud->acceleratorButton.Get(), &L::GetSetBControl1},
-          {hud->brakeButton.Get(), &L::GetSetBControl2}, {hud->handbrakeButton.Get(), &L::GetSetBControl3},
-          {hud->extraControlA.Get(), &L::GetSetBControl4}, {hud->extraControlB.Get(), &L::GetSetBControl5}}},
+         {{hud->steeringPad.Get(), &L::GetSetBControl0},
+          {hud->acceleratorButton.Get(), &L::GetSetBControl1},
+          {hud->brakeButton.Get(), &L::GetSetBControl2},
+          {hud->handbrakeButton.Get(), &L::GetSetBControl3},
+          {hud->extraControlA.Get(), &L::GetSetBControl4},
+          {hud->extraControlB.Get(), &L::GetSetBControl5}}},
         {2,
-         {{hud->steerLeftButton.Get(), &L::GetSetCControl6}, {hud->steerRightButton.Get(), &L::GetSetCControl7},
-          {hud->acceleratorButton.Get(), &L::GetSetCControl1}, {hud->brakeButton.Get(), &L::GetSetCControl2},
-          {hud->handbrakeButton.Get(), &L::GetSetCControl3}, {hud->extraControlA.Get(), &L::GetSetCControl4},
+         {{hud->steerLeftButton.Get(), &L::GetSetCControl6},
+          {hud->steerRightButton.Get(), &L::GetSetCControl7},
+          {hud->acceleratorButton.Get(), &L::GetSetCControl1},
+          {hud->brakeButton.Get(), &L::GetSetCControl2},
+          {hud->handbrakeButton.Get(), &L::GetSetCControl3},
+          {hud->extraControlA.Get(), &L::GetSetCControl4},
           {hud->extraControlB.Get(), &L::GetSetCControl5}}},
     };
     for (const auto& [scheme, placed] : sets)
@@ -489,8 +500,9 @@ TEST_F(RaceHudTest, TheLayoutPlacesAndSizesTheControlsOfEachSet)
         {
             const ke::Vector4 want = p.layout();
             ASSERT_GT(want.z, 0.0f);
-            const std::string what = "scheme " + std::to_string(scheme) + " " +
-                                     servicestest::Utf8(vantor::Ref<ke::GameObject>(p.control->GetGameObject())->get_name());
+            const std::string what =
+                "scheme " + std::to_string(scheme) + " " +
+                servicestest::Utf8(vantor::Ref<ke::GameObject>(p.control->GetGameObject())->get_name());
             EXPECT_EQ(Xyz(Position(p.control)), (std::vector<float>{want.x, want.y, 0.0f})) << what;
             vantor::Ref<ke::BoxCollider> box(p.control->GetComponent<ke::BoxCollider>());
             EXPECT_EQ(box->get_size().x, std::trunc(want.z)) << what;
@@ -604,19 +616,23 @@ TEST_F(RaceHudTest, TheModePanelTableSwitchesPanelsObjectsAndTimerLabels)
     timer->penaltyLabel = AddBehaviour<uikit::UILabel>(MakeObject("Penalty"));
     timer->bestLapLabel = AddBehaviour<uikit::UILabel>(MakeObject("Best"));
     timer->lapCountLabel = AddBehaviour<uikit::UILabel>(MakeObject("Laps"));
-    const auto state = [&] {
+    const auto state = [&]
+    {
         std::string flags;
-        for (bool on : {Active(hud->modePanelA.Get()), Active(hud->modePanelB.Get()), Active(hud->modeObjectA.Get()),
-                        Active(hud->modeObjectB.Get()), Active(timer->penaltyLabel.Get()),
-                        Active(timer->bestLapLabel.Get()), Active(timer->lapCountLabel.Get())})
+        for (bool on :
+             {Active(hud->modePanelA.Get()), Active(hud->modePanelB.Get()), Active(hud->modeObjectA.Get()),
+              Active(hud->modeObjectB.Get()), Active(timer->penaltyLabel.Get()),
+              Active(timer->bestLapLabel.Get()), Active(timer->lapCountLabel.Get())})
             flags += on ? '1' : '0';
         return flags;
     };
-    const auto setAll = [&](bool on) {
-        for (ke::GameObject* object : {hud->modePanelA.Get(), hud->modePanelB.Get(), hud->modeObjectA.Get(),
-                                       hud->modeObjectB.Get()})
+    const auto setAll = [&](bool on)
+    {
+        for (ke::GameObject* object :
+             {hud->modePanelA.Get(), hud->modePanelB.Get(), hud->modeObjectA.Get(), hud->modeObjectB.Get()})
             object->SetActive(on);
-        for (uikit::UILabel* label : {timer->penaltyLabel.Get(), timer->bestLapLabel.Get(), timer->lapCountLabel.Get()})
+        for (uikit::UILabel* label :
+             {timer->penaltyLabel.Get(), timer->bestLapLabel.Get(), timer->lapCountLabel.Get()})
             vantor::Ref<ke::GameObject>(label->GetGameObject())->SetActive(on);
     };
     // Panel A, panel B, mode objects A and B, then the penalty, best-lap and lap-count labels; '-' unchanged.
@@ -632,7 +648,8 @@ TEST_F(RaceHudTest, TheModePanelTableSwitchesPanelsObjectsAndTimerLabels)
             for (char& c : expected)
                 if (c == '-')
                     c = before ? '1' : '0';
-            EXPECT_EQ(state(), expected) << "mode " << mode << (before ? ", all shown before" : ", all hidden before");
+            EXPECT_EQ(state(), expected)
+                << "mode " << mode << (before ? ", all shown before" : ", all hidden before");
         }
     // A career event without its best-lap flag hides the best lap too; every event hides the penalty and B.
     setAll(true);
@@ -725,7 +742,7 @@ TEST_F(RaceHudTachometerTest, DigitsGearMarksAndTheSpeedUnit)
         const char* places[3];
     };
     const Row rows[] = {
-        {0.0f, {"", "", "0"}},      {7.9f, {"", "", "7"}},      {42.0f, {"", "4", "2"}},
+        {0.0f, {"", "", "0"}},     {7.9f, {"", "", "7"}},    {42.0f, {"", "4", "2"}},
         {123.0f, {"1", "2", "3"}}, {1234.0f, {"", "", "1"}}, {999.99f, {"9", "9", "9"}},
     };
     for (const Row& row : rows)
@@ -733,11 +750,12 @@ TEST_F(RaceHudTachometerTest, DigitsGearMarksAndTheSpeedUnit)
         Frame(3000.0f, row.speed, 2, false);
         const vantor::Ref<uikit::UISprite>* places[] = {&gauge->digit1, &gauge->digit2, &gauge->digit3};
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(Name(*places[i]), *row.places[i] ? Digit(row.places[i]) : "") << row.speed << " place " << i;
+            EXPECT_EQ(Name(*places[i]), *row.places[i] ? Digit(row.places[i]) : "")
+                << row.speed << " place " << i;
     }
     // Reverse, neutral, first and fifth gear; while shifting the neutral mark whatever the gear.
-    const std::pair<int, const char*> gears[] = {{0, texts::kGaugeReverseMark}, {1, texts::kGaugeNeutralMark},
-                                                 {2, "1"}, {6, "5"}, {14, "13"}};
+    const std::pair<int, const char*> gears[] = {
+        {0, texts::kGaugeReverseMark}, {1, texts::kGaugeNeutralMark}, {2, "1"}, {6, "5"}, {14, "13"}};
     for (const auto& [gear, mark] : gears)
     {
         Frame(3000.0f, 50.0f, gear, false);

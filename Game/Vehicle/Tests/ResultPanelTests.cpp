@@ -83,10 +83,10 @@ protected:
     {
         ResultPanelTest::SetUp();
         panel = AddBehaviour<game::ResultTargetsPanel>(MakeObject("Targets"));
-        vantor::Ref<uikit::UITween>* tweens[] = {&panel->markTweenA1, &panel->markTweenA2, &panel->markTweenB1,
-                                                  &panel->markTweenB2, &panel->markTweenC1, &panel->markTweenC2,
-                                                  &panel->markTweenA3, &panel->markTweenA4, &panel->markTweenB3,
-                                                  &panel->markTweenB4, &panel->markTweenC3, &panel->markTweenC4};
+        vantor::Ref<uikit::UITween>* tweens[] = {
+            &panel->markTweenA1, &panel->markTweenA2, &panel->markTweenB1, &panel->markTweenB2,
+            &panel->markTweenC1, &panel->markTweenC2, &panel->markTweenA3, &panel->markTweenA4,
+            &panel->markTweenB3, &panel->markTweenB4, &panel->markTweenC3, &panel->markTweenC4};
         for (vantor::Ref<uikit::UITween>* tween : tweens)
             *tween = Tween("Mark", 100.0f); // still playing when the test looks
         panel->targetLabel = Label("Target");
@@ -107,7 +107,8 @@ protected:
     std::vector<double> Schedule(double seconds)
     {
         std::vector<double> at(4, -1.0);
-        const vantor::Ref<uikit::UITween>* marks[] = {&panel->markTweenA3, &panel->markTweenB3, &panel->markTweenC3};
+        const vantor::Ref<uikit::UITween>* marks[] = {&panel->markTweenA3, &panel->markTweenB3,
+                                                      &panel->markTweenC3};
         const int startCalls = finished->calls;
         while (Now() < seconds)
         {
@@ -171,8 +172,8 @@ TEST_P(ResultTargetsTableTest, TheMarksAreRevealedOneAfterAnotherAndTheEndFollow
     if (row.beaten)
     {
         EXPECT_EQ(Text(panel->targetLabel.Get()),
-                  Utf8(game::Localisation::Get(texts::kResultTargetCaptionKey)) + texts::kResultTargetSeparator +
-                      std::to_string(row.zones));
+                  Utf8(game::Localisation::Get(texts::kResultTargetCaptionKey)) +
+                      texts::kResultTargetSeparator + std::to_string(row.zones));
     }
 }
 INSTANTIATE_TEST_SUITE_P(Results, ResultTargetsTableTest, ::testing::Range(0, 4));
@@ -300,8 +301,9 @@ protected:
         banner = AddBehaviour<game::NoticeBanner>(object);
         banner->titleLabel = Label("Title");
         banner->subtitleLabel = Label("Subtitle");
-        for (vantor::Ref<uikit::UITween>* tween : {&banner->tween1, &banner->tween2, &banner->tween3, &banner->tween4,
-                                                    &banner->tween5, &banner->extraTweenA, &banner->extraTweenB})
+        for (vantor::Ref<uikit::UITween>* tween :
+             {&banner->tween1, &banner->tween2, &banner->tween3, &banner->tween4, &banner->tween5,
+              &banner->extraTweenA, &banner->extraTweenB})
             *tween = Tween("Tween");
         hud = AddBehaviour<game::RaceHud>(MakeObject("Hud"));
         hud->noticeBanner = banner;
@@ -330,8 +332,8 @@ TEST_F(NoticeBannerTest, TheHudShowsTheNoticeAndItHidesItselfAfterFiveSeconds)
     EXPECT_FLOAT_EQ(banner->tween1->delay, 0.1f);
     EXPECT_FLOAT_EQ(banner->tween3->delay, 0.3f);
     EXPECT_FLOAT_EQ(banner->tween4->delay, 0.6f);
-    for (const vantor::Ref<uikit::UITween>* tween : {&banner->tween1, &banner->tween2, &banner->tween3,
-                                                     &banner->tween4, &banner->tween5})
+    for (const vantor::Ref<uikit::UITween>* tween :
+         {&banner->tween1, &banner->tween2, &banner->tween3, &banner->tween4, &banner->tween5})
         EXPECT_TRUE(Playing(*tween));
     EXPECT_FALSE(vantor::Ref<ke::GameObject>(banner->extraTweenA->GetGameObject())->get_activeSelf())
         << "no extra element";
@@ -363,9 +365,10 @@ TEST_F(NoticeBannerTest, TheExtraElementFollowsTwoSecondsLaterAndHidesWithTheBan
     EXPECT_FALSE(banner->extraTweenB->IsForward());
     // Without title or subtitle labels the banner raises at the first one.
     banner->titleLabel = nullptr;
-    EXPECT_EQ(scriptingtest::Catch([&] { hud->ShowNotice(servicestest::S("A"), servicestest::S("B"), false); })
-                  .className,
-              "NullReferenceException");
+    EXPECT_EQ(
+        scriptingtest::Catch([&] { hud->ShowNotice(servicestest::S("A"), servicestest::S("B"), false); })
+            .className,
+        "NullReferenceException");
 }
 
 // The slide-in box
