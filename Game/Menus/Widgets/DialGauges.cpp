@@ -17,6 +17,7 @@ using vantor::Method;
 using vantor::Ref;
 
 Ref<RevCounterGauge> RevCounterGauge::instance;
+Ref<vantor::ArrayOf<Ref<vantor::ManagedString>>> RevCounterGauge::s_CharacterNames;
 
 namespace
 {
@@ -29,11 +30,26 @@ void SetRoll(ke::Component* component, float degrees)
         ->set_localEulerAngles(ke::Vector3{0.0f, 0.0f, degrees});
 }
 
-vantor::ManagedString* WithPrefix(char16_t c)
+constexpr int32_t kCachedCharacters = 128;
+
+vantor::ManagedString* BuildWithPrefix(char16_t c)
 {
     Ref<vantor::StringBuilder> name = vantor::StringBuilder::New();
     name->AppendUtf8(texts::kGaugeSpritePrefix)->AppendChar(c);
     return name->ToManagedString();
+}
+
+vantor::ManagedString* WithPrefix(char16_t c)
+{
+    if (c >= kCachedCharacters)
+        return BuildWithPrefix(c);
+    Ref<vantor::ArrayOf<Ref<vantor::ManagedString>>>& names = RevCounterGauge::s_CharacterNames;
+    if (!names)
+        names = vantor::ArrayOf<Ref<vantor::ManagedString>>::New(kCachedCharacters);
+    Ref<vantor::ManagedString>& name = (*names)[c];
+    if (!name)
+        name = BuildWithPrefix(c);
+    return name.Get();
 }
 
 void ShowPlace(uikit::UISprite* place, vantor::ManagedString* name)
@@ -150,6 +166,11 @@ void RevCounterGauge::SetSpeedText(vantor::ManagedString* text)
 void RevCounterGauge::SetGearText(vantor::ManagedString* gear)
 {
     Ref<vantor::ManagedString> held(gear);
+    if (vantor::StringLength(held.Get()) == 1)
+    {
+        gearSprite->SetSpriteName(WithPrefix(held->Chars()[0]));
+        return;
+    }
     Ref<vantor::StringBuilder> name = vantor::StringBuilder::New();
     name->AppendUtf8(texts::kGaugeSpritePrefix)->Append(held.Get());
     gearSprite->SetSpriteName(Ref<vantor::ManagedString>(name->ToManagedString()).Get());
@@ -326,6 +347,7 @@ VANTOR_FIELD(auxSpan, vantor::kFieldPublic)
 VANTOR_FIELD(needleAngle, vantor::kFieldPrivate)
 VANTOR_FIELD(value, vantor::kFieldPrivate)
 VANTOR_STATIC_FIELD(instance, vantor::kFieldPublic)
+VANTOR_STATIC_FIELD(s_CharacterNames, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &RevCounterGauge_ctor)
 VANTOR_METHOD("Start", &RevCounterGauge_Start)
 VANTOR_METHOD("Setup", &RevCounterGauge_Setup)

@@ -48,6 +48,9 @@ struct RevCounterGauge : kavraengine::ScriptBehaviour
 
     // The live gauge (set at start-up).
     static vantor::Ref<RevCounterGauge> instance;
+    // The sprite names of single ASCII characters (digits and marks), each made on its first use, so that
+    // the per-frame texts allocate nothing.
+    static vantor::Ref<vantor::ArrayOf<vantor::Ref<vantor::ManagedString>>> s_CharacterNames;
 
     void Construct();
     void Start();
