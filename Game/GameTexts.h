@@ -871,4 +871,20 @@ inline constexpr const char* kSpeedClipName = "Deploy";                    // Sp
 inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/EventButton.SetMedal
 inline constexpr const char* kMedalSilverSprite = "medal_silver";
 inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
+
+// The app-rating bridge (Game/Menus/Widgets/RatingBridge): its object's name, the settings' default texts,
+// the three answer log lines and the test button's caption and store identifier.
+inline constexpr const char* kRatingBridgeObjectName = "RatingBridge"; // RatingBridge.Instance
+inline constexpr const char* kRatingDefaultAppId = "0";               // RatingSettings.appId (a build setting)
+inline constexpr const char* kRatingReviewTitle = "Rate Kavra Racing";
+inline constexpr const char* kRatingReviewMessage =
+    "If you enjoy the races, would you mind taking a moment to rate the game?";
+inline constexpr const char* kRatingRateNowTitle = "Rate now";
+inline constexpr const char* kRatingLaterTitle = "Remind me later";
+inline constexpr const char* kRatingNeverTitle = "No, thanks";
+inline constexpr const char* kRatingNowLog = "Rating: review now pressed";     // RatingBridge.ReviewNowPressed
+inline constexpr const char* kRatingLaterLog = "Rating: review later pressed"; // RatingBridge.ReviewLaterPressed
+inline constexpr const char* kRatingNeverLog = "Rating: never remind pressed"; // RatingBridge.NeverRemindPressed
+inline constexpr const char* kRatingTestCaption = "Rate";                      // RatingTestButton.OnGUI
+inline constexpr const char* kRatingTestAppId = "123456789";                   // RatingTestButton.Start
 } // namespace game::texts

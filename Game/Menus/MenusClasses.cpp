@@ -19,6 +19,7 @@
 #include "Game/Menus/Widgets/MenuBars.h"
 #include "Game/Menus/Widgets/MenuHeader.h"
 #include "Game/Menus/Widgets/OptionSelector.h"
+#include "Game/Menus/Widgets/RatingBridge.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
 #include "Game/Menus/Widgets/StatBar.h"
@@ -106,6 +107,11 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The career event screen's pages and buttons.
     &EventPage::VantorDescribe,
     &EventButton::VantorDescribe,
+    // The app-rating bridge.
+    &RatingSettings::VantorDescribe,
+    &RatingBridge::VantorDescribe,
+    &RatingConfigureRoutine::VantorDescribe,
+    &RatingTestButton::VantorDescribe,
 };
 } // namespace
 
