@@ -1,11 +1,14 @@
 #include "Game/Menus/MenusClasses.h"
 
+#include "Game/Menus/Popups/OwnedCarsPopup.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
+#include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
@@ -112,6 +115,12 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &RatingBridge::VantorDescribe,
     &RatingConfigureRoutine::VantorDescribe,
     &RatingTestButton::VantorDescribe,
+    // The main screen and its owned-cars popup.
+    &MainScreen::VantorDescribe,
+    &OwnedCarRow::VantorDescribe,
+    &OwnedCarsPopup::VantorDescribe,
+    &SellCarAction::VantorDescribe,
+    &OwnedCarsPrefabs::VantorDescribe,
 };
 } // namespace
 

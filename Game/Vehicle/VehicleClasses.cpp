@@ -35,6 +35,7 @@
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
 #include "Game/Vehicle/WaypointDriving.h"
+#include "Game/Vehicle/WheelPlacement.h"
 
 namespace game
 {
@@ -83,6 +84,8 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &SetupReceiver::VantorDescribe, &BodyCompanion::VantorDescribe, &DisplayFlagComponent::VantorDescribe,
     &CarModel::VantorDescribe, &BrakeLight::VantorDescribe, &PartColourAction::VantorDescribe,
     &ModelPartColourAction::VantorDescribe, &CarModelFactory::VantorDescribe,
+    // The displayed car's wheel holder.
+    &WheelPlacement::VantorDescribe,
 };
 } // namespace
 

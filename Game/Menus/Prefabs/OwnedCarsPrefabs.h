@@ -1,0 +1,28 @@
+#pragma once
+
+// Builders of the owned-cars list's two prefabs, as the resources hold them:
+//   popup   a root object with the popup's panel child (the OwnedCarsPopup), under it the count label, a
+//           scroll view with its grid of rows (cells of kRowWidth x kRowHeight), and the close, cancel and
+//           confirm buttons (sprites with widget colliders whose clicks call Close, Close and OnConfirm);
+//   row     an OwnedCarRow of kRowWidth x kRowHeight on its background, with the slot, name and price
+//           labels, the colour swatch, the current marker, the class badge and the sell button (clicks:
+//           the row calls OnPickTapped, the sell button OnSellTapped).
+
+#include <cstdint>
+
+#include "Game/Menus/Popups/OwnedCarsPopup.h"
+#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+
+namespace game
+{
+struct OwnedCarsPrefabs : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(OwnedCarsPrefabs);
+    static constexpr int32_t kRowWidth = 600;
+    static constexpr int32_t kRowHeight = 90;
+
+    // The prefab's root object (the popup sits on its child).
+    static kavraengine::GameObject* BuildPopup();
+    static OwnedCarRow* BuildRow();
+};
+} // namespace game

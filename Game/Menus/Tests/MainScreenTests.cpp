@@ -1,0 +1,283 @@
+// The main screen in the showroom on the game's own data: the starter car and its bonus for a new player,
+// the arrows, stepping behind the fades, a stored index past the list, selling around the shown car, the
+// view toggle, the pop-out menus and the rating offer through the shell's prompt.
+
+#include <cmath>
+#include <string>
+
+#include "Classes/AppRater.h"
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Sync/ProfileSync.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/Data/PlayerProfile.h"
+#include "Game/GameTexts.h"
+#include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Tests/MainScreenRig.h"
+#include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Game/Menus/Widgets/RatingBridge.h"
+#include "Platform/Host/AlertView.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Scripting/ScriptMessageQueue.h"
+
+namespace mainscreentest
+{
+namespace
+{
+namespace ke = kavraengine;
+namespace t = game::texts;
+using game::MainScreen;
+using game::PlayerAccount;
+using vantor::Ref;
+
+class MainScreenTest : public MainScreenRig
+{
+protected:
+    static game::PopupWindow* Window() { return game::PopupManager::GetInstance()->LiveWindow(); }
+    static float Opacity() { return game::ScreenFader::GetInstance()->GetOpacity(); }
+    // Awake and Start, and the scene's first fade-in over.
+    MainScreen* StartScreen()
+    {
+        MainScreen* screen = MakeScreen();
+        RunFrame();
+        RunFrames(40);
+        return screen;
+    }
+    // The frames until the fader's opacity reaches `alpha` (at most 120).
+    int FramesUntilOpacity(float alpha)
+    {
+        return FramesUntil([alpha] { return Opacity() == alpha; }, 120);
+    }
+    // The frames until the screen shows another model than `model` (the fade-out's continuation ran).
+    int FramesUntilReloaded(MainScreen* screen, ke::GameObject* model)
+    {
+        return FramesUntil([screen, model] { return screen->carObject.Get() != model; }, 120);
+    }
+    // One car change behind the fade: its continuation run.
+    void FinishCarChange(MainScreen* screen)
+    {
+        FramesUntilReloaded(screen, screen->carObject.Get());
+    }
+};
+
+TEST_F(MainScreenTest, ANewPlayerGetsTheStarterCarAndTheWelcomeBonusOnceSaved)
+{
+    game::GameGlobals::SavingEnabled = true;
+    MainScreen* screen = StartScreen();
+    ASSERT_EQ(PlayerAccount::GetOwnedItems()->Count(), 1);
+    EXPECT_EQ(PlayerAccount::SelectedSlot, 0);
+    EXPECT_EQ(screen->currentIndex, 0);
+    EXPECT_EQ(PlayerAccount::GetSelectedCar(), PlayerAccount::GetOwnedItems()->At(0).Get());
+    EXPECT_EQ(ShownTag(screen), 0);
+    ASSERT_NE(screen->carObject.Get(), nullptr);
+    // The welcome's three pages; the bonus after the last only.
+    const int32_t hardBefore = PlayerAccount::GetHardCurrency();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(menustest::ProbePopup().message, t::kMsgWelcomePageKeys[0]);
+    Window()->OnNextPage();
+    Window()->OnNextPage();
+    EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore);
+    Window()->OnNextPage();
+    EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore + 100);
+    RunFrames(60);
+    EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore + 100);
+    // Saved: a fresh load of the stored profile has the bonus and the starter car.
+    PlayerAccount::Reset();
+    PlayerAccount::SetHardCurrency(0);
+    game::PlayerProfile::loaded = false;
+    game::PlayerProfile::Load();
+    EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore + 100);
+    ASSERT_EQ(PlayerAccount::GetOwnedItems()->Count(), 1);
+    // A second visit finds the car: no welcome, no bonus.
+    game::PopupManager::s_Instance = nullptr;
+    MainScreen* again = StartScreen();
+    EXPECT_EQ(PlayerAccount::GetOwnedItems()->Count(), 1);
+    EXPECT_EQ(again->currentIndex, 0);
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore + 100);
+}
+
+TEST_F(MainScreenTest, ArrowsShowWhereThereIsACarToStepTo)
+{
+    struct Case
+    {
+        int count;
+        int index;
+        bool previous;
+        bool next;
+    } cases[] = {{1, 0, false, false}, {2, 0, false, true},  {2, 1, true, false},
+                 {3, 0, false, true},  {3, 1, true, true},   {3, 2, true, false}};
+    MainScreen* screen = MakeScreen();
+    for (const Case& c : cases)
+    {
+        PlayerAccount::Reset();
+        OwnCars(c.count, c.index);
+        screen->currentIndex = c.index;
+        screen->UpdateArrows();
+        EXPECT_EQ(Active(screen->previousArrow.Get()), c.previous) << c.count << " cars at " << c.index;
+        EXPECT_EQ(Active(screen->nextArrow.Get()), c.next) << c.count << " cars at " << c.index;
+    }
+}
+
+TEST_F(MainScreenTest, SteppingFadesOutOverTwentyFourFramesShowsTheCarAndFadesInOverThirtySix)
+{
+    game::GameGlobals::SavingEnabled = true;
+    OwnCars(3, 0);
+    MainScreen* screen = StartScreen();
+    ASSERT_EQ(ShownTag(screen), 0);
+    ASSERT_EQ(Opacity(), 0.0f);
+    Ref<ke::GameObject> firstModel(screen->carObject);
+    // Previous at index 0 still fades and reloads car 0.
+    screen->PreviousCar();
+    EXPECT_NEAR(FramesUntilReloaded(screen, firstModel.Get()), 24, 1);
+    EXPECT_EQ(screen->currentIndex, 0);
+    EXPECT_EQ(ShownTag(screen), 0);
+    EXPECT_NE(screen->carObject.Get(), firstModel.Get());
+    EXPECT_NEAR(FramesUntilOpacity(0.0f), 36, 2);
+    EXPECT_FALSE(ke::Object::Exists(firstModel.Get())) << "one model at a time";
+
+    screen->NextCar();
+    FinishCarChange(screen);
+    EXPECT_EQ(screen->currentIndex, 1);
+    EXPECT_EQ(ShownTag(screen), 1);
+    EXPECT_EQ(PlayerAccount::SelectedSlot, 1);
+    EXPECT_EQ(PlayerAccount::GetSelectedCar(), PlayerAccount::GetOwnedItems()->At(1).Get());
+    EXPECT_TRUE(Active(screen->previousArrow.Get()));
+    EXPECT_TRUE(Active(screen->nextArrow.Get()));
+    // Saved with the new selection.
+    EXPECT_NE(game::PlayerProfile::GetStoredText(), nullptr);
+    EXPECT_NE(servicestest::Utf8(game::PlayerProfile::GetStoredText()).find("\"selectedCar\":\"1\""),
+              std::string::npos);
+    // Next at the last car stays on it.
+    screen->ChangeCar(2);
+    FinishCarChange(screen);
+    screen->NextCar();
+    FinishCarChange(screen);
+    EXPECT_EQ(screen->currentIndex, 2);
+    EXPECT_EQ(ShownTag(screen), 2);
+    // The performance label: power and weight.
+    const std::string expected = std::to_string(Ref<game::GarageCar>(screen->currentCar)->GetPower()) +
+                                 t::kPerformancePowerSuffix +
+                                 std::to_string(Ref<game::GarageCar>(screen->currentCar)->GetEffectiveMass()) +
+                                 t::kPerformanceWeightSuffix;
+    EXPECT_EQ(servicestest::Utf8(screen->performanceLabel->GetText()), expected);
+}
+
+TEST_F(MainScreenTest, AStoredIndexPastTheOwnedCarsIsBroughtBackAndStored)
+{
+    OwnCars(2, 0);
+    PlayerAccount::SelectedSlot = 7; // as a downloaded profile may hold it
+    MainScreen* screen = StartScreen();
+    EXPECT_EQ(screen->currentIndex, 1);
+    EXPECT_EQ(PlayerAccount::SelectedSlot, 1);
+    EXPECT_EQ(ShownTag(screen), 1);
+    EXPECT_TRUE(Active(screen->previousArrow.Get()));
+    EXPECT_FALSE(Active(screen->nextArrow.Get()));
+}
+
+TEST_F(MainScreenTest, SellingKeepsTheRightCarShownPaysThirtyPercentAndMarksTheUpload)
+{
+    // Four cars, car 2 shown; the car sold and the car shown afterwards.
+    struct Case
+    {
+        int sold;
+        int shownAfter;
+        int indexAfter;
+    } cases[] = {{0, 2, 1}, {2, 3, 2}, {3, 2, 2}};
+    for (const Case& c : cases)
+    {
+        PlayerAccount::Reset();
+        game::ProfileSync::UploadNeeded = false;
+        game::PopupManager::s_Instance = nullptr;
+        OwnCars(4, 2);
+        MainScreen* screen = StartScreen();
+        ASSERT_EQ(ShownTag(screen), 2);
+        const int32_t soft = PlayerAccount::GetSoftCurrency();
+        screen->AskSellCar(c.sold);
+        ASSERT_NE(Window(), nullptr);
+        EXPECT_EQ(menustest::ProbePopup().title, t::kMsgSellCarTitle);
+        Window()->OnPrimaryButton();
+        EXPECT_EQ(PlayerAccount::GetOwnedItems()->Count(), 3);
+        EXPECT_EQ(PlayerAccount::GetSoftCurrency(), soft + 4500) << "15000 sells for 4500";
+        EXPECT_TRUE(game::ProfileSync::UploadNeeded);
+        EXPECT_NEAR(FramesUntilReloaded(screen, screen->carObject.Get()), 36, 1) << "a 0.6 s fade-out";
+        EXPECT_EQ(screen->currentIndex, c.indexAfter) << "sold " << c.sold;
+        EXPECT_EQ(ShownTag(screen), c.shownAfter) << "sold " << c.sold;
+        EXPECT_EQ(PlayerAccount::SelectedSlot, c.indexAfter);
+        ke::Object::DestroyImmediate(Ref<ke::GameObject>(screen->GetGameObject()).Get());
+    }
+    // An index outside the list asks nothing.
+    game::PopupManager::s_Instance = nullptr;
+    MainScreen* screen = MakeScreen();
+    screen->AskSellCar(9);
+    EXPECT_EQ(Window(), nullptr);
+}
+
+TEST_F(MainScreenTest, TheViewToggleSwapsTheCameraMoverAndRestartsItsMove)
+{
+    OwnCars(1, 0);
+    MainScreen* screen = MakeScreen();
+    Ref<game::CameraMover> mover(screen->cameraMover);
+    Ref<ke::Transform> camera(mover->GetTransform());
+    const ke::Vector3 start{0.0f, 2.0f, -8.0f};
+    camera->set_position(start);
+    RunFrame();
+    RunFrames(40);
+    ASSERT_EQ(screen->viewMode, 0);
+    EXPECT_TRUE(mover->IsMoverEnabled());
+    EXPECT_GT(std::fabs(camera->get_position().x), 0.1f) << "the move orbits the centre";
+    screen->ToggleView();
+    EXPECT_NEAR(FramesUntil([screen] { return screen->viewMode == 1; }, 120), 24, 1);
+    EXPECT_EQ(screen->viewMode, 1);
+    EXPECT_FALSE(mover->IsMoverEnabled());
+    const ke::Vector3 held = camera->get_position();
+    EXPECT_NEAR(FramesUntilOpacity(0.0f), 36, 2);
+    RunFrames(30);
+    EXPECT_EQ(camera->get_position().x, held.x) << "the mover rests in view 1";
+    screen->ToggleView();
+    FramesUntil([screen] { return screen->viewMode == 0; }, 120);
+    EXPECT_EQ(screen->viewMode, 0);
+    EXPECT_TRUE(mover->IsMoverEnabled());
+    // Back at the start pose, at most a frame into the new move.
+    EXPECT_NEAR(camera->get_position().x, start.x, 0.05f);
+    EXPECT_NEAR(camera->get_position().z, start.z, 0.05f);
+}
+
+TEST(CameraMover, OneTurnTakesFortySeconds)
+{
+    EXPECT_FLOAT_EQ(game::CameraMover::YawAt(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(game::CameraMover::YawAt(10.0f), 90.0f);
+    EXPECT_FLOAT_EQ(game::CameraMover::YawAt(40.0f), 0.0f);
+    EXPECT_FLOAT_EQ(game::CameraMover::YawAt(50.0f), 90.0f);
+}
+
+TEST_F(MainScreenTest, EachMenuToggleCollapsesTheOtherTwo)
+{
+    OwnCars(1, 0);
+    MainScreen* screen = MakeScreen();
+    ::GameObject& anchors = MakeObject("Anchors");
+    Ref<ke::Transform> anchor(TransformOf(anchors));
+    screen->menuA = game::MenuBarPrefabs::BuildExpandingIconBar(anchor.Get(), 80.0f);
+    screen->menuB = game::MenuBarPrefabs::BuildExpandingIconBar(anchor.Get(), 80.0f);
+    screen->menuC = game::MenuBarPrefabs::BuildExpandingIconBar(anchor.Get(), 80.0f);
+    RunFrame();
+    RunFrames(40);
+    EXPECT_EQ(screen->menuA->itemActions->Count(), 2);
+    EXPECT_EQ(screen->menuB->itemActions->Count(), 3);
+    EXPECT_EQ(screen->menuC->itemActions->Count(), 2);
+    EXPECT_EQ(screen->menuC->iconNames->Count(), 2);
+    screen->ToggleMenuA();
+    EXPECT_TRUE(screen->menuA->expanded);
+    screen->ToggleMenuB();
+    EXPECT_FALSE(screen->menuA->expanded);
+    EXPECT_TRUE(screen->menuB->expanded);
+    screen->ToggleMenuC();
+    EXPECT_FALSE(screen->menuB->expanded);
+    EXPECT_TRUE(screen->menuC->expanded);
+    screen->ToggleMenuC();
+    EXPECT_FALSE(screen->menuC->expanded);
+}
+} // namespace
+} // namespace mainscreentest
