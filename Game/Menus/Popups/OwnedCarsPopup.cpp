@@ -130,6 +130,9 @@ OwnedCarsPopup* OwnedCarsPopup::GetOrCreate()
         return instance.Get();
     Ref<ke::GameObject> prefab(LoadPrefab(texts::kOwnedCarsPopupPrefab));
     Ref<ke::GameObject> made(prefab ? InstantiatePrefab(prefab.Get()) : nullptr);
+    // The popup opens shown, whatever state its prefab was stored in.
+    if (made)
+        made->SetActive(true);
     Ref<OwnedCarsPopup> popup(made ? made->GetComponentInSelfOrChildren<OwnedCarsPopup>() : nullptr);
     if (!popup)
     {
@@ -208,6 +211,8 @@ void OwnedCarsPopup::Fill()
         Ref<GarageCar> car(owned->At(i));
         const int32_t salePrice = GarageRules::GetSellPrice(car->GetSoftPrice());
         Ref<ke::GameObject> made(InstantiatePrefab(prefab.Get()));
+        if (made)
+            made->SetActive(true);
         Ref<OwnedCarRow> row(made ? made->GetComponent<OwnedCarRow>() : nullptr);
         if (!row)
         {

@@ -47,6 +47,10 @@ ke::GameObject* OwnedCarsPrefabs::BuildPopup()
     Ref<OwnedCarsPopup> popup(AddPart<OwnedCarsPopup>(panel.Get()));
     popup->countLabel = Part<uikit::UILabel>(panel.Get(), "Count");
     Ref<ke::GameObject> scroll(MenuBarPrefabs::MakeChild(panel.Get(), "ScrollView"));
+    Ref<uikit::UIPanel> clip(AddPart<uikit::UIPanel>(scroll.Get()));
+    clip->SetClipping(uikit::Clipping::HardClip);
+    clip->SetBaseClipRegion(ke::Vector4{0.0f, 0.0f, static_cast<float>(kRowWidth),
+                                        static_cast<float>(kRowHeight * kVisibleRows)});
     popup->scrollView = AddPart<uikit::UIScrollView>(scroll.Get());
     Ref<uikit::UIGrid> grid(Part<uikit::UIGrid>(scroll.Get(), "Grid"));
     grid->cellWidth = static_cast<float>(kRowWidth);

@@ -2,7 +2,7 @@
 
 // Builders of the owned-cars list's two prefabs, as the resources hold them:
 //   popup   a root object with the popup's panel child (the OwnedCarsPopup), under it the count label, a
-//           scroll view with its grid of rows (cells of kRowWidth x kRowHeight), and the close, cancel and
+//           clipped scroll view (kVisibleRows rows high) with its grid of rows (cells of kRowWidth x kRowHeight), and the close, cancel and
 //           confirm buttons (sprites with widget colliders whose clicks call Close, Close and OnConfirm);
 //   row     an OwnedCarRow of kRowWidth x kRowHeight on its background, with the slot, name and price
 //           labels, the colour swatch, the current marker, the class badge and the sell button (clicks:
@@ -20,6 +20,7 @@ struct OwnedCarsPrefabs : vantor::Object
     VANTOR_DECLARE_CLASS(OwnedCarsPrefabs);
     static constexpr int32_t kRowWidth = 600;
     static constexpr int32_t kRowHeight = 90;
+    static constexpr int32_t kVisibleRows = 4; // the scroll view's clip height in rows
 
     // The prefab's root object (the popup sits on its child).
     static kavraengine::GameObject* BuildPopup();

@@ -18,6 +18,7 @@
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 #include "Game/Menus/Tests/Support/EchoLocalisation.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Game/Menus/Tests/Support/SoundProbe.h"
 #include "Game/Menus/Widgets/RatingBridge.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
@@ -69,17 +70,20 @@ void MainScreenRig::SetUp()
     keys.push_back({t::kMsgSellCarText, 2});
     keys.push_back({t::kMsgWelcomePageKeys[1], 2});
     AddTextResource(t::kLocalisationAsset, menustest::EchoTable(keys).c_str());
+    uiRoot = &MakeObject(t::kUiRootName);
+    menustest::PopupRigHooks hooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
+                                   [](::GameObject& o, vantor::Class* k) { return AddBehaviourOfClass(o, k); }};
     {
-        // The sound manager with its music players.
-        Ref<game::SoundManager> sound(AddBehaviour<game::SoundManager>(MakeObject("Sounds")));
+        // The sound manager with its interface sources and music players (live in the scene).
+        ::GameObject* sounds = menustest::BuildSoundManagerPrefab(hooks);
+        Ref<game::SoundManager> sound(
+            static_cast<ke::GameObject*>(ScriptingWrapperForObject(sounds))->GetComponent<game::SoundManager>());
         Ref<game::MusicLoopPlayer>* players[] = {&sound->MusicPlayer1, &sound->MusicPlayer3, &sound->MusicPlayer4,
                                                  &sound->MusicPlayer5, &sound->MusicPlayer6};
         for (Ref<game::MusicLoopPlayer>* player : players)
             *player = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music"));
+        game::SoundManager::SetInstance(sound.Get());
     }
-    uiRoot = &MakeObject(t::kUiRootName);
-    menustest::PopupRigHooks hooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
-                                   [](::GameObject& o, vantor::Class* k) { return AddBehaviourOfClass(o, k); }};
     AddResource(t::kStandardPopupPrefab, *menustest::BuildStandardPopupPrefab(hooks).root);
     AddResource(t::kPagePopupPrefab, *menustest::BuildPagePopupPrefab(hooks).root);
     AddResource(t::kScreenFaderOverlayPrefab, *MakeFader("Overlay", true, false).object);

@@ -3,6 +3,8 @@
 // view toggle, the pop-out menus and the rating offer through the shell's prompt.
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "Classes/AppRater.h"
@@ -278,6 +280,143 @@ TEST_F(MainScreenTest, EachMenuToggleCollapsesTheOtherTwo)
     EXPECT_TRUE(screen->menuC->expanded);
     screen->ToggleMenuC();
     EXPECT_FALSE(screen->menuC->expanded);
+}
+
+// The account and globals of a player the offer may be shown to.
+void OfferableAccount()
+{
+    PlayerAccount::SetRacesCompleted(6);
+    PlayerAccount::PromptCounter = 3;
+    PlayerAccount::SetHasRated(false);
+    game::GameGlobals::RatingOfferShown = false;
+    game::GameGlobals::SceneHistory = vantor::List<Ref<vantor::ManagedString>>::New();
+}
+
+TEST_F(MainScreenTest, TheRatingOfferNeedsEveryConditionAndHoldsAtTheLimits)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool allowed;
+    } cases[] = {
+        {"all hold", [] {}, true},
+        {"five races", [] { PlayerAccount::SetRacesCompleted(5); }, false},
+        {"prompt counter 2", [] { PlayerAccount::PromptCounter = 2; }, false},
+        {"postponed in this run", [] { game::GameGlobals::RatingOfferShown = true; }, false},
+        {"rated or refused", [] { PlayerAccount::SetHasRated(true); }, false},
+        {"right after the title",
+         []
+         {
+             game::GameGlobals::SceneHistory->Add(vantor::StringNew("Title"));
+             game::GameGlobals::SceneHistory->Add(vantor::StringNew("MainMenu"));
+         },
+         false},
+        {"counters at their largest",
+         []
+         {
+             PlayerAccount::SetRacesCompleted(INT32_MAX);
+             PlayerAccount::PromptCounter = INT32_MAX;
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        OfferableAccount();
+        c.change();
+        EXPECT_EQ(MainScreen::RatingOfferAllowed(), c.allowed) << c.name;
+    }
+}
+
+class MainScreenRatingTest : public MainScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        MainScreenTest::SetUp();
+        AlertView::DismissAll();
+        // The bridge configures the shell's prompt 0.3 s after its start, well before the offer: three
+        // buttons, shown only on request.
+        Ref<game::RatingBridge> bridge(game::RatingBridge::Instance());
+        bridge->settings->appId = vantor::StringNew("123456789");
+        bridge->settings->offerNever = true;
+        bridge->settings->manualShowOnly = 1;
+        OwnCars(1, 0);
+        OfferableAccount();
+        game::GameGlobals::SavingEnabled = true;
+    }
+    void TearDown() override
+    {
+        AlertView::DismissAll();
+        MainScreenTest::TearDown();
+    }
+    // Start, and the frames past the offer's 1.1 s.
+    MainScreen* StartAndWaitForTheOffer()
+    {
+        MainScreen* screen = MakeScreen();
+        RunFrame();
+        RunFrames(70);
+        return screen;
+    }
+    // Presses a button of the shown alert and delivers the prompt's answer as the shell does.
+    static void Press(int button)
+    {
+        ASSERT_NE(AlertView::TopmostShown(), nullptr);
+        AlertView::TopmostShown()->PressButton(button);
+        GetMessageQueue().DeliverAll();
+    }
+};
+
+TEST_F(MainScreenRatingTest, RateNowPaysTenRatesSavesAndOpensTheReviewPage)
+{
+    StartAndWaitForTheOffer();
+    ASSERT_EQ(AlertView::ShownCount(), 1u);
+    std::shared_ptr<AlertView> alert = AlertView::TopmostShown();
+    EXPECT_EQ(alert->GetNumberOfButtons(), 3);
+    const int32_t hard = PlayerAccount::GetHardCurrency();
+    ScopedLogCapture log;
+    Press(1); // rate now
+    EXPECT_EQ(PlayerAccount::GetHardCurrency(), hard + 10);
+    EXPECT_TRUE(PlayerAccount::GetHasRated());
+    EXPECT_NE(servicestest::Utf8(game::PlayerProfile::GetStoredText()).find("\"rated\":\"True\""),
+              std::string::npos);
+    EXPECT_NE(log.All().find(t::kRatingNowLog), std::string::npos);
+    EXPECT_NE(log.All().find("id=123456789"), std::string::npos) << log.All();
+}
+
+TEST_F(MainScreenRatingTest, LaterPostponesUntilTheNextLaunchAndNeverRefusesForGood)
+{
+    StartAndWaitForTheOffer();
+    Press(2); // later
+    EXPECT_TRUE(game::GameGlobals::RatingOfferShown);
+    EXPECT_FALSE(PlayerAccount::GetHasRated());
+    StartAndWaitForTheOffer();
+    EXPECT_EQ(AlertView::ShownCount(), 0u) << "not again in this run";
+
+    // The next launch.
+    game::GameGlobals::RatingOfferShown = false;
+    StartAndWaitForTheOffer();
+    Press(0); // never
+    EXPECT_TRUE(PlayerAccount::GetHasRated());
+    EXPECT_NE(servicestest::Utf8(game::PlayerProfile::GetStoredText()).find("\"rated\":\"True\""),
+              std::string::npos);
+    game::GameGlobals::RatingOfferShown = false;
+    StartAndWaitForTheOffer();
+    EXPECT_EQ(AlertView::ShownCount(), 0u);
+}
+
+TEST_F(MainScreenRatingTest, NoOfferBeforeItsDelayOrWithAConditionUnmet)
+{
+    MakeScreen();
+    RunFrame();
+    RunFrames(60);
+    EXPECT_EQ(AlertView::ShownCount(), 0u) << "before 1.1 s";
+    RunFrames(10);
+    EXPECT_EQ(AlertView::ShownCount(), 1u);
+    AlertView::DismissAll();
+    PlayerAccount::SetRacesCompleted(5);
+    StartAndWaitForTheOffer();
+    EXPECT_EQ(AlertView::ShownCount(), 0u);
 }
 } // namespace
 } // namespace mainscreentest
