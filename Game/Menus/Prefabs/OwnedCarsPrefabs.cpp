@@ -22,22 +22,6 @@ template <class T> T* Part(ke::GameObject* parent, const char* name)
     return AddPart<T>(MenuBarPrefabs::MakeChild(parent, name));
 }
 
-// A sprite of the size with a widget collider whose click calls the target's method by name.
-uikit::UISprite* Button(ke::GameObject* parent, const char* name, int32_t width, int32_t height,
-                        ke::ScriptBehaviour* target, const char* methodName)
-{
-    Ref<uikit::UISprite> sprite(Part<uikit::UISprite>(parent, name));
-    sprite->SetWidth(width);
-    sprite->SetHeight(height);
-    Ref<ke::GameObject> object(sprite->GetGameObject());
-    uikit::NGUITools::AddWidgetCollider(object.Get());
-    Ref<uikit::UIEventTrigger> trigger(object->AddComponent<uikit::UIEventTrigger>());
-    if (!trigger->onClick)
-        trigger->onClick = uikit::EventDelegate::List::New();
-    uikit::EventDelegate::Add(trigger->onClick.Get(),
-                              uikit::EventDelegate::New(target, vantor::StringNew(methodName)));
-    return sprite.Get();
-}
 } // namespace
 
 ke::GameObject* OwnedCarsPrefabs::BuildPopup()
@@ -56,9 +40,9 @@ ke::GameObject* OwnedCarsPrefabs::BuildPopup()
     grid->cellWidth = static_cast<float>(kRowWidth);
     grid->cellHeight = static_cast<float>(kRowHeight);
     popup->grid = grid;
-    popup->closeButton = Button(panel.Get(), "Close", 160, 80, popup.Get(), "Close");
-    popup->cancelButton = Button(panel.Get(), "Cancel", 160, 80, popup.Get(), "Close");
-    popup->confirmButton = Button(panel.Get(), "Confirm", 160, 80, popup.Get(), "OnConfirm");
+    popup->closeButton = BuildButton(panel.Get(), "Close", 160, 80, popup.Get(), "Close");
+    popup->cancelButton = BuildButton(panel.Get(), "Cancel", 160, 80, popup.Get(), "Close");
+    popup->confirmButton = BuildButton(panel.Get(), "Confirm", 160, 80, popup.Get(), "OnConfirm");
     return root.Get();
 }
 
@@ -66,7 +50,7 @@ OwnedCarRow* OwnedCarsPrefabs::BuildRow()
 {
     Ref<ke::GameObject> object(MenuBarPrefabs::MakeChild(nullptr, "OwnedCarsRow"));
     Ref<OwnedCarRow> row(AddPart<OwnedCarRow>(object.Get()));
-    row->background = Button(object.Get(), "Background", kRowWidth, kRowHeight, row.Get(), "OnPickTapped");
+    row->background = BuildButton(object.Get(), "Background", kRowWidth, kRowHeight, row.Get(), "OnPickTapped");
     row->indexLabel = Part<uikit::UILabel>(object.Get(), "Slot");
     row->nameLabel = Part<uikit::UILabel>(object.Get(), "Name");
     row->priceLabel = Part<uikit::UILabel>(object.Get(), "Price");
@@ -77,11 +61,26 @@ OwnedCarRow* OwnedCarsPrefabs::BuildRow()
     badge->swatch = AddPart<uikit::UISprite>(badgeObject.Get());
     badge->label = Part<uikit::UILabel>(badgeObject.Get(), "Name");
     row->classBadge = badge;
-    row->sellButton = Ref<uikit::UISprite>(Button(object.Get(), "Sell", 120, 70, row.Get(), "OnSellTapped"))
+    row->sellButton = Ref<uikit::UISprite>(BuildButton(object.Get(), "Sell", 120, 70, row.Get(), "OnSellTapped"))
                           ->GetGameObject();
     return row.Get();
 }
 
+uikit::UISprite* OwnedCarsPrefabs::BuildButton(ke::GameObject* parent, const char* name, int32_t width,
+                                               int32_t height, ke::ScriptBehaviour* target, const char* methodName)
+{
+    Ref<uikit::UISprite> sprite(Part<uikit::UISprite>(parent, name));
+    sprite->SetWidth(width);
+    sprite->SetHeight(height);
+    Ref<ke::GameObject> object(sprite->GetGameObject());
+    uikit::NGUITools::AddWidgetCollider(object.Get());
+    Ref<uikit::UIEventTrigger> trigger(object->AddComponent<uikit::UIEventTrigger>());
+    if (!trigger->onClick)
+        trigger->onClick = uikit::EventDelegate::List::New();
+    uikit::EventDelegate::Add(trigger->onClick.Get(),
+                              uikit::EventDelegate::New(target, vantor::StringNew(methodName)));
+    return sprite.Get();
+}
 VANTOR_CLASS_BEGIN(OwnedCarsPrefabs, "", "OwnedCarsPrefabs", vantor::Object, vantor::kTypePublic)
 VANTOR_CLASS_END()
 } // namespace game

@@ -25,5 +25,10 @@ struct OwnedCarsPrefabs : vantor::Object
     // The prefab's root object (the popup sits on its child).
     static kavraengine::GameObject* BuildPopup();
     static OwnedCarRow* BuildRow();
+    // A sprite of the size under the parent with a widget collider whose click calls the target's method
+    // by name (the way the scenes bind their buttons).
+    static uikit::UISprite* BuildButton(kavraengine::GameObject* parent, const char* name, int32_t width,
+                                        int32_t height, kavraengine::ScriptBehaviour* target,
+                                        const char* methodName);
 };
 } // namespace game

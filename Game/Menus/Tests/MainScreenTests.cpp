@@ -17,7 +17,9 @@
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Scenes/MainScene.h"
 #include "Game/Menus/Tests/MainScreenRig.h"
+#include "Platform/UiKit/UiEvents.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/Menus/Widgets/RatingBridge.h"
 #include "Platform/Host/AlertView.h"
@@ -417,6 +419,49 @@ TEST_F(MainScreenRatingTest, NoOfferBeforeItsDelayOrWithAConditionUnmet)
     PlayerAccount::SetRacesCompleted(5);
     StartAndWaitForTheOffer();
     EXPECT_EQ(AlertView::ShownCount(), 0u);
+}
+
+TEST_F(MainScreenTest, TheBuiltSceneStartsWithItsBarsMenusArrowsAndShowroomCamera)
+{
+    OwnCars(2, 0);
+    game::PrefabHooks hooks;
+    hooks.makeObject = [](const char* name) { return game::MenuBarPrefabs::MakeChild(nullptr, name); };
+    hooks.addBehaviour = [](ke::GameObject* object, vantor::Class* klass)
+    { return AddBehaviourOfClass(*static_cast<::GameObject*>(object->cachedPtr), klass); };
+    Ref<MainScreen> screen(game::BuildMainScene(hooks));
+    RunFrame();
+    RunFrames(40);
+    EXPECT_EQ(MainScreen::instance.Get(), screen.Get());
+    EXPECT_EQ(ShownTag(screen.Get()), 0);
+    EXPECT_FALSE(Active(screen->previousArrow.Get()));
+    EXPECT_TRUE(Active(screen->nextArrow.Get()));
+    EXPECT_EQ(screen->slotIndicator->filledCount, 2);
+    // Menus A and B are built at once, anchored to side buttons 0 and 2; C keeps its names for its start.
+    Ref<game::SideMenuBar> side(game::SideMenuBar::instance);
+    ASSERT_NE(side.Get(), nullptr);
+    EXPECT_EQ(side->buttonActions->Count(), 4);
+    EXPECT_EQ(screen->menuA->anchor.Get(), side->GetButton(0));
+    EXPECT_EQ(screen->menuB->anchor.Get(), side->GetButton(2));
+    EXPECT_EQ(screen->menuC->anchor.Get(), side->GetButton(3));
+    EXPECT_EQ(Ref<ke::Transform>(screen->menuA->grid->GetTransform())->get_childCount(), 2);
+    EXPECT_EQ(Ref<ke::Transform>(screen->menuB->grid->GetTransform())->get_childCount(), 3);
+    EXPECT_EQ(screen->menuC->iconNames->Count(), 2);
+    // Side button 0 toggles menu A; the dealer's side button fades out towards scene 11.
+    side->OnButtonClicked(Ref<ke::Transform>(side->GetButton(0))->GetGameObject());
+    EXPECT_TRUE(screen->menuA->expanded);
+    side->OnButtonClicked(Ref<ke::Transform>(side->GetButton(2))->GetGameObject());
+    EXPECT_FALSE(screen->menuA->expanded);
+    EXPECT_TRUE(screen->menuB->expanded);
+    // The next arrow's click steps to the second car.
+    Ref<ke::GameObject> model(screen->carObject);
+    uikit::EventDelegate::Execute(Ref<ke::GameObject>(screen->nextArrow->GetGameObject())
+                                      ->GetComponent<uikit::UIEventTrigger>()
+                                      ->onClick.Get());
+    FramesUntil([&] { return screen->carObject.Get() != model.Get(); }, 120);
+    EXPECT_EQ(ShownTag(screen.Get()), 1);
+    // The showroom camera moves in view 0.
+    EXPECT_TRUE(screen->cameraMover->IsMoverEnabled());
+    EXPECT_FALSE(screen->orbitCamera->IsOrbitEnabled());
 }
 } // namespace
 } // namespace mainscreentest
