@@ -463,5 +463,19 @@ TEST_F(MainScreenTest, TheBuiltSceneStartsWithItsBarsMenusArrowsAndShowroomCamer
     EXPECT_TRUE(screen->cameraMover->IsMoverEnabled());
     EXPECT_FALSE(screen->orbitCamera->IsOrbitEnabled());
 }
+
+TEST_F(MainScreenTest, SelectCarShowsTheCarAtOnceAndFadesInOverOneSecond)
+{
+    game::GameGlobals::SavingEnabled = true;
+    OwnCars(3, 0);
+    MainScreen* screen = StartScreen();
+    game::ScreenFader::GetInstance()->SetOpacity(1.0f);
+    screen->SelectCar(2);
+    EXPECT_EQ(ShownTag(screen), 2);
+    EXPECT_EQ(PlayerAccount::SelectedSlot, 2);
+    EXPECT_NE(servicestest::Utf8(game::PlayerProfile::GetStoredText()).find("\"selectedCar\":\"2\""),
+              std::string::npos);
+    EXPECT_NEAR(FramesUntilOpacity(0.0f), 60, 2);
+}
 } // namespace
 } // namespace mainscreentest

@@ -190,5 +190,21 @@ TEST_F(OwnedCarsPopupTest, AMissingPrefabOpensNothingWithOneErrorLine)
     EXPECT_EQ(log.Count(), 1u) << log.All();
     EXPECT_NE(log.All().find(t::kOwnedCarsPopupMissingLog), std::string::npos);
 }
+
+TEST_F(OwnedCarsPopupTest, AMissingRowPrefabLeavesTheListEmptyWithOneErrorLine)
+{
+    OwnCars(3, 0);
+    MainScreen* screen = StartScreen();
+    OwnedCarsPopup* popup = Open(screen);
+    ASSERT_NE(popup, nullptr);
+    ResetResources();
+    ScopedLogCapture log;
+    popup->Fill();
+    RunFrame();
+    EXPECT_EQ(RowCount(popup), 0);
+    EXPECT_EQ(log.Count(), 1u) << log.All();
+    EXPECT_NE(log.All().find(t::kOwnedCarsRowMissingLog), std::string::npos);
+    EXPECT_EQ(Utf8(popup->countLabel->GetText()), std::string("3") + t::kOwnedCarsCountSeparator + "3");
+}
 } // namespace
 } // namespace ownedcarspopuptest
