@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Platform/Host/HostEnvironment.h"
+#include "Platform/Host/HostLog.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
@@ -22,6 +23,15 @@ constexpr int64_t kSecondsPerDay = 86400;
 std::string RatedKey()
 {
     return FormatString("AppRated_%s", "1").c_str();
+}
+
+// Unavailable (--rating unavailable): the entry does nothing but say so on the platform log.
+bool Unavailable(const char* entry)
+{
+    if (GetHostEnvironment().options.ratingAvailable)
+        return false;
+    HostLog("%s: the rating prompt is unavailable", entry);
+    return true;
 }
 
 void SendToGame(const std::string& objectName, const char* method)
@@ -220,6 +230,8 @@ extern "C" void AppRaterConfigure(const char* appId, const char* reviewTitle, co
                                   const char* neverRemindTitle, bool shouldShowEachTime, int numberOfDays,
                                   int numberOfGamePlays, bool shouldAutoShow, const char* objectName)
 {
+    if (Unavailable("AppRaterConfigure"))
+        return;
     const struct
     {
         const char* name;
@@ -261,10 +273,14 @@ extern "C" void AppRaterConfigure(const char* appId, const char* reviewTitle, co
 
 extern "C" void AppRaterShowPrompt()
 {
+    if (Unavailable("AppRaterShowPrompt"))
+        return;
     AppRater::SharedController().ShowReviewAlert();
 }
 
 extern "C" void AppRaterOpenReviewPage()
 {
+    if (Unavailable("AppRaterOpenReviewPage"))
+        return;
     AppRater::SharedController().OpenURL();
 }

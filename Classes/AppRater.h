@@ -101,6 +101,8 @@ private:
 
 // The game's entry points (NUL-terminated UTF-8 texts). Every text but neverRemindTitle is required: a
 // null one is reported and nothing is configured. A null neverRemindTitle gives the two-button prompt.
+// With the prompt unavailable (the host's --rating unavailable) each entry writes
+// "<entry>: the rating prompt is unavailable" on the platform log and does nothing else.
 extern "C" void AppRaterConfigure(const char* appId, const char* reviewTitle, const char* reviewMessage,
                                   const char* reviewNowTitle, const char* reviewLaterTitle,
                                   const char* neverRemindTitle, bool shouldShowEachTime, int numberOfDays,

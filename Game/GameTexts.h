@@ -900,4 +900,42 @@ inline constexpr const char* kCameraTourTrackIds[6] = {"paddock", "harbour",    
                                                        "quarry",  "paddocksprint", "canyon"};
 inline constexpr const char* kLabelLogFirstEnding = " (shown)";
 inline constexpr const char* kLabelLogSecondEnding = " (hidden)";
+
+// The app-rating bridge (Game/Menus/Widgets/RatingBridge): its object's name, the settings' default texts,
+// the three answer log lines and the test button's caption and store identifier.
+inline constexpr const char* kRatingBridgeObjectName = "RatingBridge"; // RatingBridge.Instance
+inline constexpr const char* kRatingDefaultAppId = "0";               // RatingSettings.appId (a build setting)
+inline constexpr const char* kRatingReviewTitle = "Rate Kavra Racing";
+inline constexpr const char* kRatingReviewMessage =
+    "If you enjoy the races, would you mind taking a moment to rate the game?";
+inline constexpr const char* kRatingRateNowTitle = "Rate now";
+inline constexpr const char* kRatingLaterTitle = "Remind me later";
+inline constexpr const char* kRatingNeverTitle = "No, thanks";
+inline constexpr const char* kRatingNowLog = "Rating: review now pressed";     // RatingBridge.ReviewNowPressed
+inline constexpr const char* kRatingLaterLog = "Rating: review later pressed"; // RatingBridge.ReviewLaterPressed
+inline constexpr const char* kRatingNeverLog = "Rating: never remind pressed"; // RatingBridge.NeverRemindPressed
+inline constexpr const char* kRatingTestCaption = "Rate";                      // RatingTestButton.OnGUI
+inline constexpr const char* kRatingTestAppId = "123456789";                   // RatingTestButton.Start
+
+// The main screen (Game/Menus/Screens/MainScreen): its title key (also the header icon), the side buttons'
+// sprites, the pop-out menus' item sprites, the two fixed parts of the performance label and the name its
+// rating offer is scheduled under.
+inline constexpr const char* kMainScreenTitleKey = "MainMenu"; // MainScreen.Start
+inline constexpr const char* kMainSideSprites[] = {"side_race", "side_dealer", "side_garage", "side_online"};
+inline constexpr const char* kMainMenuASprites[] = {"icon_leaderboard", "icon_setup"};
+inline constexpr const char* kMainMenuBSprites[] = {"icon_modes", "icon_tracks", "icon_customise"};
+inline constexpr const char* kMainMenuCSprites[] = {"icon_login", "icon_garage"};
+inline constexpr const char* kPerformancePowerSuffix = " HP / "; // MainScreen.UpdatePerformanceLabel
+inline constexpr const char* kPerformanceWeightSuffix = " KG";
+inline constexpr const char* kOfferRatingMethod = "OfferRating"; // MainScreen.Start
+
+// The owned-cars popup (Game/Menus/Popups/OwnedCarsPopup): the popup and row prefabs, the count label's
+// separator, the price's number pattern and suffix, and the error lines of a missing prefab.
+inline constexpr const char* kOwnedCarsPopupPrefab = "Prefabs/UI/OwnedCarsPopup"; // OwnedCarsPopup.GetOrCreate
+inline constexpr const char* kOwnedCarsRowPrefab = "Prefabs/UI/OwnedCarsRow";     // OwnedCarsPopup.Fill
+inline constexpr const char* kOwnedCarsCountSeparator = " / ";
+inline constexpr const char* kOwnedCarsPriceFormat = "N0";
+inline constexpr const char* kOwnedCarsPriceSuffix = " $";
+inline constexpr const char* kOwnedCarsPopupMissingLog = "Owned cars: the popup prefab is missing; nothing opens";
+inline constexpr const char* kOwnedCarsRowMissingLog = "Owned cars: the row prefab is missing; no rows built";
 } // namespace game::texts

@@ -228,6 +228,27 @@ TEST_F(AppRaterRunTest, ButtonsPressedByTheEventScriptTellTheGameAndKeepTheirKey
     EXPECT_NE(eachTime.shown.find(kThreeButtonAlert), std::string::npos) << eachTime.shown;
 }
 
+TEST_F(AppRaterRunTest, AnUnavailablePromptIsNeitherConfiguredNorShownNorAnswered)
+{
+    RaterSettings settings;
+    settings.plays = 1;
+    settings.showEachTime = true;
+    settings.openReviewPage = true;
+    std::vector<std::string> arguments = Online(kEpoch);
+    arguments.insert(arguments.end(), {"--rating", "unavailable"});
+    ::testing::internal::CaptureStderr(); // the platform log of the child
+    RaterStart start = Start(settings, arguments, "@5 alert-button 1\n");
+    const std::string hostLog = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(start.status, 0) << start.log;
+    EXPECT_EQ(start.shown.find("alert:"), std::string::npos) << start.shown;
+    EXPECT_NE(hostLog.find("AppRaterConfigure: the rating prompt is unavailable\n"), std::string::npos) << hostLog;
+    EXPECT_NE(hostLog.find("AppRaterOpenReviewPage: the rating prompt is unavailable\n"), std::string::npos);
+    EXPECT_EQ(start.log.find("OpenURL:"), std::string::npos);
+    EXPECT_EQ(start.log.find("ReviewNowPressed"), std::string::npos) << "no answer reaches the game";
+    // Nothing counted or stored.
+    EXPECT_EQ(start.prefs, Prefs(0.0, 0));
+}
+
 TEST_F(AppRaterRunTest, TheReviewAddressFollowsTheSystemVersion)
 {
     shelltest::WriteFile(folder / "legacy6.profile", "base = legacy-7\nsystem-version = 6.1\n");

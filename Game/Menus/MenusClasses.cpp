@@ -1,11 +1,14 @@
 #include "Game/Menus/MenusClasses.h"
 
+#include "Game/Menus/Popups/OwnedCarsPopup.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
+#include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
@@ -19,6 +22,7 @@
 #include "Game/Menus/Widgets/MenuBars.h"
 #include "Game/Menus/Widgets/MenuHeader.h"
 #include "Game/Menus/Widgets/OptionSelector.h"
+#include "Game/Menus/Widgets/RatingBridge.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Menus/Widgets/ScreenArea.h"
 #include "Game/Menus/Widgets/StatBar.h"
@@ -106,6 +110,17 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The career event screen's pages and buttons.
     &EventPage::VantorDescribe,
     &EventButton::VantorDescribe,
+    // The app-rating bridge.
+    &RatingSettings::VantorDescribe,
+    &RatingBridge::VantorDescribe,
+    &RatingConfigureRoutine::VantorDescribe,
+    &RatingTestButton::VantorDescribe,
+    // The main screen and its owned-cars popup.
+    &MainScreen::VantorDescribe,
+    &OwnedCarRow::VantorDescribe,
+    &OwnedCarsPopup::VantorDescribe,
+    &SellCarAction::VantorDescribe,
+    &OwnedCarsPrefabs::VantorDescribe,
 };
 } // namespace
 

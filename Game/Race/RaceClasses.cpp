@@ -5,6 +5,7 @@
 #include "Game/Race/FpsDisplay.h"
 #include "Game/Race/Knockables.h"
 #include "Game/Race/RaceResults.h"
+#include "Game/Race/CameraMover.h"
 #include "Game/Race/CarDisplayStage.h"
 #include "Game/Race/SceneObjects.h"
 #include "Game/Race/TextFileStore.h"
@@ -31,6 +32,7 @@ namespace
 constexpr vantor::DescribeFn kRaceClasses[] = {
     &TrackSetup::VantorDescribe,
     &CarDisplayStage::VantorDescribe,
+    &CameraMover::VantorDescribe,
     // Results, scene objects, checkpoints.
     &RaceResults::VantorDescribe,
     &TriggerZone::VantorDescribe,

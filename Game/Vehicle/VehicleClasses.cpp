@@ -38,6 +38,7 @@
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
 #include "Game/Vehicle/WaypointDriving.h"
+#include "Game/Vehicle/WheelPlacement.h"
 
 namespace game
 {
@@ -93,6 +94,9 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &CameraMotionCycler::VantorDescribe, &CameraCycleIterator::VantorDescribe, &HudMessageLabel::VantorDescribe,
     &HudWidgetProxy::VantorDescribe, &UiRootReference::VantorDescribe, &UiMetricsProbe::VantorDescribe,
     &ClippedScrollGrid::VantorDescribe, &LabelLog::VantorDescribe,
+
+    // The displayed car's wheel holder.
+    &WheelPlacement::VantorDescribe,
 };
 } // namespace
 

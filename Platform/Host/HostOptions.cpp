@@ -19,7 +19,7 @@ const char* const kHostUsage =
     "                    [--audio auto|device|null] [--audio-wav FILE] [--window [WxH]] [--epoch SECONDS]\n"
     "                    [--hwstats-url URL] [--hwstats-salt TEXT] [--store-host HOST]\n"
     "                    [--gamecenter off|on|FILE]\n"
-    "                    [--store-host-legacy HOST]\n"
+    "                    [--store-host-legacy HOST] [--rating available|unavailable]\n"
     "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
     "       kavra-player --write-metadata DIR";
 
@@ -245,6 +245,20 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.net = HostNetAccess(chosen);
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--rating") == 0)
+        {
+            static const Choice kRating[] = {{"available", 1}, {"unavailable", 0}};
+            int chosen = 0;
+            if (!Choose(value, kRating, 2, chosen))
+            {
+                error = "--rating needs available or unavailable";
+                return false;
+            }
+            options.ratingAvailable = chosen != 0;
             ++others;
             ++i;
             continue;

@@ -104,6 +104,9 @@ struct HostOptions
     // below 7.0); by default names under the reserved "invalid" domain, which reach nothing.
     std::string storeHost = "apps.store.invalid";
     std::string storeHostLegacy = "legacy.apps.store.invalid";
+    // The store's rating prompt (--rating available|unavailable): unavailable, the shell's prompt is never
+    // configured, shown nor asked to open the review page, so no answer ever reaches the game.
+    bool ratingAvailable = true;
     // The program path first, then the forwarded engine arguments.
     std::vector<std::string> engineArguments;
 };
