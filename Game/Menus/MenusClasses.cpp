@@ -5,6 +5,8 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Race/CarSetupScreen.h"
+#include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
@@ -106,6 +108,9 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The career event screen's pages and buttons.
     &EventPage::VantorDescribe,
     &EventButton::VantorDescribe,
+    // The car set-up panel and the pre-race panel around it.
+    &CarSetupScreen::VantorDescribe,
+    &PreRacePanel::VantorDescribe,
 };
 } // namespace
 
