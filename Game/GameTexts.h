@@ -911,6 +911,11 @@ inline constexpr const char* kSetupTyreTypeNames[] = {"ROAD", "SPORT", "SEMI-SLI
 inline constexpr const char* kSetupDoneKey = "SETUP_DONE";                    // CreateDoneButton
 inline constexpr const char* kTrackPicturePrefix = "track_";                  // + track id
 inline constexpr const char* kOrdinalSuffixes[] = {"st", "nd", "rd", "th"};
+// The options scene's and the settings hub's header: icon, fixed title (also the hub's title key), side sprite.
+inline constexpr const char* kOptionsHeaderIcon = "options";    // OptionsScreen.Start, SettingsHubScreen.Start
+inline constexpr const char* kOptionsHeaderTitle = "OPTIONS";
+inline constexpr const char* kOptionsBackSprite = "back";
+inline constexpr const char* kSettingsHubAccountText = "ACCOUNT"; // the hub's first button (scene 6)
 inline constexpr const char* kSetupRowMissingLog =
     "CarSetupScreen: a row prefab is missing or has no row component; the row is skipped";
 inline constexpr const char* kSetupTyreTypeNotOfferedLog =

@@ -83,6 +83,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The screens.
     &RewardRevealScreen::VantorDescribe,
     &OptionsListScreen::VantorDescribe,
+    &OptionsScreen::VantorDescribe,
+    &SettingsHubScreen::VantorDescribe,
     // The race road: mode select and track select.
     &RewardIconSlot::VantorDescribe,
     &RowProgressBar::VantorDescribe,

@@ -50,8 +50,9 @@ ke::GameObject* BuildOptionRowPrefab(const PrefabHooks& hooks)
     Ref<ke::GameObject> valueObject(selector->valueLabel->GetGameObject());
     selector->fadeTween = b.Add<uikit::TweenAlpha>(valueObject.Get());
     selector->slideTween = b.Add<uikit::TweenPosition>(valueObject.Get());
-    Ref<uikit::UISprite> prev(b.HitSprite("Prev", root.Get(), -100.0f, 0.0f, 60, 60, 1));
-    Ref<uikit::UISprite> next(b.HitSprite("Next", root.Get(), 100.0f, 0.0f, 60, 60, 1));
+    // The arrows draw over the row (and so take taps before a list's collider behind them).
+    Ref<uikit::UISprite> prev(b.HitSprite("Prev", root.Get(), -100.0f, 0.0f, 60, 60, 5));
+    Ref<uikit::UISprite> next(b.HitSprite("Next", root.Get(), 100.0f, 0.0f, 60, 60, 5));
     b.ClickRuns(prev->GetGameObject(), selector.Get(), "Previous");
     b.ClickRuns(next->GetGameObject(), selector.Get(), "Next");
     selector->prevArrow = prev.Get();
@@ -148,7 +149,9 @@ ke::GameObject* BuildPreRacePanelPrefab(const PrefabHooks& hooks)
     clip->SetClipping(uikit::Clipping::SoftClip);
     clip->SetBaseClipRegion(ke::Vector4{0.0f, -100.0f, 960.0f, 300.0f});
     panel->scrollView = b.Add<uikit::UIScrollView>(viewObject.Get());
+    panel->scrollView->movement = uikit::ScrollMovement::Vertical;
     panel->listGrid = b.Add<uikit::UIGrid>(b.Object("Rows", viewObject.Get(), 0.0f, 0.0f));
+    panel->listGrid->arrangement = uikit::GridArrangement::Vertical;
     screen->listPanel = panel.Get();
     return root.Get();
 }

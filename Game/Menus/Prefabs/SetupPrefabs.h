@@ -4,7 +4,7 @@
 // resources hold at its path; the game's bundle and the tests build them with the same functions.
 //
 //   option row   OptionRow [OptionSelector] { Title (0, 30), Value (0, 0) [label, alpha and position
-//                tweens], Prev / Next 60 x 60 [sprite, kit button running Previous / Next, collider] }
+//                tweens], Prev / Next 60 x 60 depth 5 [sprite, kit button running Previous / Next, collider] }
 //   menu button  MenuButton 220 x 64 [sprite, event trigger, PressReleaseButton, collider] { Label }
 //   tab button   TabButton [TabButton, collider] { Body [sprite], Icon [sprite], Highlight [sprite] }
 //   stat bar     SetupStatBar [StatBar] { Title (-300, 0), Min (-190, 0), Max (290, 0), Value (380, 0),
