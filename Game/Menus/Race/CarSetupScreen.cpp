@@ -37,10 +37,7 @@ namespace
 constexpr int32_t kTabCount = 6;
 constexpr int32_t kTyreTypeCount = 4;
 
-ManagedString* UpperLocalised(const char* key)
-{
-    return vantor::StringToUpperInvariant(Ref<ManagedString>(Localisation::Get(key)).Get());
-}
+using screenparts::UpperLocalised;
 
 ManagedString* Concat(const std::string& head, ManagedString* tail)
 {
@@ -268,17 +265,10 @@ void CarSetupScreen::OnTabSelected(TabButton* tabArg)
 
 template <class T> T* CarSetupScreen::AddRow(const char* prefabPath)
 {
-    Ref<ke::GameObject> prefab(screenparts::LoadPrefab(prefabPath));
-    Ref<ke::GameObject> row(prefab.Get() != nullptr ? screenparts::InstantiatePrefab(prefab.Get()) : nullptr);
-    Ref<T> component(row.Get() != nullptr ? row->GetComponentInSelfOrChildren<T>() : nullptr);
-    if (!ke::Object::Exists(component.Get()))
-    {
-        ke::Debug::LogError(vantor::StringNew(texts::kSetupRowMissingLog));
-        if (row.Get() != nullptr)
-            ke::Object::Destroy(row.Get());
+    Ref<T> component(screenparts::InstantiateWith<T>(prefabPath, texts::kSetupRowMissingLog));
+    if (component.Get() == nullptr)
         return nullptr;
-    }
-    Ref<ke::Transform> transform(row->get_transform());
+    Ref<ke::Transform> transform(Ref<ke::GameObject>(component->GetGameObject())->get_transform());
     listPanel->AddListItem(transform.Get());
     SetUnitScale(transform.Get());
     return component.Get();
@@ -652,25 +642,15 @@ void CarSetupScreen::ShowTrackInfo()
 
 void CarSetupScreen::CreateDoneButton()
 {
-    Ref<ke::GameObject> prefab(screenparts::LoadPrefab(texts::kMenuButtonPrefabPath));
-    Ref<ke::GameObject> made(prefab.Get() != nullptr ? screenparts::InstantiatePrefab(prefab.Get())
-                                                     : nullptr);
-    Ref<PressReleaseButton> button(
-        made.Get() != nullptr ? made->GetComponentInSelfOrChildren<PressReleaseButton>() : nullptr);
-    if (!ke::Object::Exists(button.Get()))
-    {
-        ke::Debug::LogError(vantor::StringNew(texts::kSetupDoneButtonMissingLog));
-        if (made.Get() != nullptr)
-            ke::Object::Destroy(made.Get());
+    Ref<PressReleaseButton> button(screenparts::InstantiateWith<PressReleaseButton>(
+        texts::kMenuButtonPrefabPath, texts::kSetupDoneButtonMissingLog));
+    if (button.Get() == nullptr)
         return;
-    }
     button->SetLabel(UpperLocalised(texts::kSetupDoneKey));
     button->onRelease =
         vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&CarSetupScreen_ApplyAndClose>());
-    Ref<ke::Transform> transform(made->get_transform());
-    transform->set_parent(listPanel->GetTransform());
-    SetUnitScale(transform.Get());
-    transform->set_localPosition(ke::Vector3{0.0f, kDoneButtonY, 0.0f});
+    screenparts::PlaceUnder(Ref<ke::GameObject>(button->GetGameObject())->get_transform(),
+                            listPanel->GetTransform(), ke::Vector3{0.0f, kDoneButtonY, 0.0f});
 }
 
 void CarSetupScreen::PadGearRatios()

@@ -7,6 +7,7 @@
 #include "Game/Data/LanguageOption.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Screens/ScreenParts.h"
 #include "Game/Menus/Widgets/Buttons.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
@@ -28,10 +29,7 @@ using vantor::Ref;
 
 namespace
 {
-ManagedString* UpperLocalised(const char* key)
-{
-    return vantor::StringToUpperInvariant(Ref<ManagedString>(Localisation::Get(key)).Get());
-}
+using screenparts::UpperLocalised;
 
 TextList* UpperLocalisedList(const char* const* keys, int32_t count)
 {
@@ -50,15 +48,6 @@ void LogSetting(const char* name, int32_t value)
 {
     const std::string line = std::string(name) + ": " + std::to_string(value);
     ke::Debug::Log(vantor::StringNew(line.c_str()));
-}
-
-// An instance of the prefab at the path, or null (the prefab missing or not a game object).
-ke::GameObject* InstantiatePrefab(const char* path)
-{
-    Ref<ke::Object> prefab(ke::Resources::Load(vantor::StringNew(path)));
-    if (!ke::Object::Exists(prefab.Get()) || vantor::As<ke::GameObject>(prefab.Get()) == nullptr)
-        return nullptr;
-    return vantor::As<ke::GameObject>(ke::Object::Instantiate(prefab.Get()));
 }
 
 void SetUnitScale(ke::GameObject* object)
@@ -142,16 +131,11 @@ void OptionsListScreen::AddRow(ManagedString* title, TextList* options, int32_t 
     Ref<ManagedString> heldTitle(title);
     Ref<TextList> heldOptions(options);
     Ref<IntCallback> heldHandler(handler);
-    Ref<ke::GameObject> row(InstantiatePrefab(texts::kOptionRowPrefabPath));
-    Ref<OptionSelector> selector(row.Get() != nullptr ? row->GetComponentInSelfOrChildren<OptionSelector>()
-                                                      : nullptr);
-    if (!ke::Object::Exists(selector.Get()))
-    {
-        ke::Debug::LogError(vantor::StringNew(texts::kOptionRowWithoutSelectorLog));
-        if (row.Get() != nullptr)
-            ke::Object::Destroy(row.Get());
+    Ref<OptionSelector> selector(screenparts::InstantiateWith<OptionSelector>(
+        texts::kOptionRowPrefabPath, texts::kOptionRowWithoutSelectorLog));
+    if (selector.Get() == nullptr)
         return;
-    }
+    Ref<ke::GameObject> row(selector->GetGameObject());
     selector->width = kSelectorWidth;
     selector->SetTitle(heldTitle.Get());
     selector->SetTexts(heldOptions.Get());
@@ -213,23 +197,15 @@ void OptionsListScreen::AddLanguageRow()
 
 void OptionsListScreen::AddDoneButton()
 {
-    Ref<ke::GameObject> made(InstantiatePrefab(texts::kMenuButtonPrefabPath));
-    Ref<PressReleaseButton> button(
-        made.Get() != nullptr ? made->GetComponentInSelfOrChildren<PressReleaseButton>() : nullptr);
-    if (!ke::Object::Exists(button.Get()))
-    {
-        ke::Debug::LogError(vantor::StringNew(texts::kDoneButtonMissingLog));
-        if (made.Get() != nullptr)
-            ke::Object::Destroy(made.Get());
+    Ref<PressReleaseButton> button(screenparts::InstantiateWith<PressReleaseButton>(
+        texts::kMenuButtonPrefabPath, texts::kDoneButtonMissingLog));
+    if (button.Get() == nullptr)
         return;
-    }
     button->SetLabel(UpperLocalised(texts::kDoneKey));
     button->onRelease =
         vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&OptionsListScreen_OnDonePressed>());
-    Ref<ke::Transform> transform(made->get_transform());
-    transform->set_parent(GetTransform());
-    transform->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
-    transform->set_localPosition(ke::Vector3{0.0f, kDoneButtonY, 0.0f});
+    screenparts::PlaceUnder(Ref<ke::GameObject>(button->GetGameObject())->get_transform(), GetTransform(),
+                            ke::Vector3{0.0f, kDoneButtonY, 0.0f});
 }
 
 void OptionsListScreen::OnDonePressed()

@@ -436,6 +436,25 @@ TEST_F(CarSetupScreenTest, DoneAppliesTheSetupSetsTheLapsSavesAndThenCloses)
     EXPECT_FLOAT_EQ(rig.gearbox->finalDrive, 4.1f);
 }
 
+TEST_F(CarSetupScreenTest, ARowPrefabWithoutItsComponentSkipsItsRowsWithOneLineEach)
+{
+    // The stat bar prefab replaced by an object without the bar: the second tab keeps its two switches.
+    ResetResources();
+    AddPrefab(game::texts::kTabPrefabPath, &game::BuildTabButtonPrefab);
+    AddPrefab(game::texts::kSetupCheckBoxPrefab, &game::BuildCheckBoxRowPrefab);
+    AddPrefab(game::texts::kMenuButtonPrefabPath, &game::BuildMenuButtonPrefab);
+    AddResource(game::texts::kSetupStatBarPrefab, MakeObject("PlainRow"));
+    CarSetupScreen* screen = OpenPanel();
+    ScopedLogCapture log;
+    SelectTab(screen, 1);
+    EXPECT_EQ(RowCount(screen), 2);
+    size_t lines = 0;
+    for (size_t at = log.All().find(game::texts::kSetupRowMissingLog); at != std::string::npos;
+         at = log.All().find(game::texts::kSetupRowMissingLog, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u);
+}
+
 class CarSetupOrdinalTest : public menustest::MenuWidgetTest
 {
 };
