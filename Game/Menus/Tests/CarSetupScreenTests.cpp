@@ -10,6 +10,7 @@
 #include "Game/Data/CarSpec.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/PlayerProfile.h"
+#include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/SetupPrefabs.h"
 #include "Game/Menus/Race/CarSetupScreen.h"
@@ -202,6 +203,19 @@ TEST_F(CarSetupScreenTest, TabsFollowTheUnlockLevels)
         EXPECT_EQ(screen->listPanel->GetTabBarWidth(), width);
         EXPECT_EQ(screen->trackBanner->widget->GetWidth(), width);
     }
+}
+
+TEST_F(CarSetupScreenTest, TheBannerShowsTheCurrentTrackAndTheDoneButtonItsLabel)
+{
+    vantor::Ref<game::TrackDefinition> stored(GameGlobals::CurrentTrack.Get());
+    GameGlobals::CurrentTrack = game::TrackDefinition::CreateTrack1();
+    CarSetupScreen* screen = OpenPanel();
+    vantor::Ref<game::TrackDefinition> track(GameGlobals::CurrentTrack.Get());
+    EXPECT_EQ(Utf8(screen->trackBanner->titleLabel->GetText()),
+              Utf8(vantor::StringToUpperInvariant(track->GetDisplayName())));
+    EXPECT_EQ(Utf8(screen->trackBanner->picture->GetSpriteName()),
+              std::string(game::texts::kTrackPicturePrefix) + Utf8(track->GetId()));
+    GameGlobals::CurrentTrack = stored;
 }
 
 TEST_F(CarSetupScreenTest, ModesWithoutLapsShowAnEmptyFirstTab)
