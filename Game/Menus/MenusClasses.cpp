@@ -7,6 +7,9 @@
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
+
+#include "Game/Menus/Race/CarSetupScreen.h"
+#include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
@@ -85,6 +88,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The screens.
     &RewardRevealScreen::VantorDescribe,
     &OptionsListScreen::VantorDescribe,
+    &OptionsScreen::VantorDescribe,
+    &SettingsHubScreen::VantorDescribe,
     // The race road: mode select and track select.
     &RewardIconSlot::VantorDescribe,
     &RowProgressBar::VantorDescribe,
@@ -121,6 +126,10 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &OwnedCarsPopup::VantorDescribe,
     &SellCarAction::VantorDescribe,
     &OwnedCarsPrefabs::VantorDescribe,
+
+    // The car set-up panel and the pre-race panel around it.
+    &CarSetupScreen::VantorDescribe,
+    &PreRacePanel::VantorDescribe,
 };
 } // namespace
 
