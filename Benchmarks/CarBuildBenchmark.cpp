@@ -145,17 +145,18 @@ Scene& TheScene()
     return *s_Scene;
 }
 
-void BM_BuildDrivableCar(benchmark::State& state)
+// Warm-up, then the timed loop of one of the scene's paths, with what runs between iterations untimed.
+void RunPath(benchmark::State& state, void (Scene::*path)())
 {
     Scene& scene = TheScene();
     for (int i = 0; i < 20; ++i)
-        scene.Build();
+        (scene.*path)();
     scene.Between();
     size_t bytes = 0; // of the timed part only
     for (auto _ : state)
     {
         const size_t before = GC_get_total_bytes();
-        scene.Build();
+        (scene.*path)();
         benchmark::ClobberMemory();
         bytes += GC_get_total_bytes() - before;
         state.PauseTiming();
@@ -164,26 +165,16 @@ void BM_BuildDrivableCar(benchmark::State& state)
     }
     benchcounters::SetCollectorBytesCounter(state, GC_get_total_bytes() - bytes);
 }
+
+void BM_BuildDrivableCar(benchmark::State& state)
+{
+    RunPath(state, &Scene::Build);
+}
 BENCHMARK(BM_BuildDrivableCar)->Unit(benchmark::kMicrosecond);
 
 void BM_InstantiateCarPrefabs(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    for (int i = 0; i < 20; ++i)
-        scene.Instantiate();
-    scene.Between();
-    size_t bytes = 0; // of the timed part only
-    for (auto _ : state)
-    {
-        const size_t before = GC_get_total_bytes();
-        scene.Instantiate();
-        benchmark::ClobberMemory();
-        bytes += GC_get_total_bytes() - before;
-        state.PauseTiming();
-        scene.Between();
-        state.ResumeTiming();
-    }
-    benchcounters::SetCollectorBytesCounter(state, GC_get_total_bytes() - bytes);
+    RunPath(state, &Scene::Instantiate);
 }
 BENCHMARK(BM_InstantiateCarPrefabs)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -33,7 +33,6 @@
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
-#include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Tests/GameObject/SceneCleanup.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
@@ -61,34 +60,28 @@ const Rgb kLitPaint{153, 102, 51};
 const Rgb kLitPaintWithEnvironment{153, 102, 153};
 const Rgb kShellGrey{64, 64, 64};
 
+// Every occurrence of `from` in text replaced; a text without one fails the test (the fixture's shader
+// changed under this one).
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    for (; at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The fixture's lit shader under another name, with the environment texture's colour at the centre of the
+// texture added at half strength.
 std::string CarPaintShaderText(const char* name)
 {
-    const std::string body =
-        "#ifdef VERTEX\n"
-        "attribute vec4 _glesVertex;\n"
-        "attribute vec3 _glesNormal;\n"
-        "uniform highp mat4 glstate_matrix_mvp;\n"
-        "uniform highp mat4 _Object2World;\n"
-        "varying mediump vec3 xlv_NORMAL;\n"
-        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_NORMAL = (_Object2World * "
-        "vec4(_glesNormal, 0.0)).xyz; }\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\n"
-        "uniform lowp vec4 _Color;\n"
-        "uniform mediump vec4 _TestLightDir;\n"
-        "uniform lowp vec4 _TestLightColor;\n"
-        "uniform lowp vec4 glstate_lightmodel_ambient;\n"
-        "uniform lowp sampler2D _EnvMap;\n"
-        "varying mediump vec3 xlv_NORMAL;\n"
-        "void main() { mediump vec3 n = normalize(xlv_NORMAL); lowp vec3 light = 2.0 * "
-        "glstate_lightmodel_ambient.rgb + _TestLightColor.rgb * max(0.0, dot(n, _TestLightDir.xyz)); "
-        "gl_FragColor = vec4(_Color.rgb * light + 0.5 * texture2D(_EnvMap, vec2(0.5, 0.5)).rgb, 1.0); }\n"
-        "#endif\n";
-    return std::string("Shader \"") + name +
-           "\" { Properties { _Color (\"Albedo\", Color) = (1,1,1,1) _TestLightDir (\"Light direction\", "
-           "Vector) = (0,0,-1,0) _TestLightColor (\"Light colour\", Color) = (0,0,0,0) _EnvMap (\"Environment\", "
-           "2D) = \"black\" {} } SubShader { Pass { Tags { \"LightMode\"=\"Always\" } " +
-           pixeltest::Program(body) + " } } }";
+    std::string text = pixeltest::LitAlwaysShaderText();
+    text = ReplaceAll(text, "\"Test/LitAlways\"", std::string("\"") + name + "\"");
+    text = ReplaceAll(text, "uniform lowp vec4 glstate_lightmodel_ambient;\n",
+                      "uniform lowp vec4 glstate_lightmodel_ambient;\nuniform lowp sampler2D _EnvMap;\n");
+    text = ReplaceAll(text, "vec4(_Color.rgb * light, 1.0)",
+                      "vec4(_Color.rgb * light + 0.5 * texture2D(_EnvMap, vec2(0.5, 0.5)).rgb, 1.0)");
+    return ReplaceAll(text, "= (0,0,0,0) }", "= (0,0,0,0) _EnvMap (\"Environment\", 2D) = \"black\" {} }");
 }
 
 std::string Utf8(vantor::ManagedString* text)
@@ -122,9 +115,7 @@ protected:
         CameraPixelTest::SetUp();
         if (HasFatalFailure() || !IsStarted())
             return;
-        InitializeManagerContext();
-        gametest::InstallGameScriptManager();
-        ResetDefaultTagsAndLayers();
+        gametest::InstallGameOverPixelScene();
         gametest::RegisterRaceLayers();
         resources = static_cast<ResourceManager*>(
             ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
