@@ -53,18 +53,26 @@ public:
     std::map<std::string, int> byName;
 };
 
-// Starts it all once, the resources answering; the test font.
-inline Font* StartEngine(Resources& resources)
+// The classes the GUI draws with.
+inline void RegisterGUIDrawingClasses()
 {
-    static NullGfxDevice s_Device;
-    SetGfxDevice(&s_Device);
-    objectmodeltest::StartObjectModel();
     RegisterGraphicsClasses();
     RegisterShaderClasses();
     RegisterTextClasses();
     RegisterIMGUIClasses();
-    RunClassRegisterCallbacks();
-    RunClassInitializeCallbacks();
+}
+
+// The device the GUI benchmarks draw into; set before the object model starts.
+inline void UseNullDevice()
+{
+    static NullGfxDevice s_Device;
+    SetGfxDevice(&s_Device);
+}
+
+// The shader system and the resources answering, once the object model runs with the GUI drawing
+// classes; the test font.
+inline Font* InstallGUIDrawing(Resources& resources)
+{
     GetGraphicsCaps().shaderFlags[0] = true;
     GetGraphicsCaps().shaderLevel = 30;
     Surfex::InitializeShaderSystem();
@@ -83,5 +91,16 @@ inline Font* StartEngine(Resources& resources)
     resources.byName[std::to_string(ClassID::Font) + "/Arial.ttf"] = font->GetInstanceID();
     SetDefaultFont(nullptr);
     return font;
+}
+
+// Starts it all once, the resources answering; the test font.
+inline Font* StartEngine(Resources& resources)
+{
+    UseNullDevice();
+    objectmodeltest::StartObjectModel();
+    RegisterGUIDrawingClasses();
+    RunClassRegisterCallbacks();
+    RunClassInitializeCallbacks();
+    return InstallGUIDrawing(resources);
 }
 } // namespace guibench

@@ -27,8 +27,12 @@ TyreSize* TyreSize::Parse(vantor::ManagedString* text)
     Ref<vantor::ArrayOf<Ref<vantor::ManagedString>>> halves = vantor::StringSplit(text, u'/');
     Ref<vantor::ManagedString> widthText = vantor::StringReplace((*halves)[0].Get(), removed.Get(), nullptr);
     Ref<vantor::ManagedString> rest = vantor::StringReplace((*halves)[1].Get(), removed.Get(), nullptr);
-    // The first separator becomes the replacement, every later one goes.
-    Ref<vantor::Regex> separator = vantor::Regex::New(vantor::StringNew(texts::kTyreSizeSeparator));
+    // The first separator becomes the replacement, every later one goes. The pattern is built once: every
+    // car build parses its tyre sizes a dozen times.
+    static Ref<vantor::Regex> s_Separator;
+    if (!s_Separator)
+        s_Separator = vantor::Regex::New(vantor::StringNew(texts::kTyreSizeSeparator));
+    Ref<vantor::Regex> separator = s_Separator;
     int32_t index = 0, length = 0;
     if (separator->Match(rest.Get(), 0, index, length))
     {

@@ -132,7 +132,20 @@ void CachedTextMesh::Draw(uint32_t channelMask)
     if (drawn == nullptr || !IsGfxDevicePresent())
         return;
     const uint32_t vertexCount = drawn->GetVertexCount();
-    std::vector<uint32_t> triangles;
+    // Scratch kept between draws, so that a frame of labels asks for no memory once its longest text was
+    // drawn: one set per drawing thread, never freed (it outlives the memory manager's teardown).
+    struct Scratch
+    {
+        std::vector<uint32_t> triangles;
+        std::vector<Vector3f> positions;
+        std::vector<ColorRGBA32> colors;
+        std::vector<Vector2f> uvs;
+    };
+    static thread_local Scratch* t_Scratch = new Scratch;
+    std::vector<uint32_t>& triangles = t_Scratch->triangles;
+    std::vector<Vector3f>& positions = t_Scratch->positions;
+    std::vector<ColorRGBA32>& colors = t_Scratch->colors;
+    std::vector<Vector2f>& uvs = t_Scratch->uvs;
     drawn->GetTriangles(triangles);
     if (vertexCount == 0 || triangles.empty())
         return;
@@ -149,9 +162,9 @@ void CachedTextMesh::Draw(uint32_t channelMask)
         Vector2f uv;
     };
     static_assert(sizeof(StreamVertex) == 24);
-    std::vector<Vector3f> positions(vertexCount);
-    std::vector<ColorRGBA32> colors(vertexCount);
-    std::vector<Vector2f> uvs(vertexCount);
+    positions.resize(vertexCount);
+    colors.resize(vertexCount);
+    uvs.resize(vertexCount);
     drawn->GetVertices(positions.data());
     drawn->GetColors32(colors.data());
     drawn->GetUv(0, uvs.data());

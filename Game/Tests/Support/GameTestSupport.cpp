@@ -90,6 +90,13 @@ void InstallGameScriptManager()
     InstallComponentScriptingHooks();
 }
 
+void InstallGameOverPixelScene()
+{
+    InitializeManagerContext();
+    InstallGameScriptManager();
+    ResetDefaultTagsAndLayers();
+}
+
 namespace
 {
 void RegisterGameTestClasses()

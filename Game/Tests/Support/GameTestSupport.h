@@ -49,6 +49,9 @@ void StartRuntimeOnce();
 // A script manager over the engine and game images, and the component hooks of scripts (after the engine
 // classes are registered).
 void InstallGameScriptManager();
+// The game over a scene of the pixel tests, once their engine started: the manager context, the script
+// manager of InstallGameScriptManager and the default tags and layers.
+void InstallGameOverPixelScene();
 
 struct CarRig;
 struct CarBuildPrefabs;

@@ -62,6 +62,7 @@ protected:
         name = servicestest::Utf8(entry->GetName());
         spec = entry->GetSpec();
         saved = *spec.Get();
+        modelPath = servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath());
         prefabs.Add([this](const char* path, ::Object& object) { AddResource(path, object); },
                     servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath()).c_str());
         car = game::ContentDatabase::CreateGarageCar(S(name.c_str()));
@@ -116,6 +117,26 @@ protected:
     {
         return game::CarBuilder::BuildDrivableCar(car.Get(), S(name.c_str()), nullptr, S(name.c_str()));
     }
+    // The build's resources registered again, without the one at `path`, or with `stand` in its place.
+    void RegisterResourcesExcept(const std::string& path, ::Object* stand)
+    {
+        ResetResources();
+        const auto add = [&](const char* at, ::Object& object)
+        {
+            if (path != at)
+                AddResource(at, object);
+        };
+        gametest::RigCar::AddWheelPartResources(add);
+        prefabs.Add(add, modelPath.c_str());
+        if (stand != nullptr)
+            AddResource(path.c_str(), *stand);
+    }
+    static size_t GameObjectCount()
+    {
+        std::vector<::Object*> objects;
+        ::Object::FindAllDerivedObjects(ClassID::GameObject, &objects, false);
+        return objects.size();
+    }
     static int Order(ke::GameObject* body, ke::Component* component)
     {
         Ref<vantor::ArrayOf<Ref<ke::Component>>> all = body->GetComponents<ke::Component>();
@@ -126,6 +147,7 @@ protected:
     }
 
     std::string name;
+    std::string modelPath;
     Ref<game::CarSpec> spec;
     game::CarSpec saved{};
     Ref<game::GarageCar> car;
@@ -264,6 +286,39 @@ TEST_F(CarBuilderTest, SurplusRatiosAreLeftOutOnceAndMissingResourcesRemoveThePa
     EXPECT_NE(log.All().find(game::texts::kCarBuildFailedLog), std::string::npos);
 }
 
+// The extras: the car's own before the specification's before the default.
+TEST_F(CarBuilderTest, TheCarsOwnExtrasComeBeforeTheSpecificationsAndTheDefault)
+{
+    const std::string own = std::string(game::texts::kCarExtrasPrefix) + name;
+    ::GameObject& ownExtras = MakeObject("OwnExtrasPrefab");
+    ownExtras.GetTransform().SetPosition(Vector3f(0.0f, -100.0f, 0.0f));
+    ::GameObject& specExtras = MakeObject("SpecExtrasPrefab");
+    specExtras.GetTransform().SetPosition(Vector3f(0.0f, -100.0f, 0.0f));
+    Ref<vantor::ManagedString> savedExtras = spec->extrasName;
+    spec->extrasName = S("SpecExtras");
+    const struct
+    {
+        bool ownThere, specThere;
+        const char* found;
+    } rows[] = {{true, true, "OwnExtrasPrefab(Clone)"},
+                {false, true, "SpecExtrasPrefab(Clone)"},
+                {false, false, "ExtrasPrefab(Clone)"}};
+    for (const auto& row : rows)
+    {
+        RegisterResourcesExcept("", nullptr);
+        if (row.ownThere)
+            AddResource(own.c_str(), ownExtras);
+        if (row.specThere)
+            AddResource((std::string(game::texts::kCarExtrasPrefix) + "SpecExtras").c_str(), specExtras);
+        Ref<game::CarController> controller = Build();
+        Ref<ke::Transform> body = Ref<ke::GameObject>(controller->bodyObject)->get_transform();
+        for (const char* extras : {"OwnExtrasPrefab(Clone)", "SpecExtrasPrefab(Clone)", "ExtrasPrefab(Clone)"})
+            EXPECT_EQ(body->Find(S(extras)) != nullptr, std::string(extras) == row.found) << extras;
+        ke::Object::DestroyImmediate(controller->GetGameObject());
+    }
+    spec->extrasName = savedExtras;
+}
+
 // With a recording device for the shaders: the rim's blur shader, a paint and a lamp shader.
 class CarDisplayTest : public CarBuilderTest
 {
@@ -354,6 +409,83 @@ TEST_F(CarDisplayTest, TheDisplayCarPlacesItsWheelsFromTheSpecificationAndPaints
         EXPECT_EQ(c.g, 0.4f);
         EXPECT_EQ(c.b, 0.6f);
     }
+}
+
+// Each resource of a build missing or of another class: the runtime's exception goes on, the failure is
+// logged as an error naming it, and nothing of the car stays in the scene.
+TEST_F(CarDisplayTest, AMissingOrWronglyTypedResourceRaisesLogsAndLeavesNothingBehind)
+{
+    enum class Stand
+    {
+        Missing,
+        Texture,    // another class than a game object
+        PlainObject // a game object without the components the build needs
+    };
+    const struct
+    {
+        std::string path;
+        Stand stand;
+        bool display; // the display car, else the drivable one
+        const char* raised;
+    } rows[] = {
+        {game::texts::kRaceCarRigResource, Stand::Missing, false, "NullReferenceException"},
+        {game::texts::kRaceCarRigResource, Stand::Texture, false, "InvalidCastException"},
+        {game::texts::kRaceCarRigResource, Stand::PlainObject, false, "NullReferenceException"},
+        {modelPath, Stand::Missing, false, "NullReferenceException"},
+        {modelPath, Stand::Texture, false, "InvalidCastException"},
+        {game::texts::kWheelFittingResource, Stand::Missing, false, "NullReferenceException"},
+        {game::texts::kWheelFittingResource, Stand::Texture, false, "InvalidCastException"},
+        {game::texts::kBodyCompanionResource, Stand::Missing, false, "NullReferenceException"},
+        {game::texts::kDefaultCarExtrasResource, Stand::Missing, false, "NullReferenceException"},
+        {game::texts::kBodyOverlayResource, Stand::Missing, false, "NullReferenceException"},
+        {game::texts::kBodyOverlayResource, Stand::Texture, false, "InvalidCastException"},
+        {game::texts::kOffsetAttachmentResource, Stand::Missing, false, "NullReferenceException"},
+        {modelPath, Stand::Missing, true, "NullReferenceException"},
+        {modelPath, Stand::PlainObject, true, "NullReferenceException"}, // no display flag
+        // The wheel assembly instantiates what it loads: nothing raises the runtime's ArgumentException,
+        // another class gives no game object.
+        {game::texts::kTyreResource, Stand::Missing, true, "ArgumentException"},
+        {game::texts::kHubPartResource, Stand::Texture, true, "NullReferenceException"},
+        {game::texts::kAngledPartResource, Stand::Missing, true, "ArgumentException"},
+        {"Rims/TestRim", Stand::Missing, true, "ArgumentException"},
+    };
+    constexpr int kConsoleErrorLevel = 0; // what the log hands its listeners for an error
+    // Away from zero, so that the attachment is needed too.
+    spec->attachmentPosition = Vector3{0.0f, 0.4f, -1.0f};
+    Ref<ke::Material> paint = Paint();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.path + (row.display ? " (display car)" : " (drivable car)"));
+        ::Object* stand = nullptr;
+        if (row.stand == Stand::Texture)
+            stand = ::Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault);
+        else if (row.stand == Stand::PlainObject)
+            stand = &MakeObject("PlainPrefab");
+        RegisterResourcesExcept(row.path, stand);
+        const size_t objects = GameObjectCount();
+        ScopedLogCapture log;
+        const std::string raised = Raised(
+            [&]
+            {
+                if (row.display)
+                    BuildDisplay(paint.Get(), paint.Get());
+                else
+                    Build();
+            });
+        EXPECT_EQ(raised, row.raised);
+        EXPECT_EQ(GameObjectCount(), objects);
+        EXPECT_EQ(ke::GameObject::Find(S("RigPrefab(Clone)")), nullptr);
+        EXPECT_EQ(ke::GameObject::Find(S(game::texts::kDisplayHolderName)), nullptr);
+        size_t failures = 0;
+        for (const ScopedLogCapture::Entry& entry : log.Entries())
+            if (entry.text.find(std::string(game::texts::kCarBuildFailedLog) + row.raised) != std::string::npos)
+                failures += entry.level == kConsoleErrorLevel ? 1 : 0;
+        EXPECT_EQ(failures, 1u) << log.All();
+    }
+    // With every resource in place both builds go through.
+    RegisterResourcesExcept("", nullptr);
+    EXPECT_EQ(Raised([&] { Build(); }), "(nothing raised)");
+    EXPECT_EQ(Raised([&] { BuildDisplay(paint.Get(), paint.Get()); }), "(nothing raised)");
 }
 
 TEST_F(CarDisplayTest, BodyHeightFollowsTheSuspensionLevelAndOtherLevelsLeaveIt)

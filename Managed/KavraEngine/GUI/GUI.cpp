@@ -85,6 +85,7 @@ void DrawRecord(InternalDrawTextureArguments& arguments)
 } // namespace
 
 Ref<GUISkin> GUI::s_Skin;
+Ref<GUI::Rects> GUI::s_RepaintCellRects;
 int32_t GUI::s_BoxHash = 0;
 int32_t GUI::s_ButtonGridHash = 0;
 
@@ -244,6 +245,16 @@ GUI::Rects* GUI::CalcMouseRects(Rect position, int32_t count, int32_t xCount, fl
                                 bool addBorders)
 {
     Ref<Rects> rects = Rects::New(count);
+    FillMouseRects(rects.ptr, position, count, xCount, elemWidth, elemHeight, style, firstStyle, midStyle, lastStyle,
+                   addBorders);
+    return rects.Get();
+}
+
+void GUI::FillMouseRects(Rects* rectsArg, Rect position, int32_t count, int32_t xCount, float elemWidth,
+                         float elemHeight, GUIStyle* style, GUIStyle* firstStyle, GUIStyle* midStyle,
+                         GUIStyle* lastStyle, bool addBorders)
+{
+    Ref<Rects> rects = rectsArg;
     float x = position.x;
     float y = position.y;
     int32_t column = 0;
@@ -267,7 +278,6 @@ GUI::Rects* GUI::CalcMouseRects(Rect position, int32_t count, int32_t xCount, fl
                                                             style->get_margin()->get_bottom()));
         }
     }
-    return rects.Get();
 }
 
 int32_t GUI::GetButtonGridMouseSelection(Rects* buttonRects, Vector2 mousePos, bool findNearest)
@@ -364,8 +374,12 @@ int32_t GUI::DoButtonGrid(Rect position, int32_t selected, Contents* contents, i
     case EventType::Repaint:
     {
         GUIClip::Push(position, Vector2{0.0f, 0.0f}, Vector2{0.0f, 0.0f}, false);
-        Ref<Rects> rects = CalcMouseRects(Rect{0.0f, 0.0f, position.width, position.height}, count, xCount, elemWidth,
-                                          elemHeight, gridStyle.ptr, first.ptr, mid.ptr, last.ptr, false);
+        // The cells of every repaint go into one array kept for the purpose (nothing else sees it).
+        if (s_RepaintCellRects.ptr == nullptr || s_RepaintCellRects->Count() != count)
+            s_RepaintCellRects = Rects::New(count);
+        Ref<Rects> rects = s_RepaintCellRects;
+        FillMouseRects(rects.ptr, Rect{0.0f, 0.0f, position.width, position.height}, count, xCount, elemWidth,
+                       elemHeight, gridStyle.ptr, first.ptr, mid.ptr, last.ptr, false);
         const bool isHot = GUIUtility::get_hotControl() == id;
         const Vector2 mouse = current->get_mousePosition();
         const int32_t mouseCell = GetButtonGridMouseSelection(rects.ptr, mouse, isHot);

@@ -87,6 +87,12 @@ struct GUI : vantor::Object
     static Rects* CalcMouseRects(Rect position, int32_t count, int32_t xCount, float elemWidth, float elemHeight,
                                  GUIStyle* style, GUIStyle* firstStyle, GUIStyle* midStyle, GUIStyle* lastStyle,
                                  bool addBorders);
+    // The same into an array of count rectangles.
+    static void FillMouseRects(Rects* rects, Rect position, int32_t count, int32_t xCount, float elemWidth,
+                               float elemHeight, GUIStyle* style, GUIStyle* firstStyle, GUIStyle* midStyle,
+                               GUIStyle* lastStyle, bool addBorders);
+    // The button grid's cells of the repaint event, reused from one repaint to the next.
+    static vantor::Ref<Rects> s_RepaintCellRects;
     static int32_t GetButtonGridMouseSelection(Rects* buttonRects, Vector2 mousePos, bool findNearest);
 
     static void DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend);

@@ -45,9 +45,6 @@ const std::set<std::string> kAwaitingManagedCallers = {
     "KavraEngine.AnimationEvent::set_messageOptions",
     "KavraEngine.AnimationEvent::get_animationState",
 };
-// Whole groups registered ahead of their managed classes (Graphics waits for the managed Graphics class,
-// Animation for the managed legacy animation API).
-const std::set<std::string> kGroupsAwaitingManagedCallers = {"Graphics", "Animation"};
 
 std::string CutAtParenthesis(const std::string& name)
 {
@@ -136,9 +133,7 @@ TEST(InternalCallLists, EveryMainListNameIsReachedAndAgreesOnItsAbi)
         auto found = byName.find(rows[i].name);
         if (found == byName.end())
         {
-            EXPECT_EQ(kReachedOutsideTheSlotTable.count(rows[i].name) +
-                          kAwaitingManagedCallers.count(rows[i].name) +
-                          kGroupsAwaitingManagedCallers.count(rows[i].group),
+            EXPECT_EQ(kReachedOutsideTheSlotTable.count(rows[i].name) + kAwaitingManagedCallers.count(rows[i].name),
                       1u)
                 << rows[i].name << " is never called";
             continue;

@@ -41,9 +41,7 @@ protected:
         CameraPixelTest::SetUp();
         if (HasFatalFailure() || !IsStarted())
             return;
-        InitializeManagerContext();
-        gametest::InstallGameScriptManager();
-        ResetDefaultTagsAndLayers();
+        gametest::InstallGameOverPixelScene();
         camera =
             &MakeCamera("UI Camera", Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0, 0, 0, 1));
         camera->SetOrthographic(true);

@@ -50,9 +50,7 @@ protected:
         CameraPixelTest::SetUp();
         if (HasFatalFailure() || !IsStarted())
             return;
-        InitializeManagerContext();
-        gametest::InstallGameScriptManager();
-        ResetDefaultTagsAndLayers();
+        gametest::InstallGameOverPixelScene();
     }
 
     void TearDown() override
