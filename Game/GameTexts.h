@@ -872,3 +872,17 @@ inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/E
 inline constexpr const char* kMedalSilverSprite = "medal_silver";
 inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
 } // namespace game::texts
+
+// The viewport, shake and orbit-control cameras (Game/Race/Cameras/ViewportCameras): the orbit camera's
+// two axes and its six held keys (yaw up and down, pitch up and down, distance out and in).
+namespace game::texts
+{
+inline constexpr const char* kOrbitHorizontalAxis = kSteerAxis; // OrbitControlCamera.Update
+inline constexpr const char* kOrbitVerticalAxis = "Vertical";
+inline constexpr const char* kOrbitYawUpKey = "l";
+inline constexpr const char* kOrbitYawDownKey = "j";
+inline constexpr const char* kOrbitPitchUpKey = "i";
+inline constexpr const char* kOrbitPitchDownKey = "k";
+inline constexpr const char* kOrbitDistanceOutKey = "page down";
+inline constexpr const char* kOrbitDistanceInKey = "page up";
+} // namespace game::texts

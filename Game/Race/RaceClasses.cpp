@@ -21,6 +21,7 @@
 #include "Game/Race/Cameras/MountedCameras.h"
 #include "Game/Race/Cameras/ShotCameras.h"
 #include "Game/Race/Cameras/TracksideCameras.h"
+#include "Game/Race/Cameras/ViewportCameras.h"
 // The reward reveal's camera.
 #include "Game/Race/LookAtCamera.h"
 
@@ -92,6 +93,9 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &TimedShotCameraB::VantorDescribe,
     &CountdownCamera::VantorDescribe,
     &OrbitIntroCamera::VantorDescribe,
+    &AspectViewport::VantorDescribe,
+    &CameraShake::VantorDescribe,
+    &OrbitControlCamera::VantorDescribe,
     // The reward reveal's camera.
     &LookAtCamera::VantorDescribe,
 };
