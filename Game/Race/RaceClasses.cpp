@@ -10,6 +10,7 @@
 #include "Game/Race/TextFileStore.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Race/Track/Checkpoints.h"
+#include "Game/Race/Track/MeshCombiner.h"
 // The race controller's settings, the lap timer and its widgets.
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
@@ -49,6 +50,8 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &CheckpointGate::VantorDescribe,
     &CheckpointTracker::VantorDescribe,
     &TextFileStore::VantorDescribe,
+    &SkinnedMeshCombiner::VantorDescribe,
+    &Spinner::VantorDescribe,
     &FpsDisplay::VantorDescribe,
     &FpsMeasureIterator::VantorDescribe,
     // The race controller's settings, the lap timer and its widgets.
