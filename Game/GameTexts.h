@@ -886,3 +886,17 @@ inline constexpr const char* kOrbitPitchDownKey = "k";
 inline constexpr const char* kOrbitDistanceOutKey = "page down";
 inline constexpr const char* kOrbitDistanceInKey = "page up";
 } // namespace game::texts
+
+// The 3D option selector (Game/Race/Track/OptionSelector3D): its three prefabs (resources, loaded as
+// transforms), the holder of the open list, and the child names matched exactly inside the prefabs.
+namespace game::texts
+{
+inline constexpr const char* kSelectorButtonPrefab = "Selector/OptionButton"; // OptionSelector3D.Setup
+inline constexpr const char* kSelectorFramePrefab = "Selector/OptionFrame";   // OptionSelector3D.OpenList
+inline constexpr const char* kSelectorRowPrefab = "Selector/OptionRow";
+inline constexpr const char* kSelectorHolderName = "OptionRows";
+inline constexpr const char* kSelectorLabelChild = "Label";         // carries a text mesh
+inline constexpr const char* kSelectorHighlightChild = "Highlight"; // carries a renderer
+inline constexpr const char* kSelectorCurrentMarkChild = "CurrentMark";
+inline constexpr const char* kSelectorFrameEndChild = "FrameEnd";
+} // namespace game::texts

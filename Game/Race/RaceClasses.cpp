@@ -11,6 +11,7 @@
 #include "Game/Race/TriggerZones.h"
 #include "Game/Race/Track/Checkpoints.h"
 #include "Game/Race/Track/MeshCombiner.h"
+#include "Game/Race/Track/OptionSelector3D.h"
 // The race controller's settings, the lap timer and its widgets.
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
@@ -52,6 +53,7 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &TextFileStore::VantorDescribe,
     &SkinnedMeshCombiner::VantorDescribe,
     &Spinner::VantorDescribe,
+    &OptionSelector3D::VantorDescribe,
     &FpsDisplay::VantorDescribe,
     &FpsMeasureIterator::VantorDescribe,
     // The race controller's settings, the lap timer and its widgets.
