@@ -900,3 +900,24 @@ inline constexpr const char* kSelectorHighlightChild = "Highlight"; // carries a
 inline constexpr const char* kSelectorCurrentMarkChild = "CurrentMark";
 inline constexpr const char* kSelectorFrameEndChild = "FrameEnd";
 } // namespace game::texts
+
+// Screenshots (Game/Race/Track/Screenshots). A screenshot file is the data path + the lightmap loader's
+// separator + folder + file name + the extension; the uploader's default label is the default file name.
+// The upload form's eight fields in order, field 2 carrying the fixed game text.
+namespace game::texts
+{
+inline constexpr const char* kScreenshotFileName = "Screenshot";   // ScreenshotCapture.fileName
+inline constexpr const char* kScreenshotSeparator = kLightmapSeparator;
+inline constexpr const char* kScreenshotExtension = ".png";
+inline constexpr const char* kScreenshotSavedLogPrefix = "Screenshot saved: "; // then the file name
+inline constexpr const char* kScreenshotSavedLogSuffix = kScreenshotExtension;
+inline constexpr const char* kScreenshotUploadKey = "f12";          // ScreenshotUploader.Update
+inline constexpr const char* kScreenshotUploadFields[8] = {"frame",        "game",      "label",        "width",
+                                                           "wideFlag",     "quality",   "qualityFlag",  "image"};
+inline constexpr const char* kScreenshotUploadGame = kStampText;     // field 2's value
+inline constexpr const char* kScreenshotUploadDone = "Screenshot upload finished";
+inline constexpr const char* kScreenshotNoEndpointLog =
+    "Screenshot upload: no endpoint is set; nothing is sent";
+inline constexpr const char* kScreenshotRefusedEndpointLog =
+    "Screenshot upload: only https endpoints (or http on this machine) are used; nothing is sent: ";
+} // namespace game::texts

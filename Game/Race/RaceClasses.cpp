@@ -12,6 +12,7 @@
 #include "Game/Race/Track/Checkpoints.h"
 #include "Game/Race/Track/MeshCombiner.h"
 #include "Game/Race/Track/OptionSelector3D.h"
+#include "Game/Race/Track/Screenshots.h"
 // The race controller's settings, the lap timer and its widgets.
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
@@ -54,6 +55,10 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &SkinnedMeshCombiner::VantorDescribe,
     &Spinner::VantorDescribe,
     &OptionSelector3D::VantorDescribe,
+    &ScreenshotCapture::VantorDescribe,
+    &ScreenshotRoutine::VantorDescribe,
+    &ScreenshotUploader::VantorDescribe,
+    &ScreenshotUploadRoutine::VantorDescribe,
     &FpsDisplay::VantorDescribe,
     &FpsMeasureIterator::VantorDescribe,
     // The race controller's settings, the lap timer and its widgets.
