@@ -259,14 +259,18 @@ bool ScreenshotUploadRoutine::MoveNext()
     }
     case 2:
     {
+        // The request's connection is released once its answer is printed.
         Ref<ke::WWW> reply = request;
+        request = nullptr;
         Ref<ManagedString> error = reply->get_error();
         if (error)
         {
             ke::ScriptBehaviour::Print(error.Get());
+            reply->Dispose();
             return false;
         }
         ke::ScriptBehaviour::Print(reply->GetText());
+        reply->Dispose();
         ke::ScriptBehaviour::Print(vantor::StringNew(texts::kScreenshotUploadDone));
         return false;
     }
