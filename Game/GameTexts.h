@@ -921,3 +921,14 @@ inline constexpr const char* kScreenshotNoEndpointLog =
 inline constexpr const char* kScreenshotRefusedEndpointLog =
     "Screenshot upload: only https endpoints (or http on this machine) are used; nothing is sent: ";
 } // namespace game::texts
+
+// The scene render helpers (Game/Race/Track/RenderHelpers): the reflection probe's hidden camera object and
+// the two layers it draws (the second the barrier layer), and the layer the reflected view leaves out
+// (the reflective surfaces' own). The probe sets the paint code's reflection cube property, the reflected
+// view and the gradient the main texture.
+namespace game::texts
+{
+inline constexpr const char* kReflectionProbeCameraName = "ReflectionProbeCamera"; // CarReflectionProbe
+inline constexpr const char* kReflectionProbeLayers[2] = {"Default", kTrackBarrierMarker};
+inline constexpr const char* kReflectedViewExcludedLayer = "Water"; // ReflectedViewTexture.CopyCameraSettings
+} // namespace game::texts

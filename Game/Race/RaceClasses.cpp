@@ -12,6 +12,7 @@
 #include "Game/Race/Track/Checkpoints.h"
 #include "Game/Race/Track/MeshCombiner.h"
 #include "Game/Race/Track/OptionSelector3D.h"
+#include "Game/Race/Track/RenderHelpers.h"
 #include "Game/Race/Track/Screenshots.h"
 // The race controller's settings, the lap timer and its widgets.
 #include "Game/Race/RaceController.h"
@@ -59,6 +60,11 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &ScreenshotRoutine::VantorDescribe,
     &ScreenshotUploader::VantorDescribe,
     &ScreenshotUploadRoutine::VantorDescribe,
+    &SceneLightSetup::VantorDescribe,
+    &CarReflectionProbe::VantorDescribe,
+    &ReflectedViewTexture::VantorDescribe,
+    &VertexHeightTint::VantorDescribe,
+    &GradientTextures::VantorDescribe,
     &FpsDisplay::VantorDescribe,
     &FpsMeasureIterator::VantorDescribe,
     // The race controller's settings, the lap timer and its widgets.
