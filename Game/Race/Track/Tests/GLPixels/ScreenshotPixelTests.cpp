@@ -13,25 +13,13 @@
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
 #include "Game/GameTexts.h"
 #include "Game/Race/Track/Screenshots.h"
-#include "Game/Tests/Support/GameTestSupport.h"
+#include "Game/Race/Track/Tests/GLPixels/TrackPixelTest.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
-#include "Platform/UiKit/Tests/Support/UiKitSceneParts.h"
 #include "Platform/Vantor/VantorException.h"
-#include "Platform/Vantor/VantorHeap.h"
-#include "Platform/Vantor/VantorRuntime.h"
-#include "Runtime/Audio/AudioModule.h"
-#include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
-#include "Runtime/Foundation/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
-#include "Runtime/Foundation/Modules/EngineModules.h"
-#include "Runtime/Foundation/Platform/PlatformFolders.h"
-#include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
 #include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
-#include "Runtime/Scripting/Bindings/ApplicationHost.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace screenshotpixeltest
 {
@@ -44,10 +32,7 @@ using vantor::Ref;
 const pixeltest::Rgb kRed{255, 0, 0};
 const pixeltest::Rgb kBlue{0, 0, 255};
 
-template <class T> T* Wrapper(::Object& object)
-{
-    return static_cast<T*>(ScriptingWrapperForObject(&object));
-}
+using trackpixeltest::Wrapper;
 
 struct Decoded
 {
@@ -56,72 +41,14 @@ struct Decoded
     std::vector<uint8_t> rgba; // top row first
 };
 
-class ScreenshotPixels : public pixeltest::CameraPixelTest, public uikittest::UiKitSceneParts
+class ScreenshotPixels : public trackpixeltest::TrackPixelTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterScriptingClasses();
-        ResetEngineModules();
-        RegisterPhysicsModule();
-        RegisterAudioModule();
-        RegisterAllModuleClasses();
-    }
-
     void SetUp() override
     {
-        gametest::StartRuntimeOnce();
-        CameraPixelTest::SetUp();
-        if (HasFatalFailure() || !IsStarted())
-            return;
-        InitializeManagerContext();
-        gametest::InstallGameScriptManager();
-        ResetDefaultTagsAndLayers();
-        ScreenHostFunctions size;
-        size.width = [] { return int(EglTestContext::kWidth); };
-        size.height = [] { return int(EglTestContext::kHeight); };
-        SetScreenHostFunctions(&size);
-        contents = MakeProcessTemporaryFolder("kavra-screenshots");
-        fs::create_directories(fs::path(contents) / "Data");
-        SetApplicationContentsPath(contents.c_str());
-        unlit = MakeShader(pixeltest::UnlitShaderText());
-        saved = servicestest::NewCounter();
-        calls = static_cast<DelayedCallManager*>(CreateManagerFromCode(ClassID::DelayedCallManager));
-        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
-    }
-
-    void TearDown() override
-    {
-        SetApplicationContentsPath("");
-        SetScreenHostFunctions(nullptr);
+        TrackPixelTest::SetUp();
         if (IsStarted())
-            DestroyScene();
-        if (calls != nullptr)
-        {
-            calls->ClearAll();
-            SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
-            DestroySingleObject(calls);
-        }
-        // The coroutine handles free their records when collected.
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            vantor::CollectGarbage();
-            vantor::RunPendingFinalizers();
-        }
-        CameraPixelTest::TearDown();
-    }
-
-    // A frame as the player loop draws it: the cameras, then the end-of-frame pass of the delayed calls,
-    // both inside the device's frame.
-    void FrameThroughItsEnd()
-    {
-        RenderManager& manager = *GetRenderManager();
-        device->BeginFrame();
-        manager.UpdateAllRenderers();
-        manager.RenderOffscreenCameras();
-        manager.RenderCameras();
-        calls->Update(kEndOfFrame);
-        device->EndFrame();
+            saved = servicestest::NewCounter();
     }
 
     // Blue background, a red square over the left part of the view.
@@ -155,9 +82,6 @@ protected:
         return out;
     }
 
-    std::string contents;
-    DelayedCallManager* calls = nullptr;
-    Shader* unlit = nullptr;
     Ref<servicestest::CallCounter> saved;
 };
 
