@@ -165,6 +165,39 @@ TEST_F(RenderHelperPixels, TheReflectedViewShowsWhatLiesBehindTheViewer)
     EXPECT_FALSE(view->reflectionCamera);
 }
 
+TEST_F(RenderHelperPixels, BadSetUpsDrawNothingAndKeepRunning)
+{
+    ASSERT_TRUE(IsStarted());
+    MakeCamera("Viewer", Vector3f(0, 0, 0), Quaternionf::identity(), ColorRGBAf(0, 0, 0, 1));
+    // A surface whose renderer has no material: the reflected view does nothing.
+    pixeltest::TestMeshRenderer& bare =
+        MakeMeshObject("Bare", MakeQuad(4.0f), nullptr, Vector3f(0, 0, 5), Quaternionf::identity());
+    game::ReflectedViewTexture* view = uikittest::AddKit<game::ReflectedViewTexture>(bare.GetGameObject());
+    // A probe whose cube has no size: the texture is refused and the render reports it; the frame goes on.
+    ::GameObject& carRoot = uikittest::MakeObject("Car");
+    Kavra::Material* paint = MakeMaterial(SurfaceShader(), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    MakeMeshObject(game::texts::kCarBodyName, MakeCube(0.5f), paint, Vector3f(0, 0, 0), Quaternionf::identity())
+        .GetGameObject()
+        .GetTransform()
+        .SetParent(&carRoot.GetTransform());
+    ScopedLogCapture log;
+    uikittest::AddKit<game::CarController>(carRoot);
+    game::CarReflectionProbe* probe = uikittest::AddKit<game::CarReflectionProbe>(carRoot);
+    probe->cubemapSize = 0;
+    InFrame([&] { uikittest::Send(probe, "Start"); });
+    RenderFrame();
+    EXPECT_FALSE(view->texture);
+    EXPECT_FALSE(view->reflectionCamera);
+    ExpectPixel(ReadBackBuffer(), 32, 32, pixeltest::Rgb{0, 0, 0}, 1);
+    // A probe without the body paint part: nothing at all.
+    ::GameObject& plain = uikittest::MakeObject("Plain");
+    uikittest::AddKit<game::CarController>(plain);
+    game::CarReflectionProbe* idle = uikittest::AddKit<game::CarReflectionProbe>(plain);
+    InFrame([&] { uikittest::Send(idle, "Start"); });
+    EXPECT_FALSE(idle->captureCamera);
+    EXPECT_FALSE(idle->cubemap);
+}
+
 TEST_F(RenderHelperPixels, TheAmbientReachesTheRenderSettingsUnchanged)
 {
     ASSERT_TRUE(IsStarted());
