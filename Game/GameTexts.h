@@ -931,4 +931,6 @@ namespace game::texts
 inline constexpr const char* kReflectionProbeCameraName = "ReflectionProbeCamera"; // CarReflectionProbe
 inline constexpr const char* kReflectionProbeLayers[2] = {"Default", kTrackBarrierMarker};
 inline constexpr const char* kReflectedViewExcludedLayer = "Water"; // ReflectedViewTexture.CopyCameraSettings
+inline constexpr const char* kReflectionProbeSizeLog =
+    "The reflection probe's cube map size is below 1 pixel: nothing is rendered"; // CarReflectionProbe
 } // namespace game::texts

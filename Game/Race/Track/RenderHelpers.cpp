@@ -5,6 +5,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Race/Cameras/CameraThunks.h"
+#include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/LayerMask.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Math/Quaternion.h"
@@ -117,7 +118,14 @@ void CarReflectionProbe::UpdateCubemap(int32_t faceMask)
         lens->set_enabled(false);
         lens->set_cullingMask(LayerBit(texts::kReflectionProbeLayers[0]) | LayerBit(texts::kReflectionProbeLayers[1]));
     }
-    // 3.
+    // 3. A face of no pixels would leave the device an incomplete target: refused, reported once.
+    if (cubemapSize < 1)
+    {
+        if (!sizeReported)
+            ke::Debug::LogError(vantor::StringNew(texts::kReflectionProbeSizeLog));
+        sizeReported = true;
+        return;
+    }
     if (!cubemap)
     {
         Ref<ke::RenderTexture> cube = vantor::New<ke::RenderTexture>();
@@ -400,6 +408,7 @@ VANTOR_FIELD(captureCamera, vantor::kFieldPrivate)
 VANTOR_FIELD(cubemap, vantor::kFieldPrivate)
 VANTOR_FIELD(cameraObject, vantor::kFieldPrivate)
 VANTOR_FIELD(car, vantor::kFieldPrivate)
+VANTOR_FIELD(sizeReported, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &camerathunks::Construct<CarReflectionProbe>)
 VANTOR_METHOD("Start", &camerathunks::Start<CarReflectionProbe>)
 VANTOR_METHOD("Update", &camerathunks::Update<CarReflectionProbe>)

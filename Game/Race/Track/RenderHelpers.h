@@ -59,6 +59,7 @@ struct CarReflectionProbe : kavraengine::ScriptBehaviour
     vantor::Ref<kavraengine::RenderTexture> cubemap;
     vantor::Ref<kavraengine::GameObject> cameraObject;
     vantor::Ref<CarController> car;
+    bool sizeReported; // a size below 1 was logged
 
     void Construct();
     void Start();
@@ -67,7 +68,8 @@ struct CarReflectionProbe : kavraengine::ScriptBehaviour
     // The face mask of Update for a frame count.
     int32_t FaceMaskFor(int32_t frameCount) const { return oneFacePerFrame ? 1 << (frameCount % 6) : kAllFaces; }
     // Renders the faces of the mask (bit i: face i) from 1 m above the body paint part; nothing without
-    // that part. Makes the camera and the cube on first use.
+    // that part. Makes the camera and the cube on first use; a cube size below 1 renders nothing (logged
+    // once).
     void UpdateCubemap(int32_t faceMask);
     void OnDisable();
 };

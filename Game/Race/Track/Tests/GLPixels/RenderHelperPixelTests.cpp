@@ -173,7 +173,7 @@ TEST_F(RenderHelperPixels, BadSetUpsDrawNothingAndKeepRunning)
     pixeltest::TestMeshRenderer& bare =
         MakeMeshObject("Bare", MakeQuad(4.0f), nullptr, Vector3f(0, 0, 5), Quaternionf::identity());
     game::ReflectedViewTexture* view = uikittest::AddKit<game::ReflectedViewTexture>(bare.GetGameObject());
-    // A probe whose cube has no size: the texture is refused and the render reports it; the frame goes on.
+    // A probe whose cube has no size: nothing is made or rendered, and that is reported once.
     ::GameObject& carRoot = uikittest::MakeObject("Car");
     Kavra::Material* paint = MakeMaterial(SurfaceShader(), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
     MakeMeshObject(game::texts::kCarBodyName, MakeCube(0.5f), paint, Vector3f(0, 0, 0), Quaternionf::identity())
@@ -185,6 +185,12 @@ TEST_F(RenderHelperPixels, BadSetUpsDrawNothingAndKeepRunning)
     game::CarReflectionProbe* probe = uikittest::AddKit<game::CarReflectionProbe>(carRoot);
     probe->cubemapSize = 0;
     InFrame([&] { uikittest::Send(probe, "Start"); });
+    InFrame([&] { probe->UpdateCubemap(63); });
+    EXPECT_FALSE(probe->cubemap);
+    const std::string all = log.All();
+    const size_t first = all.find(game::texts::kReflectionProbeSizeLog);
+    EXPECT_NE(first, std::string::npos) << all;
+    EXPECT_EQ(all.find(game::texts::kReflectionProbeSizeLog, first + 1), std::string::npos);
     RenderFrame();
     EXPECT_FALSE(view->texture);
     EXPECT_FALSE(view->reflectionCamera);
