@@ -17,8 +17,11 @@
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Mesh.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace
 {
