@@ -1,4 +1,7 @@
-# The skinned mesh combiner (KavraGameRace) over 200 parts built in code by the game's test rig.
-target_link_libraries(ScreenshotBenchmark PRIVATE KavraGameTestSupport KavraGameImage KavraGameRace KavraGameVehicle
-                                                  KavraGameApp KavraScriptingBindings KavraScripting KavraKavraEngine
-                                                  KavraVantor)
+# Screenshots and the skinned mesh combiner (KavraGameRace) on the GL pixel rig of the track tests: the
+# engine's OpenGL ES device on the surfaceless context, the managed runtime over the engine and game
+# images, and libpng for the peer.
+find_package(PNG REQUIRED)
+target_link_libraries(ScreenshotBenchmark PRIVATE KavraGameTestSupport KavraGameRace KavraUiKit KavraCameraPixelTestSupport
+                                                  KavraClasses PNG::PNG GTest::gtest)
+kavra_gl_test_program(ScreenshotBenchmark)
