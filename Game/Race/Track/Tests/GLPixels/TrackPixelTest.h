@@ -1,24 +1,19 @@
 #pragma once
 
-// What the track scene's pixel tests share: the camera pixel rig on the 64 x 64 target with the managed
-// runtime over the engine and game images, a screen of the target's size, the application's contents in
-// a temporary folder (its data folder made), the fixture's unlit shader, a delayed-call manager, and a
-// frame drawn as the player loop draws it (the cameras, then the end-of-frame pass inside the device's
-// frame).
+// What the track scene's pixel tests share: the game's pixel rig, a screen of the target's size, the
+// application's contents in a temporary folder (its data folder made), the fixture's unlit shader, a
+// delayed-call manager, and a frame drawn as the player loop draws it (the cameras, then the end-of-frame
+// pass inside the device's frame).
 
 #include <filesystem>
 #include <string>
 
-#include "Game/Tests/Support/GameTestSupport.h"
-#include "Platform/UiKit/Tests/Support/UiKitSceneParts.h"
+#include "Game/Tests/Support/GamePixelTest.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorRuntime.h"
-#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
 #include "Runtime/Foundation/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
-#include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
 #include "Runtime/Foundation/Tests/Files/ProcessTemporaryFolder.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
@@ -31,27 +26,14 @@ template <class T> T* Wrapper(::Object& object)
     return static_cast<T*>(ScriptingWrapperForObject(&object));
 }
 
-class TrackPixelTest : public pixeltest::CameraPixelTest, public uikittest::UiKitSceneParts
+class TrackPixelTest : public gametest::GamePixelTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterScriptingClasses();
-        ResetEngineModules();
-        RegisterPhysicsModule();
-        RegisterAudioModule();
-        RegisterAllModuleClasses();
-    }
-
     void SetUp() override
     {
-        gametest::StartRuntimeOnce();
-        CameraPixelTest::SetUp();
+        GamePixelTest::SetUp();
         if (HasFatalFailure() || !IsStarted())
             return;
-        InitializeManagerContext();
-        gametest::InstallGameScriptManager();
-        ResetDefaultTagsAndLayers();
         ScreenHostFunctions size;
         size.width = [] { return int(EglTestContext::kWidth); };
         size.height = [] { return int(EglTestContext::kHeight); };
