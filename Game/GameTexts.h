@@ -990,3 +990,65 @@ inline constexpr const char* kSetupTyreTypeNotOfferedLog =
 inline constexpr const char* kSetupDoneButtonMissingLog =
     "CarSetupScreen: the button prefab is missing or has no PressReleaseButton";
 } // namespace game::texts
+
+// The viewport, shake and orbit-control cameras (Game/Race/Cameras/ViewportCameras): the orbit camera's
+// two axes and its six held keys (yaw up and down, pitch up and down, distance out and in).
+namespace game::texts
+{
+inline constexpr const char* kOrbitHorizontalAxis = kSteerAxis; // OrbitControlCamera.Update
+inline constexpr const char* kOrbitVerticalAxis = "Vertical";
+inline constexpr const char* kOrbitYawUpKey = "l";
+inline constexpr const char* kOrbitYawDownKey = "j";
+inline constexpr const char* kOrbitPitchUpKey = "i";
+inline constexpr const char* kOrbitPitchDownKey = "k";
+inline constexpr const char* kOrbitDistanceOutKey = "page down";
+inline constexpr const char* kOrbitDistanceInKey = "page up";
+} // namespace game::texts
+
+// The 3D option selector (Game/Race/Track/OptionSelector3D): its three prefabs (resources, loaded as
+// transforms), the holder of the open list, and the child names matched exactly inside the prefabs.
+namespace game::texts
+{
+inline constexpr const char* kSelectorButtonPrefab = "Selector/OptionButton"; // OptionSelector3D.Setup
+inline constexpr const char* kSelectorFramePrefab = "Selector/OptionFrame";   // OptionSelector3D.OpenList
+inline constexpr const char* kSelectorRowPrefab = "Selector/OptionRow";
+inline constexpr const char* kSelectorHolderName = "OptionRows";
+inline constexpr const char* kSelectorLabelChild = "Label";         // carries a text mesh
+inline constexpr const char* kSelectorHighlightChild = "Highlight"; // carries a renderer
+inline constexpr const char* kSelectorCurrentMarkChild = "CurrentMark";
+inline constexpr const char* kSelectorFrameEndChild = "FrameEnd";
+} // namespace game::texts
+
+// Screenshots (Game/Race/Track/Screenshots). A screenshot file is the data path + the lightmap loader's
+// separator + folder + file name + the extension; the uploader's default label is the default file name.
+// The upload form's eight fields in order, field 2 carrying the fixed game text.
+namespace game::texts
+{
+inline constexpr const char* kScreenshotFileName = "Screenshot";   // ScreenshotCapture.fileName
+inline constexpr const char* kScreenshotSeparator = kLightmapSeparator;
+inline constexpr const char* kScreenshotExtension = ".png";
+inline constexpr const char* kScreenshotSavedLogPrefix = "Screenshot saved: "; // then the file name
+inline constexpr const char* kScreenshotSavedLogSuffix = kScreenshotExtension;
+inline constexpr const char* kScreenshotUploadKey = "f12";          // ScreenshotUploader.Update
+inline constexpr const char* kScreenshotUploadFields[8] = {"frame",        "game",      "label",        "width",
+                                                           "wideFlag",     "quality",   "qualityFlag",  "image"};
+inline constexpr const char* kScreenshotUploadGame = kStampText;     // field 2's value
+inline constexpr const char* kScreenshotUploadDone = "Screenshot upload finished";
+inline constexpr const char* kScreenshotNoEndpointLog =
+    "Screenshot upload: no endpoint is set; nothing is sent";
+inline constexpr const char* kScreenshotRefusedEndpointLog =
+    "Screenshot upload: only https endpoints (or http on this machine) are used; nothing is sent: ";
+} // namespace game::texts
+
+// The scene render helpers (Game/Race/Track/RenderHelpers): the reflection probe's hidden camera object and
+// the two layers it draws (the second the barrier layer), and the layer the reflected view leaves out
+// (the reflective surfaces' own). The probe sets the paint code's reflection cube property, the reflected
+// view and the gradient the main texture.
+namespace game::texts
+{
+inline constexpr const char* kReflectionProbeCameraName = "ReflectionProbeCamera"; // CarReflectionProbe
+inline constexpr const char* kReflectionProbeLayers[2] = {"Default", kTrackBarrierMarker};
+inline constexpr const char* kReflectedViewExcludedLayer = "Water"; // ReflectedViewTexture.CopyCameraSettings
+inline constexpr const char* kReflectionProbeSizeLog =
+    "The reflection probe's cube map size is below 1 pixel: nothing is rendered"; // CarReflectionProbe
+} // namespace game::texts

@@ -11,6 +11,10 @@
 #include "Game/Race/TextFileStore.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Race/Track/Checkpoints.h"
+#include "Game/Race/Track/MeshCombiner.h"
+#include "Game/Race/Track/OptionSelector3D.h"
+#include "Game/Race/Track/RenderHelpers.h"
+#include "Game/Race/Track/Screenshots.h"
 // The race controller's settings, the lap timer and its widgets.
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
@@ -22,6 +26,7 @@
 #include "Game/Race/Cameras/MountedCameras.h"
 #include "Game/Race/Cameras/ShotCameras.h"
 #include "Game/Race/Cameras/TracksideCameras.h"
+#include "Game/Race/Cameras/ViewportCameras.h"
 // The reward reveal's camera.
 #include "Game/Race/LookAtCamera.h"
 
@@ -50,6 +55,18 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &CheckpointGate::VantorDescribe,
     &CheckpointTracker::VantorDescribe,
     &TextFileStore::VantorDescribe,
+    &SkinnedMeshCombiner::VantorDescribe,
+    &Spinner::VantorDescribe,
+    &OptionSelector3D::VantorDescribe,
+    &ScreenshotCapture::VantorDescribe,
+    &ScreenshotRoutine::VantorDescribe,
+    &ScreenshotUploader::VantorDescribe,
+    &ScreenshotUploadRoutine::VantorDescribe,
+    &SceneLightSetup::VantorDescribe,
+    &CarReflectionProbe::VantorDescribe,
+    &ReflectedViewTexture::VantorDescribe,
+    &VertexHeightTint::VantorDescribe,
+    &GradientTextures::VantorDescribe,
     &FpsDisplay::VantorDescribe,
     &FpsMeasureIterator::VantorDescribe,
     // The race controller's settings, the lap timer and its widgets.
@@ -94,6 +111,9 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &TimedShotCameraB::VantorDescribe,
     &CountdownCamera::VantorDescribe,
     &OrbitIntroCamera::VantorDescribe,
+    &AspectViewport::VantorDescribe,
+    &CameraShake::VantorDescribe,
+    &OrbitControlCamera::VantorDescribe,
     // The reward reveal's camera.
     &LookAtCamera::VantorDescribe,
 };

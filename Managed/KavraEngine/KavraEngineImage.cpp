@@ -121,6 +121,7 @@ const vantor::DescribeFn kClasses[] = {
     &Transform::VantorDescribe,
     &Transform::Enumerator::VantorDescribe,
     &Light::VantorDescribe,
+    &FlareLayer::VantorDescribe,
     &GUIElement::VantorDescribe,
     &GUITexture::VantorDescribe,
     &GUIText::VantorDescribe,

@@ -33,6 +33,9 @@ void Light::set_shadowStrength(float value)
 
 VANTOR_CLASS_BEGIN(Light, "KavraEngine", "Light", Behaviour, vantor::kTypePublic | vantor::kTypeSealed)
 VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(FlareLayer, "KavraEngine", "FlareLayer", Behaviour, vantor::kTypePublic | vantor::kTypeSealed)
+VANTOR_CLASS_END()
 } // namespace kavraengine
 
 VANTOR_ENUM_BEGIN(kavraengine::LightShadows, "KavraEngine", "LightShadows")

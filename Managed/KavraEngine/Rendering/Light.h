@@ -1,6 +1,7 @@
 #pragma once
 
-// KavraEngine.Light: colour, intensity and shadows of a light component.
+// KavraEngine.Light: colour, intensity and shadows of a light component. KavraEngine.FlareLayer: the camera
+// component that draws the scene's lens flares for its camera (nothing in a scene without flares).
 
 #include "Managed/KavraEngine/Math/Color.h"
 #include "Managed/KavraEngine/Objects/Component.h"
@@ -23,6 +24,11 @@ struct Light : Behaviour
     void set_intensity(float value);
     void set_shadows(LightShadows value);
     void set_shadowStrength(float value);
+};
+
+struct FlareLayer : Behaviour
+{
+    VANTOR_DECLARE_CLASS(FlareLayer);
 };
 } // namespace kavraengine
 

@@ -5,15 +5,11 @@
 
 #include "Game/Race/Cameras/CameraDirector.h"
 #include "Game/Race/Cameras/FollowCameras.h"
-#include "Game/Tests/Support/GameTestSupport.h"
+#include "Game/Tests/Support/GamePixelTest.h"
 #include "Managed/KavraEngine/Audio/AudioListener.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
-#include "Platform/UiKit/Tests/Support/UiKitSceneParts.h"
-#include "Runtime/Audio/AudioModule.h"
-#include "Runtime/Camera/Tests/Support/Pixels/CameraPixelTest.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
-#include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace racecamerapixeltest
@@ -32,27 +28,9 @@ template <class T> T* Wrapper(::Object& object)
     return static_cast<T*>(ScriptingWrapperForObject(&object));
 }
 
-class RaceCameraPixels : public pixeltest::CameraPixelTest, public uikittest::UiKitSceneParts
+class RaceCameraPixels : public gametest::GamePixelTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterScriptingClasses();
-        ResetEngineModules();
-        RegisterPhysicsModule();
-        RegisterAudioModule();
-        RegisterAllModuleClasses();
-    }
-
-    void SetUp() override
-    {
-        gametest::StartRuntimeOnce();
-        CameraPixelTest::SetUp();
-        if (HasFatalFailure() || !IsStarted())
-            return;
-        gametest::InstallGameOverPixelScene();
-    }
-
     void TearDown() override
     {
         game::CameraDirector::instance = nullptr;
