@@ -871,4 +871,23 @@ inline constexpr const char* kSpeedClipName = "Deploy";                    // Sp
 inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/EventButton.SetMedal
 inline constexpr const char* kMedalSilverSprite = "medal_silver";
 inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
+
+// The career series list and paged grids (Game/Menus/Screens/SeriesListBuilder), the career series screen
+// (CareerSeriesScreen), the brand selection (BrandSelectScreen) and the car dealer (CarDealerScreen).
+inline constexpr const char* kSeriesListObjectName = "SeriesList";          // SeriesListBuilder.BuildSeriesList
+inline constexpr const char* kSeriesCardPrefab = "Prefabs/UI/SeriesCard";   // SeriesListBuilder.CreateSeriesCard
+inline constexpr const char* kSeriesCountSeparator = "/";                   // count + separator + events
+inline constexpr const char* kSeriesPercentText = "%";
+inline constexpr const char* kEventPageContainerName = "EventPages";        // SeriesListBuilder.BuildEventPages
+inline constexpr const char* kEventPageDotsName = "EventPageDots";
+inline constexpr const char* kSeriesEventCardPrefab = "Prefabs/UI/SeriesEventCard";
+inline constexpr const char* kSeriesListMissingLog = "Series list: the scene has no list object; no cards built";
+inline constexpr const char* kSeriesCardMissingLog = "Series list: the card prefab has no SeriesCard; card skipped";
+inline constexpr const char* kEventPagesMissingLog =
+    "Series list: the page container, the page dots or the side bar is missing; no event pages built";
+inline constexpr const char* kPagedGridShapeLog = "Paged grid: columns and rows must be at least 1; nothing placed";
+inline constexpr const char* kCareerSeriesIconName = "career";              // CareerSeriesScreen.Start
+inline constexpr const char* kCareerSeriesTitleKey = "career_title";
+inline constexpr const char* kCareerSeriesBackSprite = "back";
+inline constexpr const char* kBuildListRoutine = "BuildList";
 } // namespace game::texts

@@ -6,6 +6,7 @@
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
+#include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
@@ -106,6 +107,12 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The career event screen's pages and buttons.
     &EventPage::VantorDescribe,
     &EventButton::VantorDescribe,
+    // The career series list, the paged grid and the career series screen.
+    &LastCarouselPage::VantorDescribe,
+    &SeriesListBuilder::VantorDescribe,
+    &PagedGrid::VantorDescribe,
+    &SeriesCard::VantorDescribe,
+    &CareerSeriesScreen::VantorDescribe,
 };
 } // namespace
 
