@@ -888,6 +888,12 @@ inline constexpr const char* kEventPagesMissingLog =
 inline constexpr const char* kPagedGridShapeLog = "Paged grid: columns and rows must be at least 1; nothing placed";
 inline constexpr const char* kCareerSeriesIconName = "career";              // CareerSeriesScreen.Start
 inline constexpr const char* kCareerSeriesTitleKey = "career_title";
-inline constexpr const char* kCareerSeriesBackSprite = "back";
+inline constexpr const char* kMenuBackSprite = "back";                     // career series, brands, dealer
 inline constexpr const char* kBuildListRoutine = "BuildList";
+inline constexpr const char* kBrandButtonPrefab = "Prefabs/UI/BrandButton";  // BrandSelectScreen.Start
+inline constexpr const char* kBrandLogoPrefix = "logo_";                      // also the car dealer's logo
+inline constexpr const char* kBrandLogoPattern = "[^A-Za-z0-9]";              // dropped from the logo's name
+inline constexpr const char* kBrandSelectTitleKey = "brand_select_title";
+inline constexpr const char* kBrandClickedMethod = "OnBrandClicked";
+inline constexpr const char* kBrandUnknownLog = "Brand selection: the button's name is no car brand; nothing chosen";
 } // namespace game::texts

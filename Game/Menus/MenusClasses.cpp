@@ -6,6 +6,7 @@
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
+#include "Game/Menus/Screens/BrandSelectScreen.h"
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
@@ -113,6 +114,9 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &PagedGrid::VantorDescribe,
     &SeriesCard::VantorDescribe,
     &CareerSeriesScreen::VantorDescribe,
+    // The brand selection and the car dealer.
+    &DealerSelection::VantorDescribe,
+    &BrandSelectScreen::VantorDescribe,
 };
 } // namespace
 

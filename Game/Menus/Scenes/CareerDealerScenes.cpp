@@ -2,6 +2,7 @@
 
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Screens/BrandSelectScreen.h"
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Vehicle/ScrollListPanel.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
@@ -92,6 +93,21 @@ CareerSeriesScreen* CareerDealerScenes::BuildCareerSeriesScene(ke::GameObject* u
     Ref<uikit::UIGrid> grid(Add<uikit::UIGrid>(Child(listObject.Get(), "Grid", Vector3{0.0f, 110.0f, 0.0f})));
     grid->arrangement = uikit::GridArrangement::Vertical;
     list->grid = grid.Get();
+    Finish(root.Get());
+    return screen.Get();
+}
+
+BrandSelectScreen* CareerDealerScenes::BuildBrandSelectScene(ke::GameObject* uiRoot)
+{
+    Ref<ke::GameObject> root(uiRoot);
+    Ref<ke::GameObject> screenObject(ScreenObject(root.Get(), "BrandSelect"));
+    // Two rows of cells 240 x 160 from the top left of the area right of the side bar.
+    Ref<uikit::UIGrid> grid(Add<uikit::UIGrid>(Child(screenObject.Get(), "BrandGrid", Vector3{-250.0f, 100.0f, 0.0f})));
+    grid->cellWidth = 240.0f;
+    grid->cellHeight = 160.0f;
+    grid->maxPerLine = 3;
+    Ref<BrandSelectScreen> screen(Add<BrandSelectScreen>(screenObject.Get()));
+    screen->brandGrid = grid.Get();
     Finish(root.Get());
     return screen.Get();
 }

@@ -27,5 +27,6 @@ struct CareerDealerScenes
     static constexpr int32_t kReferenceHeight = 640;
 
     static CareerSeriesScreen* BuildCareerSeriesScene(kavraengine::GameObject* uiRoot);
+    static BrandSelectScreen* BuildBrandSelectScene(kavraengine::GameObject* uiRoot);
 };
 } // namespace game

@@ -110,7 +110,7 @@ void CareerSeriesScreen::Start()
     header->SetTitle(vantor::StringNew(texts::kCareerSeriesIconName),
                      screenparts::UpperCase(Localisation::Get(texts::kCareerSeriesTitleKey)));
     Ref<SideMenuBar::NameArray> sprites(SideMenuBar::NameArray::New(1));
-    (*sprites)[0] = vantor::StringNew(texts::kCareerSeriesBackSprite);
+    (*sprites)[0] = vantor::StringNew(texts::kMenuBackSprite);
     header->SetSideButtonSprites(sprites.Get());
     Ref<SideMenuBar::ActionList> actions(SideMenuBar::ActionList::New());
     actions->Add(GameObjectCallback::New(this, vantor::FindMethod(klass, "GoToMainScreen", 1)));
