@@ -7,6 +7,7 @@
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/BrandSelectScreen.h"
+#include "Game/Menus/Screens/CarDealerScreen.h"
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
@@ -117,6 +118,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The brand selection and the car dealer.
     &DealerSelection::VantorDescribe,
     &BrandSelectScreen::VantorDescribe,
+    &CarDealerScreen::VantorDescribe,
+    &CarSpecPanel::VantorDescribe,
 };
 } // namespace
 

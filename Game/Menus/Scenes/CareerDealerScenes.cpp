@@ -3,10 +3,13 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Screens/BrandSelectScreen.h"
+#include "Game/Menus/Screens/CarDealerScreen.h"
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Vehicle/ScrollListPanel.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
 #include "Platform/UiKit/UiControls.h"
+#include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Platform/UiKit/UiScrollView.h"
 
 namespace game
@@ -108,6 +111,46 @@ BrandSelectScreen* CareerDealerScenes::BuildBrandSelectScene(ke::GameObject* uiR
     grid->maxPerLine = 3;
     Ref<BrandSelectScreen> screen(Add<BrandSelectScreen>(screenObject.Get()));
     screen->brandGrid = grid.Get();
+    Finish(root.Get());
+    return screen.Get();
+}
+
+CarDealerScreen* CareerDealerScenes::BuildCarDealerScene(ke::GameObject* uiRoot)
+{
+    Ref<ke::GameObject> root(uiRoot);
+    Ref<ke::GameObject> screenObject(ScreenObject(root.Get(), "CarDealer"));
+    Ref<CarDealerScreen> screen(Add<CarDealerScreen>(screenObject.Get()));
+    const float left = MenuBarPrefabs::kSideBarWidth * 0.5f;
+    // The thumbnails along the bottom: the area right of the side bar, 160 high.
+    Ref<uikit::UIWidget> area(Add<uikit::UIWidget>(Child(screenObject.Get(), "ThumbnailArea", Vector3{left, -230.0f, 0.0f})));
+    area->SetWidth(kReferenceWidth - MenuBarPrefabs::kSideBarWidth);
+    area->SetHeight(160);
+    screen->thumbnailArea = area->GetGameObject();
+    Ref<ke::GameObject> thumbnails(
+        Child(screenObject.Get(), "Thumbnails", Vector3{left - area->GetWidth() * 0.5f + 80.0f, -230.0f, 0.0f}));
+    screen->carousel = Add<SwipeCarousel>(thumbnails.Get());
+    screen->thumbnailContainer = thumbnails.Get();
+    screen->thumbnailGrid = Add<uikit::UIGrid>(Child(screenObject.Get(), "ThumbnailGrid"));
+    screen->brandLogo = Add<uikit::UISprite>(Child(screenObject.Get(), "BrandLogo", Vector3{-330.0f, 170.0f, 0.0f}));
+    screen->modelBadge = Add<uikit::UISprite>(Child(screenObject.Get(), "ModelBadge", Vector3{-330.0f, 110.0f, 0.0f}));
+    screen->softPriceLabel = Add<uikit::UILabel>(Child(screenObject.Get(), "SoftPrice", Vector3{380.0f, 170.0f, 0.0f}));
+    screen->hardPriceLabel = Add<uikit::UILabel>(Child(screenObject.Get(), "HardPrice", Vector3{380.0f, 130.0f, 0.0f}));
+    screen->specLabel = Add<uikit::UILabel>(Child(screenObject.Get(), "Spec", Vector3{left, -120.0f, 0.0f}));
+    Ref<ke::GameObject> badgeObject(Child(screenObject.Get(), "ClassBadge", Vector3{380.0f, 80.0f, 0.0f}));
+    Ref<ClassBadge> badge(Add<ClassBadge>(badgeObject.Get()));
+    badge->swatch = Add<uikit::UISprite>(Child(badgeObject.Get(), "Swatch"));
+    badge->label = Add<uikit::UILabel>(Child(badgeObject.Get(), "ClassName"));
+    screen->classBadge = badge.Get();
+    screen->ownedMarker = Add<uikit::UISprite>(Child(screenObject.Get(), "Owned", Vector3{380.0f, 30.0f, 0.0f}));
+    Ref<ke::GameObject> buy(Child(screenObject.Get(), "BuyButton", Vector3{380.0f, -40.0f, 0.0f}));
+    Ref<uikit::UISprite> buySprite(Add<uikit::UISprite>(buy.Get()));
+    buySprite->SetWidth(200);
+    buySprite->SetHeight(70);
+    uikit::NGUITools::AddWidgetCollider(buy.Get());
+    Ref<uikit::UIButton> button(Add<uikit::UIButton>(buy.Get()));
+    button->onClick = uikit::EventDelegate::List::New();
+    button->onClick->Add(uikit::EventDelegate::New(screen.Get(), vantor::StringNew("OnBuy")));
+    screen->buyButton = buy.Get();
     Finish(root.Get());
     return screen.Get();
 }

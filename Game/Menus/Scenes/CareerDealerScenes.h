@@ -28,5 +28,6 @@ struct CareerDealerScenes
 
     static CareerSeriesScreen* BuildCareerSeriesScene(kavraengine::GameObject* uiRoot);
     static BrandSelectScreen* BuildBrandSelectScene(kavraengine::GameObject* uiRoot);
+    static CarDealerScreen* BuildCarDealerScene(kavraengine::GameObject* uiRoot);
 };
 } // namespace game
