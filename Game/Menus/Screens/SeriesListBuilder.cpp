@@ -59,11 +59,18 @@ void ReopenCarousel(SwipeCarousel* swipe, float fraction)
     carousel->multiPageSwipe = false;
 }
 
-// A row button on the object whose click runs `method` (one game-object argument) of `target`.
-ListRowButton* AddRowButton(ke::GameObject* object, vantor::Object* target, const char* method)
+// The click callback of a builder's row buttons: `method` (one game-object argument) of `target`; one
+// callback serves every row of a build, each click passing its own row.
+RowObjectCallback* RowCallback(vantor::Object* target, const char* method)
 {
+    return RowObjectCallback::New(target, vantor::FindMethod(target->klass, method, 1));
+}
+
+ListRowButton* AddRowButton(ke::GameObject* object, RowObjectCallback* callback)
+{
+    Ref<RowObjectCallback> held(callback);
     Ref<ListRowButton> button(Ref<ke::GameObject>(object)->AddComponent<ListRowButton>());
-    button->onClick = RowObjectCallback::New(target, vantor::FindMethod(target->klass, method, 1));
+    button->onClick = held.Get();
     return button.Get();
 }
 
@@ -171,7 +178,7 @@ ke::GameObject* SeriesListBuilder::CreateSeriesCard(CareerSeries* seriesArg, int
     Ref<ke::GameObject> backgroundObject(ke::Object::Exists(card->background.Get())
                                              ? Ref<uikit::UIWidget>(card->background)->GetGameObject()
                                              : made.Get());
-    Ref<ListRowButton> button(AddRowButton(backgroundObject.Get(), this, "OnSeriesCardClicked"));
+    Ref<ListRowButton> button(AddRowButton(backgroundObject.Get(), RowCallback(this, "OnSeriesCardClicked")));
     if (series->placeholder)
     {
         card->SetPlaceholder(true);
@@ -222,6 +229,7 @@ void SeriesListBuilder::BuildEventPages(CareerSeries* seriesArg)
     int32_t row = 0;
     int32_t pageOffset = 0;
     Ref<ke::Transform> parent(container->get_transform());
+    Ref<RowObjectCallback> onCard(RowCallback(this, "OnEventPageClicked"));
     for (int32_t i = 0; i < events->Count(); ++i)
     {
         Ref<CareerEvent> event(events->At(i));
@@ -234,7 +242,7 @@ void SeriesListBuilder::BuildEventPages(CareerSeries* seriesArg)
             transform->set_localScale(Vector3::One());
             transform->set_localPosition(Vector3{static_cast<float>(column + pageOffset) * (cellWidth + spacing.x),
                                                  -(rowHeight * static_cast<float>(row)), 0.0f});
-            AddRowButton(made.Get(), this, "OnEventPageClicked");
+            AddRowButton(made.Get(), onCard.Get());
             Ref<EventPage> page(made->GetComponent<EventPage>());
             if (ke::Object::Exists(page.Get()))
             {
@@ -339,6 +347,7 @@ void PagedGrid::Build(ItemList* itemsArg, ke::GameObject* parentArg)
         swipe->itemCount = pageCount;
     }
     Ref<ke::Transform> parentTransform(ke::Object::Exists(parent.Get()) ? parent->get_transform() : nullptr);
+    Ref<RowObjectCallback> onItem(RowCallback(this, "OnItemClicked"));
     int32_t column = 0;
     int32_t row = 0;
     int32_t pageOffset = 0;
@@ -347,7 +356,7 @@ void PagedGrid::Build(ItemList* itemsArg, ke::GameObject* parentArg)
         Ref<ke::GameObject> item(items->At(i));
         if (ke::Object::Exists(item.Get()))
         {
-            AddRowButton(item.Get(), this, "OnItemClicked");
+            AddRowButton(item.Get(), onItem.Get());
             Ref<ke::Transform> transform(item->get_transform());
             transform->set_parent(parentTransform.Get());
             transform->set_localScale(Vector3::One());
