@@ -871,4 +871,20 @@ inline constexpr const char* kSpeedClipName = "Deploy";                    // Sp
 inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/EventButton.SetMedal
 inline constexpr const char* kMedalSilverSprite = "medal_silver";
 inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
+
+// The achievement reward reveal (Game/Menus/Screens/RewardRevealScreen): its log lines, the delayed music
+// call, the car definition key of the body-kit preview and the test hooks' achievement.
+inline constexpr const char* kRevealNothingPendingLog = "Reward reveal: no achievement pending; back to the main scene";
+inline constexpr const char* kRevealEmptyKeyLog = "Reward reveal: the achievement has no key; back to the main scene";
+inline constexpr const char* kRevealLogPrefix = "Reward reveal: ";                // then the key
+inline constexpr const char* kRevealUnknownKindLog = "Reward reveal: unknown reward kind; nothing granted";
+inline constexpr const char* kRevealMissingCarLog = "Reward reveal: the reward has no car; nothing granted";
+inline constexpr const char* kRevealMissingKitLog = "Reward reveal: the reward has no body kit; nothing granted";
+inline constexpr const char* kRevealMissingFinishLog = "Reward reveal: the reward has no finish; nothing granted";
+inline constexpr const char* kRevealMissingItemLog = "Reward reveal: the item prefab is missing; nothing shown";
+inline constexpr const char* kRevealDisplayFailedLog = "Reward reveal: the reward could not be shown: "; // + class
+inline constexpr const char* kRevealMusicMethod = "PlayRewardMusic";
+inline constexpr const char* kRevealKitCarKey = "205/55R16";                   // the kit preview's size text
+inline constexpr const char* kRevealTestKey = "test_reward";                   // PushTestCar …
+inline constexpr const char* kRevealTestTitle = "Test reward";
 } // namespace game::texts
