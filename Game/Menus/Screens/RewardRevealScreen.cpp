@@ -189,6 +189,7 @@ void RewardRevealScreen::Start()
     if (!pending || pending->Count() == 0)
     {
         Warn(texts::kRevealNothingPendingLog);
+        state = kStateLeaving; // nothing revealed: the intro does not run
         navigator->GoToScene(SceneId::MainMenu);
         return;
     }
@@ -198,6 +199,7 @@ void RewardRevealScreen::Start()
     if (!achievement || vantor::StringLength(achievement->GetKey()) == 0)
     {
         Warn(texts::kRevealEmptyKeyLog);
+        state = kStateLeaving; // nothing revealed: the intro does not run
         navigator->GoToScene(SceneId::MainMenu);
         return;
     }
@@ -358,25 +360,20 @@ bool RewardRevealScreen::RevealFinishSphere(Achievement* achievementArg, bool ri
     else
         PlayerProfile::MarkFinishOwned(finish->GetKey(), true);
     PlayerProfile::MarkAchievementAwarded(achievement->GetKey());
+    shownObject = ke::GameObject::CreatePrimitive(kPrimitiveSphere);
+    Ref<ke::GameObject> sphere(shownObject);
+    Ref<ke::Transform> transform(sphere->get_transform());
+    transform->set_position(Vector3{0.0f, 0.83f, 0.0f});
+    transform->set_localScale(Vector3::One());
+    AimCamera(transform.Get(), Vector3{0.0f, 1.0f, 0.0f}, Vector3{1.0f, 0.0f, 0.0f});
+    Guarded(
+        [&] {
+            ReshapeToSphere(Ref<ke::MeshFilter>(sphere->GetComponent<ke::MeshFilter>())->get_mesh(),
+                            kSphereRadius);
+        });
     Guarded(
         [&]
         {
-            shownObject = ke::GameObject::CreatePrimitive(kPrimitiveSphere);
-            Ref<ke::GameObject> sphere(shownObject);
-            Ref<ke::Transform> transform(sphere->get_transform());
-            transform->set_position(Vector3{0.0f, 0.83f, 0.0f});
-            transform->set_localScale(Vector3::One());
-            // Every vertex on its normal at the radius: a sphere of radius 0.8.
-            Ref<ke::Mesh> mesh(Ref<ke::MeshFilter>(sphere->GetComponent<ke::MeshFilter>())->get_mesh());
-            Ref<vantor::ArrayOf<Vector3>> vertices(
-                vantor::Cast<vantor::ArrayOf<Vector3>>(mesh->get_vertices()));
-            Ref<vantor::ArrayOf<Vector3>> normals(
-                vantor::Cast<vantor::ArrayOf<Vector3>>(mesh->get_normals()));
-            for (int32_t i = 0; i < vertices->Count() && i < normals->Count(); ++i)
-                (*vertices)[i] =
-                    Vector3::MultiplyByScalar(Vector3::NormalizeVector((*normals)[i]), kSphereRadius);
-            mesh->set_vertices(vertices.Get());
-            mesh->RecalculateBounds();
             Ref<ke::Material> material(
                 rim ? CarMaterials::LoadRimFinish(
                           nullptr, finish.Get(), EnvironmentMapState::defaultTexture.Get(),
@@ -386,10 +383,21 @@ bool RewardRevealScreen::RevealFinishSphere(Achievement* achievementArg, bool ri
                                                    GameGlobals::DetailLevel, true));
             Ref<ke::Renderer>(vantor::Cast<ke::Renderer>(sphere->get_renderer()))
                 ->set_material(material.Get());
-            AimCamera(transform.Get(), Vector3{0.0f, 1.0f, 0.0f}, Vector3{1.0f, 0.0f, 0.0f});
         });
     ShowItemStage();
     return true;
+}
+
+void RewardRevealScreen::ReshapeToSphere(ke::Mesh* meshArg, float radius)
+{
+    Ref<ke::Mesh> mesh(meshArg);
+    Ref<vantor::ArrayOf<Vector3>> vertices(vantor::Cast<vantor::ArrayOf<Vector3>>(mesh->get_vertices()));
+    Ref<vantor::ArrayOf<Vector3>> normals(vantor::Cast<vantor::ArrayOf<Vector3>>(mesh->get_normals()));
+    // Every vertex on its normal at the radius (a vertex without a normal stays).
+    for (int32_t i = 0; i < vertices->Count() && i < normals->Count(); ++i)
+        (*vertices)[i] = Vector3::MultiplyByScalar(Vector3::NormalizeVector((*normals)[i]), radius);
+    mesh->set_vertices(vertices.Get());
+    mesh->RecalculateBounds();
 }
 
 void RewardRevealScreen::AimCamera(ke::Transform* targetArg, Vector3 positionOffset, Vector3 rotationOffset)

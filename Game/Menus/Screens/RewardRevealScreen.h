@@ -21,6 +21,7 @@
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Rendering/Mesh.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/UiKit/UiTweens.h"
@@ -93,6 +94,9 @@ struct RewardRevealScreen : kavraengine::ScriptBehaviour
     void PlayRewardMusic();
     void ShowCarStage();
     void ShowItemStage();
+
+    // Every vertex of the mesh becomes its normal normalised times the radius; the bounds follow.
+    static void ReshapeToSphere(kavraengine::Mesh* mesh, float radius);
 
     // Test hooks: an achievement of a fixed test key and title with a reward of that kind joins the list.
     static void PushTestCar();

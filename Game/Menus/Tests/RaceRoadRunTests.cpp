@@ -528,5 +528,43 @@ TEST_F(RaceRoadRun, CarRewardStoredAtOnceAndMusicAtFourSeconds)
     EXPECT_EQ(Requests(result),
               (std::vector<std::string>{NameOf(SceneId::Achievements), NameOf(SceneId::MainMenu)}));
 }
+// Nothing to reveal (no achievement pending, or one without a key): one warning and the main scene asked
+// for, nothing granted and the fog as it was.
+TEST_F(RaceRoadRun, WithNothingToRevealTheSceneGoesToTheMainScene)
+{
+    for (const bool emptyKey : {false, true})
+    {
+        int softBefore = 0;
+        std::vector<JourneyRow> rows = {
+            {2,
+             [emptyKey, &softBefore]
+             {
+                 softBefore = Balances().first;
+                 ke::RenderSettings::set_fogEndDistance(300.0f);
+                 if (emptyKey)
+                 {
+                     Ref<game::Achievement> keyless(game::Achievement::New());
+                     keyless->key = S("");
+                     keyless->reward = game::Reward::SoftCurrency(500);
+                     game::RewardRevealScreen::PendingAchievements->Add(keyless);
+                 }
+                 game::BuildRewardRevealScene(SceneHooks());
+             },
+             {}},
+            {60,
+             {},
+             [&softBefore]
+             {
+                 EXPECT_EQ(game::RewardRevealScreen::PendingAchievements->Count(), 0);
+                 EXPECT_EQ(Balances().first, softBefore);
+                 EXPECT_FLOAT_EQ(ke::RenderSettings::get_fogEndDistance(), 300.0f);
+             }},
+        };
+        const shelltest::RunResult result = RunMenuJourney([] { FreshRun(); }, rows, 61);
+        EXPECT_EQ(CountOfText(result.log, emptyKey ? t::kRevealEmptyKeyLog : t::kRevealNothingPendingLog), 1u)
+            << result.log;
+        EXPECT_EQ(Requests(result), std::vector<std::string>{NameOf(SceneId::MainMenu)}) << emptyKey;
+    }
+}
 } // namespace
 } // namespace raceroadruntest
