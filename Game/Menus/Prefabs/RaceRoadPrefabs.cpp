@@ -28,58 +28,9 @@ PrefabHooks CodePrefabHooks()
     return hooks;
 }
 
-ke::GameObject* RoadBuilder::Object(const char* name, ke::GameObject* parent, float x, float y) const
-{
-    Ref<ke::GameObject> made(hooks.makeObject(name));
-    made->set_layer(hooks.layer);
-    Ref<ke::Transform> transform(made->get_transform());
-    if (parent != nullptr)
-        transform->SetParent(Ref<ke::GameObject>(parent)->get_transform(), false);
-    transform->set_localPosition(ke::Vector3{x, y, 0.0f});
-    transform->set_localScale(ke::Vector3::One());
-    return made.Get();
-}
-
-uikit::UILabel* RoadBuilder::Label(ke::GameObject* parent, const char* name, float x, float y) const
-{
-    Ref<uikit::UILabel> label(Add<uikit::UILabel>(Object(name, parent, x, y)));
-    label->SetDimensions(300.0f, 40.0f);
-    label->SetDepth(2);
-    if (hooks.font.Get() != nullptr)
-        label->SetBitmapFont(hooks.font.Get());
-    return label.Get();
-}
-
-uikit::UISprite* RoadBuilder::Sprite(ke::GameObject* object, int32_t width, int32_t height,
-                                     int32_t depth) const
-{
-    Ref<uikit::UISprite> sprite(Add<uikit::UISprite>(object));
-    sprite->SetDimensions(float(width), float(height));
-    sprite->SetDepth(depth);
-    if (hooks.atlas.Get() != nullptr)
-    {
-        sprite->SetAtlas(hooks.atlas.Get());
-        sprite->SetSpriteName(vantor::StringNew(texts::kPrefabPlainSprite));
-    }
-    return sprite.Get();
-}
-
-void RoadBuilder::Clickable(ke::GameObject* object, ke::ScriptBehaviour* target, const char* handler) const
-{
-    Ref<uikit::UIButton> button(Add<uikit::UIButton>(object));
-    uikit::EventDelegate::Add(button->onClick.Get(),
-                              uikit::EventDelegate::New(target, vantor::StringNew(handler)));
-    uikit::NGUITools::AddWidgetCollider(object);
-}
-
-ke::GameObject* RoadBuilder::UiRoot()
-{
-    return ke::GameObject::Find(vantor::StringNew(texts::kUiRootName));
-}
-
 ke::GameObject* BuildModeCardPrefab(const PrefabHooks& hooks)
 {
-    const RoadBuilder b{hooks};
+    const PrefabBuilder b{hooks};
     Ref<ke::GameObject> root(b.Object("ModeCard", nullptr));
     b.Sprite(root.Get(), 560, 640, 0);
     uikit::NGUITools::AddWidgetCollider(root.Get());
@@ -94,7 +45,7 @@ ke::GameObject* BuildModeCardPrefab(const PrefabHooks& hooks)
 
 ke::GameObject* BuildModeVariantRowPrefab(const PrefabHooks& hooks, int32_t rewardSlots)
 {
-    const RoadBuilder b{hooks};
+    const PrefabBuilder b{hooks};
     Ref<ke::GameObject> root(b.Object("VariantRow", nullptr));
     Ref<ModeVariantRow> row(b.Add<ModeVariantRow>(root.Get()));
     row->titleLabel = b.Label(root.Get(), "Title", 100.0f, 35.0f);
@@ -131,7 +82,7 @@ ke::GameObject* BuildModeVariantRowPrefab(const PrefabHooks& hooks, int32_t rewa
 
 ke::GameObject* BuildClassBadgePrefab(const PrefabHooks& hooks)
 {
-    const RoadBuilder b{hooks};
+    const PrefabBuilder b{hooks};
     Ref<ke::GameObject> root(b.Object("ClassBadge", nullptr));
     Ref<ClassBadge> badge(b.Add<ClassBadge>(root.Get()));
     badge->swatch = b.Sprite(b.Object("Swatch", root.Get()), 40, 24, 6);
@@ -141,7 +92,7 @@ ke::GameObject* BuildClassBadgePrefab(const PrefabHooks& hooks)
 
 ke::GameObject* BuildTrackCardPrefab(const PrefabHooks& hooks)
 {
-    const RoadBuilder b{hooks};
+    const PrefabBuilder b{hooks};
     Ref<ke::GameObject> root(b.Object("TrackCard", nullptr));
     b.Sprite(root.Get(), 800, 480, 0);
     uikit::NGUITools::AddWidgetCollider(root.Get());
@@ -163,7 +114,7 @@ ke::GameObject* BuildTrackCardPrefab(const PrefabHooks& hooks)
 
 ke::GameObject* BuildPageDotPrefab(const PrefabHooks& hooks)
 {
-    const RoadBuilder b{hooks};
+    const PrefabBuilder b{hooks};
     Ref<ke::GameObject> root(b.Object("PageDot", nullptr));
     b.Sprite(root.Get(), 16, 16, 8);
     return root.Get();

@@ -35,26 +35,4 @@ kavraengine::GameObject* BuildClassBadgePrefab(const PrefabHooks& hooks);
 kavraengine::GameObject* BuildTrackCardPrefab(const PrefabHooks& hooks);
 kavraengine::GameObject* BuildPageDotPrefab(const PrefabHooks& hooks);
 
-// Shared by the scene builders of the race road.
-struct RoadBuilder
-{
-    const PrefabHooks& hooks;
-
-    // A new object under the parent (none: at the root) at the local position, unit scale.
-    kavraengine::GameObject* Object(const char* name, kavraengine::GameObject* parent, float x = 0.0f,
-                                    float y = 0.0f) const;
-    template <class T> T* Add(kavraengine::GameObject* object) const
-    {
-        return static_cast<T*>(hooks.addBehaviour(object, vantor::ClassOf<T>()));
-    }
-    uikit::UILabel* Label(kavraengine::GameObject* parent, const char* name, float x = 0.0f,
-                          float y = 0.0f) const;
-    uikit::UISprite* Sprite(kavraengine::GameObject* object, int32_t width, int32_t height,
-                            int32_t depth) const;
-    // A kit button on the object whose click list runs the target's handler, and its widget collider.
-    void Clickable(kavraengine::GameObject* object, kavraengine::ScriptBehaviour* target,
-                   const char* handler) const;
-    // The scene's UI root object (by its fixed name), else none.
-    static kavraengine::GameObject* UiRoot();
-};
 } // namespace game

@@ -13,8 +13,8 @@ using vantor::Ref;
 
 ModeSelectScreen* BuildModeSelectScene(const PrefabHooks& hooks)
 {
-    const RoadBuilder b{hooks};
-    Ref<ke::GameObject> root(b.Object("ModeSelect", RoadBuilder::UiRoot()));
+    const PrefabBuilder b{hooks};
+    Ref<ke::GameObject> root(b.Object("ModeSelect", PrefabBuilder::UiRoot()));
     Ref<ModeSelectScreen> screen(b.Add<ModeSelectScreen>(root.Get()));
     Ref<ke::GameObject> modes(b.Object("Modes", root.Get()));
     Ref<uikit::UIPanel> panel(b.Add<uikit::UIPanel>(modes.Get()));

@@ -13,7 +13,7 @@ namespace
 {
 constexpr float kRevealTweenSeconds = 0.5f;
 
-template <class Tween> Tween* DisabledTween(const RoadBuilder& b, ke::GameObject* object)
+template <class Tween> Tween* DisabledTween(const PrefabBuilder& b, ke::GameObject* object)
 {
     Ref<Tween> tween(b.Add<Tween>(object));
     tween->duration = kRevealTweenSeconds;
@@ -21,7 +21,7 @@ template <class Tween> Tween* DisabledTween(const RoadBuilder& b, ke::GameObject
     return tween.Get();
 }
 
-uikit::UILabel* FadingLabel(const RoadBuilder& b, ke::GameObject* parent, const char* name, float y)
+uikit::UILabel* FadingLabel(const PrefabBuilder& b, ke::GameObject* parent, const char* name, float y)
 {
     Ref<uikit::UILabel> label(b.Label(parent, name, 0.0f, y));
     Ref<ke::GameObject> object(label->GetGameObject());
@@ -34,7 +34,7 @@ uikit::UILabel* FadingLabel(const RoadBuilder& b, ke::GameObject* parent, const 
 
 RewardRevealScreen* BuildRewardRevealScene(const PrefabHooks& hooks)
 {
-    const RoadBuilder b{hooks};
+    const PrefabBuilder b{hooks};
     Ref<ke::GameObject> root(b.Object("RewardReveal", nullptr));
     Ref<RewardRevealScreen> screen(b.Add<RewardRevealScreen>(root.Get()));
     b.Add<CarAssembler>(root.Get());
@@ -49,7 +49,7 @@ RewardRevealScreen* BuildRewardRevealScene(const PrefabHooks& hooks)
     screen->revealSound =
         Ref<ke::GameObject>(b.Object("RevealSound", root.Get()))->AddComponent<ke::AudioSource>();
 
-    Ref<ke::GameObject> labels(b.Object("RevealLabels", RoadBuilder::UiRoot()));
+    Ref<ke::GameObject> labels(b.Object("RevealLabels", PrefabBuilder::UiRoot()));
     screen->kindLabel = FadingLabel(b, labels.Get(), "Kind", 160.0f);
     Ref<uikit::TweenScale> scale(
         DisabledTween<uikit::TweenScale>(b, Ref<uikit::UILabel>(screen->kindLabel)->GetGameObject()));

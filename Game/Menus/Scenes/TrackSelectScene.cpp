@@ -9,8 +9,8 @@ using vantor::Ref;
 
 TrackSelectScreen* BuildTrackSelectScene(const PrefabHooks& hooks)
 {
-    const RoadBuilder b{hooks};
-    Ref<ke::GameObject> root(b.Object("TrackSelect", RoadBuilder::UiRoot()));
+    const PrefabBuilder b{hooks};
+    Ref<ke::GameObject> root(b.Object("TrackSelect", PrefabBuilder::UiRoot()));
     Ref<TrackSelectScreen> screen(b.Add<TrackSelectScreen>(root.Get()));
     Ref<ke::GameObject> cards(b.Object("Cards", root.Get()));
     screen->carousel = b.Add<SwipeCarousel>(cards.Get());
