@@ -887,4 +887,16 @@ inline constexpr const char* kRevealMusicMethod = "PlayRewardMusic";
 inline constexpr const char* kRevealKitCarKey = "205/55R16";                   // the kit preview's size text
 inline constexpr const char* kRevealTestKey = "test_reward";                   // PushTestCar …
 inline constexpr const char* kRevealTestTitle = "Test reward";
+
+// The career event screen's header, side button, prefabs, car pictures and counter (CareerEventScreen).
+inline constexpr const char* kCareerEventsIconKey = "career";              // CareerEventScreen.Start
+inline constexpr const char* kCareerEventsTitleKey = "career_events_title";
+inline constexpr const char* kCareerEventsBackSprite = "back";
+inline constexpr const char* kEventPagePrefab = "Prefabs/UI/EventPage";     // CareerEventScreen.CreatePage
+inline constexpr const char* kEventButtonPrefab = "Prefabs/UI/EventButton"; // CareerEventScreen.CreateButton
+inline constexpr const char* kEventCarPicturePrefix = "CarPictures/";      // then the model name
+inline constexpr const char* kEventCarNameSeparator = " ";                 // brand + separator + model
+inline constexpr const char* kEventCounterPrefix = "1/";                   // then the event count
+inline constexpr const char* kEventCounterSeparator = "/";                 // page + separator + count
+inline constexpr const char* kEventPrefabMissingLog = "Career events: a page or button prefab is missing";
 } // namespace game::texts

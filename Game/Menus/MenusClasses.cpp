@@ -106,6 +106,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The career event screen's pages and buttons.
     &EventPage::VantorDescribe,
     &EventButton::VantorDescribe,
+    &CareerEventScreen::VantorDescribe,
 };
 } // namespace
 
