@@ -872,6 +872,34 @@ inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/E
 inline constexpr const char* kMedalSilverSprite = "medal_silver";
 inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
 
+// The achievement reward reveal (Game/Menus/Screens/RewardRevealScreen): its log lines, the delayed music
+// call, the car definition key of the body-kit preview and the test hooks' achievement.
+inline constexpr const char* kRevealNothingPendingLog = "Reward reveal: no achievement pending; back to the main scene";
+inline constexpr const char* kRevealEmptyKeyLog = "Reward reveal: the achievement has no key; back to the main scene";
+inline constexpr const char* kRevealLogPrefix = "Reward reveal: ";                // then the key
+inline constexpr const char* kRevealUnknownKindLog = "Reward reveal: unknown reward kind; nothing granted";
+inline constexpr const char* kRevealMissingCarLog = "Reward reveal: the reward has no car; nothing granted";
+inline constexpr const char* kRevealMissingKitLog = "Reward reveal: the reward has no body kit; nothing granted";
+inline constexpr const char* kRevealMissingFinishLog = "Reward reveal: the reward has no finish; nothing granted";
+inline constexpr const char* kRevealMissingItemLog = "Reward reveal: the item prefab is missing; nothing shown";
+inline constexpr const char* kRevealDisplayFailedLog = "Reward reveal: the reward could not be shown: "; // + class
+inline constexpr const char* kRevealMusicMethod = "PlayRewardMusic";
+inline constexpr const char* kRevealKitCarKey = "205/55R16";                   // the kit preview's size text
+inline constexpr const char* kRevealTestKey = "test_reward";                   // PushTestCar …
+inline constexpr const char* kRevealTestTitle = "Test reward";
+
+// The career event screen's header, side button, prefabs, car pictures and counter (CareerEventScreen).
+inline constexpr const char* kCareerEventsIconKey = "career";              // CareerEventScreen.Start
+inline constexpr const char* kCareerEventsTitleKey = "career_events_title";
+inline constexpr const char* kCareerEventsBackSprite = "back";
+inline constexpr const char* kEventPagePrefab = "Prefabs/UI/EventPage";     // CareerEventScreen.CreatePage
+inline constexpr const char* kEventButtonPrefab = "Prefabs/UI/EventButton"; // CareerEventScreen.CreateButton
+inline constexpr const char* kEventCarPicturePrefix = "CarPictures/";      // then the model name
+inline constexpr const char* kEventCarNameSeparator = " ";                 // brand + separator + model
+inline constexpr const char* kEventCounterPrefix = "1/";                   // then the event count
+inline constexpr const char* kEventCounterSeparator = "/";                 // page + separator + count
+inline constexpr const char* kEventPrefabMissingLog = "Career events: a page or button prefab is missing";
+
 // The career series list and paged grids (Game/Menus/Screens/SeriesListBuilder), the career series screen
 // (CareerSeriesScreen), the brand selection (BrandSelectScreen) and the car dealer (CarDealerScreen).
 inline constexpr const char* kSeriesListObjectName = "SeriesList";          // SeriesListBuilder.BuildSeriesList

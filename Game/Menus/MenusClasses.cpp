@@ -109,6 +109,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The career event screen's pages and buttons.
     &EventPage::VantorDescribe,
     &EventButton::VantorDescribe,
+    &CareerEventScreen::VantorDescribe,
     // The career series list, the paged grid and the career series screen.
     &LastCarouselPage::VantorDescribe,
     &SeriesListBuilder::VantorDescribe,

@@ -149,6 +149,9 @@ void CareerSeriesScreen::OnSeriesClicked(ke::GameObject* touchedArg)
         PopupMessages::ShowSeriesLocked(previous ? previous->title.Get() : vantor::StringNew(""));
         return;
     }
+    RaceController::raceSelection1 = series->reserved;
+    RaceController::raceSelection2 = series->seriesId;
+    CareerEventScreen::selectedSeries = series.Get();
     if (navigator)
         navigator->GoToScene(static_cast<SceneId>(18));
 }

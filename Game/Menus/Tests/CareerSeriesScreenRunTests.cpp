@@ -1,7 +1,7 @@
 // The career series scene in a player run, answered by taps: the scene builder's objects, the screen
 // opaque until the list is built and clear 0.8 s later, the three cards with the header's title; a tap on
-// the locked second series shows the popup naming the first and stays; a tap on the first series leaves
-// for the career events.
+// the locked second series shows the popup naming the first and stays; a tap on the first series chooses
+// it with its race-selection numbers and leaves for the career events.
 
 #include <string>
 #include <vector>
@@ -10,7 +10,9 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/CareerDealerPrefabs.h"
 #include "Game/Menus/Scenes/CareerDealerScenes.h"
+#include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
+#include "Game/Race/RaceController.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 
@@ -112,6 +114,7 @@ TEST_F(CareerSeriesRun, OpaqueUntilTheListThenALockedAndAnOpenSeries)
                         EXPECT_EQ(popup.title, Echo(t::kMsgSeriesLockedTitle));
                         EXPECT_EQ(popup.message, Echo(t::kMsgSeriesLockedText, {Echo(t::kCareerSeriesKeys[0])}));
                         EXPECT_FALSE(game::SceneNavigator::HasCurrentScene);
+                        EXPECT_EQ(game::CareerEventScreen::selectedSeries.Get(), nullptr);
                     }});
     rows.push_back({100, [this] { TapPopup("SingleButton"); }, {}});
     rows.push_back({150,
@@ -127,8 +130,18 @@ TEST_F(CareerSeriesRun, OpaqueUntilTheListThenALockedAndAnOpenSeries)
                     {
                         ASSERT_TRUE(game::SceneNavigator::HasCurrentScene);
                         EXPECT_EQ(static_cast<int>(game::SceneNavigator::CurrentScene), 18);
+                        // The first series chosen, with its two race-selection numbers.
+                        Ref<game::CareerSeries> chosen(game::CareerEventScreen::selectedSeries);
+                        ASSERT_NE(chosen.Get(), nullptr);
+                        EXPECT_EQ(chosen->seriesId, 1);
+                        EXPECT_EQ(game::RaceController::raceSelection1, 0);
+                        EXPECT_EQ(game::RaceController::raceSelection2, 1);
                     }});
+    game::CareerEventScreen::selectedSeries = nullptr;
+    game::RaceController::raceSelection1 = 7;
+    game::RaceController::raceSelection2 = 7;
     const shelltest::RunResult result = RunMenuJourney(&BuildScene, rows, 200);
+    game::CareerEventScreen::selectedSeries = nullptr;
     // The run's bundle has no level of the career events: the one failure is that level's load, which
     // shows the screen asked for it.
     EXPECT_NE(result.log.find("Level '" + std::string(t::kSceneNames[18]) + "'"), std::string::npos) << result.log;
