@@ -23,7 +23,9 @@
 #include "Game/Menus/Screens/BrandSelectScreen.h"
 #include "Game/Menus/Screens/CarDealerScreen.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
+#include "Game/Menus/Tests/Support/EchoLocalisation.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Platform/Vantor/VantorDelegate.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -252,6 +254,58 @@ TEST_F(CarDealerTest, TheAlreadyOwnedPopupOnlyWhenABalanceExceedsItsPriceAndTheM
                       Utf8(game::Localisation::Get(t::kDealerBuyTextKey)) +  " Kazeno " + Utf8(car->spec->modelName.Get()));
         }
         game::PopupManager::GetInstance()->Hide();
+    }
+}
+
+// Through the purchase flow with the soft currency: the popup it ends in, and the car bought only from the
+// confirmation.
+TEST_F(CarDealerTest, ThePurchaseFlowOverBalancesAndGarageSpace)
+{
+    AddTextResource(t::kLocalisationAsset,
+                    menustest::EchoTable({{t::kMsgGarageFullTitle}, {t::kMsgPurchaseTitle}}).c_str());
+    struct Case
+    {
+        int softDelta;   // balance - price
+        bool garageFull; // every slot taken
+        const char* title;
+    };
+    const Case cases[] = {
+        {0, false, t::kMsgPurchaseTitle},  // the exact balance
+        {500, false, t::kMsgPurchaseTitle},
+        {-1, false, nullptr},              // the not-enough notice
+        {500, true, t::kMsgGarageFullTitle},
+    };
+    for (const Case& c : cases)
+    {
+        FreshProfile();
+        CarDealerScreen* screen = Build(BrandOf("Rendo"));
+        Ref<game::GarageCar> car(screen->chosenCar);
+        ASSERT_NE(car.Get(), nullptr);
+        if (c.garageFull)
+            while (PlayerAccount::GetOwnedItems()->Count() < PlayerAccount::GarageSlots)
+                PlayerAccount::AddOwnedItem(game::GarageCar::CreateDefaultCar());
+        const int owned = PlayerAccount::GetOwnedItems()->Count();
+        PlayerAccount::SetSoftCurrency(car->GetSoftPrice() + c.softDelta);
+        screen->OnBuy();
+        // The currency choice's soft button.
+        vantor::DelegateInvoke<void>(
+            Ref<vantor::Action>(Ref<game::PurchasePrices>(game::PurchasePrices::New(car->GetSoftPrice(), car->GetHardPrice()))
+                                    ->SoftAction())
+                .Get());
+        RunFrames(2);
+        const menustest::VisiblePopup popup = menustest::ProbePopup();
+        ASSERT_TRUE(popup.shown) << c.softDelta;
+        if (c.title != nullptr)
+        {
+            EXPECT_EQ(popup.title, menustest::Echo(c.title)) << c.softDelta << " " << c.garageFull;
+        }
+        const bool confirmed = c.title == t::kMsgPurchaseTitle;
+        if (confirmed)
+            game::CurrencyPurchase::Pay(); // the confirm button
+        EXPECT_EQ(PlayerAccount::GetOwnedItems()->Count(), owned + (confirmed ? 1 : 0));
+        EXPECT_EQ(PlayerAccount::GetSoftCurrency(), car->GetSoftPrice() + c.softDelta - (confirmed ? car->GetSoftPrice() : 0));
+        game::PopupManager::GetInstance()->Hide();
+        RunFrames(40);
     }
 }
 
