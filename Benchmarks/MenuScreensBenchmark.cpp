@@ -1,207 +1,206 @@
-// The options list built to its first frame (the screen's start: seven option rows instantiated from the
-// row prefab, titled, filled and set, the done button from the button prefab, the scroll view reset and the
-// widgets' depths raised; then one frame) beside a bare instantiation of the same eight prefabs under the
-// same grid and root and one frame, in the same program. Goal: within 1.5x. Run with
+// The game mode select list: ModeSelectScreen::BuildModeList over a profile with medals (4 mode cards, 6
+// variant rows with their counts, completions, locks, class badges and reward icons) beside the same prefab
+// instantiations without the counts (the cards, rows and badges instantiated and placed as the list places
+// them), in the same program; each iteration tears its list down again. Goal: within 2x. Run with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/GameBenchmarkEngine.h"
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Globals/GameGlobals.h"
+#include "Game/Data/GameModes.h"
+#include "Game/Data/PlayerProfile.h"
+#include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
-#include "Game/Menus/Prefabs/SetupPrefabs.h"
-#include "Game/Menus/Screens/OptionsScreens.h"
-#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
+#include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiControls.h"
-#include "Platform/UiKit/UiScrollView.h"
-#include "Platform/Vantor/VantorClasses.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
-#include "Runtime/Foundation/Behaviour/Behaviour.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
-#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
-#include "Runtime/Player/Time/TimeManager.h"
-#include "Runtime/Scripting/ScriptAsset.h"
-#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace
 {
 namespace ke = kavraengine;
 using vantor::Ref;
 
-ManualMonotonicClock* s_Clock = nullptr;
-
-void StartRig()
+ke::GameObject* Wrap(::GameObject* object)
 {
-    static bool s_Started = []
-    {
-        gamebench::StartGameRuntime("MenuScreensBench", [] { RegisterClassCallbacksOf<ResourceManager>(); });
-        static ManualMonotonicClock clock;
-        s_Clock = &clock;
-        for (int frame = 0; frame < 4; ++frame)
-        {
-            clock.AdvanceSeconds(1.0 / 60.0);
-            GetTimeManager().Update();
-        }
-        return true;
-    }();
-    (void)s_Started;
+    return static_cast<ke::GameObject*>(ScriptingWrapperForObject(object));
 }
 
-void OneFrame()
+// Prefab hooks over engine objects made in code, each behaviour with its script asset.
+game::PrefabHooks EngineHooks()
 {
-    s_Clock->AdvanceSeconds(1.0 / 60.0);
-    GetTimeManager().Update();
-    GetBehaviourManager().Update();
-    GetLateBehaviourManager().Update();
-}
-
-std::string Lower(const char* path)
-{
-    std::string lower(path);
-    for (char& c : lower)
-        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    return lower;
-}
-
-// The options scene's resources (the row and button prefabs) and the UI root; made for one benchmark run
-// and taken down after it.
-struct OptionsScene
-{
-    ::GameObject* rowPrefabObject = nullptr;
-    ::GameObject* buttonPrefabObject = nullptr;
-    ::GameObject* rootObject = nullptr;
-    Ref<ke::GameObject> rowPrefab;
-    Ref<ke::GameObject> buttonPrefab;
-    Ref<ke::GameObject> root;
     game::PrefabHooks hooks;
-
-    OptionsScene()
+    hooks.makeObject = [](const char* name)
+    { return Wrap(CreateGameObjectWithComponents(name, "Transform", nullptr)); };
+    hooks.addBehaviour = [](ke::GameObject* object, vantor::Class* klass) -> vantor::Object*
     {
-        StartRig();
+        return gamebench::AddScriptBehaviour(
+                   *static_cast<::GameObject*>(Ref<ke::GameObject>(object)->cachedPtr), klass)
+            ->GetInstance();
+    };
+    return hooks;
+}
+
+// The list's scene: the resources with the card, row and badge prefabs, and a profile whose medal record
+// holds gold, silver and bronze marks on two tracks of each variant.
+struct ModeListScene
+{
+    std::vector<::GameObject*> prefabs;
+    Ref<ke::GameObject> card;
+    Ref<ke::GameObject> row;
+    Ref<ke::GameObject> badge;
+
+    ModeListScene()
+    {
+        gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
         auto* resources = static_cast<ResourceManager*>(
             ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
-        hooks.makeObject = [](const char* name)
+        const game::PrefabHooks hooks = EngineHooks();
+        card = game::BuildModeCardPrefab(hooks);
+        row = game::BuildModeVariantRowPrefab(hooks, 4);
+        badge = game::BuildClassBadgePrefab(hooks);
+        const std::pair<const char*, ke::GameObject*> entries[] = {
+            {game::texts::kModeCardPrefab, card.Get()},
+            {game::texts::kModeVariantRowPrefab, row.Get()},
+            {game::texts::kClassBadgePrefab, badge.Get()}};
+        for (const auto& [path, object] : entries)
         {
-            return static_cast<ke::GameObject*>(
-                ScriptingWrapperForObject(CreateGameObjectWithComponents(name, "Transform", nullptr)));
-        };
-        hooks.addBehaviour = [](ke::GameObject* object, vantor::Class* klass) -> vantor::Object*
+            std::string lower(path);
+            for (char& c : lower)
+                c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            ::GameObject* native = static_cast<::GameObject*>(Ref<ke::GameObject>(object)->cachedPtr);
+            resources->AddResource(lower, PPtr<::Object>(native));
+            prefabs.push_back(native);
+        }
+        game::PlayerAccount::EnsureInitialized();
+        game::GameGlobals::EnsureInitialized();
+        game::GameGlobals::SavingEnabled = false;
+        Ref<game::TrackDefinition::List> tracks(game::TrackDefinition::GetTracksForModes1And2());
+        Ref<game::GameMode::List> modes(game::GameMode::BuildList(false));
+        for (int32_t m = 0; m < modes->Count(); ++m)
         {
-            ScriptingClassPtr scripting = klass;
-            if (FindScriptForClass(scripting) == nullptr)
-                CreateScriptAssetForClass(scripting)->SetName(klass->name);
-            EngineString error;
-            auto* behaviour = static_cast<ScriptBehaviour*>(
-                AddComponent(*static_cast<::GameObject*>(object->cachedPtr), ClassID::ScriptBehaviour,
-                             ToScripting(scripting), &error));
-            return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
-        };
-        rowPrefab = game::BuildOptionRowPrefab(hooks);
-        buttonPrefab = game::BuildMenuButtonPrefab(hooks);
-        rowPrefabObject = static_cast<::GameObject*>(rowPrefab->cachedPtr);
-        buttonPrefabObject = static_cast<::GameObject*>(buttonPrefab->cachedPtr);
-        resources->AddResource(Lower(game::texts::kOptionRowPrefabPath), PPtr<::Object>(rowPrefabObject));
-        resources->AddResource(Lower(game::texts::kMenuButtonPrefabPath), PPtr<::Object>(buttonPrefabObject));
-        rootObject = CreateGameObjectWithComponents(game::texts::kUiRootName, "Transform", nullptr);
-        root = static_cast<ke::GameObject*>(ScriptingWrapperForObject(rootObject));
-        // The prefabs' own start-up runs once here, outside the timing.
-        OneFrame();
+            Ref<game::GameMode> mode(modes->At(m));
+            Ref<game::GameModeVariant::List> variants(mode->GetVariants());
+            for (int32_t v = 0; variants && v < variants->Count(); ++v)
+                for (int32_t t = 0; t < 2; ++t)
+                    for (const char* medal :
+                         {game::texts::kGoldKey, game::texts::kSilverKey, game::texts::kBronzeKey})
+                        game::PlayerProfile::SetMedal(
+                            mode->GetKey(), variants->At(v)->GetKey(), tracks->At(t)->GetId(),
+                            vantor::StringNew(game::texts::kRaceOptionNames[0]), vantor::StringNew(medal));
+        }
     }
-    ~OptionsScene()
+    ~ModeListScene()
     {
-        for (::GameObject* object : {rowPrefabObject, buttonPrefabObject, rootObject})
+        for (::GameObject* object : prefabs)
             DestroyGameObjectHierarchy(*object);
         SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
     }
-
-    // The list's objects under the root: the screen's object, its scroll view and grid.
-    struct List
-    {
-        Ref<ke::GameObject> screenObject;
-        Ref<uikit::UIScrollView> view;
-        Ref<uikit::UIGrid> grid;
-        Ref<game::OptionsListScreen> screen;
-    };
-    List MakeList(bool withScreen)
-    {
-        List list;
-        list.screenObject = hooks.makeObject("Options");
-        Ref<ke::Transform>(list.screenObject->get_transform())->set_parent(root->get_transform());
-        Ref<game::OptionsListScreen> screen;
-        if (withScreen)
-            screen = static_cast<game::OptionsListScreen*>(
-                hooks.addBehaviour(list.screenObject.Get(), vantor::ClassOf<game::OptionsListScreen>()));
-        Ref<ke::GameObject> viewObject(hooks.makeObject("View"));
-        Ref<ke::Transform>(viewObject->get_transform())->set_parent(list.screenObject->get_transform());
-        hooks.addBehaviour(viewObject.Get(), vantor::ClassOf<uikit::UIPanel>());
-        list.view = static_cast<uikit::UIScrollView*>(
-            hooks.addBehaviour(viewObject.Get(), vantor::ClassOf<uikit::UIScrollView>()));
-        Ref<ke::GameObject> gridObject(hooks.makeObject("Grid"));
-        Ref<ke::Transform>(gridObject->get_transform())->set_parent(viewObject->get_transform());
-        list.grid = static_cast<uikit::UIGrid*>(
-            hooks.addBehaviour(gridObject.Get(), vantor::ClassOf<uikit::UIGrid>()));
-        list.grid->arrangement = uikit::GridArrangement::Vertical;
-        list.grid->cellHeight = 70.0f;
-        if (withScreen)
-        {
-            list.screen = screen;
-            screen->grid = list.grid;
-            screen->scrollView = list.view;
-        }
-        return list;
-    }
 };
 
-void BM_OptionsListFirstFrame(benchmark::State& state)
+::GameObject* MakeGrid(Ref<uikit::UIGrid>& grid)
 {
-    OptionsScene scene;
-    for (auto _ : state)
-    {
-        OptionsScene::List list = scene.MakeList(true);
-        // The screen's start message (the bare frame here runs only the managers' updates): the rows, the
-        // done button, the reset and the depths; then the frame.
-        list.screen->Start();
-        OneFrame();
-        if (Ref<ke::Transform>(list.grid->GetTransform())->get_childCount() != 7)
-            state.SkipWithError("the list did not build its seven rows");
-        ke::Object::DestroyImmediate(list.screenObject.Get());
-    }
+    ::GameObject* object = CreateGameObjectWithComponents("Grid", "Transform", nullptr);
+    grid = static_cast<uikit::UIGrid*>(
+        gamebench::AddScriptBehaviour(*object, vantor::ClassOf<uikit::UIGrid>())->GetInstance());
+    return object;
 }
-BENCHMARK(BM_OptionsListFirstFrame);
 
-void BM_EightPrefabsFirstFrame(benchmark::State& state)
+// The wrappers of the destroyed lists collected outside the timing, so that the heap does not grow over a
+// run and slow the later iterations.
+void CollectNow(benchmark::State& state)
 {
-    OptionsScene scene;
+    state.PauseTiming();
+    ScriptingCollectGarbage();
+    state.ResumeTiming();
+}
+
+void BM_BuildModeList(benchmark::State& state)
+{
+    ModeListScene scene;
+    ::GameObject* host = CreateGameObjectWithComponents("Modes", "Transform", nullptr);
+    Ref<game::ModeSelectScreen> screen(static_cast<game::ModeSelectScreen*>(
+        gamebench::AddScriptBehaviour(*host, vantor::ClassOf<game::ModeSelectScreen>())->GetInstance()));
+    // The labels of the code-built prefabs have no font: their one warning each stays in memory.
+    ScopedLogCapture quiet;
     for (auto _ : state)
     {
-        OptionsScene::List list = scene.MakeList(false);
-        Ref<ke::Transform> gridTransform(list.grid->GetTransform());
-        for (int row = 0; row < 7; ++row)
+        quiet.Clear();
+        Ref<uikit::UIGrid> grid;
+        ::GameObject* gridObject = MakeGrid(grid);
+        screen->SetModeGrid(grid.Get());
+        screen->BuildModeList();
+        if (gridObject->GetTransform().GetChildrenCount() != 4)
+            state.SkipWithError("the list did not build its four cards");
+        DestroyGameObjectHierarchy(*gridObject);
+        CollectNow(state);
+    }
+    DestroyGameObjectHierarchy(*host);
+}
+BENCHMARK(BM_BuildModeList);
+
+// The peer: the same cards, rows and class badges instantiated and placed, nothing counted or written.
+void BM_InstantiateModeListPrefabs(benchmark::State& state)
+{
+    ModeListScene scene;
+    Ref<game::GameMode::List> modes(game::GameMode::BuildList(false));
+    std::vector<std::vector<int32_t>> badgesPerRow; // per mode, the class count of each variant
+    for (int32_t m = 0; m < modes->Count(); ++m)
+    {
+        badgesPerRow.emplace_back();
+        Ref<game::GameModeVariant::List> variants(modes->At(m)->GetVariants());
+        for (int32_t v = 0; variants && v < variants->Count(); ++v)
+            badgesPerRow.back().push_back(
+                Ref<game::CarClass::List>(variants->At(v)->GetCarClasses())->Count());
+    }
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        Ref<uikit::UIGrid> grid;
+        ::GameObject* gridObject = MakeGrid(grid);
+        for (const std::vector<int32_t>& rows : badgesPerRow)
         {
-            Ref<ke::GameObject> made(
-                vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.rowPrefab.Get())));
-            list.grid->AddChild(Ref<ke::Transform>(made->get_transform()).Get());
-            Ref<ke::Transform>(made->get_transform())->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
+            Ref<ke::GameObject> made(vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.card.Get())));
+            Ref<ke::Transform> cardTransform(made->get_transform());
+            grid->AddChild(cardTransform.Get());
+            cardTransform->set_localScale(ke::Vector3::One());
+            for (size_t j = 0; j < rows.size(); ++j)
+            {
+                Ref<ke::GameObject> rowObject(
+                    vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.row.Get())));
+                Ref<ke::Transform> rowTransform(rowObject->get_transform());
+                rowTransform->set_parent(cardTransform.Get());
+                rowTransform->set_localScale(ke::Vector3::One());
+                rowTransform->set_localPosition(ke::Vector3{-205.0f, 130.0f - 128.0f * float(j), 0.0f});
+                for (int32_t b = 0; b < rows[j]; ++b)
+                {
+                    Ref<ke::GameObject> badgeObject(
+                        vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.badge.Get())));
+                    Ref<ke::Transform>(badgeObject->get_transform())->set_parent(rowTransform.Get());
+                }
+            }
         }
-        Ref<ke::GameObject> button(
-            vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.buttonPrefab.Get())));
-        Ref<ke::Transform> buttonTransform(button->get_transform());
-        buttonTransform->set_parent(list.screenObject->get_transform());
-        buttonTransform->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
-        OneFrame();
-        ke::Object::DestroyImmediate(list.screenObject.Get());
+        benchmark::DoNotOptimize(gridObject->GetTransform().GetChildrenCount());
+        DestroyGameObjectHierarchy(*gridObject);
+        CollectNow(state);
     }
 }
-BENCHMARK(BM_EightPrefabsFirstFrame);
+BENCHMARK(BM_InstantiateModeListPrefabs);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_OptionsListFirstFrame", "BM_EightPrefabsFirstFrame", "<= 1.5"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"})

@@ -1051,4 +1051,74 @@ inline constexpr const char* kReflectionProbeLayers[2] = {"Default", kTrackBarri
 inline constexpr const char* kReflectedViewExcludedLayer = "Water"; // ReflectedViewTexture.CopyCameraSettings
 inline constexpr const char* kReflectionProbeSizeLog =
     "The reflection probe's cube map size is below 1 pixel: nothing is rendered"; // CarReflectionProbe
+
+// The achievement reward reveal (Game/Menus/Screens/RewardRevealScreen): its log lines, the delayed music
+// call, the car definition key of the body-kit preview and the test hooks' achievement.
+inline constexpr const char* kRevealNothingPendingLog = "Reward reveal: no achievement pending; back to the main scene";
+inline constexpr const char* kRevealEmptyKeyLog = "Reward reveal: the achievement has no key; back to the main scene";
+inline constexpr const char* kRevealLogPrefix = "Reward reveal: ";                // then the key
+inline constexpr const char* kRevealUnknownKindLog = "Reward reveal: unknown reward kind; nothing granted";
+inline constexpr const char* kRevealMissingCarLog = "Reward reveal: the reward has no car; nothing granted";
+inline constexpr const char* kRevealMissingKitLog = "Reward reveal: the reward has no body kit; nothing granted";
+inline constexpr const char* kRevealMissingFinishLog = "Reward reveal: the reward has no finish; nothing granted";
+inline constexpr const char* kRevealMissingItemLog = "Reward reveal: the item prefab is missing; nothing shown";
+inline constexpr const char* kRevealDisplayFailedLog = "Reward reveal: the reward could not be shown: "; // + class
+inline constexpr const char* kRevealMusicMethod = "PlayRewardMusic";
+inline constexpr const char* kRevealKitCarKey = "205/55R16";                   // the kit preview's size text
+inline constexpr const char* kRevealTestKey = "test_reward";                   // PushTestCar …
+inline constexpr const char* kRevealTestTitle = "Test reward";
+
+// The career event screen's header, side button, prefabs, car pictures and counter (CareerEventScreen).
+inline constexpr const char* kCareerEventsIconKey = "career";              // CareerEventScreen.Start
+inline constexpr const char* kCareerEventsTitleKey = "career_events_title";
+inline constexpr const char* kCareerEventsBackSprite = "back";
+inline constexpr const char* kEventPagePrefab = "Prefabs/UI/EventPage";     // CareerEventScreen.CreatePage
+inline constexpr const char* kEventButtonPrefab = "Prefabs/UI/EventButton"; // CareerEventScreen.CreateButton
+inline constexpr const char* kEventCarPicturePrefix = "CarPictures/";      // then the model name
+inline constexpr const char* kEventCarNameSeparator = " ";                 // brand + separator + model
+inline constexpr const char* kEventCounterPrefix = "1/";                   // then the event count
+inline constexpr const char* kEventCounterSeparator = "/";                 // page + separator + count
+inline constexpr const char* kEventPrefabMissingLog = "Career events: a page or button prefab is missing";
+
+// The career series list and paged grids (Game/Menus/Screens/SeriesListBuilder), the career series screen
+// (CareerSeriesScreen), the brand selection (BrandSelectScreen) and the car dealer (CarDealerScreen).
+inline constexpr const char* kSeriesListObjectName = "SeriesList";          // SeriesListBuilder.BuildSeriesList
+inline constexpr const char* kSeriesCardPrefab = "Prefabs/UI/SeriesCard";   // SeriesListBuilder.CreateSeriesCard
+inline constexpr const char* kSeriesCountSeparator = "/";                   // count + separator + events
+inline constexpr const char* kSeriesPercentText = "%";
+inline constexpr const char* kEventPageContainerName = "EventPages";        // SeriesListBuilder.BuildEventPages
+inline constexpr const char* kEventPageDotsName = "EventPageDots";
+inline constexpr const char* kSeriesEventCardPrefab = "Prefabs/UI/SeriesEventCard";
+inline constexpr const char* kSeriesListMissingLog = "Series list: the scene has no list object; no cards built";
+inline constexpr const char* kSeriesCardMissingLog = "Series list: the card prefab has no SeriesCard; card skipped";
+inline constexpr const char* kEventPagesMissingLog =
+    "Series list: the page container, the page dots or the side bar is missing; no event pages built";
+inline constexpr const char* kPagedGridShapeLog = "Paged grid: columns and rows must be at least 1; nothing placed";
+inline constexpr const char* kCareerSeriesIconName = "career";              // CareerSeriesScreen.Start
+inline constexpr const char* kCareerSeriesTitleKey = "career_title";
+inline constexpr const char* kMenuBackSprite = "back";                     // career series, brands, dealer
+inline constexpr const char* kBuildListRoutine = "BuildList";
+inline constexpr const char* kBrandButtonPrefab = "Prefabs/UI/BrandButton";  // BrandSelectScreen.Start
+inline constexpr const char* kBrandLogoPrefix = "logo_";                      // also the car dealer's logo
+inline constexpr const char* kBrandLogoPattern = "[^A-Za-z0-9]";              // dropped from the logo's name
+inline constexpr const char* kBrandSelectTitleKey = "brand_select_title";
+inline constexpr const char* kBrandClickedMethod = "OnBrandClicked";
+inline constexpr const char* kBrandUnknownLog = "Brand selection: the button's name is no car brand; nothing chosen";
+inline constexpr const char* kDealerIconName = "dealer";                    // CarDealerScreen.Start
+inline constexpr const char* kDealerThumbnailPrefab = "Prefabs/UI/DealerThumbnail";
+inline constexpr const char* kDealerThumbnailTexturePrefix = "Thumbnails/"; // + the model name
+inline constexpr const char* kDealerNumberFormat = "N0";                    // prices and the spec panel
+inline constexpr const char* kDealerPriceSuffix = " $";
+inline constexpr const char* kDealerSpecSeparator = " | ";                  // CarDealerScreen.ShowSpecText
+inline constexpr const char* kDealerEngineSeparator = " ";
+inline constexpr const char* kDealerEngineWordKey = "dealer_engine";
+inline constexpr const char* kDealerMassSuffix = " kg";
+inline constexpr const char* kDealerNameSeparator = " ";                    // CarDealerScreen.OnBuy
+inline constexpr const char* kDealerBuyTextKey = "dealer_buy_text";
+inline constexpr const char* kDealerUpgradeCategoryKey = "setup";           // CarDealerScreen.Buy
+inline constexpr const char* kDealerUpgradeKey = "setup_base";
+inline constexpr const char* kDealerNoCarsLog = "Car dealer: the brand has no car at the start index; no model shown";
+inline constexpr const char* kDealerDisplayFailedLog = "Car dealer: the car on show could not be displayed: ";
+inline constexpr const char* kSpecPanelUnitSuffix = " mm";                  // CarSpecPanel.Show
+inline constexpr const char* kSpecPanelDriveSeparator = " / ";
 } // namespace game::texts

@@ -246,6 +246,25 @@ vantor::ManagedString* CarBrandText(CarBrand value)
     return EnumValueText(kCarBrandNames, static_cast<int32_t>(value));
 }
 
+std::span<const EnumValueName> CarBrandValues()
+{
+    return kCarBrandNames;
+}
+
+bool TryParseCarBrand(vantor::ManagedString* text, CarBrand& value)
+{
+    vantor::Ref<vantor::ManagedString> held(text);
+    if (!held)
+        return false;
+    for (const EnumValueName& entry : kCarBrandNames)
+        if (vantor::StringEqualsUtf8(held.Get(), entry.name))
+        {
+            value = static_cast<CarBrand>(entry.value);
+            return true;
+        }
+    return false;
+}
+
 CarSpec* CarSpec::New()
 {
     vantor::Ref<CarSpec> spec = vantor::New<CarSpec>();

@@ -8,7 +8,9 @@
 // settings, finishes and paint.
 
 #include <cstdint>
+#include <span>
 
+#include "Game/Data/ContentText.h"
 #include "Game/Data/Finishes.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Managed/KavraEngine/Math/Vector3.h"
@@ -48,6 +50,10 @@ enum class CarBrand : int32_t
 vantor::ManagedString* AspirationText(Aspiration value);
 vantor::ManagedString* DriveLayoutText(DriveLayout value);
 vantor::ManagedString* CarBrandText(CarBrand value);
+// Every CarBrand value with its name, in ascending order of value (Unbranded last).
+std::span<const EnumValueName> CarBrandValues();
+// The value that the text names (compared ordinally); false, value untouched, for any other text or null.
+bool TryParseCarBrand(vantor::ManagedString* text, CarBrand& value);
 
 struct CarSpec : vantor::Object
 {

@@ -252,6 +252,7 @@ void CareerSeries::Construct(int32_t id, const char* seriesKey, CareerSeries* be
     reserved = 0;
     seriesId = id;
     placeholder = false;
+    locked = false;
 }
 
 CareerSeriesOne* CareerSeriesOne::New()
@@ -315,6 +316,7 @@ VANTOR_FIELD(previous, kFieldPublic)
 VANTOR_FIELD(reserved, kFieldPublic)
 VANTOR_FIELD(seriesId, kFieldPublic)
 VANTOR_FIELD(placeholder, kFieldPublic)
+VANTOR_FIELD(locked, kFieldPublic)
 VANTOR_METHOD(".ctor", &CareerSeries_ctor)
 VANTOR_CLASS_END()
 

@@ -75,6 +75,7 @@ struct CareerSeries : vantor::Object
     int32_t reserved;
     int32_t seriesId;
     bool placeholder;
+    bool locked; // written by the career menu's list: the previous series lacks a medal somewhere
 
     // The better of the new result and the stored best result of the event (strictly lower wins, else the
     // stored one; an unreadable side loses). The texts are returned as they are, not cleaned.

@@ -10,7 +10,10 @@
 
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Screens/BrandSelectScreen.h"
+#include "Game/Menus/Screens/CarDealerScreen.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
+#include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
@@ -130,6 +133,18 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The car set-up panel and the pre-race panel around it.
     &CarSetupScreen::VantorDescribe,
     &PreRacePanel::VantorDescribe,
+    &CareerEventScreen::VantorDescribe,
+    // The career series list, the paged grid and the career series screen.
+    &LastCarouselPage::VantorDescribe,
+    &SeriesListBuilder::VantorDescribe,
+    &PagedGrid::VantorDescribe,
+    &SeriesCard::VantorDescribe,
+    &CareerSeriesScreen::VantorDescribe,
+    // The brand selection and the car dealer.
+    &DealerSelection::VantorDescribe,
+    &BrandSelectScreen::VantorDescribe,
+    &CarDealerScreen::VantorDescribe,
+    &CarSpecPanel::VantorDescribe,
 };
 } // namespace
 

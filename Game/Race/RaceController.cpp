@@ -36,6 +36,8 @@ Ref<ke::GameObject> RaceController::sceneRoot;
 int32_t RaceController::gameMode = 0;
 int32_t RaceController::modeVariant = 0;
 int32_t RaceController::raceOption = 0;
+int32_t RaceController::raceSelection1 = 0;
+int32_t RaceController::raceSelection2 = 0;
 Ref<CareerSeries> RaceController::careerSeries;
 Ref<CareerEvent> RaceController::careerEvent;
 bool RaceController::firstRaceHelp = false;
@@ -191,6 +193,8 @@ void RaceController_ctor(RaceController* self, const Method*)
 void RaceController_cctor(void*, const Method*)
 {
     RaceController::raceOption = 0;
+    RaceController::raceSelection1 = 0;
+    RaceController::raceSelection2 = 0;
     RaceController::firstRaceHelp = false;
 }
 } // namespace
@@ -202,6 +206,8 @@ VANTOR_STATIC_FIELD(sceneRoot, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(gameMode, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(modeVariant, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(raceOption, vantor::kFieldPublic)
+VANTOR_STATIC_FIELD(raceSelection1, vantor::kFieldPublic)
+VANTOR_STATIC_FIELD(raceSelection2, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(careerSeries, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(careerEvent, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(firstRaceHelp, vantor::kFieldPublic)

@@ -35,6 +35,10 @@ struct RaceController : kavraengine::ScriptBehaviour
     static int32_t gameMode; // GameModeId
     static int32_t modeVariant;
     static int32_t raceOption;
+    // The two race-selection numbers: the career series screen copies the chosen series' two, the career
+    // event screen sets the first to 0.
+    static int32_t raceSelection1;
+    static int32_t raceSelection2;
     static vantor::Ref<CareerSeries> careerSeries; // null outside career
     static vantor::Ref<CareerEvent> careerEvent;   // null outside career
     static bool firstRaceHelp;                     // the game's first, guided race

@@ -17,6 +17,7 @@
 #include "Game/Vehicle/Input/LabelDrums.h"
 #include "Game/Vehicle/Input/OrbitCameras.h"
 #include "Game/Vehicle/Input/PageDots.h"
+#include "Game/Vehicle/ScrollListPanel.h"
 #include "Game/Vehicle/Input/TiltInput.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Game/Vehicle/Drivetrain.h"
@@ -72,7 +73,7 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &vantor::EnumSlot<DragSpace>::VantorDescribe, &vantor::EnumSlot<DragState>::VantorDescribe,
     &DragHandler::VantorDescribe, &LabelDrum::VantorDescribe, &VerticalLabelDrum::VantorDescribe,
     &PageDots::VantorDescribe, &ClassBadge::VantorDescribe, &RevDialGauge::VantorDescribe,
-    &BarGauges::VantorDescribe,
+    &BarGauges::VantorDescribe, &ScrollListPanel::VantorDescribe,
     // Engine effects and car sounds.
     &BlowOffFlash::VantorDescribe, &BackfireSoundSet::VantorDescribe, &EngineSoundSettings::VantorDescribe,
     &EngineSoundLayer::VantorDescribe, &TyreNoise::VantorDescribe, &SlideNoise::VantorDescribe, &RollNoise::VantorDescribe,

@@ -1,6 +1,5 @@
 #include "Game/Menus/Prefabs/PopupPrefabs.h"
 
-#include "Game/Menus/Prefabs/PrefabBuilder.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -14,6 +13,77 @@ namespace game
 {
 namespace ke = kavraengine;
 using vantor::Ref;
+
+ke::GameObject* PrefabBuilder::Object(const char* name, ke::GameObject* parent, float x, float y) const
+{
+    Ref<ke::GameObject> made(hooks.makeObject(name));
+    made->set_layer(hooks.layer);
+    Ref<ke::Transform> transform(made->get_transform());
+    if (parent != nullptr)
+        transform->SetParent(Ref<ke::GameObject>(parent)->get_transform(), false);
+    transform->set_localPosition(ke::Vector3{x, y, 0.0f});
+    transform->set_localScale(ke::Vector3::One());
+    return made.Get();
+}
+
+uikit::UILabel* PrefabBuilder::Label(ke::GameObject* parent, const char* name, float x, float y) const
+{
+    Ref<uikit::UILabel> label(Add<uikit::UILabel>(Object(name, parent, x, y)));
+    label->SetDimensions(300.0f, 40.0f);
+    label->SetDepth(2);
+    if (hooks.font.Get() != nullptr)
+        label->SetBitmapFont(hooks.font.Get());
+    return label.Get();
+}
+
+uikit::UISprite* PrefabBuilder::Sprite(ke::GameObject* object, int32_t width, int32_t height,
+                                       int32_t depth) const
+{
+    Ref<uikit::UISprite> sprite(Add<uikit::UISprite>(object));
+    sprite->SetDimensions(float(width), float(height));
+    sprite->SetDepth(depth);
+    if (hooks.atlas.Get() != nullptr)
+    {
+        sprite->SetAtlas(hooks.atlas.Get());
+        sprite->SetSpriteName(vantor::StringNew(texts::kPrefabPlainSprite));
+    }
+    return sprite.Get();
+}
+
+void PrefabBuilder::Clickable(ke::GameObject* object, ke::ScriptBehaviour* target, const char* handler) const
+{
+    Ref<uikit::UIButton> button(Add<uikit::UIButton>(object));
+    uikit::EventDelegate::Add(button->onClick.Get(),
+                              uikit::EventDelegate::New(target, vantor::StringNew(handler)));
+    uikit::NGUITools::AddWidgetCollider(object);
+}
+
+uikit::UILabel* PrefabBuilder::Label(ke::GameObject* parent, const char* name, float x, float y, int32_t width,
+                                     int32_t height) const
+{
+    uikit::UILabel* label = Label(parent, name, x, y);
+    label->SetDimensions(float(width), float(height));
+    return label;
+}
+
+void PrefabBuilder::Clickable(ke::Component* widget, ke::ScriptBehaviour* target, const char* handler) const
+{
+    Ref<ke::GameObject> object(Ref<ke::Component>(widget)->GetGameObject());
+    Clickable(object.Get(), target, handler);
+}
+
+uikit::UILabel* PrefabBuilder::LabelButton(ke::GameObject* parent, const char* name, float x, float y,
+                                           ke::ScriptBehaviour* target, const char* handler) const
+{
+    uikit::UILabel* label = Label(parent, name, x, y, 180, 60);
+    Clickable(label, target, handler);
+    return label;
+}
+
+ke::GameObject* PrefabBuilder::UiRoot()
+{
+    return ke::GameObject::Find(vantor::StringNew(texts::kUiRootName));
+}
 
 namespace
 {

@@ -47,6 +47,37 @@ struct PrefabHooks
     vantor::Ref<uikit::UIFont> font;
 };
 
+// Objects and parts made through the hooks: what the prefab and scene builders share.
+struct PrefabBuilder
+{
+    const PrefabHooks& hooks;
+
+    // A new object under the parent (none: at the root) at the local position, unit scale.
+    kavraengine::GameObject* Object(const char* name, kavraengine::GameObject* parent, float x = 0.0f,
+                                    float y = 0.0f) const;
+    template <class T> T* Add(kavraengine::GameObject* object) const
+    {
+        return static_cast<T*>(hooks.addBehaviour(object, vantor::ClassOf<T>()));
+    }
+    uikit::UILabel* Label(kavraengine::GameObject* parent, const char* name, float x = 0.0f,
+                          float y = 0.0f) const;
+    uikit::UISprite* Sprite(kavraengine::GameObject* object, int32_t width, int32_t height,
+                            int32_t depth) const;
+    // A kit button on the object whose click list runs the target's handler, and its widget collider.
+    void Clickable(kavraengine::GameObject* object, kavraengine::ScriptBehaviour* target,
+                   const char* handler) const;
+    // A label of the given size.
+    uikit::UILabel* Label(kavraengine::GameObject* parent, const char* name, float x, float y, int32_t width,
+                          int32_t height) const;
+    // The same on the widget's object.
+    void Clickable(kavraengine::Component* widget, kavraengine::ScriptBehaviour* target,
+                   const char* handler) const;
+    // A 180 x 60 label whose taps run the target's handler.
+    uikit::UILabel* LabelButton(kavraengine::GameObject* parent, const char* name, float x, float y,
+                                kavraengine::ScriptBehaviour* target, const char* handler) const;
+    // The scene's UI root object (by its fixed name), else none.
+    static kavraengine::GameObject* UiRoot();
+};
 struct PopupPrefab
 {
     vantor::Ref<kavraengine::GameObject> root;

@@ -1,6 +1,6 @@
 #include "Game/Menus/Prefabs/SetupPrefabs.h"
 
-#include "Game/Menus/Prefabs/PrefabBuilder.h"
+#include "Game/Menus/Prefabs/PopupPrefabs.h"
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Widgets/Buttons.h"

@@ -1,17 +1,23 @@
 #pragma once
 
-// The career event scene's pages and buttons: a page shows one event of a series (title, description,
-// the allowed car's name and picture, the three target results, the player's best and the medal it
-// earned) and a button shows an event's number and medal. Medal codes are the career's (0 gold,
-// 1 silver, 2 bronze); any other code shows the bronze sprite in black.
+// The career event scene: one full-width page per event of the chosen series in a paged scroll view and a
+// row of numbered buttons under them. A page shows one event (title, description, the allowed car's name
+// and picture, the three target results, the player's best and the medal it earned); touching it starts
+// the event's race. A button shows an event's number and medal and scrolls to its page; a counter follows
+// the page. Coming back from a race of the same series the screen opens on that race's page. Medal codes
+// are the career's (0 gold, 1 silver, 2 bronze); any other code shows the bronze sprite in black.
 
 #include <cstdint>
 
+#include "Game/App/Navigation/SceneNavigator.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
+#include "Game/Menus/Widgets/MenuHeader.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiLabel.h"
+#include "Platform/UiKit/UiScrollView.h"
 #include "Platform/Vantor/CoreLibrary/VoidCallback.h"
 #include "Platform/Vantor/VantorRef.h"
 
@@ -82,5 +88,48 @@ struct EventButton : kavraengine::ScriptBehaviour
     void SetMedalForResult(vantor::ManagedString* result);
     vantor::ManagedString* GetNumberText();
     void OnClick();
+};
+
+struct CareerEventScreen : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(CareerEventScreen);
+
+    static constexpr float kPageInset = 34.0f;    // page width = view width - inset
+    static constexpr int32_t kButtonsPerRow = 10; // the button cells are computed for ten events
+    static constexpr float kFadeInSeconds = 0.8f;
+
+    vantor::Ref<uikit::UILabel> seriesTitleLabel;
+    vantor::Ref<uikit::UILabel> pageCounterLabel;
+    vantor::Ref<uikit::UIPanel> panel;
+    vantor::Ref<uikit::UIGrid> pageGrid;
+    vantor::Ref<uikit::UICenterScrollViewOnChild> pageCentre;
+    vantor::Ref<uikit::SpringPanel> pageSpring;
+    vantor::Ref<uikit::UIGrid> buttonGrid;
+    vantor::Ref<SceneNavigator> navigator;
+    vantor::Ref<MenuHeader> header;
+    float pageWidth;
+
+    // The series the career series screen chose; a new first series when none is set at start.
+    static vantor::Ref<CareerSeries> selectedSeries;
+
+    void Start();
+    void BuildPages();
+    void BuildButtons();
+    kavraengine::Transform* CreatePage(CareerSeries* series, int32_t index);
+    kavraengine::Transform* CreateButton(CareerSeries* series, int32_t index);
+    // By aspect class: 1 → 60, 2 → 70, 0 → 80.
+    static float GetButtonSize();
+    // 1-based page number.
+    void ScrollToPage(int32_t page);
+    // The page of the spring's target (page 1 while the view has no width), the separator, the count.
+    void UpdatePageLabel();
+    void OnPageClicked(EventPage* page);
+    // Run by name from the coroutines: the build at the first end of frame, the scroll to the last race's
+    // page at the next.
+    void ScrollToLastRaceNow();
+
+private:
+    float ViewWidth();
+    int32_t EventCount();
 };
 } // namespace game

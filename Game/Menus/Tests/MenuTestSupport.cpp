@@ -93,7 +93,7 @@ void MenuWidgetTest::SetUp()
     RunFrame();
 }
 
-void MenuWidgetTest::FreshProfile()
+void ResetProfile()
 {
     game::PlayerAccount::EnsureInitialized();
     game::GameGlobals::EnsureInitialized();

@@ -35,6 +35,9 @@ struct FadeListener : vantor::Object
     static constexpr int32_t kNextPopupButtonKind = 3;
 };
 
+// A fresh account and profile of no records, saving off, the race settings' mode and variant 0.
+void ResetProfile();
+
 class MenuWidgetTest : public servicestest::ServicesTest
 {
 protected:
@@ -59,7 +62,6 @@ protected:
     // A new object under the parent, and the managed transform of an object (widget fields take it).
     static ::GameObject& Child(::GameObject& parent, const char* name);
     static kavraengine::Transform* TransformOf(::GameObject& object);
-    // A fresh account and profile of no records, saving off, the race settings' mode and variant 0.
-    static void FreshProfile();
+    static void FreshProfile() { ResetProfile(); }
 };
 } // namespace menustest

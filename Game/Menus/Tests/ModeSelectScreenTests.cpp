@@ -11,6 +11,7 @@
 #include "Game/Data/Reward.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/TrackSelectScreen.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
@@ -46,66 +47,9 @@ std::string Sep(int n, int m)
     return std::to_string(n) + t::kCountSeparator + std::to_string(m);
 }
 
-template <class T> T* Part(ke::GameObject* parent, const char* name)
-{
-    return Ref<ke::GameObject>(game::MenuBarPrefabs::MakeChild(parent, name))->AddComponent<T>();
-}
 ::GameObject& Native(ke::GameObject* object)
 {
     return *static_cast<::GameObject*>(object->cachedPtr);
-}
-
-// The card prefab: title, icon, completion and the inactive badge.
-ke::GameObject* BuildCardPrefab()
-{
-    Ref<ke::GameObject> root(game::MenuBarPrefabs::MakeChild(nullptr, "ModeCard"));
-    Ref<ModeCard> card(root->AddComponent<ModeCard>());
-    card->titleLabel = Part<uikit::UILabel>(root.Get(), "Title");
-    card->icon = Part<uikit::UITexture>(root.Get(), "Icon");
-    card->completionLabel = Part<uikit::UILabel>(root.Get(), "Completion");
-    card->badge = game::MenuBarPrefabs::MakeChild(root.Get(), "Badge");
-    card->badge->SetActive(false);
-    return root.Get();
-}
-
-// The row prefab with `slots` reward slots (inactive) and the lock object inactive.
-ke::GameObject* BuildRowPrefab(int slots)
-{
-    Ref<ke::GameObject> root(game::MenuBarPrefabs::MakeChild(nullptr, "VariantRow"));
-    Ref<ModeVariantRow> row(root->AddComponent<ModeVariantRow>());
-    row->titleLabel = Part<uikit::UILabel>(root.Get(), "Title");
-    row->lockObject = game::MenuBarPrefabs::MakeChild(root.Get(), "Lock");
-    row->lockObject->SetActive(false);
-    row->bronzeNeedLabel = Part<uikit::UILabel>(root.Get(), "BronzeNeed");
-    row->silverNeedLabel = Part<uikit::UILabel>(root.Get(), "SilverNeed");
-    row->goldNeedLabel = Part<uikit::UILabel>(root.Get(), "GoldNeed");
-    row->goldCountLabel = Part<uikit::UILabel>(root.Get(), "Gold");
-    row->silverCountLabel = Part<uikit::UILabel>(root.Get(), "Silver");
-    row->bronzeCountLabel = Part<uikit::UILabel>(root.Get(), "Bronze");
-    row->completionLabel = Part<uikit::UILabel>(root.Get(), "Completion");
-    row->classBadgeGrid = Part<uikit::UIGrid>(root.Get(), "Classes");
-    Ref<ke::GameObject> barObject(game::MenuBarPrefabs::MakeChild(root.Get(), "Bar"));
-    row->progressBar = barObject->AddComponent<game::RowProgressBar>();
-    row->progressBar->bar = barObject->AddComponent<uikit::UIProgressBar>();
-    for (int i = 0; i < slots; ++i)
-    {
-        Ref<ke::GameObject> slotObject(game::MenuBarPrefabs::MakeChild(root.Get(), "Slot"));
-        Ref<game::RewardIconSlot> slot(slotObject->AddComponent<game::RewardIconSlot>());
-        slot->sprite = Part<uikit::UISprite>(slotObject.Get(), "Sprite");
-        slot->label = Part<uikit::UILabel>(slotObject.Get(), "Label");
-        slotObject->SetActive(false);
-        Ref<ModeVariantRow::SlotList>(row->rewardSlots)->Add(slot);
-    }
-    return root.Get();
-}
-
-ke::GameObject* BuildBadgePrefab()
-{
-    Ref<ke::GameObject> root(game::MenuBarPrefabs::MakeChild(nullptr, "ClassBadge"));
-    Ref<game::ClassBadge> badge(root->AddComponent<game::ClassBadge>());
-    badge->swatch = Part<uikit::UISprite>(root.Get(), "Swatch");
-    badge->label = Part<uikit::UILabel>(root.Get(), "Name");
-    return root.Get();
 }
 
 class ModeSelectTest : public menustest::MenuWidgetTest
@@ -117,8 +61,8 @@ protected:
         FreshProfile();
         ModeSelectScreen::lastCardIndex = 0;
         game::TrackSelectScreen::lastTrackIndex = 0;
-        AddResource(t::kModeCardPrefab, Native(BuildCardPrefab()));
-        AddResource(t::kClassBadgePrefab, Native(BuildBadgePrefab()));
+        AddResource(t::kModeCardPrefab, Native(game::BuildModeCardPrefab(game::CodePrefabHooks())));
+        AddResource(t::kClassBadgePrefab, Native(game::BuildClassBadgePrefab(game::CodePrefabHooks())));
     }
     void TearDown() override
     {
@@ -132,7 +76,7 @@ protected:
     // The screen on its grid, the list built (rows with `slots` reward slots).
     ModeSelectScreen* Build(int slots = 4)
     {
-        AddResource(t::kModeVariantRowPrefab, Native(BuildRowPrefab(slots)));
+        AddResource(t::kModeVariantRowPrefab, Native(game::BuildModeVariantRowPrefab(game::CodePrefabHooks(), slots)));
         ::GameObject& host = MakeObject("Modes");
         ModeSelectScreen* screen = AddBehaviour<ModeSelectScreen>(host);
         ::GameObject& gridObject = MakeObject("Grid");
@@ -250,7 +194,7 @@ TEST_F(ModeSelectTest, BadgedModeIgnoresTapsAndModeFourStartsFromItsCard)
 
 TEST_F(ModeSelectTest, StartBuildsTheListATenthOfASecondLater)
 {
-    AddResource(t::kModeVariantRowPrefab, Native(BuildRowPrefab(4)));
+    AddResource(t::kModeVariantRowPrefab, Native(game::BuildModeVariantRowPrefab(game::CodePrefabHooks(), 4)));
     Ref<game::HeaderBar> header(game::MenuBarPrefabs::BuildHeaderBar());
     Ref<game::SideMenuBar> side(game::MenuBarPrefabs::BuildSideMenuBar());
     ::GameObject& host = MakeObject("Modes");
@@ -319,7 +263,7 @@ TEST_F(ModeSelectTest, VariantChoiceWritesTheRaceSettingsAndResetsTheTrackOnAMod
 
 TEST_F(ModeSelectTest, RewardIconsFollowTheKindTableAndAShortSlotListLogsOnce)
 {
-    Ref<ke::GameObject> prefab(BuildRowPrefab(2));
+    Ref<ke::GameObject> prefab(game::BuildModeVariantRowPrefab(game::CodePrefabHooks(), 2));
     Ref<ModeVariantRow> row(prefab->GetComponent<ModeVariantRow>());
     row->AddRewardIcon(game::Reward::kSoftCurrency, false);
     row->AddRewardIcon(game::Reward::kCar, true);

@@ -11,7 +11,7 @@
 #include "Game/Data/GameModes.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/GameTexts.h"
-#include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
 #include "Game/Menus/Screens/TrackSelectScreen.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
@@ -36,34 +36,9 @@ std::string Text(vantor::ManagedString* text)
     char buffer[256];
     return vantor::StringToUtf8(text, buffer, sizeof buffer);
 }
-template <class T> T* CardPart(ke::GameObject* parent, const char* name)
-{
-    return Ref<ke::GameObject>(game::MenuBarPrefabs::MakeChild(parent, name))->AddComponent<T>();
-}
 bool Active(ke::Component* part)
 {
     return Ref<ke::GameObject>(Ref<ke::Component>(part)->GetGameObject())->get_activeSelf();
-}
-
-ke::GameObject* BuildTrackCardPrefab()
-{
-    Ref<ke::GameObject> root(game::MenuBarPrefabs::MakeChild(nullptr, "TrackCard"));
-    Ref<TrackCard> card(root->AddComponent<TrackCard>());
-    card->titleLabel = CardPart<uikit::UILabel>(root.Get(), "Title");
-    card->priceLabel = CardPart<uikit::UILabel>(root.Get(), "Price");
-    card->lockOverlayA = CardPart<uikit::UISprite>(root.Get(), "LockA");
-    card->lockOverlayB = CardPart<uikit::UISprite>(root.Get(), "LockB");
-    card->imageTexture = CardPart<uikit::UITexture>(root.Get(), "Picture");
-    card->trackSprite = CardPart<uikit::UISprite>(root.Get(), "Track");
-    card->medalSprite = CardPart<uikit::UISprite>(root.Get(), "Medal");
-    card->targetTimeObject = game::MenuBarPrefabs::MakeChild(root.Get(), "Target");
-    card->targetTimeLabel = CardPart<uikit::UILabel>(card->targetTimeObject.Get(), "Time");
-    card->rewardLabel = CardPart<uikit::UILabel>(card->targetTimeObject.Get(), "Reward");
-    card->bestResultLabel = CardPart<uikit::UILabel>(root.Get(), "Best");
-    Ref<uikit::UISprite> button(CardPart<uikit::UISprite>(root.Get(), t::kTrackRaceButtonName));
-    button->SetWidth(200);
-    button->SetHeight(80);
-    return root.Get();
 }
 
 class TrackSelectTest : public menustest::MenuWidgetTest
@@ -75,7 +50,7 @@ protected:
         FreshProfile();
         game::GameGlobals::CurrentTrack = nullptr;
         TrackSelectScreen::lastTrackIndex = 0;
-        Ref<ke::GameObject> prefab(BuildTrackCardPrefab());
+        Ref<ke::GameObject> prefab(game::BuildTrackCardPrefab(game::CodePrefabHooks()));
         AddResource(t::kTrackCardPrefab, *static_cast<::GameObject*>(prefab->cachedPtr));
     }
     void TearDown() override

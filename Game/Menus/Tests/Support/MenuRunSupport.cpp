@@ -14,12 +14,14 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Tests/Support/TestUiAssets.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
+#include "Managed/KavraEngine/Objects/Resources.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -189,6 +191,29 @@ void MenuRunTest::BuildMenuScene()
     std::vector<EchoKey> keys = CaptionEchoKeys();
     keys.insert(keys.end(), echoKeys.begin(), echoKeys.end());
     AddTextResource(game::texts::kLocalisationAsset, EchoTable(keys, fixedTexts));
+}
+
+game::PrefabHooks MenuRunTest::SceneHooks()
+{
+    game::PrefabHooks hooks;
+    hooks.makeObject = [](const char* name)
+    {
+        return static_cast<ke::GameObject*>(
+            ScriptingWrapperForObject(&uikittest::MakeObject(name, nullptr, kUiLayer)));
+    };
+    hooks.addBehaviour = [](ke::GameObject* object, vantor::Class* klass)
+    { return AddBehaviourOfClass(*static_cast<::GameObject*>(object->cachedPtr), klass); };
+    hooks.layer = kUiLayer;
+    // The run's test atlas and font, while the resources hold them.
+    vantor::Ref<ke::GameObject> atlas(
+        vantor::As<ke::GameObject>(ke::Resources::Load(vantor::StringNew(kTestAtlasPath))));
+    vantor::Ref<ke::GameObject> font(
+        vantor::As<ke::GameObject>(ke::Resources::Load(vantor::StringNew(kTestFontPath))));
+    if (atlas)
+        hooks.atlas = atlas->GetComponent<uikit::UIAtlas>();
+    if (font)
+        hooks.font = font->GetComponent<uikit::UIFont>();
+    return hooks;
 }
 
 void MenuRunTest::AddResource(const char* path, ::Object& object)

@@ -79,6 +79,11 @@ public:
     // The draw item whose path ends in `suffix` (null without one).
     static const uikit::DrawItem* DrawnAt(const std::vector<uikit::DrawItem>& items,
                                           const std::string& suffix);
+    // Hooks that make live objects of the scene on the UI layer (scene builders take them), with the run's
+    // test atlas and font once the menu scene is built.
+    static game::PrefabHooks SceneHooks();
+    // Prefab hooks for the rig's hooks of a prefab entry (they must outlive the returned hooks).
+    static game::PrefabHooks PrefabHooksOf(const PopupRigHooks& hooks) { return ManagedPrefabHooks(hooks); }
     // Taps the part of the live popup.
     void TapPopup(const std::string& part) { Tap(0, PopupPath(part)); }
 

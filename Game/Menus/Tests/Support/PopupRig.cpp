@@ -30,7 +30,9 @@ bool Active(ke::Component* component)
            vantor::Ref<ke::GameObject>(vantor::Ref<ke::Component>(component)->GetGameObject())
                ->get_activeSelf();
 }
-game::PrefabHooks Managed(const PopupRigHooks& hooks)
+} // namespace
+
+game::PrefabHooks ManagedPrefabHooks(const PopupRigHooks& hooks)
 {
     game::PrefabHooks managed;
     managed.makeObject = [&hooks](const char* name)
@@ -42,9 +44,12 @@ game::PrefabHooks Managed(const PopupRigHooks& hooks)
     managed.font = hooks.font;
     return managed;
 }
+
+namespace
+{
 PopupPrefab Built(const PopupRigHooks& hooks, game::PopupPrefab (*build)(const game::PrefabHooks&))
 {
-    game::PopupPrefab made = build(Managed(hooks));
+    game::PopupPrefab made = build(ManagedPrefabHooks(hooks));
     return {static_cast<::GameObject*>(made.root->cachedPtr), made.window.Get()};
 }
 } // namespace
@@ -65,7 +70,7 @@ PopupPrefab BuildChoicePopupPrefab(const PopupRigHooks& hooks)
 ::GameObject* BuildScreenOverlayPrefab(const PopupRigHooks& hooks)
 {
     return static_cast<::GameObject*>(
-        vantor::Ref<ke::GameObject>(game::BuildScreenOverlayPrefab(Managed(hooks)))->cachedPtr);
+        vantor::Ref<ke::GameObject>(game::BuildScreenOverlayPrefab(ManagedPrefabHooks(hooks)))->cachedPtr);
 }
 
 VisiblePopup ProbePopup()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Prefabs/PopupPrefabs.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -38,6 +39,8 @@ PopupPrefab BuildPagePopupPrefab(const PopupRigHooks& hooks);
 PopupPrefab BuildChoicePopupPrefab(const PopupRigHooks& hooks);
 // The screen fader's overlay.
 ::GameObject* BuildScreenOverlayPrefab(const PopupRigHooks& hooks);
+// The game's prefab hooks over the rig's (which must outlive them): for the game's other prefab builders.
+game::PrefabHooks ManagedPrefabHooks(const PopupRigHooks& hooks);
 
 struct VisiblePopup
 {
