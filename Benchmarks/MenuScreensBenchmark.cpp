@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,34 @@ game::PrefabHooks EngineHooks()
     return hooks;
 }
 
+// A resource container in the context holding each prefab at its path (in lower case, as the build writes
+// paths); the prefabs' engine objects for the teardown.
+std::vector<::GameObject*> HoldPrefabs(std::initializer_list<std::pair<const char*, ke::GameObject*>> entries)
+{
+    gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
+    auto* resources = static_cast<ResourceManager*>(
+        ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+    std::vector<::GameObject*> natives;
+    for (const auto& [path, object] : entries)
+    {
+        std::string lower(path);
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        ::GameObject* native = static_cast<::GameObject*>(Ref<ke::GameObject>(object)->cachedPtr);
+        resources->AddResource(lower, PPtr<::Object>(native));
+        natives.push_back(native);
+    }
+    return natives;
+}
+
+void ReleasePrefabs(const std::vector<::GameObject*>& prefabs)
+{
+    for (::GameObject* object : prefabs)
+        DestroyGameObjectHierarchy(*object);
+    SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+}
+
 // The list's scene: the resources with the card, row and badge prefabs, and a profile whose medal record
 // holds gold, silver and bronze marks on two tracks of each variant.
 struct ModeListScene
@@ -75,26 +104,13 @@ struct ModeListScene
     ModeListScene()
     {
         gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
-        auto* resources = static_cast<ResourceManager*>(
-            ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
         const game::PrefabHooks hooks = EngineHooks();
         card = game::BuildModeCardPrefab(hooks);
         row = game::BuildModeVariantRowPrefab(hooks, 4);
         badge = game::BuildClassBadgePrefab(hooks);
-        const std::pair<const char*, ke::GameObject*> entries[] = {
-            {game::texts::kModeCardPrefab, card.Get()},
-            {game::texts::kModeVariantRowPrefab, row.Get()},
-            {game::texts::kClassBadgePrefab, badge.Get()}};
-        for (const auto& [path, object] : entries)
-        {
-            std::string lower(path);
-            for (char& c : lower)
-                c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-            ::GameObject* native = static_cast<::GameObject*>(Ref<ke::GameObject>(object)->cachedPtr);
-            resources->AddResource(lower, PPtr<::Object>(native));
-            prefabs.push_back(native);
-        }
+        prefabs = HoldPrefabs({{game::texts::kModeCardPrefab, card.Get()},
+                               {game::texts::kModeVariantRowPrefab, row.Get()},
+                               {game::texts::kClassBadgePrefab, badge.Get()}});
         game::PlayerAccount::EnsureInitialized();
         game::GameGlobals::EnsureInitialized();
         game::GameGlobals::SavingEnabled = false;
@@ -113,12 +129,7 @@ struct ModeListScene
                             vantor::StringNew(game::texts::kRaceOptionNames[0]), vantor::StringNew(medal));
         }
     }
-    ~ModeListScene()
-    {
-        for (::GameObject* object : prefabs)
-            DestroyGameObjectHierarchy(*object);
-        SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
-    }
+    ~ModeListScene() { ReleasePrefabs(prefabs); }
 };
 
 ::GameObject* MakeGrid(Ref<uikit::UIGrid>& grid)
@@ -220,31 +231,17 @@ struct EventPagesScene
     EventPagesScene()
     {
         gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
-        auto* resources = static_cast<ResourceManager*>(
-            ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
         const game::PrefabHooks hooks = EngineHooks();
         page = game::BuildEventPagePrefab(hooks);
         button = game::BuildEventButtonPrefab(hooks);
-        const std::pair<const char*, ke::GameObject*> entries[] = {
-            {game::texts::kEventPagePrefab, page.Get()}, {game::texts::kEventButtonPrefab, button.Get()}};
-        for (const auto& [path, object] : entries)
-        {
-            std::string lower(path);
-            for (char& c : lower)
-                c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-            ::GameObject* native = static_cast<::GameObject*>(Ref<ke::GameObject>(object)->cachedPtr);
-            resources->AddResource(lower, PPtr<::Object>(native));
-            prefabs.push_back(native);
-        }
+        prefabs = HoldPrefabs(
+            {{game::texts::kEventPagePrefab, page.Get()}, {game::texts::kEventButtonPrefab, button.Get()}});
         game::CareerEventScreen::selectedSeries = game::CareerSeriesOne::New();
     }
     ~EventPagesScene()
     {
         game::CareerEventScreen::selectedSeries = nullptr;
-        for (::GameObject* object : prefabs)
-            DestroyGameObjectHierarchy(*object);
-        SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+        ReleasePrefabs(prefabs);
     }
 };
 
