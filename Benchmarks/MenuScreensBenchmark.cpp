@@ -1,11 +1,14 @@
 // The game mode select list: ModeSelectScreen::BuildModeList over a profile with medals (4 mode cards, 6
 // variant rows with their counts, completions, locks, class badges and reward icons) beside the same prefab
 // instantiations without the counts (the cards, rows and badges instantiated and placed as the list places
-// them), in the same program; each iteration tears its list down again. Goal: within 2x. Run with
-// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
+// them), in the same program; each iteration tears its list down again. Goal: within 2x. Beside those, the
+// career event screen's ten pages and ten buttons of the first series up to their first frame (the
+// behaviours' update passes) against a bare instantiation of the same twenty prefabs and one frame. Goal:
+// within 1.5x. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,11 +20,18 @@
 #include "Game/Data/PlayerProfile.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Prefabs/CareerEventPrefabs.h"
 #include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
+#include "Game/Menus/Screens/CareerEventScreen.h"
+#include "Game/Data/Career.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiControls.h"
+#include "Managed/KavraEngine/Math/Vector4.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/Behaviour/Behaviour.h"
+#include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -54,6 +64,34 @@ game::PrefabHooks EngineHooks()
     return hooks;
 }
 
+// A resource container in the context holding each prefab at its path (in lower case, as the build writes
+// paths); the prefabs' engine objects for the teardown.
+std::vector<::GameObject*> HoldPrefabs(std::initializer_list<std::pair<const char*, ke::GameObject*>> entries)
+{
+    gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
+    auto* resources = static_cast<ResourceManager*>(
+        ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+    std::vector<::GameObject*> natives;
+    for (const auto& [path, object] : entries)
+    {
+        std::string lower(path);
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        ::GameObject* native = static_cast<::GameObject*>(Ref<ke::GameObject>(object)->cachedPtr);
+        resources->AddResource(lower, PPtr<::Object>(native));
+        natives.push_back(native);
+    }
+    return natives;
+}
+
+void ReleasePrefabs(const std::vector<::GameObject*>& prefabs)
+{
+    for (::GameObject* object : prefabs)
+        DestroyGameObjectHierarchy(*object);
+    SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+}
+
 // The list's scene: the resources with the card, row and badge prefabs, and a profile whose medal record
 // holds gold, silver and bronze marks on two tracks of each variant.
 struct ModeListScene
@@ -66,26 +104,13 @@ struct ModeListScene
     ModeListScene()
     {
         gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
-        auto* resources = static_cast<ResourceManager*>(
-            ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
         const game::PrefabHooks hooks = EngineHooks();
         card = game::BuildModeCardPrefab(hooks);
         row = game::BuildModeVariantRowPrefab(hooks, 4);
         badge = game::BuildClassBadgePrefab(hooks);
-        const std::pair<const char*, ke::GameObject*> entries[] = {
-            {game::texts::kModeCardPrefab, card.Get()},
-            {game::texts::kModeVariantRowPrefab, row.Get()},
-            {game::texts::kClassBadgePrefab, badge.Get()}};
-        for (const auto& [path, object] : entries)
-        {
-            std::string lower(path);
-            for (char& c : lower)
-                c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-            ::GameObject* native = static_cast<::GameObject*>(Ref<ke::GameObject>(object)->cachedPtr);
-            resources->AddResource(lower, PPtr<::Object>(native));
-            prefabs.push_back(native);
-        }
+        prefabs = HoldPrefabs({{game::texts::kModeCardPrefab, card.Get()},
+                               {game::texts::kModeVariantRowPrefab, row.Get()},
+                               {game::texts::kClassBadgePrefab, badge.Get()}});
         game::PlayerAccount::EnsureInitialized();
         game::GameGlobals::EnsureInitialized();
         game::GameGlobals::SavingEnabled = false;
@@ -104,12 +129,7 @@ struct ModeListScene
                             vantor::StringNew(game::texts::kRaceOptionNames[0]), vantor::StringNew(medal));
         }
     }
-    ~ModeListScene()
-    {
-        for (::GameObject* object : prefabs)
-            DestroyGameObjectHierarchy(*object);
-        SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
-    }
+    ~ModeListScene() { ReleasePrefabs(prefabs); }
 };
 
 ::GameObject* MakeGrid(Ref<uikit::UIGrid>& grid)
@@ -201,6 +221,112 @@ void BM_InstantiateModeListPrefabs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstantiateModeListPrefabs);
+// The career event pages' scene: the resources with the page and button prefabs, the first series.
+struct EventPagesScene
+{
+    std::vector<::GameObject*> prefabs;
+    Ref<ke::GameObject> page;
+    Ref<ke::GameObject> button;
+
+    EventPagesScene()
+    {
+        gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
+        const game::PrefabHooks hooks = EngineHooks();
+        page = game::BuildEventPagePrefab(hooks);
+        button = game::BuildEventButtonPrefab(hooks);
+        prefabs = HoldPrefabs(
+            {{game::texts::kEventPagePrefab, page.Get()}, {game::texts::kEventButtonPrefab, button.Get()}});
+        game::CareerEventScreen::selectedSeries = game::CareerSeriesOne::New();
+    }
+    ~EventPagesScene()
+    {
+        game::CareerEventScreen::selectedSeries = nullptr;
+        ReleasePrefabs(prefabs);
+    }
+};
+
+ManualMonotonicClock& Clock()
+{
+    static ManualMonotonicClock s_Clock;
+    return s_Clock;
+}
+
+void OneFrame()
+{
+    Clock().AdvanceSeconds(1.0 / 60.0);
+    GetTimeManager().Update();
+    GetBehaviourManager().Update();
+    GetLateBehaviourManager().Update();
+}
+
+void BM_BuildEventPagesFirstFrame(benchmark::State& state)
+{
+    EventPagesScene scene;
+    ::GameObject* host = CreateGameObjectWithComponents("CareerEvents", "Transform", nullptr);
+    Ref<game::CareerEventScreen> screen(static_cast<game::CareerEventScreen*>(
+        gamebench::AddScriptBehaviour(*host, vantor::ClassOf<game::CareerEventScreen>())->GetInstance()));
+    ::GameObject* view = CreateGameObjectWithComponents("Pages", "Transform", nullptr);
+    screen->panel = static_cast<uikit::UIPanel*>(
+        gamebench::AddScriptBehaviour(*view, vantor::ClassOf<uikit::UIPanel>())->GetInstance());
+    screen->panel->SetClipping(uikit::Clipping::HardClip);
+    screen->panel->SetBaseClipRegion(ke::Vector4{0.0f, 0.0f, 900.0f, 420.0f});
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        Ref<uikit::UIGrid> pages;
+        Ref<uikit::UIGrid> buttons;
+        ::GameObject* pageGrid = MakeGrid(pages);
+        ::GameObject* buttonGrid = MakeGrid(buttons);
+        screen->pageGrid = pages;
+        screen->buttonGrid = buttons;
+        screen->BuildPages();
+        screen->BuildButtons();
+        OneFrame();
+        if (pageGrid->GetTransform().GetChildrenCount() != 10 ||
+            buttonGrid->GetTransform().GetChildrenCount() != 10)
+            state.SkipWithError("the screen did not build ten pages and ten buttons");
+        DestroyGameObjectHierarchy(*pageGrid);
+        DestroyGameObjectHierarchy(*buttonGrid);
+        CollectNow(state);
+    }
+    DestroyGameObjectHierarchy(*view);
+    DestroyGameObjectHierarchy(*host);
+}
+BENCHMARK(BM_BuildEventPagesFirstFrame);
+
+// The peer: the same twenty prefabs instantiated under the two grids, and one frame.
+void BM_InstantiateEventPrefabsFrame(benchmark::State& state)
+{
+    EventPagesScene scene;
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        Ref<uikit::UIGrid> pages;
+        Ref<uikit::UIGrid> buttons;
+        ::GameObject* pageGrid = MakeGrid(pages);
+        ::GameObject* buttonGrid = MakeGrid(buttons);
+        for (int i = 0; i < 10; ++i)
+        {
+            Ref<ke::GameObject> madePage(
+                vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.page.Get())));
+            Ref<ke::Transform>(madePage->get_transform())
+                ->set_parent(Ref<ke::GameObject>(pages->GetGameObject())->get_transform());
+            Ref<ke::GameObject> madeButton(
+                vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.button.Get())));
+            Ref<ke::Transform>(madeButton->get_transform())
+                ->set_parent(Ref<ke::GameObject>(buttons->GetGameObject())->get_transform());
+        }
+        OneFrame();
+        DestroyGameObjectHierarchy(*pageGrid);
+        DestroyGameObjectHierarchy(*buttonGrid);
+        CollectNow(state);
+    }
+}
+BENCHMARK(BM_InstantiateEventPrefabsFrame);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"})
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"},
+                                 {"BM_BuildEventPagesFirstFrame", "BM_InstantiateEventPrefabsFrame",
+                                  "<= 1.5"})

@@ -145,24 +145,10 @@ protected:
         for (size_t i = 0; i < cards.GetChildrenCount(); ++i)
             cards.GetChild(i).GetGameObject().SetName(("Card " + std::to_string(i)).c_str());
     }
-    // The scenes the run asked for, in order: the bundle lists no level, so that every request is refused
-    // with its line and the scenes built in code stay; the run's only failures are those refusals.
     static std::vector<std::string> Requests(const shelltest::RunResult& result)
     {
-        std::vector<std::string> names;
-        const std::string marker = "Level '";
-        for (size_t at = result.log.find(marker); at != std::string::npos;
-             at = result.log.find(marker, at + 1))
-        {
-            const size_t end = result.log.find("' (-1) couldn't be loaded", at);
-            if (end != std::string::npos)
-                names.push_back(result.log.substr(at + marker.size(), end - at - marker.size()));
-        }
-        EXPECT_NE(result.log.find(", 0 script exceptions"), std::string::npos) << result.log;
-        EXPECT_EQ(result.status, names.empty() ? 0 : kRefusedLoadsStatus) << result.log;
-        return names;
+        return SceneRequests(result);
     }
-    static constexpr int kRefusedLoadsStatus = 3;
 
     // The stored profile document's text from the member's key on ("" without the member).
     static std::string StoredFrom(const char* member)
@@ -359,6 +345,7 @@ TEST_F(RaceRoadRun, TrackUnlockThroughThePurchasePopups)
             rows, 241);
         EXPECT_TRUE(Requests(result).empty());
     }
+    screen = nullptr; // the collector scans the stack: no stale pointer keeps the screen alive
 }
 
 // Two pending achievements through the detour: a body finish revealed under the fog (7 at the start, 7.5

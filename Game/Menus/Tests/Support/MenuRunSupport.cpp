@@ -331,6 +331,22 @@ std::string MenuRunTest::StoredProfile(const std::string& path)
     return servicestest::Utf8(node->GetValue());
 }
 
+std::vector<std::string> MenuRunTest::SceneRequests(const shelltest::RunResult& result)
+{
+    constexpr int kRefusedLoadsStatus = 3; // the player's exit status after refused level loads
+    std::vector<std::string> names;
+    const std::string marker = "Level '";
+    for (size_t at = result.log.find(marker); at != std::string::npos; at = result.log.find(marker, at + 1))
+    {
+        const size_t end = result.log.find("' (-1) couldn't be loaded", at);
+        if (end != std::string::npos)
+            names.push_back(result.log.substr(at + marker.size(), end - at - marker.size()));
+    }
+    EXPECT_NE(result.log.find(", 0 script exceptions"), std::string::npos) << result.log;
+    EXPECT_EQ(result.status, names.empty() ? 0 : kRefusedLoadsStatus) << result.log;
+    return names;
+}
+
 size_t MenuRunTest::CountOfText(const std::string& text, const std::string& part)
 {
     size_t count = 0;

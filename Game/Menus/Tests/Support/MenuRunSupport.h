@@ -84,6 +84,10 @@ public:
     static game::PrefabHooks SceneHooks();
     // Prefab hooks for the rig's hooks of a prefab entry (they must outlive the returned hooks).
     static game::PrefabHooks PrefabHooksOf(const PopupRigHooks& hooks) { return ManagedPrefabHooks(hooks); }
+    // The scenes the run asked for, in order. A run whose bundle lists no level refuses every request with
+    // its line, and the scenes built in code stay; a run's failures must be those refusals alone (no script
+    // exception), which this checks.
+    static std::vector<std::string> SceneRequests(const shelltest::RunResult& result);
     // Taps the part of the live popup.
     void TapPopup(const std::string& part) { Tap(0, PopupPath(part)); }
 
