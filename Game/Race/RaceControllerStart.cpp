@@ -122,17 +122,17 @@ void RaceController::EnterStartPhase()
         ui->SpawnCountdown();
         Ref<Countdown> countdown = ui->GetCountdown();
         if (!rolling)
-            FillCountdown(countdown.Get(), {{texts::kRaceCountTexts[0], nullptr, 1.1f},
-                                            {texts::kRaceCountTexts[1], nullptr, 1.1f},
-                                            {texts::kRaceCountTexts[2], nullptr, 1.1f},
-                                            {nullptr, texts::kRaceGoKey, 1.1f}});
+            FillCountdown(countdown.Get(), {{texts::kCountdownTexts[0], nullptr, 1.1f},
+                                            {texts::kCountdownTexts[1], nullptr, 1.1f},
+                                            {texts::kCountdownTexts[2], nullptr, 1.1f},
+                                            {nullptr, texts::kCountdownGoKey, 1.1f}});
         else if (gameMode == 1)
             FillCountdown(countdown.Get(), {{"", nullptr, 2.0f},
                                             {nullptr, texts::kRaceReadyKey, 1.1f},
                                             {nullptr, texts::kRaceReadyKey, 1.1f},
-                                            {nullptr, texts::kRaceGoKey, 1.1f}});
+                                            {nullptr, texts::kCountdownGoKey, 1.1f}});
         else
-            FillCountdown(countdown.Get(), {{"", nullptr, 2.0f}, {nullptr, texts::kRaceGoKey, 1.1f}});
+            FillCountdown(countdown.Get(), {{"", nullptr, 2.0f}, {nullptr, texts::kCountdownGoKey, 1.1f}});
         countdown->AddStepListener(
             IntCallback::New(this, vantor::MethodOf<&thunks::CallIntInt<&RaceController::OnCountdownStep>>()));
         countdown->Begin();
@@ -171,10 +171,10 @@ void RaceController::RunStartSequence()
     Ref<ScreenFader>(ScreenFader::GetInstance())->FadeIn(1.0f);
     Ref<Countdown> countdown = ui->GetCountdown();
     FillCountdown(countdown.Get(), {{"", nullptr, 5.0f},
-                                    {texts::kRaceCountTexts[0], nullptr, 1.1f},
-                                    {texts::kRaceCountTexts[1], nullptr, 1.1f},
-                                    {texts::kRaceCountTexts[2], nullptr, 1.1f},
-                                    {nullptr, texts::kRaceGoKey, 1.1f}});
+                                    {texts::kCountdownTexts[0], nullptr, 1.1f},
+                                    {texts::kCountdownTexts[1], nullptr, 1.1f},
+                                    {texts::kCountdownTexts[2], nullptr, 1.1f},
+                                    {nullptr, texts::kCountdownGoKey, 1.1f}});
     countdown->AddStepListener(
         IntCallback::New(this, vantor::MethodOf<&thunks::CallIntInt<&RaceController::OnSequenceCountdownStep>>()));
     countdown->Begin();

@@ -1,5 +1,7 @@
 #include "Game/Menus/Race/RaceLoadingScreen.h"
 
+#include <algorithm>
+
 #include "Game/GameTexts.h"
 #include "Game/Race/TextJoin.h"
 #include "Managed/KavraEngine/Application/Application.h"
@@ -69,13 +71,21 @@ int32_t RaceLoadingScreen::Enqueue(vantor::ManagedString* path, vantor::ManagedS
 
 void RaceLoadingScreen::Begin()
 {
-    while (loadedCount < itemCount)
+    loading = true;
+}
+
+void RaceLoadingScreen::Update()
+{
+    if (!loading || loaded)
+        return;
+    if (loadedCount < itemCount)
     {
         Ref<ke::Object> prefab = ke::Resources::Load(resourcePaths->At(loadedCount).Get());
         Ref<ke::Object> clone = ke::Object::Instantiate(prefab.Get());
         loadedObjects->Add(vantor::As<ke::GameObject>(clone.Get()));
         ++loadedCount;
-        progress = itemCount == 0 ? 1.0f : static_cast<float>(loadedCount) / static_cast<float>(itemCount);
+        progress = std::min(static_cast<float>(loadedCount) / static_cast<float>(itemCount), 1.0f);
+        return;
     }
     loaded = true;
     progress = 1.0f;
@@ -127,6 +137,7 @@ VANTOR_CLASS_BEGIN(RaceLoadingScreen, "", "RaceLoadingScreen", ke::ScriptBehavio
 VANTOR_STATIC_FIELD(instance, vantor::kFieldPublic)
 VANTOR_FIELD(onLoaded, vantor::kFieldPublic)
 VANTOR_FIELD(loaded, vantor::kFieldPublic)
+VANTOR_FIELD(loading, vantor::kFieldPrivate)
 VANTOR_FIELD(destroyWhenLoaded, vantor::kFieldPublic)
 VANTOR_FIELD(titleLabel, vantor::kFieldPublic)
 VANTOR_FIELD(subtitleLabel, vantor::kFieldPublic)
@@ -144,6 +155,7 @@ VANTOR_METHOD("SetSubtitle", &RaceLoadingScreen_Text<&RaceLoadingScreen::SetSubt
 VANTOR_METHOD("SetPicture", &RaceLoadingScreen_Text<&RaceLoadingScreen::SetPicture>)
 VANTOR_METHOD("Enqueue", &RaceLoadingScreen_Enqueue)
 VANTOR_METHOD("Begin", &RaceLoadingScreen_Call<&RaceLoadingScreen::Begin>)
+VANTOR_METHOD("Update", &RaceLoadingScreen_Call<&RaceLoadingScreen::Update>)
 VANTOR_METHOD("GetLoadedObject", &RaceLoadingScreen_GetLoadedObject)
 VANTOR_CLASS_END()
 } // namespace game

@@ -4,8 +4,9 @@
 // the screen's texts and starts it; the screen instantiates the queued prefabs, sets its loaded flag and
 // runs its loaded callback once; the controller then fetches the loaded objects by name.
 //
-// This first form loads every queued prefab at once when it begins; the progress bar, the one-prefab-per-
-// frame steps and the reveal of the race behind the two covers come with the screen's own prefab.
+// This first form instantiates one queued prefab per frame once it began and reports loaded in the frame
+// after the last (so the loaded objects have started); the progress bar's fade and the reveal of the race
+// behind the two covers come with the screen's own prefab.
 
 #include <cstdint>
 
@@ -30,6 +31,7 @@ struct RaceLoadingScreen : kavraengine::ScriptBehaviour
 
     vantor::Ref<vantor::Action> onLoaded; // run once every queued prefab is loaded
     bool loaded;
+    bool loading; // Begin ran
     bool destroyWhenLoaded;
     vantor::Ref<uikit::UILabel> titleLabel;
     vantor::Ref<uikit::UILabel> subtitleLabel;
@@ -50,8 +52,10 @@ struct RaceLoadingScreen : kavraengine::ScriptBehaviour
     void SetPicture(vantor::ManagedString* name);
     // Queues the prefab under the name; a name queued before is refused with one error line.
     int32_t Enqueue(vantor::ManagedString* path, vantor::ManagedString* name);
-    // Loads the queue in order; a path without a resource raises the runtime's exception there and stops.
+    // Starts loading the queue in order; a path without a resource raises the runtime's exception in that
+    // frame's step, which the next frame tries again.
     void Begin();
+    void Update();
     // The loaded object of the name, or null for a name never queued.
     kavraengine::GameObject* GetLoadedObject(vantor::ManagedString* name);
 };
