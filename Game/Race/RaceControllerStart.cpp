@@ -97,6 +97,9 @@ void RaceController::EnterStartPhase()
         Ref<RaceUiLoader>(raceUi)->DestroyRaceComponent();
         DestroyIntroCamera(texts::kIntroTourViewName);
         Ref<CarController>(playerCar)->EnablePhysics();
+        // The rolling start's hold keeps the drivetrain off until the go step releases the car.
+        if (rollingStartSpeed != 0.0f && raceState != kRaceStateRunning && raceState != kRaceStateRunningAlt)
+            Ref<Drivetrain>(drivetrain)->enabled = false;
         sound->SetEffectsVolume(1.0f);
         DestroyIntroCamera(texts::kIntroCountdownViewName);
         director->DropFirstView();

@@ -3,6 +3,8 @@
 // start phases, the incident rules, the finish with what it records, and the drive input.
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "Game/App/Account/PlayerAccount.h"
@@ -26,13 +28,19 @@
 #include "Game/Vehicle/Gearbox.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Game/Vehicle/Tests/RigCarTestSupport.h"
+#include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace racecontrollertest
 {
@@ -92,10 +100,19 @@ protected:
         }
         savedSelection = game::PlayerAccount::GetSelectedCar();
         game::PlayerAccount::SelectedCar = car;
+        // A loop whose straight outlasts the rolling start's hold at 100 km/h, with bends for 50 km/h.
+        gametest::TestTrackOptions loop;
+        loop.radius = 50.0f;
+        loop.straight = 300.0f;
         scene.Build(addResource, [](::GameObject& target, vantor::Class* klass)
-                    { return AddBehaviourOfClass(target, klass); });
-        Ref<game::SoundManager>(game::SoundManager::GetInstance())->MusicPlayer4 =
-            AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
+                    { return AddBehaviourOfClass(target, klass); }, loop);
+        Ref<game::SoundManager> sound = game::SoundManager::GetInstance();
+        sound->MusicPlayer4 = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
+        ::GameObject& sources = *CreateGameObjectWithComponents("UiSounds", "Transform", "AudioSource", nullptr);
+        Ref<ke::AudioSource> source = vantor::Cast<ke::AudioSource>(
+            static_cast<ke::Component*>(ScriptingWrapperForObject(sources.QueryComponent<::AudioSource>())));
+        sound->UiSource5 = source;
+        sound->UiSource6 = source;
         RaceController::careerEvent = nullptr;
         RaceController::careerSeries = nullptr;
         RaceController::firstRaceHelp = false;
@@ -130,6 +147,51 @@ protected:
         Ref<ke::Material> material = vantor::New<ke::Material>();
         material->Construct(ke::Shader::Find(S("Test/Paint")));
         AddResource(path, *::Object::LookupInstanceID(material->GetInstanceID()));
+    }
+    static float BodySpeedKmh(game::CarController* car)
+    {
+        Ref<ke::Rigidbody> body = vantor::Cast<ke::Rigidbody>(Ref<ke::Transform>(car->body)->get_rigidbody());
+        return ke::Vector3::Length(body->get_velocity()) * 3.6f;
+    }
+    // Moves the (frozen) car's body along the track's centre line in driving order, `step` metres a frame from the
+    // sample nearest its body, until `done` or `frames` frames.
+    void Drive(game::CarController* car, float step, const std::function<bool()>& done, int frames)
+    {
+        Ref<game::CarController> held = car;
+        const std::vector<Vector3f>& centre = scene.track.centre;
+        const ke::Vector3 start = Ref<ke::Transform>(held->body)->get_position();
+        size_t next = (scene.track.NearestSample(Vector3f(start.x, start.y, start.z)) + 1) % centre.size();
+        Vector3f at(start.x, 0.0f, start.z);
+        for (int frame = 0; frame < frames && !done(); ++frame)
+        {
+            float left = step;
+            while (left > 0.0f)
+            {
+                const Vector3f to = centre[next] - at;
+                const float d = Magnitude(to);
+                if (d > left)
+                {
+                    at += to * (left / d);
+                    break;
+                }
+                at = centre[next];
+                left -= d;
+                next = (next + 1) % centre.size();
+            }
+            const Vector3f heading = centre[next] - at;
+            const float yaw = std::atan2(heading.x, heading.z) * 57.29578f;
+            Ref<ke::Transform> body = held->body;
+            body->set_position(ke::Vector3::Make(at.x, 0.6f, at.z));
+            body->SetEulerAngles(ke::Vector3::Make(0.0f, yaw, 0.0f));
+            RunFrame();
+        }
+    }
+    // The scripted driver on the on-screen pedals: throttle below the speed [km/h], brakes well above it.
+    static void DriveAt(game::CarController* car, float kmh)
+    {
+        const float speed = Ref<game::Drivetrain>(Ref<game::CarController>(car)->drivetrain)->speedKmh;
+        game::AcceleratorButton::pressed = speed < kmh;
+        game::BrakeButton::pressed = speed > kmh + 10.0f;
     }
     // The controller of the scene, started and set up (the loading screen's steps and the set-up).
     RaceController* StartRace(int32_t mode)
@@ -167,6 +229,43 @@ TEST_F(RaceControllerTest, ModeTwoSetsUpTheCarOnTheGridWithTwoLaps)
     EXPECT_NE(player->triggerZoneEvent.Get(), nullptr);
     EXPECT_NE(scene.timer->raceComplete.Get(), nullptr);
     EXPECT_FALSE(Ref<ke::GameObject>(scene.timeLimit->GetGameObject())->get_activeSelf());
+}
+TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOneLap)
+{
+    game::GameGlobals::ControlScheme = 0;
+    RaceController* controller = StartRace(1);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRolling);
+    EXPECT_EQ(game::GameGlobals::LastRaceSetting, 1);
+    EXPECT_TRUE(player->offTrackPenalty && player->collisionPenalty);
+    const int32_t gear = Ref<game::Drivetrain>(player->drivetrain)->SelectGearForSpeed(100.0f);
+    EXPECT_EQ(controller->rollingStartGear, gear);
+    EXPECT_FALSE(player->drivetrain->enabled);
+    EXPECT_TRUE(Ref<game::CarSteering>(player->steering)->steeringLocked);
+    player->GetGameObject()->AddComponent<game::WaypointDriver>();
+    game::AcceleratorButton::pressed = true;
+    // Held during the countdown (2 s, then ready, ready, go at 1.1 s each).
+    RunFrames(200);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRolling);
+    EXPECT_EQ(player->gearbox->gear, gear);
+    EXPECT_NEAR(BodySpeedKmh(player.Get()), 100.0f, 1.0f);
+    RunFrames(60);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+    EXPECT_TRUE(player->drivetrain->enabled);
+    EXPECT_TRUE(player->gearbox->shiftEnabled);
+    EXPECT_FALSE(player->steering->steeringLocked);
+    EXPECT_TRUE(scene.timer->running);
+    // Frozen at go and moved round the centre line at 2 m a frame until the finish.
+    player->FreezePhysics();
+    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(game::RaceResults::GetGameMode(), 1);
+    EXPECT_GT(game::RaceResults::GetRaceTime(), 10.0f);
+    EXPECT_EQ(servicestest::Utf8(game::RaceResults::GetRaceTimeText()),
+              servicestest::Utf8(scene.timer->FormatTotal()));
+    EXPECT_FALSE(game::GameGlobals::RaceActive);
+    EXPECT_EQ(player->drivetrain->pedals->brake, 1.0f);
 }
 } // namespace
 } // namespace racecontrollertest

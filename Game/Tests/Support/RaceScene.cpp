@@ -150,6 +150,9 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
 
     // The track: its root, gates, respawn points and waypoint course under one prefab root.
     track.Build(options);
+    // The start point 60 m up the first straight: the grid's eighth slot still stands on the road.
+    ::Transform* start = track.root->GetTransform().FindChildByPath(game::texts::kTrackStartMarker);
+    start->SetLocalPosition(start->GetLocalPosition() + Vector3f(0.0f, 0.0f, 60.0f));
     trackPrefab = &Node("TestLoop", nullptr, origin);
     for (::GameObject* part : {track.root, track.checkpoints, track.respawns, track.course})
         part->GetTransform().SetParent(&trackPrefab->GetTransform());
@@ -161,7 +164,7 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
 
     game::GameGlobals::EnsureInitialized();
     vantor::Ref<game::TrackDefinition> definitionRef = game::TrackDefinition::New();
-    definitionRef->id = vantor::StringNew(kRaceTrackId);
+    definitionRef->id = vantor::Ref<game::TrackDefinition>(game::TrackDefinition::CreateTrack1())->id;
     definitionRef->displayName = vantor::StringNew("Test Loop");
     definitionRef->prefabName = vantor::StringNew(kRaceTrackPrefab);
     definitionRef->timeLimit = 60.0f;

@@ -29,9 +29,9 @@ struct Object;
 
 namespace gametest
 {
-// The track prefab's resource path and the track's id.
+// The track prefab's resource path (the lightmap separator before its variant). The track takes the first
+// track's id, so the target times and records of the game data apply to it.
 inline constexpr const char* kRaceTrackPrefab = "Tracks/TestLoop_Day";
-inline constexpr const char* kRaceTrackId = "track_test";
 
 struct RaceScene
 {
