@@ -871,6 +871,36 @@ inline constexpr const char* kSpeedClipName = "Deploy";                    // Sp
 inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/EventButton.SetMedal
 inline constexpr const char* kMedalSilverSprite = "medal_silver";
 inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
+
+// The race HUD (Game/Vehicle/Hud): the three popups' prefabs, the tachometer's gear marks (sprite-name
+// suffixes beside the digits), the result panels' captions, icons and separator, and the methods their
+// delayed steps invoke by name.
+inline constexpr const char* kHudOptionsPopupPrefab = "Prefabs/UI/RaceOptionsPopup";    // RaceHud.OpenOptions
+inline constexpr const char* kHudHelpPopupPrefab = "Prefabs/UI/RaceHelpPopup";          // RaceHud.OpenHelp
+inline constexpr const char* kHudHelpPage2PopupPrefab = "Prefabs/UI/RaceHelpPopupPage2"; // RaceHud.OpenHelpPage2
+inline constexpr const char* kGaugeNeutralMark = "N"; // RaceHud.UpdateTachometer
+inline constexpr const char* kGaugeReverseMark = "R";
+inline constexpr const char* kResultTargetCaptionKey = "result_target";   // ResultTargetsPanel.RevealFirst
+inline constexpr const char* kResultTargetSeparator = ": ";
+inline constexpr const char* kRevealFirstMethod = "RevealFirst";         // ResultTargetsPanel.StartSequence
+inline constexpr const char* kRevealSecondMethod = "RevealSecond";
+inline constexpr const char* kRevealThirdMethod = "RevealThird";
+inline constexpr const char* kPlayRevealSoundMethod = "PlaySound";
+inline constexpr const char* kNotifyFinishedMethod = "NotifyFinished";
+inline constexpr const char* kResultNoticeIcons[3] = {"result_icon_1", "result_icon_2", "result_icon_3"};
+inline constexpr const char* kResultNoticeCaptionKeys[3] = {"result_caption_1", "result_caption_2",
+                                                            "result_caption_3"}; // ResultNoticePanel.SetKind
+inline constexpr const char* kResultNoticeCommonCaptionKey = "result_failed";
+inline constexpr const char* kResultNoticeDetailKeys[4] = {"result_failed_1", "result_failed_2", "result_failed_3",
+                                                           "result_failed_4"};
+inline constexpr const char* kBannerHideMethod = "Hide"; // NoticeBanner.Show
+// The intro camera tour's tracks, in the order of their motions (CameraMotionCycler), and the endings of the
+// two label logs (LabelLog).
+inline constexpr const char* kCameraTourTrackIds[6] = {"paddock", "harbour",       "pineridge",
+                                                       "quarry",  "paddocksprint", "canyon"};
+inline constexpr const char* kLabelLogFirstEnding = " (shown)";
+inline constexpr const char* kLabelLogSecondEnding = " (hidden)";
+
 // The race controller (Game/Race/RaceController*), its loading screen, UI loader and track loader
 // (Game/Menus/Race, Game/Menus/TrackLoader): resource paths of the race-scene prefabs, the loading screen's
 // lookup keys, the scene objects found by name, the keyboard keys of the drive input, the notice texts
@@ -890,7 +920,7 @@ inline constexpr const char* kRaceCountdownPrefab = "Prefabs/Race/Countdown";   
 inline constexpr const char* kRaceEventInfoPrefab = "Prefabs/Race/EventInfoPanel";
 inline constexpr const char* kRaceDriftTotalPrefab = "Prefabs/Race/DriftTotal";
 inline constexpr const char* kRaceDriftPendingPrefab = "Prefabs/Race/DriftPending";
-inline constexpr const char* kRaceCameraTourClass = "CameraMotionCycler"; // RaceUiLoader.AttachRaceComponent
+inline constexpr const char* kRaceResultPanelPrefab = "Prefabs/Race/ResultPanel";
 inline constexpr const char* kRaceNoBestResult = "--:--:---"; // the event panel without a best result
 inline constexpr const char* kRaceThrottleKey = "up";        // RaceController.Update, scheme 4
 inline constexpr const char* kRaceBrakeKey = "down";
@@ -909,5 +939,8 @@ inline constexpr const char* kRaceResultTitleKey = "race_result_title";       //
 inline constexpr const char* kRaceScoreTitleKey = "race_score_title";
 inline constexpr const char* kRaceScoreSuffix = " pts";
 inline constexpr const char* kRaceCareerResultLog = "Race: career result stored";
+inline constexpr const char* kRaceStartReplayLog = "Race: replay of the race just driven";
+inline constexpr const char* kRaceGhostFolderSuffix = "/Ghosts";  // RaceController.SaveGhostToFile
+inline constexpr const char* kRaceGhostFileName = "LastRace.txt";
 inline constexpr const char* kRaceMedalKeys[] = {kGoldKey, kSilverKey, kBronzeKey}; // ShowCareerResult
 } // namespace game::texts

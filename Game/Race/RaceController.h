@@ -38,6 +38,7 @@ struct GarageCar;
 struct Gearbox;
 struct GhostRecorder;
 struct ParkingZone;
+struct RaceHud;
 struct RaceTimer;
 struct RaceUiLoader;
 struct TimeLimit;
@@ -62,6 +63,8 @@ enum RaceState : int32_t
     kRaceStateRunning = 4,
 };
 
+struct ResultNoticePanel;
+
 struct RaceController : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(RaceController);
@@ -78,14 +81,14 @@ struct RaceController : kavraengine::ScriptBehaviour
     static vantor::Ref<CareerEvent> careerEvent;   // null outside career
     static bool firstRaceHelp;                     // the game's first, guided race
     static bool navigationLocked;                  // while set the header bar's buttons do nothing
-    static vantor::Ref<vantor::Action> cachedHintClosedAction;
-    static vantor::Ref<vantor::Action> cachedReloadAction;
+    static vantor::Ref<vantor::Action> cachedHintClosedAction; // made on first use: EndFirstRaceHint
+    static vantor::Ref<vantor::Action> cachedReloadAction;     // made on first use: ReloadRaceScene
 
     vantor::Ref<RaceTimer> raceTimer;
     vantor::Ref<TimeLimit> timeLimit;
     vantor::Ref<kavraengine::Component> rewardPanel;
     vantor::Ref<kavraengine::GameObject> showcaseRoot;
-    vantor::Ref<kavraengine::Component> hud; // the RaceHud on the controller's object
+    vantor::Ref<RaceHud> hud; // on the controller's own object
     vantor::Ref<CountdownCamera> startShots;
     vantor::Ref<Drivetrain> drivetrain;
     vantor::Ref<Gearbox> gearbox;
@@ -103,9 +106,15 @@ struct RaceController : kavraengine::ScriptBehaviour
     vantor::Ref<ParkingZone> parkingZone;
     vantor::Ref<EventGoal> eventGoal;
     vantor::Ref<kavraengine::Transform> startOverride;
-    bool finished;
+    bool finished; // set once the race is over; leaving then goes to the results scene
 
     void Construct();
+
+    // The display options of the saved profile. Quality 0-2: anti-aliasing 0, 2 or 4 samples, the main
+    // light's hard shadows from 1 up, the player car's detail and the road shader. Camera option 0-2: how
+    // both chase cameras follow (other values change nothing).
+    static void ApplyQualityLevel();
+    static void ApplyCameraOption();
 
     // Set-up and driving input.
     void Awake();
@@ -151,6 +160,40 @@ struct RaceController : kavraengine::ScriptBehaviour
     void ResetAfterFinish();
     void ShowCareerResult();
     void ShowFreeRaceResult();
+    void OnFreeResultContinue();
+    void AfterLeaderboard();
+    void FadeToRewardShowcase();
+    void ShowRewardShowcase();
+    void LeaveAfterReward();
+    // Watch the ghost of the race just driven (no element of the race scene binds it).
+    void StartReplay();
+    // Fade out, then the start sequence.
+    void OnHelpPanelClosed();
+    // Debugging aids nothing in the race scene calls: the player car's ghost text to a file of the data
+    // folder, or to the log.
+    void SaveGhostToFile();
+    void LogGhost();
+    static void LogText(vantor::ManagedString* text);
+
+    // The director's next view; the long shadow distance on a trackside camera. Outside a replay the view
+    // is kept as the player's choice.
+    void CycleCameraView();
+    // Normal speed, then a 1-s fade to dark, then the race scene again.
+    void RestartRace();
+    static void ReloadRaceScene();
+    // The profile saved, normal speed, the race sounds and the screen faded out over 2 s, then LeaveRace.
+    void SaveAndLeave();
+    // The car and its ghost kept for a replay, then the next scene: the career rewards after a career
+    // event, the main menu after a replay or an unfinished race, the results after a finished one.
+    void LeaveRace();
+    // The first race's help popup closed: the HUD closes it and resumes the game.
+    static void EndFirstRaceHint();
+    // cachedHintClosedAction, made on the first call.
+    static vantor::Action* GetHintClosedAction();
+
+private:
+    ResultNoticePanel* SpawnResultPanelWithActions();
+    vantor::ManagedString* GhostText();
 };
 
 // The coroutine of the first race's start: one end-of-frame wait, then RunStartSequence on its owner. Its

@@ -39,6 +39,8 @@
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Gearbox.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Input/HudButtons.h"
 #include "Game/Vehicle/InputNames.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Input.h"
@@ -48,6 +50,8 @@
 #include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Managed/KavraEngine/Rendering/QualitySettings.h"
 #include "Platform/Vantor/CoreLibrary/TextOperations.h"
+#include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace game
@@ -66,6 +70,22 @@ vantor::ManagedString* Text(const char* text)
 bool IsEmpty(const vantor::ManagedString* text)
 {
     return text == nullptr || text->length == 0;
+}
+
+// SaveAndLeave as a parameterless delegate (the record the class registered under that name).
+vantor::Action* SaveAndLeaveOf(RaceController* self)
+{
+    const vantor::Method* method =
+        vantor::FindMethod(vantor::ClassOf<RaceController>(), "SaveAndLeave", 0, vantor::kSearchInstanceOnly);
+    return vantor::DelegateNew<vantor::Action>(self, method);
+}
+
+void AddSaveAndLeave(GhostRecorder* ghost, RaceController* self)
+{
+    Ref<GhostRecorder> recorder = ghost;
+    Ref<vantor::Action> leave = SaveAndLeaveOf(self);
+    recorder->OnPlaybackDone =
+        static_cast<vantor::Action*>(vantor::DelegateCombine(recorder->OnPlaybackDone.Get(), leave.Get()));
 }
 
 ObjectHitHandler* HitHandler(RaceController* self)
@@ -136,6 +156,7 @@ void RaceController::OnLoaded()
     RaceResults::Reset();
 
     raceUi = RaceUiLoader::New();
+    hud = GetGameObject()->GetComponent<RaceHud>();
     carFactory = CarModelFactory::New();
     trackLoader = TrackLoader::New();
     sceneRoot = ke::GameObject::Find(Text(texts::kRaceSceneRootName));
@@ -151,14 +172,24 @@ void RaceController::OnLoaded()
         ke::Debug::Log(Text(texts::kRaceReplayLog));
         Ref<TrackLoader>(trackLoader)->Load(track->GetPrefabName());
         SpawnCar(Ref<RaceCarryOver>(RaceCarryOver::Instance)->Car.Get());
+        RaceHud::ClearScreenFade();
         RaceUiLoader::RegisterRaceCameras();
         raceState = kRaceStateRunning;
         ghost = Ref<CarController>(playerCar)->ghost;
+        AddSaveAndLeave(ghost.Get(), this);
         EnterStartPhase();
         Ref<GhostRecorder> recorder = ghost;
         recorder->Frames = Ref<RaceCarryOver>(RaceCarryOver::Instance)->GhostFrames;
         recorder->StartPlayback();
         Ref<CameraDirector>(CameraDirector::instance)->SelectViewByName(Text(texts::kChaseViewName));
+        Ref<RaceHud> shown = hud;
+        shown->HideTrackMarker();
+        shown->HideRaceStartObject();
+        shown->HideDriveControls();
+        shown->HideModePanels();
+        shown->ShowReplayHud();
+        ApplyQualityLevel();
+        ApplyCameraOption();
         return;
     }
 
@@ -203,6 +234,8 @@ void RaceController::OnLoaded()
     if (firstRaceHelp)
         StartFirstRace();
 
+    ApplyQualityLevel();
+    ApplyCameraOption();
     HookHudGearButtons();
 
     Ref<RaceTimer> timer = raceTimer;
@@ -235,7 +268,9 @@ void RaceController::OnLoaded()
     }
 
     ghost = car->ghost;
+    AddSaveAndLeave(ghost.Get(), this);
 
+    RaceHud::ClearScreenFade();
     RaceUiLoader::RegisterRaceCameras();
     ConfigureModeWidgets();
     EnterStartPhase();
@@ -282,7 +317,9 @@ void RaceController::PlaceCar(ke::Vector3 position, ke::Vector3 eulerAngles)
 
 void RaceController::HookHudGearButtons()
 {
-    // The HUD's shift buttons come with the HUD (extraControlA, extraControlB).
+    Ref<RaceHud> shown = hud;
+    Ref<HudTouchButton>(shown->extraControlA)->onClick = thunks::ActionOf<&RaceController::ShiftUp>(this);
+    Ref<HudTouchButton>(shown->extraControlB)->onClick = thunks::ActionOf<&RaceController::ShiftDown>(this);
 }
 
 void RaceController::SetUpCareerEvent()
@@ -303,6 +340,7 @@ void RaceController::SetUpCareerEvent()
     tracker->finishAtLastGate = event->startFlag;
     GameGlobals::LastRaceSetting = event->raceFactor;
     Ref<RaceTimer>(raceTimer)->resetLapTime = false;
+    Ref<RaceHud>(hud)->ApplyModeResult(event.Get());
 
     Ref<ke::GameObject> eventObject =
         Ref<RaceLoadingScreen>(RaceLoadingScreen::instance)->GetLoadedObject(Text(texts::kRaceLoadingEventKey));
@@ -373,6 +411,8 @@ void RaceController::ConfigureModeWidgets()
     case 2:
         timer->raceComplete = thunks::Added<&RaceController::FinishRace>(timer->raceComplete.Get(), this);
         Ref<TimeLimit>(timeLimit)->GetGameObject()->SetActive(false);
+        if (gameMode == 1)
+            Ref<RaceHud>(hud)->ShowModePanels(1);
         break;
     case 3:
     {
@@ -416,48 +456,51 @@ void RaceController::Update()
         Ref<CarController>(playerCar)->SetPhysicMaterialA();
         Ref<Drivetrain>(drivetrain)->SetGear(rollingStartGear, rollingStartSpeed);
     }
-    if (!GameGlobals::RaceActive)
-        return;
-    if (drivetrain)
+    if (GameGlobals::RaceActive)
     {
-        Ref<Drivetrain> drive = drivetrain;
-        Ref<InputNames> names = InputNames::instance;
-        switch (GameGlobals::ControlScheme)
+        if (drivetrain)
         {
-        case 3:
-            Ref<Pedals>(drive->pedals)->SetThrottleValue(ke::Input::GetAxis(names->throttleAxisName.Get()));
-            Ref<Pedals>(drive->pedals)->brake = ke::Input::GetAxis(names->brakeAxisName.Get());
-            break;
-        case 4:
-            drive->SetThrottle(ke::Input::GetKey(Text(texts::kRaceThrottleKey)));
-            drive->SetBrake(ke::Input::GetKey(Text(texts::kRaceBrakeKey)));
-            break;
-        case 0:
-        case 1:
-        case 2:
-            drive->SetThrottle(AcceleratorButton::pressed);
-            drive->SetBrake(BrakeButton::pressed);
-            break;
-        default:
-            break;
+            Ref<Drivetrain> drive = drivetrain;
+            Ref<InputNames> names = InputNames::instance;
+            switch (GameGlobals::ControlScheme)
+            {
+            case 3:
+                Ref<Pedals>(drive->pedals)->SetThrottleValue(ke::Input::GetAxis(names->throttleAxisName.Get()));
+                Ref<Pedals>(drive->pedals)->brake = ke::Input::GetAxis(names->brakeAxisName.Get());
+                break;
+            case 4:
+                drive->SetThrottle(ke::Input::GetKey(Text(texts::kRaceThrottleKey)));
+                drive->SetBrake(ke::Input::GetKey(Text(texts::kRaceBrakeKey)));
+                break;
+            case 0:
+            case 1:
+            case 2:
+                drive->SetThrottle(AcceleratorButton::pressed);
+                drive->SetBrake(BrakeButton::pressed);
+                break;
+            default:
+                break;
+            }
+            drive->handbrakeInput = ke::Input::GetKey(Text(texts::kRaceHandbrakeKey)) ||
+                                    ke::Input::GetButton(names->handbrakeButtonName.Get()) || HandbrakeButton::pressed;
+            if (GameGlobals::DriveModeOption == 1)
+            {
+                if (ke::Input::GetKeyDown(Text(texts::kRaceShiftUpKey)) ||
+                    ke::Input::GetButtonDown(names->shiftUpButtonName.Get()))
+                    Ref<Gearbox>(gearbox)->ShiftUp();
+                if (ke::Input::GetKeyDown(Text(texts::kRaceShiftDownKey)) ||
+                    ke::Input::GetButtonDown(names->shiftDownButtonName.Get()))
+                    Ref<Gearbox>(gearbox)->ShiftDown();
+            }
         }
-        drive->handbrakeInput = ke::Input::GetKey(Text(texts::kRaceHandbrakeKey)) ||
-                                ke::Input::GetButton(names->handbrakeButtonName.Get()) || HandbrakeButton::pressed;
-        if (GameGlobals::DriveModeOption == 1)
+        if (steering)
         {
-            if (ke::Input::GetKeyDown(Text(texts::kRaceShiftUpKey)) ||
-                ke::Input::GetButtonDown(names->shiftUpButtonName.Get()))
-                Ref<Gearbox>(gearbox)->ShiftUp();
-            if (ke::Input::GetKeyDown(Text(texts::kRaceShiftDownKey)) ||
-                ke::Input::GetButtonDown(names->shiftDownButtonName.Get()))
-                Ref<Gearbox>(gearbox)->ShiftDown();
+            steering->keyRight = ke::Input::GetKey(Text(texts::kRaceSteerRightKey));
+            steering->keyLeft = ke::Input::GetKey(Text(texts::kRaceSteerLeftKey));
         }
     }
-    if (steering)
-    {
-        steering->keyRight = ke::Input::GetKey(Text(texts::kRaceSteerRightKey));
-        steering->keyLeft = ke::Input::GetKey(Text(texts::kRaceSteerLeftKey));
-    }
+    if (gameMode != kGameModeReplay && drivetrain)
+        Ref<RaceHud>(hud)->UpdateTachometer(drivetrain.Get(), gearbox.Get());
 }
 
 void RaceController::SwitchToNextCar()

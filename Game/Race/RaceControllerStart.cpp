@@ -21,6 +21,7 @@
 #include "Game/Vehicle/CarSteering.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Gearbox.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Object.h"
@@ -101,6 +102,7 @@ void RaceController::EnterStartPhase()
         if (rollingStartSpeed != 0.0f && raceState != kRaceStateRunning && raceState != kRaceStateRunningAlt)
             Ref<Drivetrain>(drivetrain)->enabled = false;
         sound->SetEffectsVolume(1.0f);
+        Ref<RaceHud>(hud)->SetupTachometer(drivetrain.Get());
         DestroyIntroCamera(texts::kIntroCountdownViewName);
         director->DropFirstView();
         if (gameMode != kGameModeReplay)
@@ -114,13 +116,22 @@ void RaceController::EnterStartPhase()
             Ref<Gearbox>(gearbox)->shiftEnabled = true;
         StartRunning(this);
         Ref<CarController>(playerCar)->SetPhysicMaterialA();
+        {
+            Ref<RaceHud> shown = hud;
+            shown->SetControlsForScheme(GameGlobals::ControlScheme);
+            shown->ApplyControlLayout(GameGlobals::ControlScheme);
+            shown->ShowModePanels(gameMode);
+        }
         break;
     case kRaceStateStanding:
     case kRaceStateRolling:
     {
         const bool rolling = raceState == kRaceStateRolling;
+        Ref<RaceHud> shown = hud;
         if (rolling)
             Ref<CameraDirector>(CameraDirector::instance)->SelectViewByName(Text(texts::kChaseViewName));
+        shown->SetControlsForScheme(GameGlobals::ControlScheme);
+        shown->ApplyControlLayout(GameGlobals::ControlScheme);
         Ref<RaceUiLoader> ui = raceUi;
         ui->SpawnCountdown();
         Ref<Countdown> countdown = ui->GetCountdown();
@@ -144,8 +155,17 @@ void RaceController::EnterStartPhase()
         break;
     }
     case kRaceStateIntro:
+    {
+        Ref<RaceHud> shown = hud;
+        shown->HideDriveControls();
+        shown->HideCameraButton();
+        shown->HidePauseButton();
+        shown->HideRaceStartObject();
+        shown->HideTrackMarker();
+        shown->HideModePanels();
         Ref<RaceUiLoader>(raceUi)->AttachRaceComponent();
         break;
+    }
     default:
         break;
     }
@@ -164,14 +184,22 @@ void RaceController::RunStartSequence()
     sound->SetEffectsVolume(1.0f);
     sound->PlaySound(5);
 
+    Ref<RaceHud> shown = hud;
+    shown->SetupTachometer(drivetrain.Get());
     ui->SpawnCountdown();
+    shown->ShowPauseButton();
+    shown->ShowModePanels(gameMode);
+    shown->ShowTachometer(Ref<Drivetrain>(drivetrain)->engineKind);
+    shown->ShowTrackMarker();
+    shown->SetControlsForScheme(GameGlobals::ControlScheme);
+    shown->ApplyControlLayout(GameGlobals::ControlScheme);
     Ref<GhostRecorder>(ghost)->StartRecording();
 
     if (raceState != kRaceStateIntro)
         return;
     Ref<ke::GameObject> host = ke::GameObject::Find(Text(texts::kIntroCountdownViewName));
     startShots = host->AddComponent<CountdownCamera>();
-    Ref<ScreenFader>(ScreenFader::GetInstance())->FadeIn(1.0f);
+    Ref<ScreenFader>(RaceHud::GetScreenFader())->FadeIn(1.0f);
     Ref<Countdown> countdown = ui->GetCountdown();
     FillCountdown(countdown.Get(), {{"", nullptr, 5.0f},
                                     {texts::kCountdownTexts[0], nullptr, 1.1f},
@@ -196,6 +224,7 @@ void RaceController::OnSequenceCountdownStep(int32_t step, int32_t count)
         Ref<CameraDirector> director = CameraDirector::instance;
         director->DropFirstView();
         director->SelectView(static_cast<CameraView>(GameGlobals::ChosenCameraView));
+        Ref<RaceHud>(hud)->ShowCameraButton();
         return;
     }
     if (step == count - 1)
@@ -204,6 +233,12 @@ void RaceController::OnSequenceCountdownStep(int32_t step, int32_t count)
         StartRunning(this);
         Ref<CarController>(playerCar)->SetPhysicMaterialA();
         raceState = kRaceStateRunning;
+        if (firstRaceHelp)
+        {
+            Ref<RaceHud> shown = hud;
+            shown->TogglePause();
+            shown->OpenHelp(GetHintClosedAction());
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceWidgets.h"
 #include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Hud/ResultPanels.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Managed/KavraEngine/Objects/Object.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
@@ -83,6 +86,14 @@ EventInfoPanel* RaceUiLoader::SpawnEventInfoPanel()
     return clone->GetComponent<EventInfoPanel>();
 }
 
+ResultNoticePanel* RaceUiLoader::SpawnResultPanel()
+{
+    Ref<ke::GameObject> clone = SpawnPrefab(texts::kRaceResultPanelPrefab);
+    resultPanel = clone;
+    PlaceUnder(clone.Get(), Ref<UiAnchorSet>(UiAnchorSet::instance)->GetAnchor2(), ke::Vector3::Zero());
+    return clone->GetComponent<ResultNoticePanel>();
+}
+
 void RaceUiLoader::SpawnTouchControls()
 {
     Ref<RaceController> controller = RaceController::instance;
@@ -98,12 +109,15 @@ void RaceUiLoader::SpawnTouchControls()
     score->totalLabel = first->GetComponentInSelfOrChildren<uikit::UILabel>();
     score->pendingLabel = second->GetComponentInSelfOrChildren<uikit::UILabel>();
     score->tickSound = first->GetComponentInSelfOrChildren<ke::AudioSource>();
+    Ref<RaceHud> hud = RaceHud::instance;
+    hud->SetModeObjectA(first.Get());
+    hud->SetModeObjectB(second.Get());
 }
 
-ke::Component* RaceUiLoader::AttachRaceComponent()
+CameraMotionCycler* RaceUiLoader::AttachRaceComponent()
 {
     Ref<RaceController> controller = RaceController::instance;
-    raceComponent = controller->GetGameObject()->AddComponent(vantor::StringNew(texts::kRaceCameraTourClass));
+    raceComponent = controller->GetGameObject()->AddComponent<CameraMotionCycler>();
     return raceComponent.Get();
 }
 
@@ -127,7 +141,11 @@ Ref<EventInfoPanel> RaceUiLoader_SpawnEventInfoPanel(RaceUiLoader* self, const M
 {
     return Ref<RaceUiLoader>(self)->SpawnEventInfoPanel();
 }
-Ref<ke::Component> RaceUiLoader_AttachRaceComponent(RaceUiLoader* self, const Method*)
+Ref<ResultNoticePanel> RaceUiLoader_SpawnResultPanel(RaceUiLoader* self, const Method*)
+{
+    return Ref<RaceUiLoader>(self)->SpawnResultPanel();
+}
+Ref<CameraMotionCycler> RaceUiLoader_AttachRaceComponent(RaceUiLoader* self, const Method*)
 {
     return Ref<RaceUiLoader>(self)->AttachRaceComponent();
 }
@@ -138,12 +156,14 @@ VANTOR_FIELD(countdown, vantor::kFieldPrivate)
 VANTOR_FIELD(controlInput, vantor::kFieldPrivate)
 VANTOR_FIELD(raceComponent, vantor::kFieldPrivate)
 VANTOR_FIELD(eventInfoPanel, vantor::kFieldPrivate)
+VANTOR_FIELD(resultPanel, vantor::kFieldPrivate)
 VANTOR_FIELD(firstControls, vantor::kFieldPrivate)
 VANTOR_FIELD(secondControls, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &RaceUiLoader_ctor)
 VANTOR_STATIC_METHOD("RegisterRaceCameras", &RaceUiLoader_RegisterRaceCameras)
 VANTOR_METHOD("SpawnCountdown", &RaceUiLoader_Call<&RaceUiLoader::SpawnCountdown>)
 VANTOR_METHOD("SpawnEventInfoPanel", &RaceUiLoader_SpawnEventInfoPanel)
+VANTOR_METHOD("SpawnResultPanel", &RaceUiLoader_SpawnResultPanel)
 VANTOR_METHOD("SpawnTouchControls", &RaceUiLoader_Call<&RaceUiLoader::SpawnTouchControls>)
 VANTOR_METHOD("AttachRaceComponent", &RaceUiLoader_AttachRaceComponent)
 VANTOR_METHOD("DestroyRaceComponent", &RaceUiLoader_Call<&RaceUiLoader::DestroyRaceComponent>)

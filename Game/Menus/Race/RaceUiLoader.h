@@ -4,8 +4,8 @@
 // director and spawns the race's interface prefabs from the resources under the scene's UI anchors
 // (UiAnchorSet), keeping what each spawned. A spawner run again replaces its kept reference.
 //
-// This first form holds the spawners whose panels exist; the pre-race and result panels, the control
-// prefabs' hand-over to the HUD and the track lighting come with their classes.
+// This first form holds the spawners whose panels exist; the pre-race panel and the track lighting come
+// with their classes.
 
 #include "Managed/KavraEngine/Objects/Component.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
@@ -14,9 +14,11 @@
 
 namespace game
 {
+struct CameraMotionCycler;
 struct Countdown;
 struct DriftScore;
 struct EventInfoPanel;
+struct ResultNoticePanel;
 
 struct RaceUiLoader : vantor::Object
 {
@@ -24,8 +26,9 @@ struct RaceUiLoader : vantor::Object
 
     vantor::Ref<Countdown> countdown;
     vantor::Ref<DriftScore> controlInput;
-    vantor::Ref<kavraengine::Component> raceComponent;
+    vantor::Ref<CameraMotionCycler> raceComponent;
     vantor::Ref<kavraengine::GameObject> eventInfoPanel;
+    vantor::Ref<kavraengine::GameObject> resultPanel;
     vantor::Ref<kavraengine::GameObject> firstControls;
     vantor::Ref<kavraengine::GameObject> secondControls;
 
@@ -38,11 +41,13 @@ struct RaceUiLoader : vantor::Object
     void SpawnCountdown();
     // Under the fourth anchor at (40, -250).
     EventInfoPanel* SpawnEventInfoPanel();
+    // Under the second anchor at its centre.
+    ResultNoticePanel* SpawnResultPanel();
     // The drift score on the race controller's object; its two widget prefabs under the third and fifth
-    // anchors; its two labels and tick sound found in them.
+    // anchors; its two labels and tick sound found in them; both objects handed to the HUD.
     void SpawnTouchControls();
-    // The race component (the camera tour, by its class name) added to the race controller's object.
-    kavraengine::Component* AttachRaceComponent();
+    // The race component (the camera tour) added to the race controller's object.
+    CameraMotionCycler* AttachRaceComponent();
     void DestroyRaceComponent();
     Countdown* GetCountdown() { return countdown.Get(); }
     DriftScore* GetDriftScore() { return controlInput.Get(); }

@@ -18,6 +18,11 @@
 #include "Game/Menus/Race/RaceUiLoader.h"
 #include "Game/Menus/TrackLoader.h"
 #include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/FollowCameras.h"
+#include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceResults.h"
 #include "Game/Race/RaceWidgets.h"
@@ -133,6 +138,12 @@ protected:
         RaceController::gameMode = 0;
         game::RaceLoadingScreen::instance = nullptr;
         game::CameraDirector::instance = nullptr;
+        game::ChaseCamera::instance = nullptr;
+        game::ChaseCameraAlt::instance = nullptr;
+        game::RaceHud::instance = nullptr;
+        game::HudMessageLabel::instance = nullptr;
+        game::RevCounterGauge::instance = nullptr;
+        game::UiAnchorSet::instance = nullptr;
         game::RaceCarryOver::Instance = nullptr;
         game::GhostRecorder::Instance = nullptr;
         game::EnvironmentMapState::defaultTexture = nullptr;

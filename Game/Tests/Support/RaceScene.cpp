@@ -8,12 +8,22 @@
 #include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/FollowCameras.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
 #include "Game/Race/RaceWidgets.h"
 #include "Game/Race/SceneObjects.h"
 #include "Game/Race/Track/TrackSetup.h"
+#include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Hud/ResultPanels.h"
+#include "Game/Vehicle/Input/DriveButtons.h"
+#include "Game/Vehicle/Input/HudButtons.h"
 #include "Game/Vehicle/InputNames.h"
+#include "Platform/UiKit/UiTweens.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Game/Vehicle/WaypointDriving.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiLabel.h"
@@ -44,6 +54,25 @@ namespace ke = kavraengine;
 template <class T> T* Add(const RaceScene::AddBehaviour& addBehaviour, ::GameObject& target)
 {
     return static_cast<T*>(addBehaviour(target, vantor::ClassOf<T>()));
+}
+
+// A tween that moves nothing anyone reads, on an object of its own under the parent.
+uikit::UITween* IdleTween(const RaceScene::AddBehaviour& addBehaviour, ::GameObject& parent, float duration)
+{
+    auto* tween = Add<uikit::TweenScale>(addBehaviour, Node("Tween", &parent, Vector3f(0.0f, 0.0f, 0.0f)));
+    tween->duration = duration;
+    tween->set_enabled(false);
+    return tween;
+}
+
+template <class T> T* Control(const RaceScene::AddBehaviour& addBehaviour, ::GameObject& parent, const char* name)
+{
+    ::GameObject& object = Node(name, &parent, Vector3f(0.0f, 0.0f, 0.0f), "BoxCollider");
+    Add<uikit::UISprite>(addBehaviour, object);
+    T* control = Add<T>(addBehaviour, object);
+    control->boxCollider = static_cast<kavraengine::BoxCollider*>(
+        ScriptingWrapperForObject(object.QueryComponent<::BoxCollider>()));
+    return control;
 }
 
 template <class T> T* WrapperOf(::Object* object)
@@ -98,7 +127,13 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
                                  game::texts::kCockpitViewName,   game::texts::kSideViewName,
                                  game::texts::kReplayChaseViewName, game::texts::kTracksideEntryName};
     for (const char* name : views)
-        Node(name, nullptr, Vector3f(0.0f, 5.0f, -10.0f), "Camera", "AudioListener");
+    {
+        ::GameObject& view = Node(name, nullptr, Vector3f(0.0f, 5.0f, -10.0f), "Camera", "AudioListener");
+        if (name == game::texts::kChaseViewName)
+            Add<game::ChaseCamera>(addBehaviour, view);
+        if (name == game::texts::kReplayChaseViewName)
+            Add<game::ChaseCameraAlt>(addBehaviour, view);
+    }
 
     Add<game::InputNames>(addBehaviour, Node("InputNames", nullptr, origin));
 
@@ -173,6 +208,89 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
     definition = definitionRef.Get();
 
     controllerObject = &Node("RaceController", nullptr, origin);
+    BuildHud(addResource, addBehaviour);
+}
+
+void RaceScene::BuildHud(const AddResource& addResource, const AddBehaviour& addBehaviour)
+{
+    const Vector3f origin(0.0f, 0.0f, 0.0f);
+    ::GameObject& panel = Node("Hud", anchors[1], origin);
+    hud = Add<game::RaceHud>(addBehaviour, *controllerObject);
+    hud->cameraButton = Control<game::HudTouchButton>(addBehaviour, panel, "Camera");
+    hud->slowMotionButton = Control<game::HudTouchButton>(addBehaviour, panel, "SlowMotion");
+    hud->pauseButton = Control<game::HudTouchButton>(addBehaviour, panel, "Pause");
+    hud->resumeButton = Control<game::HudTouchButton>(addBehaviour, panel, "Resume");
+    hud->restartButton = Control<game::HudTouchButton>(addBehaviour, panel, "Restart");
+    hud->finishRestartButton = Control<game::HudTouchButton>(addBehaviour, panel, "FinishRestart");
+    hud->finishLeftButton = Control<game::HudTouchButton>(addBehaviour, panel, "FinishLeft");
+    hud->quitButton = Control<game::HudTouchButton>(addBehaviour, panel, "Quit");
+    hud->helpButton = Control<game::HudTouchButton>(addBehaviour, panel, "Help");
+    hud->optionsButton = Control<game::HudTouchButton>(addBehaviour, panel, "Options");
+    hud->acceleratorButton = Control<game::AcceleratorButton>(addBehaviour, panel, "Accelerator");
+    hud->brakeButton = Control<game::BrakeButton>(addBehaviour, panel, "Brake");
+    hud->handbrakeButton = Control<game::HandbrakeButton>(addBehaviour, panel, "Handbrake");
+    hud->steerLeftButton = Control<game::SteerLeftButton>(addBehaviour, panel, "SteerLeft");
+    hud->steerRightButton = Control<game::SteerRightButton>(addBehaviour, panel, "SteerRight");
+    hud->steeringPad = Control<game::SteeringPad>(addBehaviour, panel, "Pad");
+    hud->extraControlA = Control<game::HudTouchButton>(addBehaviour, panel, "ShiftUp");
+    hud->extraControlB = Control<game::HudTouchButton>(addBehaviour, panel, "ShiftDown");
+    ::GameObject& dimmer = Node("Dimmer", &panel, origin);
+    Add<uikit::UISprite>(addBehaviour, dimmer);
+    hud->menuDimmer = Add<game::UiFader>(addBehaviour, dimmer);
+    hud->raceStartObject = WrapperOf<ke::GameObject>(&Node("RaceStart", &panel, origin));
+    hud->modePanelA = WrapperOf<ke::GameObject>(&Node("ModePanelA", &panel, origin));
+    hud->modePanelB = WrapperOf<ke::GameObject>(&Node("ModePanelB", &panel, origin));
+    hud->replayObjectA = WrapperOf<ke::GameObject>(&Node("ReplayA", &panel, origin));
+    hud->replayObjectB = WrapperOf<ke::GameObject>(&Node("ReplayB", &panel, origin));
+
+    // The tachometer.
+    ::GameObject& holder = Node("Tachometer", &panel, origin);
+    game::RevCounterGauge* gauge = Add<game::RevCounterGauge>(addBehaviour, holder);
+    auto sprite = [&](const char* name) { return Add<uikit::UISprite>(addBehaviour, Node(name, &holder, origin)); };
+    gauge->dialArc = sprite("Dial");
+    gauge->redZoneArc = sprite("Red zone");
+    gauge->gearSprite = sprite("Gear");
+    gauge->digit1 = sprite("Digit 1");
+    gauge->digit2 = sprite("Digit 2");
+    gauge->digit3 = sprite("Digit 3");
+    gauge->unitsSprite = sprite("Units");
+    gauge->tickParent = WrapperOf<ke::GameObject>(&Node("Ticks", &holder, origin));
+    gauge->tickAtlas = Add<uikit::UIAtlas>(addBehaviour, Node("Atlas", &holder, origin));
+    gauge->needle = WrapperOf<ke::Transform>(&Node("Needle", &holder, origin).GetTransform());
+    ::GameObject& aux = Node("Aux", &holder, origin);
+    gauge->auxGroup = WrapperOf<ke::GameObject>(&aux);
+    gauge->auxNeedle = WrapperOf<ke::Transform>(&Node("Aux needle", &aux, origin).GetTransform());
+    hud->tachometer = gauge;
+    ::GameObject& map = Node("TrackMap", &panel, origin);
+    game::TrackMinimap* minimap = Add<game::TrackMinimap>(addBehaviour, map);
+    minimap->mapSprite = Add<uikit::UISprite>(addBehaviour, Node("Map", &map, origin));
+    hud->trackMarker = minimap;
+
+    // The notice banner (shown when its object becomes active) and the message label.
+    ::GameObject& bannerObject = Node("Banner", &panel, origin);
+    bannerObject.Deactivate();
+    game::NoticeBanner* banner = Add<game::NoticeBanner>(addBehaviour, bannerObject);
+    banner->titleLabel = Add<uikit::UILabel>(addBehaviour, Node("Title", &bannerObject, origin));
+    banner->subtitleLabel = Add<uikit::UILabel>(addBehaviour, Node("Subtitle", &bannerObject, origin));
+    for (vantor::Ref<uikit::UITween>* tween : {&banner->tween1, &banner->tween2, &banner->tween3, &banner->tween4,
+                                                &banner->tween5, &banner->extraTweenA, &banner->extraTweenB})
+        *tween = IdleTween(addBehaviour, panel, 0.25f);
+    hud->noticeBanner = banner;
+    ::GameObject& message = Node("Message", &panel, origin);
+    messageLabel = Add<game::HudMessageLabel>(addBehaviour, message);
+    messageLabel->label = Add<uikit::UILabel>(addBehaviour, message);
+
+    // The result panel prefab.
+    ::GameObject& result = Node("ResultPanel", nullptr, origin);
+    game::ResultNoticePanel* notice = Add<game::ResultNoticePanel>(addBehaviour, result);
+    notice->icon = Add<uikit::UISprite>(addBehaviour, Node("Icon", &result, origin));
+    notice->titleLabel = Add<uikit::UILabel>(addBehaviour, Node("Title", &result, origin));
+    notice->subtitleLabel = Add<uikit::UILabel>(addBehaviour, Node("Subtitle", &result, origin));
+    for (vantor::Ref<uikit::UITween>* tween : {&notice->tween1, &notice->tween2, &notice->tween3, &notice->tween4,
+                                                &notice->tween5, &notice->tween6, &notice->tween7, &notice->tween8})
+        *tween = IdleTween(addBehaviour, result, 0.25f);
+    MakeAsset(result);
+    addResource(game::texts::kRaceResultPanelPrefab, result);
 }
 
 game::RaceController* RaceScene::AddController(const AddBehaviour& addBehaviour)

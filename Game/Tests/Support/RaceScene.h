@@ -16,6 +16,8 @@ class GameObject;
 namespace game
 {
 struct CameraDirector;
+struct HudMessageLabel;
+struct RaceHud;
 struct RaceController;
 struct RaceTimer;
 struct TimeLimit;
@@ -46,12 +48,18 @@ struct RaceScene
     game::RaceTimer* timer = nullptr;
     game::TimeLimit* timeLimit = nullptr;
     game::TrackDefinition* definition = nullptr; // GameGlobals::CurrentTrack
+    game::RaceHud* hud = nullptr;                 // on the controller's object, with its controls
+    game::HudMessageLabel* messageLabel = nullptr;
 
     // The scene objects and the prefabs; the current track's definition names the prefab.
     void Build(const AddResource& addResource, const AddBehaviour& addBehaviour,
                const TestTrackOptions& options = {});
     // The controller on its object with the timer and time limit linked (it wakes now, starts next frame).
     game::RaceController* AddController(const AddBehaviour& addBehaviour);
+
+    // The HUD on the controller's object: its buttons, drive controls, tachometer, notice banner and
+    // message label under the second anchor; the result panel prefab.
+    void BuildHud(const AddResource& addResource, const AddBehaviour& addBehaviour);
 
     // Makes the object tree an asset: every object and component persistent, so nothing of it is active
     // in the scene; the game's instantiation makes scene objects of it.
