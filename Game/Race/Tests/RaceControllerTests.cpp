@@ -33,12 +33,27 @@
 #include "Game/Vehicle/Gearbox.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Game/Vehicle/Tests/RigCarTestSupport.h"
+#include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/App/Tests/Services/LevelLoadRecorder.h"
+#include "Game/App/Sync/ProfileSync.h"
+#include "Game/Data/Career.h"
+#include "Game/Data/GameModes.h"
+#include "Game/Data/PlayerProfile.h"
+#include "Game/Data/Achievement.h"
+#include "Game/App/Localisation/Localisation.h"
+#include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Popups/UiFader.h"
+#include "Game/Vehicle/Hud/ResultPanels.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
+#include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -103,6 +118,23 @@ protected:
             AddResource((std::string(game::texts::kEnvironmentTexturePrefix) + name).c_str(),
                         *::Object::LookupInstanceID(texture->GetInstanceID()));
         }
+        // The screen fader's overlay under the UI root; the level loads recorded.
+        MakeObject(game::texts::kUiRootName);
+        ::GameObject& overlay = MakeObject("Overlay");
+        AddBehaviour<uikit::UISprite>(overlay)->SetAlpha(0.0f);
+        AddBehaviour<game::UiFader>(overlay);
+        gametest::RaceScene::MakeAsset(overlay);
+        AddResource(game::texts::kScreenFaderOverlayPrefab, overlay);
+        game::ScreenFader::s_Instance = nullptr;
+        game::SceneNavigator::HasCurrentScene = false;
+        game::PlayerAccount::SetPlayerName(S(""));
+        game::GameGlobals::LanguageIndex = 0;
+        game::Localisation::LoadText(S("[{\"key\":\"race_clean_lap_lost_1\",\"en\":\"Clean lap lost\"},"
+                                       "{\"key\":\"result_failed_1\",\"en\":\"Off the track\"},"
+                                       "{\"key\":\"race_result_title\",\"en\":\"Your time\"}]"));
+        game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
+        game::ProfileSync::EnsureInitialized();
+        game::ProfileSync::UploadNeeded = false;
         savedSelection = game::PlayerAccount::GetSelectedCar();
         game::PlayerAccount::SelectedCar = car;
         // A loop whose straight outlasts the rolling start's hold at 100 km/h, with bends for 50 km/h.
@@ -128,6 +160,8 @@ protected:
     void TearDown() override
     {
         game::PlayerAccount::SelectedCar = savedSelection;
+        game::ScreenFader::s_Instance = nullptr;
+        game::SceneNavigator::HasCurrentScene = false;
         savedSelection = nullptr;
         car = nullptr;
         RaceController::instance = nullptr;
@@ -214,6 +248,10 @@ protected:
         return controller;
     }
 
+    static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
+    static std::string SceneName(game::SceneId scene) { return game::texts::kSceneNames[static_cast<int>(scene)]; }
+
+    servicestest::ScopedLevelLoadRecorder levelLoads;
     gametest::RenderedObjects rendered;
     gametest::CarBuildPrefabs carPrefabs;
     gametest::RaceScene scene;
@@ -267,6 +305,14 @@ TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOn
     EXPECT_TRUE(player->gearbox->shiftEnabled);
     EXPECT_FALSE(player->steering->steeringLocked);
     EXPECT_TRUE(scene.timer->running);
+    // A collision loses the clean lap once: the mode's notice, then nothing more in the lap.
+    vantor::DelegateInvoke<void>(player->collisionEvent.Get());
+    EXPECT_FALSE(game::RaceResults::GetCleanLaps()->At(0));
+    EXPECT_EQ(servicestest::Utf8(scene.messageLabel->label->GetText()), "Clean lap lost");
+    scene.messageLabel->label->SetText(S("-"));
+    vantor::DelegateInvoke<void>(player->penaltyEvent.Get());
+    EXPECT_EQ(servicestest::Utf8(scene.messageLabel->label->GetText()), "-");
+    scene.timer->AddPenalty(200.0f); // the target time stays unbeaten
     // Frozen at go and moved round the centre line at 2 m a frame until the finish.
     player->FreezePhysics();
     Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
@@ -277,6 +323,173 @@ TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOn
               servicestest::Utf8(scene.timer->FormatTotal()));
     EXPECT_FALSE(game::GameGlobals::RaceActive);
     EXPECT_EQ(player->drivetrain->pedals->brake, 1.0f);
+    EXPECT_FALSE(game::RaceResults::targetBeaten);
+    EXPECT_EQ(game::RaceResults::GetAchievedValue(), 2);
+    // The notice banner shows the time and hides itself after 5 s; without a player name and a beaten
+    // target the race saves and leaves (2 s) to the results.
+    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetSubtitle()), servicestest::Utf8(scene.timer->FormatTotal()));
+    RunFrames(60 * 5 + 60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::Results)});
+    EXPECT_EQ(game::GameGlobals::RacePhase, 0);
+}
+
+TEST_F(RaceControllerTest, ACareerEventWithAStandingStartRunsThreeLapsAndStoresItsSilverMarks)
+{
+    Ref<game::CareerEvent> event = game::CareerEvent::New();
+    event->seriesKey = S("career_series_1");
+    event->index = 3;
+    event->title = S("Event Three");
+    event->track = scene.definition;
+    event->car = car;
+    event->raceFactor = 3;
+    event->raceKind = game::kRaceStateStanding;
+    event->goldThreshold = S("00:01:000");
+    event->silverThreshold = S("59:00:000");
+    event->bronzeThreshold = S("59:30:000");
+    RaceController::careerEvent = event;
+    RaceController::careerSeries = game::CareerSeriesOne::New();
+    game::ProfileSync::EnsureInitialized();
+    game::ProfileSync::UploadNeeded = false;
+    RaceController* controller = StartRace(0);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    EXPECT_EQ(controller->cars->Count(), 0) << "the event's car is built without SpawnCar";
+    EXPECT_EQ(game::GameGlobals::LastRaceSetting, 3);
+    EXPECT_FALSE(scene.timer->resetLapTime);
+    // The standing countdown: three counts and go, 1.1 s each.
+    Ref<game::Countdown> countdown = Ref<game::RaceUiLoader>(controller->raceUi)->GetCountdown();
+    ASSERT_EQ(countdown->texts->Count(), 4);
+    EXPECT_EQ(servicestest::Utf8(countdown->texts->At(0).Get()), "3");
+    RunFrames(60 * 3 + 20);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+    player->FreezePhysics();
+    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(game::RaceResults::GetGameMode(), 0);
+    Ref<vantor::ManagedString> option = Ref<game::RaceOption>(game::GameMode::GetRaceOption(0))->GetName();
+    const auto mark = [&](const char* medal)
+    {
+        return servicestest::Utf8(game::PlayerProfile::GetMedalMark(S(game::texts::kCareerGroupKey), event->seriesKey.Get(),
+                                                                    S("3"), option.Get(), S(medal)));
+    };
+    EXPECT_EQ(mark(game::texts::kGoldKey), "");
+    EXPECT_NE(mark(game::texts::kSilverKey), "");
+    EXPECT_NE(mark(game::texts::kBronzeKey), "");
+    EXPECT_TRUE(game::ProfileSync::UploadNeeded);
+    EXPECT_NE(servicestest::Utf8(game::PlayerProfile::GetCareerBestResult(event->seriesKey.Get(), 3)), "");
+    // The result panel offers leaving: its hidden callback saves and leaves for the career's scene, by way
+    // of the profile synchronisation that the stored marks asked for (the achievements the event reached
+    // have their own reveal scene: cleared here).
+    game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
+    Ref<game::ResultNoticePanel> panel =
+        Ref<ke::GameObject>(Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel)->GetComponent<game::ResultNoticePanel>();
+    vantor::DelegateInvoke<void>(panel->onHidden.Get());
+    RunFrames(60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::ProfileSync)});
+}
+
+TEST_F(RaceControllerTest, ACareerEventFailedByFourWheelsOffShowsKindThreeWithoutAFinish)
+{
+    Ref<game::CareerEvent> event = game::CareerEvent::New();
+    event->seriesKey = S("career_series_1");
+    event->title = S("Event One");
+    event->track = scene.definition;
+    event->car = car;
+    event->raceFactor = 1;
+    event->raceKind = game::kRaceStateRolling;
+    event->startSpeed = 60.0f;
+    event->startGear = 3;
+    event->goldThreshold = S("00:30:000");
+    event->silverThreshold = S("00:40:000");
+    event->bronzeThreshold = S("00:50:000");
+    RaceController::careerEvent = event;
+    RaceController* controller = StartRace(0);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    RunFrames(30);
+    EXPECT_EQ(player->gearbox->gear, 3) << "held in the event's gear";
+    EXPECT_NEAR(BodySpeedKmh(player.Get()), 60.0f, 1.0f);
+    RunFrames(180);
+    ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
+    vantor::DelegateInvoke<void>(player->fourWheelsOffEvent.Get());
+    EXPECT_FALSE(controller->finished);
+    EXPECT_FALSE(game::GameGlobals::RaceActive);
+    Ref<ke::GameObject> shown = Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel;
+    ASSERT_NE(shown.Get(), nullptr);
+    Ref<game::ResultNoticePanel> panel = shown->GetComponent<game::ResultNoticePanel>();
+    EXPECT_FALSE(Ref<ke::GameObject>(panel->icon->GetGameObject())->get_activeSelf()) << "kinds from 3 carry no icon";
+    EXPECT_EQ(servicestest::Utf8(panel->subtitleLabel->GetText()), "Off the track");
+    // The handlers are gone: a second incident shows nothing more.
+    EXPECT_EQ(player->fourWheelsOffEvent.Get(), nullptr);
+    vantor::DelegateInvoke<void>(panel->onHidden.Get());
+    RunFrames(60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::RaceRewards)});
+}
+
+TEST_F(RaceControllerTest, ModeThreeBanksTheDriftScoreAtTheTimeLimitAndStoresItAsTheBest)
+{
+    scene.definition->timeLimit = 2.0f;
+    RaceController* controller = StartRace(3);
+    EXPECT_FALSE(Ref<ke::GameObject>(scene.timer->GetGameObject())->get_activeSelf());
+    Ref<game::DriftScore> score = Ref<game::RaceUiLoader>(controller->raceUi)->GetDriftScore();
+    ASSERT_NE(score.Get(), nullptr);
+    EXPECT_EQ(score->source.Get(), RaceController::playerCar->bodyMotion.Get());
+    // The help panel closes: the fade (0.8 s) then the start sequence's 5 s lead, three counts and go.
+    controller->OnHelpPanelClosed();
+    RunFrames(48 + 300 + 200);
+    ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
+    score->pending = 0;
+    score->total = 1234;
+    RunFrames(150);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(game::RaceResults::GetScore(), 1234);
+    Ref<game::GameMode> mode = game::GameMode::FindById(3);
+    Ref<game::CarController> player = RaceController::playerCar;
+    EXPECT_EQ(servicestest::Utf8(game::PlayerProfile::GetRaceBestResult(
+                  scene.definition->GetId(), mode->key.Get(),
+                  Ref<game::CarInfo>(Ref<game::GarageCar>(player->garageCar)->carInfo)->GetName())),
+              "1234");
+}
+
+TEST_F(RaceControllerTest, TheFirstRaceStartsItsSequenceOneFrameAfterTheSetUpAndPausesAtGo)
+{
+    RaceController::firstRaceHelp = true;
+    RaceController* controller = StartRace(2);
+    EXPECT_EQ(RaceController::gameMode, 4);
+    EXPECT_EQ(RaceController::modeVariant, 1);
+    EXPECT_EQ(game::GameGlobals::LastRaceSetting, 1);
+    EXPECT_EQ(scene.timer->lapCount, 1);
+    EXPECT_NE(controller->startShots.Get(), nullptr) << "the start sequence ran";
+    RunFrames(300 + 200);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+    EXPECT_TRUE(game::PlayerProfile::paused) << "the game pauses at go for the hint";
+    RaceController::EndFirstRaceHint();
+    EXPECT_FALSE(game::PlayerProfile::paused);
+    RaceController::firstRaceHelp = false;
+}
+
+TEST_F(RaceControllerTest, TheLoadingScreenLoadsOnePrefabAFrameAndKnowsItsNames)
+{
+    ::GameObject& screenObject = MakeObject("Screen");
+    game::RaceLoadingScreen* screen = AddBehaviour<game::RaceLoadingScreen>(screenObject);
+    EXPECT_EQ(screen->Enqueue(S(gametest::kRaceTrackPrefab), S("track")), 0);
+    EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1);
+    EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1) << "a name queued twice";
+    screen->Begin();
+    RunFrame();
+    EXPECT_EQ(screen->loadedCount, 1);
+    EXPECT_FALSE(screen->loaded);
+    RunFrames(2);
+    EXPECT_TRUE(screen->loaded);
+    EXPECT_EQ(screen->progress, 1.0f);
+    EXPECT_NE(screen->GetLoadedObject(S("countdown")), nullptr);
+    EXPECT_EQ(screen->GetLoadedObject(S("missing")), nullptr);
+    // The track loader takes the track and its tracker; without the track it raises.
+    Ref<game::TrackLoader> loader = game::TrackLoader::New();
+    loader->Load(S(gametest::kRaceTrackPrefab));
+    EXPECT_NE(loader->GetTracker(), nullptr);
+    screen->names = game::RaceLoadingScreen::TextList::New();
+    EXPECT_EQ(Raised([&] { loader->Load(S(gametest::kRaceTrackPrefab)); }), "NullReferenceException");
 }
 } // namespace
 } // namespace racecontrollertest
