@@ -80,13 +80,6 @@ void StopGhostWhenStopped(Drivetrain* drivetrain, GhostRecorder* ghost)
         static_cast<vantor::Action*>(vantor::DelegateCombine(drive->stoppedCallback.Get(), stop.Get()));
 }
 
-vantor::Action* SaveAndLeaveAction(RaceController* self)
-{
-    const vantor::Method* method =
-        vantor::FindMethod(vantor::ClassOf<RaceController>(), "SaveAndLeave", 0, vantor::kSearchInstanceOnly);
-    return vantor::DelegateNew<vantor::Action>(self, method);
-}
-
 ObjectHitHandler* HitHandlerOf(RaceController* self)
 {
     return ObjectHitHandler::New(self, vantor::MethodOf<&thunks::CallInt<&RaceController::OnCarHitObject>>());
@@ -98,7 +91,7 @@ ResultNoticePanel* RaceController::SpawnResultPanelWithActions()
 {
     Ref<ResultNoticePanel> panel = Ref<RaceUiLoader>(raceUi)->SpawnResultPanel();
     panel->onShown = thunks::Added<&RaceController::RestartRace>(panel->onShown.Get(), this);
-    Ref<vantor::Action> leave = SaveAndLeaveAction(this);
+    Ref<vantor::Action> leave = thunks::SaveAndLeaveAction(this);
     panel->onHidden = static_cast<vantor::Action*>(vantor::DelegateCombine(panel->onHidden.Get(), leave.Get()));
     return panel.Get();
 }

@@ -72,18 +72,10 @@ bool IsEmpty(const vantor::ManagedString* text)
     return text == nullptr || text->length == 0;
 }
 
-// SaveAndLeave as a parameterless delegate (the record the class registered under that name).
-vantor::Action* SaveAndLeaveOf(RaceController* self)
-{
-    const vantor::Method* method =
-        vantor::FindMethod(vantor::ClassOf<RaceController>(), "SaveAndLeave", 0, vantor::kSearchInstanceOnly);
-    return vantor::DelegateNew<vantor::Action>(self, method);
-}
-
 void AddSaveAndLeave(GhostRecorder* ghost, RaceController* self)
 {
     Ref<GhostRecorder> recorder = ghost;
-    Ref<vantor::Action> leave = SaveAndLeaveOf(self);
+    Ref<vantor::Action> leave = thunks::SaveAndLeaveAction(self);
     recorder->OnPlaybackDone =
         static_cast<vantor::Action*>(vantor::DelegateCombine(recorder->OnPlaybackDone.Get(), leave.Get()));
 }
@@ -91,6 +83,17 @@ void AddSaveAndLeave(GhostRecorder* ghost, RaceController* self)
 ObjectHitHandler* HitHandler(RaceController* self)
 {
     return ObjectHitHandler::New(self, vantor::MethodOf<&thunks::CallInt<&RaceController::OnCarHitObject>>());
+}
+// The handlers of game modes 1 and 2, each event set to its handler alone.
+void SetFreeModeHandlers(CarController* carArg, RaceController* self)
+{
+    Ref<CarController> car = carArg;
+    car->objectHitEvent = HitHandler(self);
+    car->collisionEvent = thunks::ActionOf<&RaceController::OnAnyCollision>(self);
+    car->overturnedEvent = thunks::ActionOf<&RaceController::RespawnCar>(self);
+    car->fourWheelsOffEvent = thunks::ActionOf<&RaceController::LoseCleanLap>(self);
+    car->triggerZoneEvent = thunks::ActionOf<&RaceController::CountZonePassed>(self);
+    car->penaltyEvent = thunks::ActionOf<&RaceController::OnPenaltyEvent>(self);
 }
 } // namespace
 
@@ -374,12 +377,7 @@ void RaceController::SetUpCareerEvent()
 void RaceController::HookPenaltyEvents()
 {
     Ref<CarController> car = playerCar;
-    car->objectHitEvent = HitHandler(this);
-    car->collisionEvent = thunks::ActionOf<&RaceController::OnAnyCollision>(this);
-    car->overturnedEvent = thunks::ActionOf<&RaceController::RespawnCar>(this);
-    car->fourWheelsOffEvent = thunks::ActionOf<&RaceController::LoseCleanLap>(this);
-    car->triggerZoneEvent = thunks::ActionOf<&RaceController::CountZonePassed>(this);
-    car->penaltyEvent = thunks::ActionOf<&RaceController::OnPenaltyEvent>(this);
+    SetFreeModeHandlers(car.Get(), this);
     car->offTrackPenalty = true;
     car->collisionPenalty = true;
     raceState = kRaceStateRolling;
@@ -391,13 +389,7 @@ void RaceController::HookPenaltyEvents()
 
 void RaceController::HookLapEvents()
 {
-    Ref<CarController> car = playerCar;
-    car->objectHitEvent = HitHandler(this);
-    car->collisionEvent = thunks::ActionOf<&RaceController::OnAnyCollision>(this);
-    car->overturnedEvent = thunks::ActionOf<&RaceController::RespawnCar>(this);
-    car->fourWheelsOffEvent = thunks::ActionOf<&RaceController::LoseCleanLap>(this);
-    car->triggerZoneEvent = thunks::ActionOf<&RaceController::CountZonePassed>(this);
-    car->penaltyEvent = thunks::ActionOf<&RaceController::OnPenaltyEvent>(this);
+    SetFreeModeHandlers(Ref<CarController>(playerCar).Get(), this);
     GameGlobals::LastRaceSetting = 2;
 }
 

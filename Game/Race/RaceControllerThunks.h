@@ -42,4 +42,11 @@ template <void (RaceController::*M)()> vantor::Action* Removed(vantor::Action* c
     vantor::Ref<vantor::Action> handler = ActionOf<M>(self);
     return static_cast<vantor::Action*>(vantor::DelegateRemove(chain, handler.Get()));
 }
+// SaveAndLeave as a parameterless delegate: the record the class registered under that name.
+inline vantor::Action* SaveAndLeaveAction(RaceController* self)
+{
+    const vantor::Method* method =
+        vantor::FindMethod(vantor::ClassOf<RaceController>(), "SaveAndLeave", 0, vantor::kSearchInstanceOnly);
+    return vantor::DelegateNew<vantor::Action>(self, method);
+}
 } // namespace game::racecontrollerthunks
