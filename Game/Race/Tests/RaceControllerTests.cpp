@@ -10,6 +10,7 @@
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/Data/CarMaterials.h"
+#include "Game/Data/CarSpec.h"
 #include "Game/Data/ContentDatabase.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/TrackDefinition.h"
@@ -248,7 +249,7 @@ protected:
     Ref<game::GarageCar> savedSelection;
 };
 
-TEST_F(RaceControllerTest, ModeTwoSetsUpTheCarOnTheGridWithTwoLaps)
+TEST_F(RaceControllerTest, ModeTwoStartsOnTheGridWithTheIntroAndRecordsItsBestLapAfterTwoLaps)
 {
     RaceController* controller = StartRace(2);
     ASSERT_TRUE(Ref<game::RaceLoadingScreen>(game::RaceLoadingScreen::instance)->loaded);
@@ -266,6 +267,26 @@ TEST_F(RaceControllerTest, ModeTwoSetsUpTheCarOnTheGridWithTwoLaps)
     EXPECT_NE(player->triggerZoneEvent.Get(), nullptr);
     EXPECT_NE(scene.timer->raceComplete.Get(), nullptr);
     EXPECT_FALSE(Ref<ke::GameObject>(scene.timeLimit->GetGameObject())->get_activeSelf());
+    // Grid slot 8 behind the track's start point, then back by half the car's length.
+    const ke::Vector3 at = Ref<ke::Transform>(player->GetTransform())->get_position();
+    const float half = static_cast<float>(Ref<game::CarSpec>(player->spec)->lengthMm) * 0.001f * 0.5f;
+    EXPECT_NEAR(at.x, 50.0f + 4.0f, 1e-3f);
+    EXPECT_NEAR(at.z, -150.0f + 60.0f - 56.0f - half, 1e-3f);
+    // The intro: music 4 and the camera tour while the help is open; the HUD's race parts hidden.
+    EXPECT_EQ(Ref<game::SoundManager>(game::SoundManager::GetInstance())->CurrentMusicTrack, 4);
+    EXPECT_NE(Ref<game::RaceUiLoader>(controller->raceUi)->raceComponent.Get(), nullptr);
+    EXPECT_FALSE(Ref<ke::GameObject>(scene.hud->pauseButton->GetGameObject())->get_activeSelf());
+    // Closing the help: 0.8 s of fade, the start sequence (5 s, three counts), go; two laps.
+    controller->OnHelpPanelClosed();
+    RunFrames(48 + 300 + 200);
+    ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
+    EXPECT_TRUE(Ref<ke::GameObject>(scene.hud->pauseButton->GetGameObject())->get_activeSelf());
+    player->FreezePhysics();
+    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(scene.timer->currentLap, 2);
+    EXPECT_EQ(game::RaceResults::GetResultIndex(), scene.timer->GetBestLapNumber());
+    EXPECT_EQ(game::RaceResults::GetRaceTime(), scene.timer->GetTotalTime());
 }
 TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOneLap)
 {
@@ -454,6 +475,31 @@ TEST_F(RaceControllerTest, TheFirstRaceStartsItsSequenceOneFrameAfterTheSetUpAnd
     RaceController::EndFirstRaceHint();
     EXPECT_FALSE(game::PlayerProfile::paused);
     RaceController::firstRaceHelp = false;
+}
+
+TEST_F(RaceControllerTest, AReplayPlaysTheLastRacesGhostAtOnceAndLeavesForTheMainMenuAtItsEnd)
+{
+    // The last race's car and ghost, kept across the scene load.
+    game::RaceCarryOver* store = AddBehaviour<game::RaceCarryOver>(MakeObject("KeptStore"));
+    store->Car = car;
+    Ref<game::GhostFrame::List> frames = game::GhostFrame::List::New();
+    for (int i = 0; i < 30; ++i)
+    {
+        Ref<game::GhostFrame> frame = game::GhostFrame::New();
+        frame->Time = static_cast<float>(i) / 60.0f;
+        frames->Add(frame);
+    }
+    store->GhostFrames = frames;
+    RaceController* controller = StartRace(game::kGameModeReplay);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+    EXPECT_EQ(game::GameGlobals::RacePhase, 2);
+    EXPECT_TRUE(player->ghost->Playing);
+    EXPECT_FALSE(player->gearbox->shiftEnabled) << "a replay never shifts";
+    EXPECT_FALSE(player->ghost->Recording);
+    RunFrames(60 + 60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::MainMenu)});
 }
 
 TEST_F(RaceControllerTest, TheLoadingScreenLoadsOnePrefabAFrameAndKnowsItsNames)
