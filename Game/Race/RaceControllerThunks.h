@@ -16,7 +16,8 @@ template <void (RaceController::*M)()> void Call(RaceController* self, const van
 {
     (vantor::Ref<RaceController>(self).operator->()->*M)();
 }
-template <void (RaceController::*M)(int32_t)> void CallInt(RaceController* self, int32_t value, const vantor::Method*)
+template <void (RaceController::*M)(int32_t)>
+void CallInt(RaceController* self, int32_t value, const vantor::Method*)
 {
     (vantor::Ref<RaceController>(self).operator->()->*M)(value);
 }

@@ -39,8 +39,8 @@ struct RaceLoadingScreen : kavraengine::ScriptBehaviour
     float progress; // 0-1
     int32_t loadedCount;
     int32_t itemCount;
-    vantor::Ref<TextList> resourcePaths; // queued prefab paths, in order
-    vantor::Ref<TextList> names;         // their short names, in the same order
+    vantor::Ref<TextList> resourcePaths;   // queued prefab paths, in order
+    vantor::Ref<TextList> names;           // their short names, in the same order
     vantor::Ref<ObjectList> loadedObjects; // an entry is empty when the asset was not a game object
 
     void Construct();

@@ -85,17 +85,21 @@ protected:
         // The car of the game data: the roster's first model, with the test rim.
         Ref<game::CarEntry> entry = game::ContentDatabase::GetRoster()->At(0);
         carName = servicestest::Utf8(entry->GetName());
-        carPrefabs.Add(addResource, servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath()).c_str());
-        for (::GameObject* prefab : {carPrefabs.rig, carPrefabs.model, carPrefabs.fitting, carPrefabs.companion,
-                                     carPrefabs.extras, carPrefabs.overlay, carPrefabs.attachment})
+        carPrefabs.Add(addResource,
+                       servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath()).c_str());
+        for (::GameObject* prefab :
+             {carPrefabs.rig, carPrefabs.model, carPrefabs.fitting, carPrefabs.companion, carPrefabs.extras,
+              carPrefabs.overlay, carPrefabs.attachment})
             if (prefab != nullptr)
                 gametest::RaceScene::MakeAsset(*prefab);
         car = game::ContentDatabase::CreateGarageCar(S(carName.c_str()));
         car->bodyKit = game::CarBodyKit::New();
         car->bodyKit->bodyPrefabPath = S("Rims/TestRim");
         car->bodyKit->decalPath = S("Rims/TestRimBlur");
-        AddPaint((std::string(game::texts::kBodyFinishPrefix) + servicestest::Utf8(car->bodyFinish->GetKey())).c_str());
-        AddPaint((std::string(game::texts::kRimFinishPrefix) + servicestest::Utf8(car->rimFinish->GetKey())).c_str());
+        AddPaint((std::string(game::texts::kBodyFinishPrefix) + servicestest::Utf8(car->bodyFinish->GetKey()))
+                     .c_str());
+        AddPaint((std::string(game::texts::kRimFinishPrefix) + servicestest::Utf8(car->rimFinish->GetKey()))
+                     .c_str());
         for (const char* path : game::texts::kDetailMaterialNames)
             AddPaint(path);
         for (const char* path : game::texts::kSharedSceneMaterialNames)
@@ -130,11 +134,14 @@ protected:
         gametest::TestTrackOptions loop;
         loop.radius = 50.0f;
         loop.straight = 300.0f;
-        scene.Build(addResource, [](::GameObject& target, vantor::Class* klass)
-                    { return AddBehaviourOfClass(target, klass); }, loop);
+        scene.Build(
+            addResource,
+            [](::GameObject& target, vantor::Class* klass) { return AddBehaviourOfClass(target, klass); },
+            loop);
         Ref<game::SoundManager> sound = game::SoundManager::GetInstance();
         sound->MusicPlayer4 = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
-        ::GameObject& sources = *CreateGameObjectWithComponents("UiSounds", "Transform", "AudioSource", nullptr);
+        ::GameObject& sources =
+            *CreateGameObjectWithComponents("UiSounds", "Transform", "AudioSource", nullptr);
         Ref<ke::AudioSource> source = vantor::Cast<ke::AudioSource>(
             static_cast<ke::Component*>(ScriptingWrapperForObject(sources.QueryComponent<::AudioSource>())));
         sound->UiSource5 = source;
@@ -187,8 +194,8 @@ protected:
         Ref<ke::Rigidbody> body = vantor::Cast<ke::Rigidbody>(Ref<ke::Transform>(car->body)->get_rigidbody());
         return ke::Vector3::Length(body->get_velocity()) * 3.6f;
     }
-    // Moves the (frozen) car's body along the track's centre line in driving order, `step` metres a frame from the
-    // sample nearest its body, until `done` or `frames` frames.
+    // Moves the (frozen) car's body along the track's centre line in driving order, `step` metres a frame
+    // from the sample nearest its body, until `done` or `frames` frames.
     void Drive(game::CarController* car, float step, const std::function<bool()>& done, int frames)
     {
         Ref<game::CarController> held = car;
@@ -238,7 +245,10 @@ protected:
     }
 
     static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
-    static std::string SceneName(game::SceneId scene) { return game::texts::kSceneNames[static_cast<int>(scene)]; }
+    static std::string SceneName(game::SceneId scene)
+    {
+        return game::texts::kSceneNames[static_cast<int>(scene)];
+    }
 
     servicestest::ScopedLevelLoadRecorder levelLoads;
     gametest::RenderedObjects rendered;
@@ -282,7 +292,8 @@ TEST_F(RaceControllerTest, ModeTwoStartsOnTheGridWithTheIntroAndRecordsItsBestLa
     ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
     EXPECT_TRUE(Ref<ke::GameObject>(scene.hud->pauseButton->GetGameObject())->get_activeSelf());
     player->FreezePhysics();
-    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
+    Drive(
+        player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
     ASSERT_TRUE(controller->finished);
     EXPECT_EQ(scene.timer->currentLap, 2);
     EXPECT_EQ(game::RaceResults::GetResultIndex(), scene.timer->GetBestLapNumber());
@@ -324,7 +335,8 @@ TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOn
     scene.timer->AddPenalty(200.0f); // the target time stays unbeaten
     // Frozen at go and moved round the centre line at 2 m a frame until the finish.
     player->FreezePhysics();
-    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
+    Drive(
+        player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
     ASSERT_TRUE(controller->finished);
     EXPECT_EQ(game::RaceResults::GetGameMode(), 1);
     EXPECT_GT(game::RaceResults::GetRaceTime(), 10.0f);
@@ -336,7 +348,8 @@ TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOn
     EXPECT_EQ(game::RaceResults::GetAchievedValue(), 2);
     // The notice banner shows the time and hides itself after 5 s; without a player name and a beaten
     // target the race saves and leaves (2 s) to the results.
-    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetSubtitle()), servicestest::Utf8(scene.timer->FormatTotal()));
+    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetSubtitle()),
+              servicestest::Utf8(scene.timer->FormatTotal()));
     RunFrames(60 * 5 + 60 * 2 + 90);
     EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::Results)});
     EXPECT_EQ(game::GameGlobals::RacePhase, 0);
@@ -372,14 +385,15 @@ TEST_F(RaceControllerTest, ACareerEventWithAStandingStartRunsThreeLapsAndStoresI
     RunFrames(60 * 3 + 20);
     EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
     player->FreezePhysics();
-    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
+    Drive(
+        player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
     ASSERT_TRUE(controller->finished);
     EXPECT_EQ(game::RaceResults::GetGameMode(), 0);
     Ref<vantor::ManagedString> option = Ref<game::RaceOption>(game::GameMode::GetRaceOption(0))->GetName();
     const auto mark = [&](const char* medal)
     {
-        return servicestest::Utf8(game::PlayerProfile::GetMedalMark(S(game::texts::kCareerGroupKey), event->seriesKey.Get(),
-                                                                    S("3"), option.Get(), S(medal)));
+        return servicestest::Utf8(game::PlayerProfile::GetMedalMark(
+            S(game::texts::kCareerGroupKey), event->seriesKey.Get(), S("3"), option.Get(), S(medal)));
     };
     EXPECT_EQ(mark(game::texts::kGoldKey), "");
     EXPECT_NE(mark(game::texts::kSilverKey), "");
@@ -391,7 +405,8 @@ TEST_F(RaceControllerTest, ACareerEventWithAStandingStartRunsThreeLapsAndStoresI
     // have their own reveal scene: cleared here).
     game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
     Ref<game::ResultNoticePanel> panel =
-        Ref<ke::GameObject>(Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel)->GetComponent<game::ResultNoticePanel>();
+        Ref<ke::GameObject>(Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel)
+            ->GetComponent<game::ResultNoticePanel>();
     vantor::DelegateInvoke<void>(panel->onHidden.Get());
     RunFrames(60 * 2 + 90);
     EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::ProfileSync)});
@@ -426,7 +441,8 @@ TEST_F(RaceControllerTest, ACareerEventFailedByFourWheelsOffShowsKindThreeWithou
     Ref<ke::GameObject> shown = Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel;
     ASSERT_NE(shown.Get(), nullptr);
     Ref<game::ResultNoticePanel> panel = shown->GetComponent<game::ResultNoticePanel>();
-    EXPECT_FALSE(Ref<ke::GameObject>(panel->icon->GetGameObject())->get_activeSelf()) << "kinds from 3 carry no icon";
+    EXPECT_FALSE(Ref<ke::GameObject>(panel->icon->GetGameObject())->get_activeSelf())
+        << "kinds from 3 carry no icon";
     EXPECT_EQ(servicestest::Utf8(panel->subtitleLabel->GetText()), "Off the track");
     // The handlers are gone: a second incident shows nothing more.
     EXPECT_EQ(player->fourWheelsOffEvent.Get(), nullptr);
@@ -508,7 +524,8 @@ TEST_F(RaceControllerTest, TheLoadingScreenLoadsOnePrefabAFrameAndKnowsItsNames)
     game::RaceLoadingScreen* screen = AddBehaviour<game::RaceLoadingScreen>(screenObject);
     EXPECT_EQ(screen->Enqueue(S(gametest::kRaceTrackPrefab), S("track")), 0);
     EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1);
-    EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1) << "a name queued twice";
+    EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1)
+        << "a name queued twice";
     screen->Begin();
     RunFrame();
     EXPECT_EQ(screen->loadedCount, 1);

@@ -65,7 +65,8 @@ uikit::UITween* IdleTween(const RaceScene::AddBehaviour& addBehaviour, ::GameObj
     return tween;
 }
 
-template <class T> T* Control(const RaceScene::AddBehaviour& addBehaviour, ::GameObject& parent, const char* name)
+template <class T>
+T* Control(const RaceScene::AddBehaviour& addBehaviour, ::GameObject& parent, const char* name)
 {
     ::GameObject& object = Node(name, &parent, Vector3f(0.0f, 0.0f, 0.0f), "BoxCollider");
     Add<uikit::UISprite>(addBehaviour, object);
@@ -122,9 +123,9 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
     // The camera director and its named view cameras (the trackside entry is a placeholder camera).
     ::GameObject& directorObject = Node("CameraDirector", nullptr, origin);
     director = Add<game::CameraDirector>(addBehaviour, directorObject);
-    const char* const views[] = {game::texts::kIntroTourViewName, game::texts::kIntroCountdownViewName,
-                                 game::texts::kChaseViewName,     game::texts::kBumperViewName,
-                                 game::texts::kCockpitViewName,   game::texts::kSideViewName,
+    const char* const views[] = {game::texts::kIntroTourViewName,   game::texts::kIntroCountdownViewName,
+                                 game::texts::kChaseViewName,       game::texts::kBumperViewName,
+                                 game::texts::kCockpitViewName,     game::texts::kSideViewName,
                                  game::texts::kReplayChaseViewName, game::texts::kTracksideEntryName};
     for (const char* name : views)
     {
@@ -246,7 +247,8 @@ void RaceScene::BuildHud(const AddResource& addResource, const AddBehaviour& add
     // The tachometer.
     ::GameObject& holder = Node("Tachometer", &panel, origin);
     game::RevCounterGauge* gauge = Add<game::RevCounterGauge>(addBehaviour, holder);
-    auto sprite = [&](const char* name) { return Add<uikit::UISprite>(addBehaviour, Node(name, &holder, origin)); };
+    auto sprite = [&](const char* name)
+    { return Add<uikit::UISprite>(addBehaviour, Node(name, &holder, origin)); };
     gauge->dialArc = sprite("Dial");
     gauge->redZoneArc = sprite("Red zone");
     gauge->gearSprite = sprite("Gear");
@@ -272,8 +274,9 @@ void RaceScene::BuildHud(const AddResource& addResource, const AddBehaviour& add
     game::NoticeBanner* banner = Add<game::NoticeBanner>(addBehaviour, bannerObject);
     banner->titleLabel = Add<uikit::UILabel>(addBehaviour, Node("Title", &bannerObject, origin));
     banner->subtitleLabel = Add<uikit::UILabel>(addBehaviour, Node("Subtitle", &bannerObject, origin));
-    for (vantor::Ref<uikit::UITween>* tween : {&banner->tween1, &banner->tween2, &banner->tween3, &banner->tween4,
-                                                &banner->tween5, &banner->extraTweenA, &banner->extraTweenB})
+    for (vantor::Ref<uikit::UITween>* tween :
+         {&banner->tween1, &banner->tween2, &banner->tween3, &banner->tween4, &banner->tween5,
+          &banner->extraTweenA, &banner->extraTweenB})
         *tween = IdleTween(addBehaviour, panel, 0.25f);
     hud->noticeBanner = banner;
     ::GameObject& message = Node("Message", &panel, origin);
@@ -286,8 +289,9 @@ void RaceScene::BuildHud(const AddResource& addResource, const AddBehaviour& add
     notice->icon = Add<uikit::UISprite>(addBehaviour, Node("Icon", &result, origin));
     notice->titleLabel = Add<uikit::UILabel>(addBehaviour, Node("Title", &result, origin));
     notice->subtitleLabel = Add<uikit::UILabel>(addBehaviour, Node("Subtitle", &result, origin));
-    for (vantor::Ref<uikit::UITween>* tween : {&notice->tween1, &notice->tween2, &notice->tween3, &notice->tween4,
-                                                &notice->tween5, &notice->tween6, &notice->tween7, &notice->tween8})
+    for (vantor::Ref<uikit::UITween>* tween :
+         {&notice->tween1, &notice->tween2, &notice->tween3, &notice->tween4, &notice->tween5,
+          &notice->tween6, &notice->tween7, &notice->tween8})
         *tween = IdleTween(addBehaviour, result, 0.25f);
     MakeAsset(result);
     addResource(game::texts::kRaceResultPanelPrefab, result);

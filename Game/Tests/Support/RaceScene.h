@@ -48,7 +48,7 @@ struct RaceScene
     game::RaceTimer* timer = nullptr;
     game::TimeLimit* timeLimit = nullptr;
     game::TrackDefinition* definition = nullptr; // GameGlobals::CurrentTrack
-    game::RaceHud* hud = nullptr;                 // on the controller's object, with its controls
+    game::RaceHud* hud = nullptr;                // on the controller's object, with its controls
     game::HudMessageLabel* messageLabel = nullptr;
 
     // The scene objects and the prefabs; the current track's definition names the prefab.
