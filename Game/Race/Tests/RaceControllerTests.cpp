@@ -46,6 +46,7 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Vehicle/Hud/ResultPanels.h"
+#include "Game/Vehicle/Input/HudButtons.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
@@ -301,7 +302,7 @@ TEST_F(RaceControllerTest, ModeTwoStartsOnTheGridWithTheIntroAndRecordsItsBestLa
 }
 TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOneLap)
 {
-    game::GameGlobals::ControlScheme = 0;
+    game::GameGlobals::ControlScheme = 1; // on-screen pedals and the steering pad
     RaceController* controller = StartRace(1);
     Ref<game::CarController> player = RaceController::playerCar;
     ASSERT_NE(player.Get(), nullptr);
@@ -333,6 +334,15 @@ TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOn
     vantor::DelegateInvoke<void>(player->penaltyEvent.Get());
     EXPECT_EQ(servicestest::Utf8(scene.messageLabel->label->GetText()), "-");
     scene.timer->AddPenalty(200.0f); // the target time stays unbeaten
+    // Overturned: put back at the respawn point nearest the body.
+    Ref<ke::Transform> point = Ref<game::RespawnPoints>(game::RespawnPoints::instance)
+                                   ->FindNearest(Ref<ke::Transform>(player->body)->get_position());
+    vantor::DelegateInvoke<void>(player->overturnedEvent.Get());
+    const ke::Vector3 placed = Ref<ke::Transform>(player->body)->get_position();
+    EXPECT_NEAR(placed.x, point->get_position().x, 0.5f);
+    EXPECT_NEAR(placed.z, point->get_position().z, 0.5f);
+    EXPECT_EQ(Raised([&] { controller->SwitchToNextCar(); }), "(nothing raised)");
+    EXPECT_EQ(RaceController::playerCar.Get(), player.Get()) << "one car: the switch keeps it";
     // Frozen at go and moved round the centre line at 2 m a frame until the finish.
     player->FreezePhysics();
     Drive(
@@ -446,6 +456,9 @@ TEST_F(RaceControllerTest, ACareerEventFailedByFourWheelsOffShowsKindThreeWithou
     EXPECT_EQ(servicestest::Utf8(panel->subtitleLabel->GetText()), "Off the track");
     // The handlers are gone: a second incident shows nothing more.
     EXPECT_EQ(player->fourWheelsOffEvent.Get(), nullptr);
+    // A career event's car is not in the switch list: the switch fails and keeps the car.
+    EXPECT_EQ(Raised([&] { controller->SwitchToNextCar(); }), "ArgumentOutOfRangeException");
+    EXPECT_EQ(RaceController::playerCar.Get(), player.Get());
     vantor::DelegateInvoke<void>(panel->onHidden.Get());
     RunFrames(60 * 2 + 90);
     EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::RaceRewards)});
@@ -516,6 +529,53 @@ TEST_F(RaceControllerTest, AReplayPlaysTheLastRacesGhostAtOnceAndLeavesForTheMai
     EXPECT_FALSE(player->ghost->Recording);
     RunFrames(60 + 60 * 2 + 90);
     EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::MainMenu)});
+}
+
+TEST_F(RaceControllerTest, KeysDriveByTheKeySchemeAndShiftOnlyWithTheManualGearbox)
+{
+    RaceController* controller = StartRace(2);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    game::GameGlobals::ControlScheme = 4;
+    Input().SetKeyState(273, true); // up: throttle
+    Input().SetKeyState(' ', true); // handbrake
+    Input().SetKeyState(275, true); // right
+    RunFrames(20);
+    EXPECT_GT(player->drivetrain->pedals->throttle, 0.0f);
+    EXPECT_EQ(player->drivetrain->pedals->brake, 0.0f);
+    EXPECT_TRUE(player->drivetrain->handbrakeInput);
+    EXPECT_TRUE(player->steering->keyRight);
+    EXPECT_FALSE(player->steering->keyLeft);
+    Input().SetKeyState(273, false);
+    Input().SetKeyState(' ', false);
+    Input().SetKeyState(275, false);
+    Input().SetKeyState(274, true); // down: brake
+    RunFrames(20);
+    EXPECT_GT(player->drivetrain->pedals->brake, 0.0f);
+    EXPECT_FALSE(player->drivetrain->handbrakeInput);
+    Input().SetKeyState(274, false);
+    // Shifts: ignored with the automatic gearbox, taken with the manual one.
+    Ref<game::Gearbox> box = player->gearbox;
+    box->shiftEnabled = true;
+    const int32_t gear = box->gear;
+    game::GameGlobals::DriveModeOption = 0;
+    Input().SetKeyState('a', true);
+    RunFrame();
+    Input().SetKeyState('a', false);
+    RunFrames(60);
+    EXPECT_EQ(box->gear, gear);
+    game::GameGlobals::DriveModeOption = 1;
+    Input().SetKeyState('a', true);
+    RunFrame();
+    Input().SetKeyState('a', false);
+    RunFrames(60);
+    EXPECT_EQ(box->gear, gear + 1);
+    // The HUD's shift-up button shifts through the controller.
+    vantor::DelegateInvoke<void>(Ref<game::HudTouchButton>(scene.hud->extraControlA)->onClick.Get());
+    RunFrames(60);
+    EXPECT_EQ(box->gear, gear + 2);
+    game::GameGlobals::DriveModeOption = 0;
+    (void)controller;
 }
 
 TEST_F(RaceControllerTest, TheLoadingScreenLoadsOnePrefabAFrameAndKnowsItsNames)
