@@ -35,6 +35,7 @@
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Game/Vehicle/Tests/RigCarTestSupport.h"
 #include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/App/Web/LeaderboardScreen.h"
 #include "Game/App/Tests/Services/LevelLoadRecorder.h"
 #include "Game/App/Sync/ProfileSync.h"
 #include "Game/Data/Career.h"
@@ -147,6 +148,8 @@ protected:
             static_cast<ke::Component*>(ScriptingWrapperForObject(sources.QueryComponent<::AudioSource>())));
         sound->UiSource5 = source;
         sound->UiSource6 = source;
+        // The race settings' class initialiser first, so that what a test sets stays set.
+        vantor::EnsureClassInitialized(vantor::ClassOf<RaceController>());
         RaceController::careerEvent = nullptr;
         RaceController::careerSeries = nullptr;
         RaceController::firstRaceHelp = false;
@@ -169,6 +172,7 @@ protected:
         RaceController::gameMode = 0;
         game::RaceLoadingScreen::instance = nullptr;
         game::CameraDirector::instance = nullptr;
+        game::LeaderboardScreen::SetInstance(nullptr);
         game::ChaseCamera::instance = nullptr;
         game::ChaseCameraAlt::instance = nullptr;
         game::RaceHud::instance = nullptr;
@@ -489,7 +493,7 @@ TEST_F(RaceControllerTest, ModeThreeBanksTheDriftScoreAtTheTimeLimitAndStoresItA
               "1234");
 }
 
-TEST_F(RaceControllerTest, TheFirstRaceStartsItsSequenceOneFrameAfterTheSetUpAndPausesAtGo)
+TEST_F(RaceControllerTest, TheFirstRaceStartsOneFrameAfterTheSetUpPausesAtGoAndLeavesForTheResults)
 {
     RaceController::firstRaceHelp = true;
     RaceController* controller = StartRace(2);
@@ -503,6 +507,18 @@ TEST_F(RaceControllerTest, TheFirstRaceStartsItsSequenceOneFrameAfterTheSetUpAnd
     EXPECT_TRUE(game::PlayerProfile::paused) << "the game pauses at go for the hint";
     RaceController::EndFirstRaceHint();
     EXPECT_FALSE(game::PlayerProfile::paused);
+    EXPECT_FALSE(ke::Object::Exists(game::LeaderboardScreen::Instance.Get())) << "mode 4 has no leaderboard";
+    // One lap, the time notice, then straight to the results.
+    Ref<game::CarController> player = RaceController::playerCar;
+    player->FreezePhysics();
+    Drive(
+        player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(servicestest::Utf8(game::RaceResults::GetRaceTimeText()),
+              servicestest::Utf8(scene.timer->FormatTotal()));
+    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetTitle()), "Your time");
+    RunFrames(60 * 5 + 60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::Results)});
     RaceController::firstRaceHelp = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Web/LeaderboardScreen.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Race/RaceLoadingScreen.h"
@@ -137,6 +138,9 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
     }
 
     Add<game::InputNames>(addBehaviour, Node("InputNames", nullptr, origin));
+    ::GameObject& board = Node("Leaderboard", nullptr, origin);
+    Add<game::LeaderboardScreen>(addBehaviour, board);
+    board.Deactivate();
 
     // The timer and the time limit with their labels.
     ::GameObject& timerObject = Node("RaceTimer", nullptr, origin);
