@@ -1121,4 +1121,47 @@ inline constexpr const char* kDealerNoCarsLog = "Car dealer: the brand has no ca
 inline constexpr const char* kDealerDisplayFailedLog = "Car dealer: the car on show could not be displayed: ";
 inline constexpr const char* kSpecPanelUnitSuffix = " mm";                  // CarSpecPanel.Show
 inline constexpr const char* kSpecPanelDriveSeparator = " / ";
+
+// The race controller (Game/Race/RaceController*), its loading screen, UI loader and track loader
+// (Game/Menus/Race, Game/Menus/TrackLoader): resource paths of the race-scene prefabs, the loading screen's
+// lookup keys, the scene objects found by name, the keyboard keys of the drive input, the notice texts
+// (localisation keys), the race scene's name and the log lines.
+inline constexpr const char* kRaceLoadingScreenPrefab = "Prefabs/Race/LoadingScreen"; // RaceController.Start
+inline constexpr const char* kRaceLoadingPicturePrefix = "track_";   // RaceLoadingScreen.SetPicture
+inline constexpr const char* kRaceLoadingDuplicateLog = "Race loading: a name queued twice: ";
+inline constexpr const char* kRaceTrackExtraPrefabPrefix = "Tracks/Backdrop"; // + the variant number
+inline constexpr const char* kRaceLoadingExtraKey = "extra";
+inline constexpr const char* kRaceLoadingTrackKey = "track"; // TrackLoader.Load
+inline constexpr const char* kRaceLoadingEventKey = "event"; // RaceController.SetUpCareerEvent
+inline constexpr const char* kRaceSceneRootName = "SceneRoot";
+inline constexpr const char* kRaceStartOverrideName = "StartPosition"; // child of a career event's prefab
+inline constexpr const char* kRaceReplayStorePrefab = kRaceCarryOverPrefab; // RaceController.EnsureReplayStore
+inline constexpr const char* kRaceReplayLog = "Race: replay of the last race";
+inline constexpr const char* kRaceCountdownPrefab = "Prefabs/Race/Countdown";         // RaceUiLoader
+inline constexpr const char* kRaceEventInfoPrefab = "Prefabs/Race/EventInfoPanel";
+inline constexpr const char* kRaceDriftTotalPrefab = "Prefabs/Race/DriftTotal";
+inline constexpr const char* kRaceDriftPendingPrefab = "Prefabs/Race/DriftPending";
+inline constexpr const char* kRaceResultPanelPrefab = "Prefabs/Race/ResultPanel";
+inline constexpr const char* kRaceNoBestResult = "--:--:---"; // the event panel without a best result
+inline constexpr const char* kRaceThrottleKey = "up";        // RaceController.Update, scheme 4
+inline constexpr const char* kRaceBrakeKey = "down";
+inline constexpr const char* kRaceHandbrakeKey = "space";
+inline constexpr const char* kRaceShiftUpKey = "a";
+inline constexpr const char* kRaceShiftDownKey = "z";
+inline constexpr const char* kRaceSteerRightKey = "right";
+inline constexpr const char* kRaceSteerLeftKey = "left";
+inline constexpr const char* kRaceReadyKey = "race_ready";
+inline constexpr const char* kRaceZoneKey = "race_zone";           // RaceController.CountZonePassed
+inline constexpr const char* kRaceZoneSeparator = ": ";
+inline constexpr const char* kRaceCleanLapLostKey1 = "race_clean_lap_lost_1"; // LoseCleanLap, game mode 1
+inline constexpr const char* kRaceCleanLapLostKey2 = "race_clean_lap_lost_2"; // game mode 2
+inline constexpr const char* kRaceEventFailedKey = "race_event_failed";       // ShowEventFailed
+inline constexpr const char* kRaceResultTitleKey = "race_result_title";       // ShowFreeRaceResult
+inline constexpr const char* kRaceScoreTitleKey = "race_score_title";
+inline constexpr const char* kRaceScoreSuffix = " pts";
+inline constexpr const char* kRaceCareerResultLog = "Race: career result stored";
+inline constexpr const char* kRaceStartReplayLog = "Race: replay of the race just driven";
+inline constexpr const char* kRaceGhostFolderSuffix = "/Ghosts";  // RaceController.SaveGhostToFile
+inline constexpr const char* kRaceGhostFileName = "LastRace.txt";
+inline constexpr const char* kRaceMedalKeys[] = {kGoldKey, kSilverKey, kBronzeKey}; // ShowCareerResult
 } // namespace game::texts

@@ -2,6 +2,9 @@
 
 #include "Game/Menus/Popups/OwnedCarsPopup.h"
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Race/RaceLoadingScreen.h"
+#include "Game/Menus/Race/RaceUiLoader.h"
+#include "Game/Menus/TrackLoader.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
@@ -145,6 +148,11 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &BrandSelectScreen::VantorDescribe,
     &CarDealerScreen::VantorDescribe,
     &CarSpecPanel::VantorDescribe,
+
+    // The race scene's loading screen, UI loader and track loader.
+    &RaceLoadingScreen::VantorDescribe,
+    &RaceUiLoader::VantorDescribe,
+    &TrackLoader::VantorDescribe,
 };
 } // namespace
 

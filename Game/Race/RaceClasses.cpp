@@ -42,6 +42,7 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &RaceResults::VantorDescribe,
     &TriggerZone::VantorDescribe,
     &TriggerGroup::VantorDescribe,
+    &EventGoal::VantorDescribe,
     &KnockableBox::VantorDescribe,
     &KnockableCone::VantorDescribe,
     &GroundFollower::VantorDescribe,
@@ -71,6 +72,7 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &FpsMeasureIterator::VantorDescribe,
     // The race controller's settings, the lap timer and its widgets.
     &RaceController::VantorDescribe,
+    &RaceStartSequenceIterator::VantorDescribe,
     &RaceTimer::VantorDescribe,
     &IntCallback::VantorDescribe,
     &Countdown::VantorDescribe,
