@@ -19,7 +19,9 @@
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameTrack.h"
 #include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/SampleData.h"
 
@@ -40,6 +42,18 @@ std::string LevelPath(int32_t scene)
 
 // The script manager of the game's runs: the engine's, the kit's and the game's images.
 ScriptManager* s_ScriptManager = nullptr;
+// The objects of the resources file, made before the first file (mainData's resource manager refers to
+// them) and kept until the last.
+GameTrackObjects s_Track;
+constexpr const char* kResourcesFile = "resources.assets";
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
 
 void RegisterGameLayers()
 {
@@ -87,6 +101,12 @@ void FillGlobalManager(Object& manager)
         quality.m_CurrentQuality = int(quality.m_QualitySettings.size() / 2);
         break;
     }
+    case ClassID::ResourceManager:
+        // The resource paths are stored in lower case, as the loading looks them up.
+        for (const auto& [path, object] : s_Track.resources)
+            static_cast<ResourceManager&>(manager).AddResource(
+                LowerCase(path), PPtr<Object>::FromInstanceID(object->GetInstanceID()));
+        break;
     case ClassID::TagManager:
         // The tag manager stores the layers registered when it is written.
         RegisterGameLayers();
@@ -108,6 +128,8 @@ void AddLevelRoot(SampleFile& file, int32_t scene)
 // "mainData": every global manager class the host registers, then level 0's scene.
 void AddGameMainData(SampleFile& file)
 {
+    for (size_t i = 0; i < s_Track.objects.size(); ++i)
+        file.ReferTo(kResourcesFile, s_Track.objects[i]->GetInstanceID(), int32_t(i + 1));
     for (const ClassTableEntry& entry : kEngineClassTable)
     {
         if (entry.isAbstract || !Object::IsClassRegistered(entry.classID) ||
@@ -132,6 +154,7 @@ enum class FileKind
     kScene,
     kSharedAssets,
     kBuiltinResources,
+    kResources,
 };
 
 struct FileContent
@@ -155,6 +178,7 @@ const std::vector<FileContent>& Files()
             files.push_back({"level" + std::to_string(level - 1), level, FileKind::kScene});
             files.push_back({"sharedassets" + std::to_string(level) + ".assets", level, FileKind::kSharedAssets});
         }
+        files.push_back({kResourcesFile, 0, FileKind::kResources});
         files.push_back({"kavra default resources", 0, FileKind::kBuiltinResources});
         return files;
     }();
@@ -165,6 +189,9 @@ void AddFile(SampleFile& file, const FileContent& content)
 {
     if (content.kind == FileKind::kSharedAssets)
         AddLevelSharedAssets(file);
+    else if (content.kind == FileKind::kResources)
+        for (Object* object : s_Track.objects)
+            file.Add(*object);
     else if (content.kind == FileKind::kBuiltinResources)
         sampledata::AddBuiltinResources(file);
     else if (content.level == 0)
@@ -237,9 +264,11 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     if (!sampledata::StartBundleScripting(dataFolder, error))
         return false;
     sampledata::StartBundleClasses();
-    s_ScriptManager = static_cast<ScriptManager*>(enginesetup::MakeInstance(ClassID::ScriptManager, "ScriptManager"));
-    s_ScriptManager->SetAssemblyNames({"KavraEngine.dll", uikit::kImageName, game::kGameImageName});
-    const std::set<int> shared = {s_ScriptManager->GetInstanceID()};
+    s_ScriptManager = sampledata::MakeBundleScriptManager({"KavraEngine.dll", uikit::kImageName, game::kGameImageName});
+    std::set<int> shared = {s_ScriptManager->GetInstanceID()};
+    s_Track = MakeGameTrack();
+    for (Object* object : s_Track.objects)
+        shared.insert(object->GetInstanceID());
     bool written = true;
     for (const FileContent& content : Files())
     {
@@ -255,6 +284,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         }
     }
     s_ScriptManager = nullptr;
+    s_Track = GameTrackObjects();
     sampledata::StopBundleClasses();
     ScriptingCollectGarbage();
     ScriptingFrameFinalizers();

@@ -9,6 +9,17 @@
 #include <vector>
 
 #include "Game/GameTexts.h"
+#include "Game/Race/Track/Checkpoints.h"
+#include "Game/Race/Track/TrackSetup.h"
+#include "Game/Tests/Support/StadiumGeometry.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Tools/GameData/GameTrack.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -110,6 +121,120 @@ TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
 }
 
+// mainData's resource manager, loaded with the file's other objects above, takes its place in the
+// manager context as the player's start-up gives it one (the scripts' resource loading finds it there).
+ResourceManager* InstallGameResourceManager()
+{
+    std::vector<Object*> managers;
+    Object::FindAllDerivedObjects(ClassID::ResourceManager, &managers, false);
+    if (managers.size() != 1)
+        return nullptr;
+    SetManagerPtrInContext(ManagerContext::kResourceManager, managers[0]);
+    return static_cast<ResourceManager*>(managers[0]);
+}
+
+Object* FindGameResource(const std::string& path)
+{
+    const ResourceManager::Range range = GetResourceManagerPtr()->GetPathRange(path);
+    return range.first != range.second ? range.first->second.Get() : nullptr;
+}
+
+// The game behaviour of the class on the object, or null.
+template <class T> T* FindGameScript(GameObject& object, const char* className)
+{
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+        if (ScriptBehaviour* behaviour = CastToScriptBehaviour(&object.GetComponentAtIndex(i)))
+        {
+            auto* script = dynamic_cast<ScriptAsset*>(DereferenceInstanceID(behaviour->GetScriptInstanceID()));
+            if (script != nullptr && std::string(script->GetScriptClassName().c_str()) == className)
+                return static_cast<T*>(behaviour->GetInstance());
+        }
+    return nullptr;
+}
+
+GameObject* FindChildNamed(GameObject& parent, const char* name)
+{
+    Transform& transform = parent.GetTransform();
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        if (std::string(transform.GetChild(i).GetGameObject().GetName()) == name)
+            return &transform.GetChild(i).GetGameObject();
+    return nullptr;
+}
+
+// The track prefab under track 1's prefab name, its physic materials, and what the track set-up makes of
+// it: the road's smooth mesh collider with the road material, the road material picked by marker, the
+// start marker at the loop's start, the wall on the barrier layer, the cones knockable, four numbered gates.
+void ExpectTheTrackPrefabBecomesRaceReady()
+{
+    ASSERT_NE(InstallGameResourceManager(), nullptr);
+    const char* const physicMaterials[] = {game::texts::kRoadPhysicMaterial, game::texts::kBarrierPhysicMaterial,
+                                           game::texts::kKnockablePhysicMaterial};
+    for (const char* path : physicMaterials)
+    {
+        Object* material = FindGameResource(path);
+        ASSERT_NE(material, nullptr) << path;
+        EXPECT_EQ(material->GetClassID(), ClassID::PhysicMaterial) << path;
+    }
+    auto* root = dynamic_cast<GameObject*>(FindGameResource(gamebundle::GameTrackPrefabName()));
+    ASSERT_NE(root, nullptr) << gamebundle::GameTrackPrefabName();
+    EXPECT_EQ(gamebundle::GameTrackPrefabName(), "Tracks/Paddock_Day");
+    auto* setup = FindGameScript<game::TrackSetup>(*root, "TrackSetup");
+    ASSERT_NE(setup, nullptr);
+    setup->Start();
+    EXPECT_EQ(game::TrackSetup::instance.Get(), setup);
+
+    GameObject* road = FindChildNamed(*root, "RoadCollider");
+    ASSERT_NE(road, nullptr);
+    auto* roadCollider = road->QueryComponent<MeshCollider>();
+    ASSERT_NE(roadCollider, nullptr);
+    EXPECT_TRUE(roadCollider->GetSmoothSphereCollisions());
+    ASSERT_NE(roadCollider->GetMaterial().Get(), nullptr);
+    EXPECT_EQ(std::string(roadCollider->GetMaterial()->GetName()), game::texts::kRoadPhysicMaterial);
+    EXPECT_NE(setup->roadCollider.Get(), nullptr);
+    ASSERT_NE(setup->roadMaterial.Get(), nullptr);
+
+    ASSERT_NE(setup->startPoint.Get(), nullptr);
+    const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
+    GameObject* start = FindChildNamed(*root, game::texts::kTrackStartMarker);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->GetTransform().GetPosition(), geometry.centre.front());
+    // The circuit: straights of 300 m, turns of at least 100 m, a lap of about 1.3 km.
+    EXPECT_EQ(geometry.shape.straight, 300.0f);
+    EXPECT_GE(geometry.shape.radius, 100.0f);
+    EXPECT_NEAR(geometry.length, 600.0f + 2.0f * 3.14159265f * 110.0f, 0.01f);
+
+    GameObject* wall = FindChildNamed(*root, "OuterWall");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(int(wall->GetLayer()), NameToLayer(game::texts::kTrackBarrierMarker));
+    ASSERT_NE(wall->QueryComponent<MeshCollider>(), nullptr);
+    EXPECT_EQ(std::string(wall->QueryComponent<MeshCollider>()->GetMaterial()->GetName()),
+              game::texts::kBarrierPhysicMaterial);
+
+    GameObject* props = FindChildNamed(*root, "ConeProps");
+    ASSERT_NE(props, nullptr);
+    ASSERT_EQ(props->GetTransform().GetChildrenCount(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(FindGameScript<vantor::Object>(props->GetTransform().GetChild(i).GetGameObject(), "KnockableCone"),
+                  nullptr)
+            << i;
+
+    GameObject* checkpoints = FindChildNamed(*root, gamebundle::kTrackCheckpointsNode);
+    ASSERT_NE(checkpoints, nullptr);
+    auto* tracker = FindGameScript<game::CheckpointTracker>(*checkpoints, "CheckpointTracker");
+    ASSERT_NE(tracker, nullptr);
+    tracker->Start();
+    ASSERT_EQ(tracker->gates->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        GameObject& gate = checkpoints->GetTransform().GetChild(size_t(i)).GetGameObject();
+        ASSERT_NE(gate.QueryComponent<BoxCollider>(), nullptr);
+        EXPECT_TRUE(gate.QueryComponent<BoxCollider>()->GetIsTrigger());
+        EXPECT_EQ(FindGameScript<game::CheckpointGate>(gate, "CheckpointGate")->index, i);
+    }
+    EXPECT_NE(FindChildNamed(*root, gamebundle::kTrackRespawnsNode), nullptr);
+    EXPECT_NE(FindChildNamed(*root, gamebundle::kTrackWaypointsNode), nullptr);
+}
+
 // The engine reads the settings back from the files the tool wrote: every object of every file loads with
 // its stored class, and the managers hold the game's levels by name, its layers and its input.
 TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndInput)
@@ -186,6 +311,8 @@ TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndI
     const QualitySettings& quality = GetQualitySettings();
     EXPECT_EQ(quality.GetCurrentIndex(), int(quality.m_QualitySettings.size() / 2));
     EXPECT_EQ(quality.GetCurrent().shadowDistance, 60.0f);
+
+    ExpectTheTrackPrefabBecomesRaceReady();
 
     PlayerCleanup();
     ScriptingCollectGarbage();
