@@ -174,9 +174,7 @@ GameTrackObjects MakeGameTrack()
     // The scripts first: everything after may refer to them.
     for (const char* className : kTrackScriptClasses)
         make.AddScriptAsset(className);
-    const char* const physicMaterials[] = {texts::kRoadPhysicMaterial, texts::kBarrierPhysicMaterial,
-                                           texts::kKnockablePhysicMaterial};
-    for (const char* path : physicMaterials)
+    for (const char* path : kGamePhysicMaterials)
     {
         Object* material = enginesetup::MakeInstance(ClassID::PhysicMaterial, path);
         static_cast<NamedObject*>(material)->SetName(path);

@@ -161,15 +161,13 @@ GameObject* FindChildNamed(GameObject& parent, const char* name)
     return nullptr;
 }
 
-// The track prefab under track 1's prefab name, its physic materials, and what the track set-up makes of
+// The physic materials of the track and the wheels, the track prefab under track 1's prefab name, and what the track set-up makes of
 // it: the road's smooth mesh collider with the road material, the road material picked by marker, the
 // start marker at the loop's start, the wall on the barrier layer, the cones knockable, four numbered gates.
 void ExpectTheTrackPrefabBecomesRaceReady()
 {
     ASSERT_NE(InstallGameResourceManager(), nullptr);
-    const char* const physicMaterials[] = {game::texts::kRoadPhysicMaterial, game::texts::kBarrierPhysicMaterial,
-                                           game::texts::kKnockablePhysicMaterial};
-    for (const char* path : physicMaterials)
+    for (const char* path : gamebundle::kGamePhysicMaterials)
     {
         Object* material = FindGameResource(path);
         ASSERT_NE(material, nullptr) << path;
