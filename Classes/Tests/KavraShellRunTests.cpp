@@ -77,8 +77,9 @@ TEST_F(ShellRunTest, TheVirtualClockAddsOneSixtiethPerTurnAndTheLinkRunsAtThirty
 
 // The script random generator as the first frame of a run with the arguments finds it, the generator
 // holding the state of seed 123456789 before the run.
-ScriptRandomState ScriptRandomStateInTheFirstFrame(
-    const std::function<shelltest::RunResult(std::vector<std::string>)>& run, std::vector<std::string> arguments)
+ScriptRandomState
+ScriptRandomStateInTheFirstFrame(const std::function<shelltest::RunResult(std::vector<std::string>)>& run,
+                                 std::vector<std::string> arguments)
 {
     ScriptRandomSeed(123456789u);
     ScriptRandomState seen{};

@@ -135,8 +135,9 @@ void AddGameMainData(SampleFile& file)
         if (entry.isAbstract || !Object::IsClassRegistered(entry.classID) ||
             !Object::IsDerivedFromClassID(entry.classID, ClassID::GlobalGameManager))
             continue;
-        Object* manager = entry.classID == ClassID::ScriptManager ? s_ScriptManager
-                                                                  : enginesetup::MakeInstance(entry.classID, entry.name);
+        Object* manager = entry.classID == ClassID::ScriptManager
+                              ? s_ScriptManager
+                              : enginesetup::MakeInstance(entry.classID, entry.name);
         FillGlobalManager(*manager);
         file.Add(*manager);
     }
@@ -176,7 +177,8 @@ const std::vector<FileContent>& Files()
         for (size_t level = 1; level < GameLevelScenes().size(); ++level)
         {
             files.push_back({"level" + std::to_string(level - 1), level, FileKind::kScene});
-            files.push_back({"sharedassets" + std::to_string(level) + ".assets", level, FileKind::kSharedAssets});
+            files.push_back(
+                {"sharedassets" + std::to_string(level) + ".assets", level, FileKind::kSharedAssets});
         }
         files.push_back({kResourcesFile, 0, FileKind::kResources});
         files.push_back({"kavra default resources", 0, FileKind::kBuiltinResources});
@@ -226,10 +228,14 @@ const std::vector<GameLayer>& GameLayers()
 {
     // The car's three layers and the barrier keep the numbers the game's tests give them.
     static const std::vector<GameLayer> s_Layers = {
-        {8, game::texts::kCarLayer},           {9, game::texts::kWheelLayer},
-        {10, game::texts::kFrozenCarLayer},    {11, game::texts::kGroundLayerNames[1]},
-        {12, game::texts::kTrackBarrierMarker}, {13, game::texts::kGroundLayerNames[2]},
-        {14, game::texts::kGroundLayerNames[3]}, {15, game::texts::kTouchControlLayer},
+        {8, game::texts::kCarLayer},
+        {9, game::texts::kWheelLayer},
+        {10, game::texts::kFrozenCarLayer},
+        {11, game::texts::kGroundLayerNames[1]},
+        {12, game::texts::kTrackBarrierMarker},
+        {13, game::texts::kGroundLayerNames[2]},
+        {14, game::texts::kGroundLayerNames[3]},
+        {15, game::texts::kTouchControlLayer},
     };
     return s_Layers;
 }
@@ -238,12 +244,9 @@ const std::vector<GameInput>& GameInputs()
 {
     namespace texts = game::texts;
     static const std::vector<GameInput> s_Inputs = {
-        {texts::kSteerAxis, "right", "left"},
-        {texts::kShiftUpButton, "a", ""},
-        {texts::kShiftDownButton, "z", ""},
-        {texts::kHandbrakeButton, "space", ""},
-        {texts::kSpareInput, "", ""},
-        {texts::kThrottleAxis, "up", ""},
+        {texts::kSteerAxis, "right", "left"}, {texts::kShiftUpButton, "a", ""},
+        {texts::kShiftDownButton, "z", ""},   {texts::kHandbrakeButton, "space", ""},
+        {texts::kSpareInput, "", ""},         {texts::kThrottleAxis, "up", ""},
         {texts::kBrakeAxis, "down", ""},
     };
     return s_Inputs;
@@ -264,7 +267,8 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     if (!sampledata::StartBundleScripting(dataFolder, error))
         return false;
     sampledata::StartBundleClasses();
-    s_ScriptManager = sampledata::MakeBundleScriptManager({"KavraEngine.dll", uikit::kImageName, game::kGameImageName});
+    s_ScriptManager =
+        sampledata::MakeBundleScriptManager({"KavraEngine.dll", uikit::kImageName, game::kGameImageName});
     std::set<int> shared = {s_ScriptManager->GetInstanceID()};
     s_Track = MakeGameTrack();
     for (Object* object : s_Track.objects)

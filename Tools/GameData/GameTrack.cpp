@@ -100,7 +100,8 @@ public:
 
     void AddScriptAsset(const char* className)
     {
-        ScriptAsset* script = CreateScriptAssetForClass(FindScriptingClass(game::kGameImageName, "", className));
+        ScriptAsset* script =
+            CreateScriptAssetForClass(FindScriptingClass(game::kGameImageName, "", className));
         script->SetName(className);
         m_Scripts[className] = script;
         Keep(*script);
@@ -207,8 +208,8 @@ GameTrackObjects MakeGameTrack()
     {
         const size_t i = 2 + size_t(k);
         const float side = GameTrackShape().roadHalfWidth + 1.0f;
-        GameObject& cone = make.Node("Cone", &props, geometry.centre[i] + geometry.outward[i] * side +
-                                                         Vector3f(0.0f, 0.3f, 0.0f));
+        GameObject& cone = make.Node(
+            "Cone", &props, geometry.centre[i] + geometry.outward[i] * side + Vector3f(0.0f, 0.3f, 0.0f));
         make.Render(cone, &coneMesh, {&paint});
     }
     // Gates across the road, the first at the start line.

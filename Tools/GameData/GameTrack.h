@@ -1,6 +1,7 @@
 #pragma once
 // The game bundle's track: a stadium circuit built in code as a prefab under track 1's prefab name, with
-// the markers the track set-up reads, and the physic materials of the track and the wheels. For GameBundle.cpp.
+// the markers the track set-up reads, and the physic materials of the track and the wheels. For
+// GameBundle.cpp.
 
 #include <string>
 #include <utility>
@@ -18,12 +19,13 @@ namespace gamebundle
 gametest::StadiumShape GameTrackShape();
 
 // The game behaviours of the track, by managed class name.
-inline constexpr const char* kTrackScriptClasses[] = {"TrackSetup", "CheckpointTracker", "CheckpointGate",
-                                                      "RespawnPoints", "WaypointCourse", "KnockableCone"};
+inline constexpr const char* kTrackScriptClasses[] = {"TrackSetup",    "CheckpointTracker", "CheckpointGate",
+                                                      "RespawnPoints", "WaypointCourse",    "KnockableCone"};
 // The physic materials (resources) the track set-up, the knockable props and the wheels (A and B) load.
 inline constexpr const char* kGamePhysicMaterials[] = {
-    game::texts::kRoadPhysicMaterial, game::texts::kBarrierPhysicMaterial, game::texts::kKnockablePhysicMaterial,
-    game::texts::kWheelPhysicMaterialA, game::texts::kWheelPhysicMaterialB};
+    game::texts::kRoadPhysicMaterial, game::texts::kBarrierPhysicMaterial,
+    game::texts::kKnockablePhysicMaterial, game::texts::kWheelPhysicMaterialA,
+    game::texts::kWheelPhysicMaterialB};
 // Names of the track root's direct children that are not marker objects.
 inline constexpr const char* kTrackCheckpointsNode = "Checkpoints";
 inline constexpr const char* kTrackRespawnsNode = "RespawnPoints";

@@ -53,7 +53,8 @@ StadiumMeshData StadiumGeometry::RoadMesh() const
             for (float offset : bands[band])
             {
                 mesh.vertices.push_back(centre[i] + outward[i] * offset);
-                mesh.colours.push_back(band == 1 ? ColorRGBA32(255, 255, 255, 255) : ColorRGBA32(40, 120, 200, 255));
+                mesh.colours.push_back(band == 1 ? ColorRGBA32(255, 255, 255, 255)
+                                                 : ColorRGBA32(40, 120, 200, 255));
             }
         std::vector<uint32_t>& out = mesh.subMeshes[band == 1 ? 0 : 1];
         for (size_t i = 0; i < n; ++i)

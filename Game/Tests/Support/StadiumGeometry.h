@@ -21,17 +21,17 @@ struct StadiumShape
     float roadHalfWidth = 6.0f; // [m]
     float vergeWidth = 6.0f;    // [m] on each side
     float wallHeight = 1.5f;
-    int arcSegments = 40;        // per half circle
-    float segmentLength = 5.0f;  // [m] along the straights
-    int gates = 4;               // spread evenly along the loop, the first at the start
-    float markerSpacing = 10.0f; // [m] of the waypoint markers
+    int arcSegments = 40;         // per half circle
+    float segmentLength = 5.0f;   // [m] along the straights
+    int gates = 4;                // spread evenly along the loop, the first at the start
+    float markerSpacing = 10.0f;  // [m] of the waypoint markers
     float respawnSpacing = 50.0f; // [m] of the respawn points
 };
 
 struct StadiumMeshData
 {
     std::vector<Vector3f> vertices;
-    std::vector<ColorRGBA32> colours;            // empty for the walls
+    std::vector<ColorRGBA32> colours;             // empty for the walls
     std::vector<std::vector<uint32_t>> subMeshes; // triangles
 };
 

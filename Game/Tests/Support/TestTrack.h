@@ -56,7 +56,7 @@ using TestTrackOptions = StadiumShape;
 struct TestTrack
 {
     TestTrackOptions options;
-    StadiumGeometry geometry; // of options, made by Build
+    StadiumGeometry geometry;     // of options, made by Build
     ::GameObject* root = nullptr; // TrackSetup
     ::GameObject* road = nullptr;
     ::GameObject* wall = nullptr;

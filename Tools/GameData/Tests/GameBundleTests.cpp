@@ -112,8 +112,8 @@ TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
     std::string output;
     const std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") +
-                                " --api none --frames 30 --seed 7 --preferences " + folder.Path() + " --home " +
-                                (folder / "Home");
+                                " --api none --frames 30 --seed 7 --preferences " + folder.Path() +
+                                " --home " + (folder / "Home");
     ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
     EXPECT_NE(output.find("kavra-player: 30 frames, 1 level loaded, "), std::string::npos) << output;
     EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
@@ -145,7 +145,8 @@ template <class T> T* FindGameScript(GameObject& object, const char* className)
     for (int i = 0; i < object.GetComponentCount(); ++i)
         if (ScriptBehaviour* behaviour = CastToScriptBehaviour(&object.GetComponentAtIndex(i)))
         {
-            auto* script = dynamic_cast<ScriptAsset*>(DereferenceInstanceID(behaviour->GetScriptInstanceID()));
+            auto* script =
+                dynamic_cast<ScriptAsset*>(DereferenceInstanceID(behaviour->GetScriptInstanceID()));
             if (script != nullptr && std::string(script->GetScriptClassName().c_str()) == className)
                 return static_cast<T*>(behaviour->GetInstance());
         }
@@ -161,9 +162,10 @@ GameObject* FindChildNamed(GameObject& parent, const char* name)
     return nullptr;
 }
 
-// The physic materials of the track and the wheels, the track prefab under track 1's prefab name, and what the track set-up makes of
-// it: the road's smooth mesh collider with the road material, the road material picked by marker, the
-// start marker at the loop's start, the wall on the barrier layer, the cones knockable, four numbered gates.
+// The physic materials of the track and the wheels, the track prefab under track 1's prefab name, and what
+// the track set-up makes of it: the road's smooth mesh collider with the road material, the road material
+// picked by marker, the start marker at the loop's start, the wall on the barrier layer, the cones knockable,
+// four numbered gates.
 void ExpectTheTrackPrefabBecomesRaceReady()
 {
     ASSERT_NE(InstallGameResourceManager(), nullptr);
@@ -212,7 +214,8 @@ void ExpectTheTrackPrefabBecomesRaceReady()
     ASSERT_NE(props, nullptr);
     ASSERT_EQ(props->GetTransform().GetChildrenCount(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_NE(FindGameScript<vantor::Object>(props->GetTransform().GetChild(i).GetGameObject(), "KnockableCone"),
+        EXPECT_NE(FindGameScript<vantor::Object>(props->GetTransform().GetChild(i).GetGameObject(),
+                                                 "KnockableCone"),
                   nullptr)
             << i;
 
@@ -291,9 +294,9 @@ TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndI
     EXPECT_GE(NameToLayer(game::texts::kTouchControlLayer), 0);
 
     InputManager& input = GetInputManager();
-    const char* const inputNames[] = {game::texts::kSteerAxis,     game::texts::kShiftUpButton,
+    const char* const inputNames[] = {game::texts::kSteerAxis,       game::texts::kShiftUpButton,
                                       game::texts::kShiftDownButton, game::texts::kHandbrakeButton,
-                                      game::texts::kSpareInput,    game::texts::kThrottleAxis,
+                                      game::texts::kSpareInput,      game::texts::kThrottleAxis,
                                       game::texts::kBrakeAxis};
     for (const char* name : inputNames)
         EXPECT_TRUE(input.HasAxisOrButton(name)) << name;
