@@ -38,6 +38,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
+#include "Runtime/Scripting/ScriptRandom.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
@@ -158,6 +159,9 @@ int RunProgram(int argc, const char* const* argv)
         HostLog("%s", error.c_str());
         return 2;
     }
+    // A run on the virtual clock draws the same script random numbers every time.
+    if (options.clock == HostClockMode::kVirtual)
+        ScriptRandomSeed(options.seed);
     ResetShellFlags();
     ResetDeviceIdentityCache();
     ResetPlatformUtilities();

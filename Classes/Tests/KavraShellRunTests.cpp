@@ -27,6 +27,7 @@
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/iOS/DeviceIdentity.h"
 #include "Runtime/Scripting/RegisterScriptingClasses.h"
+#include "Runtime/Scripting/ScriptRandom.h"
 #include "Runtime/Scripting/ScriptManager.h"
 #include "Runtime/iOS/KavraEngineInterface.h"
 #include "Runtime/iOS/PlatformUtilities.h"
@@ -72,6 +73,59 @@ TEST_F(ShellRunTest, TheVirtualClockAddsOneSixtiethPerTurnAndTheLinkRunsAtThirty
     EXPECT_NEAR(times[1] - times[0], 2.0 / 60.0, 1e-9);
     EXPECT_NEAR(times[2] - times[1], 2.0 / 60.0, 1e-9);
     EXPECT_NEAR(times[2] - times[0], 4.0 / 60.0, 1e-9);
+}
+
+// The script random generator as the first frame of a run with the arguments finds it, the generator
+// holding the state of seed 123456789 before the run.
+ScriptRandomState
+ScriptRandomStateInTheFirstFrame(const std::function<shelltest::RunResult(std::vector<std::string>)>& run,
+                                 std::vector<std::string> arguments)
+{
+    ScriptRandomSeed(123456789u);
+    ScriptRandomState seen{};
+    bool first = true;
+    FrameHook() = [&](int)
+    {
+        if (first)
+            seen = ScriptRandomGetState();
+        first = false;
+    };
+    arguments.insert(arguments.end(), {"--frames", "1"});
+    EXPECT_EQ(run(arguments).status, 0);
+    EXPECT_FALSE(first);
+    return seen;
+}
+
+ScriptRandomState StateOfSeed(uint32_t seed)
+{
+    ScriptRandomSeed(seed);
+    return ScriptRandomGetState();
+}
+
+bool SameRandomState(const ScriptRandomState& a, const ScriptRandomState& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// On the virtual clock --seed seeds the script random generator, 0 without it; the real clock leaves the
+// load-time seed from the system's time alone.
+TEST_F(ShellRunTest, TheVirtualClockSeedsTheScriptRandomGeneratorWithTheSeedOption)
+{
+    const auto run = [this](std::vector<std::string> arguments) { return Run(arguments); };
+    EXPECT_TRUE(SameRandomState(ScriptRandomStateInTheFirstFrame(run, {"--seed", "7"}), StateOfSeed(7u)));
+}
+
+TEST_F(ShellRunTest, TheVirtualClockSeedsTheScriptRandomGeneratorWithZeroByDefault)
+{
+    const auto run = [this](std::vector<std::string> arguments) { return Run(arguments); };
+    EXPECT_TRUE(SameRandomState(ScriptRandomStateInTheFirstFrame(run, {}), StateOfSeed(0u)));
+}
+
+TEST_F(ShellRunTest, TheRealClockKeepsTheLoadTimeSeedWhateverTheSeedOption)
+{
+    const auto run = [this](std::vector<std::string> arguments) { return Run(arguments); };
+    EXPECT_TRUE(SameRandomState(ScriptRandomStateInTheFirstFrame(run, {"--clock", "real", "--seed", "7"}),
+                                StateOfSeed(123456789u)));
 }
 
 TEST_F(ShellRunTest, AQuitInsideAFrameUnwindsAndShutsDownWithoutTheTerminateLine)

@@ -17,6 +17,7 @@ const char* const kHostUsage =
     "                    [--camera none|DIR] "
     "[--camera-access granted|denied|restricted|undetermined]\n"
     "                    [--audio auto|device|null] [--audio-wav FILE] [--window [WxH]] [--epoch SECONDS]\n"
+    "                    [--seed N]\n"
     "                    [--hwstats-url URL] [--hwstats-salt TEXT] [--store-host HOST]\n"
     "                    [--gamecenter off|on|FILE]\n"
     "                    [--store-host-legacy HOST] [--rating available|unavailable]\n"
@@ -308,6 +309,22 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.epoch = seconds;
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--seed") == 0)
+        {
+            char* end = nullptr;
+            errno = 0;
+            const bool digits = value != nullptr && value[0] >= '0' && value[0] <= '9';
+            const unsigned long long seed = digits ? std::strtoull(value, &end, 10) : 0;
+            if (!digits || *end != '\0' || errno != 0 || seed > UINT32_MAX)
+            {
+                error = "--seed needs a whole number from 0 to 4294967295";
+                return false;
+            }
+            options.seed = uint32_t(seed);
             ++others;
             ++i;
             continue;

@@ -92,6 +92,10 @@ struct HostOptions
     // Seconds since 1970 at the virtual clock's start (--epoch): the wall clock is epoch + the clock's
     // seconds on the virtual clock, the system's time on the real one. [Limit: 0 to 1e11]
     double epoch = 1.7e9;
+    // The script random generator's seed on the virtual clock (--seed), so that a run draws the same
+    // numbers every time; the real clock keeps the load-time seed from the system's time.
+    // [Limit: 0 to 4294967295]
+    uint32_t seed = 0;
     // The social service's kit (--gamecenter): "off" (its framework does not load), "on" (an empty data
     // set) or the kit's data file (Platform/Host/GameKit.h).
     std::string gameCenter = "off";

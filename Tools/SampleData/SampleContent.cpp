@@ -1208,19 +1208,25 @@ const RaceDirectorValues& GetRaceDirectorValues()
     return s_Values;
 }
 
+ScriptManager* MakeBundleScriptManager(const std::vector<const char*>& assemblies)
+{
+    ScopedLogCapture log;
+    auto* manager = static_cast<ScriptManager*>(enginesetup::MakeInstance(ClassID::ScriptManager, "ScriptManager"));
+    std::vector<EngineString> names;
+    for (const char* assembly : assemblies)
+        names.push_back(EngineString(assembly));
+    manager->SetAssemblyNames(names);
+    manager->OnAfterLoad(0);
+    for (const std::string& text : log.Texts())
+        if (!IsEngineImageLookup(text))
+            LogString(text.c_str());
+    return manager;
+}
+
 std::set<int> MakeSharedObjects()
 {
     std::set<int> ids;
-    {
-        ScopedLogCapture log;
-        s_Shared.scriptManager =
-            static_cast<ScriptManager*>(enginesetup::MakeInstance(ClassID::ScriptManager, "ScriptManager"));
-        s_Shared.scriptManager->SetAssemblyNames({"KavraEngine.dll", samplescripts::kImageName});
-        s_Shared.scriptManager->OnAfterLoad(0);
-        for (const std::string& text : log.Texts())
-            if (!IsEngineImageLookup(text))
-                LogString(text.c_str());
-    }
+    s_Shared.scriptManager = MakeBundleScriptManager({"KavraEngine.dll", samplescripts::kImageName});
     ids.insert(s_Shared.scriptManager->GetInstanceID());
     ScriptingImagePtr image = ScriptingFindAssemblyImage(samplescripts::kImageName);
     for (const char* className : samplescripts::kScriptClassNames)

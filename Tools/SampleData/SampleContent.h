@@ -11,6 +11,7 @@
 
 class AnimationClip;
 class Object;
+class ScriptManager;
 
 namespace sampledata
 {
@@ -191,6 +192,10 @@ struct RaceDirectorValues
     const char* resourceName;
 };
 const RaceDirectorValues& GetRaceDirectorValues();
+
+// A script manager over the images of the assemblies, started so that scripts resolve their classes (the
+// lines of its start naming engine classes that the engine image of this build lacks are left out).
+ScriptManager* MakeBundleScriptManager(const std::vector<const char*>& assemblies);
 
 // The objects that several files share, made once before the first file and kept until the last is
 // written: the script manager, started over the managed images so that scripts resolve their classes,

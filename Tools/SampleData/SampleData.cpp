@@ -23,11 +23,9 @@
 
 namespace sampledata
 {
-namespace
-{
 // The classes as the host starts them, without the persistent manager: the host's class lists, the
 // message tables and the manager context, with the built-in tags and layers.
-void StartHostClasses()
+void StartBundleClasses()
 {
     AddHostClassLists();
     InitializeEngineNoGraphics();
@@ -39,7 +37,7 @@ void StartHostClasses()
 // The managed runtime over the player's images, as the player starts it: the runtime checks the metadata
 // of its registrations at start, so the tool writes that file first (the player's --write-metadata
 // writes the same bytes over it). Within one process the runtime starts once and stays.
-bool StartScripting(const std::string& dataFolder, std::string& error)
+bool StartBundleScripting(const std::string& dataFolder, std::string& error)
 {
     samplescripts::HandOverSampleImage();
     // The player links the UI kit: its image is one of the player's.
@@ -55,8 +53,8 @@ bool StartScripting(const std::string& dataFolder, std::string& error)
     return true;
 }
 
-// Leaves the registry empty and the class table cleared, as before StartHostClasses.
-void StopHostClasses()
+// Leaves the registry empty and the class table cleared, as before StartBundleClasses.
+void StopBundleClasses()
 {
     enginesetup::DestroyObjectsExcept({});
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
@@ -67,6 +65,8 @@ void StopHostClasses()
     ResetComponentRequirementTable();
 }
 
+namespace
+{
 struct FileContent
 {
     const char* name;
@@ -123,9 +123,9 @@ bool WriteSampleDataFolder(const std::string& dataFolder, std::string& error)
                 " is missing (install the package fonts-dejavu-core)";
         return false;
     }
-    if (!StartScripting(dataFolder, error))
+    if (!StartBundleScripting(dataFolder, error))
         return false;
-    StartHostClasses();
+    StartBundleClasses();
     const std::set<int> shared = MakeSharedObjects();
     bool written = true;
     // One file at a time: its objects live until it is written, then go; the shared ones stay to the end.
@@ -139,7 +139,7 @@ bool WriteSampleDataFolder(const std::string& dataFolder, std::string& error)
             break;
     }
     ForgetSharedObjects();
-    StopHostClasses();
+    StopBundleClasses();
     // The stored curve and gradient own native objects that only their finalisers free.
     ScriptingCollectGarbage();
     ScriptingFrameFinalizers();

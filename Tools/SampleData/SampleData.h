@@ -19,6 +19,15 @@ const std::vector<std::string>& SampleFileNames();
 // module, the scripting bridge's and the rendering pipeline's classes.
 void AddHostClassLists();
 
+// The pieces of WriteSampleDataFolder that other bundle writers share (the game bundle's tool):
+// StartBundleScripting starts the managed runtime over the player's images handed over so far (the
+// sample's and the kit's among them), writing their runtime metadata into dataFolder + "/Managed" first;
+// StartBundleClasses registers and starts the host's classes with the built-in tags and layers; and
+// StopBundleClasses leaves the object registry empty and the class table cleared again.
+bool StartBundleScripting(const std::string& dataFolder, std::string& error);
+void StartBundleClasses();
+void StopBundleClasses();
+
 // Starts the managed runtime over the player's managed images (writing their runtime metadata into
 // dataFolder + "/Managed" first; the runtime then stays for the process), registers and starts the host's
 // classes, writes every file of SampleFileNames into dataFolder (made when missing), and leaves the object

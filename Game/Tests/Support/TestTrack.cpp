@@ -109,6 +109,19 @@ template <class T> T* WrapperOf(::Object* object)
     return object;
 }
 
+// A mesh of the geometry's vertices, colours and sub-meshes.
+::Mesh& MeshOf(const char* name, const StadiumMeshData& data)
+{
+    ::Mesh& mesh = NewMesh(name);
+    mesh.SetVertices(data.vertices.data(), data.vertices.size());
+    if (!data.colours.empty())
+        mesh.SetColors32(data.colours.data(), data.colours.size());
+    mesh.SetSubMeshCount(data.subMeshes.size(), false);
+    for (size_t i = 0; i < data.subMeshes.size(); ++i)
+        mesh.SetTriangles(data.subMeshes[i].data(), uint32_t(data.subMeshes[i].size()), int(i));
+    return mesh;
+}
+
 // A small box mesh of half size h, centred.
 ::Mesh& BoxMesh(const char* name, float h)
 {
@@ -159,90 +172,13 @@ void RegisterRaceLayers()
 void TestTrack::Build(const TestTrackOptions& chosen)
 {
     options = chosen;
-    const float r = options.radius, half = 0.5f * options.straight;
-    // The centre line: up the right straight, the far half circle, down the left straight, the near one.
-    centre.clear();
-    outward.clear();
-    const int straightSteps = int(options.straight / options.segmentLength);
-    for (int i = 0; i < straightSteps; ++i)
-    {
-        centre.emplace_back(r, 0.0f, -half + options.straight * float(i) / float(straightSteps));
-        outward.emplace_back(1.0f, 0.0f, 0.0f);
-    }
-    for (int i = 0; i < options.arcSegments; ++i)
-    {
-        const float a = kPi * float(i) / float(options.arcSegments);
-        centre.emplace_back(r * std::cos(a), 0.0f, half + r * std::sin(a));
-        outward.emplace_back(std::cos(a), 0.0f, std::sin(a));
-    }
-    for (int i = 0; i < straightSteps; ++i)
-    {
-        centre.emplace_back(-r, 0.0f, half - options.straight * float(i) / float(straightSteps));
-        outward.emplace_back(-1.0f, 0.0f, 0.0f);
-    }
-    for (int i = 0; i < options.arcSegments; ++i)
-    {
-        const float a = kPi + kPi * float(i) / float(options.arcSegments);
-        centre.emplace_back(r * std::cos(a), 0.0f, -half + r * std::sin(a));
-        outward.emplace_back(std::cos(a), 0.0f, std::sin(a));
-    }
-    length = 2.0f * options.straight + 2.0f * kPi * r;
-
-    // The road mesh: three bands (inner verge, road, outer verge), each with its own vertices.
+    geometry = StadiumGeometry(options);
+    centre = geometry.centre;
+    outward = geometry.outward;
+    length = geometry.length;
     const float hw = options.roadHalfWidth, vw = options.vergeWidth;
-    const float bands[3][2] = {{-hw - vw, -hw}, {-hw, hw}, {hw, hw + vw}};
-    const size_t n = centre.size();
-    std::vector<Vector3f> vertices;
-    std::vector<ColorRGBA32> colours;
-    std::vector<uint32_t> roadTriangles, vergeTriangles;
-    for (int band = 0; band < 3; ++band)
-    {
-        const uint32_t first = uint32_t(vertices.size());
-        for (size_t i = 0; i < n; ++i)
-            for (float offset : bands[band])
-            {
-                vertices.push_back(centre[i] + outward[i] * offset);
-                colours.push_back(band == 1 ? ColorRGBA32(255, 255, 255, 255)
-                                            : ColorRGBA32(40, 120, 200, 255));
-            }
-        std::vector<uint32_t>& out = band == 1 ? roadTriangles : vergeTriangles;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const uint32_t a = first + uint32_t(2 * i), b = a + 1;
-            const uint32_t c = first + uint32_t(2 * ((i + 1) % n)), d = c + 1;
-            out.insert(out.end(), {a, c, b, b, c, d});
-        }
-    }
-    ::Mesh& roadMesh = NewMesh("TrackRoad");
-    roadMesh.SetVertices(vertices.data(), vertices.size());
-    roadMesh.SetColors32(colours.data(), colours.size());
-    roadMesh.SetSubMeshCount(2, false);
-    roadMesh.SetTriangles(roadTriangles.data(), roadTriangles.size(), 0);
-    roadMesh.SetTriangles(vergeTriangles.data(), vergeTriangles.size(), 1);
-
-    // The walls: a vertical strip beyond each verge.
-    std::vector<Vector3f> wallVertices;
-    std::vector<uint32_t> wallTriangles;
-    for (float offset : {-hw - vw, hw + vw})
-    {
-        const uint32_t first = uint32_t(wallVertices.size());
-        for (size_t i = 0; i < n; ++i)
-        {
-            const Vector3f foot = centre[i] + outward[i] * offset;
-            wallVertices.push_back(foot);
-            wallVertices.push_back(foot + Vector3f(0.0f, options.wallHeight, 0.0f));
-        }
-        for (size_t i = 0; i < n; ++i)
-        {
-            const uint32_t a = first + uint32_t(2 * i), b = a + 1;
-            const uint32_t c = first + uint32_t(2 * ((i + 1) % n)), d = c + 1;
-            wallTriangles.insert(wallTriangles.end(), {a, b, c, c, b, d});
-        }
-    }
-    ::Mesh& wallMesh = NewMesh("TrackWall");
-    wallMesh.SetVertices(wallVertices.data(), wallVertices.size());
-    wallMesh.SetSubMeshCount(1, false);
-    wallMesh.SetTriangles(wallTriangles.data(), wallTriangles.size(), 0);
+    ::Mesh& roadMesh = MeshOf("TrackRoad", geometry.RoadMesh());
+    ::Mesh& wallMesh = MeshOf("TrackWall", geometry.WallMesh());
 
     root = &Child("Track", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
     road = &Rendered("RoadCollider", root, roadMesh, {"Asphalt", "Grass"});
@@ -257,9 +193,8 @@ void TestTrack::Build(const TestTrackOptions& chosen)
 
     // Gates across the road, the first at the start.
     checkpoints = &Child("Checkpoints", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
-    for (int g = 0; g < options.gates; ++g)
+    for (size_t i : geometry.GateSamples())
     {
-        const size_t i = n * size_t(g) / size_t(options.gates);
         ::GameObject& gate = *CreateGameObjectWithComponents("Gate", "Transform", "BoxCollider", nullptr);
         gate.GetTransform().SetParent(&checkpoints->GetTransform());
         gate.GetTransform().SetPosition(centre[i] + Vector3f(0.0f, 1.0f, 0.0f));
@@ -276,23 +211,15 @@ void TestTrack::Build(const TestTrackOptions& chosen)
     respawns = &Child("RespawnPoints", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
     course = &Child("Waypoints", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
     ::Mesh& markerMesh = BoxMesh("Marker", 0.25f);
-    float along = 0.0f, nextRespawn = 0.0f, nextMarker = options.markerSpacing;
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i : geometry.RespawnSamples())
     {
-        const Vector3f heading(-outward[i].z, 0.0f, outward[i].x);
-        if (along >= nextRespawn)
-        {
-            ::GameObject& point = Child("Respawn", respawns, centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
-            point.GetTransform().SetRotation(Facing(heading));
-            nextRespawn += 50.0f;
-        }
-        if (along >= nextMarker)
-        {
-            ::GameObject& marker = Rendered("Marker", course, markerMesh, {"MarkerPaint"});
-            marker.GetTransform().SetPosition(centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
-            nextMarker += options.markerSpacing;
-        }
-        along += Magnitude(centre[(i + 1) % n] - centre[i]);
+        ::GameObject& point = Child("Respawn", respawns, centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
+        point.GetTransform().SetRotation(Facing(geometry.Heading(i)));
+    }
+    for (size_t i : geometry.MarkerSamples())
+    {
+        ::GameObject& marker = Rendered("Marker", course, markerMesh, {"MarkerPaint"});
+        marker.GetTransform().SetPosition(centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
     }
     GameTest::AddScript<game::RespawnPoints>(*respawns);
     GameTest::AddScript<game::WaypointCourse>(*course);
@@ -300,35 +227,17 @@ void TestTrack::Build(const TestTrackOptions& chosen)
 
 size_t TestTrack::NearestSample(const Vector3f& point) const
 {
-    size_t best = 0;
-    float bestDistance = 1e30f;
-    for (size_t i = 0; i < centre.size(); ++i)
-    {
-        const Vector3f d = point - centre[i];
-        const float flat = d.x * d.x + d.z * d.z;
-        if (flat < bestDistance)
-        {
-            bestDistance = flat;
-            best = i;
-        }
-    }
-    return best;
+    return geometry.NearestSample(point);
 }
 
 float TestTrack::OffsetFromCentre(const Vector3f& point) const
 {
-    const size_t best = NearestSample(point);
-    const Vector3f d = point - centre[best];
-    return d.x * outward[best].x + d.z * outward[best].z;
+    return geometry.OffsetFromCentre(point);
 }
 
 float TestTrack::DistanceAlong(const Vector3f& point) const
 {
-    const size_t best = NearestSample(point);
-    float along = 0.0f;
-    for (size_t i = 0; i < best; ++i)
-        along += Magnitude(centre[i + 1] - centre[i]);
-    return along;
+    return geometry.DistanceAlong(point);
 }
 
 void RigCar::AddWheelPartResources(const AddResource& addResource)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Game/Tests/Support/GameTestSupport.h"
+#include "Game/Tests/Support/StadiumGeometry.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
 
 class Rigidbody;
@@ -49,22 +50,13 @@ inline constexpr int kFrozenCarLayerIndex = 10;
 inline constexpr int kBarrierLayerIndex = 12;
 void RegisterRaceLayers();
 
-struct TestTrackOptions
-{
-    float radius = 40.0f;       // [m] of the half circles' centre line
-    float straight = 120.0f;    // [m] length of each straight
-    float roadHalfWidth = 6.0f; // [m]
-    float vergeWidth = 6.0f;    // [m] on each side
-    float wallHeight = 1.5f;
-    int arcSegments = 40;        // per half circle
-    float segmentLength = 5.0f;  // [m] along the straights
-    int gates = 4;               // spread evenly along the loop, the first at the start
-    float markerSpacing = 10.0f; // [m] of the waypoint markers
-};
+// The loop's shape (Game/Tests/Support/StadiumGeometry.h).
+using TestTrackOptions = StadiumShape;
 
 struct TestTrack
 {
     TestTrackOptions options;
+    StadiumGeometry geometry;     // of options, made by Build
     ::GameObject* root = nullptr; // TrackSetup
     ::GameObject* road = nullptr;
     ::GameObject* wall = nullptr;

@@ -130,6 +130,7 @@ TEST(HostOptions, ReportEndpointSaltStoreHostsAndEpoch)
     EXPECT_EQ(defaults.hwstatsURL, "");
     EXPECT_EQ(defaults.hwstatsSalt.size(), kHardwareStatisticsSaltLength);
     EXPECT_EQ(defaults.epoch, 1.7e9);
+    EXPECT_EQ(defaults.seed, 0u);
     for (const std::string& host : {defaults.storeHost, defaults.storeHostLegacy})
         EXPECT_EQ(host.substr(host.size() - 8), ".invalid") << host;
 
@@ -144,10 +145,13 @@ TEST(HostOptions, ReportEndpointSaltStoreHostsAndEpoch)
                          "--store-host-legacy",
                          "b.invalid",
                          "--epoch",
-                         "1234.5"};
+                         "1234.5",
+                         "--seed",
+                         "4294967295"};
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(ParseHostOptions(11, all, options, error)) << error;
+    ASSERT_TRUE(ParseHostOptions(13, all, options, error)) << error;
+    EXPECT_EQ(options.seed, 4294967295u);
     EXPECT_EQ(options.hwstatsURL, "https://stats.example.invalid/HWStats.cgi");
     EXPECT_EQ(options.hwstatsSalt, salt);
     EXPECT_EQ(options.storeHost, "a.invalid");
@@ -172,6 +176,12 @@ TEST(HostOptions, ReportEndpointSaltStoreHostsAndEpoch)
         {{"--epoch", "nan"}, "--epoch needs seconds since 1970 from 0 to 100000000000"},
         {{"--epoch", "12s"}, "--epoch needs seconds since 1970 from 0 to 100000000000"},
         {{"--epoch"}, "--epoch needs seconds since 1970 from 0 to 100000000000"},
+        {{"--seed", "4294967296"}, "--seed needs a whole number from 0 to 4294967295"},
+        {{"--seed", "-1"}, "--seed needs a whole number from 0 to 4294967295"},
+        {{"--seed", "+7"}, "--seed needs a whole number from 0 to 4294967295"},
+        {{"--seed", "7x"}, "--seed needs a whole number from 0 to 4294967295"},
+        {{"--seed", "99999999999999999999999"}, "--seed needs a whole number from 0 to 4294967295"},
+        {{"--seed"}, "--seed needs a whole number from 0 to 4294967295"},
     };
     for (const auto& c : refused)
     {

@@ -1,0 +1,297 @@
+#include "Tools/GameData/GameBundle.h"
+
+#include "Game/App/Navigation/SceneId.h"
+#include "Game/GameImage.h"
+#include "Game/GameTexts.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ClassIDs.h"
+#include "Runtime/Foundation/Files/Directory.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/KeyCodes.h"
+#include "Runtime/Player/Loading/PreloadData.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
+#include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameTrack.h"
+#include "Tools/SampleData/SampleContent.h"
+#include "Tools/SampleData/SampleData.h"
+
+namespace gamebundle
+{
+namespace
+{
+using sampledata::SampleFile;
+
+// The shared-assets file of each level holds its preload data at this path ID.
+constexpr int32_t kPreloadDataPathID = 1;
+
+// The level's scene path in the build settings: its name is the scene value's name.
+std::string LevelPath(int32_t scene)
+{
+    return std::string("Assets/Scenes/") + game::texts::kSceneNames[scene] + ".scene";
+}
+
+// The script manager of the game's runs: the engine's, the kit's and the game's images.
+ScriptManager* s_ScriptManager = nullptr;
+// The objects of the resources file, made before the first file (mainData's resource manager refers to
+// them) and kept until the last.
+GameTrackObjects s_Track;
+constexpr const char* kResourcesFile = "resources.assets";
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+void RegisterGameLayers()
+{
+    for (const GameLayer& layer : GameLayers())
+        RegisterDefaultLayer(uint32_t(layer.index), layer.name);
+}
+void FillGlobalManager(Object& manager)
+{
+    switch (manager.GetClassID())
+    {
+    case ClassID::BuildSettings:
+    {
+        DynamicArray<EngineString> levels;
+        for (int32_t scene : GameLevelScenes())
+            levels.push_back(EngineString(LevelPath(scene).c_str()));
+        auto& settings = static_cast<BuildSettings&>(manager);
+        settings.SetLevels(levels);
+        settings.SetVersion("4.7.2f1");
+        break;
+    }
+    case ClassID::InputManager:
+    {
+        auto& input = static_cast<InputManager&>(manager);
+        input.GetAxes().clear();
+        for (const GameInput& entry : GameInputs())
+        {
+            InputAxis axis(entry.name);
+            axis.SetupKeyAxis(KeyCodeFromName(entry.positive), KeyCodeFromName(entry.negative), 0, 0);
+            // Keys reach full travel in a tenth of a second and fall back as fast.
+            axis.m_Sensitivity = 10.0f;
+            axis.m_Gravity = 10.0f;
+            input.GetAxes().push_back(axis);
+        }
+        break;
+    }
+    case ClassID::QualitySettings:
+    {
+        // The game runs at the middle level with shadows within 60 m.
+        auto& quality = static_cast<QualitySettings&>(manager);
+        for (QualitySetting& level : quality.m_QualitySettings)
+        {
+            level.shadows = 1;
+            level.shadowDistance = 60.0f;
+        }
+        quality.m_CurrentQuality = int(quality.m_QualitySettings.size() / 2);
+        break;
+    }
+    case ClassID::ResourceManager:
+        // The resource paths are stored in lower case, as the loading looks them up.
+        for (const auto& [path, object] : s_Track.resources)
+            static_cast<ResourceManager&>(manager).AddResource(
+                LowerCase(path), PPtr<Object>::FromInstanceID(object->GetInstanceID()));
+        break;
+    case ClassID::TagManager:
+        // The tag manager stores the layers registered when it is written.
+        RegisterGameLayers();
+        break;
+    default:
+        break;
+    }
+}
+
+// One root object named after the level's scene.
+void AddLevelRoot(SampleFile& file, int32_t scene)
+{
+    GameObject* root = CreateGameObjectWithComponents(game::texts::kSceneNames[scene], "Transform", nullptr);
+    file.Add(*root);
+    for (int i = 0; i < root->GetComponentCount(); ++i)
+        file.Add(root->GetComponentAtIndex(i));
+}
+
+// "mainData": every global manager class the host registers, then level 0's scene.
+void AddGameMainData(SampleFile& file)
+{
+    for (size_t i = 0; i < s_Track.objects.size(); ++i)
+        file.ReferTo(kResourcesFile, s_Track.objects[i]->GetInstanceID(), int32_t(i + 1));
+    for (const ClassTableEntry& entry : kEngineClassTable)
+    {
+        if (entry.isAbstract || !Object::IsClassRegistered(entry.classID) ||
+            !Object::IsDerivedFromClassID(entry.classID, ClassID::GlobalGameManager))
+            continue;
+        Object* manager = entry.classID == ClassID::ScriptManager
+                              ? s_ScriptManager
+                              : enginesetup::MakeInstance(entry.classID, entry.name);
+        FillGlobalManager(*manager);
+        file.Add(*manager);
+    }
+    AddLevelRoot(file, GameLevelScenes().front());
+}
+
+void AddLevelSharedAssets(SampleFile& file)
+{
+    auto* preload = static_cast<PreloadData*>(enginesetup::MakeInstance(ClassID::PreloadData, ""));
+    file.Add(*preload, kPreloadDataPathID);
+}
+
+enum class FileKind
+{
+    kScene,
+    kSharedAssets,
+    kBuiltinResources,
+    kResources,
+};
+
+struct FileContent
+{
+    std::string name;
+    size_t level; // index into GameLevelScenes
+    FileKind kind;
+};
+
+// mainData and sharedassets0 for level 0; then for level n its scene file "level<n-1>" and
+// "sharedassets<n>.assets", as the build settings name them; last the built-in resources (the engine's
+// font, shaders and textures), as the sample bundle has them.
+const std::vector<FileContent>& Files()
+{
+    static const std::vector<FileContent> s_Files = []
+    {
+        std::vector<FileContent> files = {{"mainData", 0, FileKind::kScene},
+                                          {"sharedassets0.assets", 0, FileKind::kSharedAssets}};
+        for (size_t level = 1; level < GameLevelScenes().size(); ++level)
+        {
+            files.push_back({"level" + std::to_string(level - 1), level, FileKind::kScene});
+            files.push_back(
+                {"sharedassets" + std::to_string(level) + ".assets", level, FileKind::kSharedAssets});
+        }
+        files.push_back({kResourcesFile, 0, FileKind::kResources});
+        files.push_back({"kavra default resources", 0, FileKind::kBuiltinResources});
+        return files;
+    }();
+    return s_Files;
+}
+
+void AddFile(SampleFile& file, const FileContent& content)
+{
+    if (content.kind == FileKind::kSharedAssets)
+        AddLevelSharedAssets(file);
+    else if (content.kind == FileKind::kResources)
+        for (Object* object : s_Track.objects)
+            file.Add(*object);
+    else if (content.kind == FileKind::kBuiltinResources)
+        sampledata::AddBuiltinResources(file);
+    else if (content.level == 0)
+        AddGameMainData(file);
+    else
+        AddLevelRoot(file, GameLevelScenes()[content.level]);
+}
+
+} // namespace
+
+const std::vector<std::string>& GameFileNames()
+{
+    static const std::vector<std::string> s_Names = []
+    {
+        std::vector<std::string> names;
+        for (const FileContent& content : Files())
+            names.push_back(content.name);
+        return names;
+    }();
+    return s_Names;
+}
+
+const std::vector<int32_t>& GameLevelScenes()
+{
+    static const std::vector<int32_t> s_Scenes = {int32_t(game::SceneId::Boot), int32_t(game::SceneId::Race),
+                                                  int32_t(game::SceneId::Results),
+                                                  int32_t(game::SceneId::MainMenu)};
+    return s_Scenes;
+}
+
+const std::vector<GameLayer>& GameLayers()
+{
+    // The car's three layers and the barrier keep the numbers the game's tests give them.
+    static const std::vector<GameLayer> s_Layers = {
+        {8, game::texts::kCarLayer},
+        {9, game::texts::kWheelLayer},
+        {10, game::texts::kFrozenCarLayer},
+        {11, game::texts::kGroundLayerNames[1]},
+        {12, game::texts::kTrackBarrierMarker},
+        {13, game::texts::kGroundLayerNames[2]},
+        {14, game::texts::kGroundLayerNames[3]},
+        {15, game::texts::kTouchControlLayer},
+    };
+    return s_Layers;
+}
+
+const std::vector<GameInput>& GameInputs()
+{
+    namespace texts = game::texts;
+    static const std::vector<GameInput> s_Inputs = {
+        {texts::kSteerAxis, "right", "left"}, {texts::kShiftUpButton, "a", ""},
+        {texts::kShiftDownButton, "z", ""},   {texts::kHandbrakeButton, "space", ""},
+        {texts::kSpareInput, "", ""},         {texts::kThrottleAxis, "up", ""},
+        {texts::kBrakeAxis, "down", ""},
+    };
+    return s_Inputs;
+}
+
+bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
+{
+    if (!CreateDirectoryRecursive(dataFolder.c_str()))
+    {
+        error = "cannot make " + dataFolder;
+        return false;
+    }
+    if (!game::HandOverGameImage())
+    {
+        error = "cannot hand the game's image over";
+        return false;
+    }
+    if (!sampledata::StartBundleScripting(dataFolder, error))
+        return false;
+    sampledata::StartBundleClasses();
+    s_ScriptManager =
+        sampledata::MakeBundleScriptManager({"KavraEngine.dll", uikit::kImageName, game::kGameImageName});
+    std::set<int> shared = {s_ScriptManager->GetInstanceID()};
+    s_Track = MakeGameTrack();
+    for (Object* object : s_Track.objects)
+        shared.insert(object->GetInstanceID());
+    bool written = true;
+    for (const FileContent& content : Files())
+    {
+        SampleFile file(content.name);
+        AddFile(file, content);
+        const std::string path = dataFolder + "/" + file.GetName();
+        written = file.GetWriter().WriteToFile(path.c_str());
+        enginesetup::DestroyObjectsExcept(shared);
+        if (!written)
+        {
+            error = "cannot write " + path;
+            break;
+        }
+    }
+    s_ScriptManager = nullptr;
+    s_Track = GameTrackObjects();
+    sampledata::StopBundleClasses();
+    ScriptingCollectGarbage();
+    ScriptingFrameFinalizers();
+    return written;
+}
+} // namespace gamebundle

@@ -1,0 +1,46 @@
+#pragma once
+// The game bundle's data folder: the settings a race of the game needs (build settings with the game's
+// levels by name, the race layers, the input axes and buttons, quality levels), its levels and the game's
+// behaviour scripts, made with the engine's own classes and writers from the classes the host registers.
+// The same build writes the same bytes on every run. The engine's sample bundle (Tools/SampleData) holds the
+// shared machinery.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gamebundle
+{
+// The files WriteGameDataFolder writes, relative to the data folder, in writing order (the runtime
+// metadata "Managed/global-metadata.dat" is the player's --write-metadata output).
+const std::vector<std::string>& GameFileNames();
+
+// The levels of the build settings, in build order: the boot level (level 0, in "mainData"), then the
+// race, the results and the main menu, each named by its scene's value name.
+const std::vector<int32_t>& GameLevelScenes();
+
+// The layers the bundle's tag manager names (beyond the built-in ones), by number.
+struct GameLayer
+{
+    int index;
+    const char* name;
+};
+const std::vector<GameLayer>& GameLayers();
+
+// The input manager's axes and buttons: a name with its keyboard keys (key names; empty for none).
+struct GameInput
+{
+    const char* name;
+    const char* positive;
+    const char* negative;
+};
+const std::vector<GameInput>& GameInputs();
+
+// Starts the managed runtime over the player's managed images with the game's among them (writing their
+// runtime metadata into dataFolder + "/Managed" first; the runtime then stays for the process), registers
+// and starts the host's classes, writes every file of GameFileNames into dataFolder (made when missing),
+// and leaves the object registry empty and the class table cleared again. The object model's static parts
+// must be up and no class registered. False, with the reason in error, when the runtime cannot start or a
+// file cannot be written.
+bool WriteGameDataFolder(const std::string& dataFolder, std::string& error);
+} // namespace gamebundle

@@ -1,0 +1,250 @@
+#include "Tools/GameData/GameTrack.h"
+
+#include "Game/Data/TrackDefinition.h"
+#include "Game/GameImage.h"
+#include "Platform/Vantor/VantorObjects.h"
+#include "Game/GameTexts.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Renderers/MeshFilter.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/ClassIDs.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tools/EngineSetup/EngineSetup.h"
+
+#include <map>
+
+namespace gamebundle
+{
+namespace
+{
+// Collects what the track makes, in making order: each game object with its components as they come.
+class TrackMaker
+{
+public:
+    explicit TrackMaker(GameTrackObjects& out) : m_Out(out) {}
+
+    void Keep(Object& object) { m_Out.objects.push_back(&object); }
+
+    GameObject& Node(const char* name, GameObject* parent, const Vector3f& position)
+    {
+        GameObject& object = *CreateGameObjectWithComponents(name, "Transform", nullptr);
+        if (parent != nullptr)
+            object.GetTransform().SetParent(&parent->GetTransform());
+        object.GetTransform().SetPosition(position);
+        m_Nodes.push_back(&object);
+        return object;
+    }
+
+    Mesh& MeshOf(const char* name, const gametest::StadiumMeshData& data)
+    {
+        auto* mesh = static_cast<Mesh*>(enginesetup::MakeInstance(ClassID::Mesh, name));
+        mesh->OnAfterLoad(4);
+        mesh->SetName(name);
+        mesh->SetVertices(data.vertices.data(), data.vertices.size());
+        if (!data.colours.empty())
+            mesh->SetColors32(data.colours.data(), data.colours.size());
+        mesh->SetSubMeshCount(data.subMeshes.size(), true);
+        for (size_t i = 0; i < data.subMeshes.size(); ++i)
+            mesh->SetTriangles(data.subMeshes[i].data(), uint32_t(data.subMeshes[i].size()), int(i));
+        Keep(*mesh);
+        return *mesh;
+    }
+
+    Object& MaterialNamed(const char* name)
+    {
+        Object* material = enginesetup::MakeInstance(ClassID::Material, name);
+        static_cast<NamedObject*>(material)->SetName(name);
+        Keep(*material);
+        return *material;
+    }
+
+    // A mesh filter of the mesh and a renderer of one material per name.
+    void Render(GameObject& object, Mesh* mesh, std::initializer_list<Object*> materials)
+    {
+        if (mesh != nullptr)
+        {
+            AddComponent(object, ClassID::MeshFilter, nullptr, nullptr);
+            object.QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
+        }
+        AddComponent(object, ClassID::MeshRenderer, nullptr, nullptr);
+        Renderer* renderer = object.QueryComponent<Renderer>();
+        renderer->SetMaterialCount(int(materials.size()));
+        int index = 0;
+        for (Object* material : materials)
+            renderer->SetMaterialAtIndex(material->GetInstanceID(), index++);
+        // Markers without a mesh draw nothing; the renderer is there for the set-up's shadow switch.
+        if (mesh == nullptr)
+            renderer->SetEnabled(false);
+    }
+
+    // The behaviour as loading attaches one: its script set, then attached to the game object.
+    void Script(GameObject& object, const char* className)
+    {
+        auto* behaviour = static_cast<ScriptBehaviour*>(
+            Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetScript(m_Scripts.at(className)->GetInstanceID());
+        object.AttachComponent(*behaviour);
+    }
+
+    void AddScriptAsset(const char* className)
+    {
+        ScriptAsset* script =
+            CreateScriptAssetForClass(FindScriptingClass(game::kGameImageName, "", className));
+        script->SetName(className);
+        m_Scripts[className] = script;
+        Keep(*script);
+    }
+
+    // Every node with its components, in making order, after the assets.
+    void KeepNodes()
+    {
+        for (GameObject* node : m_Nodes)
+        {
+            Keep(*node);
+            for (int i = 0; i < node->GetComponentCount(); ++i)
+                Keep(node->GetComponentAtIndex(i));
+        }
+    }
+
+private:
+    GameTrackObjects& m_Out;
+    std::vector<GameObject*> m_Nodes;
+    std::map<std::string, ScriptAsset*> m_Scripts;
+};
+
+Quaternionf Facing(const Vector3f& forward)
+{
+    Quaternionf q;
+    LookRotationToQuaternion(forward, Vector3f(0.0f, 1.0f, 0.0f), q);
+    return q;
+}
+
+// The box of a marker, gate-post or cone: half size h, centred.
+gametest::StadiumMeshData BoxData(float h)
+{
+    gametest::StadiumMeshData data;
+    for (int i = 0; i < 8; ++i)
+        data.vertices.emplace_back(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
+    data.subMeshes = {{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                       2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5}};
+    return data;
+}
+} // namespace
+
+std::string GameTrackPrefabName()
+{
+    char buffer[256];
+    return game::TrackDefinition::CreateTrack1()->GetPrefabName() != nullptr
+               ? vantor::StringToUtf8(game::TrackDefinition::CreateTrack1()->GetPrefabName(), buffer,
+                                      sizeof(buffer))
+               : std::string();
+}
+
+gametest::StadiumShape GameTrackShape()
+{
+    gametest::StadiumShape shape;
+    shape.radius = 110.0f;
+    shape.straight = 300.0f;
+    shape.roadHalfWidth = 7.0f;
+    shape.vergeWidth = 8.0f;
+    shape.arcSegments = 96;
+    shape.segmentLength = 5.0f;
+    shape.gates = 4;
+    shape.markerSpacing = 10.0f;
+    shape.respawnSpacing = 50.0f;
+    return shape;
+}
+
+GameTrackObjects MakeGameTrack()
+{
+    namespace texts = game::texts;
+    GameTrackObjects out;
+    TrackMaker make(out);
+    // The scripts first: everything after may refer to them.
+    for (const char* className : kTrackScriptClasses)
+        make.AddScriptAsset(className);
+    for (const char* path : kGamePhysicMaterials)
+    {
+        Object* material = enginesetup::MakeInstance(ClassID::PhysicMaterial, path);
+        static_cast<NamedObject*>(material)->SetName(path);
+        make.Keep(*material);
+        out.resources.emplace_back(path, material);
+    }
+
+    const gametest::StadiumGeometry geometry(GameTrackShape());
+    Mesh& roadMesh = make.MeshOf("TrackRoad", geometry.RoadMesh());
+    Mesh& wallMesh = make.MeshOf("TrackWall", geometry.WallMesh());
+    Mesh& markerMesh = make.MeshOf("TrackMarker", BoxData(0.25f));
+    Mesh& coneMesh = make.MeshOf("TrackCone", BoxData(0.3f));
+    Object& asphalt = make.MaterialNamed("TrackAsphalt");
+    Object& verge = make.MaterialNamed("TrackVerge");
+    Object& concrete = make.MaterialNamed("TrackConcrete");
+    Object& paint = make.MaterialNamed("TrackMarkerPaint");
+
+    GameObject& root = make.Node("Stadium", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    make.Script(root, "TrackSetup");
+    // The road: collider and road markers; its first material holds a road-material marker.
+    GameObject& road = make.Node("RoadCollider", &root, Vector3f(0.0f, 0.0f, 0.0f));
+    make.Render(road, &roadMesh, {&asphalt, &verge});
+    GameObject& wall = make.Node("OuterWall", &root, Vector3f(0.0f, 0.0f, 0.0f));
+    make.Render(wall, &wallMesh, {&concrete});
+    GameObject& start = make.Node(texts::kTrackStartMarker, &root, geometry.centre.front());
+    start.GetTransform().SetRotation(Facing(geometry.Heading(0)));
+    // Cones beside the start, knocked over by whoever touches them.
+    GameObject& props = make.Node("ConeProps", &root, Vector3f(0.0f, 0.0f, 0.0f));
+    for (int k = 0; k < 3; ++k)
+    {
+        const size_t i = 2 + size_t(k);
+        const float side = GameTrackShape().roadHalfWidth + 1.0f;
+        GameObject& cone = make.Node(
+            "Cone", &props, geometry.centre[i] + geometry.outward[i] * side + Vector3f(0.0f, 0.3f, 0.0f));
+        make.Render(cone, &coneMesh, {&paint});
+    }
+    // Gates across the road, the first at the start line.
+    GameObject& checkpoints = make.Node(kTrackCheckpointsNode, &root, Vector3f(0.0f, 0.0f, 0.0f));
+    const float across = 2.0f * (GameTrackShape().roadHalfWidth + GameTrackShape().vergeWidth);
+    for (size_t i : geometry.GateSamples())
+    {
+        GameObject& gate = make.Node("Gate", &checkpoints, geometry.centre[i] + Vector3f(0.0f, 1.0f, 0.0f));
+        gate.GetTransform().SetRotation(Facing(geometry.Heading(i)));
+        AddComponent(gate, ClassID::BoxCollider, nullptr, nullptr);
+        BoxCollider& box = *gate.QueryComponent<BoxCollider>();
+        box.SetSize(Vector3f(across, 2.0f, 1.0f));
+        box.SetIsTrigger(true);
+        make.Render(gate, nullptr, {});
+        make.Script(gate, "CheckpointGate");
+    }
+    make.Script(checkpoints, "CheckpointTracker");
+    GameObject& respawns = make.Node(kTrackRespawnsNode, &root, Vector3f(0.0f, 0.0f, 0.0f));
+    for (size_t i : geometry.RespawnSamples())
+    {
+        GameObject& point = make.Node("Respawn", &respawns, geometry.centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
+        point.GetTransform().SetRotation(Facing(geometry.Heading(i)));
+        make.Render(point, nullptr, {});
+    }
+    make.Script(respawns, "RespawnPoints");
+    GameObject& course = make.Node(kTrackWaypointsNode, &root, Vector3f(0.0f, 0.0f, 0.0f));
+    for (size_t i : geometry.MarkerSamples())
+    {
+        GameObject& marker = make.Node("Marker", &course, geometry.centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
+        make.Render(marker, &markerMesh, {&paint});
+        marker.QueryComponent<Renderer>()->SetEnabled(false);
+    }
+    make.Script(course, "WaypointCourse");
+    make.KeepNodes();
+    out.resources.emplace_back(GameTrackPrefabName(), &root);
+    return out;
+}
+} // namespace gamebundle

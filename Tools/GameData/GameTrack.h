@@ -1,0 +1,47 @@
+#pragma once
+// The game bundle's track: a stadium circuit built in code as a prefab under track 1's prefab name, with
+// the markers the track set-up reads, and the physic materials of the track and the wheels. For
+// GameBundle.cpp.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/GameTexts.h"
+#include "Game/Tests/Support/StadiumGeometry.h"
+
+class Object;
+class GameObject;
+
+namespace gamebundle
+{
+// The circuit's shape: two 300-m straights and two half circles of 110 m (centre line), a road 14 m wide.
+gametest::StadiumShape GameTrackShape();
+
+// The game behaviours of the track, by managed class name.
+inline constexpr const char* kTrackScriptClasses[] = {"TrackSetup",    "CheckpointTracker", "CheckpointGate",
+                                                      "RespawnPoints", "WaypointCourse",    "KnockableCone"};
+// The physic materials (resources) the track set-up, the knockable props and the wheels (A and B) load.
+inline constexpr const char* kGamePhysicMaterials[] = {
+    game::texts::kRoadPhysicMaterial, game::texts::kBarrierPhysicMaterial,
+    game::texts::kKnockablePhysicMaterial, game::texts::kWheelPhysicMaterialA,
+    game::texts::kWheelPhysicMaterialB};
+// Names of the track root's direct children that are not marker objects.
+inline constexpr const char* kTrackCheckpointsNode = "Checkpoints";
+inline constexpr const char* kTrackRespawnsNode = "RespawnPoints";
+inline constexpr const char* kTrackWaypointsNode = "Waypoints";
+
+// What the track's resources file holds: every object in writing order, and the resources by path.
+struct GameTrackObjects
+{
+    std::vector<Object*> objects;
+    std::vector<std::pair<std::string, Object*>> resources;
+};
+
+// The prefab's resource path: the game data's prefab name of track 1 (the managed runtime must run).
+std::string GameTrackPrefabName();
+
+// Makes the track's scripts, meshes, materials, physic materials and the prefab (the managed runtime and
+// the host's classes must run). The objects live until the registry is emptied.
+GameTrackObjects MakeGameTrack();
+} // namespace gamebundle

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Game/GameTexts.h"
+#include "Game/Race/Track/Checkpoints.h"
+#include "Game/Race/Track/TrackSetup.h"
+#include "Game/Tests/Support/StadiumGeometry.h"
+#include "Runtime/Foundation/Transform/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Player/Resources/ResourceManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Tools/GameData/GameTrack.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Foundation/BaseClasses/GameManager.h"
+#include "Runtime/Foundation/BaseClasses/ManagerContext.h"
+#include "Runtime/Foundation/GameObject/ComponentRequirement.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/KeyCodes.h"
+#include "Runtime/Player/PlayerLoop/PlayerInit.h"
+#include "Runtime/Player/SerializedFile/PersistentManager.h"
+#include "Runtime/Player/SerializedFile/SerializedFile.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Tools/GameData/GameBundle.h"
+#include "Tools/SampleData/SampleData.h"
+
+namespace
+{
+std::vector<char> ReadGameBundleBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the command with standard error dropped; answers its exit status (-1 when it did not exit) and
+// sets output to its standard output.
+int RunGameBundleCommand(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[512];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The bundle the tool program writes, with the player's runtime metadata beside it.
+void WriteGameBundleWithPrograms(const std::string& bundle)
+{
+    std::string output;
+    ASSERT_EQ(RunGameBundleCommand(std::string(KAVRA_GAME_DATA_PROGRAM) + " " + bundle + "/Data", output), 0)
+        << output;
+    ASSERT_EQ(RunGameBundleCommand(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " + bundle +
+                                       "/Data/Managed",
+                                   output),
+              0)
+        << output;
+}
+
+TEST(GameBundleFolder, AFolderThatCannotBeMadeIsReportedAndNothingIsStarted)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder / "occupied") << "a file where the folder would go";
+    std::string error;
+    EXPECT_FALSE(gamebundle::WriteGameDataFolder(folder / "occupied/Data", error));
+    EXPECT_EQ(error, "cannot make " + (folder / "occupied/Data"));
+    EXPECT_FALSE(Object::IsClassRegistered(ClassID::GameObject));
+}
+
+TEST(GameBundleProgram, TwoRunsWriteIdenticalBytesAndAMissingFolderArgumentIsRefused)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "First"));
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Second"));
+    for (const std::string& name : gamebundle::GameFileNames())
+    {
+        const std::vector<char> first = ReadGameBundleBytes(folder / ("First/Data/" + name));
+        EXPECT_FALSE(first.empty()) << name;
+        EXPECT_EQ(first, ReadGameBundleBytes(folder / ("Second/Data/" + name))) << name;
+    }
+    std::string output;
+    EXPECT_EQ(RunGameBundleCommand(KAVRA_GAME_DATA_PROGRAM, output), 1);
+    EXPECT_EQ(RunGameBundleCommand(std::string(KAVRA_GAME_DATA_PROGRAM) + " ''", output), 1);
+}
+
+// The player runs the bundle headless from its boot level to the frame bound and ends with status 0.
+TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
+    std::string output;
+    const std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") +
+                                " --api none --frames 30 --seed 7 --preferences " + folder.Path() +
+                                " --home " + (folder / "Home");
+    ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
+    EXPECT_NE(output.find("kavra-player: 30 frames, 1 level loaded, "), std::string::npos) << output;
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    // The built-in resources are there: the start-up finds the built-in font.
+    EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
+}
+
+// mainData's resource manager, loaded with the file's other objects above, takes its place in the
+// manager context as the player's start-up gives it one (the scripts' resource loading finds it there).
+ResourceManager* InstallGameResourceManager()
+{
+    std::vector<Object*> managers;
+    Object::FindAllDerivedObjects(ClassID::ResourceManager, &managers, false);
+    if (managers.size() != 1)
+        return nullptr;
+    SetManagerPtrInContext(ManagerContext::kResourceManager, managers[0]);
+    return static_cast<ResourceManager*>(managers[0]);
+}
+
+Object* FindGameResource(const std::string& path)
+{
+    const ResourceManager::Range range = GetResourceManagerPtr()->GetPathRange(path);
+    return range.first != range.second ? range.first->second.Get() : nullptr;
+}
+
+// The game behaviour of the class on the object, or null.
+template <class T> T* FindGameScript(GameObject& object, const char* className)
+{
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+        if (ScriptBehaviour* behaviour = CastToScriptBehaviour(&object.GetComponentAtIndex(i)))
+        {
+            auto* script =
+                dynamic_cast<ScriptAsset*>(DereferenceInstanceID(behaviour->GetScriptInstanceID()));
+            if (script != nullptr && std::string(script->GetScriptClassName().c_str()) == className)
+                return static_cast<T*>(behaviour->GetInstance());
+        }
+    return nullptr;
+}
+
+GameObject* FindChildNamed(GameObject& parent, const char* name)
+{
+    Transform& transform = parent.GetTransform();
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        if (std::string(transform.GetChild(i).GetGameObject().GetName()) == name)
+            return &transform.GetChild(i).GetGameObject();
+    return nullptr;
+}
+
+// The physic materials of the track and the wheels, the track prefab under track 1's prefab name, and what
+// the track set-up makes of it: the road's smooth mesh collider with the road material, the road material
+// picked by marker, the start marker at the loop's start, the wall on the barrier layer, the cones knockable,
+// four numbered gates.
+void ExpectTheTrackPrefabBecomesRaceReady()
+{
+    ASSERT_NE(InstallGameResourceManager(), nullptr);
+    for (const char* path : gamebundle::kGamePhysicMaterials)
+    {
+        Object* material = FindGameResource(path);
+        ASSERT_NE(material, nullptr) << path;
+        EXPECT_EQ(material->GetClassID(), ClassID::PhysicMaterial) << path;
+    }
+    auto* root = dynamic_cast<GameObject*>(FindGameResource(gamebundle::GameTrackPrefabName()));
+    ASSERT_NE(root, nullptr) << gamebundle::GameTrackPrefabName();
+    EXPECT_EQ(gamebundle::GameTrackPrefabName(), "Tracks/Paddock_Day");
+    auto* setup = FindGameScript<game::TrackSetup>(*root, "TrackSetup");
+    ASSERT_NE(setup, nullptr);
+    setup->Start();
+    EXPECT_EQ(game::TrackSetup::instance.Get(), setup);
+
+    GameObject* road = FindChildNamed(*root, "RoadCollider");
+    ASSERT_NE(road, nullptr);
+    auto* roadCollider = road->QueryComponent<MeshCollider>();
+    ASSERT_NE(roadCollider, nullptr);
+    EXPECT_TRUE(roadCollider->GetSmoothSphereCollisions());
+    ASSERT_NE(roadCollider->GetMaterial().Get(), nullptr);
+    EXPECT_EQ(std::string(roadCollider->GetMaterial()->GetName()), game::texts::kRoadPhysicMaterial);
+    EXPECT_NE(setup->roadCollider.Get(), nullptr);
+    ASSERT_NE(setup->roadMaterial.Get(), nullptr);
+
+    ASSERT_NE(setup->startPoint.Get(), nullptr);
+    const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
+    GameObject* start = FindChildNamed(*root, game::texts::kTrackStartMarker);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->GetTransform().GetPosition(), geometry.centre.front());
+    // The circuit: straights of 300 m, turns of at least 100 m, a lap of about 1.3 km.
+    EXPECT_EQ(geometry.shape.straight, 300.0f);
+    EXPECT_GE(geometry.shape.radius, 100.0f);
+    EXPECT_NEAR(geometry.length, 600.0f + 2.0f * 3.14159265f * 110.0f, 0.01f);
+
+    GameObject* wall = FindChildNamed(*root, "OuterWall");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(int(wall->GetLayer()), NameToLayer(game::texts::kTrackBarrierMarker));
+    ASSERT_NE(wall->QueryComponent<MeshCollider>(), nullptr);
+    EXPECT_EQ(std::string(wall->QueryComponent<MeshCollider>()->GetMaterial()->GetName()),
+              game::texts::kBarrierPhysicMaterial);
+
+    GameObject* props = FindChildNamed(*root, "ConeProps");
+    ASSERT_NE(props, nullptr);
+    ASSERT_EQ(props->GetTransform().GetChildrenCount(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(FindGameScript<vantor::Object>(props->GetTransform().GetChild(i).GetGameObject(),
+                                                 "KnockableCone"),
+                  nullptr)
+            << i;
+
+    GameObject* checkpoints = FindChildNamed(*root, gamebundle::kTrackCheckpointsNode);
+    ASSERT_NE(checkpoints, nullptr);
+    auto* tracker = FindGameScript<game::CheckpointTracker>(*checkpoints, "CheckpointTracker");
+    ASSERT_NE(tracker, nullptr);
+    tracker->Start();
+    ASSERT_EQ(tracker->gates->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        GameObject& gate = checkpoints->GetTransform().GetChild(size_t(i)).GetGameObject();
+        ASSERT_NE(gate.QueryComponent<BoxCollider>(), nullptr);
+        EXPECT_TRUE(gate.QueryComponent<BoxCollider>()->GetIsTrigger());
+        EXPECT_EQ(FindGameScript<game::CheckpointGate>(gate, "CheckpointGate")->index, i);
+    }
+    EXPECT_NE(FindChildNamed(*root, gamebundle::kTrackRespawnsNode), nullptr);
+    EXPECT_NE(FindChildNamed(*root, gamebundle::kTrackWaypointsNode), nullptr);
+}
+
+// The engine reads the settings back from the files the tool wrote: every object of every file loads with
+// its stored class, and the managers hold the game's levels by name, its layers and its input.
+TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndInput)
+{
+    TemporaryFolder folder;
+    const std::string data = folder / "Bundle/Data";
+    objectmodeltest::StartObjectModel();
+    ResetComponentRequirementTable();
+    std::string error;
+    ASSERT_TRUE(gamebundle::WriteGameDataFolder(data, error)) << error;
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(data + "/Managed"));
+    objectmodeltest::StopObjectModel();
+
+    ScopedLogCapture log;
+    sampledata::AddHostClassLists();
+    ASSERT_TRUE(InitializeScriptingForPlayer(data)) << log.All();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(data.c_str(), (folder / "Bundle").c_str())) << log.All();
+    PersistentManager& persistentManager = GetPersistentManager();
+    for (const std::string& written : gamebundle::GameFileNames())
+    {
+        // The engine opens the built-in resources under their library path.
+        const std::string name =
+            written == "kavra default resources" ? "Library/kavra default resources" : written;
+        SerializedFile* file = persistentManager.OpenSerializedFileByPath(name);
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_FALSE(file->GetObjects().empty()) << name;
+        std::vector<int32_t> pathIDs;
+        for (const SerializedObjectEntry& entry : file->GetObjects())
+            pathIDs.push_back(entry.pathID);
+        for (int32_t pathID : pathIDs)
+        {
+            Object* object =
+                DereferenceInstanceID(persistentManager.InstanceIDForPathAndPathID(name, pathID));
+            ASSERT_NE(object, nullptr) << name << " path ID " << pathID;
+            EXPECT_EQ(object->GetClassID(), file->GetClassID(pathID)) << name << " path ID " << pathID;
+        }
+    }
+
+    BuildSettings& build = GetBuildSettings();
+    const std::vector<int32_t>& scenes = gamebundle::GameLevelScenes();
+    ASSERT_EQ(build.GetLevelCount(), int(scenes.size()));
+    for (size_t level = 0; level < scenes.size(); ++level)
+    {
+        const char* name = game::texts::kSceneNames[scenes[level]];
+        EXPECT_EQ(std::string(build.GetLevelName(int(level)).c_str()), name);
+        EXPECT_EQ(build.GetLevelIndexByName(name), int(level)) << name;
+    }
+    EXPECT_EQ(build.GetLevelIndexByName("Race"), 1);
+    EXPECT_EQ(build.GetLevelIndexByName("Garage"), -1);
+
+    for (const gamebundle::GameLayer& layer : gamebundle::GameLayers())
+        EXPECT_EQ(NameToLayer(layer.name), layer.index) << layer.name;
+    // The four ground layers (the built-in "Default" among them) and the touch controls' all resolve.
+    for (const char* name : game::texts::kGroundLayerNames)
+        EXPECT_GE(NameToLayer(name), 0) << name;
+    EXPECT_GE(NameToLayer(game::texts::kTouchControlLayer), 0);
+
+    InputManager& input = GetInputManager();
+    const char* const inputNames[] = {game::texts::kSteerAxis,       game::texts::kShiftUpButton,
+                                      game::texts::kShiftDownButton, game::texts::kHandbrakeButton,
+                                      game::texts::kSpareInput,      game::texts::kThrottleAxis,
+                                      game::texts::kBrakeAxis};
+    for (const char* name : inputNames)
+        EXPECT_TRUE(input.HasAxisOrButton(name)) << name;
+    EXPECT_EQ(input.GetAxes().size(), 7u);
+    // The throttle is the up key; steering goes right on the right key and left on the left one.
+    input.SetKeyState(KeyCodeFromName("up"), true);
+    input.SetKeyState(KeyCodeFromName("left"), true);
+    input.UpdateAxes(1.0f);
+    EXPECT_EQ(input.GetAxisRaw(game::texts::kThrottleAxis), 1.0f);
+    EXPECT_EQ(input.GetAxisRaw(game::texts::kSteerAxis), -1.0f);
+    EXPECT_EQ(input.GetAxisRaw(game::texts::kBrakeAxis), 0.0f);
+
+    const QualitySettings& quality = GetQualitySettings();
+    EXPECT_EQ(quality.GetCurrentIndex(), int(quality.m_QualitySettings.size() / 2));
+    EXPECT_EQ(quality.GetCurrent().shadowDistance, 60.0f);
+
+    ExpectTheTrackPrefabBecomesRaceReady();
+
+    PlayerCleanup();
+    ScriptingCollectGarbage();
+    ScriptingFrameFinalizers();
+}
+} // namespace
