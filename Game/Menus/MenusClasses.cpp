@@ -18,7 +18,9 @@
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Screens/TabMenuPanel.h"
 #include "Game/Menus/Screens/TrackSelectScreen.h"
+#include "Game/Menus/Screens/UpgradeScreen.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/Buttons.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
@@ -125,6 +127,12 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &RatingTestButton::VantorDescribe,
     // The main screen and its owned-cars popup.
     &MainScreen::VantorDescribe,
+    // The customise mode: the tab menu and the upgrade panel.
+    &TabMenuButton::VantorDescribe,
+    &TabMenuPanel::VantorDescribe,
+    &UpgradeRow::VantorDescribe,
+    &UpgradeScreen::VantorDescribe,
+    &UpgradePurchase::VantorDescribe,
     &OwnedCarRow::VantorDescribe,
     &OwnedCarsPopup::VantorDescribe,
     &SellCarAction::VantorDescribe,
