@@ -5,6 +5,7 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Prefabs/CustomisePrefabs.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 
@@ -133,6 +134,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &UpgradeRow::VantorDescribe,
     &UpgradeScreen::VantorDescribe,
     &UpgradePurchase::VantorDescribe,
+    &CustomisePrefabs::VantorDescribe,
     &OwnedCarRow::VantorDescribe,
     &OwnedCarsPopup::VantorDescribe,
     &SellCarAction::VantorDescribe,
