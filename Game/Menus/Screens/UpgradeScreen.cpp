@@ -289,9 +289,18 @@ void UpgradeScreen::BuildRows()
     {
         if (i > highest && i != 0)
             continue;
-        Ref<UpgradeRow> row(screenparts::InstantiateWith<UpgradeRow>(texts::kUpgradeRowPrefab, texts::kUpgradeRowMissingLog));
+        Ref<ke::GameObject> prefab(screenparts::LoadPrefab(texts::kUpgradeRowPrefab));
+        Ref<ke::GameObject> made(prefab ? screenparts::InstantiatePrefab(prefab.Get()) : nullptr);
+        if (made)
+            made->SetActive(true);
+        Ref<UpgradeRow> row(made ? made->GetComponent<UpgradeRow>() : nullptr);
         if (!row)
-            return;
+        {
+            ke::Debug::LogError(vantor::StringNew(texts::kUpgradeRowMissingLog));
+            if (made)
+                ke::Object::Destroy(made.Get());
+            break;
+        }
         rows->Add(row);
         Ref<ke::Transform> transform(row->GetTransform());
         transform->set_localPosition(ke::Vector3::Zero());
@@ -536,6 +545,13 @@ void UpgradeScreen::SetInteractive(bool value)
         colliders->At(i)->set_enabled(value);
 }
 
+void UpgradeScreen::OnDestroy()
+{
+    // The rows' click callbacks hold the panel: the list goes with it.
+    rows = nullptr;
+    keptCallback = nullptr;
+}
+
 void UpgradeScreen::OnShown()
 {
     RunIfSet(keptCallback);
@@ -627,6 +643,7 @@ KAVRA_UPGRADE_ENTRY(OnBuyPressed)
 KAVRA_UPGRADE_ENTRY(OnInstallPressed)
 KAVRA_UPGRADE_ENTRY(OnShown)
 KAVRA_UPGRADE_ENTRY(OnHidden)
+KAVRA_UPGRADE_ENTRY(OnDestroy)
 #undef KAVRA_UPGRADE_ENTRY
 void UpgradeScreen_ctor(UpgradeScreen* self, const Method*)
 {
@@ -711,6 +728,7 @@ VANTOR_METHOD("ApplyInstall", &UpgradeScreen_ApplyInstall)
 VANTOR_METHOD("SetInteractive", &UpgradeScreen_SetInteractive)
 VANTOR_METHOD("OnShown", &UpgradeScreen_OnShown)
 VANTOR_METHOD("OnHidden", &UpgradeScreen_OnHidden)
+VANTOR_METHOD("OnDestroy", &UpgradeScreen_OnDestroy)
 VANTOR_METHOD("OnTransitionEnd", &UpgradeScreen_OnTransitionEnd)
 VANTOR_METHOD("OnRowClicked", &UpgradeScreen_OnRowClicked)
 VANTOR_CLASS_END()

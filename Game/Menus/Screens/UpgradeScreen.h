@@ -110,6 +110,7 @@ struct UpgradeScreen : kavraengine::ScriptBehaviour
     void SetInteractive(bool value);
     void OnShown();
     void OnHidden();
+    void OnDestroy();
     void OnTransitionEnd();
     void OnRowClicked(UpgradeRow* row);
 
