@@ -5,6 +5,7 @@
 #include "Game/Data/GarageCar.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/PopupMessages.h"
+#include "Game/Menus/Screens/ScreenParts.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Physics/Collider.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -19,12 +20,6 @@ using vantor::Ref;
 
 namespace
 {
-void RunKept(Ref<vantor::Action>& kept)
-{
-    if (Ref<vantor::Action> callback = kept; callback.Get() != nullptr)
-        vantor::DelegateInvoke<void>(callback.Get());
-}
-
 void SetColliderOf(ke::GameObject* object, bool value)
 {
     if (!ke::Object::Exists(object))
@@ -50,13 +45,6 @@ void SetUpTweens(uikit::TweenAlpha* alpha, uikit::UITween* second, uikit::UITwee
         }
     if (Ref<uikit::TweenAlpha> tween = alpha; ke::Object::Exists(tween.Get()))
         tween->SetValue(0.0f);
-}
-
-void PlayAll(std::initializer_list<uikit::UITween*> tweens, bool forward)
-{
-    for (uikit::UITween* each : tweens)
-        if (Ref<uikit::UITween> tween = each; ke::Object::Exists(tween.Get()))
-            tween->Play(forward);
 }
 
 void TabMenuPanel_OnTabClicked(TabMenuPanel* self, TabMenuButton* button, const Method*)
@@ -199,9 +187,9 @@ void TabMenuPanel::Show(vantor::Action* callback)
 {
     Ref<vantor::Action> held(callback);
     Refresh();
-    PlayAll({secondTween.Get(), thirdTween.Get()}, true);
+    screenparts::PlayTweens({secondTween.Get(), thirdTween.Get()}, true);
     keptCallback = held;
-    PlayAll({alphaTween.Get()}, true);
+    screenparts::PlayTweens({alphaTween.Get()}, true);
 }
 
 void TabMenuPanel::Hide(vantor::Action* callback)
@@ -209,26 +197,25 @@ void TabMenuPanel::Hide(vantor::Action* callback)
     Ref<vantor::Action> held(callback);
     SetCollidersEnabled(false);
     keptCallback = held;
-    PlayAll({alphaTween.Get(), secondTween.Get(), thirdTween.Get()}, false);
+    screenparts::PlayTweens({alphaTween.Get(), secondTween.Get(), thirdTween.Get()}, false);
 }
 
 void TabMenuPanel::OnBack()
 {
     SetCollidersEnabled(false);
-    if (Ref<vantor::Action> back = onBack; back.Get() != nullptr)
-        vantor::DelegateInvoke<void>(back.Get());
+    screenparts::RunIfSet(onBack.Get());
 }
 
 void TabMenuPanel::OnShown()
 {
     SetCollidersEnabled(true);
-    RunKept(keptCallback);
+    screenparts::RunIfSet(keptCallback.Get());
 }
 
 void TabMenuPanel::OnHidden()
 {
     Ref<ke::GameObject>(GetGameObject())->SetActive(false);
-    RunKept(keptCallback);
+    screenparts::RunIfSet(keptCallback.Get());
 }
 
 void TabMenuPanel::OnTransitionEnd()

@@ -45,16 +45,6 @@ ManagedString* Number(int32_t value)
     return vantor::FormatInt64(value, texts::kUpgradeNumberPattern);
 }
 
-ManagedString* Formatted(const char* key, std::initializer_list<ManagedString*> args)
-{
-    Ref<vantor::ArrayOf<Ref<vantor::Object>>> array =
-        vantor::ArrayOf<Ref<vantor::Object>>::New(static_cast<int32_t>(args.size()));
-    int32_t i = 0;
-    for (ManagedString* arg : args)
-        (*array)[i++] = arg;
-    return Localisation::Format(vantor::StringNew(key), array.Get());
-}
-
 void RestartTween(uikit::UITween* each)
 {
     if (Ref<uikit::UITween> tween = each; ke::Object::Exists(tween.Get()))
@@ -74,19 +64,6 @@ void SetWidgetAlpha(uikit::UIWidget* each, float alpha)
 {
     if (Ref<uikit::UIWidget> widget = each; ke::Object::Exists(widget.Get()))
         widget->SetAlpha(alpha);
-}
-
-void PlayAll(std::initializer_list<uikit::UITween*> tweens, bool forward)
-{
-    for (uikit::UITween* each : tweens)
-        if (Ref<uikit::UITween> tween = each; ke::Object::Exists(tween.Get()))
-            tween->Play(forward);
-}
-
-void RunIfSet(Ref<vantor::Action>& kept)
-{
-    if (Ref<vantor::Action> callback = kept; callback.Get() != nullptr)
-        vantor::DelegateInvoke<void>(callback.Get());
 }
 
 void ShowBadge(ClassBadge* each, CarClass* carClass)
@@ -455,7 +432,7 @@ void UpgradeScreen::OnBuyPressed()
     }
     Ref<UpgradePurchase> purchase(UpgradePurchase::New(this, level.Get(), price));
     Ref<ManagedString> title(Localisation::Get(texts::kUpgradeBuyTitleKey));
-    Ref<ManagedString> message(Formatted(texts::kUpgradeBuyMessageKey, {level->GetTitle(), Ref<ManagedString>(Number(price)).Get()}));
+    Ref<ManagedString> message(screenparts::FormatKey(texts::kUpgradeBuyMessageKey, {level->GetTitle(), Ref<ManagedString>(Number(price)).Get()}));
     Ref<PopupButton> yes(PopupButton::New(
         vantor::DelegateNew<vantor::Action>(purchase.Get(), vantor::MethodOf<&UpgradePurchase_Apply>()), 2));
     Ref<PopupButton> no(PopupButton::New(PopupMessages::CloseAction(0), 1));
@@ -466,7 +443,7 @@ void UpgradeScreen::ShowPrerequisiteNotice(UpgradeLevel* prerequisiteArg)
 {
     Ref<UpgradeLevel> prerequisite(prerequisiteArg);
     Ref<ManagedString> title(Localisation::Get(texts::kUpgradePrerequisiteTitleKey));
-    Ref<ManagedString> message(Formatted(texts::kUpgradePrerequisiteMessageKey,
+    Ref<ManagedString> message(screenparts::FormatKey(texts::kUpgradePrerequisiteMessageKey,
                                          {prerequisite->GetCategoryName(), prerequisite->GetTitle()}));
     Ref<PopupButton> close(PopupButton::New(PopupMessages::CloseAction(0), 0));
     PopupManager::GetInstance()->ShowSingle(title.Get(), 0, message.Get(), close.Get());
@@ -493,7 +470,7 @@ void UpgradeScreen::OnInstallPressed()
     if (!row)
         return;
     Ref<ManagedString> title(Localisation::Get(texts::kUpgradeInstallTitleKey));
-    Ref<ManagedString> message(Formatted(texts::kUpgradeInstallMessageKey, {Ref<UpgradeLevel>(row->level)->GetTitle()}));
+    Ref<ManagedString> message(screenparts::FormatKey(texts::kUpgradeInstallMessageKey, {Ref<UpgradeLevel>(row->level)->GetTitle()}));
     Ref<PopupButton> yes(PopupButton::New(
         vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&UpgradeScreen_ApplyInstall>()), 2));
     Ref<PopupButton> no(PopupButton::New(PopupMessages::CloseAction(0), 1));
@@ -513,22 +490,21 @@ void UpgradeScreen::Open(vantor::Action* callback)
     Ref<ke::GameObject> panel(GetGameObject());
     if (!panel->get_activeInHierarchy())
         panel->SetActive(true);
-    PlayAll({secondTween.Get(), thirdTween.Get()}, true);
+    screenparts::PlayTweens({secondTween.Get(), thirdTween.Get()}, true);
     keptCallback = held;
-    PlayAll({alphaTween.Get()}, true);
+    screenparts::PlayTweens({alphaTween.Get()}, true);
 }
 
 void UpgradeScreen::Close(vantor::Action* callback)
 {
     keptCallback = callback;
     selectedIndex = 0;
-    PlayAll({alphaTween.Get(), secondTween.Get(), thirdTween.Get()}, false);
+    screenparts::PlayTweens({alphaTween.Get(), secondTween.Get(), thirdTween.Get()}, false);
 }
 
 void UpgradeScreen::OnBack()
 {
-    if (Ref<vantor::Action> back = onBack; back.Get() != nullptr)
-        vantor::DelegateInvoke<void>(back.Get());
+    screenparts::RunIfSet(onBack.Get());
 }
 
 void UpgradeScreen::SetInteractive(bool value)
@@ -554,13 +530,13 @@ void UpgradeScreen::OnDestroy()
 
 void UpgradeScreen::OnShown()
 {
-    RunIfSet(keptCallback);
+    screenparts::RunIfSet(keptCallback.Get());
 }
 
 void UpgradeScreen::OnHidden()
 {
     Ref<ke::GameObject>(GetGameObject())->SetActive(false);
-    RunIfSet(keptCallback);
+    screenparts::RunIfSet(keptCallback.Get());
 }
 
 void UpgradeScreen::OnTransitionEnd()
