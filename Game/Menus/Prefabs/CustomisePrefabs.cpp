@@ -52,7 +52,8 @@ TabMenuPanel* CustomisePrefabs::BuildTabMenu(ke::GameObject* parent)
     object->AddComponent<uikit::UIPanel>();
     Ref<TabMenuPanel> panel(object->AddComponent<TabMenuPanel>());
     panel->alphaTween = StoppedTween<uikit::TweenAlpha>(object.Get());
-    Ref<uikit::UISprite> back(OwnedCarsPrefabs::BuildButton(object.Get(), "Back", 120, 80, panel.Get(), "OnBack"));
+    Ref<uikit::UISprite> back(
+        OwnedCarsPrefabs::BuildButton(object.Get(), "Back", 120, 80, panel.Get(), "OnBack"));
     PlaceAt(back.Get(), -420.0f, 260.0f);
     Ref<uikit::TweenPosition> slide(StoppedTween<uikit::TweenPosition>(back->GetGameObject()));
     slide->from = Vector3{-620.0f, 260.0f, 0.0f};
@@ -73,8 +74,8 @@ TabMenuPanel* CustomisePrefabs::BuildTabMenu(ke::GameObject* parent)
             ->set_localPosition(Vector3{-420.0f, 200.0f - static_cast<float>(i * kTabSpacing), 0.0f});
         Ref<TabMenuButton> tab(tabObject->AddComponent<TabMenuButton>());
         tab->icon = tabObject->AddComponent<uikit::UISprite>();
-        Ref<uikit::UISprite> touch(
-            OwnedCarsPrefabs::BuildButton(tabObject.Get(), texts::kTabMenuTouchChild, 80, 80, tab.Get(), "OnClick"));
+        Ref<uikit::UISprite> touch(OwnedCarsPrefabs::BuildButton(tabObject.Get(), texts::kTabMenuTouchChild,
+                                                                 80, 80, tab.Get(), "OnClick"));
         Ref<ke::GameObject> lock(MenuBarPrefabs::MakeChild(tabObject.Get(), "Lock"));
         lock->AddComponent<uikit::UISprite>();
         lock->SetActive(false);
@@ -122,14 +123,16 @@ UpgradeScreen* CustomisePrefabs::BuildUpgradePanel(ke::GameObject* parent)
     PlaceAt(panel->previewLabel.Get(), 200.0f, -200.0f);
     panel->currentBadge = Badge(details.Get(), "CurrentClass", 340.0f, -160.0f);
     panel->previewBadge = Badge(details.Get(), "PreviewClass", 340.0f, -200.0f);
-    Ref<uikit::UISprite> buy(OwnedCarsPrefabs::BuildButton(details.Get(), "Buy", 160, 70, panel.Get(), "OnBuyPressed"));
+    Ref<uikit::UISprite> buy(
+        OwnedCarsPrefabs::BuildButton(details.Get(), "Buy", 160, 70, panel.Get(), "OnBuyPressed"));
     PlaceAt(buy.Get(), 0.0f, -260.0f);
     panel->buyButton = buy;
     Ref<uikit::UISprite> install(
         OwnedCarsPrefabs::BuildButton(details.Get(), "Install", 160, 70, panel.Get(), "OnInstallPressed"));
     PlaceAt(install.Get(), 0.0f, -260.0f);
     panel->installButton = install;
-    PlaceAt(OwnedCarsPrefabs::BuildButton(details.Get(), "Back", 120, 80, panel.Get(), "OnBack"), -420.0f, 260.0f);
+    PlaceAt(OwnedCarsPrefabs::BuildButton(details.Get(), "Back", 120, 80, panel.Get(), "OnBack"), -420.0f,
+            260.0f);
     return panel.Get();
 }
 
@@ -137,7 +140,8 @@ UpgradeRow* CustomisePrefabs::BuildUpgradeRow()
 {
     Ref<ke::GameObject> object(MenuBarPrefabs::MakeChild(nullptr, "UpgradeRow"));
     Ref<UpgradeRow> row(object->AddComponent<UpgradeRow>());
-    Ref<uikit::UISprite> pulse(OwnedCarsPrefabs::BuildButton(object.Get(), "Pulse", kRowWidth, kRowHeight, row.Get(), "OnClick"));
+    Ref<uikit::UISprite> pulse(
+        OwnedCarsPrefabs::BuildButton(object.Get(), "Pulse", kRowWidth, kRowHeight, row.Get(), "OnClick"));
     row->firstWidget = pulse;
     Ref<uikit::TweenAlpha> pulseTween(StoppedTween<uikit::TweenAlpha>(pulse->GetGameObject()));
     pulseTween->from = 1.0f;

@@ -103,7 +103,8 @@ TabMenuButton* TabMenuPanel::TabAt(int32_t index)
 {
     if (index < 0 || index >= TabCount())
         return nullptr;
-    Ref<ke::Transform> child(Ref<ke::Transform>(Ref<ke::GameObject>(tabParent)->get_transform())->GetChild(index));
+    Ref<ke::Transform> child(
+        Ref<ke::Transform>(Ref<ke::GameObject>(tabParent)->get_transform())->GetChild(index));
     return Ref<ke::GameObject>(child->GetGameObject())->GetComponent<TabMenuButton>();
 }
 
@@ -111,7 +112,8 @@ void TabMenuPanel::Start()
 {
     if (ke::Object::Exists(alphaTween.Get()))
         Ref<uikit::TweenAlpha>(alphaTween)
-            ->SetOnFinished(vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&TabMenuPanel_OnTransitionEnd>()));
+            ->SetOnFinished(
+                vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&TabMenuPanel_OnTransitionEnd>()));
     SetUpTweens(alphaTween.Get(), secondTween.Get(), thirdTween.Get(), kShowSeconds, kFollowDelay);
     Ref<TabMenuButtonCallback> clicked(
         TabMenuButtonCallback::New(this, vantor::MethodOf<&TabMenuPanel_OnTabClicked>()));

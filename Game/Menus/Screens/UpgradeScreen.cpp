@@ -198,16 +198,26 @@ int32_t UpgradeScreen::HighestLevel()
         return 0;
     switch (category)
     {
-    case 0: return spec->maxLevelKind0;
-    case 1: return spec->maxLevelKind1;
-    case 2: return spec->maxLevelKind2;
-    case 3: return spec->maxLevelKind3;
-    case 4: return spec->maxLevelKind4;
-    case 5: return spec->maxLevelKind5;
-    case 6: return levels ? levels->Count() : 0;
-    case 7: return spec->maxLevelKind7;
-    case 8: return spec->maxLevelKind8;
-    default: return 0;
+    case 0:
+        return spec->maxLevelKind0;
+    case 1:
+        return spec->maxLevelKind1;
+    case 2:
+        return spec->maxLevelKind2;
+    case 3:
+        return spec->maxLevelKind3;
+    case 4:
+        return spec->maxLevelKind4;
+    case 5:
+        return spec->maxLevelKind5;
+    case 6:
+        return levels ? levels->Count() : 0;
+    case 7:
+        return spec->maxLevelKind7;
+    case 8:
+        return spec->maxLevelKind8;
+    default:
+        return 0;
     }
 }
 
@@ -260,7 +270,8 @@ void UpgradeScreen::ClearRows()
 void UpgradeScreen::BuildRows()
 {
     const int32_t highest = HighestLevel();
-    Ref<UpgradeRowCallback> clicked(UpgradeRowCallback::New(this, vantor::MethodOf<&UpgradeScreen_OnRowClicked>()));
+    Ref<UpgradeRowCallback> clicked(
+        UpgradeRowCallback::New(this, vantor::MethodOf<&UpgradeScreen_OnRowClicked>()));
     Ref<uikit::UIGrid> holder(grid);
     for (int32_t i = 0; i < levels->Count(); ++i)
     {
@@ -335,7 +346,8 @@ void UpgradeScreen::RefreshButtons()
         return;
     }
     Ref<UpgradeLevel> level(row->level);
-    const bool owned = PlayerProfile::HasCarUpgrade(held.Get(), level->GetCategoryKey(), level->GetTitleKey());
+    const bool owned =
+        PlayerProfile::HasCarUpgrade(held.Get(), level->GetCategoryKey(), level->GetTitleKey());
     const bool installable = owned || selectedIndex == 0;
     const bool installed = selectedIndex == held->GetUpgradeLevel(category);
     SetPartActive(installButton.Get(), installable && !installed);
@@ -345,8 +357,9 @@ void UpgradeScreen::RefreshButtons()
 void UpgradeScreen::RefreshFigures()
 {
     Ref<GarageCar> held(car);
-    SetLabel(figuresLabel.Get(), Text(std::to_string(held->GetPower()) + texts::kPerformancePowerSuffix +
-                                      std::to_string(held->GetEffectiveMass()) + texts::kPerformanceWeightSuffix));
+    SetLabel(figuresLabel.Get(),
+             Text(std::to_string(held->GetPower()) + texts::kPerformancePowerSuffix +
+                  std::to_string(held->GetEffectiveMass()) + texts::kPerformanceWeightSuffix));
     SetLabel(previewLabel.Get(), vantor::StringNew(""));
     ShowBadge(currentBadge.Get(), held->GetCarClass());
     SetBadgeShown(previewBadge.Get(), false);
@@ -398,12 +411,14 @@ void UpgradeScreen::ShowPreview(UpgradeLevel* candidateArg)
                     std::to_string(newPower - power) + texts::kUpgradePowerUnit;
     std::string weightLine;
     if (newWeight != weight)
-        weightLine = std::string(newWeight < weight ? texts::kUpgradeLighterPrefix : texts::kUpgradeWorsePrefix) +
-                     std::to_string(newWeight) + texts::kUpgradeWeightUnit;
+        weightLine =
+            std::string(newWeight < weight ? texts::kUpgradeLighterPrefix : texts::kUpgradeWorsePrefix) +
+            std::to_string(newWeight) + texts::kUpgradeWeightUnit;
     SetLabel(previewLabel.Get(), Text(powerLine + texts::kUpgradeLineSeparator + weightLine));
     SetBadgeShown(previewBadge.Get(), true);
     ShowBadge(currentBadge.Get(), held->GetCarClass());
-    const float ratio = static_cast<float>(newTorque) * held->spec->outputScale / static_cast<float>(newWeight);
+    const float ratio =
+        static_cast<float>(newTorque) * held->spec->outputScale / static_cast<float>(newWeight);
     ShowBadge(previewBadge.Get(), CarClass::FromPerformanceRatio(ratio));
 }
 
@@ -424,7 +439,8 @@ void UpgradeScreen::OnBuyPressed()
     Ref<UpgradeLevel> prerequisite(level->GetPreviousLevel());
     // A level that names itself as its prerequisite asks for nothing more.
     if (prerequisite && prerequisite.Get() != level.Get() &&
-        !PlayerProfile::HasCarUpgrade(held.Get(), prerequisite->GetCategoryKey(), prerequisite->GetTitleKey()) &&
+        !PlayerProfile::HasCarUpgrade(held.Get(), prerequisite->GetCategoryKey(),
+                                      prerequisite->GetTitleKey()) &&
         minimumIndex < selectedIndex)
     {
         ShowPrerequisiteNotice(prerequisite.Get());
@@ -432,7 +448,8 @@ void UpgradeScreen::OnBuyPressed()
     }
     Ref<UpgradePurchase> purchase(UpgradePurchase::New(this, level.Get(), price));
     Ref<ManagedString> title(Localisation::Get(texts::kUpgradeBuyTitleKey));
-    Ref<ManagedString> message(screenparts::FormatKey(texts::kUpgradeBuyMessageKey, {level->GetTitle(), Ref<ManagedString>(Number(price)).Get()}));
+    Ref<ManagedString> message(screenparts::FormatKey(
+        texts::kUpgradeBuyMessageKey, {level->GetTitle(), Ref<ManagedString>(Number(price)).Get()}));
     Ref<PopupButton> yes(PopupButton::New(
         vantor::DelegateNew<vantor::Action>(purchase.Get(), vantor::MethodOf<&UpgradePurchase_Apply>()), 2));
     Ref<PopupButton> no(PopupButton::New(PopupMessages::CloseAction(0), 1));
@@ -443,8 +460,8 @@ void UpgradeScreen::ShowPrerequisiteNotice(UpgradeLevel* prerequisiteArg)
 {
     Ref<UpgradeLevel> prerequisite(prerequisiteArg);
     Ref<ManagedString> title(Localisation::Get(texts::kUpgradePrerequisiteTitleKey));
-    Ref<ManagedString> message(screenparts::FormatKey(texts::kUpgradePrerequisiteMessageKey,
-                                         {prerequisite->GetCategoryName(), prerequisite->GetTitle()}));
+    Ref<ManagedString> message(screenparts::FormatKey(
+        texts::kUpgradePrerequisiteMessageKey, {prerequisite->GetCategoryName(), prerequisite->GetTitle()}));
     Ref<PopupButton> close(PopupButton::New(PopupMessages::CloseAction(0), 0));
     PopupManager::GetInstance()->ShowSingle(title.Get(), 0, message.Get(), close.Get());
 }
@@ -470,7 +487,8 @@ void UpgradeScreen::OnInstallPressed()
     if (!row)
         return;
     Ref<ManagedString> title(Localisation::Get(texts::kUpgradeInstallTitleKey));
-    Ref<ManagedString> message(screenparts::FormatKey(texts::kUpgradeInstallMessageKey, {Ref<UpgradeLevel>(row->level)->GetTitle()}));
+    Ref<ManagedString> message(screenparts::FormatKey(texts::kUpgradeInstallMessageKey,
+                                                      {Ref<UpgradeLevel>(row->level)->GetTitle()}));
     Ref<PopupButton> yes(PopupButton::New(
         vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&UpgradeScreen_ApplyInstall>()), 2));
     Ref<PopupButton> no(PopupButton::New(PopupMessages::CloseAction(0), 1));
@@ -565,7 +583,8 @@ void UpgradePurchase::Apply()
     Ref<UpgradeLevel> bought(level);
     panel->InstallSelected();
     PlayerAccount::SpendSoftCurrency(price);
-    PlayerProfile::SetCarUpgrade(Ref<GarageCar>(panel->car).Get(), bought->GetCategoryKey(), bought->GetTitleKey());
+    PlayerProfile::SetCarUpgrade(Ref<GarageCar>(panel->car).Get(), bought->GetCategoryKey(),
+                                 bought->GetTitleKey());
     PopupManager::GetInstance()->Hide();
 }
 

@@ -63,8 +63,8 @@ struct UpgradeScreen : kavraengine::ScriptBehaviour
     using RowList = vantor::List<vantor::Ref<UpgradeRow>>;
 
     static constexpr float kShowSeconds = 0.4f;
-    static constexpr float kFollowDelay = 0.2f;  // [s] the second tween
-    static constexpr float kThirdDelay = 0.4f;   // [s] the third tween
+    static constexpr float kFollowDelay = 0.2f;     // [s] the second tween
+    static constexpr float kThirdDelay = 0.4f;      // [s] the third tween
     static constexpr int32_t kTallBackground = 381; // more than kShortListLevels levels
     static constexpr int32_t kShortBackground = 303;
     static constexpr int32_t kShortListLevels = 3;

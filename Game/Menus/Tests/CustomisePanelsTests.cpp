@@ -59,8 +59,8 @@ protected:
         MainScreenRig::SetUp();
         std::vector<menustest::EchoKey> keys = menustest::CaptionEchoKeys();
         for (const char* key : {t::kUpgradeOwnedKey, t::kUpgradeInstalledKey, t::kUpgradeBuyTitleKey,
-                                t::kUpgradeInstallTitleKey, t::kUpgradePrerequisiteTitleKey, t::kMsgTabLockedTitle,
-                                t::kMsgTabLockedText, t::kMsgItemKindKeys[4]})
+                                t::kUpgradeInstallTitleKey, t::kUpgradePrerequisiteTitleKey,
+                                t::kMsgTabLockedTitle, t::kMsgTabLockedText, t::kMsgItemKindKeys[4]})
             keys.push_back({key, 0});
         keys.push_back({t::kUpgradeBuyMessageKey, 2});
         keys.push_back({t::kUpgradeInstallMessageKey, 1});
@@ -101,7 +101,8 @@ protected:
     static std::string Label(uikit::UILabel* label) { return Utf8(Ref<uikit::UILabel>(label)->GetText()); }
     static void Own(game::GarageCar* car, int32_t category, int32_t level)
     {
-        Ref<game::UpgradeLevel> record(Ref<game::UpgradeLevel::List>(game::UpgradeCatalog::GetLevels(category))->At(level));
+        Ref<game::UpgradeLevel> record(
+            Ref<game::UpgradeLevel::List>(game::UpgradeCatalog::GetLevels(category))->At(level));
         game::PlayerProfile::SetCarUpgrade(car, record->GetCategoryKey(), record->GetTitleKey());
     }
 };
@@ -181,7 +182,8 @@ TEST_F(CustomiseTest, BuyingWithTheExactPriceInstallsSpendsAndSavesAndOneLessSho
     panel->OnBuyPressed();
     ASSERT_NE(Window(), nullptr);
     const menustest::VisiblePopup shortfall = menustest::ProbePopup();
-    EXPECT_EQ(shortfall.message.rfind(std::string(t::kMsgNotEnoughText) + " <1>", 0), 0u) << shortfall.message;
+    EXPECT_EQ(shortfall.message.rfind(std::string(t::kMsgNotEnoughText) + " <1>", 0), 0u)
+        << shortfall.message;
     game::PopupManager::GetInstance()->Hide();
     RunFrames(30);
     EXPECT_EQ(car->GetUpgradeLevel(0), 0);
@@ -190,13 +192,15 @@ TEST_F(CustomiseTest, BuyingWithTheExactPriceInstallsSpendsAndSavesAndOneLessSho
     panel->OnBuyPressed();
     const menustest::VisiblePopup confirm = menustest::ProbePopup();
     EXPECT_EQ(confirm.title, t::kUpgradeBuyTitleKey);
-    EXPECT_NE(confirm.message.find(menustest::Echo(t::kUpgradeBuyMessageKey, {Utf8(level1->level->GetTitle()), "1,200"})),
+    EXPECT_NE(confirm.message.find(
+                  menustest::Echo(t::kUpgradeBuyMessageKey, {Utf8(level1->level->GetTitle()), "1,200"})),
               std::string::npos)
         << confirm.message;
     Window()->OnPrimaryButton();
     EXPECT_EQ(PlayerAccount::GetSoftCurrency(), 0);
     EXPECT_EQ(car->GetUpgradeLevel(0), 1);
-    EXPECT_EQ(States(panel.Get()), (std::vector<int>{UpgradeRow::kOwned, UpgradeRow::kInstalled, UpgradeRow::kForSale}));
+    EXPECT_EQ(States(panel.Get()),
+              (std::vector<int>{UpgradeRow::kOwned, UpgradeRow::kInstalled, UpgradeRow::kForSale}));
     EXPECT_FALSE(ActiveSelf(panel->buyButton.Get()));
     // Saved: a fresh load has the mark, the level and the balance.
     PlayerAccount::Reset();
@@ -247,13 +251,13 @@ TEST_F(CustomiseTest, ThePreviewShowsTheNewWeightAndThePreviewClassAndNothingFor
     car->spec->outputScale = 240.0f / static_cast<float>(torque);
     Ref<UpgradeScreen> panel(StartedPanel());
     panel->Setup(car.Get(), 7);
-    EXPECT_EQ(Label(panel->figuresLabel.Get()),
-              std::to_string(car->GetPower()) + t::kPerformancePowerSuffix + "1000" + t::kPerformanceWeightSuffix);
+    EXPECT_EQ(Label(panel->figuresLabel.Get()), std::to_string(car->GetPower()) + t::kPerformancePowerSuffix +
+                                                    "1000" + t::kPerformanceWeightSuffix);
     EXPECT_EQ(panel->currentBadge->carClass->index, 0);
     EXPECT_FALSE(ActiveSelf(panel->previewBadge.Get()));
     panel->OnRowClicked(panel->rows->At(1).Get());
-    EXPECT_EQ(Label(panel->previewLabel.Get()),
-              std::string(t::kUpgradeLineSeparator) + t::kUpgradeLighterPrefix + "900" + t::kUpgradeWeightUnit);
+    EXPECT_EQ(Label(panel->previewLabel.Get()), std::string(t::kUpgradeLineSeparator) +
+                                                    t::kUpgradeLighterPrefix + "900" + t::kUpgradeWeightUnit);
     EXPECT_TRUE(ActiveSelf(panel->previewBadge.Get()));
     EXPECT_EQ(panel->previewBadge->carClass->index, 2) << "0.2667 lies in the band from 0.255 below 0.295";
     // Back on the installed level: an empty preview, the badge hidden.
@@ -273,7 +277,7 @@ TEST_F(CustomiseTest, ThePreviewOfAnEngineLevelShowsThePowerGain)
     const int32_t gain = car->PreviewPower(stock.Get(), first.Get()) - car->GetPower();
     ASSERT_GT(gain, 0);
     EXPECT_EQ(Label(panel->previewLabel.Get()), std::string(t::kUpgradeBetterPrefix) + std::to_string(gain) +
-                                                   t::kUpgradePowerUnit + t::kUpgradeLineSeparator);
+                                                    t::kUpgradePowerUnit + t::kUpgradeLineSeparator);
 }
 
 class TabMenuTest : public CustomiseTest
@@ -285,7 +289,10 @@ protected:
         RunFrame();
         return menu.Get();
     }
-    static bool Locked(TabMenuPanel* menu, int32_t i) { return !Ref<TabMenuPanel>(menu)->TabAt(i)->IsEnabled(); }
+    static bool Locked(TabMenuPanel* menu, int32_t i)
+    {
+        return !Ref<TabMenuPanel>(menu)->TabAt(i)->IsEnabled();
+    }
     static bool TouchEnabled(TabMenuPanel* menu, int32_t i)
     {
         Ref<ke::Transform> touch(Ref<ke::Transform>(Ref<TabMenuPanel>(menu)->TabAt(i)->GetTransform())
@@ -341,11 +348,41 @@ TEST_F(TabMenuTest, TheTypeNumberAndTheHighestLevelsLockTabsAndChooseTheThirdTab
         std::vector<bool> locked; // tabs 0 .. 6
     };
     const Case cases[] = {
-        {"type 1, every level", static_cast<game::Aspiration>(1), 4, 4, 2, 2, {false, false, false, false, false, false, false}},
-        {"type 2: category 8, tab 3 locked", static_cast<game::Aspiration>(2), 4, 4, 2, 8, {false, false, false, true, false, false, false}},
-        {"type 3: category 8", static_cast<game::Aspiration>(3), 4, 4, 2, 8, {false, false, false, false, false, false, false}},
-        {"type 0: tab 3 locked", static_cast<game::Aspiration>(0), 4, 4, 2, 2, {false, false, false, true, false, false, false}},
-        {"no levels of 2, 3, 4", static_cast<game::Aspiration>(1), 0, 0, 0, 2, {false, false, true, true, true, false, false}},
+        {"type 1, every level",
+         static_cast<game::Aspiration>(1),
+         4,
+         4,
+         2,
+         2,
+         {false, false, false, false, false, false, false}},
+        {"type 2: category 8, tab 3 locked",
+         static_cast<game::Aspiration>(2),
+         4,
+         4,
+         2,
+         8,
+         {false, false, false, true, false, false, false}},
+        {"type 3: category 8",
+         static_cast<game::Aspiration>(3),
+         4,
+         4,
+         2,
+         8,
+         {false, false, false, false, false, false, false}},
+        {"type 0: tab 3 locked",
+         static_cast<game::Aspiration>(0),
+         4,
+         4,
+         2,
+         2,
+         {false, false, false, true, false, false, false}},
+        {"no levels of 2, 3, 4",
+         static_cast<game::Aspiration>(1),
+         0,
+         0,
+         0,
+         2,
+         {false, false, true, true, true, false, false}},
     };
     Ref<game::GarageCar> car(OwnedFixtureCar());
     Ref<TabMenuPanel> menu(StartedMenu());
@@ -360,7 +397,8 @@ TEST_F(TabMenuTest, TheTypeNumberAndTheHighestLevelsLockTabsAndChooseTheThirdTab
         for (int32_t i = 0; i < menu->TabCount(); ++i)
         {
             EXPECT_EQ(Locked(menu.Get(), i), c.locked[static_cast<size_t>(i)]) << c.name << ", tab " << i;
-            EXPECT_EQ(Ref<ke::GameObject>(menu->TabAt(i)->lockOverlay)->get_activeSelf(), c.locked[static_cast<size_t>(i)])
+            EXPECT_EQ(Ref<ke::GameObject>(menu->TabAt(i)->lockOverlay)->get_activeSelf(),
+                      c.locked[static_cast<size_t>(i)])
                 << c.name << ", tab " << i;
             EXPECT_EQ(menu->TabAt(i)->category, i == 2 ? c.tab2Category : i) << c.name << ", tab " << i;
         }
