@@ -1165,3 +1165,34 @@ inline constexpr const char* kRaceGhostFolderSuffix = "/Ghosts";  // RaceControl
 inline constexpr const char* kRaceGhostFileName = "LastRace.txt";
 inline constexpr const char* kRaceMedalKeys[] = {kGoldKey, kSilverKey, kBronzeKey}; // ShowCareerResult
 } // namespace game::texts
+
+// ---- The customise mode: the tab menu and the upgrade panel.
+namespace game::texts
+{
+inline constexpr const char* kTabMenuIconA = "tab_ecu";              // TabMenuPanel.Refresh, type numbers 2, 3
+inline constexpr const char* kTabMenuIconB = "tab_camshaft";         // any other type number
+inline constexpr const char* kTabMenuTouchChild = "Touch";           // each tab's touch-area child
+inline constexpr const char* kMainScreenObjectName = "MainScreen";   // UpgradeScreen.Start
+inline constexpr const char* kUpgradeRowPrefab = "Prefabs/UI/UpgradeRow";
+inline constexpr const char* kUpgradeRowMissingLog = "Upgrade panel: the row prefab or its row is missing; no more rows";
+inline constexpr const char* kUpgradeNoInstalledRowLog = "Upgrade panel: no row shows the installed level; the base level is compared";
+inline constexpr const char* kUpgradeIconPrefix = "upgrade_icon_";   // + the lower-cased name of the level's kind
+inline constexpr const char* kUpgradeKindNames[] = {"engine", "drivetrain", "camshaft", "turbo", "gearbox",
+                                                     "suspension", "tyres", "weight", "ecu"};
+inline constexpr const char* kUpgradeNumberPattern = "N0";
+inline constexpr const char* kUpgradeCurrencySuffix = " $";
+inline constexpr const char* kUpgradeOwnedKey = "upgrade_owned";
+inline constexpr const char* kUpgradeInstalledKey = "upgrade_installed";
+inline constexpr const char* kUpgradeBetterPrefix = "+";
+inline constexpr const char* kUpgradeWorsePrefix = "";
+inline constexpr const char* kUpgradeLighterPrefix = "";
+inline constexpr const char* kUpgradePowerUnit = " hp";
+inline constexpr const char* kUpgradeWeightUnit = " kg";
+inline constexpr const char* kUpgradeLineSeparator = "\n";
+inline constexpr const char* kUpgradeBuyTitleKey = "upgrade_buy_title";
+inline constexpr const char* kUpgradeBuyMessageKey = "upgrade_buy_text";        // {0} level, {1} price
+inline constexpr const char* kUpgradeInstallTitleKey = "upgrade_install_title";
+inline constexpr const char* kUpgradeInstallMessageKey = "upgrade_install_text"; // {0} level
+inline constexpr const char* kUpgradePrerequisiteTitleKey = "upgrade_needs_title";
+inline constexpr const char* kUpgradePrerequisiteMessageKey = "upgrade_needs_text"; // {0} category, {1} level
+} // namespace game::texts

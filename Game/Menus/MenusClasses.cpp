@@ -8,6 +8,7 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Prefabs/CustomisePrefabs.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 
@@ -21,7 +22,9 @@
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Screens/TabMenuPanel.h"
 #include "Game/Menus/Screens/TrackSelectScreen.h"
+#include "Game/Menus/Screens/UpgradeScreen.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/Buttons.h"
 #include "Game/Menus/Widgets/CurrencyPurchase.h"
@@ -128,6 +131,13 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &RatingTestButton::VantorDescribe,
     // The main screen and its owned-cars popup.
     &MainScreen::VantorDescribe,
+    // The customise mode: the tab menu and the upgrade panel.
+    &TabMenuButton::VantorDescribe,
+    &TabMenuPanel::VantorDescribe,
+    &UpgradeRow::VantorDescribe,
+    &UpgradeScreen::VantorDescribe,
+    &UpgradePurchase::VantorDescribe,
+    &CustomisePrefabs::VantorDescribe,
     &OwnedCarRow::VantorDescribe,
     &OwnedCarsPopup::VantorDescribe,
     &SellCarAction::VantorDescribe,

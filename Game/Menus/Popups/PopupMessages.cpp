@@ -1,5 +1,7 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 
+#include "Game/Menus/Screens/ScreenParts.h"
+
 #include <initializer_list>
 
 #include "Game/App/Globals/GameGlobals.h"
@@ -38,12 +40,7 @@ ManagedString* Text(const char* key)
 // Format of a key with its arguments (texts or null).
 ManagedString* Fmt(const char* key, std::initializer_list<ManagedString*> args)
 {
-    Ref<vantor::ArrayOf<Ref<vantor::Object>>> array =
-        vantor::ArrayOf<Ref<vantor::Object>>::New(static_cast<int32_t>(args.size()));
-    int32_t i = 0;
-    for (ManagedString* arg : args)
-        (*array)[i++] = arg;
-    return Localisation::Format(vantor::StringNew(key), array.Get());
+    return screenparts::FormatKey(key, args);
 }
 
 ManagedString* Number(int32_t value)

@@ -1,6 +1,7 @@
 #include "Game/Menus/Scenes/MainScene.h"
 
 #include "Game/GameTexts.h"
+#include "Game/Menus/Prefabs/CustomisePrefabs.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
@@ -88,6 +89,22 @@ MainScreen* BuildMainScene(const PrefabHooks& hooks)
     screen->menuC = MenuBarPrefabs::BuildExpandingIconBar(rootTransform.Get(), 90.0f);
     for (ExpandingIconBar* bar : {screen->menuA.Get(), screen->menuB.Get(), screen->menuC.Get()})
         Ref<ke::Transform>(Ref<ExpandingIconBar>(bar)->GetTransform())->set_parent(rootTransform.Get());
+
+    // The customise mode: its two panels start hidden; the bottom buttons slide away while it is open.
+    {
+        Ref<TabMenuPanel> tabs(CustomisePrefabs::BuildTabMenu(root.Get()));
+        Ref<ke::GameObject>(tabs->GetGameObject())->SetActive(false);
+        screen->tabMenu = tabs;
+        Ref<UpgradeScreen> upgrades(CustomisePrefabs::BuildUpgradePanel(root.Get()));
+        Ref<ke::GameObject>(upgrades->GetGameObject())->SetActive(false);
+        screen->upgradeScreen = upgrades;
+        Ref<uikit::TweenPosition> slide(bottom->AddComponent<uikit::TweenPosition>());
+        slide->from = Vector3{0.0f, -300.0f, 0.0f};
+        slide->to = Vector3{0.0f, -420.0f, 0.0f};
+        slide->duration = TabMenuPanel::kShowSeconds;
+        slide->set_enabled(false);
+        screen->customiseTween = slide;
+    }
 
     Ref<ke::GameObject> camera(hooks.makeObject("ShowroomCamera"));
     Ref<ke::Transform>(camera->get_transform())->set_position(Vector3{0.0f, 1.6f, -6.5f});

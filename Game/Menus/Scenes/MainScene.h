@@ -11,6 +11,7 @@
 //       Slots (0, -270) [GarageSlotIndicator] over its grid of dots
 //       OwnedCars, View, Options, Dealer, Shop the buttons of OpenOwnedCars, ToggleView, GoToScene5/9/24
 //       MenuA, MenuB, MenuC                    the pop-out icon bars (anchored to side buttons 0, 2, 3)
+//       TabMenu, UpgradePanel                  the customise mode's panels, hidden (Prefabs/CustomisePrefabs.h)
 //   ShowroomCamera (0, 1.6, -6.5) [CameraMover, TouchOrbitCamera]
 //
 // The screen starts with the scene; the showroom's car comes from the car factory.

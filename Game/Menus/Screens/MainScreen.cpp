@@ -155,6 +155,14 @@ void MainScreen::Start()
     // 8.
     EnvironmentMapState::defaultTexture = EnvironmentMaps::LoadAndApply(EnvironmentId::Showroom);
     EnvironmentMapState::SetCurrent(EnvironmentMaps::LoadVariant(EnvironmentId::Showroom));
+    // 9.
+    if (Ref<TabMenuPanel> tabs = tabMenu; ke::Object::Exists(tabs.Get()))
+    {
+        tabs->onTabChosen = IntCallback::New(this, vantor::FindMethod(klass, "OpenUpgradeCategory", 1));
+        tabs->onBack = ActionOf("CloseTabMenu");
+    }
+    if (Ref<UpgradeScreen> panel = upgradeScreen; ke::Object::Exists(panel.Get()))
+        panel->onBack = ActionOf("CloseUpgradeScreen");
     // 10.
     SetOrbitMode(0);
     // 11.
@@ -404,7 +412,68 @@ void MainScreen::ToggleMenuC()
     ToggleOne(menuC.Get(), menuA.Get(), menuB.Get());
 }
 
-void MainScreen::OpenCustomise() {}
+void MainScreen::OpenCustomise()
+{
+    SetPartActive(previousArrow.Get(), false);
+    SetPartActive(nextArrow.Get(), false);
+    SetPartActive(classBadge.Get(), false);
+    SetPartActive(slotIndicator.Get(), false);
+    if (Ref<MenuHeader> bars = header)
+        bars->HideSideMenu(ActionOf("ShowTabMenu"));
+    if (Ref<uikit::UITween> tween = customiseTween; ke::Object::Exists(tween.Get()))
+        tween->PlayForward();
+    for (ExpandingIconBar* each : {menuA.Get(), menuB.Get()})
+        if (Ref<ExpandingIconBar> bar = each; ke::Object::Exists(bar.Get()))
+            bar->Collapse();
+}
+
+void MainScreen::ShowTabMenu()
+{
+    if (Ref<TabMenuPanel> tabs = tabMenu; ke::Object::Exists(tabs.Get()))
+        tabs->Show(nullptr);
+}
+
+void MainScreen::OpenUpgradeCategory(int32_t category)
+{
+    if (Ref<UpgradeScreen> panel = upgradeScreen; ke::Object::Exists(panel.Get()))
+        panel->Setup(currentCar.Get(), category);
+    if (Ref<TabMenuPanel> tabs = tabMenu; ke::Object::Exists(tabs.Get()))
+        tabs->Hide(ActionOf("ShowUpgradeScreen"));
+}
+
+void MainScreen::ShowUpgradeScreen()
+{
+    if (Ref<UpgradeScreen> panel = upgradeScreen; ke::Object::Exists(panel.Get()))
+        panel->Open(nullptr);
+}
+
+void MainScreen::CloseUpgradeScreen()
+{
+    if (Ref<UpgradeScreen> panel = upgradeScreen; ke::Object::Exists(panel.Get()))
+        panel->Close(ActionOf("ReshowTabMenu"));
+}
+
+void MainScreen::ReshowTabMenu()
+{
+    ShowTabMenu();
+}
+
+void MainScreen::CloseTabMenu()
+{
+    if (Ref<TabMenuPanel> tabs = tabMenu; ke::Object::Exists(tabs.Get()))
+        tabs->Hide(ActionOf("ReturnFromCustomise"));
+    if (Ref<uikit::UITween> tween = customiseTween; ke::Object::Exists(tween.Get()))
+        tween->PlayReverse();
+}
+
+void MainScreen::ReturnFromCustomise()
+{
+    if (Ref<MenuHeader> bars = header)
+        bars->ShowSideMenu();
+    UpdateArrows();
+    SetPartActive(classBadge.Get(), true);
+    SetPartActive(slotIndicator.Get(), true);
+}
 
 void MainScreen::GiveStarterCar()
 {
@@ -490,6 +559,12 @@ KAVRA_MAIN_ENTRY(OfferRating)
 KAVRA_MAIN_ENTRY(OnRateNow)
 KAVRA_MAIN_ENTRY(OnRateLater)
 KAVRA_MAIN_ENTRY(OnRateNever)
+KAVRA_MAIN_ENTRY(ShowTabMenu)
+KAVRA_MAIN_ENTRY(ShowUpgradeScreen)
+KAVRA_MAIN_ENTRY(CloseUpgradeScreen)
+KAVRA_MAIN_ENTRY(ReshowTabMenu)
+KAVRA_MAIN_ENTRY(CloseTabMenu)
+KAVRA_MAIN_ENTRY(ReturnFromCustomise)
 #undef KAVRA_MAIN_ENTRY
 
 void MainScreen_ctor(MainScreen* self, const Method*)
@@ -507,6 +582,10 @@ void MainScreen_SelectCar(MainScreen* self, int32_t index, const Method*)
 void MainScreen_AskSellCar(MainScreen* self, int32_t index, const Method*)
 {
     Ref<MainScreen>(self)->AskSellCar(index);
+}
+void MainScreen_OpenUpgradeCategory(MainScreen* self, int32_t category, const Method*)
+{
+    Ref<MainScreen>(self)->OpenUpgradeCategory(category);
 }
 void MainScreen_ShowCarClass(MainScreen* self, CarClass* carClass, const Method*)
 {
@@ -541,6 +620,9 @@ template <int32_t N> void MainScreen_OpenScene(MainScreen* self, ke::GameObject*
 VANTOR_CLASS_BEGIN(MainScreen, "", "MainScreen", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_STATIC_FIELD(instance, vantor::kFieldPublic)
 VANTOR_FIELD(viewMode, vantor::kFieldPublic)
+VANTOR_FIELD(tabMenu, vantor::kFieldPublic)
+VANTOR_FIELD(upgradeScreen, vantor::kFieldPublic)
+VANTOR_FIELD(customiseTween, vantor::kFieldPublic)
 VANTOR_FIELD(performanceLabel, vantor::kFieldPublic)
 VANTOR_FIELD(cameraMover, vantor::kFieldPublic)
 VANTOR_FIELD(orbitCamera, vantor::kFieldPublic)
@@ -583,6 +665,13 @@ VANTOR_METHOD("ToggleMenuA", &MainScreen_ToggleMenuA)
 VANTOR_METHOD("ToggleMenuB", &MainScreen_ToggleMenuB)
 VANTOR_METHOD("ToggleMenuC", &MainScreen_ToggleMenuC)
 VANTOR_METHOD("OpenCustomise", &MainScreen_OpenCustomise)
+VANTOR_METHOD("ShowTabMenu", &MainScreen_ShowTabMenu)
+VANTOR_METHOD("OpenUpgradeCategory", &MainScreen_OpenUpgradeCategory)
+VANTOR_METHOD("ShowUpgradeScreen", &MainScreen_ShowUpgradeScreen)
+VANTOR_METHOD("CloseUpgradeScreen", &MainScreen_CloseUpgradeScreen)
+VANTOR_METHOD("ReshowTabMenu", &MainScreen_ReshowTabMenu)
+VANTOR_METHOD("CloseTabMenu", &MainScreen_CloseTabMenu)
+VANTOR_METHOD("ReturnFromCustomise", &MainScreen_ReturnFromCustomise)
 VANTOR_METHOD("OpenScene11", &MainScreen_OpenScene<11>)
 VANTOR_METHOD("OpenScene19", &MainScreen_OpenScene<19>)
 VANTOR_METHOD("OpenScene15", &MainScreen_OpenScene<15>)

@@ -10,6 +10,8 @@
 #include "Game/App/Navigation/SceneNavigator.h"
 #include "Game/Menus/Widgets/GarageSlotIndicator.h"
 #include "Game/Menus/Widgets/IconMenus.h"
+#include "Game/Menus/Screens/TabMenuPanel.h"
+#include "Game/Menus/Screens/UpgradeScreen.h"
 #include "Game/Menus/Widgets/MenuHeader.h"
 #include "Game/Race/CameraMover.h"
 #include "Game/Vehicle/CarModel.h"
@@ -40,6 +42,9 @@ struct MainScreen : kavraengine::ScriptBehaviour
     static vantor::Ref<MainScreen> instance;
 
     int32_t viewMode; // 0 or 1
+    vantor::Ref<TabMenuPanel> tabMenu;
+    vantor::Ref<UpgradeScreen> upgradeScreen;
+    vantor::Ref<uikit::UITween> customiseTween;
     vantor::Ref<uikit::UILabel> performanceLabel;
     vantor::Ref<CameraMover> cameraMover;
     vantor::Ref<TouchOrbitCamera> orbitCamera;
@@ -93,8 +98,16 @@ struct MainScreen : kavraengine::ScriptBehaviour
     void ToggleMenuA();
     void ToggleMenuB();
     void ToggleMenuC();
-    // Menu B's third item: the customise mode's entry (the mode's panels come with it).
+    // Menu B's third item: the customise mode. The tab menu and the upgrade panel are never shown
+    // together: each slides in only from the other's hide callback.
     void OpenCustomise();
+    void ShowTabMenu();
+    void OpenUpgradeCategory(int32_t category);
+    void ShowUpgradeScreen();
+    void CloseUpgradeScreen();
+    void ReshowTabMenu();
+    void CloseTabMenu();
+    void ReturnFromCustomise();
 
     void GiveStarterCar();
     void GrantStarterBonus();

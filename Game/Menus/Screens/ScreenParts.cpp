@@ -3,6 +3,7 @@
 #include "Game/App/Localisation/Localisation.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Platform/Vantor/CoreLibrary/TextOperations.h"
+#include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace game::screenparts
@@ -57,6 +58,29 @@ ke::GameObject* InstantiatePrefab(ke::GameObject* prefab)
 {
     return vantor::As<ke::GameObject>(ke::Object::Instantiate(prefab));
 }
+ManagedString* FormatKey(const char* key, std::initializer_list<ManagedString*> args)
+{
+    Ref<vantor::ArrayOf<Ref<vantor::Object>>> array =
+        vantor::ArrayOf<Ref<vantor::Object>>::New(static_cast<int32_t>(args.size()));
+    int32_t i = 0;
+    for (ManagedString* arg : args)
+        (*array)[i++] = arg;
+    return Localisation::Format(vantor::StringNew(key), array.Get());
+}
+
+void PlayTweens(std::initializer_list<uikit::UITween*> tweens, bool forward)
+{
+    for (uikit::UITween* each : tweens)
+        if (Ref<uikit::UITween> tween = each; ke::Object::Exists(tween.Get()))
+            tween->Play(forward);
+}
+
+void RunIfSet(vantor::Action* callbackArg)
+{
+    if (Ref<vantor::Action> callback = callbackArg; callback.Get() != nullptr)
+        vantor::DelegateInvoke<void>(callback.Get());
+}
+
 ManagedString* UpperLocalised(const char* key)
 {
     return vantor::StringToUpperInvariant(Ref<ManagedString>(Localisation::Get(key)).Get());

@@ -2,6 +2,7 @@
 
 // Small helpers that the menu screens share for their labels, parts and prefabs.
 
+#include <initializer_list>
 #include <string>
 
 #include "Managed/KavraEngine/Application/Application.h"
@@ -10,6 +11,7 @@
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiLabel.h"
+#include "Platform/UiKit/UiTweens.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
 namespace game::screenparts
@@ -29,6 +31,12 @@ kavraengine::GameObject* LoadPrefab(const char* path);
 kavraengine::GameObject* InstantiatePrefab(kavraengine::GameObject* prefab);
 // The upper-cased localised text of the key.
 vantor::ManagedString* UpperLocalised(const char* key);
+// The localised text of the key with its placeholders filled by the texts (null ones stay empty).
+vantor::ManagedString* FormatKey(const char* key, std::initializer_list<vantor::ManagedString*> args);
+// Plays each live tween of the list forward or in reverse.
+void PlayTweens(std::initializer_list<uikit::UITween*> tweens, bool forward);
+// Runs the callback when it is set.
+void RunIfSet(vantor::Action* callback);
 // The transform under the parent at unit scale and the local position.
 void PlaceUnder(kavraengine::Transform* transform, kavraengine::Transform* parent,
                 kavraengine::Vector3 local);
