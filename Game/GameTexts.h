@@ -989,4 +989,11 @@ inline constexpr const char* kSetupTyreTypeNotOfferedLog =
     "CarSetupScreen: the car's tyre type is not offered; the first type is shown and the car keeps its type";
 inline constexpr const char* kSetupDoneButtonMissingLog =
     "CarSetupScreen: the button prefab is missing or has no PressReleaseButton";
+// The leaderboard table: car pictures by model name, the medal sprites of ranks 1-3, the score format,
+// its deferred show and the opening tween's finish.
+inline constexpr const char* kBoardCarPicturePrefix = "BoardCars/";                    // + model name
+inline constexpr const char* kBoardMedalSprites[] = {"medal_gold", "medal_silver", "medal_bronze"};
+inline constexpr const char* kBoardScoreFormat = "N0";                                  // LeaderboardRow.SetScore
+inline constexpr const char* kBoardWaitAndShowRoutine = "WaitAndShow";                  // LeaderboardTable.ShowEntries
+inline constexpr const char* kBoardFillRowsMethod = "FillRows";                         // openTween's finished list
 } // namespace game::texts

@@ -78,7 +78,7 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &EngineSoundLayer::VantorDescribe, &TyreNoise::VantorDescribe, &SlideNoise::VantorDescribe, &RollNoise::VantorDescribe,
     &TyreSqueal::VantorDescribe, &ImpactSounds::VantorDescribe,
     // The leaderboard table.
-    &LeaderboardEntry::VantorDescribe, &LeaderboardTable::VantorDescribe,
+    &LeaderboardEntry::VantorDescribe, &LeaderboardRow::VantorDescribe, &LeaderboardTable::VantorDescribe,
     // The car's assembly, rig, controller, steering and waypoint driving.
     &CarAssembler::VantorDescribe, &TyreMeshShaper::VantorDescribe, &BodyModelOffset::VantorDescribe,
     &CarVisual::VantorDescribe, &SuspensionRig::VantorDescribe, &ObjectHitHandler::VantorDescribe,
