@@ -996,4 +996,15 @@ inline constexpr const char* kBoardMedalSprites[] = {"medal_gold", "medal_silver
 inline constexpr const char* kBoardScoreFormat = "N0";                                  // LeaderboardRow.SetScore
 inline constexpr const char* kBoardWaitAndShowRoutine = "WaitAndShow";                  // LeaderboardTable.ShowEntries
 inline constexpr const char* kBoardFillRowsMethod = "FillRows";                         // openTween's finished list
+// The replay strip: its handlers by name (the recorder's and the HUD's listeners), the video's metadata
+// keys and the log lines.
+inline constexpr const char* kVideoCarKey = "car";                     // ReplayControls.SetVideoMetadata
+inline constexpr const char* kVideoTrackKey = "track";
+inline constexpr const char* kVideoResultKey = "result";
+inline constexpr const char* kVideoModeKey = "mode";
+inline constexpr const char* kReplayStartRecordingLog = "ReplayControls: recording started";
+inline constexpr const char* kReplayResumeRecordingLog = "ReplayControls: recording resumed";
+inline constexpr const char* kReplayPauseRecordingLog = "ReplayControls: recording paused";
+inline constexpr const char* kReplayShareLog = "ReplayControls: recording stopped, sharing";
+inline constexpr const char* kReplayFinishedLog = "ReplayControls: replay finished";
 } // namespace game::texts

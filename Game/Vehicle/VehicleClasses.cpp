@@ -24,6 +24,7 @@
 #include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/LeaderboardTable.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Hud/ReplayControls.h"
 #include "Game/Vehicle/Hud/ResultPanels.h"
 #include "Game/Vehicle/Hud/TyreHud.h"
 #include "Game/Vehicle/InputNames.h"
@@ -79,6 +80,8 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &TyreSqueal::VantorDescribe, &ImpactSounds::VantorDescribe,
     // The leaderboard table.
     &LeaderboardEntry::VantorDescribe, &LeaderboardRow::VantorDescribe, &LeaderboardTable::VantorDescribe,
+    // The replay strip.
+    &ReplayControls::VantorDescribe,
     // The car's assembly, rig, controller, steering and waypoint driving.
     &CarAssembler::VantorDescribe, &TyreMeshShaper::VantorDescribe, &BodyModelOffset::VantorDescribe,
     &CarVisual::VantorDescribe, &SuspensionRig::VantorDescribe, &ObjectHitHandler::VantorDescribe,
