@@ -33,6 +33,7 @@
 #include "Platform/Host/TouchSource.h"
 #include "Platform/Host/NullSurface.h"
 #include "Platform/Host/Screen.h"
+#include "Platform/VideoShare/VideoShare.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
@@ -158,6 +159,8 @@ int RunProgram(int argc, const char* const* argv)
         HostLog("%s", error.c_str());
         return 2;
     }
+    // The gameplay-video client writes its sharing manifests into the application's temporary folder.
+    videoshare::Initialize(HostHomeDirectory() + "/tmp");
     ResetShellFlags();
     ResetDeviceIdentityCache();
     ResetPlatformUtilities();
@@ -260,6 +263,7 @@ int RunProgram(int argc, const char* const* argv)
     KavraSetHostGraphics(false);
     Bundle::Main().SetPath("");
     SetDeviceProfile(DeviceProfile());
+    videoshare::Shutdown();
     TeardownHostEnvironment();
     return status;
 }
