@@ -1007,4 +1007,13 @@ inline constexpr const char* kReplayResumeRecordingLog = "ReplayControls: record
 inline constexpr const char* kReplayPauseRecordingLog = "ReplayControls: recording paused";
 inline constexpr const char* kReplayShareLog = "ReplayControls: recording stopped, sharing";
 inline constexpr const char* kReplayFinishedLog = "ReplayControls: replay finished";
+// The combo box's two skin styles and the axis buttons' axes and direction names.
+inline constexpr const char* kComboButtonStyle = "button";       // ComboBox.List without styles
+inline constexpr const char* kComboBoxStyle = "box";
+inline constexpr const char* kAxisButtonsHorizontal = "Horizontal"; // AxisButtons.UpdateAxes
+inline constexpr const char* kAxisButtonsVertical = "Vertical";
+inline constexpr const char* kAxisButtonRight = "right";            // AxisButtons.GetButtonDown
+inline constexpr const char* kAxisButtonLeft = "left";
+inline constexpr const char* kAxisButtonDown = "down";
+inline constexpr const char* kAxisButtonUp = "up";
 } // namespace game::texts

@@ -11,6 +11,7 @@
 #include "Game/Race/TextFileStore.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Race/Track/Checkpoints.h"
+#include "Game/Race/Track/InputAids.h"
 // The race controller's settings, the lap timer and its widgets.
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
@@ -96,6 +97,9 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &OrbitIntroCamera::VantorDescribe,
     // The reward reveal's camera.
     &LookAtCamera::VantorDescribe,
+    // The combo box and the axis buttons.
+    &ComboBox::VantorDescribe,
+    &AxisButtons::VantorDescribe,
 };
 } // namespace
 
