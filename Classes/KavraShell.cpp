@@ -33,6 +33,7 @@
 #include "Platform/Host/TouchSource.h"
 #include "Platform/Host/NullSurface.h"
 #include "Platform/Host/Screen.h"
+#include "Platform/VideoShare/VideoShare.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
@@ -162,6 +163,9 @@ int RunProgram(int argc, const char* const* argv)
     // A run on the virtual clock draws the same script random numbers every time.
     if (options.clock == HostClockMode::kVirtual)
         ScriptRandomSeed(options.seed);
+
+    // The gameplay-video client writes its sharing manifests into the application's temporary folder.
+    videoshare::Initialize(HostHomeDirectory() + "/tmp");
     ResetShellFlags();
     ResetDeviceIdentityCache();
     ResetPlatformUtilities();
@@ -264,6 +268,7 @@ int RunProgram(int argc, const char* const* argv)
     KavraSetHostGraphics(false);
     Bundle::Main().SetPath("");
     SetDeviceProfile(DeviceProfile());
+    videoshare::Shutdown();
     TeardownHostEnvironment();
     return status;
 }

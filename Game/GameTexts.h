@@ -989,6 +989,33 @@ inline constexpr const char* kSetupTyreTypeNotOfferedLog =
     "CarSetupScreen: the car's tyre type is not offered; the first type is shown and the car keeps its type";
 inline constexpr const char* kSetupDoneButtonMissingLog =
     "CarSetupScreen: the button prefab is missing or has no PressReleaseButton";
+// The leaderboard table: car pictures by model name, the medal sprites of ranks 1-3, the score format,
+// its deferred show and the opening tween's finish.
+inline constexpr const char* kBoardCarPicturePrefix = "BoardCars/";                    // + model name
+inline constexpr const char* kBoardMedalSprites[] = {"medal_gold", "medal_silver", "medal_bronze"};
+inline constexpr const char* kBoardScoreFormat = "N0";                                  // LeaderboardRow.SetScore
+inline constexpr const char* kBoardWaitAndShowRoutine = "WaitAndShow";                  // LeaderboardTable.ShowEntries
+inline constexpr const char* kBoardFillRowsMethod = "FillRows";                         // openTween's finished list
+// The replay strip: its handlers by name (the recorder's and the HUD's listeners), the video's metadata
+// keys and the log lines.
+inline constexpr const char* kVideoCarKey = "car";                     // ReplayControls.SetVideoMetadata
+inline constexpr const char* kVideoTrackKey = "track";
+inline constexpr const char* kVideoResultKey = "result";
+inline constexpr const char* kVideoModeKey = "mode";
+inline constexpr const char* kReplayStartRecordingLog = "ReplayControls: recording started";
+inline constexpr const char* kReplayResumeRecordingLog = "ReplayControls: recording resumed";
+inline constexpr const char* kReplayPauseRecordingLog = "ReplayControls: recording paused";
+inline constexpr const char* kReplayShareLog = "ReplayControls: recording stopped, sharing";
+inline constexpr const char* kReplayFinishedLog = "ReplayControls: replay finished";
+// The combo box's two skin styles and the axis buttons' axes and direction names.
+inline constexpr const char* kComboButtonStyle = "button";       // ComboBox.List without styles
+inline constexpr const char* kComboBoxStyle = "box";
+inline constexpr const char* kAxisButtonsHorizontal = "Horizontal"; // AxisButtons.UpdateAxes
+inline constexpr const char* kAxisButtonsVertical = "Vertical";
+inline constexpr const char* kAxisButtonRight = "right";            // AxisButtons.GetButtonDown
+inline constexpr const char* kAxisButtonLeft = "left";
+inline constexpr const char* kAxisButtonDown = "down";
+inline constexpr const char* kAxisButtonUp = "up";
 } // namespace game::texts
 
 // The viewport, shake and orbit-control cameras (Game/Race/Cameras/ViewportCameras): the orbit camera's

@@ -88,7 +88,9 @@ set(KAVRA_THREADED_SUITES
     SubstanceSystemTest
     # procedural materials linked and computed by that worker, destroyed while it computes; their output
     # cache written and read on it
-    ProceduralMaterialTest ProceduralOutputCacheTest)
+    ProceduralMaterialTest ProceduralOutputCacheTest
+    # the gameplay-video client's sharing screen answering on its worker; the replay strip sharing through it
+    VideoShareTest ReplayControlsTest)
 
 set(KAVRA_NO_THREAD_SANITIZER_TESTS
     # The collector stops the world with signals; ThreadSanitizer holds signals back until the receiving

@@ -30,6 +30,7 @@ LAYERS = [
     "Runtime/IMGUI/GUIStyle.h",  # the immediate-mode GUI style record (script fields store it; header only)
     "Platform/Vantor",  # the managed-object runtime
     "Platform/Host",  # the Linux host in place of the phone's platform interfaces
+    "Platform/VideoShare",  # the gameplay-video recording and sharing client (plain C++)
     "Runtime/Scripting",  # the engine side of the script runtime and the internal calls
     "Runtime/Graphics",  # meshes, textures, images and geometry helpers
     "Runtime/Physics2D",

@@ -11,6 +11,7 @@
 #include "Game/Race/TextFileStore.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Race/Track/Checkpoints.h"
+#include "Game/Race/Track/InputAids.h"
 #include "Game/Race/Track/MeshCombiner.h"
 #include "Game/Race/Track/OptionSelector3D.h"
 #include "Game/Race/Track/RenderHelpers.h"
@@ -118,6 +119,9 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &OrbitControlCamera::VantorDescribe,
     // The reward reveal's camera.
     &LookAtCamera::VantorDescribe,
+    // The combo box and the axis buttons.
+    &ComboBox::VantorDescribe,
+    &AxisButtons::VantorDescribe,
 };
 } // namespace
 

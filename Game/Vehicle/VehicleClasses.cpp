@@ -25,6 +25,7 @@
 #include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/LeaderboardTable.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Hud/ReplayControls.h"
 #include "Game/Vehicle/Hud/ResultPanels.h"
 #include "Game/Vehicle/Hud/TyreHud.h"
 #include "Game/Vehicle/InputNames.h"
@@ -79,7 +80,9 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &EngineSoundLayer::VantorDescribe, &TyreNoise::VantorDescribe, &SlideNoise::VantorDescribe, &RollNoise::VantorDescribe,
     &TyreSqueal::VantorDescribe, &ImpactSounds::VantorDescribe,
     // The leaderboard table.
-    &LeaderboardEntry::VantorDescribe, &LeaderboardTable::VantorDescribe,
+    &LeaderboardEntry::VantorDescribe, &LeaderboardRow::VantorDescribe, &LeaderboardTable::VantorDescribe,
+    // The replay strip.
+    &ReplayControls::VantorDescribe,
     // The car's assembly, rig, controller, steering and waypoint driving.
     &CarAssembler::VantorDescribe, &TyreMeshShaper::VantorDescribe, &BodyModelOffset::VantorDescribe,
     &CarVisual::VantorDescribe, &SuspensionRig::VantorDescribe, &ObjectHitHandler::VantorDescribe,

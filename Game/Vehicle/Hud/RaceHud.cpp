@@ -142,6 +142,11 @@ ManagedString* DecimalText(int32_t value)
 }
 } // namespace
 
+void RaceHud::AddButtonClick(ke::ScriptBehaviour* button, vantor::Action* handler)
+{
+    AddClick(button, handler);
+}
+
 // The popups' actions
 
 void HudPopupActions::Start()

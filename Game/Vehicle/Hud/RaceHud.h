@@ -125,6 +125,9 @@ struct RaceHud : kavraengine::ScriptBehaviour
     void HideModePanels();
     void ShowNotice(vantor::ManagedString* title, vantor::ManagedString* text, bool withExtra);
     static void ClearScreenFade();
+    // Adds a handler to a HUD button's click callback (a touch button's or a click relay's): a missing
+    // button raises null reference, another behaviour invalid cast.
+    static void AddButtonClick(kavraengine::ScriptBehaviour* button, vantor::Action* handler);
     static ScreenFader* GetScreenFader();
     // The controls' visibility by scheme (0-5; other schemes change nothing).
     void SetControlsForScheme(int32_t scheme);

@@ -34,6 +34,7 @@
 #include "Platform/Host/Application.h"
 #include "Platform/UiKit/UiDynamicFont.h"
 #include "Platform/UiKit/UiKit.h"
+#include "Platform/VideoShare/VideoShare.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/Video/WebCamTexture.h"
@@ -293,6 +294,8 @@ const SeamRow kSetterRows[] = {
     {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
     // UI kit
     {"SetDynamicFontSource", [] { return uikit::GetDynamicFontSource() != nullptr; }, kInstalled, "UI kit start-up (Platform/UiKit): the engine's fonts (Runtime/Text) lay out the kit's labels in TrueType fonts, their glyphs in the dynamic font texture"},
+    // Gameplay-video client
+    {"SetClock", nullptr, kDefault, "the video client's session clock: the steady clock; tests set their own"},
 };
 
 struct LoopSlotRow
@@ -424,6 +427,7 @@ struct Snapshot
     bool fontSystem = false;
     bool uiKitImage = false;
     bool uiKitRenderer = false;
+    bool videoClient = false;
     bool uiKitEventClasses = false;
     bool uiKitControlClasses = false;
     bool proceduralWorker = false;
@@ -530,6 +534,7 @@ void TakeSnapshot()
     s_Snapshot.uiKitImage = ScriptingFindAssemblyImage("KavraUiKit") != nullptr &&
                            ScriptingClassFromName(ScriptingFindAssemblyImage("KavraUiKit"), "", "UIWidget") != nullptr;
     s_Snapshot.uiKitRenderer = uikit::IsUiKitRendererInstalled() && uikit::GetUiKitShader() != nullptr;
+    s_Snapshot.videoClient = videoshare::IsInitialized() && videoshare::IsReadyForRecording();
     // Its event side: the event camera, buttons, triggers, delegates and tools among the image's classes.
     s_Snapshot.uiKitEventClasses = true;
     for (const char* name : {"UICamera", "UIButton", "UIEventTrigger", "EventDelegate", "NGUITools"})
@@ -749,6 +754,7 @@ TEST_F(PlayerStartupTest, TheStartUpInstallsWhatTheTablesSay)
     EXPECT_FALSE(IsFreeTypeInitialized());
     EXPECT_TRUE(s_Snapshot.uiKitImage) << "the UI kit's image is registered";
     EXPECT_TRUE(s_Snapshot.uiKitRenderer) << "the UI kit's renderer is installed";
+    EXPECT_TRUE(s_Snapshot.videoClient) << "the gameplay-video client is initialised and ready";
     EXPECT_TRUE(s_Snapshot.uiKitEventClasses) << "the UI kit's event camera, buttons, triggers and delegates are registered";
     EXPECT_TRUE(s_Snapshot.uiKitControlClasses)
         << "the UI kit's tweens, grid, progress bar, slider, popup list and input are registered";

@@ -17,6 +17,7 @@
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/Vehicle/Hud/LeaderboardTable.h"
+#include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/UiKit/UiTweens.h"
@@ -47,6 +48,8 @@ protected:
         ::GameObject& object = MakeObject("Leaderboard");
         screen = AddBehaviour<LeaderboardScreen>(object);
         screen->List = AddBehaviour<game::LeaderboardTable>(MakeObject("Table"));
+        // The rows' container, which clearing empties (the rest of the board stays unlinked here).
+        screen->List->grid = AddBehaviour<uikit::UIGrid>(MakeObject("Rows"));
         screen->IntroTween = AddBehaviour<uikit::TweenAlpha>(object);
         screen->TrackPicture = AddBehaviour<uikit::UISprite>(MakeObject("Track picture"));
         screen->TrackLabel = AddBehaviour<uikit::UILabel>(MakeObject("Track label"));
