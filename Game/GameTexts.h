@@ -989,4 +989,31 @@ inline constexpr const char* kSetupTyreTypeNotOfferedLog =
     "CarSetupScreen: the car's tyre type is not offered; the first type is shown and the car keeps its type";
 inline constexpr const char* kSetupDoneButtonMissingLog =
     "CarSetupScreen: the button prefab is missing or has no PressReleaseButton";
+// The leaderboard scene's car picker and the challenge launch screen: header icons, fixed titles, side sprites,
+// the challenge file under the documents store (the folder text carries its separators), its separators,
+// the information popup's message and the error lines.
+inline constexpr const char* kLeaderboardPickerIcon = "leaderboard"; // LeaderboardCarPicker.Start
+inline constexpr const char* kLeaderboardPickerTitle = "LEADERBOARD";
+inline constexpr const char* kLeaderboardPickerHomeSprite = "home";
+inline constexpr const char* kChallengeIcon = "challenge"; // ChallengeLaunchScreen.Start
+inline constexpr const char* kChallengeTitle = "CHALLENGE";
+inline constexpr const char* kChallengeBackSprite = "back";
+inline constexpr const char* kChallengeStartCaption = "START"; // the scene's two buttons
+inline constexpr const char* kChallengeInfoCaption = "INFO";
+inline constexpr const char* kChallengeFolder = "/challenges/";
+inline constexpr const char* kChallengeFileName = "challenge.txt";
+inline constexpr char16_t kChallengeRecordSeparator = u'~';
+inline constexpr char16_t kChallengeFieldSeparator = u'|';
+inline constexpr const char* kChallengeInfoText =
+    "Copy a challenge file into the game's challenges folder through file sharing, then press Start.";
+inline constexpr const char* kChallengeShortRecordLog =
+    "ChallengeLaunchScreen: the challenge's first record has fewer than two fields; nothing is started";
+inline constexpr const char* kChallengeUnknownTrackLog =
+    "ChallengeLaunchScreen: the challenge names a track id that no track has; nothing is started";
+inline constexpr const char* kLeaderboardPickNotListedLog =
+    "LeaderboardCarPicker: the chosen value is not among the list's cars; no board is fetched";
+inline constexpr const char* kLeaderboardPickNoScreenLog =
+    "LeaderboardCarPicker: the scene has no leaderboard screen; no board is fetched";
+inline constexpr const char* kDocumentsTextUnreadableLog = "ReadDocumentsText: the file is missing or unreadable";
+inline constexpr const char* kDocumentsTextTooLargeLog = "ReadDocumentsText: the file is larger than 1 MiB; refused";
 } // namespace game::texts

@@ -11,6 +11,8 @@
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
+#include "Game/Menus/Screens/ChallengeLaunchScreen.h"
+#include "Game/Menus/Screens/LeaderboardCarPicker.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
@@ -130,6 +132,10 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The car set-up panel and the pre-race panel around it.
     &CarSetupScreen::VantorDescribe,
     &PreRacePanel::VantorDescribe,
+
+    // The leaderboard scene's car picker and the challenge launch screen.
+    &LeaderboardCarPicker::VantorDescribe,
+    &ChallengeLaunchScreen::VantorDescribe,
 };
 } // namespace
 
