@@ -1016,4 +1016,16 @@ inline constexpr const char* kLeaderboardPickNoScreenLog =
     "LeaderboardCarPicker: the scene has no leaderboard screen; no board is fetched";
 inline constexpr const char* kDocumentsTextUnreadableLog = "ReadDocumentsText: the file is missing or unreadable";
 inline constexpr const char* kDocumentsTextTooLargeLog = "ReadDocumentsText: the file is larger than 1 MiB; refused";
+// The achievements screen: header icon, fixed title and back sprite, the three tab labels (the first two the
+// main screen's first and third side sprites), the grid and cell prefabs and the error line of a missing one.
+inline constexpr const char* kAchievementsIcon = "achievements"; // AchievementsScreen.Start
+inline constexpr const char* kAchievementsTitle = "ACHIEVEMENTS";
+inline constexpr const char* kAchievementsBackSprite = "back";
+inline constexpr const char* kAchievementTabLabels[] = {"side_race", "side_garage", "side_trophy"};
+inline constexpr const char* kAchievementGridPrefab = "Prefabs/Menus/AchievementGrid";
+inline constexpr const char* kAchievementCellPrefab = "Prefabs/Menus/AchievementCell";
+inline constexpr const char* kAchievementGridMissingLog =
+    "AchievementsScreen: the grid prefab is missing or has no AchievementGrid; the tab stays empty";
+inline constexpr const char* kAchievementCellMissingLog =
+    "AchievementGrid: the cell prefab is missing or has no AchievementRow; the cell is skipped";
 } // namespace game::texts

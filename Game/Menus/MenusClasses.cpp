@@ -10,6 +10,7 @@
 
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Screens/AchievementsScreen.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/ChallengeLaunchScreen.h"
 #include "Game/Menus/Screens/LeaderboardCarPicker.h"
@@ -136,6 +137,10 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The leaderboard scene's car picker and the challenge launch screen.
     &LeaderboardCarPicker::VantorDescribe,
     &ChallengeLaunchScreen::VantorDescribe,
+    // The achievements screen.
+    &AchievementRow::VantorDescribe,
+    &AchievementGrid::VantorDescribe,
+    &AchievementsScreen::VantorDescribe,
 };
 } // namespace
 
