@@ -130,16 +130,10 @@ void AchievementGrid::Fill(Achievement::List* achievementsArg)
 
 void AchievementsScreen::Start()
 {
-    header = MenuHeader::New();
     navigator = SceneNavigator::New();
-    header->SetTitle(vantor::StringNew(texts::kAchievementsIcon), vantor::StringNew(texts::kAchievementsTitle));
-    Ref<SideMenuBar::NameArray> sprites(SideMenuBar::NameArray::New(1));
-    (*sprites)[0] = vantor::StringNew(texts::kAchievementsBackSprite);
-    header->SetSideButtonSprites(sprites.Get());
-    Ref<SideMenuBar::ActionList> actions(SideMenuBar::ActionList::New());
-    actions->Add(GameObjectCallback::New(this, vantor::FindMethod(klass, "GoHome", 1)));
-    header->SetSideButtonActions(actions.Get());
-    header->ShowSideMenu();
+    header = screenparts::HeaderWithOneSideButton(this, texts::kAchievementsIcon,
+                                                  vantor::StringNew(texts::kAchievementsTitle),
+                                                  texts::kAchievementsBackSprite, "GoHome");
 
     Ref<TabbedListPanel> panel(tabPanel);
     Ref<TabbedListPanel::NameList> names(TabbedListPanel::NameList::New());

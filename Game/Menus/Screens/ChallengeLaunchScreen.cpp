@@ -3,6 +3,7 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Screens/ScreenParts.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Race/RaceController.h"
@@ -48,16 +49,9 @@ TrackDefinition* TrackWithId(ManagedString* id)
 
 void ChallengeLaunchScreen::Start()
 {
-    header = MenuHeader::New();
+    header = screenparts::HeaderWithOneSideButton(this, texts::kChallengeIcon, vantor::StringNew(texts::kChallengeTitle),
+                                                  texts::kChallengeBackSprite, "GoBack");
     navigator = SceneNavigator::New();
-    header->SetTitle(vantor::StringNew(texts::kChallengeIcon), vantor::StringNew(texts::kChallengeTitle));
-    Ref<SideMenuBar::NameArray> sprites(SideMenuBar::NameArray::New(1));
-    (*sprites)[0] = vantor::StringNew(texts::kChallengeBackSprite);
-    header->SetSideButtonSprites(sprites.Get());
-    Ref<SideMenuBar::ActionList> actions(SideMenuBar::ActionList::New());
-    actions->Add(GameObjectCallback::New(this, vantor::FindMethod(klass, "GoBack", 1)));
-    header->SetSideButtonActions(actions.Get());
-    header->ShowSideMenu();
 }
 
 void ChallengeLaunchScreen::GoBack(ke::GameObject*)

@@ -4,6 +4,7 @@
 #include "Game/App/Web/LeaderboardScreen.h"
 #include "Game/Data/CatalogueCarList.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Screens/ScreenParts.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -27,16 +28,9 @@ void Picker_OnCarChosen(LeaderboardCarPicker* self, const Method*)
 void LeaderboardCarPicker::Start()
 {
     navigator = SceneNavigator::New();
-    header = MenuHeader::New();
-    header->SetTitle(vantor::StringNew(texts::kLeaderboardPickerIcon),
-                     vantor::StringNew(texts::kLeaderboardPickerTitle));
-    Ref<SideMenuBar::NameArray> sprites(SideMenuBar::NameArray::New(1));
-    (*sprites)[0] = vantor::StringNew(texts::kLeaderboardPickerHomeSprite);
-    header->SetSideButtonSprites(sprites.Get());
-    Ref<SideMenuBar::ActionList> actions(SideMenuBar::ActionList::New());
-    actions->Add(GameObjectCallback::New(this, vantor::FindMethod(klass, "GoHome", 1)));
-    header->SetSideButtonActions(actions.Get());
-    header->ShowSideMenu();
+    header = screenparts::HeaderWithOneSideButton(this, texts::kLeaderboardPickerIcon,
+                                                  vantor::StringNew(texts::kLeaderboardPickerTitle),
+                                                  texts::kLeaderboardPickerHomeSprite, "GoHome");
 }
 
 void LeaderboardCarPicker::GoHome(ke::GameObject*)
