@@ -1028,4 +1028,9 @@ inline constexpr const char* kAchievementGridMissingLog =
     "AchievementsScreen: the grid prefab is missing or has no AchievementGrid; the tab stays empty";
 inline constexpr const char* kAchievementCellMissingLog =
     "AchievementGrid: the cell prefab is missing or has no AchievementRow; the cell is skipped";
+// The control layout editor's two sliders: fixed captions and the shared end-label keys.
+inline constexpr const char* kLayoutTiltSliderTitle = "TILT ANGLE";
+inline constexpr const char* kLayoutSetCSliderTitle = "STEERING SPEED";
+inline constexpr const char* kLayoutSliderMinKey = "LAYOUT_SLIDER_LOW";
+inline constexpr const char* kLayoutSliderMaxKey = "LAYOUT_SLIDER_HIGH";
 } // namespace game::texts

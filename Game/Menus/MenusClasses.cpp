@@ -13,6 +13,7 @@
 #include "Game/Menus/Screens/AchievementsScreen.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/ChallengeLaunchScreen.h"
+#include "Game/Menus/Screens/ControlLayoutEditor.h"
 #include "Game/Menus/Screens/LeaderboardCarPicker.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
@@ -141,6 +142,9 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &AchievementRow::VantorDescribe,
     &AchievementGrid::VantorDescribe,
     &AchievementsScreen::VantorDescribe,
+    // The control layout editor.
+    &ControlLayoutEditor::VantorDescribe,
+    &ControlLayoutEditorScreen::VantorDescribe,
 };
 } // namespace
 
