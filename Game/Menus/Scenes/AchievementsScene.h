@@ -6,7 +6,7 @@
 //     Achievements [AchievementsScreen]
 //       TabPanel [TabbedListPanel]
 //         Bar (0, 250) 900 x 80 [sprite] { Tabs [grid] }
-//         View (0, -50) [panel clipped to 940 x 480, scroll view moving vertically] { List [grid of one column] }
+//         View (0, -50) [panel clipped to 940 x 480, vertical scroll view] { List [one-column grid] }
 //         ListArea [sprite]
 //
 //   AchievementGrid prefab: [AchievementGrid] { Cells [grid] }

@@ -14,7 +14,8 @@ ChallengeLaunchScreen* BuildChallengeLaunchScene(const PrefabHooks& hooks)
     Ref<ke::GameObject> root(
         b.Object("ChallengeLaunch", ke::GameObject::Find(vantor::StringNew(texts::kUiRootName)), 0.0f, 0.0f));
     Ref<ChallengeLaunchScreen> screen(b.Add<ChallengeLaunchScreen>(root.Get()));
-    Ref<uikit::UILabel> start(b.LabelButton(root.Get(), "StartButton", -160.0f, 0.0f, screen.Get(), "LaunchFromFile"));
+    Ref<uikit::UILabel> start(
+        b.LabelButton(root.Get(), "StartButton", -160.0f, 0.0f, screen.Get(), "LaunchFromFile"));
     start->SetText(vantor::StringNew(texts::kChallengeStartCaption));
     Ref<uikit::UILabel> info(b.LabelButton(root.Get(), "InfoButton", 160.0f, 0.0f, screen.Get(), "ShowInfo"));
     info->SetText(vantor::StringNew(texts::kChallengeInfoCaption));

@@ -82,8 +82,8 @@ void AchievementGrid::Clear()
 
 AchievementRow* AchievementGrid::AddCell(float scale)
 {
-    Ref<AchievementRow> row(
-        screenparts::InstantiateWith<AchievementRow>(texts::kAchievementCellPrefab, texts::kAchievementCellMissingLog));
+    Ref<AchievementRow> row(screenparts::InstantiateWith<AchievementRow>(texts::kAchievementCellPrefab,
+                                                                         texts::kAchievementCellMissingLog));
     if (row.Get() == nullptr)
         return nullptr;
     Ref<ke::Transform> transform(row->GetTransform());
@@ -152,8 +152,8 @@ void AchievementsScreen::GoHome(ke::GameObject*)
 
 void AchievementsScreen::AddGrid(int32_t group)
 {
-    Ref<AchievementGrid> made(
-        screenparts::InstantiateWith<AchievementGrid>(texts::kAchievementGridPrefab, texts::kAchievementGridMissingLog));
+    Ref<AchievementGrid> made(screenparts::InstantiateWith<AchievementGrid>(
+        texts::kAchievementGridPrefab, texts::kAchievementGridMissingLog));
     currentGrid = made;
     if (made.Get() == nullptr)
         return;

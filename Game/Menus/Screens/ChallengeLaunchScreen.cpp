@@ -49,7 +49,8 @@ TrackDefinition* TrackWithId(ManagedString* id)
 
 void ChallengeLaunchScreen::Start()
 {
-    header = screenparts::HeaderWithOneSideButton(this, texts::kChallengeIcon, vantor::StringNew(texts::kChallengeTitle),
+    header = screenparts::HeaderWithOneSideButton(this, texts::kChallengeIcon,
+                                                  vantor::StringNew(texts::kChallengeTitle),
                                                   texts::kChallengeBackSprite, "GoBack");
     navigator = SceneNavigator::New();
 }
@@ -61,8 +62,8 @@ void ChallengeLaunchScreen::GoBack(ke::GameObject*)
 
 void ChallengeLaunchScreen::LaunchFromFile()
 {
-    Ref<ManagedString> text(
-        ReadDocumentsText(vantor::StringNew(texts::kChallengeFolder), vantor::StringNew(texts::kChallengeFileName)));
+    Ref<ManagedString> text(ReadDocumentsText(vantor::StringNew(texts::kChallengeFolder),
+                                              vantor::StringNew(texts::kChallengeFileName)));
     // A file that cannot be read has logged its line already.
     if (text.Get() == nullptr || text->length == 0)
         return;
@@ -72,7 +73,8 @@ void ChallengeLaunchScreen::LaunchFromFile()
 bool ChallengeLaunchScreen::StartChallenge(ManagedString* textArg)
 {
     Ref<ManagedString> text(textArg);
-    Ref<vantor::ArrayOf<Ref<ManagedString>>> records(vantor::StringSplit(text.Get(), texts::kChallengeRecordSeparator));
+    Ref<vantor::ArrayOf<Ref<ManagedString>>> records(
+        vantor::StringSplit(text.Get(), texts::kChallengeRecordSeparator));
     Ref<vantor::ArrayOf<Ref<ManagedString>>> fields(
         vantor::StringSplit((*records)[0].Get(), texts::kChallengeFieldSeparator));
     if (fields->Count() < 2)
@@ -130,7 +132,8 @@ void ChallengeLaunchScreen_GoBack(ChallengeLaunchScreen* self, ke::GameObject* c
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(ChallengeLaunchScreen, "", "ChallengeLaunchScreen", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_CLASS_BEGIN(ChallengeLaunchScreen, "", "ChallengeLaunchScreen", ke::ScriptBehaviour,
+                   vantor::kTypePublic)
 VANTOR_FIELD(header, vantor::kFieldPublic)
 VANTOR_FIELD(navigator, vantor::kFieldPublic)
 VANTOR_STATIC_FIELD(s_InfoRetry, vantor::kFieldPrivate)

@@ -75,8 +75,8 @@ void Editor_ResetToDefaults(ControlLayoutEditor* self, const Method*)
     Ref<ControlLayoutEditor>(self)->ResetToDefaults();
 }
 
-void SetupSlider(StatBar* barArg, bool shown, const char* title, float min, float max, float reference, float value,
-                 const Method* callback)
+void SetupSlider(StatBar* barArg, bool shown, const char* title, float min, float max, float reference,
+                 float value, const Method* callback)
 {
     Ref<StatBar> bar(barArg);
     SetShown(bar.Get(), shown);
@@ -190,15 +190,15 @@ void ControlLayoutEditor::ApplyLayout(int32_t scheme)
 
 void ControlLayoutEditor::SetupTiltSlider()
 {
-    SetupSlider(tiltSlider.Get(), GameGlobals::ControlScheme == 0, texts::kLayoutTiltSliderTitle, kTiltMin, kTiltMax,
-                GameGlobals::TouchSteerRangeDefault, GameGlobals::TouchSteerRange,
+    SetupSlider(tiltSlider.Get(), GameGlobals::ControlScheme == 0, texts::kLayoutTiltSliderTitle, kTiltMin,
+                kTiltMax, GameGlobals::TouchSteerRangeDefault, GameGlobals::TouchSteerRange,
                 vantor::MethodOf<&Editor_OnTiltSliderChanged>());
 }
 
 void ControlLayoutEditor::SetupSetCSlider()
 {
-    SetupSlider(setCSlider.Get(), GameGlobals::ControlScheme == 2, texts::kLayoutSetCSliderTitle, kSetCMin, kSetCMax,
-                GameGlobals::SteerResponseDefault, GameGlobals::SteerResponse,
+    SetupSlider(setCSlider.Get(), GameGlobals::ControlScheme == 2, texts::kLayoutSetCSliderTitle, kSetCMin,
+                kSetCMax, GameGlobals::SteerResponseDefault, GameGlobals::SteerResponse,
                 vantor::MethodOf<&Editor_OnSetCSliderChanged>());
 }
 
@@ -311,7 +311,8 @@ void ControlLayoutEditorScreen::Start()
 {
     navigator = SceneNavigator::New();
     if (ke::Object::Exists(editor.Get()))
-        editor->onSaved = vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&EditorScreen_SaveAndLeave>());
+        editor->onSaved =
+            vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&EditorScreen_SaveAndLeave>());
 }
 
 void ControlLayoutEditorScreen::SaveAndLeave()

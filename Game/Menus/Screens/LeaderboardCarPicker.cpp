@@ -42,8 +42,8 @@ void LeaderboardCarPicker::Init()
 {
     FillCarList();
     Ref<uikit::UIPopupList> list(carList);
-    uikit::EventDelegate::Add(list->onChange.Get(),
-                              vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Picker_OnCarChosen>()));
+    uikit::EventDelegate::Add(list->onChange.Get(), vantor::DelegateNew<vantor::Action>(
+                                                        this, vantor::MethodOf<&Picker_OnCarChosen>()));
 }
 
 void LeaderboardCarPicker::FillCarList()

@@ -40,8 +40,8 @@ void PlaceUnder(kavraengine::Transform* transform, kavraengine::Transform* paren
 
 // A new header with the icon and the title (shown as given) and one side button of the sprite whose click
 // runs the screen's handler (a method taking the clicked object); the side menu shown.
-MenuHeader* HeaderWithOneSideButton(kavraengine::ScriptBehaviour* screen, const char* icon, vantor::ManagedString* title,
-                                    const char* sprite, const char* handler);
+MenuHeader* HeaderWithOneSideButton(kavraengine::ScriptBehaviour* screen, const char* icon,
+                                    vantor::ManagedString* title, const char* sprite, const char* handler);
 
 // The component T of a new instance of the prefab at the path (on it or below); null, with the error line
 // and the instance destroyed, when the prefab or the component is missing.

@@ -108,10 +108,11 @@ protected:
         for (int32_t i = 0; i < parent->get_childCount(); ++i)
         {
             Ref<ke::Transform> child(parent->GetChild(i));
-            Ref<AchievementRow> row(Ref<ke::GameObject>(child->GetGameObject())->GetComponent<AchievementRow>());
+            Ref<AchievementRow> row(
+                Ref<ke::GameObject>(child->GetGameObject())->GetComponent<AchievementRow>());
             Ref<uikit::UIWidget> widget(row->GetComponent<uikit::UIWidget>());
-            cells.push_back({Utf8(row->textLabel->GetText()), Utf8(row->rewardLabel->GetText()), widget->GetAlpha(),
-                             child->get_localScale().x});
+            cells.push_back({Utf8(row->textLabel->GetText()), Utf8(row->rewardLabel->GetText()),
+                             widget->GetAlpha(), child->get_localScale().x});
         }
         return cells;
     }
@@ -178,8 +179,9 @@ TEST_F(AchievementsTest, TheLayoutFollowsTheAspectClass)
         int32_t perLine;
         float cellWidth, cellHeight, scale;
     };
-    for (const Case& c : {Case{1920, 1080, 5, 185.0f, 170.0f, 1.0f}, Case{1600, 1000, 4, 185.0f, 170.0f, 1.0f},
-                          Case{1024, 768, 4, 160.0f, 150.0f, 0.89f}})
+    for (const Case& c :
+         {Case{1920, 1080, 5, 185.0f, 170.0f, 1.0f}, Case{1600, 1000, 4, 185.0f, 170.0f, 1.0f},
+          Case{1024, 768, 4, 160.0f, 150.0f, 0.89f}})
     {
         UseScreen(c.width, c.height);
         Ref<AchievementGrid> grid(MakeGrid());

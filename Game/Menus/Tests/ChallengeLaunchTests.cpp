@@ -56,7 +56,8 @@ protected:
         MenuWidgetTest::SetUp();
         FreshProfile();
         home = std::filesystem::temp_directory_path() /
-               (std::string("kavra-challenge-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               (std::string("kavra-challenge-") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
         SetPlatformFoldersRoot(home.string().c_str());
@@ -71,7 +72,8 @@ protected:
         MakeObject(t::kUiRootName);
         AddBehaviour<game::SoundManager>(MakeObject("Sounds"));
         menustest::PopupRigHooks hooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
-                                       [](::GameObject& o, vantor::Class* k) { return AddBehaviourOfClass(o, k); }};
+                                       [](::GameObject& o, vantor::Class* k)
+                                       { return AddBehaviourOfClass(o, k); }};
         AddResource(t::kScreenFaderOverlayPrefab, *menustest::BuildScreenOverlayPrefab(hooks));
         AddResource(t::kStandardPopupPrefab, *menustest::BuildStandardPopupPrefab(hooks).root);
         SceneNavigator::HasCurrentScene = true;
@@ -203,12 +205,15 @@ TEST_F(ChallengeLaunchTest, TheFileIsReadWithinItsLimits)
     };
     const std::vector<Case> cases = {
         {"missing", [] {}, t::kDocumentsTextUnreadableLog, false},
-        {"a folder of that name", [&] { std::filesystem::create_directories(folder / t::kChallengeFileName); },
+        {"a folder of that name",
+         [&] { std::filesystem::create_directories(folder / t::kChallengeFileName); },
          t::kDocumentsTextUnreadableLog, false},
         {"empty", [&] { PutFile(""); }, nullptr, false},
-        {"exactly 1 MiB", [&] { PutFile(record + std::string(game::kDocumentsTextLimit - record.size(), 'p')); },
-         nullptr, true},
-        {"one byte more", [&] { PutFile(record + std::string(game::kDocumentsTextLimit + 1 - record.size(), 'p')); },
+        {"exactly 1 MiB",
+         [&] { PutFile(record + std::string(game::kDocumentsTextLimit - record.size(), 'p')); }, nullptr,
+         true},
+        {"one byte more",
+         [&] { PutFile(record + std::string(game::kDocumentsTextLimit + 1 - record.size(), 'p')); },
          t::kDocumentsTextTooLargeLog, false},
         {"bytes that do not decode", [&] { PutFile("\x80\xc3|" + fourth + "|\x80\xc3~\xe2\x82"); }, nullptr,
          true},
@@ -236,7 +241,8 @@ TEST_F(ChallengeLaunchTest, TheFileIsReadWithinItsLimits)
 TEST_F(ChallengeLaunchTest, TheReaderJoinsTheStoreFolderTheFolderTextAndTheName)
 {
     PutFile("r\xc3\xa9sum\xc3\xa9");
-    Ref<vantor::ManagedString> text(game::ReadDocumentsText(S(t::kChallengeFolder), S(t::kChallengeFileName)));
+    Ref<vantor::ManagedString> text(
+        game::ReadDocumentsText(S(t::kChallengeFolder), S(t::kChallengeFileName)));
     EXPECT_EQ(Utf8(text.Get()), "r\xc3\xa9sum\xc3\xa9");
     ScopedLogCapture log;
     EXPECT_EQ(game::ReadDocumentsText(S("/elsewhere/"), S(t::kChallengeFileName)), nullptr);

@@ -62,8 +62,9 @@ protected:
         game::ScreenFader::s_Instance = nullptr;
         MakeObject(t::kUiRootName);
         AddBehaviour<game::SoundManager>(MakeObject("Sounds"));
-        menustest::PopupRigHooks popupHooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
-                                            [](::GameObject& o, vantor::Class* k) { return AddBehaviourOfClass(o, k); }};
+        menustest::PopupRigHooks popupHooks{
+            [](const char* name) -> ::GameObject& { return MakeObject(name); },
+            [](::GameObject& o, vantor::Class* k) { return AddBehaviourOfClass(o, k); }};
         AddResource(t::kStandardPopupPrefab, *menustest::BuildStandardPopupPrefab(popupHooks).root);
         AddResource(t::kScreenFaderOverlayPrefab, *menustest::BuildScreenOverlayPrefab(popupHooks));
         hooks.makeObject = [](const char* name) { return game::MenuBarPrefabs::MakeChild(nullptr, name); };
@@ -101,7 +102,8 @@ protected:
         int i = 0;
         for (Ref<uikit::UIWidget>* field : fields)
         {
-            Ref<ke::GameObject> object(game::MenuBarPrefabs::MakeChild(root.Get(), ("Control" + std::to_string(i++)).c_str()));
+            Ref<ke::GameObject> object(
+                game::MenuBarPrefabs::MakeChild(root.Get(), ("Control" + std::to_string(i++)).c_str()));
             Ref<uikit::UISprite> sprite(object->AddComponent<uikit::UISprite>());
             sprite->SetDepth(3);
             *field = sprite.Get();
@@ -164,8 +166,10 @@ TEST_F(LayoutEditorTest, EachSchemeShowsItsControlsAndTheExtraPairFollowsTheOpti
                                          Shown(editor->setCControl7.Get()), Shown(editor->setBControl0.Get()),
                                          Shown(editor->control4.Get()),     Shown(editor->control5.Get())};
         EXPECT_EQ(shown, c.shown) << c.scheme << " " << c.extra;
-        EXPECT_EQ(Ref<ke::GameObject>(editor->tiltSlider->GetGameObject())->get_activeSelf(), c.tilt) << c.scheme;
-        EXPECT_EQ(Ref<ke::GameObject>(editor->setCSlider->GetGameObject())->get_activeSelf(), c.setC) << c.scheme;
+        EXPECT_EQ(Ref<ke::GameObject>(editor->tiltSlider->GetGameObject())->get_activeSelf(), c.tilt)
+            << c.scheme;
+        EXPECT_EQ(Ref<ke::GameObject>(editor->setCSlider->GetGameObject())->get_activeSelf(), c.setC)
+            << c.scheme;
         // The depth raise reaches the shown widgets only.
         EXPECT_EQ(editor->control3->GetDepth(), c.scheme == 3 ? 3 : 93) << c.scheme;
         EXPECT_EQ(editor->setCControl6->GetDepth(), c.scheme == 2 ? 93 : 3) << c.scheme;
@@ -190,17 +194,19 @@ TEST_F(LayoutEditorTest, StoredRectanglesArePlacedWithTheirSizesTruncated)
 
 TEST_F(LayoutEditorTest, SaveStoresTheSchemesControlsAndReportsForEveryScheme)
 {
-    const Rect moved[] = {{-400, -300, 101, 81}, {-200, -300, 102, 82}, {0, -300, 103, 83}, {100, -250, 104, 84},
-                          {200, -250, 105, 85},  {300, -250, 106, 86},  {-100, 0, 107, 87},  {150, 0, 108, 88}};
+    const Rect moved[] = {{-400, -300, 101, 81}, {-200, -300, 102, 82}, {0, -300, 103, 83},
+                          {100, -250, 104, 84},  {200, -250, 105, 85},  {300, -250, 106, 86},
+                          {-100, 0, 107, 87},    {150, 0, 108, 88}};
     for (int32_t scheme = 0; scheme < 4; ++scheme)
     {
         ControlLayout::Node = nullptr;
         saves->calls = 0;
         GameGlobals::RacePhase = 1; // no hint in the way
         Ref<ControlLayoutEditor> editor(MakeEditor(scheme));
-        uikit::UIWidget* widgets[] = {editor->control1.Get(),     editor->control2.Get(), editor->control3.Get(),
-                                      editor->setCControl6.Get(), editor->setCControl7.Get(),
-                                      editor->setBControl0.Get(), editor->control4.Get(), editor->control5.Get()};
+        uikit::UIWidget* widgets[] = {editor->control1.Get(),     editor->control2.Get(),
+                                      editor->control3.Get(),     editor->setCControl6.Get(),
+                                      editor->setCControl7.Get(), editor->setBControl0.Get(),
+                                      editor->control4.Get(),     editor->control5.Get()};
         for (int i = 0; i < 8; ++i)
             Move(widgets[i], moved[i]);
         editor->Save();

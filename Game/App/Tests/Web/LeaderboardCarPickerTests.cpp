@@ -66,8 +66,8 @@ protected:
     static std::string ExpectedKey(game::GarageCar* car)
     {
         return Utf8(Ref<game::GameMode>(game::GameMode::FindById(1))->GetKey()) + "|" +
-               Utf8(game::GameGlobals::CurrentTrack->GetId()) + "|" + Utf8(Ref<game::GarageCar>(car)->GetModelName()) +
-               "|" + game::texts::kBoardKeySuffix;
+               Utf8(game::GameGlobals::CurrentTrack->GetId()) + "|" +
+               Utf8(Ref<game::GarageCar>(car)->GetModelName()) + "|" + game::texts::kBoardKeySuffix;
     }
 
     Ref<LeaderboardCarPicker> picker;
