@@ -1033,4 +1033,7 @@ inline constexpr const char* kLayoutTiltSliderTitle = "TILT ANGLE";
 inline constexpr const char* kLayoutSetCSliderTitle = "STEERING SPEED";
 inline constexpr const char* kLayoutSliderMinKey = "LAYOUT_SLIDER_LOW";
 inline constexpr const char* kLayoutSliderMaxKey = "LAYOUT_SLIDER_HIGH";
+inline constexpr const char* kLayoutSaveCaption = "SAVE"; // the editor scene's three buttons
+inline constexpr const char* kLayoutResetCaption = "RESET";
+inline constexpr const char* kLayoutBackCaption = "BACK";
 } // namespace game::texts

@@ -17,10 +17,13 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Prefabs/SetupPrefabs.h"
+#include "Game/Menus/Scenes/ControlLayoutEditorScene.h"
 #include "Game/Menus/Screens/ControlLayoutEditor.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiKitClasses.h"
 
 namespace layouteditortest
 {
@@ -70,6 +73,8 @@ protected:
         hooks.makeObject = [](const char* name) { return game::MenuBarPrefabs::MakeChild(nullptr, name); };
         hooks.addBehaviour = [](ke::GameObject* object, vantor::Class* klass)
         { return AddBehaviourOfClass(*static_cast<::GameObject*>(object->cachedPtr), klass); };
+        game::SceneNavigator::HasCurrentScene = true;
+        game::SceneNavigator::CurrentScene = game::SceneId(7); // the editor's own scene
         GameGlobals::RacePhase = 0;
         GameGlobals::DriveModeOption = 0;
         GameGlobals::TouchSteerRange = 30.0f;
@@ -307,6 +312,33 @@ TEST_F(LayoutEditorTest, TheEditorScreenLeavesToSceneSixWithOrWithoutSaving)
     RunFrames(45);
     EXPECT_EQ(servicestest::ScopedLevelLoadRecorder::Names(), std::vector<std::string>{t::kSceneNames[6]});
     EXPECT_EQ(RectOf(ControlLayout::GetSetAControl1()), defaultA1);
+}
+TEST_F(LayoutEditorTest, TheBuiltScenesButtonsSaveResetAndLeave)
+{
+    servicestest::ScopedLevelLoadRecorder loads;
+    GameGlobals::RacePhase = 1;
+    GameGlobals::ControlScheme = 2;
+    Ref<game::ControlLayoutEditorScreen> screen(game::BuildControlLayoutEditorScene(hooks));
+    RunFrames(40);
+    Ref<ControlLayoutEditor> editor(screen->editor);
+    ASSERT_NE(editor->onSaved.Get(), nullptr);
+    EXPECT_TRUE(Shown(editor->setCControl6.Get()));
+    EXPECT_TRUE(Ref<ke::GameObject>(editor->setCSlider->GetGameObject())->get_activeSelf());
+    const auto click = [&](const char* name)
+    {
+        Ref<ke::Transform> button(Ref<ke::Transform>(screen->GetTransform())->Find(S(name)));
+        ASSERT_NE(button.Get(), nullptr) << name;
+        uikit::EventDelegate::Execute(
+            Ref<ke::GameObject>(button->GetGameObject())->GetComponent<uikit::UIButton>()->onClick.Get());
+    };
+    const Rect defaultC7 = RectOf(ControlLayout::GetSetCControl7());
+    Move(editor->setCControl7.Get(), {-9, -9, 99, 99});
+    click("SaveButton");
+    EXPECT_EQ(RectOf(ControlLayout::GetSetCControl7()), (Rect{-9, -9, 99, 99}));
+    RunFrames(45);
+    EXPECT_EQ(servicestest::ScopedLevelLoadRecorder::Names(), std::vector<std::string>{t::kSceneNames[6]});
+    click("ResetButton"); // in a race: at once
+    EXPECT_EQ(RectOf(ControlLayout::GetSetCControl7()), defaultC7);
 }
 } // namespace
 } // namespace layouteditortest
