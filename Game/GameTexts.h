@@ -1222,4 +1222,52 @@ inline constexpr const char* kUpgradeInstallTitleKey = "upgrade_install_title";
 inline constexpr const char* kUpgradeInstallMessageKey = "upgrade_install_text"; // {0} level
 inline constexpr const char* kUpgradePrerequisiteTitleKey = "upgrade_needs_title";
 inline constexpr const char* kUpgradePrerequisiteMessageKey = "upgrade_needs_text"; // {0} category, {1} level
+
+// The leaderboard scene's car picker and the challenge launch screen: header icons, fixed titles, side sprites,
+// the challenge file under the documents store (the folder text carries its separators), its separators,
+// the information popup's message and the error lines.
+inline constexpr const char* kLeaderboardPickerIcon = "leaderboard"; // LeaderboardCarPicker.Start
+inline constexpr const char* kLeaderboardPickerTitle = "LEADERBOARD";
+inline constexpr const char* kLeaderboardPickerHomeSprite = "home";
+inline constexpr const char* kChallengeIcon = "challenge"; // ChallengeLaunchScreen.Start
+inline constexpr const char* kChallengeTitle = "CHALLENGE";
+inline constexpr const char* kChallengeBackSprite = "back";
+inline constexpr const char* kChallengeStartCaption = "START"; // the scene's two buttons
+inline constexpr const char* kChallengeInfoCaption = "INFO";
+inline constexpr const char* kChallengeFolder = "/challenges/";
+inline constexpr const char* kChallengeFileName = "challenge.txt";
+inline constexpr char16_t kChallengeRecordSeparator = u'~';
+inline constexpr char16_t kChallengeFieldSeparator = u'|';
+inline constexpr const char* kChallengeInfoText =
+    "Copy a challenge file into the game's challenges folder through file sharing, then press Start.";
+inline constexpr const char* kChallengeShortRecordLog =
+    "ChallengeLaunchScreen: the challenge's first record has fewer than two fields; nothing is started";
+inline constexpr const char* kChallengeUnknownTrackLog =
+    "ChallengeLaunchScreen: the challenge names a track id that no track has; nothing is started";
+inline constexpr const char* kLeaderboardPickNotListedLog =
+    "LeaderboardCarPicker: the chosen value is not among the list's cars; no board is fetched";
+inline constexpr const char* kLeaderboardPickNoScreenLog =
+    "LeaderboardCarPicker: the scene has no leaderboard screen; no board is fetched";
+inline constexpr const char* kDocumentsTextUnreadableLog = "ReadDocumentsText: the file is missing or unreadable";
+inline constexpr const char* kDocumentsTextTooLargeLog = "ReadDocumentsText: the file is larger than 1 MiB; refused";
+// The achievements screen: header icon, fixed title and back sprite, the three tab labels (the first two the
+// main screen's first and third side sprites), the grid and cell prefabs and the error line of a missing one.
+inline constexpr const char* kAchievementsIcon = "achievements"; // AchievementsScreen.Start
+inline constexpr const char* kAchievementsTitle = "ACHIEVEMENTS";
+inline constexpr const char* kAchievementsBackSprite = "back";
+inline constexpr const char* kAchievementTabLabels[] = {"side_race", "side_garage", "side_trophy"};
+inline constexpr const char* kAchievementGridPrefab = "Prefabs/Menus/AchievementGrid";
+inline constexpr const char* kAchievementCellPrefab = "Prefabs/Menus/AchievementCell";
+inline constexpr const char* kAchievementGridMissingLog =
+    "AchievementsScreen: the grid prefab is missing or has no AchievementGrid; the tab stays empty";
+inline constexpr const char* kAchievementCellMissingLog =
+    "AchievementGrid: the cell prefab is missing or has no AchievementRow; the cell is skipped";
+// The control layout editor's two sliders: fixed captions and the shared end-label keys.
+inline constexpr const char* kLayoutTiltSliderTitle = "TILT ANGLE";
+inline constexpr const char* kLayoutSetCSliderTitle = "STEERING SPEED";
+inline constexpr const char* kLayoutSliderMinKey = "LAYOUT_SLIDER_LOW";
+inline constexpr const char* kLayoutSliderMaxKey = "LAYOUT_SLIDER_HIGH";
+inline constexpr const char* kLayoutSaveCaption = "SAVE"; // the editor scene's three buttons
+inline constexpr const char* kLayoutResetCaption = "RESET";
+inline constexpr const char* kLayoutBackCaption = "BACK";
 } // namespace game::texts

@@ -14,10 +14,14 @@
 
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Screens/AchievementsScreen.h"
 #include "Game/Menus/Screens/BrandSelectScreen.h"
 #include "Game/Menus/Screens/CarDealerScreen.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
+#include "Game/Menus/Screens/ChallengeLaunchScreen.h"
+#include "Game/Menus/Screens/ControlLayoutEditor.h"
+#include "Game/Menus/Screens/LeaderboardCarPicker.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
@@ -163,6 +167,17 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &RaceLoadingScreen::VantorDescribe,
     &RaceUiLoader::VantorDescribe,
     &TrackLoader::VantorDescribe,
+
+    // The leaderboard scene's car picker and the challenge launch screen.
+    &LeaderboardCarPicker::VantorDescribe,
+    &ChallengeLaunchScreen::VantorDescribe,
+    // The achievements screen.
+    &AchievementRow::VantorDescribe,
+    &AchievementGrid::VantorDescribe,
+    &AchievementsScreen::VantorDescribe,
+    // The control layout editor.
+    &ControlLayoutEditor::VantorDescribe,
+    &ControlLayoutEditorScreen::VantorDescribe,
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Game/Menus/Screens/ScreenParts.h"
 
 #include "Game/App/Localisation/Localisation.h"
+#include "Game/Menus/Widgets/MenuHeader.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Platform/Vantor/CoreLibrary/TextOperations.h"
 #include "Platform/Vantor/VantorDelegate.h"
@@ -92,5 +93,21 @@ void PlaceUnder(ke::Transform* transformArg, ke::Transform* parent, ke::Vector3 
     transform->set_parent(parent);
     transform->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
     transform->set_localPosition(local);
+}
+MenuHeader* HeaderWithOneSideButton(ke::ScriptBehaviour* screenArg, const char* icon, ManagedString* titleArg,
+                                    const char* sprite, const char* handler)
+{
+    Ref<ke::ScriptBehaviour> screen(screenArg);
+    Ref<ManagedString> title(titleArg);
+    Ref<MenuHeader> header(MenuHeader::New());
+    header->SetTitle(vantor::StringNew(icon), title.Get());
+    Ref<SideMenuBar::NameArray> sprites(SideMenuBar::NameArray::New(1));
+    (*sprites)[0] = vantor::StringNew(sprite);
+    header->SetSideButtonSprites(sprites.Get());
+    Ref<SideMenuBar::ActionList> actions(SideMenuBar::ActionList::New());
+    actions->Add(GameObjectCallback::New(screen.Get(), vantor::FindMethod(screen->klass, handler, 1)));
+    header->SetSideButtonActions(actions.Get());
+    header->ShowSideMenu();
+    return header.Get();
 }
 } // namespace game::screenparts

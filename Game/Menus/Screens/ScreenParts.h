@@ -14,6 +14,11 @@
 #include "Platform/UiKit/UiTweens.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
+namespace game
+{
+struct MenuHeader;
+}
+
 namespace game::screenparts
 {
 // The text in UTF-8 (empty for null).
@@ -40,6 +45,11 @@ void RunIfSet(vantor::Action* callback);
 // The transform under the parent at unit scale and the local position.
 void PlaceUnder(kavraengine::Transform* transform, kavraengine::Transform* parent,
                 kavraengine::Vector3 local);
+
+// A new header with the icon and the title (shown as given) and one side button of the sprite whose click
+// runs the screen's handler (a method taking the clicked object); the side menu shown.
+MenuHeader* HeaderWithOneSideButton(kavraengine::ScriptBehaviour* screen, const char* icon,
+                                    vantor::ManagedString* title, const char* sprite, const char* handler);
 
 // The component T of a new instance of the prefab at the path (on it or below); null, with the error line
 // and the instance destroyed, when the prefab or the component is missing.

@@ -1,0 +1,64 @@
+#include "Game/Menus/Scenes/ControlLayoutEditorScene.h"
+
+#include "Game/GameTexts.h"
+#include "Game/Menus/Prefabs/PrefabBuilder.h"
+#include "Game/Menus/Prefabs/SetupPrefabs.h"
+
+namespace game
+{
+namespace ke = kavraengine;
+using vantor::Ref;
+
+ControlLayoutEditorScreen* BuildControlLayoutEditorScene(const PrefabHooks& hooks)
+{
+    PrefabBuilder b{hooks};
+    Ref<ke::GameObject> root(
+        b.Object("LayoutEditor", ke::GameObject::Find(vantor::StringNew(texts::kUiRootName)), 0.0f, 0.0f));
+    Ref<ControlLayoutEditor> editor(b.Add<ControlLayoutEditor>(root.Get()));
+    Ref<ControlLayoutEditorScreen> screen(b.Add<ControlLayoutEditorScreen>(root.Get()));
+    screen->editor = editor;
+    struct Control
+    {
+        const char* name;
+        Ref<uikit::UIWidget>* field;
+    };
+    const Control controls[] = {
+        {"Control1", &editor->control1},         {"Control2", &editor->control2},
+        {"Control3", &editor->control3},         {"SetCControl6", &editor->setCControl6},
+        {"SetCControl7", &editor->setCControl7}, {"SetBControl0", &editor->setBControl0},
+        {"Control4", &editor->control4},         {"Control5", &editor->control5}};
+    for (const Control& control : controls)
+    {
+        Ref<ke::GameObject> object(b.Object(control.name, root.Get(), 0.0f, 0.0f));
+        *control.field = b.Sprite(object.Get(), 100, 100, 1);
+        uikit::NGUITools::AddWidgetCollider(object.Get());
+    }
+    for (Ref<StatBar>* slider : {&editor->tiltSlider, &editor->setCSlider})
+    {
+        Ref<ke::GameObject> object(BuildStatBarRowPrefab(hooks));
+        Ref<ke::Transform> transform(object->get_transform());
+        transform->SetParent(root->get_transform(), false);
+        transform->set_localPosition(ke::Vector3{0.0f, 300.0f, 0.0f});
+        *slider = object->GetComponent<StatBar>();
+    }
+    struct Button
+    {
+        const char* name;
+        float x;
+        ke::ScriptBehaviour* target;
+        const char* handler;
+        const char* caption;
+    };
+    const Button buttons[] = {
+        {"SaveButton", -300.0f, editor.Get(), "Save", texts::kLayoutSaveCaption},
+        {"ResetButton", 0.0f, editor.Get(), "OnResetPressed", texts::kLayoutResetCaption},
+        {"BackButton", 300.0f, screen.Get(), "Leave", texts::kLayoutBackCaption}};
+    for (const Button& button : buttons)
+    {
+        Ref<uikit::UILabel> label(
+            b.LabelButton(root.Get(), button.name, button.x, -330.0f, button.target, button.handler));
+        label->SetText(vantor::StringNew(button.caption));
+    }
+    return screen.Get();
+}
+} // namespace game
