@@ -1,7 +1,7 @@
 #include "Game/Menus/Scenes/AchievementsScene.h"
 
 #include "Game/GameTexts.h"
-#include "Game/Menus/Prefabs/PrefabBuilder.h"
+#include "Game/Menus/Prefabs/PopupPrefabs.h"
 #include "Managed/KavraEngine/Math/Vector4.h"
 #include "Platform/UiKit/UiScrollView.h"
 

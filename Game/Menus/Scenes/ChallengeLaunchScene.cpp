@@ -1,7 +1,7 @@
 #include "Game/Menus/Scenes/ChallengeLaunchScene.h"
 
 #include "Game/GameTexts.h"
-#include "Game/Menus/Prefabs/PrefabBuilder.h"
+#include "Game/Menus/Prefabs/PopupPrefabs.h"
 
 namespace game
 {

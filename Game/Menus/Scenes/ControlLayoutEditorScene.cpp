@@ -1,7 +1,7 @@
 #include "Game/Menus/Scenes/ControlLayoutEditorScene.h"
 
 #include "Game/GameTexts.h"
-#include "Game/Menus/Prefabs/PrefabBuilder.h"
+#include "Game/Menus/Prefabs/PopupPrefabs.h"
 #include "Game/Menus/Prefabs/SetupPrefabs.h"
 
 namespace game

@@ -1,7 +1,7 @@
 #include "Game/Menus/Scenes/LeaderboardScene.h"
 
 #include "Game/GameTexts.h"
-#include "Game/Menus/Prefabs/PrefabBuilder.h"
+#include "Game/Menus/Prefabs/PopupPrefabs.h"
 #include "Game/Vehicle/Hud/LeaderboardTable.h"
 #include "Platform/UiKit/UiTweens.h"
 
