@@ -1052,3 +1052,20 @@ inline constexpr const char* kReflectedViewExcludedLayer = "Water"; // Reflected
 inline constexpr const char* kReflectionProbeSizeLog =
     "The reflection probe's cube map size is below 1 pixel: nothing is rendered"; // CarReflectionProbe
 } // namespace game::texts
+
+// The account scene (Game/Menus/Screens/AccountScreen): the localisation keys of the name placeholder
+// (the password and e-mail captions are the fields' own names, texts::kPasswordField and
+// texts::kEmailField), the registration checks' five messages in check order, the e-mail pattern (at least
+// one match in the e-mail label's text), and the log lines (booleans only; never the token).
+namespace game::texts
+{
+inline constexpr const char* kAccountNamePlaceholderKey = "account_name_placeholder"; // LoginForm.Clear
+inline constexpr const char* kAccountCheckKeys[5] = {"account_name_too_short", "account_name_underscore",
+                                                     "account_name_hyphen", "account_password_too_short",
+                                                     "account_email_invalid"};
+inline constexpr const char* kAccountEmailPattern = "^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"; // RegistrationForm.Submit
+inline constexpr const char* kAccountNameEmptyLog = "Account: player name empty: ";    // + True or False
+inline constexpr const char* kAccountTokenEmptyLog = "Account: stored token empty: ";  // + True or False
+inline constexpr const char* kAccountLoginDoneLog = "Account: signed in";
+inline constexpr const char* kAccountRegistrationDoneLog = "Account: registered";
+} // namespace game::texts

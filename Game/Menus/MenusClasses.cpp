@@ -10,6 +10,7 @@
 
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Screens/AccountScreen.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
@@ -130,6 +131,12 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The car set-up panel and the pre-race panel around it.
     &CarSetupScreen::VantorDescribe,
     &PreRacePanel::VantorDescribe,
+
+    // The account scene and its two forms.
+    &AccountForms::VantorDescribe,
+    &LoginForm::VantorDescribe,
+    &RegistrationForm::VantorDescribe,
+    &AccountScreen::VantorDescribe,
 };
 } // namespace
 
