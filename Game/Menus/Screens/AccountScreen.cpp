@@ -91,6 +91,35 @@ ManagedString* TokenOf(JsonNode* reply)
     return token->GetValue();
 }
 
+// A reply of either form: a failure (not a JSON object, a server error, or a login without a token) goes
+// to the form's Fail; success stores the account and runs onSuccess.
+template <class Form> void HandleReply(Form* form, ManagedString* text, bool tokenRequired, const char* doneLog)
+{
+    Ref<Form> self(form);
+    Ref<JsonNode> reply(static_cast<JsonNode*>(AccountForms::ParseReply(text)));
+    if (reply.Get() == nullptr)
+    {
+        self->Fail(Localisation::Get(texts::kWebConnectionKey));
+        return;
+    }
+    const int32_t code = Ref<JsonNode>(reply->Get(texts::kErrorMember))->GetAsInt();
+    if (code != 0)
+    {
+        self->lastError = AccountForms::ErrorText(code);
+        self->Fail(self->lastError.Get());
+        return;
+    }
+    Ref<ManagedString> token(TokenOf(reply.Get()));
+    // A sign-in without a token would go on to the profile sync signed in to nothing.
+    if (tokenRequired && IsEmpty(token.Get()))
+    {
+        self->Fail(Localisation::Get(texts::kWebConnectionKey));
+        return;
+    }
+    StoreAccount(self->nameLabel.Get(), token.Get() != nullptr ? token.Get() : vantor::StringEmpty(), doneLog);
+    RunAction(self->onSuccess.Get());
+}
+
 void Login_OnReply(LoginForm* self, ManagedString* text, const Method*)
 {
     Ref<LoginForm>(self)->OnReply(text);
@@ -206,29 +235,7 @@ void LoginForm::Submit()
 
 void LoginForm::OnReply(ManagedString* text)
 {
-    Ref<LoginForm> self(this);
-    Ref<JsonNode> reply(static_cast<JsonNode*>(AccountForms::ParseReply(text)));
-    if (reply.Get() == nullptr)
-    {
-        Fail(Localisation::Get(texts::kWebConnectionKey));
-        return;
-    }
-    const int32_t code = Ref<JsonNode>(reply->Get(texts::kErrorMember))->GetAsInt();
-    if (code != 0)
-    {
-        lastError = AccountForms::ErrorText(code);
-        Fail(lastError.Get());
-        return;
-    }
-    // A sign-in without a token would go on to the profile sync signed in to nothing.
-    Ref<ManagedString> token(TokenOf(reply.Get()));
-    if (IsEmpty(token.Get()))
-    {
-        Fail(Localisation::Get(texts::kWebConnectionKey));
-        return;
-    }
-    StoreAccount(nameLabel.Get(), token.Get(), texts::kAccountLoginDoneLog);
-    RunAction(onSuccess.Get());
+    HandleReply(this, text, true, texts::kAccountLoginDoneLog);
 }
 
 void LoginForm::Fail(ManagedString* text)
@@ -297,23 +304,7 @@ void RegistrationForm::OnReply(ManagedString* text)
 {
     Ref<RegistrationForm> self(this);
     LoadingOverlay::HideIfAlive();
-    Ref<JsonNode> reply(static_cast<JsonNode*>(AccountForms::ParseReply(text)));
-    if (reply.Get() == nullptr)
-    {
-        Fail(Localisation::Get(texts::kWebConnectionKey));
-        return;
-    }
-    const int32_t code = Ref<JsonNode>(reply->Get(texts::kErrorMember))->GetAsInt();
-    if (code != 0)
-    {
-        lastError = AccountForms::ErrorText(code);
-        Fail(lastError.Get());
-        return;
-    }
-    Ref<ManagedString> token(TokenOf(reply.Get()));
-    StoreAccount(nameLabel.Get(), token.Get() != nullptr ? token.Get() : vantor::StringEmpty(),
-                 texts::kAccountRegistrationDoneLog);
-    RunAction(onSuccess.Get());
+    HandleReply(this, text, false, texts::kAccountRegistrationDoneLog);
 }
 
 void RegistrationForm::Fail(ManagedString* text)

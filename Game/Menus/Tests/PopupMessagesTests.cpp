@@ -22,6 +22,7 @@
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/EchoLocalisation.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Platform/Vantor/VantorDelegate.h"
 
 namespace popupmessagestest
 {
