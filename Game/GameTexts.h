@@ -1069,3 +1069,21 @@ inline constexpr const char* kAccountTokenEmptyLog = "Account: stored token empt
 inline constexpr const char* kAccountLoginDoneLog = "Account: signed in";
 inline constexpr const char* kAccountRegistrationDoneLog = "Account: registered";
 } // namespace game::texts
+
+// The first-start language screen and the pre-race panel screen (Game/Menus/Screens/EntryScreens): the
+// language selector's prefab (an option row) and title (not localised: every language reads it), the
+// continue button's prefab and caption key, the lines of a missing prefab, and the pre-race screen's
+// header (icon, title not localised, the back sprite).
+namespace game::texts
+{
+inline constexpr const char* kLanguageSelectorPrefab = kOptionRowPrefabPath;         // LanguageScreen.BuildSelector
+inline constexpr const char* kLanguageSelectorTitle = kOptionsLanguageTitle;
+inline constexpr const char* kLanguageContinuePrefab = kMenuButtonPrefabPath;        // LanguageScreen.BuildContinueButton
+inline constexpr const char* kLanguageContinueKey = "CONTINUE";
+inline constexpr const char* kLanguageSelectorMissingLog = "The language selector prefab has no option selector";
+inline constexpr const char* kLanguageContinueMissingLog = "The continue button prefab has no press-release button";
+inline constexpr const char* kPreRaceHeaderIcon = "race";                            // PreRacePanelScreen.Start
+inline constexpr const char* kPreRaceHeaderTitle = "RACE SETUP";
+inline constexpr const char* kPreRaceBackSprite = kOptionsBackSprite;
+inline constexpr const char* kPreRacePanelMissingLog = "The pre-race panel prefab has no pre-race panel";
+} // namespace game::texts

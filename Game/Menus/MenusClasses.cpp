@@ -11,6 +11,7 @@
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Screens/AccountScreen.h"
+#include "Game/Menus/Screens/EntryScreens.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
@@ -137,6 +138,9 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &LoginForm::VantorDescribe,
     &RegistrationForm::VantorDescribe,
     &AccountScreen::VantorDescribe,
+    // The first-start language screen and the pre-race panel screen.
+    &LanguageScreen::VantorDescribe,
+    &PreRacePanelScreen::VantorDescribe,
 };
 } // namespace
 
