@@ -14,6 +14,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Prefabs/SetupPrefabs.h"
 #include "Game/Menus/Screens/EntryScreens.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Widgets/Buttons.h"
@@ -21,6 +22,7 @@
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace entryscreenstest
 {
@@ -70,28 +72,26 @@ protected:
         ClearLocalisation();
         MenuWidgetTest::TearDown();
     }
+    // The game's own option row and menu button prefabs at the screen's paths.
     void AddSelectorPrefab()
     {
-        ::GameObject& row = MakeObject("LanguageRow");
-        ::GameObject& inner = Child(row, "Selector");
-        game::OptionSelector* selector = AddBehaviour<game::OptionSelector>(inner);
-        prefabSelector = selector;
-        ::GameObject& value = Child(inner, "Value");
-        selector->valueLabel = AddBehaviour<uikit::UILabel>(value);
-        selector->fadeTween = AddBehaviour<uikit::TweenAlpha>(value);
-        selector->slideTween = AddBehaviour<uikit::TweenPosition>(value);
-        selector->titleLabel = AddBehaviour<uikit::UILabel>(Child(inner, "Title"));
-        selector->prevArrow = TransformOf(Child(inner, "Prev"));
-        selector->nextArrow = TransformOf(Child(inner, "Next"));
-        AddResource(game::texts::kLanguageSelectorPrefab, row);
+        vantor::Ref<ke::GameObject> row(game::BuildOptionRowPrefab(Hooks()));
+        prefabSelector = row->GetComponentInSelfOrChildren<game::OptionSelector>();
+        AddResource(game::texts::kLanguageSelectorPrefab, *static_cast<::GameObject*>(row->cachedPtr));
     }
     void AddButtonPrefab()
     {
-        ::GameObject& object = MakeObject("ContinueButton");
-        AddBehaviour<uikit::UIEventTrigger>(object);
-        game::PressReleaseButton* button = AddBehaviour<game::PressReleaseButton>(object);
-        button->label = AddBehaviour<uikit::UILabel>(Child(object, "Label"));
-        AddResource(game::texts::kLanguageContinuePrefab, object);
+        vantor::Ref<ke::GameObject> button(game::BuildMenuButtonPrefab(Hooks()));
+        AddResource(game::texts::kLanguageContinuePrefab, *static_cast<::GameObject*>(button->cachedPtr));
+    }
+    static game::PrefabHooks Hooks()
+    {
+        game::PrefabHooks hooks;
+        hooks.makeObject = [](const char* name)
+        { return static_cast<ke::GameObject*>(ScriptingWrapperForObject(&MakeObject(name))); };
+        hooks.addBehaviour = [](ke::GameObject* object, vantor::Class* klass)
+        { return AddBehaviourOfClass(*static_cast<::GameObject*>(object->cachedPtr), klass); };
+        return hooks;
     }
     // The screen, started in the next frame.
     game::LanguageScreen* StartScreen()
