@@ -1068,6 +1068,12 @@ inline constexpr const char* kAccountNameEmptyLog = "Account: player name empty:
 inline constexpr const char* kAccountTokenEmptyLog = "Account: stored token empty: ";  // + True or False
 inline constexpr const char* kAccountLoginDoneLog = "Account: signed in";
 inline constexpr const char* kAccountRegistrationDoneLog = "Account: registered";
+// The account scene's button captions (Game/Menus/Scenes/EntryScenes).
+inline constexpr const char* kAccountSignInCaption = "SIGN IN";
+inline constexpr const char* kAccountRegisterCaption = "NEW ACCOUNT";
+inline constexpr const char* kAccountCreateCaption = "CREATE";
+inline constexpr const char* kAccountLaterCaption = "LATER";
+inline constexpr const char* kAccountBackCaption = "BACK";
 } // namespace game::texts
 
 // The first-start language screen and the pre-race panel screen (Game/Menus/Screens/EntryScreens): the

@@ -17,7 +17,11 @@
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Scenes/EntryScenes.h"
 #include "Game/Menus/Screens/AccountScreen.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Platform/UiKit/UiEvents.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/App/Localisation/Localisation.h"
 #include "Platform/UiKit/UiKitClasses.h"
@@ -316,6 +320,38 @@ TEST_F(AccountSceneTest, LongAndOddInputIsSentAsTyped)
         recorder->failures = TextList::New();
         Frames(70);
     }
+}
+TEST_F(AccountSceneTest, TheBuiltSceneOpensOnTheLoginPanelAndItsButtonsReachTheFormsAndTheScreen)
+{
+    standIn.Script("/login", {200, std::string("{\"error\":0,\"token\":\"") + kAccountToken + "\"}"});
+    game::PrefabHooks hooks;
+    hooks.makeObject = [](const char* name)
+    { return static_cast<kavraengine::GameObject*>(ScriptingWrapperForObject(&MakeObject(name))); };
+    hooks.addBehaviour = [](kavraengine::GameObject* object, vantor::Class* klass)
+    { return AddBehaviourOfClass(*static_cast<::GameObject*>(object->cachedPtr), klass); };
+    vantor::Ref<game::AccountScreen> scene(game::BuildAccountScene(hooks));
+    RunFrame();
+    EXPECT_TRUE(scene->loginPanel->get_activeSelf());
+    EXPECT_FALSE(scene->registrationPanel->get_activeSelf());
+    EXPECT_EQ(Utf8(scene->loginForm->nameLabel->GetText()), "Your name");
+    EXPECT_EQ(Utf8(scene->registrationForm->emailLabel->GetText()), "E-mail");
+    const auto click = [&](kavraengine::GameObject* panel, const char* button)
+    {
+        vantor::Ref<kavraengine::Transform> found(vantor::Ref<kavraengine::Transform>(panel->get_transform())->Find(S(button)));
+        ASSERT_NE(found.Get(), nullptr) << button;
+        vantor::Ref<uikit::UIButton> kit(
+            vantor::Ref<kavraengine::GameObject>(found->GetGameObject())->GetComponent<uikit::UIButton>());
+        uikit::EventDelegate::Execute(kit->onClick.Get());
+    };
+    click(scene->loginPanel.Get(), "Register");
+    EXPECT_TRUE(scene->registrationPanel->get_activeSelf());
+    click(scene->registrationPanel.Get(), "Back");
+    Type(scene->loginForm->nameLabel.Get(), scene->loginForm->nameInput.Get(), "Ana");
+    scene->loginForm->passwordInput->SetValue(S("password"));
+    click(scene->loginPanel.Get(), "SignIn");
+    EXPECT_EQ(SceneLoaded(), std::vector<std::string>{SceneName(SceneId::ProfileSync)});
+    EXPECT_EQ(Utf8(game::ServerConfig::GetStoredToken()), kAccountToken);
+    NoSecretLogged();
 }
 } // namespace
 } // namespace apptest
