@@ -71,4 +71,10 @@ struct PrefabBuilder
         return label;
     }
 };
+
+// The scene's UI root object (found by its fixed name), or null in a scene without one.
+inline kavraengine::GameObject* SceneUiRoot()
+{
+    return kavraengine::GameObject::Find(vantor::StringNew(texts::kUiRootName));
+}
 } // namespace game

@@ -14,11 +14,6 @@ using vantor::Ref;
 
 namespace
 {
-ke::GameObject* UiRoot()
-{
-    return ke::GameObject::Find(vantor::StringNew(texts::kUiRootName));
-}
-
 struct Field
 {
     uikit::UILabel* label;
@@ -77,13 +72,13 @@ uikit::TweenPosition* Slide(PrefabBuilder& b, ke::GameObject* panel, float fromX
 LanguageScreen* BuildLanguageScene(const PrefabHooks& hooks)
 {
     PrefabBuilder b{hooks};
-    return b.Add<LanguageScreen>(b.Object("Language", UiRoot(), 0.0f, 0.0f));
+    return b.Add<LanguageScreen>(b.Object("Language", SceneUiRoot(), 0.0f, 0.0f));
 }
 
 AccountScreen* BuildAccountScene(const PrefabHooks& hooks)
 {
     PrefabBuilder b{hooks};
-    Ref<ke::GameObject> root(b.Object("Account", UiRoot(), 0.0f, 0.0f));
+    Ref<ke::GameObject> root(b.Object("Account", SceneUiRoot(), 0.0f, 0.0f));
     Ref<AccountScreen> screen(b.Add<AccountScreen>(root.Get()));
 
     Ref<ke::GameObject> loginPanel(b.Object("LoginPanel", root.Get(), 0.0f, 0.0f));
@@ -138,6 +133,6 @@ AccountScreen* BuildAccountScene(const PrefabHooks& hooks)
 PreRacePanelScreen* BuildPreRacePanelScene(const PrefabHooks& hooks)
 {
     PrefabBuilder b{hooks};
-    return b.Add<PreRacePanelScreen>(b.Object("PreRace", UiRoot(), 0.0f, 0.0f));
+    return b.Add<PreRacePanelScreen>(b.Object("PreRace", SceneUiRoot(), 0.0f, 0.0f));
 }
 } // namespace game
