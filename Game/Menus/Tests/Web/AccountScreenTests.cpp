@@ -3,6 +3,8 @@
 // expect, the time-out, the scene's start for a player already signed in, and the secrets kept out of
 // the log.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "Game/Menus/Screens/AccountScreen.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiEvents.h"
+#include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/App/Localisation/Localisation.h"
@@ -205,6 +208,11 @@ TEST_F(AccountSceneTest, ALoginStoresTheNameAndTokenAndGoesToTheSyncSceneWithThe
     EXPECT_EQ(Utf8(game::PlayerAccount::GetOnlineToken()), kAccountToken);
     EXPECT_EQ(Utf8(game::ServerConfig::GetStoredToken()), kAccountToken);
     EXPECT_TRUE(game::ProfileSync::DownloadNeeded);
+    // The store that holds the token is the owner's alone.
+    ::PlayerPrefs::Sync();
+    struct stat status = {};
+    ASSERT_EQ(::stat((prefsFolder + "/prefs.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_NE(log.All().find(game::texts::kAccountLoginDoneLog), std::string::npos);
     EXPECT_NE(log.All().find(std::string(game::texts::kAccountTokenEmptyLog) + "True"), std::string::npos);
     NoSecretLogged();
