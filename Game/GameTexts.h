@@ -1271,3 +1271,44 @@ inline constexpr const char* kLayoutSaveCaption = "SAVE"; // the editor scene's 
 inline constexpr const char* kLayoutResetCaption = "RESET";
 inline constexpr const char* kLayoutBackCaption = "BACK";
 } // namespace game::texts
+
+// The account scene (Game/Menus/Screens/AccountScreen): the localisation keys of the name placeholder
+// (the password and e-mail captions are the fields' own names, texts::kPasswordField and
+// texts::kEmailField), the registration checks' five messages in check order, the e-mail pattern (at least
+// one match in the e-mail label's text), and the log lines (booleans only; never the token).
+namespace game::texts
+{
+inline constexpr const char* kAccountNamePlaceholderKey = "account_name_placeholder"; // LoginForm.Clear
+inline constexpr const char* kAccountCheckKeys[5] = {"account_name_too_short", "account_name_underscore",
+                                                     "account_name_hyphen", "account_password_too_short",
+                                                     "account_email_invalid"};
+inline constexpr const char* kAccountEmailPattern = "^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"; // RegistrationForm.Submit
+inline constexpr const char* kAccountNameEmptyLog = "Account: player name empty: ";    // + True or False
+inline constexpr const char* kAccountTokenEmptyLog = "Account: stored token empty: ";  // + True or False
+inline constexpr const char* kAccountLoginDoneLog = "Account: signed in";
+inline constexpr const char* kAccountRegistrationDoneLog = "Account: registered";
+// The account scene's button captions (Game/Menus/Scenes/EntryScenes).
+inline constexpr const char* kAccountSignInCaption = "SIGN IN";
+inline constexpr const char* kAccountRegisterCaption = "NEW ACCOUNT";
+inline constexpr const char* kAccountCreateCaption = "CREATE";
+inline constexpr const char* kAccountLaterCaption = "LATER";
+inline constexpr const char* kAccountBackCaption = "BACK";
+} // namespace game::texts
+
+// The first-start language screen and the pre-race panel screen (Game/Menus/Screens/EntryScreens): the
+// language selector's prefab (an option row) and title (not localised: every language reads it), the
+// continue button's prefab and caption key, the lines of a missing prefab, and the pre-race screen's
+// header (icon, title not localised, the back sprite).
+namespace game::texts
+{
+inline constexpr const char* kLanguageSelectorPrefab = kOptionRowPrefabPath;         // LanguageScreen.BuildSelector
+inline constexpr const char* kLanguageSelectorTitle = kOptionsLanguageTitle;
+inline constexpr const char* kLanguageContinuePrefab = kMenuButtonPrefabPath;        // LanguageScreen.BuildContinueButton
+inline constexpr const char* kLanguageContinueKey = "CONTINUE";
+inline constexpr const char* kLanguageSelectorMissingLog = "The language selector prefab has no option selector";
+inline constexpr const char* kLanguageContinueMissingLog = "The continue button prefab has no press-release button";
+inline constexpr const char* kPreRaceHeaderIcon = "race";                            // PreRacePanelScreen.Start
+inline constexpr const char* kPreRaceHeaderTitle = "RACE SETUP";
+inline constexpr const char* kPreRaceBackSprite = kOptionsBackSprite;
+inline constexpr const char* kPreRacePanelMissingLog = "The pre-race panel prefab has no pre-race panel";
+} // namespace game::texts

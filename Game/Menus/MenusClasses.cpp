@@ -14,9 +14,11 @@
 
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Screens/AccountScreen.h"
 #include "Game/Menus/Screens/AchievementsScreen.h"
 #include "Game/Menus/Screens/BrandSelectScreen.h"
 #include "Game/Menus/Screens/CarDealerScreen.h"
+#include "Game/Menus/Screens/EntryScreens.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Menus/Screens/ChallengeLaunchScreen.h"
@@ -178,6 +180,15 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The control layout editor.
     &ControlLayoutEditor::VantorDescribe,
     &ControlLayoutEditorScreen::VantorDescribe,
+
+    // The account scene and its two forms.
+    &AccountForms::VantorDescribe,
+    &LoginForm::VantorDescribe,
+    &RegistrationForm::VantorDescribe,
+    &AccountScreen::VantorDescribe,
+    // The first-start language screen and the pre-race panel screen.
+    &LanguageScreen::VantorDescribe,
+    &PreRacePanelScreen::VantorDescribe,
 };
 } // namespace
 

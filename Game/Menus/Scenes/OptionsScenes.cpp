@@ -13,11 +13,6 @@ using vantor::Ref;
 
 namespace
 {
-ke::GameObject* UiRoot()
-{
-    return ke::GameObject::Find(vantor::StringNew(texts::kUiRootName));
-}
-
 // A labelled button whose click runs the screen's handler by name.
 void SceneButton(PrefabBuilder& b, ke::GameObject* parent, const char* name, float x,
                  ke::ScriptBehaviour* screen, const char* handler, const char* caption)
@@ -33,7 +28,7 @@ void SceneButton(PrefabBuilder& b, ke::GameObject* parent, const char* name, flo
 OptionsScreen* BuildOptionsScene(const PrefabHooks& hooks)
 {
     PrefabBuilder b{hooks};
-    Ref<ke::GameObject> root(b.Object("Options", UiRoot(), 0.0f, 0.0f));
+    Ref<ke::GameObject> root(b.Object("Options", PrefabBuilder::UiRoot(), 0.0f, 0.0f));
     Ref<OptionsListScreen> list(b.Add<OptionsListScreen>(root.Get()));
     Ref<OptionsScreen> screen(b.Add<OptionsScreen>(root.Get()));
     Ref<ke::GameObject> view(b.Object("View", root.Get(), 0.0f, 100.0f));
@@ -54,7 +49,7 @@ OptionsScreen* BuildOptionsScene(const PrefabHooks& hooks)
 SettingsHubScreen* BuildSettingsHubScene(const PrefabHooks& hooks)
 {
     PrefabBuilder b{hooks};
-    Ref<ke::GameObject> root(b.Object("SettingsHub", UiRoot(), 0.0f, 0.0f));
+    Ref<ke::GameObject> root(b.Object("SettingsHub", PrefabBuilder::UiRoot(), 0.0f, 0.0f));
     Ref<SettingsHubScreen> screen(b.Add<SettingsHubScreen>(root.Get()));
     SceneButton(b, root.Get(), "AccountButton", -160.0f, screen.Get(), "OpenScene6",
                 texts::kSettingsHubAccountText);

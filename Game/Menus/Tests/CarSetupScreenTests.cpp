@@ -15,6 +15,13 @@
 #include "Game/Menus/Prefabs/SetupPrefabs.h"
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Screens/EntryScreens.h"
+#include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/App/Sound/SoundManager.h"
+#include "Game/App/Tests/Services/LevelLoadRecorder.h"
+#include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Popups/UiFader.h"
+#include "Platform/UiKit/UiKitClasses.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/WidgetRecorder.h"
 #include "Game/Race/RaceController.h"
@@ -448,6 +455,54 @@ TEST_F(CarSetupScreenTest, DoneAppliesTheSetupSetsTheLapsSavesAndThenCloses)
     EXPECT_FLOAT_EQ(rigComponent->secondAngle, -2.5f);
     EXPECT_FLOAT_EQ(rigComponent->thirdValue, 0.9f);
     EXPECT_FLOAT_EQ(rig.gearbox->finalDrive, 4.1f);
+}
+
+TEST_F(CarSetupScreenTest, ThePreRaceSceneShowsThePanelAtTheOriginAndItsDoneLoadsTheRaceScene)
+{
+    servicestest::RunClassInitializerAgain(vantor::ClassOf<game::SceneNavigator>());
+    game::SceneNavigator::HasCurrentScene = true;
+    game::SceneNavigator::CurrentScene = static_cast<game::SceneId>(10);
+    game::ScreenFader::s_Instance = nullptr;
+    MakeObject(game::texts::kUiRootName);
+    ::GameObject& overlay = MakeObject("Overlay");
+    AddBehaviour<uikit::UISprite>(overlay)->SetAlpha(0.0f);
+    AddBehaviour<game::UiFader>(overlay);
+    AddResource(game::texts::kScreenFaderOverlayPrefab, overlay);
+    vantor::Ref<ke::GameObject> prefab(game::BuildPreRacePanelPrefab(hooks));
+    vantor::Ref<ke::Transform>(prefab->get_transform())->set_position(ke::Vector3{5.0f, 6.0f, 7.0f});
+    // The prefab is a live object of the rig: its own set-up screen starts too, on the same car.
+    vantor::Ref<game::PreRacePanel>(prefab->GetComponent<game::PreRacePanel>())->SetCar(rig.controller);
+    AddResource(game::texts::kPreRacePanelPrefab, *static_cast<::GameObject*>(prefab->cachedPtr));
+    // The race scene's way in fades the music out.
+    game::SoundManager::Instance = nullptr;
+    AddBehaviour<game::SoundManager>(MakeObject("Sounds"));
+    servicestest::ScopedLevelLoadRecorder loads;
+
+    vantor::Ref<game::PreRacePanelScreen> screen(
+        AddBehaviour<game::PreRacePanelScreen>(MakeObject("PreRaceScene")));
+    screen->Start();
+    vantor::Ref<game::PreRacePanel> panel;
+    vantor::Ref<vantor::ManagedArray> all(ke::Object::FindObjectsOfType(ke::TypeOf<game::PreRacePanel>()));
+    auto* panels = static_cast<vantor::ArrayOf<vantor::Ref<ke::Object>>*>(all.Get());
+    for (uint32_t i = 0; i < vantor::ArrayGetLength(all.Get()); ++i)
+        if (vantor::Ref<ke::Component>(vantor::Cast<ke::Component>(panels->Elements()[i].Get()))->GetGameObject() !=
+            prefab.Get())
+            panel = vantor::Cast<game::PreRacePanel>(panels->Elements()[i].Get());
+    ASSERT_NE(panel.Get(), nullptr);
+    panel->SetCar(rig.controller);
+    const ke::Vector3 at = vantor::Ref<ke::Transform>(panel->GetTransform())->get_position();
+    EXPECT_EQ(at.x, 0.0f);
+    EXPECT_EQ(at.y, 0.0f);
+    EXPECT_EQ(at.z, 0.0f);
+    ASSERT_NE(panel->onDone.Get(), nullptr);
+    RunFrames(5);
+    vantor::DelegateInvoke<void>(panel->onDone.Get());
+    FramesUntil([] { return !servicestest::ScopedLevelLoadRecorder::Loads().empty(); }, 300);
+    EXPECT_EQ(servicestest::ScopedLevelLoadRecorder::Names(),
+              std::vector<std::string>{game::texts::kSceneNames[23]});
+    game::SceneNavigator::Current = nullptr;
+    game::ScreenFader::s_Instance = nullptr;
+    game::SoundManager::Instance = nullptr;
 }
 
 TEST_F(CarSetupScreenTest, ARowPrefabWithoutItsComponentSkipsItsRowsWithOneLineEach)

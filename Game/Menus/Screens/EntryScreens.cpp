@@ -1,0 +1,198 @@
+#include "Game/Menus/Screens/EntryScreens.h"
+
+#include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Localisation/Localisation.h"
+#include "Game/Data/LanguageOption.h"
+#include "Game/GameTexts.h"
+#include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Screens/ScreenParts.h"
+#include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Platform/Vantor/VantorDelegate.h"
+#include "Platform/Vantor/VantorObjects.h"
+
+namespace game
+{
+namespace ke = kavraengine;
+using vantor::ManagedString;
+using vantor::Method;
+using vantor::Ref;
+
+namespace
+{
+// Scene 2, the account scene, which follows the language choice.
+constexpr SceneId kAccountScene = static_cast<SceneId>(2);
+
+void Language_OnLanguageChanged(LanguageScreen* self, int32_t position, const Method*)
+{
+    Ref<LanguageScreen>(self)->OnLanguageChanged(position);
+}
+void Language_Continue(LanguageScreen* self, const Method*)
+{
+    Ref<LanguageScreen>(self)->Continue();
+}
+void PreRace_GoOn(PreRacePanelScreen* self, const Method*)
+{
+    Ref<PreRacePanelScreen>(self)->GoOn();
+}
+
+void SetUnitScale(ke::Component* part)
+{
+    Ref<ke::Transform> transform(Ref<ke::Component>(part)->GetTransform());
+    transform->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
+}
+} // namespace
+
+void LanguageScreen::Start()
+{
+    BuildSelector();
+    BuildContinueButton();
+}
+
+void LanguageScreen::BuildSelector()
+{
+    Ref<LanguageScreen> self(this);
+    navigator = SceneNavigator::New();
+    if (GameGlobals::ProfileExists)
+    {
+        navigator->GoToScene(kAccountScene);
+        return;
+    }
+    Ref<OptionSelector> selector(screenparts::InstantiateWith<OptionSelector>(texts::kLanguageSelectorPrefab,
+                                                                              texts::kLanguageSelectorMissingLog));
+    if (selector.Get() == nullptr)
+        return;
+    selector->width = kSelectorWidth;
+    selector->SetTitle(vantor::StringNew(texts::kLanguageSelectorTitle));
+    selector->SetTexts(LanguageOption::GetLabels());
+    // The selector shows positions, not language numbers: the current language's position, or the first
+    // one for a language the selector does not offer.
+    const int32_t found = LanguageOption::FindPosition(GameGlobals::LanguageIndex);
+    const int32_t position = found < 0 ? 0 : found;
+    selector->SetIndex(position);
+    selector->onIndexChanged = IntCallback::New(this, vantor::MethodOf<&Language_OnLanguageChanged>());
+    SetUnitScale(selector.Get());
+    OnLanguageChanged(position);
+}
+
+void LanguageScreen::BuildContinueButton()
+{
+    Ref<LanguageScreen> self(this);
+    continueButton = screenparts::InstantiateWith<PressReleaseButton>(texts::kLanguageContinuePrefab,
+                                                                       texts::kLanguageContinueMissingLog);
+    if (continueButton.Get() == nullptr)
+        return;
+    continueButton->SetLabel(screenparts::UpperLocalised(texts::kLanguageContinueKey));
+    continueButton->onRelease = vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Language_Continue>());
+    SetUnitScale(continueButton.Get());
+    Ref<ke::Transform>(continueButton->GetTransform())->set_localPosition(ke::Vector3{0.0f, kContinueButtonY, 0.0f});
+}
+
+void LanguageScreen::OnLanguageChanged(int32_t position)
+{
+    Ref<LanguageScreen> self(this);
+    Ref<LanguageOption::List> options(LanguageOption::BuildList());
+    if (position < 0 || position >= options->Count())
+        return;
+    GameGlobals::LanguageIndex = options->At(position)->languageIndex;
+    if (!ke::Object::Exists(continueButton.Get()))
+        return;
+    continueButton->SetLabel(screenparts::UpperLocalised(texts::kLanguageContinueKey));
+    Ref<LocalisedLabel> localised(continueButton->GetComponentInSelfOrChildren<LocalisedLabel>());
+    if (ke::Object::Exists(localised.Get()))
+        localised->Refresh();
+}
+
+void LanguageScreen::Continue()
+{
+    Ref<SceneNavigator>(navigator)->GoToScene(kAccountScene);
+}
+
+void PreRacePanelScreen::Start()
+{
+    Ref<PreRacePanelScreen> self(this);
+    navigator = SceneNavigator::New();
+    header = MenuHeader::New();
+    header->SetTitle(vantor::StringNew(texts::kPreRaceHeaderIcon), vantor::StringNew(texts::kPreRaceHeaderTitle));
+    Ref<SideMenuBar::NameArray> sprites(SideMenuBar::NameArray::New(1));
+    (*sprites)[0] = vantor::StringNew(texts::kPreRaceBackSprite);
+    header->SetSideButtonSprites(sprites.Get());
+    Ref<SideMenuBar::ActionList> actions(SideMenuBar::ActionList::New());
+    actions->Add(GameObjectCallback::New(this, vantor::FindMethod(klass, "GoBack", 1)));
+    header->SetSideButtonActions(actions.Get());
+    header->ShowSideMenu();
+    Ref<PreRacePanel> panel(
+        screenparts::InstantiateWith<PreRacePanel>(texts::kPreRacePanelPrefab, texts::kPreRacePanelMissingLog));
+    if (panel.Get() == nullptr)
+        return;
+    Ref<ke::Transform> root(panel->GetTransform());
+    root->set_position(ke::Vector3{0.0f, 0.0f, 0.0f});
+    root->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
+    panel->SetOnDone(vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&PreRace_GoOn>()));
+}
+
+void PreRacePanelScreen::GoBack()
+{
+    Ref<SceneNavigator>(navigator)->GoBackWithFade();
+}
+
+void PreRacePanelScreen::GoOn()
+{
+    Ref<SceneNavigator>(navigator)->GoToScene(SceneId::Race);
+}
+
+namespace
+{
+void Language_ctor(LanguageScreen* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(Ref<LanguageScreen>(self).Get());
+}
+void Language_Start(LanguageScreen* self, const Method*)
+{
+    Ref<LanguageScreen>(self)->Start();
+}
+void Language_BuildSelector(LanguageScreen* self, const Method*)
+{
+    Ref<LanguageScreen>(self)->BuildSelector();
+}
+void Language_BuildContinueButton(LanguageScreen* self, const Method*)
+{
+    Ref<LanguageScreen>(self)->BuildContinueButton();
+}
+void PreRace_ctor(PreRacePanelScreen* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(Ref<PreRacePanelScreen>(self).Get());
+}
+void PreRace_Start(PreRacePanelScreen* self, const Method*)
+{
+    Ref<PreRacePanelScreen>(self)->Start();
+}
+void PreRace_GoBack(PreRacePanelScreen* self, ke::GameObject*, const Method*)
+{
+    Ref<PreRacePanelScreen>(self)->GoBack();
+}
+} // namespace
+
+using vantor::kFieldPublic;
+using vantor::kTypePublic;
+
+VANTOR_CLASS_BEGIN(LanguageScreen, "", "LanguageScreen", ke::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(continueButton, kFieldPublic)
+VANTOR_FIELD(navigator, kFieldPublic)
+VANTOR_METHOD(".ctor", &Language_ctor)
+VANTOR_METHOD("Start", &Language_Start)
+VANTOR_METHOD("BuildSelector", &Language_BuildSelector)
+VANTOR_METHOD("BuildContinueButton", &Language_BuildContinueButton)
+VANTOR_METHOD("OnLanguageChanged", &Language_OnLanguageChanged)
+VANTOR_METHOD("Continue", &Language_Continue)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(PreRacePanelScreen, "", "PreRacePanelScreen", ke::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(navigator, kFieldPublic)
+VANTOR_FIELD(header, kFieldPublic)
+VANTOR_METHOD(".ctor", &PreRace_ctor)
+VANTOR_METHOD("Start", &PreRace_Start)
+VANTOR_METHOD("GoBack", &PreRace_GoBack)
+VANTOR_METHOD("GoOn", &PreRace_GoOn)
+VANTOR_CLASS_END()
+} // namespace game
