@@ -871,4 +871,76 @@ inline constexpr const char* kSpeedClipName = "Deploy";                    // Sp
 inline constexpr const char* kMedalGoldSprite = "medal_gold";     // EventPage/EventButton.SetMedal
 inline constexpr const char* kMedalSilverSprite = "medal_silver";
 inline constexpr const char* kMedalBronzeSprite = "medal_bronze"; // also, in black, for no medal
+
+// The race HUD (Game/Vehicle/Hud): the three popups' prefabs, the tachometer's gear marks (sprite-name
+// suffixes beside the digits), the result panels' captions, icons and separator, and the methods their
+// delayed steps invoke by name.
+inline constexpr const char* kHudOptionsPopupPrefab = "Prefabs/UI/RaceOptionsPopup";    // RaceHud.OpenOptions
+inline constexpr const char* kHudHelpPopupPrefab = "Prefabs/UI/RaceHelpPopup";          // RaceHud.OpenHelp
+inline constexpr const char* kHudHelpPage2PopupPrefab = "Prefabs/UI/RaceHelpPopupPage2"; // RaceHud.OpenHelpPage2
+inline constexpr const char* kGaugeNeutralMark = "N"; // RaceHud.UpdateTachometer
+inline constexpr const char* kGaugeReverseMark = "R";
+inline constexpr const char* kResultTargetCaptionKey = "result_target";   // ResultTargetsPanel.RevealFirst
+inline constexpr const char* kResultTargetSeparator = ": ";
+inline constexpr const char* kRevealFirstMethod = "RevealFirst";         // ResultTargetsPanel.StartSequence
+inline constexpr const char* kRevealSecondMethod = "RevealSecond";
+inline constexpr const char* kRevealThirdMethod = "RevealThird";
+inline constexpr const char* kPlayRevealSoundMethod = "PlaySound";
+inline constexpr const char* kNotifyFinishedMethod = "NotifyFinished";
+inline constexpr const char* kResultNoticeIcons[3] = {"result_icon_1", "result_icon_2", "result_icon_3"};
+inline constexpr const char* kResultNoticeCaptionKeys[3] = {"result_caption_1", "result_caption_2",
+                                                            "result_caption_3"}; // ResultNoticePanel.SetKind
+inline constexpr const char* kResultNoticeCommonCaptionKey = "result_failed";
+inline constexpr const char* kResultNoticeDetailKeys[4] = {"result_failed_1", "result_failed_2", "result_failed_3",
+                                                           "result_failed_4"};
+inline constexpr const char* kBannerHideMethod = "Hide"; // NoticeBanner.Show
+// The intro camera tour's tracks, in the order of their motions (CameraMotionCycler), and the endings of the
+// two label logs (LabelLog).
+inline constexpr const char* kCameraTourTrackIds[6] = {"paddock", "harbour",       "pineridge",
+                                                       "quarry",  "paddocksprint", "canyon"};
+inline constexpr const char* kLabelLogFirstEnding = " (shown)";
+inline constexpr const char* kLabelLogSecondEnding = " (hidden)";
+
+// The race controller (Game/Race/RaceController*), its loading screen, UI loader and track loader
+// (Game/Menus/Race, Game/Menus/TrackLoader): resource paths of the race-scene prefabs, the loading screen's
+// lookup keys, the scene objects found by name, the keyboard keys of the drive input, the notice texts
+// (localisation keys), the race scene's name and the log lines.
+inline constexpr const char* kRaceLoadingScreenPrefab = "Prefabs/Race/LoadingScreen"; // RaceController.Start
+inline constexpr const char* kRaceLoadingPicturePrefix = "track_";   // RaceLoadingScreen.SetPicture
+inline constexpr const char* kRaceLoadingDuplicateLog = "Race loading: a name queued twice: ";
+inline constexpr const char* kRaceTrackExtraPrefabPrefix = "Tracks/Backdrop"; // + the variant number
+inline constexpr const char* kRaceLoadingExtraKey = "extra";
+inline constexpr const char* kRaceLoadingTrackKey = "track"; // TrackLoader.Load
+inline constexpr const char* kRaceLoadingEventKey = "event"; // RaceController.SetUpCareerEvent
+inline constexpr const char* kRaceSceneRootName = "SceneRoot";
+inline constexpr const char* kRaceStartOverrideName = "StartPosition"; // child of a career event's prefab
+inline constexpr const char* kRaceReplayStorePrefab = kRaceCarryOverPrefab; // RaceController.EnsureReplayStore
+inline constexpr const char* kRaceReplayLog = "Race: replay of the last race";
+inline constexpr const char* kRaceCountdownPrefab = "Prefabs/Race/Countdown";         // RaceUiLoader
+inline constexpr const char* kRaceEventInfoPrefab = "Prefabs/Race/EventInfoPanel";
+inline constexpr const char* kRaceDriftTotalPrefab = "Prefabs/Race/DriftTotal";
+inline constexpr const char* kRaceDriftPendingPrefab = "Prefabs/Race/DriftPending";
+inline constexpr const char* kRaceResultPanelPrefab = "Prefabs/Race/ResultPanel";
+inline constexpr const char* kRaceNoBestResult = "--:--:---"; // the event panel without a best result
+inline constexpr const char* kRaceThrottleKey = "up";        // RaceController.Update, scheme 4
+inline constexpr const char* kRaceBrakeKey = "down";
+inline constexpr const char* kRaceHandbrakeKey = "space";
+inline constexpr const char* kRaceShiftUpKey = "a";
+inline constexpr const char* kRaceShiftDownKey = "z";
+inline constexpr const char* kRaceSteerRightKey = "right";
+inline constexpr const char* kRaceSteerLeftKey = "left";
+inline constexpr const char* kRaceReadyKey = "race_ready";
+inline constexpr const char* kRaceZoneKey = "race_zone";           // RaceController.CountZonePassed
+inline constexpr const char* kRaceZoneSeparator = ": ";
+inline constexpr const char* kRaceCleanLapLostKey1 = "race_clean_lap_lost_1"; // LoseCleanLap, game mode 1
+inline constexpr const char* kRaceCleanLapLostKey2 = "race_clean_lap_lost_2"; // game mode 2
+inline constexpr const char* kRaceEventFailedKey = "race_event_failed";       // ShowEventFailed
+inline constexpr const char* kRaceResultTitleKey = "race_result_title";       // ShowFreeRaceResult
+inline constexpr const char* kRaceScoreTitleKey = "race_score_title";
+inline constexpr const char* kRaceScoreSuffix = " pts";
+inline constexpr const char* kRaceCareerResultLog = "Race: career result stored";
+inline constexpr const char* kRaceStartReplayLog = "Race: replay of the race just driven";
+inline constexpr const char* kRaceGhostFolderSuffix = "/Ghosts";  // RaceController.SaveGhostToFile
+inline constexpr const char* kRaceGhostFileName = "LastRace.txt";
+inline constexpr const char* kRaceMedalKeys[] = {kGoldKey, kSilverKey, kBronzeKey}; // ShowCareerResult
 } // namespace game::texts

@@ -1,6 +1,9 @@
 #include "Game/Menus/MenusClasses.h"
 
 #include "Game/Menus/Popups/PopupManager.h"
+#include "Game/Menus/Race/RaceLoadingScreen.h"
+#include "Game/Menus/Race/RaceUiLoader.h"
+#include "Game/Menus/TrackLoader.h"
 #include "Game/Menus/Popups/PopupMessages.h"
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
@@ -106,6 +109,10 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The career event screen's pages and buttons.
     &EventPage::VantorDescribe,
     &EventButton::VantorDescribe,
+    // The race scene's loading screen, UI loader and track loader.
+    &RaceLoadingScreen::VantorDescribe,
+    &RaceUiLoader::VantorDescribe,
+    &TrackLoader::VantorDescribe,
 };
 } // namespace
 

@@ -35,6 +35,7 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &RaceResults::VantorDescribe,
     &TriggerZone::VantorDescribe,
     &TriggerGroup::VantorDescribe,
+    &EventGoal::VantorDescribe,
     &KnockableBox::VantorDescribe,
     &KnockableCone::VantorDescribe,
     &GroundFollower::VantorDescribe,
@@ -52,6 +53,7 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &FpsMeasureIterator::VantorDescribe,
     // The race controller's settings, the lap timer and its widgets.
     &RaceController::VantorDescribe,
+    &RaceStartSequenceIterator::VantorDescribe,
     &RaceTimer::VantorDescribe,
     &IntCallback::VantorDescribe,
     &Countdown::VantorDescribe,

@@ -117,6 +117,43 @@ void TriggerGroup_ResetAll(void*, const Method*)
 }
 } // namespace
 
+namespace
+{
+void EventGoal_ctor(EventGoal* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(self);
+}
+void EventGoal_Start(EventGoal* self, const Method*)
+{
+    Ref<EventGoal>(self)->Start();
+}
+void EventGoal_OnTriggerEnter(EventGoal* self, ke::Collider* other, const Method*)
+{
+    Ref<EventGoal>(self)->OnTriggerEnter(other);
+}
+} // namespace
+
+void EventGoal::Start()
+{
+    Ref<ke::Collider>(get_collider())->set_isTrigger(true);
+}
+
+void EventGoal::OnTriggerEnter(ke::Collider* other)
+{
+    Ref<ke::GameObject> entering = Ref<ke::Collider>(other)->GetGameObject();
+    if (!vantor::StringEqualsUtf8(entering->get_name(), texts::kCarBodyName))
+        return;
+    if (goalEvent)
+        vantor::DelegateInvoke<void>(goalEvent.Get());
+}
+
+VANTOR_CLASS_BEGIN(EventGoal, "", "EventGoal", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(goalEvent, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &EventGoal_ctor)
+VANTOR_METHOD("Start", &EventGoal_Start)
+VANTOR_METHOD("OnTriggerEnter", &EventGoal_OnTriggerEnter)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(TriggerZone, "", "TriggerZone", ke::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_FIELD(onEntered, vantor::kFieldPublic)
 VANTOR_FIELD(fired, vantor::kFieldPublic)

@@ -45,4 +45,13 @@ struct TriggerGroup : kavraengine::ScriptBehaviour
     // Rearms every zone of the current group (nothing without one).
     static void ResetAll();
 };
+// The goal of a career event of the goal kind (in the event's prefab): its parameterless goal event fires
+// each time the car body enters its trigger; the race controller's handler finishes the race.
+struct EventGoal : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(EventGoal);
+    vantor::Ref<vantor::Action> goalEvent;
+    void Start();
+    void OnTriggerEnter(kavraengine::Collider* other);
+};
 } // namespace game

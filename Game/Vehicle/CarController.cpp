@@ -113,6 +113,11 @@ void CarController::Start()
     if (Ref<TriggerGroup> group = TriggerGroup::instance)
         group->onZonePassed = static_cast<vantor::Action*>(
             vantor::DelegateCombine(group->onZonePassed.Get(), triggerZoneEvent.Get()));
+    FindQualityObjects();
+}
+
+void CarController::FindQualityObjects()
+{
     Ref<ke::GameObject> bodyGameObject = body->GetGameObject();
     qualityObjectA =
         ChildSearch::FindFirstByName(bodyGameObject.Get(), vantor::StringNew(texts::kQualityObjectNameA));
@@ -389,6 +394,9 @@ void CarController::ApplySpec()
 
 void CarController::ApplyQualityLevel(int32_t level)
 {
+    // The race set-up applies the level in the frame that built the car, before its Start.
+    if (!qualityObjectA || !qualityObjectB)
+        FindQualityObjects();
     Ref<ke::Renderer> renderer = vantor::Cast<ke::Renderer>(qualityPart->get_renderer());
     Ref<ke::Material> material = renderer->get_material();
     if (level != 0)

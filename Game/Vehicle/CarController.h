@@ -110,7 +110,9 @@ struct CarController : kavraengine::ScriptBehaviour
     void SetPhysicMaterialA();
     void SetPhysicMaterialB();
     void ApplySpec();
+    // The quality objects are looked up first when Start has not found them yet.
     void ApplyQualityLevel(int32_t level);
+    void FindQualityObjects();
     // A coroutine: at the end of this frame the camera director's active camera snaps to the car.
     vantor::Object* ResetCameraNextFrame();
     void SetLayerOnSelf(vantor::ManagedString* layerName);

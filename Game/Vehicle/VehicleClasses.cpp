@@ -21,7 +21,10 @@
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Gearbox.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/LeaderboardTable.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Hud/ResultPanels.h"
 #include "Game/Vehicle/Hud/TyreHud.h"
 #include "Game/Vehicle/InputNames.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
@@ -83,6 +86,13 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &SetupReceiver::VantorDescribe, &BodyCompanion::VantorDescribe, &DisplayFlagComponent::VantorDescribe,
     &CarModel::VantorDescribe, &BrakeLight::VantorDescribe, &PartColourAction::VantorDescribe,
     &ModelPartColourAction::VantorDescribe, &CarModelFactory::VantorDescribe,
+    // The race HUD, its popups' actions and the result and notice panels.
+    &HudPopupActions::VantorDescribe, &RaceHud::VantorDescribe, &ResultTargetsPanel::VantorDescribe,
+    &ResultNoticePanel::VantorDescribe, &NoticeBanner::VantorDescribe, &SlideInBox::VantorDescribe,
+    // The HUD's support components.
+    &CameraMotionCycler::VantorDescribe, &CameraCycleIterator::VantorDescribe, &HudMessageLabel::VantorDescribe,
+    &HudWidgetProxy::VantorDescribe, &UiRootReference::VantorDescribe, &UiMetricsProbe::VantorDescribe,
+    &ClippedScrollGrid::VantorDescribe, &LabelLog::VantorDescribe,
 };
 } // namespace
 

@@ -1,0 +1,495 @@
+// The race controller in the code-built race scene on the virtual clock: the loading screen and the track
+// loader, the set-up of each game mode with a car built from the game data by the car-model factory, the
+// start phases, the incident rules, the finish with what it records, and the drive input.
+
+#include <cmath>
+#include <functional>
+#include <vector>
+#include <string>
+
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Ghost/GhostRecorder.h"
+#include "Game/Data/CarMaterials.h"
+#include "Game/Data/ContentDatabase.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/Data/TrackDefinition.h"
+#include "Game/GameTexts.h"
+#include "Game/Menus/Race/RaceLoadingScreen.h"
+#include "Game/Menus/Race/RaceUiLoader.h"
+#include "Game/Menus/TrackLoader.h"
+#include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/FollowCameras.h"
+#include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Race/RaceController.h"
+#include "Game/Race/RaceResults.h"
+#include "Game/Race/RaceWidgets.h"
+#include "Game/Tests/Support/RaceScene.h"
+#include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarSteering.h"
+#include "Game/Vehicle/Drivetrain.h"
+#include "Game/Vehicle/Gearbox.h"
+#include "Game/Vehicle/MusicLoopPlayer.h"
+#include "Game/Vehicle/Tests/RigCarTestSupport.h"
+#include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/App/Tests/Services/LevelLoadRecorder.h"
+#include "Game/App/Sync/ProfileSync.h"
+#include "Game/Data/Career.h"
+#include "Game/Data/GameModes.h"
+#include "Game/Data/PlayerProfile.h"
+#include "Game/Data/Achievement.h"
+#include "Game/App/Localisation/Localisation.h"
+#include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Popups/UiFader.h"
+#include "Game/Vehicle/Hud/ResultPanels.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
+#include "Managed/KavraEngine/Audio/AudioSource.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Physics/Rigidbody.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/Texture.h"
+#include "Platform/Vantor/VantorDelegate.h"
+#include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+namespace racecontrollertest
+{
+namespace
+{
+namespace ke = kavraengine;
+using game::RaceController;
+using rigcartest::Raised;
+using servicestest::S;
+using vantor::Ref;
+
+class RaceControllerTest : public rigcartest::RigCarTest
+{
+protected:
+    void SetUp() override
+    {
+        RigCarTest::SetUp();
+        rendered.Begin();
+        gametest::RenderedObjects::MakeShader(
+            game::texts::kRimBlurShader,
+            "Shader \"Kavra/RimBlur\" { Properties { _MainTex (\"Main\", 2D) = \"white\" {} _BlurTex "
+            "(\"Blur\", 2D) = \"white\" {} _Cube (\"Reflection\", Cube) = \"\" {} _Shininess (\"Shininess\", "
+            "Float) = 0.5 _ReflectAmount (\"Reflect\", Float) = 0.5 _BlurAmount (\"Blur amount\", Float) = 0 "
+            "}"
+            " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+            " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
+        gametest::RenderedObjects::MakeShader(
+            "Test/Paint", "Shader \"Test/Paint\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) "
+                          "_BrakeLevel (\"Brake\", Float) = 0 _EnvMap (\"Env\", 2D) = \"white\" {} }"
+                          " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+                          " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
+        const auto addResource = [this](const char* path, ::Object& object) { AddResource(path, object); };
+        // The car of the game data: the roster's first model, with the test rim.
+        Ref<game::CarEntry> entry = game::ContentDatabase::GetRoster()->At(0);
+        carName = servicestest::Utf8(entry->GetName());
+        carPrefabs.Add(addResource, servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath()).c_str());
+        for (::GameObject* prefab : {carPrefabs.rig, carPrefabs.model, carPrefabs.fitting, carPrefabs.companion,
+                                     carPrefabs.extras, carPrefabs.overlay, carPrefabs.attachment})
+            if (prefab != nullptr)
+                gametest::RaceScene::MakeAsset(*prefab);
+        car = game::ContentDatabase::CreateGarageCar(S(carName.c_str()));
+        car->bodyKit = game::CarBodyKit::New();
+        car->bodyKit->bodyPrefabPath = S("Rims/TestRim");
+        car->bodyKit->decalPath = S("Rims/TestRimBlur");
+        AddPaint((std::string(game::texts::kBodyFinishPrefix) + servicestest::Utf8(car->bodyFinish->GetKey())).c_str());
+        AddPaint((std::string(game::texts::kRimFinishPrefix) + servicestest::Utf8(car->rimFinish->GetKey())).c_str());
+        for (const char* path : game::texts::kDetailMaterialNames)
+            AddPaint(path);
+        for (const char* path : game::texts::kSharedSceneMaterialNames)
+            AddPaint(path);
+        for (const char* name : {"Sunny", "Sunny_Variant"})
+        {
+            Ref<ke::Texture2D> texture = vantor::New<ke::Texture2D>();
+            texture->Construct(4, 4);
+            AddResource((std::string(game::texts::kEnvironmentTexturePrefix) + name).c_str(),
+                        *::Object::LookupInstanceID(texture->GetInstanceID()));
+        }
+        // The screen fader's overlay under the UI root; the level loads recorded.
+        MakeObject(game::texts::kUiRootName);
+        ::GameObject& overlay = MakeObject("Overlay");
+        AddBehaviour<uikit::UISprite>(overlay)->SetAlpha(0.0f);
+        AddBehaviour<game::UiFader>(overlay);
+        gametest::RaceScene::MakeAsset(overlay);
+        AddResource(game::texts::kScreenFaderOverlayPrefab, overlay);
+        game::ScreenFader::s_Instance = nullptr;
+        game::SceneNavigator::HasCurrentScene = false;
+        game::PlayerAccount::SetPlayerName(S(""));
+        game::GameGlobals::LanguageIndex = 0;
+        game::Localisation::LoadText(S("[{\"key\":\"race_clean_lap_lost_1\",\"en\":\"Clean lap lost\"},"
+                                       "{\"key\":\"result_failed_1\",\"en\":\"Off the track\"},"
+                                       "{\"key\":\"race_result_title\",\"en\":\"Your time\"}]"));
+        game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
+        game::ProfileSync::EnsureInitialized();
+        game::ProfileSync::UploadNeeded = false;
+        savedSelection = game::PlayerAccount::GetSelectedCar();
+        game::PlayerAccount::SelectedCar = car;
+        // A loop whose straight outlasts the rolling start's hold at 100 km/h, with bends for 50 km/h.
+        gametest::TestTrackOptions loop;
+        loop.radius = 50.0f;
+        loop.straight = 300.0f;
+        scene.Build(addResource, [](::GameObject& target, vantor::Class* klass)
+                    { return AddBehaviourOfClass(target, klass); }, loop);
+        Ref<game::SoundManager> sound = game::SoundManager::GetInstance();
+        sound->MusicPlayer4 = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
+        ::GameObject& sources = *CreateGameObjectWithComponents("UiSounds", "Transform", "AudioSource", nullptr);
+        Ref<ke::AudioSource> source = vantor::Cast<ke::AudioSource>(
+            static_cast<ke::Component*>(ScriptingWrapperForObject(sources.QueryComponent<::AudioSource>())));
+        sound->UiSource5 = source;
+        sound->UiSource6 = source;
+        RaceController::careerEvent = nullptr;
+        RaceController::careerSeries = nullptr;
+        RaceController::firstRaceHelp = false;
+        RaceController::modeVariant = 1;
+        game::GameGlobals::TargetChecksEnabled = true;
+        game::RaceResults::Reset();
+    }
+    void TearDown() override
+    {
+        game::PlayerAccount::SelectedCar = savedSelection;
+        game::ScreenFader::s_Instance = nullptr;
+        game::SceneNavigator::HasCurrentScene = false;
+        savedSelection = nullptr;
+        car = nullptr;
+        RaceController::instance = nullptr;
+        RaceController::playerCar = nullptr;
+        RaceController::sceneRoot = nullptr;
+        RaceController::careerEvent = nullptr;
+        RaceController::careerSeries = nullptr;
+        RaceController::gameMode = 0;
+        game::RaceLoadingScreen::instance = nullptr;
+        game::CameraDirector::instance = nullptr;
+        game::ChaseCamera::instance = nullptr;
+        game::ChaseCameraAlt::instance = nullptr;
+        game::RaceHud::instance = nullptr;
+        game::HudMessageLabel::instance = nullptr;
+        game::RevCounterGauge::instance = nullptr;
+        game::UiAnchorSet::instance = nullptr;
+        game::RaceCarryOver::Instance = nullptr;
+        game::GhostRecorder::Instance = nullptr;
+        game::EnvironmentMapState::defaultTexture = nullptr;
+        game::EnvironmentMapState::currentTexture = nullptr;
+        game::GameGlobals::CurrentTrack = nullptr;
+        game::GameGlobals::RacePhase = 0;
+        RigCarTest::TearDown();
+        rendered.End();
+    }
+    void AddPaint(const char* path)
+    {
+        Ref<ke::Material> material = vantor::New<ke::Material>();
+        material->Construct(ke::Shader::Find(S("Test/Paint")));
+        AddResource(path, *::Object::LookupInstanceID(material->GetInstanceID()));
+    }
+    static float BodySpeedKmh(game::CarController* car)
+    {
+        Ref<ke::Rigidbody> body = vantor::Cast<ke::Rigidbody>(Ref<ke::Transform>(car->body)->get_rigidbody());
+        return ke::Vector3::Length(body->get_velocity()) * 3.6f;
+    }
+    // Moves the (frozen) car's body along the track's centre line in driving order, `step` metres a frame from the
+    // sample nearest its body, until `done` or `frames` frames.
+    void Drive(game::CarController* car, float step, const std::function<bool()>& done, int frames)
+    {
+        Ref<game::CarController> held = car;
+        const std::vector<Vector3f>& centre = scene.track.centre;
+        const ke::Vector3 start = Ref<ke::Transform>(held->body)->get_position();
+        size_t next = (scene.track.NearestSample(Vector3f(start.x, start.y, start.z)) + 1) % centre.size();
+        Vector3f at(start.x, 0.0f, start.z);
+        for (int frame = 0; frame < frames && !done(); ++frame)
+        {
+            float left = step;
+            while (left > 0.0f)
+            {
+                const Vector3f to = centre[next] - at;
+                const float d = Magnitude(to);
+                if (d > left)
+                {
+                    at += to * (left / d);
+                    break;
+                }
+                at = centre[next];
+                left -= d;
+                next = (next + 1) % centre.size();
+            }
+            const Vector3f heading = centre[next] - at;
+            const float yaw = std::atan2(heading.x, heading.z) * 57.29578f;
+            Ref<ke::Transform> body = held->body;
+            body->set_position(ke::Vector3::Make(at.x, 0.6f, at.z));
+            body->SetEulerAngles(ke::Vector3::Make(0.0f, yaw, 0.0f));
+            RunFrame();
+        }
+    }
+    // The scripted driver on the on-screen pedals: throttle below the speed [km/h], brakes well above it.
+    static void DriveAt(game::CarController* car, float kmh)
+    {
+        const float speed = Ref<game::Drivetrain>(Ref<game::CarController>(car)->drivetrain)->speedKmh;
+        game::AcceleratorButton::pressed = speed < kmh;
+        game::BrakeButton::pressed = speed > kmh + 10.0f;
+    }
+    // The controller of the scene, started and set up (the loading screen's steps and the set-up).
+    RaceController* StartRace(int32_t mode)
+    {
+        RaceController::gameMode = mode;
+        RaceController* controller = scene.AddController([](::GameObject& target, vantor::Class* klass)
+                                                         { return AddBehaviourOfClass(target, klass); });
+        RunFrames(4);
+        return controller;
+    }
+
+    static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
+    static std::string SceneName(game::SceneId scene) { return game::texts::kSceneNames[static_cast<int>(scene)]; }
+
+    servicestest::ScopedLevelLoadRecorder levelLoads;
+    gametest::RenderedObjects rendered;
+    gametest::CarBuildPrefabs carPrefabs;
+    gametest::RaceScene scene;
+    std::string carName;
+    Ref<game::GarageCar> car;
+    Ref<game::GarageCar> savedSelection;
+};
+
+TEST_F(RaceControllerTest, ModeTwoSetsUpTheCarOnTheGridWithTwoLaps)
+{
+    RaceController* controller = StartRace(2);
+    ASSERT_TRUE(Ref<game::RaceLoadingScreen>(game::RaceLoadingScreen::instance)->loaded);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    EXPECT_EQ(controller->cars->Count(), 1);
+    EXPECT_EQ(game::GameGlobals::LastRaceSetting, 2);
+    EXPECT_EQ(scene.timer->lapCount, 2);
+    EXPECT_EQ(controller->raceState, game::kRaceStateIntro);
+    EXPECT_EQ(Ref<game::Gearbox>(controller->gearbox)->gear, 1);
+    EXPECT_FALSE(controller->gearbox->shiftEnabled);
+    EXPECT_EQ(game::GameGlobals::RacePhase, 1);
+    EXPECT_TRUE(game::GameGlobals::RaceActive);
+    EXPECT_NE(player->objectHitEvent.Get(), nullptr);
+    EXPECT_NE(player->triggerZoneEvent.Get(), nullptr);
+    EXPECT_NE(scene.timer->raceComplete.Get(), nullptr);
+    EXPECT_FALSE(Ref<ke::GameObject>(scene.timeLimit->GetGameObject())->get_activeSelf());
+}
+TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOneLap)
+{
+    game::GameGlobals::ControlScheme = 0;
+    RaceController* controller = StartRace(1);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRolling);
+    EXPECT_EQ(game::GameGlobals::LastRaceSetting, 1);
+    EXPECT_TRUE(player->offTrackPenalty && player->collisionPenalty);
+    const int32_t gear = Ref<game::Drivetrain>(player->drivetrain)->SelectGearForSpeed(100.0f);
+    EXPECT_EQ(controller->rollingStartGear, gear);
+    EXPECT_FALSE(player->drivetrain->enabled);
+    EXPECT_TRUE(Ref<game::CarSteering>(player->steering)->steeringLocked);
+    player->GetGameObject()->AddComponent<game::WaypointDriver>();
+    game::AcceleratorButton::pressed = true;
+    // Held during the countdown (2 s, then ready, ready, go at 1.1 s each).
+    RunFrames(200);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRolling);
+    EXPECT_EQ(player->gearbox->gear, gear);
+    EXPECT_NEAR(BodySpeedKmh(player.Get()), 100.0f, 1.0f);
+    RunFrames(60);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+    EXPECT_TRUE(player->drivetrain->enabled);
+    EXPECT_TRUE(player->gearbox->shiftEnabled);
+    EXPECT_FALSE(player->steering->steeringLocked);
+    EXPECT_TRUE(scene.timer->running);
+    // A collision loses the clean lap once: the mode's notice, then nothing more in the lap.
+    vantor::DelegateInvoke<void>(player->collisionEvent.Get());
+    EXPECT_FALSE(game::RaceResults::GetCleanLaps()->At(0));
+    EXPECT_EQ(servicestest::Utf8(scene.messageLabel->label->GetText()), "Clean lap lost");
+    scene.messageLabel->label->SetText(S("-"));
+    vantor::DelegateInvoke<void>(player->penaltyEvent.Get());
+    EXPECT_EQ(servicestest::Utf8(scene.messageLabel->label->GetText()), "-");
+    scene.timer->AddPenalty(200.0f); // the target time stays unbeaten
+    // Frozen at go and moved round the centre line at 2 m a frame until the finish.
+    player->FreezePhysics();
+    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(game::RaceResults::GetGameMode(), 1);
+    EXPECT_GT(game::RaceResults::GetRaceTime(), 10.0f);
+    EXPECT_EQ(servicestest::Utf8(game::RaceResults::GetRaceTimeText()),
+              servicestest::Utf8(scene.timer->FormatTotal()));
+    EXPECT_FALSE(game::GameGlobals::RaceActive);
+    EXPECT_EQ(player->drivetrain->pedals->brake, 1.0f);
+    EXPECT_FALSE(game::RaceResults::targetBeaten);
+    EXPECT_EQ(game::RaceResults::GetAchievedValue(), 2);
+    // The notice banner shows the time and hides itself after 5 s; without a player name and a beaten
+    // target the race saves and leaves (2 s) to the results.
+    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetSubtitle()), servicestest::Utf8(scene.timer->FormatTotal()));
+    RunFrames(60 * 5 + 60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::Results)});
+    EXPECT_EQ(game::GameGlobals::RacePhase, 0);
+}
+
+TEST_F(RaceControllerTest, ACareerEventWithAStandingStartRunsThreeLapsAndStoresItsSilverMarks)
+{
+    Ref<game::CareerEvent> event = game::CareerEvent::New();
+    event->seriesKey = S("career_series_1");
+    event->index = 3;
+    event->title = S("Event Three");
+    event->track = scene.definition;
+    event->car = car;
+    event->raceFactor = 3;
+    event->raceKind = game::kRaceStateStanding;
+    event->goldThreshold = S("00:01:000");
+    event->silverThreshold = S("59:00:000");
+    event->bronzeThreshold = S("59:30:000");
+    RaceController::careerEvent = event;
+    RaceController::careerSeries = game::CareerSeriesOne::New();
+    game::ProfileSync::EnsureInitialized();
+    game::ProfileSync::UploadNeeded = false;
+    RaceController* controller = StartRace(0);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    EXPECT_EQ(controller->cars->Count(), 0) << "the event's car is built without SpawnCar";
+    EXPECT_EQ(game::GameGlobals::LastRaceSetting, 3);
+    EXPECT_FALSE(scene.timer->resetLapTime);
+    // The standing countdown: three counts and go, 1.1 s each.
+    Ref<game::Countdown> countdown = Ref<game::RaceUiLoader>(controller->raceUi)->GetCountdown();
+    ASSERT_EQ(countdown->texts->Count(), 4);
+    EXPECT_EQ(servicestest::Utf8(countdown->texts->At(0).Get()), "3");
+    RunFrames(60 * 3 + 20);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+    player->FreezePhysics();
+    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(game::RaceResults::GetGameMode(), 0);
+    Ref<vantor::ManagedString> option = Ref<game::RaceOption>(game::GameMode::GetRaceOption(0))->GetName();
+    const auto mark = [&](const char* medal)
+    {
+        return servicestest::Utf8(game::PlayerProfile::GetMedalMark(S(game::texts::kCareerGroupKey), event->seriesKey.Get(),
+                                                                    S("3"), option.Get(), S(medal)));
+    };
+    EXPECT_EQ(mark(game::texts::kGoldKey), "");
+    EXPECT_NE(mark(game::texts::kSilverKey), "");
+    EXPECT_NE(mark(game::texts::kBronzeKey), "");
+    EXPECT_TRUE(game::ProfileSync::UploadNeeded);
+    EXPECT_NE(servicestest::Utf8(game::PlayerProfile::GetCareerBestResult(event->seriesKey.Get(), 3)), "");
+    // The result panel offers leaving: its hidden callback saves and leaves for the career's scene, by way
+    // of the profile synchronisation that the stored marks asked for (the achievements the event reached
+    // have their own reveal scene: cleared here).
+    game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
+    Ref<game::ResultNoticePanel> panel =
+        Ref<ke::GameObject>(Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel)->GetComponent<game::ResultNoticePanel>();
+    vantor::DelegateInvoke<void>(panel->onHidden.Get());
+    RunFrames(60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::ProfileSync)});
+}
+
+TEST_F(RaceControllerTest, ACareerEventFailedByFourWheelsOffShowsKindThreeWithoutAFinish)
+{
+    Ref<game::CareerEvent> event = game::CareerEvent::New();
+    event->seriesKey = S("career_series_1");
+    event->title = S("Event One");
+    event->track = scene.definition;
+    event->car = car;
+    event->raceFactor = 1;
+    event->raceKind = game::kRaceStateRolling;
+    event->startSpeed = 60.0f;
+    event->startGear = 3;
+    event->goldThreshold = S("00:30:000");
+    event->silverThreshold = S("00:40:000");
+    event->bronzeThreshold = S("00:50:000");
+    RaceController::careerEvent = event;
+    RaceController* controller = StartRace(0);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    RunFrames(30);
+    EXPECT_EQ(player->gearbox->gear, 3) << "held in the event's gear";
+    EXPECT_NEAR(BodySpeedKmh(player.Get()), 60.0f, 1.0f);
+    RunFrames(180);
+    ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
+    vantor::DelegateInvoke<void>(player->fourWheelsOffEvent.Get());
+    EXPECT_FALSE(controller->finished);
+    EXPECT_FALSE(game::GameGlobals::RaceActive);
+    Ref<ke::GameObject> shown = Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel;
+    ASSERT_NE(shown.Get(), nullptr);
+    Ref<game::ResultNoticePanel> panel = shown->GetComponent<game::ResultNoticePanel>();
+    EXPECT_FALSE(Ref<ke::GameObject>(panel->icon->GetGameObject())->get_activeSelf()) << "kinds from 3 carry no icon";
+    EXPECT_EQ(servicestest::Utf8(panel->subtitleLabel->GetText()), "Off the track");
+    // The handlers are gone: a second incident shows nothing more.
+    EXPECT_EQ(player->fourWheelsOffEvent.Get(), nullptr);
+    vantor::DelegateInvoke<void>(panel->onHidden.Get());
+    RunFrames(60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::RaceRewards)});
+}
+
+TEST_F(RaceControllerTest, ModeThreeBanksTheDriftScoreAtTheTimeLimitAndStoresItAsTheBest)
+{
+    scene.definition->timeLimit = 2.0f;
+    RaceController* controller = StartRace(3);
+    EXPECT_FALSE(Ref<ke::GameObject>(scene.timer->GetGameObject())->get_activeSelf());
+    Ref<game::DriftScore> score = Ref<game::RaceUiLoader>(controller->raceUi)->GetDriftScore();
+    ASSERT_NE(score.Get(), nullptr);
+    EXPECT_EQ(score->source.Get(), RaceController::playerCar->bodyMotion.Get());
+    // The help panel closes: the fade (0.8 s) then the start sequence's 5 s lead, three counts and go.
+    controller->OnHelpPanelClosed();
+    RunFrames(48 + 300 + 200);
+    ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
+    score->pending = 0;
+    score->total = 1234;
+    RunFrames(150);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(game::RaceResults::GetScore(), 1234);
+    Ref<game::GameMode> mode = game::GameMode::FindById(3);
+    Ref<game::CarController> player = RaceController::playerCar;
+    EXPECT_EQ(servicestest::Utf8(game::PlayerProfile::GetRaceBestResult(
+                  scene.definition->GetId(), mode->key.Get(),
+                  Ref<game::CarInfo>(Ref<game::GarageCar>(player->garageCar)->carInfo)->GetName())),
+              "1234");
+}
+
+TEST_F(RaceControllerTest, TheFirstRaceStartsItsSequenceOneFrameAfterTheSetUpAndPausesAtGo)
+{
+    RaceController::firstRaceHelp = true;
+    RaceController* controller = StartRace(2);
+    EXPECT_EQ(RaceController::gameMode, 4);
+    EXPECT_EQ(RaceController::modeVariant, 1);
+    EXPECT_EQ(game::GameGlobals::LastRaceSetting, 1);
+    EXPECT_EQ(scene.timer->lapCount, 1);
+    EXPECT_NE(controller->startShots.Get(), nullptr) << "the start sequence ran";
+    RunFrames(300 + 200);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+    EXPECT_TRUE(game::PlayerProfile::paused) << "the game pauses at go for the hint";
+    RaceController::EndFirstRaceHint();
+    EXPECT_FALSE(game::PlayerProfile::paused);
+    RaceController::firstRaceHelp = false;
+}
+
+TEST_F(RaceControllerTest, TheLoadingScreenLoadsOnePrefabAFrameAndKnowsItsNames)
+{
+    ::GameObject& screenObject = MakeObject("Screen");
+    game::RaceLoadingScreen* screen = AddBehaviour<game::RaceLoadingScreen>(screenObject);
+    EXPECT_EQ(screen->Enqueue(S(gametest::kRaceTrackPrefab), S("track")), 0);
+    EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1);
+    EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1) << "a name queued twice";
+    screen->Begin();
+    RunFrame();
+    EXPECT_EQ(screen->loadedCount, 1);
+    EXPECT_FALSE(screen->loaded);
+    RunFrames(2);
+    EXPECT_TRUE(screen->loaded);
+    EXPECT_EQ(screen->progress, 1.0f);
+    EXPECT_NE(screen->GetLoadedObject(S("countdown")), nullptr);
+    EXPECT_EQ(screen->GetLoadedObject(S("missing")), nullptr);
+    // The track loader takes the track and its tracker; without the track it raises.
+    Ref<game::TrackLoader> loader = game::TrackLoader::New();
+    loader->Load(S(gametest::kRaceTrackPrefab));
+    EXPECT_NE(loader->GetTracker(), nullptr);
+    screen->names = game::RaceLoadingScreen::TextList::New();
+    EXPECT_EQ(Raised([&] { loader->Load(S(gametest::kRaceTrackPrefab)); }), "NullReferenceException");
+}
+} // namespace
+} // namespace racecontrollertest
