@@ -907,6 +907,7 @@ inline constexpr const char* kLabelLogSecondEnding = " (hidden)";
 // (localisation keys), the race scene's name and the log lines.
 inline constexpr const char* kRaceLoadingScreenPrefab = "Prefabs/Race/LoadingScreen"; // RaceController.Start
 inline constexpr const char* kRaceLoadingPicturePrefix = "track_";   // RaceLoadingScreen.SetPicture
+inline constexpr const char* kRaceLoadingRoutine = "LoadNext"; // RaceLoadingScreen.Begin, by name
 inline constexpr const char* kRaceLoadingDuplicateLog = "Race loading: a name queued twice: ";
 inline constexpr const char* kRaceTrackExtraPrefabPrefix = "Tracks/Backdrop"; // + the variant number
 inline constexpr const char* kRaceLoadingExtraKey = "extra";
@@ -943,4 +944,20 @@ inline constexpr const char* kRaceStartReplayLog = "Race: replay of the race jus
 inline constexpr const char* kRaceGhostFolderSuffix = "/Ghosts";  // RaceController.SaveGhostToFile
 inline constexpr const char* kRaceGhostFileName = "LastRace.txt";
 inline constexpr const char* kRaceMedalKeys[] = {kGoldKey, kSilverKey, kBronzeKey}; // ShowCareerResult
+} // namespace game::texts
+
+// The race scene's screens: the loading screen's prefab parts, the UI loader, the track lighting and the
+// results screen.
+namespace game::texts
+{
+inline constexpr const char* kRaceLoadingScreenName = "LoadingScreen"; // RacePrefabs.BuildLoadingScreen
+inline constexpr const char* kRaceLoadingCoverAName = "CoverA";
+inline constexpr const char* kRaceLoadingCoverBName = "CoverB";
+inline constexpr const char* kRaceLoadingPictureName = "Picture";
+inline constexpr const char* kRaceLoadingTitleName = "Title";
+inline constexpr const char* kRaceLoadingSubtitleName = "Subtitle";
+inline constexpr const char* kRaceLoadingBarName = "ProgressBar";
+inline constexpr const char* kRaceLoadingBarFillName = "Fill";
+inline constexpr const char* kRaceLoadingBarFadeName = "BarFade";
+inline constexpr const char* kRaceLoadingRevealName = "Reveal";
 } // namespace game::texts

@@ -8,6 +8,7 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Prefabs/RacePrefabs.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
@@ -113,6 +114,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &RaceLoadingScreen::VantorDescribe,
     &RaceUiLoader::VantorDescribe,
     &TrackLoader::VantorDescribe,
+    // The race scene's prefab builders.
+    &RacePrefabs::VantorDescribe,
 };
 } // namespace
 
