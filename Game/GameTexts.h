@@ -960,4 +960,73 @@ inline constexpr const char* kRaceLoadingBarName = "ProgressBar";
 inline constexpr const char* kRaceLoadingBarFillName = "Fill";
 inline constexpr const char* kRaceLoadingBarFadeName = "BarFade";
 inline constexpr const char* kRaceLoadingRevealName = "Reveal";
+inline constexpr const char* kResultsNumberPrefix = "x";                // RaceResultsScreen.Start
+inline constexpr const char* kResultsNumberSuffix = "";
+inline constexpr const char* kResultsHeaderIcon = "icon_results";
+inline constexpr const char* kResultsTrackPicturePrefix = "track_";   // ShowTrackImage
+inline constexpr const char* kResultsMedalKeys[] = {"Bronze", "Silver", "Gold"}; // first, second, third
+inline constexpr const char* kResultsTimeFormat = "%02lld:%02d.%03d"; // minutes, seconds, milliseconds
+inline constexpr const char* kResultsScoreSuffix = " pts";
+inline constexpr const char* kResultsNoBest = "--:--.---";
+inline constexpr const char* kResultsAmountSuffix = " $";
+inline constexpr const char* kResultsTotalInitial = "0 $";
+inline constexpr const char* kResultsRowSoundMethod = "PlayRowSound";
+inline constexpr const char* kResultsPanelHiddenMethod = "OnResultsPanelHidden";
+inline constexpr const char* kResultsVideoZone = "rewardedVideo";
+inline constexpr const char* kResultsVideoLog = "Results: rewarded video asked for";
+inline constexpr const char* kResultsVideoReadyLog = "Results: video ready ";
+inline constexpr const char* kResultsModeLog = "Results: game mode ";
+inline constexpr const char* kResultsVariantLog = "Results: variant ";
+inline constexpr const char* kResultsShortLabelsLog = "Results: fewer row labels than reward rows";
+} // namespace game::texts
+
+// The car set-up panel (Game/Menus/Race/CarSetupScreen), the pre-race panel around it and its prefab: the
+// tab names (the icon sprite of a tab is the tab prefix + the name; C is also the category of the tyre
+// upgrades), the row prefabs, titles and end labels, the laps choices, the tyre types' upgrade keys and
+// names, the gear title suffix, the done label, the track-picture prefix and the ordinal suffixes.
+namespace game::texts
+{
+inline constexpr const char* kSetupTabNames[] = {"setup_a", "setup_b", "setup_c", "setup_d", "setup_e", "setup_f"};
+inline constexpr const char* kSetupStatBarPrefab = "Prefabs/UI/SetupStatBar";  // CarSetupScreen stat bar rows
+inline constexpr const char* kSetupCheckBoxPrefab = "Prefabs/UI/SetupCheckBox"; // AddFlagRowA / AddFlagRowB
+inline constexpr const char* kPreRacePanelPrefab = "Prefabs/UI/PreRacePanel";  // the race UI loader, scene 10
+inline constexpr const char* kSetupLapsKey = "SETUP_LAPS";                    // AddLapsRow
+inline constexpr const char* kSetupLapKey = "SETUP_LAP";                      // "1 LAP"
+inline constexpr const char* kSetupLapsWordKey = "SETUP_LAPS_WORD";           // "2 LAPS" …
+inline constexpr const char* kSetupLapChoiceTexts[] = {"1 ", "2 ", "3 ", "5 ", "10 "};
+inline constexpr const char* kSetupFlagAKey = "SETUP_ASSIST_A";               // AddFlagRowA
+inline constexpr const char* kSetupFlagBKey = "SETUP_ASSIST_B";               // AddFlagRowB
+inline constexpr const char* kSetupFloat1Key = "SETUP_BALANCE";               // AddFloatRow1
+inline constexpr const char* kSetupTuningKey = "SETUP_TUNING";                // AddTuningRow
+inline constexpr const char* kSetupTyreTypeAKey = "SETUP_FRONT_TYRES";        // AddTyreTypeRowA
+inline constexpr const char* kSetupTyreTypeBKey = "SETUP_REAR_TYRES";         // AddTyreTypeRowB
+inline constexpr const char* kSetupTyreValueAKey = "SETUP_FRONT_PRESSURE";    // AddTyreValueRowA
+inline constexpr const char* kSetupTyreValueBKey = "SETUP_REAR_PRESSURE";     // AddTyreValueRowB
+inline constexpr const char* kSetupFinalDriveKey = "SETUP_FINAL_DRIVE";       // AddFinalDriveRow
+inline constexpr const char* kSetupGearSuffix = "_GEAR";                      // key: gear index + suffix
+inline constexpr const char* kSetupFloat2Key = "SETUP_SPRINGS";               // AddFloatRow2
+inline constexpr const char* kSetupFloat3Key = "SETUP_DAMPERS";               // AddFloatRow3
+inline constexpr const char* kSetupTyreScaleAKey = "SETUP_FRONT_CAMBER";      // AddTyreScaleRowA
+inline constexpr const char* kSetupTyreScaleBKey = "SETUP_REAR_CAMBER";       // AddTyreScaleRowB
+inline constexpr const char* kSetupFloat4Key = "SETUP_BRAKE_BIAS";            // AddFloatRow4
+inline constexpr const char* kSetupLowKey = "SETUP_LOW";                      // the shared end labels
+inline constexpr const char* kSetupHighKey = "SETUP_HIGH";
+inline constexpr const char* kSetupFrontKey = "SETUP_FRONT";                  // AddFloatRow4's end labels
+inline constexpr const char* kSetupRearKey = "SETUP_REAR";
+inline constexpr const char* kSetupTyreTypeKeys[] = {"tyre_road", "tyre_sport", "tyre_semi", "tyre_slick"};
+inline constexpr const char* kSetupTyreTypeNames[] = {"ROAD", "SPORT", "SEMI-SLICK", "SLICK"};
+inline constexpr const char* kSetupDoneKey = "SETUP_DONE";                    // CreateDoneButton
+inline constexpr const char* kTrackPicturePrefix = "track_";                  // + track id
+inline constexpr const char* kOrdinalSuffixes[] = {"st", "nd", "rd", "th"};
+// The options scene's and the settings hub's header: icon, fixed title (also the hub's title key), side sprite.
+inline constexpr const char* kOptionsHeaderIcon = "options";    // OptionsScreen.Start, SettingsHubScreen.Start
+inline constexpr const char* kOptionsHeaderTitle = "OPTIONS";
+inline constexpr const char* kOptionsBackSprite = "back";
+inline constexpr const char* kSettingsHubAccountText = "ACCOUNT"; // the hub's first button (scene 6)
+inline constexpr const char* kSetupRowMissingLog =
+    "CarSetupScreen: a row prefab is missing or has no row component; the row is skipped";
+inline constexpr const char* kSetupTyreTypeNotOfferedLog =
+    "CarSetupScreen: the car's tyre type is not offered; the first type is shown and the car keeps its type";
+inline constexpr const char* kSetupDoneButtonMissingLog =
+    "CarSetupScreen: the button prefab is missing or has no PressReleaseButton";
 } // namespace game::texts

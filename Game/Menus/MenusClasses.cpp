@@ -2,6 +2,7 @@
 
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Race/RaceLoadingScreen.h"
+#include "Game/Menus/Race/RaceResultsScreen.h"
 #include "Game/Menus/Race/RaceUiLoader.h"
 #include "Game/Menus/TrackLoader.h"
 #include "Game/Menus/Popups/PopupMessages.h"
@@ -9,6 +10,8 @@
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Game/Menus/Prefabs/RacePrefabs.h"
+#include "Game/Menus/Race/CarSetupScreen.h"
+#include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
@@ -85,6 +88,8 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The screens.
     &RewardRevealScreen::VantorDescribe,
     &OptionsListScreen::VantorDescribe,
+    &OptionsScreen::VantorDescribe,
+    &SettingsHubScreen::VantorDescribe,
     // The race road: mode select and track select.
     &RewardIconSlot::VantorDescribe,
     &RowProgressBar::VantorDescribe,
@@ -116,6 +121,11 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &TrackLoader::VantorDescribe,
     // The race scene's prefab builders.
     &RacePrefabs::VantorDescribe,
+    // The race results and rewards screen.
+    &RaceResultsScreen::VantorDescribe,
+    // The car set-up panel and the pre-race panel around it.
+    &CarSetupScreen::VantorDescribe,
+    &PreRacePanel::VantorDescribe,
 };
 } // namespace
 

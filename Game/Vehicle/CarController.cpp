@@ -526,6 +526,27 @@ VANTOR_METHOD(".ctor", &ObjectHitHandler_ctor)
 VANTOR_VIRTUAL_METHOD("Invoke", &ObjectHitHandler_Invoke)
 VANTOR_CLASS_END()
 
+CarSetupSettings* CarController::GetSetupSettings()
+{
+    if (setupSettings.Get() == nullptr)
+        setupSettings = vantor::New<CarSetupSettings>();
+    return setupSettings.Get();
+}
+
+namespace
+{
+CarSetupSettings* CarController_GetSetupSettings(CarController* self, const vantor::Method*)
+{
+    return vantor::Ref<CarController>(self)->GetSetupSettings();
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(CarSetupSettings, "", "CarSetupSettings", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(firstFlag, vantor::kFieldPublic)
+VANTOR_FIELD(secondFlag, vantor::kFieldPublic)
+VANTOR_FIELD(value, vantor::kFieldPublic)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(CarController, "", "CarController", kavraengine::ScriptBehaviour, vantor::kTypePublic)
 VANTOR_FIELD(objectHitEvent, vantor::kFieldPublic)
 VANTOR_FIELD(collisionEvent, vantor::kFieldPublic)
@@ -573,6 +594,7 @@ VANTOR_FIELD(collisionPenalty, vantor::kFieldPublic)
 VANTOR_FIELD(impactSounds, vantor::kFieldPublic)
 VANTOR_FIELD(collisionCount, vantor::kFieldPublic)
 VANTOR_FIELD(overturnedTime, vantor::kFieldPublic)
+VANTOR_FIELD(setupSettings, vantor::kFieldPublic)
 VANTOR_METHOD(".ctor", &CarController_ctor)
 VANTOR_METHOD("Awake", &CarController_Awake)
 VANTOR_METHOD("Start", &CarController_Start)
@@ -591,6 +613,7 @@ VANTOR_METHOD("ApplyQualityLevel", &CarController_ApplyQualityLevel)
 VANTOR_METHOD("SetLayerOnSelf", &CarController_SetLayerOnSelf)
 VANTOR_STATIC_METHOD("SetLayer", &CarController_SetLayer)
 VANTOR_METHOD("ResetCameraNextFrame", &CarController_ResetCameraNextFrame)
+VANTOR_METHOD("GetSetupSettings", &CarController_GetSetupSettings)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(CameraResetIterator, "", "CarController/CameraResetIterator", vantor::Object,

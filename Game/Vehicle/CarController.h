@@ -41,6 +41,15 @@ struct ObjectHitHandler : vantor::MulticastDelegate
     void Invoke(int32_t kind);
 };
 
+// The set-up panel's settings of the car: two switches and one value.
+struct CarSetupSettings : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(CarSetupSettings);
+    bool firstFlag;
+    bool secondFlag;
+    float value;
+};
+
 struct CarController : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(CarController);
@@ -94,6 +103,7 @@ struct CarController : kavraengine::ScriptBehaviour
     vantor::Ref<ImpactSounds> impactSounds;
     int32_t collisionCount;
     float overturnedTime; // [s]
+    vantor::Ref<CarSetupSettings> setupSettings; // made on first use
 
     void Awake();
     void Start();
@@ -116,6 +126,8 @@ struct CarController : kavraengine::ScriptBehaviour
     // A coroutine: at the end of this frame the camera director's active camera snaps to the car.
     vantor::Object* ResetCameraNextFrame();
     void SetLayerOnSelf(vantor::ManagedString* layerName);
+    // The car's set-up settings, made the first time they are asked for.
+    CarSetupSettings* GetSetupSettings();
     static void SetLayer(kavraengine::GameObject* target, vantor::ManagedString* layerName);
 
 private:

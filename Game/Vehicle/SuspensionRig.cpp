@@ -177,6 +177,29 @@ void SuspensionRig::SetRearWheelRadius(float radius)
 
 namespace
 {
+void TurnWheelObject(ke::Transform* wheel, float angle)
+{
+    if (wheel != nullptr)
+        Ref<ke::Transform>(wheel)->set_localEulerAngles(Vector3{0.0f, 0.0f, angle});
+}
+} // namespace
+
+void SuspensionRig::SetFirstAngle(float angle)
+{
+    firstAngle = angle;
+    TurnWheelObject(wheelObjFL.Get(), angle);
+    TurnWheelObject(wheelObjFR.Get(), angle);
+}
+
+void SuspensionRig::SetSecondAngle(float angle)
+{
+    secondAngle = angle;
+    TurnWheelObject(wheelObjRL.Get(), angle);
+    TurnWheelObject(wheelObjRR.Get(), angle);
+}
+
+namespace
+{
 void SuspensionRig_cctor(void*, const Method*)
 {
     SuspensionRig::wheelMass = 25.0f;
@@ -210,6 +233,14 @@ void SuspensionRig_SetRearWheelRadius(SuspensionRig* self, float radius, const M
 {
     Ref<SuspensionRig>(self)->SetRearWheelRadius(radius);
 }
+void SuspensionRig_SetFirstAngle(SuspensionRig* self, float angle, const Method*)
+{
+    Ref<SuspensionRig>(self)->SetFirstAngle(angle);
+}
+void SuspensionRig_SetSecondAngle(SuspensionRig* self, float angle, const Method*)
+{
+    Ref<SuspensionRig>(self)->SetSecondAngle(angle);
+}
 } // namespace
 
 VANTOR_CLASS_BEGIN(SuspensionRig, "", "SuspensionRig", kavraengine::ScriptBehaviour, vantor::kTypePublic)
@@ -237,6 +268,11 @@ VANTOR_FIELD(body, vantor::kFieldPublic)
 VANTOR_FIELD(spheres, vantor::kFieldPublic)
 VANTOR_FIELD(springs, vantor::kFieldPublic)
 VANTOR_FIELD(bodyModelPrefab, vantor::kFieldPublic)
+VANTOR_FIELD(firstValue, vantor::kFieldPublic)
+VANTOR_FIELD(secondValue, vantor::kFieldPublic)
+VANTOR_FIELD(thirdValue, vantor::kFieldPublic)
+VANTOR_FIELD(firstAngle, vantor::kFieldPublic)
+VANTOR_FIELD(secondAngle, vantor::kFieldPublic)
 VANTOR_STATIC_METHOD(".cctor", &SuspensionRig_cctor)
 VANTOR_METHOD(".ctor", &SuspensionRig_ctor)
 VANTOR_METHOD("SetSpec", &SuspensionRig_SetSpec)
@@ -245,5 +281,7 @@ VANTOR_METHOD("SetBodyModel", &SuspensionRig_SetBodyModel)
 VANTOR_METHOD("GetBodyObject", &SuspensionRig_GetBodyObject)
 VANTOR_METHOD("SetFrontWheelRadius", &SuspensionRig_SetFrontWheelRadius)
 VANTOR_METHOD("SetRearWheelRadius", &SuspensionRig_SetRearWheelRadius)
+VANTOR_METHOD("SetFirstAngle", &SuspensionRig_SetFirstAngle)
+VANTOR_METHOD("SetSecondAngle", &SuspensionRig_SetSecondAngle)
 VANTOR_CLASS_END()
 } // namespace game

@@ -47,6 +47,12 @@ struct SuspensionRig : kavraengine::ScriptBehaviour
     vantor::Ref<vantor::ArrayOf<vantor::Ref<kavraengine::SphereCollider>>> spheres;
     vantor::Ref<vantor::ArrayOf<vantor::Ref<kavraengine::SpringJoint>>> springs;
     vantor::Ref<kavraengine::Transform> bodyModelPrefab;
+    // The set-up panel's values: three set-up values and the two wheel pairs' angles [degrees].
+    float firstValue;
+    float secondValue;
+    float thirdValue;
+    float firstAngle;
+    float secondAngle;
 
     void Construct();
     // Dimensions, the axle setting of the garage car's suspension level (any level but 1 and 2 takes the
@@ -58,5 +64,9 @@ struct SuspensionRig : kavraengine::ScriptBehaviour
     kavraengine::GameObject* GetBodyObject();
     void SetFrontWheelRadius(float radius);
     void SetRearWheelRadius(float radius);
+    // Stores the angle and turns the front (first) or rear (second) pair's wheel objects to local Euler
+    // angles (0, 0, angle); a wheel object not found yet is left.
+    void SetFirstAngle(float angle);
+    void SetSecondAngle(float angle);
 };
 } // namespace game

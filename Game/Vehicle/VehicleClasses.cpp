@@ -35,6 +35,7 @@
 #include "Game/Vehicle/CarSteering.h"
 #include "Game/Vehicle/SuspensionRig.h"
 #include "Game/Vehicle/SurfaceProbe.h"
+#include "Game/Vehicle/TrackBanner.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
 #include "Game/Vehicle/WaypointDriving.h"
@@ -80,7 +81,7 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     // The car's assembly, rig, controller, steering and waypoint driving.
     &CarAssembler::VantorDescribe, &TyreMeshShaper::VantorDescribe, &BodyModelOffset::VantorDescribe,
     &CarVisual::VantorDescribe, &SuspensionRig::VantorDescribe, &ObjectHitHandler::VantorDescribe,
-    &CameraResetIterator::VantorDescribe,
+    &CameraResetIterator::VantorDescribe, &CarSetupSettings::VantorDescribe,
     &SteerAssistCurve::VantorDescribe, &WaypointCourse::VantorDescribe, &WaypointDriver::VantorDescribe,
     // Car models and paint.
     &SetupReceiver::VantorDescribe, &BodyCompanion::VantorDescribe, &DisplayFlagComponent::VantorDescribe,
@@ -93,6 +94,8 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &CameraMotionCycler::VantorDescribe, &CameraCycleIterator::VantorDescribe, &HudMessageLabel::VantorDescribe,
     &HudWidgetProxy::VantorDescribe, &UiRootReference::VantorDescribe, &UiMetricsProbe::VantorDescribe,
     &ClippedScrollGrid::VantorDescribe, &LabelLog::VantorDescribe,
+    // The race HUD's track banner.
+    &TrackBanner::VantorDescribe,
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Game/Menus/Prefabs/PopupPrefabs.h"
 
+#include "Game/Menus/Prefabs/PrefabBuilder.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -16,62 +17,8 @@ using vantor::Ref;
 
 namespace
 {
-struct Builder
+struct Builder : PrefabBuilder
 {
-    const PrefabHooks& hooks;
-
-    ke::GameObject* Object(const char* name, ke::GameObject* parent, float x, float y)
-    {
-        Ref<ke::GameObject> made(hooks.makeObject(name));
-        made->set_layer(hooks.layer);
-        Ref<ke::Transform> transform(made->get_transform());
-        if (parent != nullptr)
-            transform->SetParent(Ref<ke::GameObject>(parent)->get_transform(), false);
-        transform->set_localPosition(ke::Vector3{x, y, 0.0f});
-        return made.Get();
-    }
-    template <class T> T* Add(ke::GameObject* object)
-    {
-        return static_cast<T*>(hooks.addBehaviour(object, vantor::ClassOf<T>()));
-    }
-    uikit::UILabel* Label(ke::GameObject* parent, const char* name, float x, float y, int w, int h)
-    {
-        uikit::UILabel* label = Add<uikit::UILabel>(Object(name, parent, x, y));
-        label->SetDimensions(float(w), float(h));
-        label->SetDepth(2);
-        if (hooks.font.Get() != nullptr)
-            label->SetBitmapFont(hooks.font.Get());
-        return label;
-    }
-    uikit::UISprite* Sprite(ke::GameObject* object, int w, int h, int depth)
-    {
-        uikit::UISprite* sprite = Add<uikit::UISprite>(object);
-        sprite->SetDimensions(float(w), float(h));
-        sprite->SetDepth(depth);
-        if (hooks.atlas.Get() != nullptr)
-        {
-            sprite->SetAtlas(hooks.atlas.Get());
-            sprite->SetSpriteName(vantor::StringNew(texts::kPrefabPlainSprite));
-        }
-        return sprite;
-    }
-    // A kit button on the widget's object whose click list runs the target's handler, and its collider.
-    void Clickable(ke::Component* widget, ke::ScriptBehaviour* target, const char* handler)
-    {
-        Ref<ke::GameObject> object(Ref<ke::Component>(widget)->GetGameObject());
-        uikit::UIButton* button = Add<uikit::UIButton>(object.Get());
-        uikit::EventDelegate::Add(button->onClick.Get(),
-                                  uikit::EventDelegate::New(target, vantor::StringNew(handler)));
-        uikit::NGUITools::AddWidgetCollider(object.Get());
-    }
-    uikit::UILabel* LabelButton(ke::GameObject* parent, const char* name, float x, float y,
-                                ke::ScriptBehaviour* target, const char* handler)
-    {
-        uikit::UILabel* label = Label(parent, name, x, y, 180, 60);
-        Clickable(label, target, handler);
-        return label;
-    }
-
     // Popup { Window { Backdrop, Frame } } with the window's look wired; the frame's object.
     ke::GameObject* Shell(PopupPrefab& prefab)
     {

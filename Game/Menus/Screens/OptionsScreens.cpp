@@ -5,7 +5,9 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Localisation/Localisation.h"
 #include "Game/Data/LanguageOption.h"
+#include "Game/Data/PlayerProfile.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Screens/ScreenParts.h"
 #include "Game/Menus/Widgets/Buttons.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Behaviours/YieldInstructions.h"
@@ -27,10 +29,7 @@ using vantor::Ref;
 
 namespace
 {
-ManagedString* UpperLocalised(const char* key)
-{
-    return vantor::StringToUpperInvariant(Ref<ManagedString>(Localisation::Get(key)).Get());
-}
+using screenparts::UpperLocalised;
 
 TextList* UpperLocalisedList(const char* const* keys, int32_t count)
 {
@@ -51,18 +50,10 @@ void LogSetting(const char* name, int32_t value)
     ke::Debug::Log(vantor::StringNew(line.c_str()));
 }
 
-// An instance of the prefab at the path, or null (the prefab missing or not a game object).
-ke::GameObject* InstantiatePrefab(const char* path)
-{
-    Ref<ke::Object> prefab(ke::Resources::Load(vantor::StringNew(path)));
-    if (!ke::Object::Exists(prefab.Get()) || vantor::As<ke::GameObject>(prefab.Get()) == nullptr)
-        return nullptr;
-    return vantor::As<ke::GameObject>(ke::Object::Instantiate(prefab.Get()));
-}
-
 void SetUnitScale(ke::GameObject* object)
 {
-    Ref<ke::Transform>(Ref<ke::GameObject>(object)->get_transform())->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
+    Ref<ke::Transform>(Ref<ke::GameObject>(object)->get_transform())
+        ->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
 }
 
 void Options_OnFrameRateChanged(void*, int32_t index, const Method*)
@@ -134,20 +125,17 @@ void OptionsListScreen::Start()
     StartCoroutine(OptionsListScreen_GridColliderRoutine(this, nullptr).enumerator);
 }
 
-void OptionsListScreen::AddRow(ManagedString* title, TextList* options, int32_t startIndex, IntCallback* handler)
+void OptionsListScreen::AddRow(ManagedString* title, TextList* options, int32_t startIndex,
+                               IntCallback* handler)
 {
     Ref<ManagedString> heldTitle(title);
     Ref<TextList> heldOptions(options);
     Ref<IntCallback> heldHandler(handler);
-    Ref<ke::GameObject> row(InstantiatePrefab(texts::kOptionRowPrefabPath));
-    Ref<OptionSelector> selector(row.Get() != nullptr ? row->GetComponentInSelfOrChildren<OptionSelector>() : nullptr);
-    if (!ke::Object::Exists(selector.Get()))
-    {
-        ke::Debug::LogError(vantor::StringNew(texts::kOptionRowWithoutSelectorLog));
-        if (row.Get() != nullptr)
-            ke::Object::Destroy(row.Get());
+    Ref<OptionSelector> selector(screenparts::InstantiateWith<OptionSelector>(
+        texts::kOptionRowPrefabPath, texts::kOptionRowWithoutSelectorLog));
+    if (selector.Get() == nullptr)
         return;
-    }
+    Ref<ke::GameObject> row(selector->GetGameObject());
     selector->width = kSelectorWidth;
     selector->SetTitle(heldTitle.Get());
     selector->SetTexts(heldOptions.Get());
@@ -196,8 +184,9 @@ void OptionsListScreen::AddCameraRollRow()
 
 void OptionsListScreen::AddExtraControlsRow()
 {
-    AddRow(UpperLocalised(texts::kOptionsExtraControlsKey), UpperLocalisedList(texts::kOptionsExtraControlsKeys),
-           GameGlobals::DriveModeOption, Handler<&Options_OnExtraControlsChanged>());
+    AddRow(UpperLocalised(texts::kOptionsExtraControlsKey),
+           UpperLocalisedList(texts::kOptionsExtraControlsKeys), GameGlobals::DriveModeOption,
+           Handler<&Options_OnExtraControlsChanged>());
 }
 
 void OptionsListScreen::AddLanguageRow()
@@ -208,22 +197,15 @@ void OptionsListScreen::AddLanguageRow()
 
 void OptionsListScreen::AddDoneButton()
 {
-    Ref<ke::GameObject> made(InstantiatePrefab(texts::kMenuButtonPrefabPath));
-    Ref<PressReleaseButton> button(made.Get() != nullptr ? made->GetComponentInSelfOrChildren<PressReleaseButton>()
-                                                         : nullptr);
-    if (!ke::Object::Exists(button.Get()))
-    {
-        ke::Debug::LogError(vantor::StringNew(texts::kDoneButtonMissingLog));
-        if (made.Get() != nullptr)
-            ke::Object::Destroy(made.Get());
+    Ref<PressReleaseButton> button(screenparts::InstantiateWith<PressReleaseButton>(
+        texts::kMenuButtonPrefabPath, texts::kDoneButtonMissingLog));
+    if (button.Get() == nullptr)
         return;
-    }
     button->SetLabel(UpperLocalised(texts::kDoneKey));
-    button->onRelease = vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&OptionsListScreen_OnDonePressed>());
-    Ref<ke::Transform> transform(made->get_transform());
-    transform->set_parent(GetTransform());
-    transform->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
-    transform->set_localPosition(ke::Vector3{0.0f, kDoneButtonY, 0.0f});
+    button->onRelease =
+        vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&OptionsListScreen_OnDonePressed>());
+    screenparts::PlaceUnder(Ref<ke::GameObject>(button->GetGameObject())->get_transform(), GetTransform(),
+                            ke::Vector3{0.0f, kDoneButtonY, 0.0f});
 }
 
 void OptionsListScreen::OnDonePressed()
@@ -292,6 +274,76 @@ void OptionsListScreen::OnLanguageChanged(int32_t index)
 
 namespace
 {
+// The header of the two screens: the options icon and title, one back button running the screen's GoBack.
+MenuHeader* MakeHeader(ke::ScriptBehaviour* screen, ManagedString* title)
+{
+    Ref<ManagedString> heldTitle(title);
+    Ref<MenuHeader> header(MenuHeader::New());
+    header->SetTitle(vantor::StringNew(texts::kOptionsHeaderIcon), heldTitle.Get());
+    Ref<SideMenuBar::NameArray> sprites(SideMenuBar::NameArray::New(1));
+    (*sprites)[0] = vantor::StringNew(texts::kOptionsBackSprite);
+    header->SetSideButtonSprites(sprites.Get());
+    Ref<SideMenuBar::ActionList> actions(SideMenuBar::ActionList::New());
+    actions->Add(GameObjectCallback::New(
+        screen, vantor::FindMethod(Ref<ke::ScriptBehaviour>(screen)->klass, "GoBack", 1)));
+    header->SetSideButtonActions(actions.Get());
+    header->ShowSideMenu();
+    return header.Get();
+}
+
+void OptionsScreen_DoneAndLeave(OptionsScreen* self, const Method*)
+{
+    Ref<OptionsScreen>(self)->DoneAndLeave();
+}
+} // namespace
+
+void OptionsScreen::Start()
+{
+    navigator = SceneNavigator::New();
+    navigator->SaveProfileOnLeave = true;
+    header = MakeHeader(this, vantor::StringNew(texts::kOptionsHeaderTitle));
+    if (!ke::Object::Exists(list.Get()))
+        list = vantor::Cast<OptionsListScreen>(ke::Object::FindObjectOfType(ke::TypeOf<OptionsListScreen>()));
+    if (ke::Object::Exists(list.Get()))
+        list->onDone =
+            vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&OptionsScreen_DoneAndLeave>());
+}
+
+void OptionsScreen::DoneAndLeave()
+{
+    navigator->GoToScene(SceneId::MainMenu);
+    PlayerProfile::Save();
+}
+
+void OptionsScreen::GoBack()
+{
+    // The fading way back saves first because of the navigator's flag (the plain step back would not).
+    navigator->GoBackWithFade();
+}
+
+void SettingsHubScreen::Start()
+{
+    navigator = SceneNavigator::New();
+    header = MakeHeader(this, UpperLocalised(texts::kOptionsHeaderTitle));
+}
+
+void SettingsHubScreen::GoBack()
+{
+    navigator->GoBackWithFade();
+}
+
+void SettingsHubScreen::OpenScene6()
+{
+    navigator->GoToScene(SceneId(6));
+}
+
+void SettingsHubScreen::OpenScene8()
+{
+    navigator->GoToScene(SceneId(8));
+}
+
+namespace
+{
 void OptionsListScreen_ctor(OptionsListScreen* self, const Method*)
 {
     ke::ScriptBehaviour::Construct(Ref<OptionsListScreen>(self).Get());
@@ -317,5 +369,61 @@ VANTOR_STATIC_METHOD("OnSpeedUnitChanged", &Options_OnSpeedUnitChanged)
 VANTOR_STATIC_METHOD("OnCameraRollChanged", &Options_OnCameraRollChanged)
 VANTOR_STATIC_METHOD("OnExtraControlsChanged", &Options_OnExtraControlsChanged)
 VANTOR_STATIC_METHOD("OnLanguageChanged", &Options_OnLanguageChanged)
+VANTOR_CLASS_END()
+
+namespace
+{
+void OptionsScreen_ctor(OptionsScreen* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(Ref<OptionsScreen>(self).Get());
+}
+void OptionsScreen_Start(OptionsScreen* self, const Method*)
+{
+    Ref<OptionsScreen>(self)->Start();
+}
+void OptionsScreen_GoBack(OptionsScreen* self, ke::GameObject*, const Method*)
+{
+    Ref<OptionsScreen>(self)->GoBack();
+}
+void SettingsHubScreen_ctor(SettingsHubScreen* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(Ref<SettingsHubScreen>(self).Get());
+}
+void SettingsHubScreen_Start(SettingsHubScreen* self, const Method*)
+{
+    Ref<SettingsHubScreen>(self)->Start();
+}
+void SettingsHubScreen_GoBack(SettingsHubScreen* self, ke::GameObject*, const Method*)
+{
+    Ref<SettingsHubScreen>(self)->GoBack();
+}
+void SettingsHubScreen_OpenScene6(SettingsHubScreen* self, const Method*)
+{
+    Ref<SettingsHubScreen>(self)->OpenScene6();
+}
+void SettingsHubScreen_OpenScene8(SettingsHubScreen* self, const Method*)
+{
+    Ref<SettingsHubScreen>(self)->OpenScene8();
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(OptionsScreen, "", "OptionsScreen", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(navigator, vantor::kFieldPublic)
+VANTOR_FIELD(header, vantor::kFieldPublic)
+VANTOR_FIELD(list, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &OptionsScreen_ctor)
+VANTOR_METHOD("Start", &OptionsScreen_Start)
+VANTOR_METHOD("DoneAndLeave", &OptionsScreen_DoneAndLeave)
+VANTOR_METHOD("GoBack", &OptionsScreen_GoBack)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(SettingsHubScreen, "", "SettingsHubScreen", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(navigator, vantor::kFieldPublic)
+VANTOR_FIELD(header, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &SettingsHubScreen_ctor)
+VANTOR_METHOD("Start", &SettingsHubScreen_Start)
+VANTOR_METHOD("GoBack", &SettingsHubScreen_GoBack)
+VANTOR_METHOD("OpenScene6", &SettingsHubScreen_OpenScene6)
+VANTOR_METHOD("OpenScene8", &SettingsHubScreen_OpenScene8)
 VANTOR_CLASS_END()
 } // namespace game

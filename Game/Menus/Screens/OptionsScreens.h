@@ -7,9 +7,16 @@
 // Nothing is saved here: the screen that owns the done action saves when the player leaves.
 //
 // A stored language that is not offered shows the first language and leaves the setting as it is.
+//
+// OptionsScreen, on the same scene, owns the way out: the menu header with one side button, a navigator
+// that saves the profile before leaving, and the list's done action (main screen, then save).
+// SettingsHubScreen is the menu screen with the same header icon and two buttons, to the account scene
+// (6) and to the options scene (8).
 
 #include <cstdint>
 
+#include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/Menus/Widgets/MenuHeader.h"
 #include "Game/Menus/Widgets/OptionSelector.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Platform/UiKit/UiControls.h"
@@ -54,5 +61,36 @@ struct OptionsListScreen : kavraengine::ScriptBehaviour
 private:
     // Instantiates a row, fills it and adds it to the grid; the handler is set after the starting index.
     void AddRow(vantor::ManagedString* title, TextList* options, int32_t startIndex, IntCallback* handler);
+};
+
+struct OptionsScreen : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(OptionsScreen);
+
+    // Stored, in this order.
+    vantor::Ref<SceneNavigator> navigator;
+    vantor::Ref<MenuHeader> header;
+    vantor::Ref<OptionsListScreen> list; // the scene's list
+
+    void Start();
+    // The list's done action: the main screen, then the profile saved.
+    void DoneAndLeave();
+    // The side button: back through the navigator, which saves first.
+    void GoBack();
+};
+
+struct SettingsHubScreen : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(SettingsHubScreen);
+
+    // Stored, in this order.
+    vantor::Ref<SceneNavigator> navigator;
+    vantor::Ref<MenuHeader> header;
+
+    void Start();
+    void GoBack();
+    // Bound to the screen's two buttons by name.
+    void OpenScene6();
+    void OpenScene8();
 };
 } // namespace game

@@ -1,6 +1,8 @@
 #include "Game/Menus/Screens/ScreenParts.h"
 
+#include "Game/App/Localisation/Localisation.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
+#include "Platform/Vantor/CoreLibrary/TextOperations.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace game::screenparts
@@ -54,5 +56,17 @@ ke::GameObject* LoadPrefab(const char* path)
 ke::GameObject* InstantiatePrefab(ke::GameObject* prefab)
 {
     return vantor::As<ke::GameObject>(ke::Object::Instantiate(prefab));
+}
+ManagedString* UpperLocalised(const char* key)
+{
+    return vantor::StringToUpperInvariant(Ref<ManagedString>(Localisation::Get(key)).Get());
+}
+
+void PlaceUnder(ke::Transform* transformArg, ke::Transform* parent, ke::Vector3 local)
+{
+    Ref<ke::Transform> transform(transformArg);
+    transform->set_parent(parent);
+    transform->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
+    transform->set_localPosition(local);
 }
 } // namespace game::screenparts

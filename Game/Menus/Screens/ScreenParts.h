@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Math/Vector3.h"
 #include "Managed/KavraEngine/Objects/Component.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
@@ -24,4 +27,25 @@ void SetPartActive(kavraengine::Component* part, bool active);
 kavraengine::GameObject* LoadPrefab(const char* path);
 // A new instance of the prefab; null when the copy is not a game object.
 kavraengine::GameObject* InstantiatePrefab(kavraengine::GameObject* prefab);
+// The upper-cased localised text of the key.
+vantor::ManagedString* UpperLocalised(const char* key);
+// The transform under the parent at unit scale and the local position.
+void PlaceUnder(kavraengine::Transform* transform, kavraengine::Transform* parent,
+                kavraengine::Vector3 local);
+
+// The component T of a new instance of the prefab at the path (on it or below); null, with the error line
+// and the instance destroyed, when the prefab or the component is missing.
+template <class T> T* InstantiateWith(const char* path, const char* missingLog)
+{
+    vantor::Ref<kavraengine::GameObject> prefab(LoadPrefab(path));
+    vantor::Ref<kavraengine::GameObject> made(prefab.Get() != nullptr ? InstantiatePrefab(prefab.Get())
+                                                                      : nullptr);
+    vantor::Ref<T> component(made.Get() != nullptr ? made->GetComponentInSelfOrChildren<T>() : nullptr);
+    if (kavraengine::Object::Exists(component.Get()))
+        return component.Get();
+    kavraengine::Debug::LogError(vantor::StringNew(missingLog));
+    if (made.Get() != nullptr)
+        kavraengine::Object::Destroy(made.Get());
+    return nullptr;
+}
 } // namespace game::screenparts
