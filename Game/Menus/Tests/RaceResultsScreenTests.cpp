@@ -11,6 +11,7 @@
 
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Sync/ProfileSync.h"
 #include "Game/Data/GameModes.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/PlayerProfile.h"
@@ -220,6 +221,41 @@ TEST_F(RaceResultsScreenTest, ARowOfNothingEndsAtOnceAndPaysNothing)
         screen->Update();
     EXPECT_EQ(screen->state, RaceResultsScreen::kStateCounted);
     EXPECT_EQ(game::PlayerAccount::SoftCurrency - before, 3);
+}
+
+TEST_F(RaceResultsScreenTest, ContinueAfterALaterRaceCountsItHidesTheResultsAndCollectsMilestones)
+{
+    auto fade = [&](const char* name, float seconds) {
+        ::GameObject& object = MakeObject(name);
+        AddBehaviour<uikit::UIWidget>(object);
+        Ref<uikit::TweenAlpha> tween = AddBehaviour<uikit::TweenAlpha>(object);
+        tween->from = 1.0f;
+        tween->to = 0.0f;
+        tween->duration = seconds;
+        tween->set_enabled(false);
+        return tween;
+    };
+    Ref<uikit::TweenAlpha> results = fade("ResultsPanel", 0.25f);
+    Ref<uikit::TweenAlpha> next = fade("NextPanel", 5.0f);
+    screen->resultsPanelTween = results.Get();
+    screen->nextPanelTween = next.Get();
+    Ref<ke::GameObject>(Ref<ke::Component>(screen->buttonsPanel)->GetGameObject())->SetActive(true);
+    game::ProfileSync::UploadNeeded = false;
+    const int32_t races = game::PlayerAccount::GetRacesCompleted();
+    const int32_t prompts = game::PlayerAccount::PromptCounter;
+
+    screen->OnContinue();
+    EXPECT_EQ(game::PlayerAccount::GetRacesCompleted(), races + 1);
+    EXPECT_EQ(game::PlayerAccount::PromptCounter, prompts + 1);
+    EXPECT_EQ(screen->state, RaceResultsScreen::kStateContinued);
+    EXPECT_FALSE(ButtonsShown());
+    EXPECT_TRUE(game::ProfileSync::UploadNeeded);
+    EXPECT_NE(screen->pendingAchievements.Get(), nullptr);
+    EXPECT_TRUE(results->get_enabled());
+    EXPECT_FALSE(next->get_enabled());
+    RunFrames(30);
+    EXPECT_TRUE(next->get_enabled()) << "the next panel follows the hidden results panel";
+    game::ProfileSync::UploadNeeded = false;
 }
 
 TEST_F(RaceResultsScreenTest, RewardedVideoOutcomes)
