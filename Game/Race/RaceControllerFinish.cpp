@@ -80,13 +80,6 @@ void StopGhostWhenStopped(Drivetrain* drivetrain, GhostRecorder* ghost)
         static_cast<vantor::Action*>(vantor::DelegateCombine(drive->stoppedCallback.Get(), stop.Get()));
 }
 
-vantor::Action* SaveAndLeaveAction(RaceController* self)
-{
-    const vantor::Method* method =
-        vantor::FindMethod(vantor::ClassOf<RaceController>(), "SaveAndLeave", 0, vantor::kSearchInstanceOnly);
-    return vantor::DelegateNew<vantor::Action>(self, method);
-}
-
 ObjectHitHandler* HitHandlerOf(RaceController* self)
 {
     return ObjectHitHandler::New(self, vantor::MethodOf<&thunks::CallInt<&RaceController::OnCarHitObject>>());
@@ -98,8 +91,9 @@ ResultNoticePanel* RaceController::SpawnResultPanelWithActions()
 {
     Ref<ResultNoticePanel> panel = Ref<RaceUiLoader>(raceUi)->SpawnResultPanel();
     panel->onShown = thunks::Added<&RaceController::RestartRace>(panel->onShown.Get(), this);
-    Ref<vantor::Action> leave = SaveAndLeaveAction(this);
-    panel->onHidden = static_cast<vantor::Action*>(vantor::DelegateCombine(panel->onHidden.Get(), leave.Get()));
+    Ref<vantor::Action> leave = thunks::SaveAndLeaveAction(this);
+    panel->onHidden =
+        static_cast<vantor::Action*>(vantor::DelegateCombine(panel->onHidden.Get(), leave.Get()));
     return panel.Get();
 }
 
@@ -134,9 +128,11 @@ void RaceController::LoseCleanLap()
         return;
     const ke::Color red = ke::Color::Make(1.0f, 0.0f, 0.0f);
     if (gameMode == 1)
-        Ref<HudMessageLabel>(HudMessageLabel::instance)->Show(Localisation::Get(texts::kRaceCleanLapLostKey1), red, red);
+        Ref<HudMessageLabel>(HudMessageLabel::instance)
+            ->Show(Localisation::Get(texts::kRaceCleanLapLostKey1), red, red);
     if (gameMode == 2)
-        Ref<HudMessageLabel>(HudMessageLabel::instance)->Show(Localisation::Get(texts::kRaceCleanLapLostKey2), red, red);
+        Ref<HudMessageLabel>(HudMessageLabel::instance)
+            ->Show(Localisation::Get(texts::kRaceCleanLapLostKey2), red, red);
     RaceResults::BoolList::set_Item(clean.Get(), lap, false, nullptr);
 }
 
@@ -213,7 +209,8 @@ void RaceController::FinishRace()
     {
         Ref<TrackDefinition> track = GameGlobals::CurrentTrack;
         Ref<TargetTime> target = TargetTimeTable::Find(gameMode, modeVariant, track->GetId());
-        RaceResults::SetTargetsEnabled(TargetTimeTable::IsBeaten(timer->FormatTotal(), target->GetTimeText()));
+        RaceResults::SetTargetsEnabled(
+            TargetTimeTable::IsBeaten(timer->FormatTotal(), target->GetTimeText()));
         RaceResults::SetAchievedValue(target->GetReward());
     }
     switch (gameMode)
@@ -258,7 +255,8 @@ void RaceController::FinishRace()
 void RaceController::UnhookEvents()
 {
     if (raceTimer)
-        raceTimer->raceComplete = thunks::Removed<&RaceController::FinishRace>(raceTimer->raceComplete.Get(), this);
+        raceTimer->raceComplete =
+            thunks::Removed<&RaceController::FinishRace>(raceTimer->raceComplete.Get(), this);
     if (playerCar)
     {
         Ref<CarController> car = playerCar;
@@ -269,7 +267,8 @@ void RaceController::UnhookEvents()
             thunks::Removed<&RaceController::OnWheelsOffTrack>(car->fourWheelsOffEvent.Get(), this);
         car->threeWheelsOffEvent =
             thunks::Removed<&RaceController::OnDriftFailed>(car->threeWheelsOffEvent.Get(), this);
-        car->fourWheelsOffEvent = thunks::Removed<&RaceController::OnDriftFailed>(car->fourWheelsOffEvent.Get(), this);
+        car->fourWheelsOffEvent =
+            thunks::Removed<&RaceController::OnDriftFailed>(car->fourWheelsOffEvent.Get(), this);
         car->hardHitEvent = thunks::Removed<&RaceController::OnDriftFailed>(car->hardHitEvent.Get(), this);
         Ref<ObjectHitHandler> hit = HitHandlerOf(this);
         car->objectHitEvent =
@@ -277,7 +276,8 @@ void RaceController::UnhookEvents()
         car->overturnedEvent = thunks::Removed<&RaceController::RespawnCar>(car->overturnedEvent.Get(), this);
     }
     if (eventGoal)
-        eventGoal->goalEvent = thunks::Removed<&RaceController::OnEventGoal>(eventGoal->goalEvent.Get(), this);
+        eventGoal->goalEvent =
+            thunks::Removed<&RaceController::OnEventGoal>(eventGoal->goalEvent.Get(), this);
     if (parkingZone && drivetrain)
         drivetrain->stoppedCallback =
             thunks::Removed<&RaceController::OnCarStopped>(drivetrain->stoppedCallback.Get(), this);
@@ -311,7 +311,8 @@ void RaceController::ShowCareerResult()
 
     Ref<CareerEvent> event = careerEvent;
     Ref<vantor::ManagedString> result = timer->GetLapText();
-    Ref<vantor::ManagedString> best = CareerSeries::BetterResult(careerSeries.Get(), result.Get(), event.Get());
+    Ref<vantor::ManagedString> best =
+        CareerSeries::BetterResult(careerSeries.Get(), result.Get(), event.Get());
     const int32_t medal = CareerEvent::ComputeMedal(result.Get(), event.Get());
     Ref<ResultNoticePanel> panel = SpawnResultPanelWithActions();
     panel->SetKind(medal);
@@ -328,7 +329,8 @@ void RaceController::ShowCareerResult()
         ProfileSync::UploadNeeded = true;
     }
     ke::Debug::Log(Text(texts::kRaceCareerResultLog));
-    RewardRevealScreen::PendingAchievements = Achievement::CollectNewlyReached(gameMode, modeVariant, raceOption);
+    RewardRevealScreen::PendingAchievements =
+        Achievement::CollectNewlyReached(gameMode, modeVariant, raceOption);
 }
 
 void RaceController::ShowFreeRaceResult()
@@ -374,13 +376,13 @@ void RaceController::OnFreeResultContinue()
         AfterLeaderboard();
         return;
     }
-    Ref<vantor::ManagedString> result = vantor::StringReplace(Ref<RaceTimer>(RaceTimer::instance)->FormatTotal(),
-                                                              Text(texts::kResultSeparatorText), nullptr);
+    Ref<vantor::ManagedString> result = vantor::StringReplace(
+        Ref<RaceTimer>(RaceTimer::instance)->FormatTotal(), Text(texts::kResultSeparatorText), nullptr);
     Ref<LeaderboardScreen> board = LeaderboardScreen::Instance;
     Ref<ke::GameObject>(board->GetGameObject())->SetActive(true);
     board->ClearEntries();
-    board->SubmitResult(Ref<CarController>(playerCar)->garageCar.Get(), gameMode, GameGlobals::CurrentTrack.Get(),
-                        result.Get());
+    board->SubmitResult(Ref<CarController>(playerCar)->garageCar.Get(), gameMode,
+                        GameGlobals::CurrentTrack.Get(), result.Get());
     board->OnOpened = thunks::ActionOf<&RaceController::AfterLeaderboard>(this);
     board->OnClosed = thunks::ActionOf<&RaceController::AfterLeaderboard>(this);
 }
@@ -403,8 +405,8 @@ void RaceController::ShowRewardShowcase()
 {
     Ref<CarController> car = playerCar;
     Ref<CarModelFactory>(carFactory)
-        ->BuildCarModel(car->garageCar.Get(), false, GameGlobals::GraphicsLevel,
-                                              ke::Vector3::Zero(), ke::Vector3::Make(0.0f, 32.0f, 0.0f));
+        ->BuildCarModel(car->garageCar.Get(), false, GameGlobals::GraphicsLevel, ke::Vector3::Zero(),
+                        ke::Vector3::Make(0.0f, 32.0f, 0.0f));
     Ref<CameraDirector>(CameraDirector::instance)->DisableAllCameras();
     Ref<ke::GameObject>(showcaseRoot)->SetActive(true);
     Ref<RaceHud> shown = hud;
@@ -465,7 +467,8 @@ vantor::ManagedString* RaceController::GhostText()
 void RaceController::SaveGhostToFile()
 {
     Ref<vantor::ManagedString> text = GhostText();
-    Ref<vantor::ManagedString> folder = JoinTexts({ke::Application::get_dataPath(), Text(texts::kRaceGhostFolderSuffix)});
+    Ref<vantor::ManagedString> folder =
+        JoinTexts({ke::Application::get_dataPath(), Text(texts::kRaceGhostFolderSuffix)});
     TextFileStore::WriteText(folder.Get(), Text(texts::kRaceGhostFileName), text.Get());
 }
 

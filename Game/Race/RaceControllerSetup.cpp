@@ -72,18 +72,10 @@ bool IsEmpty(const vantor::ManagedString* text)
     return text == nullptr || text->length == 0;
 }
 
-// SaveAndLeave as a parameterless delegate (the record the class registered under that name).
-vantor::Action* SaveAndLeaveOf(RaceController* self)
-{
-    const vantor::Method* method =
-        vantor::FindMethod(vantor::ClassOf<RaceController>(), "SaveAndLeave", 0, vantor::kSearchInstanceOnly);
-    return vantor::DelegateNew<vantor::Action>(self, method);
-}
-
 void AddSaveAndLeave(GhostRecorder* ghost, RaceController* self)
 {
     Ref<GhostRecorder> recorder = ghost;
-    Ref<vantor::Action> leave = SaveAndLeaveOf(self);
+    Ref<vantor::Action> leave = thunks::SaveAndLeaveAction(self);
     recorder->OnPlaybackDone =
         static_cast<vantor::Action*>(vantor::DelegateCombine(recorder->OnPlaybackDone.Get(), leave.Get()));
 }
@@ -91,6 +83,17 @@ void AddSaveAndLeave(GhostRecorder* ghost, RaceController* self)
 ObjectHitHandler* HitHandler(RaceController* self)
 {
     return ObjectHitHandler::New(self, vantor::MethodOf<&thunks::CallInt<&RaceController::OnCarHitObject>>());
+}
+// The handlers of game modes 1 and 2, each event set to its handler alone.
+void SetFreeModeHandlers(CarController* carArg, RaceController* self)
+{
+    Ref<CarController> car = carArg;
+    car->objectHitEvent = HitHandler(self);
+    car->collisionEvent = thunks::ActionOf<&RaceController::OnAnyCollision>(self);
+    car->overturnedEvent = thunks::ActionOf<&RaceController::RespawnCar>(self);
+    car->fourWheelsOffEvent = thunks::ActionOf<&RaceController::LoseCleanLap>(self);
+    car->triggerZoneEvent = thunks::ActionOf<&RaceController::CountZonePassed>(self);
+    car->penaltyEvent = thunks::ActionOf<&RaceController::OnPenaltyEvent>(self);
 }
 } // namespace
 
@@ -119,8 +122,7 @@ void RaceController::Start()
     if (track->backdropVariant != 0)
     {
         const std::string path = texts::kRaceTrackExtraPrefabPrefix + std::to_string(track->backdropVariant);
-        screen->Enqueue(Text(path.c_str()),
-                        Text(texts::kRaceLoadingExtraKey));
+        screen->Enqueue(Text(path.c_str()), Text(texts::kRaceLoadingExtraKey));
     }
     screen->Enqueue(track->GetPrefabName(), Text(texts::kRaceLoadingTrackKey));
     Ref<CareerEvent> event = careerEvent;
@@ -330,11 +332,14 @@ void RaceController::SetUpCareerEvent()
     Ref<CarController> car = Ref<CarModelFactory>(carFactory)->BuildRaceCar(event->car.Get());
     playerCar = car;
 
-    car->objectHitEvent = static_cast<ObjectHitHandler*>(vantor::DelegateCombine(car->objectHitEvent.Get(), HitHandler(this)));
+    car->objectHitEvent =
+        static_cast<ObjectHitHandler*>(vantor::DelegateCombine(car->objectHitEvent.Get(), HitHandler(this)));
     car->hardHitEvent = thunks::Added<&RaceController::OnHardHit>(car->hardHitEvent.Get(), this);
     car->overturnedEvent = thunks::Added<&RaceController::RespawnCar>(car->overturnedEvent.Get(), this);
-    car->threeWheelsOffEvent = thunks::Added<&RaceController::OnWheelsOffTrack>(car->threeWheelsOffEvent.Get(), this);
-    car->fourWheelsOffEvent = thunks::Added<&RaceController::OnWheelsOffTrack>(car->fourWheelsOffEvent.Get(), this);
+    car->threeWheelsOffEvent =
+        thunks::Added<&RaceController::OnWheelsOffTrack>(car->threeWheelsOffEvent.Get(), this);
+    car->fourWheelsOffEvent =
+        thunks::Added<&RaceController::OnWheelsOffTrack>(car->fourWheelsOffEvent.Get(), this);
 
     Ref<CheckpointTracker> tracker = CheckpointTracker::instance;
     tracker->finishAtLastGate = event->startFlag;
@@ -342,12 +347,13 @@ void RaceController::SetUpCareerEvent()
     Ref<RaceTimer>(raceTimer)->resetLapTime = false;
     Ref<RaceHud>(hud)->ApplyModeResult(event.Get());
 
-    Ref<ke::GameObject> eventObject =
-        Ref<RaceLoadingScreen>(RaceLoadingScreen::instance)->GetLoadedObject(Text(texts::kRaceLoadingEventKey));
+    Ref<ke::GameObject> eventObject = Ref<RaceLoadingScreen>(RaceLoadingScreen::instance)
+                                          ->GetLoadedObject(Text(texts::kRaceLoadingEventKey));
     if (event->eventMode == 1)
     {
         Ref<Drivetrain> drive = car->drivetrain;
-        drive->stoppedCallback = thunks::Added<&RaceController::OnCarStopped>(drive->stoppedCallback.Get(), this);
+        drive->stoppedCallback =
+            thunks::Added<&RaceController::OnCarStopped>(drive->stoppedCallback.Get(), this);
         parkingZone = eventObject->GetComponentInSelfOrChildren<ParkingZone>();
         tracker->finishAtLastGate = false;
     }
@@ -367,19 +373,15 @@ void RaceController::SetUpCareerEvent()
     panel->SetText1(event->goldThreshold.Get());
     panel->SetText2(event->silverThreshold.Get());
     panel->SetText3(event->bronzeThreshold.Get());
-    Ref<vantor::ManagedString> best = PlayerProfile::GetCareerBestResult(event->seriesKey.Get(), event->index);
+    Ref<vantor::ManagedString> best =
+        PlayerProfile::GetCareerBestResult(event->seriesKey.Get(), event->index);
     panel->SetText4(IsEmpty(best.Get()) ? Text(texts::kRaceNoBestResult) : best.Get());
 }
 
 void RaceController::HookPenaltyEvents()
 {
     Ref<CarController> car = playerCar;
-    car->objectHitEvent = HitHandler(this);
-    car->collisionEvent = thunks::ActionOf<&RaceController::OnAnyCollision>(this);
-    car->overturnedEvent = thunks::ActionOf<&RaceController::RespawnCar>(this);
-    car->fourWheelsOffEvent = thunks::ActionOf<&RaceController::LoseCleanLap>(this);
-    car->triggerZoneEvent = thunks::ActionOf<&RaceController::CountZonePassed>(this);
-    car->penaltyEvent = thunks::ActionOf<&RaceController::OnPenaltyEvent>(this);
+    SetFreeModeHandlers(car.Get(), this);
     car->offTrackPenalty = true;
     car->collisionPenalty = true;
     raceState = kRaceStateRolling;
@@ -391,13 +393,7 @@ void RaceController::HookPenaltyEvents()
 
 void RaceController::HookLapEvents()
 {
-    Ref<CarController> car = playerCar;
-    car->objectHitEvent = HitHandler(this);
-    car->collisionEvent = thunks::ActionOf<&RaceController::OnAnyCollision>(this);
-    car->overturnedEvent = thunks::ActionOf<&RaceController::RespawnCar>(this);
-    car->fourWheelsOffEvent = thunks::ActionOf<&RaceController::LoseCleanLap>(this);
-    car->triggerZoneEvent = thunks::ActionOf<&RaceController::CountZonePassed>(this);
-    car->penaltyEvent = thunks::ActionOf<&RaceController::OnPenaltyEvent>(this);
+    SetFreeModeHandlers(Ref<CarController>(playerCar).Get(), this);
     GameGlobals::LastRaceSetting = 2;
 }
 
@@ -424,7 +420,8 @@ void RaceController::ConfigureModeWidgets()
         ui->SpawnTouchControls();
         Ref<CarController> car = playerCar;
         Ref<DriftScore>(ui->GetDriftScore())->source = car->bodyMotion;
-        car->fourWheelsOffEvent = thunks::Added<&RaceController::OnDriftFailed>(car->fourWheelsOffEvent.Get(), this);
+        car->fourWheelsOffEvent =
+            thunks::Added<&RaceController::OnDriftFailed>(car->fourWheelsOffEvent.Get(), this);
         break;
     }
     case 4:
@@ -465,7 +462,8 @@ void RaceController::Update()
             switch (GameGlobals::ControlScheme)
             {
             case 3:
-                Ref<Pedals>(drive->pedals)->SetThrottleValue(ke::Input::GetAxis(names->throttleAxisName.Get()));
+                Ref<Pedals>(drive->pedals)
+                    ->SetThrottleValue(ke::Input::GetAxis(names->throttleAxisName.Get()));
                 Ref<Pedals>(drive->pedals)->brake = ke::Input::GetAxis(names->brakeAxisName.Get());
                 break;
             case 4:
@@ -482,7 +480,8 @@ void RaceController::Update()
                 break;
             }
             drive->handbrakeInput = ke::Input::GetKey(Text(texts::kRaceHandbrakeKey)) ||
-                                    ke::Input::GetButton(names->handbrakeButtonName.Get()) || HandbrakeButton::pressed;
+                                    ke::Input::GetButton(names->handbrakeButtonName.Get()) ||
+                                    HandbrakeButton::pressed;
             if (GameGlobals::DriveModeOption == 1)
             {
                 if (ke::Input::GetKeyDown(Text(texts::kRaceShiftUpKey)) ||
@@ -530,7 +529,8 @@ void RaceController::RespawnCar()
 {
     LoseCleanLap();
     Ref<CarController> car = playerCar;
-    Ref<ke::Transform> point = Ref<RespawnPoints>(RespawnPoints::instance)->FindNearest(Ref<ke::Transform>(car->body)->get_position());
+    Ref<ke::Transform> point = Ref<RespawnPoints>(RespawnPoints::instance)
+                                   ->FindNearest(Ref<ke::Transform>(car->body)->get_position());
     car->FreezePhysics();
     car->SetPose(point->get_position(), point->GetEulerAngles());
     car->EnablePhysics();

@@ -147,8 +147,8 @@ void RaceController::EnterStartPhase()
                                             {nullptr, texts::kCountdownGoKey, 1.1f}});
         else
             FillCountdown(countdown.Get(), {{"", nullptr, 2.0f}, {nullptr, texts::kCountdownGoKey, 1.1f}});
-        countdown->AddStepListener(
-            IntCallback::New(this, vantor::MethodOf<&thunks::CallIntInt<&RaceController::OnCountdownStep>>()));
+        countdown->AddStepListener(IntCallback::New(
+            this, vantor::MethodOf<&thunks::CallIntInt<&RaceController::OnCountdownStep>>()));
         countdown->Begin();
         sound->SetEffectsVolume(0.0f);
         sound->FadeInEffects(rolling ? 3.0f : 2.0f);
@@ -206,8 +206,8 @@ void RaceController::RunStartSequence()
                                     {texts::kCountdownTexts[1], nullptr, 1.1f},
                                     {texts::kCountdownTexts[2], nullptr, 1.1f},
                                     {nullptr, texts::kCountdownGoKey, 1.1f}});
-    countdown->AddStepListener(
-        IntCallback::New(this, vantor::MethodOf<&thunks::CallIntInt<&RaceController::OnSequenceCountdownStep>>()));
+    countdown->AddStepListener(IntCallback::New(
+        this, vantor::MethodOf<&thunks::CallIntInt<&RaceController::OnSequenceCountdownStep>>()));
     countdown->Begin();
 }
 
@@ -245,7 +245,8 @@ void RaceController::OnSequenceCountdownStep(int32_t step, int32_t count)
 void RaceController::OnCountdownStep(int32_t step, int32_t count)
 {
     if (step == count - 2 && gameMode == 1 && raceState == kRaceStateRolling)
-        Ref<CameraDirector>(CameraDirector::instance)->SelectView(static_cast<CameraView>(GameGlobals::ChosenCameraView));
+        Ref<CameraDirector>(CameraDirector::instance)
+            ->SelectView(static_cast<CameraView>(GameGlobals::ChosenCameraView));
     if (step != count - 1)
         return;
     Ref<Drivetrain>(drivetrain)->enabled = true;
@@ -254,7 +255,8 @@ void RaceController::OnCountdownStep(int32_t step, int32_t count)
     StartRunning(this);
     Ref<CarController>(playerCar)->SetPhysicMaterialA();
     if (raceState == kRaceStateRolling)
-        Ref<CameraDirector>(CameraDirector::instance)->SelectView(static_cast<CameraView>(GameGlobals::ChosenCameraView));
+        Ref<CameraDirector>(CameraDirector::instance)
+            ->SelectView(static_cast<CameraView>(GameGlobals::ChosenCameraView));
     raceState = kRaceStateRunning;
 }
 
@@ -284,6 +286,7 @@ bool RaceStartSequenceIterator::MoveNext()
 
 void RaceStartSequenceIterator::Reset()
 {
-    vantor::RaiseByClass(vantor::ClassOf<vantor::NotSupportedException>(), "Specified method is not supported.");
+    vantor::RaiseByClass(vantor::ClassOf<vantor::NotSupportedException>(),
+                         "Specified method is not supported.");
 }
 } // namespace game

@@ -16,7 +16,8 @@ template <void (RaceController::*M)()> void Call(RaceController* self, const van
 {
     (vantor::Ref<RaceController>(self).operator->()->*M)();
 }
-template <void (RaceController::*M)(int32_t)> void CallInt(RaceController* self, int32_t value, const vantor::Method*)
+template <void (RaceController::*M)(int32_t)>
+void CallInt(RaceController* self, int32_t value, const vantor::Method*)
 {
     (vantor::Ref<RaceController>(self).operator->()->*M)(value);
 }
@@ -41,5 +42,12 @@ template <void (RaceController::*M)()> vantor::Action* Removed(vantor::Action* c
 {
     vantor::Ref<vantor::Action> handler = ActionOf<M>(self);
     return static_cast<vantor::Action*>(vantor::DelegateRemove(chain, handler.Get()));
+}
+// SaveAndLeave as a parameterless delegate: the record the class registered under that name.
+inline vantor::Action* SaveAndLeaveAction(RaceController* self)
+{
+    const vantor::Method* method =
+        vantor::FindMethod(vantor::ClassOf<RaceController>(), "SaveAndLeave", 0, vantor::kSearchInstanceOnly);
+    return vantor::DelegateNew<vantor::Action>(self, method);
 }
 } // namespace game::racecontrollerthunks

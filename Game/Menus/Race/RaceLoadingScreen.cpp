@@ -40,7 +40,8 @@ void RaceLoadingScreen::Awake()
 
 void RaceLoadingScreen::SetTitle(vantor::ManagedString* text)
 {
-    Ref<vantor::ManagedString> upper = vantor::StringToUpperInvariant(Ref<vantor::ManagedString>(text).operator->());
+    Ref<vantor::ManagedString> upper =
+        vantor::StringToUpperInvariant(Ref<vantor::ManagedString>(text).operator->());
     if (ke::Object::Exists(titleLabel.Get()))
         titleLabel->SetText(upper.Get());
 }
@@ -53,7 +54,8 @@ void RaceLoadingScreen::SetSubtitle(vantor::ManagedString* text)
 
 void RaceLoadingScreen::SetPicture(vantor::ManagedString* name)
 {
-    Ref<vantor::ManagedString> sprite = JoinTexts({vantor::StringNew(texts::kRaceLoadingPicturePrefix), name});
+    Ref<vantor::ManagedString> sprite =
+        JoinTexts({vantor::StringNew(texts::kRaceLoadingPicturePrefix), name});
     if (ke::Object::Exists(pictureSprite.Get()))
         pictureSprite->SetSpriteName(sprite.Get());
 }
@@ -181,8 +183,8 @@ void RaceLoadingScreen_Text(RaceLoadingScreen* self, vantor::ManagedString* text
 {
     (Ref<RaceLoadingScreen>(self).operator->()->*M)(text);
 }
-int32_t RaceLoadingScreen_Enqueue(RaceLoadingScreen* self, vantor::ManagedString* path, vantor::ManagedString* name,
-                                  const Method*)
+int32_t RaceLoadingScreen_Enqueue(RaceLoadingScreen* self, vantor::ManagedString* path,
+                                  vantor::ManagedString* name, const Method*)
 {
     return Ref<RaceLoadingScreen>(self)->Enqueue(path, name);
 }

@@ -60,8 +60,9 @@ RaceUiLoader* RaceUiLoader::New()
 void RaceUiLoader::RegisterRaceCameras()
 {
     Ref<CameraDirector> director = CameraDirector::instance;
-    const char* const before[] = {texts::kIntroTourViewName, texts::kIntroCountdownViewName, texts::kChaseViewName,
-                                  texts::kBumperViewName,    texts::kCockpitViewName,        texts::kSideViewName};
+    const char* const before[] = {texts::kIntroTourViewName, texts::kIntroCountdownViewName,
+                                  texts::kChaseViewName,     texts::kBumperViewName,
+                                  texts::kCockpitViewName,   texts::kSideViewName};
     for (const char* name : before)
         director->AddView(ViewCamera(name));
     if (RaceController::gameMode == kGameModeReplay)
@@ -91,7 +92,8 @@ void RaceUiLoader::SpawnCountdown()
 {
     Ref<ke::GameObject> clone = SpawnPrefab(texts::kRaceCountdownPrefab);
     countdown = clone->GetComponent<Countdown>();
-    PlaceUnder(clone.Get(), Ref<UiAnchorSet>(UiAnchorSet::instance)->GetAnchor2(), ke::Vector3::Make(0.0f, 130.0f, 0.0f));
+    PlaceUnder(clone.Get(), Ref<UiAnchorSet>(UiAnchorSet::instance)->GetAnchor2(),
+               ke::Vector3::Make(0.0f, 130.0f, 0.0f));
 }
 
 EventInfoPanel* RaceUiLoader::SpawnEventInfoPanel()

@@ -10,6 +10,7 @@
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/Data/CarMaterials.h"
+#include "Game/Data/CarSpec.h"
 #include "Game/Data/ContentDatabase.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/TrackDefinition.h"
@@ -34,6 +35,7 @@
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Game/Vehicle/Tests/RigCarTestSupport.h"
 #include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/App/Web/LeaderboardScreen.h"
 #include "Game/App/Tests/Services/LevelLoadRecorder.h"
 #include "Game/App/Sync/ProfileSync.h"
 #include "Game/Data/Career.h"
@@ -45,6 +47,7 @@
 #include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Vehicle/Hud/ResultPanels.h"
+#include "Game/Vehicle/Input/HudButtons.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
@@ -79,34 +82,26 @@ protected:
     {
         RigCarTest::SetUp();
         rendered.Begin();
-        gametest::RenderedObjects::MakeShader(
-            game::texts::kRimBlurShader,
-            "Shader \"Kavra/RimBlur\" { Properties { _MainTex (\"Main\", 2D) = \"white\" {} _BlurTex "
-            "(\"Blur\", 2D) = \"white\" {} _Cube (\"Reflection\", Cube) = \"\" {} _Shininess (\"Shininess\", "
-            "Float) = 0.5 _ReflectAmount (\"Reflect\", Float) = 0.5 _BlurAmount (\"Blur amount\", Float) = 0 "
-            "}"
-            " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
-            " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
-        gametest::RenderedObjects::MakeShader(
-            "Test/Paint", "Shader \"Test/Paint\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) "
-                          "_BrakeLevel (\"Brake\", Float) = 0 _EnvMap (\"Env\", 2D) = \"white\" {} }"
-                          " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
-                          " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
+        gametest::RenderedObjects::MakeCarShaders();
         const auto addResource = [this](const char* path, ::Object& object) { AddResource(path, object); };
         // The car of the game data: the roster's first model, with the test rim.
         Ref<game::CarEntry> entry = game::ContentDatabase::GetRoster()->At(0);
         carName = servicestest::Utf8(entry->GetName());
-        carPrefabs.Add(addResource, servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath()).c_str());
-        for (::GameObject* prefab : {carPrefabs.rig, carPrefabs.model, carPrefabs.fitting, carPrefabs.companion,
-                                     carPrefabs.extras, carPrefabs.overlay, carPrefabs.attachment})
+        carPrefabs.Add(addResource,
+                       servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath()).c_str());
+        for (::GameObject* prefab :
+             {carPrefabs.rig, carPrefabs.model, carPrefabs.fitting, carPrefabs.companion, carPrefabs.extras,
+              carPrefabs.overlay, carPrefabs.attachment})
             if (prefab != nullptr)
                 gametest::RaceScene::MakeAsset(*prefab);
         car = game::ContentDatabase::CreateGarageCar(S(carName.c_str()));
         car->bodyKit = game::CarBodyKit::New();
         car->bodyKit->bodyPrefabPath = S("Rims/TestRim");
         car->bodyKit->decalPath = S("Rims/TestRimBlur");
-        AddPaint((std::string(game::texts::kBodyFinishPrefix) + servicestest::Utf8(car->bodyFinish->GetKey())).c_str());
-        AddPaint((std::string(game::texts::kRimFinishPrefix) + servicestest::Utf8(car->rimFinish->GetKey())).c_str());
+        AddPaint((std::string(game::texts::kBodyFinishPrefix) + servicestest::Utf8(car->bodyFinish->GetKey()))
+                     .c_str());
+        AddPaint((std::string(game::texts::kRimFinishPrefix) + servicestest::Utf8(car->rimFinish->GetKey()))
+                     .c_str());
         for (const char* path : game::texts::kDetailMaterialNames)
             AddPaint(path);
         for (const char* path : game::texts::kSharedSceneMaterialNames)
@@ -141,15 +136,20 @@ protected:
         gametest::TestTrackOptions loop;
         loop.radius = 50.0f;
         loop.straight = 300.0f;
-        scene.Build(addResource, [](::GameObject& target, vantor::Class* klass)
-                    { return AddBehaviourOfClass(target, klass); }, loop);
+        scene.Build(
+            addResource,
+            [](::GameObject& target, vantor::Class* klass) { return AddBehaviourOfClass(target, klass); },
+            loop);
         Ref<game::SoundManager> sound = game::SoundManager::GetInstance();
         sound->MusicPlayer4 = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
-        ::GameObject& sources = *CreateGameObjectWithComponents("UiSounds", "Transform", "AudioSource", nullptr);
+        ::GameObject& sources =
+            *CreateGameObjectWithComponents("UiSounds", "Transform", "AudioSource", nullptr);
         Ref<ke::AudioSource> source = vantor::Cast<ke::AudioSource>(
             static_cast<ke::Component*>(ScriptingWrapperForObject(sources.QueryComponent<::AudioSource>())));
         sound->UiSource5 = source;
         sound->UiSource6 = source;
+        // The race settings' class initialiser first, so that what a test sets stays set.
+        vantor::EnsureClassInitialized(vantor::ClassOf<RaceController>());
         RaceController::careerEvent = nullptr;
         RaceController::careerSeries = nullptr;
         RaceController::firstRaceHelp = false;
@@ -172,6 +172,7 @@ protected:
         RaceController::gameMode = 0;
         game::RaceLoadingScreen::instance = nullptr;
         game::CameraDirector::instance = nullptr;
+        game::LeaderboardScreen::SetInstance(nullptr);
         game::ChaseCamera::instance = nullptr;
         game::ChaseCameraAlt::instance = nullptr;
         game::RaceHud::instance = nullptr;
@@ -198,8 +199,8 @@ protected:
         Ref<ke::Rigidbody> body = vantor::Cast<ke::Rigidbody>(Ref<ke::Transform>(car->body)->get_rigidbody());
         return ke::Vector3::Length(body->get_velocity()) * 3.6f;
     }
-    // Moves the (frozen) car's body along the track's centre line in driving order, `step` metres a frame from the
-    // sample nearest its body, until `done` or `frames` frames.
+    // Moves the (frozen) car's body along the track's centre line in driving order, `step` metres a frame
+    // from the sample nearest its body, until `done` or `frames` frames.
     void Drive(game::CarController* car, float step, const std::function<bool()>& done, int frames)
     {
         Ref<game::CarController> held = car;
@@ -254,7 +255,10 @@ protected:
     }
 
     static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
-    static std::string SceneName(game::SceneId scene) { return game::texts::kSceneNames[static_cast<int>(scene)]; }
+    static std::string SceneName(game::SceneId scene)
+    {
+        return game::texts::kSceneNames[static_cast<int>(scene)];
+    }
 
     servicestest::ScopedLevelLoadRecorder levelLoads;
     gametest::RenderedObjects rendered;
@@ -265,7 +269,7 @@ protected:
     Ref<game::GarageCar> savedSelection;
 };
 
-TEST_F(RaceControllerTest, ModeTwoSetsUpTheCarOnTheGridWithTwoLaps)
+TEST_F(RaceControllerTest, ModeTwoStartsOnTheGridWithTheIntroAndRecordsItsBestLapAfterTwoLaps)
 {
     RaceController* controller = StartRace(2);
     ASSERT_TRUE(Ref<game::RaceLoadingScreen>(game::RaceLoadingScreen::instance)->loaded);
@@ -283,10 +287,31 @@ TEST_F(RaceControllerTest, ModeTwoSetsUpTheCarOnTheGridWithTwoLaps)
     EXPECT_NE(player->triggerZoneEvent.Get(), nullptr);
     EXPECT_NE(scene.timer->raceComplete.Get(), nullptr);
     EXPECT_FALSE(Ref<ke::GameObject>(scene.timeLimit->GetGameObject())->get_activeSelf());
+    // Grid slot 8 behind the track's start point, then back by half the car's length.
+    const ke::Vector3 at = Ref<ke::Transform>(player->GetTransform())->get_position();
+    const float half = static_cast<float>(Ref<game::CarSpec>(player->spec)->lengthMm) * 0.001f * 0.5f;
+    EXPECT_NEAR(at.x, 50.0f + 4.0f, 1e-3f);
+    EXPECT_NEAR(at.z, -150.0f + 60.0f - 56.0f - half, 1e-3f);
+    // The intro: music 4 and the camera tour while the help is open; the HUD's race parts hidden.
+    EXPECT_EQ(Ref<game::SoundManager>(game::SoundManager::GetInstance())->CurrentMusicTrack, 4);
+    EXPECT_NE(Ref<game::RaceUiLoader>(controller->raceUi)->raceComponent.Get(), nullptr);
+    EXPECT_FALSE(Ref<ke::GameObject>(scene.hud->pauseButton->GetGameObject())->get_activeSelf());
+    // Closing the help: 0.8 s of fade, the start sequence (5 s, three counts), go; two laps.
+    controller->OnHelpPanelClosed();
+    RunFrames(48 + 300 + 200);
+    ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
+    EXPECT_TRUE(Ref<ke::GameObject>(scene.hud->pauseButton->GetGameObject())->get_activeSelf());
+    player->FreezePhysics();
+    Drive(
+        player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(scene.timer->currentLap, 2);
+    EXPECT_EQ(game::RaceResults::GetResultIndex(), scene.timer->GetBestLapNumber());
+    EXPECT_EQ(game::RaceResults::GetRaceTime(), scene.timer->GetTotalTime());
 }
 TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOneLap)
 {
-    game::GameGlobals::ControlScheme = 0;
+    game::GameGlobals::ControlScheme = 1; // on-screen pedals and the steering pad
     RaceController* controller = StartRace(1);
     Ref<game::CarController> player = RaceController::playerCar;
     ASSERT_NE(player.Get(), nullptr);
@@ -318,9 +343,19 @@ TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOn
     vantor::DelegateInvoke<void>(player->penaltyEvent.Get());
     EXPECT_EQ(servicestest::Utf8(scene.messageLabel->label->GetText()), "-");
     scene.timer->AddPenalty(200.0f); // the target time stays unbeaten
+    // Overturned: put back at the respawn point nearest the body.
+    Ref<ke::Transform> point = Ref<game::RespawnPoints>(game::RespawnPoints::instance)
+                                   ->FindNearest(Ref<ke::Transform>(player->body)->get_position());
+    vantor::DelegateInvoke<void>(player->overturnedEvent.Get());
+    const ke::Vector3 placed = Ref<ke::Transform>(player->body)->get_position();
+    EXPECT_NEAR(placed.x, point->get_position().x, 0.5f);
+    EXPECT_NEAR(placed.z, point->get_position().z, 0.5f);
+    EXPECT_EQ(Raised([&] { controller->SwitchToNextCar(); }), "(nothing raised)");
+    EXPECT_EQ(RaceController::playerCar.Get(), player.Get()) << "one car: the switch keeps it";
     // Frozen at go and moved round the centre line at 2 m a frame until the finish.
     player->FreezePhysics();
-    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
+    Drive(
+        player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
     ASSERT_TRUE(controller->finished);
     EXPECT_EQ(game::RaceResults::GetGameMode(), 1);
     EXPECT_GT(game::RaceResults::GetRaceTime(), 10.0f);
@@ -332,7 +367,8 @@ TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOn
     EXPECT_EQ(game::RaceResults::GetAchievedValue(), 2);
     // The notice banner shows the time and hides itself after 5 s; without a player name and a beaten
     // target the race saves and leaves (2 s) to the results.
-    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetSubtitle()), servicestest::Utf8(scene.timer->FormatTotal()));
+    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetSubtitle()),
+              servicestest::Utf8(scene.timer->FormatTotal()));
     RunFrames(60 * 5 + 60 * 2 + 90);
     EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::Results)});
     EXPECT_EQ(game::GameGlobals::RacePhase, 0);
@@ -368,14 +404,15 @@ TEST_F(RaceControllerTest, ACareerEventWithAStandingStartRunsThreeLapsAndStoresI
     RunFrames(60 * 3 + 20);
     EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
     player->FreezePhysics();
-    Drive(player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
+    Drive(
+        player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
     ASSERT_TRUE(controller->finished);
     EXPECT_EQ(game::RaceResults::GetGameMode(), 0);
     Ref<vantor::ManagedString> option = Ref<game::RaceOption>(game::GameMode::GetRaceOption(0))->GetName();
     const auto mark = [&](const char* medal)
     {
-        return servicestest::Utf8(game::PlayerProfile::GetMedalMark(S(game::texts::kCareerGroupKey), event->seriesKey.Get(),
-                                                                    S("3"), option.Get(), S(medal)));
+        return servicestest::Utf8(game::PlayerProfile::GetMedalMark(
+            S(game::texts::kCareerGroupKey), event->seriesKey.Get(), S("3"), option.Get(), S(medal)));
     };
     EXPECT_EQ(mark(game::texts::kGoldKey), "");
     EXPECT_NE(mark(game::texts::kSilverKey), "");
@@ -387,7 +424,8 @@ TEST_F(RaceControllerTest, ACareerEventWithAStandingStartRunsThreeLapsAndStoresI
     // have their own reveal scene: cleared here).
     game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
     Ref<game::ResultNoticePanel> panel =
-        Ref<ke::GameObject>(Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel)->GetComponent<game::ResultNoticePanel>();
+        Ref<ke::GameObject>(Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel)
+            ->GetComponent<game::ResultNoticePanel>();
     vantor::DelegateInvoke<void>(panel->onHidden.Get());
     RunFrames(60 * 2 + 90);
     EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::ProfileSync)});
@@ -422,10 +460,14 @@ TEST_F(RaceControllerTest, ACareerEventFailedByFourWheelsOffShowsKindThreeWithou
     Ref<ke::GameObject> shown = Ref<game::RaceUiLoader>(controller->raceUi)->resultPanel;
     ASSERT_NE(shown.Get(), nullptr);
     Ref<game::ResultNoticePanel> panel = shown->GetComponent<game::ResultNoticePanel>();
-    EXPECT_FALSE(Ref<ke::GameObject>(panel->icon->GetGameObject())->get_activeSelf()) << "kinds from 3 carry no icon";
+    EXPECT_FALSE(Ref<ke::GameObject>(panel->icon->GetGameObject())->get_activeSelf())
+        << "kinds from 3 carry no icon";
     EXPECT_EQ(servicestest::Utf8(panel->subtitleLabel->GetText()), "Off the track");
     // The handlers are gone: a second incident shows nothing more.
     EXPECT_EQ(player->fourWheelsOffEvent.Get(), nullptr);
+    // A career event's car is not in the switch list: the switch fails and keeps the car.
+    EXPECT_EQ(Raised([&] { controller->SwitchToNextCar(); }), "ArgumentOutOfRangeException");
+    EXPECT_EQ(RaceController::playerCar.Get(), player.Get());
     vantor::DelegateInvoke<void>(panel->onHidden.Get());
     RunFrames(60 * 2 + 90);
     EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::RaceRewards)});
@@ -456,7 +498,7 @@ TEST_F(RaceControllerTest, ModeThreeBanksTheDriftScoreAtTheTimeLimitAndStoresItA
               "1234");
 }
 
-TEST_F(RaceControllerTest, TheFirstRaceStartsItsSequenceOneFrameAfterTheSetUpAndPausesAtGo)
+TEST_F(RaceControllerTest, TheFirstRaceStartsOneFrameAfterTheSetUpPausesAtGoAndLeavesForTheResults)
 {
     RaceController::firstRaceHelp = true;
     RaceController* controller = StartRace(2);
@@ -470,7 +512,91 @@ TEST_F(RaceControllerTest, TheFirstRaceStartsItsSequenceOneFrameAfterTheSetUpAnd
     EXPECT_TRUE(game::PlayerProfile::paused) << "the game pauses at go for the hint";
     RaceController::EndFirstRaceHint();
     EXPECT_FALSE(game::PlayerProfile::paused);
+    EXPECT_FALSE(ke::Object::Exists(game::LeaderboardScreen::Instance.Get())) << "mode 4 has no leaderboard";
+    // One lap, the time notice, then straight to the results.
+    Ref<game::CarController> player = RaceController::playerCar;
+    player->FreezePhysics();
+    Drive(
+        player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
+    ASSERT_TRUE(controller->finished);
+    EXPECT_EQ(servicestest::Utf8(game::RaceResults::GetRaceTimeText()),
+              servicestest::Utf8(scene.timer->FormatTotal()));
+    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetTitle()), "Your time");
+    RunFrames(60 * 5 + 60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::Results)});
     RaceController::firstRaceHelp = false;
+}
+
+TEST_F(RaceControllerTest, AReplayPlaysTheLastRacesGhostAtOnceAndLeavesForTheMainMenuAtItsEnd)
+{
+    // The last race's car and ghost, kept across the scene load.
+    game::RaceCarryOver* store = AddBehaviour<game::RaceCarryOver>(MakeObject("KeptStore"));
+    store->Car = car;
+    Ref<game::GhostFrame::List> frames = game::GhostFrame::List::New();
+    for (int i = 0; i < 30; ++i)
+    {
+        Ref<game::GhostFrame> frame = game::GhostFrame::New();
+        frame->Time = static_cast<float>(i) / 60.0f;
+        frames->Add(frame);
+    }
+    store->GhostFrames = frames;
+    RaceController* controller = StartRace(game::kGameModeReplay);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+    EXPECT_EQ(game::GameGlobals::RacePhase, 2);
+    EXPECT_TRUE(player->ghost->Playing);
+    EXPECT_FALSE(player->gearbox->shiftEnabled) << "a replay never shifts";
+    EXPECT_FALSE(player->ghost->Recording);
+    RunFrames(60 + 60 * 2 + 90);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::MainMenu)});
+}
+
+TEST_F(RaceControllerTest, KeysDriveByTheKeySchemeAndShiftOnlyWithTheManualGearbox)
+{
+    RaceController* controller = StartRace(2);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    game::GameGlobals::ControlScheme = 4;
+    Input().SetKeyState(273, true); // up: throttle
+    Input().SetKeyState(' ', true); // handbrake
+    Input().SetKeyState(275, true); // right
+    RunFrames(20);
+    EXPECT_GT(player->drivetrain->pedals->throttle, 0.0f);
+    EXPECT_EQ(player->drivetrain->pedals->brake, 0.0f);
+    EXPECT_TRUE(player->drivetrain->handbrakeInput);
+    EXPECT_TRUE(player->steering->keyRight);
+    EXPECT_FALSE(player->steering->keyLeft);
+    Input().SetKeyState(273, false);
+    Input().SetKeyState(' ', false);
+    Input().SetKeyState(275, false);
+    Input().SetKeyState(274, true); // down: brake
+    RunFrames(20);
+    EXPECT_GT(player->drivetrain->pedals->brake, 0.0f);
+    EXPECT_FALSE(player->drivetrain->handbrakeInput);
+    Input().SetKeyState(274, false);
+    // Shifts: ignored with the automatic gearbox, taken with the manual one.
+    Ref<game::Gearbox> box = player->gearbox;
+    box->shiftEnabled = true;
+    const int32_t gear = box->gear;
+    game::GameGlobals::DriveModeOption = 0;
+    Input().SetKeyState('a', true);
+    RunFrame();
+    Input().SetKeyState('a', false);
+    RunFrames(60);
+    EXPECT_EQ(box->gear, gear);
+    game::GameGlobals::DriveModeOption = 1;
+    Input().SetKeyState('a', true);
+    RunFrame();
+    Input().SetKeyState('a', false);
+    RunFrames(60);
+    EXPECT_EQ(box->gear, gear + 1);
+    // The HUD's shift-up button shifts through the controller.
+    vantor::DelegateInvoke<void>(Ref<game::HudTouchButton>(scene.hud->extraControlA)->onClick.Get());
+    RunFrames(60);
+    EXPECT_EQ(box->gear, gear + 2);
+    game::GameGlobals::DriveModeOption = 0;
+    (void)controller;
 }
 
 TEST_F(RaceControllerTest, TheTrackLoaderTakesTheLoadedTrackAndItsTracker)

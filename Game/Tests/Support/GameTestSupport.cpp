@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Game/GameImage.h"
+#include "Game/GameTexts.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorRuntime.h"
@@ -219,6 +220,23 @@ kavraengine::Transform* RenderedObjects::Make(const char* name, kavraengine::Col
     renderer->set_material(static_cast<ke::Material*>(ScriptingWrapperForObject(material)));
     vantor::Ref<ke::Material>(renderer->get_material())->SetColor(vantor::StringNew("_Color"), color);
     return transform;
+}
+
+void RenderedObjects::MakeCarShaders()
+{
+    MakeShader(
+        game::texts::kRimBlurShader,
+        "Shader \"Kavra/RimBlur\" { Properties { _MainTex (\"Main\", 2D) = \"white\" {} _BlurTex "
+        "(\"Blur\", 2D) = \"white\" {} _Cube (\"Reflection\", Cube) = \"\" {} _Shininess (\"Shininess\", "
+        "Float) = 0.5 _ReflectAmount (\"Reflect\", Float) = 0.5 _BlurAmount (\"Blur amount\", Float) = 0 "
+        "}"
+        " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+        " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
+    MakeShader(
+        "Test/Paint", "Shader \"Test/Paint\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) "
+                      "_BrakeLevel (\"Brake\", Float) = 0 _EnvMap (\"Env\", 2D) = \"white\" {} }"
+                      " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
+                      " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
 }
 
 void RenderedObjects::MakeShader(const char* name, const char* script)

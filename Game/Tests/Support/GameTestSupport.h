@@ -39,6 +39,9 @@ public:
     // A shader from its text, known to KavraEngine.Shader.Find by the name (a script mapper is made for the
     // shaders and taken down by End).
     static void MakeShader(const char* name, const char* script);
+    // The shaders the car builders look up: the rims' blur shader and the paint "Test/Paint" (main colour,
+    // brake level and environment map), which the car tests' materials use.
+    static void MakeCarShaders();
 
 private:
     GfxDeviceRecorder device;

@@ -2,6 +2,7 @@
 
 #include "Game/App/Ghost/GhostRecorder.h"
 #include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Web/LeaderboardScreen.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Race/RaceLoadingScreen.h"
@@ -65,7 +66,8 @@ uikit::UITween* IdleTween(const RaceScene::AddBehaviour& addBehaviour, ::GameObj
     return tween;
 }
 
-template <class T> T* Control(const RaceScene::AddBehaviour& addBehaviour, ::GameObject& parent, const char* name)
+template <class T>
+T* Control(const RaceScene::AddBehaviour& addBehaviour, ::GameObject& parent, const char* name)
 {
     ::GameObject& object = Node(name, &parent, Vector3f(0.0f, 0.0f, 0.0f), "BoxCollider");
     Add<uikit::UISprite>(addBehaviour, object);
@@ -122,9 +124,9 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
     // The camera director and its named view cameras (the trackside entry is a placeholder camera).
     ::GameObject& directorObject = Node("CameraDirector", nullptr, origin);
     director = Add<game::CameraDirector>(addBehaviour, directorObject);
-    const char* const views[] = {game::texts::kIntroTourViewName, game::texts::kIntroCountdownViewName,
-                                 game::texts::kChaseViewName,     game::texts::kBumperViewName,
-                                 game::texts::kCockpitViewName,   game::texts::kSideViewName,
+    const char* const views[] = {game::texts::kIntroTourViewName,   game::texts::kIntroCountdownViewName,
+                                 game::texts::kChaseViewName,       game::texts::kBumperViewName,
+                                 game::texts::kCockpitViewName,     game::texts::kSideViewName,
                                  game::texts::kReplayChaseViewName, game::texts::kTracksideEntryName};
     for (const char* name : views)
     {
@@ -136,6 +138,9 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
     }
 
     Add<game::InputNames>(addBehaviour, Node("InputNames", nullptr, origin));
+    ::GameObject& board = Node("Leaderboard", nullptr, origin);
+    Add<game::LeaderboardScreen>(addBehaviour, board);
+    board.Deactivate();
 
     // The timer and the time limit with their labels.
     ::GameObject& timerObject = Node("RaceTimer", nullptr, origin);
@@ -246,7 +251,8 @@ void RaceScene::BuildHud(const AddResource& addResource, const AddBehaviour& add
     // The tachometer.
     ::GameObject& holder = Node("Tachometer", &panel, origin);
     game::RevCounterGauge* gauge = Add<game::RevCounterGauge>(addBehaviour, holder);
-    auto sprite = [&](const char* name) { return Add<uikit::UISprite>(addBehaviour, Node(name, &holder, origin)); };
+    auto sprite = [&](const char* name)
+    { return Add<uikit::UISprite>(addBehaviour, Node(name, &holder, origin)); };
     gauge->dialArc = sprite("Dial");
     gauge->redZoneArc = sprite("Red zone");
     gauge->gearSprite = sprite("Gear");
@@ -272,8 +278,9 @@ void RaceScene::BuildHud(const AddResource& addResource, const AddBehaviour& add
     game::NoticeBanner* banner = Add<game::NoticeBanner>(addBehaviour, bannerObject);
     banner->titleLabel = Add<uikit::UILabel>(addBehaviour, Node("Title", &bannerObject, origin));
     banner->subtitleLabel = Add<uikit::UILabel>(addBehaviour, Node("Subtitle", &bannerObject, origin));
-    for (vantor::Ref<uikit::UITween>* tween : {&banner->tween1, &banner->tween2, &banner->tween3, &banner->tween4,
-                                                &banner->tween5, &banner->extraTweenA, &banner->extraTweenB})
+    for (vantor::Ref<uikit::UITween>* tween :
+         {&banner->tween1, &banner->tween2, &banner->tween3, &banner->tween4, &banner->tween5,
+          &banner->extraTweenA, &banner->extraTweenB})
         *tween = IdleTween(addBehaviour, panel, 0.25f);
     hud->noticeBanner = banner;
     ::GameObject& message = Node("Message", &panel, origin);
@@ -286,8 +293,9 @@ void RaceScene::BuildHud(const AddResource& addResource, const AddBehaviour& add
     notice->icon = Add<uikit::UISprite>(addBehaviour, Node("Icon", &result, origin));
     notice->titleLabel = Add<uikit::UILabel>(addBehaviour, Node("Title", &result, origin));
     notice->subtitleLabel = Add<uikit::UILabel>(addBehaviour, Node("Subtitle", &result, origin));
-    for (vantor::Ref<uikit::UITween>* tween : {&notice->tween1, &notice->tween2, &notice->tween3, &notice->tween4,
-                                                &notice->tween5, &notice->tween6, &notice->tween7, &notice->tween8})
+    for (vantor::Ref<uikit::UITween>* tween :
+         {&notice->tween1, &notice->tween2, &notice->tween3, &notice->tween4, &notice->tween5,
+          &notice->tween6, &notice->tween7, &notice->tween8})
         *tween = IdleTween(addBehaviour, result, 0.25f);
     MakeAsset(result);
     addResource(game::texts::kRaceResultPanelPrefab, result);

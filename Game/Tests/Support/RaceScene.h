@@ -2,10 +2,10 @@
 
 // The race scene built in code, for the race controller's tests: the scene objects the controller finds
 // (the UI anchors, the camera director with its named view cameras, the input names, the lap timer and the
-// time limit, the scene light) and its prefabs as resources (the loading screen, the countdown, the event
-// information panel, the drift widgets, the replay store and the code-built test track with its gates,
-// respawn points and waypoint course). Prefabs are assets: never active in the scene, cloned by the game's
-// own loading.
+// time limit, the scene light, the leaderboard screen, the HUD) and its prefabs as resources (the loading
+// screen, the countdown, the event information panel, the drift widgets, the replay store and the code-built
+// test track with its gates, respawn points and waypoint course). Prefabs are assets: never active in the
+// scene, cloned by the game's own loading.
 
 #include <functional>
 
@@ -48,7 +48,7 @@ struct RaceScene
     game::RaceTimer* timer = nullptr;
     game::TimeLimit* timeLimit = nullptr;
     game::TrackDefinition* definition = nullptr; // GameGlobals::CurrentTrack
-    game::RaceHud* hud = nullptr;                 // on the controller's object, with its controls
+    game::RaceHud* hud = nullptr;                // on the controller's object, with its controls
     game::HudMessageLabel* messageLabel = nullptr;
 
     // The scene objects and the prefabs; the current track's definition names the prefab.

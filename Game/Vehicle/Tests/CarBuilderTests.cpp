@@ -272,19 +272,7 @@ protected:
     {
         CarBuilderTest::SetUp();
         rendered.Begin();
-        gametest::RenderedObjects::MakeShader(
-            game::texts::kRimBlurShader,
-            "Shader \"Kavra/RimBlur\" { Properties { _MainTex (\"Main\", 2D) = \"white\" {} _BlurTex "
-            "(\"Blur\", 2D) = \"white\" {} _Cube (\"Reflection\", Cube) = \"\" {} _Shininess (\"Shininess\", "
-            "Float) = 0.5 _ReflectAmount (\"Reflect\", Float) = 0.5 _BlurAmount (\"Blur amount\", Float) = 0 "
-            "}"
-            " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
-            " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
-        gametest::RenderedObjects::MakeShader(
-            "Test/Paint", "Shader \"Test/Paint\" { Properties { _Color (\"Main\", Color) = (1, 1, 1, 1) "
-                          "_BrakeLevel (\"Brake\", Float) = 0 _EnvMap (\"Env\", 2D) = \"white\" {} }"
-                          " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\" } }"
-                          " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } } } } }");
+        gametest::RenderedObjects::MakeCarShaders();
     }
     void TearDown() override
     {
