@@ -1156,6 +1156,7 @@ inline constexpr const char* kSpecPanelDriveSeparator = " / ";
 inline constexpr const char* kRaceLoadingScreenPrefab = "Prefabs/Race/LoadingScreen"; // RaceController.Start
 inline constexpr const char* kRaceLoadingPicturePrefix = "track_";   // RaceLoadingScreen.SetPicture
 inline constexpr const char* kRaceLoadingDuplicateLog = "Race loading: a name queued twice: ";
+inline constexpr const char* kRaceLoadingRoutine = "LoadNext"; // RaceLoadingScreen.Begin, by name
 inline constexpr const char* kRaceTrackExtraPrefabPrefix = "Tracks/Backdrop"; // + the variant number
 inline constexpr const char* kRaceLoadingExtraKey = "extra";
 inline constexpr const char* kRaceLoadingTrackKey = "track"; // TrackLoader.Load
@@ -1311,4 +1312,38 @@ inline constexpr const char* kPreRaceHeaderIcon = "race";                       
 inline constexpr const char* kPreRaceHeaderTitle = "RACE SETUP";
 inline constexpr const char* kPreRaceBackSprite = kOptionsBackSprite;
 inline constexpr const char* kPreRacePanelMissingLog = "The pre-race panel prefab has no pre-race panel";
+} // namespace game::texts
+
+// The race scene's screens: the loading screen's prefab parts, the UI loader, the track lighting and the
+// results screen.
+namespace game::texts
+{
+inline constexpr const char* kRaceLoadingScreenName = "LoadingScreen"; // RacePrefabs.BuildLoadingScreen
+inline constexpr const char* kRaceLoadingCoverAName = "CoverA";
+inline constexpr const char* kRaceLoadingCoverBName = "CoverB";
+inline constexpr const char* kRaceLoadingPictureName = "Picture";
+inline constexpr const char* kRaceLoadingTitleName = "Title";
+inline constexpr const char* kRaceLoadingSubtitleName = "Subtitle";
+inline constexpr const char* kRaceLoadingBarName = "ProgressBar";
+inline constexpr const char* kRaceLoadingBarFillName = "Fill";
+inline constexpr const char* kRaceLoadingBarFadeName = "BarFade";
+inline constexpr const char* kRaceLoadingRevealName = "Reveal";
+inline constexpr const char* kResultsNumberPrefix = "x";                // RaceResultsScreen.Start
+inline constexpr const char* kResultsNumberSuffix = "";
+inline constexpr const char* kResultsHeaderIcon = "icon_results";
+inline constexpr const char* kResultsTrackPicturePrefix = "track_";   // ShowTrackImage
+inline constexpr const char* kResultsMedalKeys[] = {"Bronze", "Silver", "Gold"}; // first, second, third
+inline constexpr const char* kResultsTimeFormat = "%02lld:%02d.%03d"; // minutes, seconds, milliseconds
+inline constexpr const char* kResultsScoreSuffix = " pts";
+inline constexpr const char* kResultsNoBest = "--:--.---";
+inline constexpr const char* kResultsAmountSuffix = " $";
+inline constexpr const char* kResultsTotalInitial = "0 $";
+inline constexpr const char* kResultsRowSoundMethod = "PlayRowSound";
+inline constexpr const char* kResultsPanelHiddenMethod = "OnResultsPanelHidden";
+inline constexpr const char* kResultsVideoZone = "rewardedVideo";
+inline constexpr const char* kResultsVideoLog = "Results: rewarded video asked for";
+inline constexpr const char* kResultsVideoReadyLog = "Results: video ready ";
+inline constexpr const char* kResultsModeLog = "Results: game mode ";
+inline constexpr const char* kResultsVariantLog = "Results: variant ";
+inline constexpr const char* kResultsShortLabelsLog = "Results: fewer row labels than reward rows";
 } // namespace game::texts

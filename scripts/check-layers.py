@@ -25,6 +25,7 @@ LAYERS = [
     "Platform/OcclusionKit",  # cell-and-gate occlusion data and visibility queries (plain C++)
     "Platform/MetalShim",  # the Metal layer of this host (CPU memory, recorded draws); the Metal device links it
     "Platform/AudioKit",  # our audio kit: mixer, DSP clock, channels, groups, sounds; OpenAL Soft as the output
+    "Platform/AdClient",  # our advertising client: rewarded videos on a worker thread, results pumped on the main thread
     "Runtime/GfxDevice",  # the graphics device interface and its back ends
     "Runtime/Player",  # start-up, player loop, settings, serialized files, loading, time, input, web
     "Runtime/IMGUI/GUIStyle.h",  # the immediate-mode GUI style record (script fields store it; header only)

@@ -3,6 +3,7 @@
 #include "Game/Menus/Popups/OwnedCarsPopup.h"
 #include "Game/Menus/Popups/PopupManager.h"
 #include "Game/Menus/Race/RaceLoadingScreen.h"
+#include "Game/Menus/Race/RaceResultsScreen.h"
 #include "Game/Menus/Race/RaceUiLoader.h"
 #include "Game/Menus/TrackLoader.h"
 #include "Game/Menus/Popups/PopupMessages.h"
@@ -10,8 +11,9 @@
 #include "Game/Menus/Popups/UiFader.h"
 #include "Game/Menus/Prefabs/CustomisePrefabs.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
-#include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 
+#include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
+#include "Game/Menus/Prefabs/RacePrefabs.h"
 #include "Game/Menus/Race/CarSetupScreen.h"
 #include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Screens/AccountScreen.h"
@@ -189,6 +191,10 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The first-start language screen and the pre-race panel screen.
     &LanguageScreen::VantorDescribe,
     &PreRacePanelScreen::VantorDescribe,
+    // The race scene's prefab builders.
+    &RacePrefabs::VantorDescribe,
+    // The race results and rewards screen.
+    &RaceResultsScreen::VantorDescribe,
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/AdClient/AdClient.h"
 #include "Platform/Host/EventScript.h"
 #include "Platform/Host/ViewController.h"
 
@@ -187,6 +188,15 @@ void DeliverAdScriptEvent(const ScriptEvent& event)
         break;
     case ScriptEvent::kInterstitialClose:
         InterstitialAd::DeliverClosed();
+        break;
+    case ScriptEvent::kVideoFinish:
+        adclient::SetScriptedResult(adclient::kFinished);
+        break;
+    case ScriptEvent::kVideoSkip:
+        adclient::SetScriptedResult(adclient::kSkipped);
+        break;
+    case ScriptEvent::kVideoFail:
+        adclient::SetScriptedResult(adclient::kFailed);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <time.h>
 
+#include "Platform/AdClient/AdClient.h"
 #include "Platform/Host/Ads.h"
 #include "Platform/Host/AlertView.h"
 #include "Platform/Host/CaptureDevice.h"
@@ -202,6 +203,8 @@ int Application::Loop()
         // The social kit's completions due now run on its thread first; the blocks they queue wait for
         // the next turn.
         gamekit::GameKitPump(m_Turn);
+        // The advertising client's videos that ended report on the main thread.
+        adclient::Pump();
 
         // Blocks queued by this turn's work wait for the next turn.
         std::vector<Block> due;

@@ -65,6 +65,7 @@ const CommandName kCommands[] = {
     {"kb-system-hide", ScriptEvent::kKeyboardSystemHide},
     {"kb-frame", ScriptEvent::kKeyboardFrame},
     {"ad", ScriptEvent::kAd},
+    {"ad-video", ScriptEvent::kAd},
     {"camera-frame", ScriptEvent::kCameraFrame},
     {"alert-button", ScriptEvent::kAlertButton},
     {"gc-auth", ScriptEvent::kGameCenterAuth},
@@ -512,6 +513,16 @@ bool ParseKeyboardOrAdEvent(const std::string& command, const std::string& rest,
     }
     case ScriptEvent::kAd:
     {
+        if (command == "ad-video")
+        {
+            static const AdName kVideoResults[] = {{"finish", ScriptEvent::kVideoFinish},
+                                                   {"skip", ScriptEvent::kVideoSkip},
+                                                   {"fail", ScriptEvent::kVideoFail}};
+            for (const AdName& candidate : kVideoResults)
+                if (rest == candidate.name)
+                    return event.value = candidate.event, true;
+            return reason = "ad-video takes finish, skip or fail", false;
+        }
         std::istringstream words(rest);
         std::string name;
         words >> name;

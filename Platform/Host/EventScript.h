@@ -34,7 +34,8 @@
 // kb-return (the Return key), kb-system-hide (the system takes the keyboard away; the input stays first
 // responder), kb-frame [X Y W H] (the keyboard moves to that frame in window points; none: its usual
 // place). Advertisements, to every live banner or interstitial: ad banner-loaded | banner-action |
-// banner-finish | banner-fail "MESSAGE" | interstitial-loaded | interstitial-close. Cameras: camera-frame
+// banner-finish | banner-fail "MESSAGE" | interstitial-loaded | interstitial-close; the advertising
+// client's next rewarded video: ad-video finish|skip|fail. Cameras: camera-frame
 // PNG (the PNG file, the rest of the line, relative to the working folder, becomes a frame of every
 // running capture session at once; a file that is not a PNG of the session's frame size is reported).
 // Alerts: alert-button I (button I of the topmost shown alert is pressed; with no alert shown, or no
@@ -101,6 +102,10 @@ struct ScriptEvent
         kBannerFail,
         kInterstitialLoaded,
         kInterstitialClose,
+        // ad-video: the result of the advertising client's next rewarded video.
+        kVideoFinish,
+        kVideoSkip,
+        kVideoFail,
     };
     int64_t tick = 0;
     Kind kind = kActivate;

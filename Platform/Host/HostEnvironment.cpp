@@ -1,4 +1,5 @@
 #include "Platform/Host/HostEnvironment.h"
+#include "Platform/AdClient/AdClient.h"
 #include "Platform/Host/HostWindow.h"
 
 #include <atomic>
@@ -143,6 +144,8 @@ bool ConfigureHostEnvironment(const HostOptions& options, std::string& error)
     }
 
     SetDeviceProfile(profile);
+    adclient::Reset();
+    adclient::SetAvailable(options.adsAvailable);
     Bundle::Main().SetPath(options.bundle.empty() ? ExecutableFolder() : options.bundle);
     SetPlatformFoldersRoot(environment.home.c_str());
     if (options.clock == HostClockMode::kVirtual)

@@ -19,7 +19,7 @@ const char* const kHostUsage =
     "                    [--audio auto|device|null] [--audio-wav FILE] [--window [WxH]] [--epoch SECONDS]\n"
     "                    [--seed N]\n"
     "                    [--hwstats-url URL] [--hwstats-salt TEXT] [--store-host HOST]\n"
-    "                    [--gamecenter off|on|FILE]\n"
+    "                    [--gamecenter off|on|FILE] [--ads available|unavailable]\n"
     "                    [--store-host-legacy HOST] [--rating available|unavailable]\n"
     "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
     "       kavra-player --write-metadata DIR";
@@ -260,6 +260,20 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.ratingAvailable = chosen != 0;
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--ads") == 0)
+        {
+            static const Choice kAds[] = {{"available", 1}, {"unavailable", 0}};
+            int chosen = 0;
+            if (!Choose(value, kAds, 2, chosen))
+            {
+                error = "--ads needs available or unavailable";
+                return false;
+            }
+            options.adsAvailable = chosen != 0;
             ++others;
             ++i;
             continue;

@@ -99,6 +99,8 @@ struct HostOptions
     // The social service's kit (--gamecenter): "off" (its framework does not load), "on" (an empty data
     // set) or the kit's data file (Platform/Host/GameKit.h).
     std::string gameCenter = "off";
+    // The advertising client (--ads available|unavailable): unavailable keeps it never ready.
+    bool adsAvailable = true;
     // The hardware-statistics endpoint (--hwstats-url); empty: the report is off. Only https, or http to
     // a loopback address, is ever sent to.
     std::string hwstatsURL;

@@ -38,6 +38,7 @@ float GameGlobals::SteerResponse;
 int32_t GameGlobals::FrameRateOption;
 int32_t GameGlobals::DetailLevel;
 int32_t GameGlobals::LastRaceSetting;
+int32_t GameGlobals::LapCount;
 bool GameGlobals::GarageToggleA;
 bool GameGlobals::GarageToggleB;
 bool GameGlobals::SavingEnabled;
@@ -87,6 +88,7 @@ void GameGlobals_cctor(void*, const Method*)
     G::FrameRateOption = 1;
     G::DetailLevel = 1;
     G::LastRaceSetting = 2;
+    G::LapCount = 1;
     G::GarageToggleA = false;
     G::GarageToggleB = true;
     G::SavingEnabled = false;
@@ -173,6 +175,7 @@ VANTOR_STATIC_FIELD(SteerResponse, kFieldPublic)
 VANTOR_STATIC_FIELD(FrameRateOption, kFieldPublic)
 VANTOR_STATIC_FIELD(DetailLevel, kFieldPublic)
 VANTOR_STATIC_FIELD(LastRaceSetting, kFieldPublic)
+VANTOR_STATIC_FIELD(LapCount, kFieldPublic)
 VANTOR_STATIC_FIELD(GarageToggleA, kFieldPublic)
 VANTOR_STATIC_FIELD(GarageToggleB, kFieldPublic)
 VANTOR_STATIC_FIELD(SavingEnabled, kFieldPublic)

@@ -46,6 +46,7 @@ struct GameGlobals : vantor::Object
     static int32_t FrameRateOption;
     static int32_t DetailLevel;
     static int32_t LastRaceSetting;
+    static int32_t LapCount; // laps of the last race started (the results screen's distance reward)
     static bool GarageToggleA;
     static bool GarageToggleB;
     static bool SavingEnabled;

@@ -1,6 +1,7 @@
 #include "Game/Menus/Race/RaceUiLoader.h"
 
 #include "Game/GameTexts.h"
+#include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Race/Cameras/CameraDirector.h"
@@ -71,6 +72,22 @@ void RaceUiLoader::RegisterRaceCameras()
     director->ActivateCurrentView();
 }
 
+PreRacePanel* RaceUiLoader::SpawnPreRacePanel(CarController* car, vantor::Action* onDone)
+{
+    Ref<ke::GameObject> clone = SpawnPrefab(texts::kPreRacePanelPrefab);
+    preRacePanel = clone;
+    PlaceUnder(clone.Get(), Ref<UiAnchorSet>(UiAnchorSet::instance)->GetAnchor2(), ke::Vector3::Zero());
+    Ref<PreRacePanel> panel = clone->GetComponent<PreRacePanel>();
+    panel->SetOnDone(onDone);
+    panel->SetCar(car);
+    return panel.Get();
+}
+
+void RaceUiLoader::DestroyPreRacePanel()
+{
+    ke::Object::Destroy(preRacePanel.Get());
+}
+
 void RaceUiLoader::SpawnCountdown()
 {
     Ref<ke::GameObject> clone = SpawnPrefab(texts::kRaceCountdownPrefab);
@@ -139,6 +156,11 @@ template <void (RaceUiLoader::*M)()> void RaceUiLoader_Call(RaceUiLoader* self, 
 {
     (Ref<RaceUiLoader>(self).operator->()->*M)();
 }
+Ref<PreRacePanel> RaceUiLoader_SpawnPreRacePanel(RaceUiLoader* self, CarController* car, vantor::Action* onDone,
+                                                  const Method*)
+{
+    return Ref<RaceUiLoader>(self)->SpawnPreRacePanel(car, onDone);
+}
 Ref<EventInfoPanel> RaceUiLoader_SpawnEventInfoPanel(RaceUiLoader* self, const Method*)
 {
     return Ref<RaceUiLoader>(self)->SpawnEventInfoPanel();
@@ -161,8 +183,11 @@ VANTOR_FIELD(eventInfoPanel, vantor::kFieldPrivate)
 VANTOR_FIELD(resultPanel, vantor::kFieldPrivate)
 VANTOR_FIELD(firstControls, vantor::kFieldPrivate)
 VANTOR_FIELD(secondControls, vantor::kFieldPrivate)
+VANTOR_FIELD(preRacePanel, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &RaceUiLoader_ctor)
 VANTOR_STATIC_METHOD("RegisterRaceCameras", &RaceUiLoader_RegisterRaceCameras)
+VANTOR_METHOD("SpawnPreRacePanel", &RaceUiLoader_SpawnPreRacePanel)
+VANTOR_METHOD("DestroyPreRacePanel", &RaceUiLoader_Call<&RaceUiLoader::DestroyPreRacePanel>)
 VANTOR_METHOD("SpawnCountdown", &RaceUiLoader_Call<&RaceUiLoader::SpawnCountdown>)
 VANTOR_METHOD("SpawnEventInfoPanel", &RaceUiLoader_SpawnEventInfoPanel)
 VANTOR_METHOD("SpawnResultPanel", &RaceUiLoader_SpawnResultPanel)

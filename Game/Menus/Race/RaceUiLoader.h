@@ -4,8 +4,6 @@
 // director and spawns the race's interface prefabs from the resources under the scene's UI anchors
 // (UiAnchorSet), keeping what each spawned. A spawner run again replaces its kept reference.
 //
-// This first form holds the spawners whose panels exist; the pre-race panel and the track lighting come
-// with their classes.
 
 #include "Managed/KavraEngine/Objects/Component.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
@@ -18,6 +16,8 @@ struct CameraMotionCycler;
 struct Countdown;
 struct DriftScore;
 struct EventInfoPanel;
+struct CarController;
+struct PreRacePanel;
 struct ResultNoticePanel;
 
 struct RaceUiLoader : vantor::Object
@@ -31,12 +31,17 @@ struct RaceUiLoader : vantor::Object
     vantor::Ref<kavraengine::GameObject> resultPanel;
     vantor::Ref<kavraengine::GameObject> firstControls;
     vantor::Ref<kavraengine::GameObject> secondControls;
+    vantor::Ref<kavraengine::GameObject> preRacePanel;
 
     static RaceUiLoader* New();
     // The director's views in their fixed order (the replay chase camera in game mode 5 only, before the
     // trackside entry); its target the player car's body; the current view activated. A missing camera
     // object, director or player car raises System.NullReferenceException.
     static void RegisterRaceCameras();
+    // The pre-race panel (the car set-up screen inside it) under the second anchor at its centre, with the
+    // on-done action and the player's car stored in it; its PreRacePanel.
+    PreRacePanel* SpawnPreRacePanel(CarController* car, vantor::Action* onDone);
+    void DestroyPreRacePanel();
     // Under the second anchor, 130 units above its centre.
     void SpawnCountdown();
     // Under the fourth anchor at (40, -250).

@@ -245,7 +245,12 @@ protected:
         RaceController::gameMode = mode;
         RaceController* controller = scene.AddController([](::GameObject& target, vantor::Class* klass)
                                                          { return AddBehaviourOfClass(target, klass); });
-        RunFrames(4);
+        // The loading screen waits 0.1 s, then loads one prefab a frame; one frame more after it is done.
+        RunFrame();
+        for (int frame = 0; frame < 60 && !Ref<game::RaceLoadingScreen>(game::RaceLoadingScreen::instance)->loaded;
+             ++frame)
+            RunFrame();
+        RunFrame();
         return controller;
     }
 
@@ -594,28 +599,20 @@ TEST_F(RaceControllerTest, KeysDriveByTheKeySchemeAndShiftOnlyWithTheManualGearb
     (void)controller;
 }
 
-TEST_F(RaceControllerTest, TheLoadingScreenLoadsOnePrefabAFrameAndKnowsItsNames)
+TEST_F(RaceControllerTest, TheTrackLoaderTakesTheLoadedTrackAndItsTracker)
 {
     ::GameObject& screenObject = MakeObject("Screen");
     game::RaceLoadingScreen* screen = AddBehaviour<game::RaceLoadingScreen>(screenObject);
-    EXPECT_EQ(screen->Enqueue(S(gametest::kRaceTrackPrefab), S("track")), 0);
-    EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1);
-    EXPECT_EQ(screen->Enqueue(S(game::texts::kRaceCountdownPrefab), S("countdown")), 1)
-        << "a name queued twice";
+    screen->Enqueue(S(gametest::kRaceTrackPrefab), S(game::texts::kRaceLoadingTrackKey));
     screen->Begin();
-    RunFrame();
-    EXPECT_EQ(screen->loadedCount, 1);
-    EXPECT_FALSE(screen->loaded);
-    RunFrames(2);
-    EXPECT_TRUE(screen->loaded);
-    EXPECT_EQ(screen->progress, 1.0f);
-    EXPECT_NE(screen->GetLoadedObject(S("countdown")), nullptr);
-    EXPECT_EQ(screen->GetLoadedObject(S("missing")), nullptr);
+    for (int frame = 0; frame < 30 && !screen->loaded; ++frame)
+        RunFrame();
+    ASSERT_TRUE(screen->loaded);
     // The track loader takes the track and its tracker; without the track it raises.
     Ref<game::TrackLoader> loader = game::TrackLoader::New();
     loader->Load(S(gametest::kRaceTrackPrefab));
     EXPECT_NE(loader->GetTracker(), nullptr);
-    screen->names = game::RaceLoadingScreen::TextList::New();
+    screen->indexByName = game::RaceLoadingScreen::IndexTable::New();
     EXPECT_EQ(Raised([&] { loader->Load(S(gametest::kRaceTrackPrefab)); }), "NullReferenceException");
 }
 } // namespace

@@ -343,6 +343,9 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
         {{"--audio", "null", "--audio-wav", "run.wav"}, nullptr, {"p"}},
         {{"--audio", "loud"}, "--audio needs auto, device or null", {}},
         {{"--audio-wav"}, "--audio-wav needs a file", {}},
+        {{"--ads", "unavailable", "--ads", "available"}, nullptr, {"p"}},
+        {{"--ads"}, "--ads needs available or unavailable", {}},
+        {{"--ads", "off"}, "--ads needs available or unavailable", {}},
         {{"--window", "99999x10"}, "--window needs a size WxH of 0 to 65535 pixels each", {}},
         {{"--write-metadata", "/m", "--window"}, "--write-metadata stands alone", {}},
     };
@@ -373,6 +376,10 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
     // Web requests reach only this machine and no URL is handed on unless asked.
     EXPECT_EQ(options.net, HostNetAccess::kLoopback);
     EXPECT_FALSE(options.openURLs);
+    EXPECT_TRUE(options.adsAvailable);
+    const char* noAds[] = {"p", "--ads", "unavailable"};
+    ASSERT_TRUE(ParseHostOptions(3, noAds, options, error)) << error;
+    EXPECT_FALSE(options.adsAvailable);
 }
 
 TEST(HostOptions, TheWindowTakesAnOptionalSize)

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Platform/AdClient/AdClient.h"
 #include "Platform/Host/Ads.h"
 #include "Platform/Host/EventScript.h"
 #include "Platform/Host/NotificationCenter.h"
@@ -18,10 +21,11 @@ TEST(EventScript, KeyboardAndAdvertisementCommands)
     ASSERT_TRUE(
         ParseEventScript("@1 kb-type \"say \\\"hi\\\"\\\\\\n\"\n@2 kb-done\n@2 kb-cancel\n@3 kb-return\n"
                          "@3 kb-system-hide\n@4 kb-frame\n@4 kb-frame 0 200.5 320 279.5\n"
-                         "@5 ad banner-fail \"no fill\"\n@5 ad interstitial-close\n",
+                         "@5 ad banner-fail \"no fill\"\n@5 ad interstitial-close\n"
+                         "@6 ad-video skip\n@6 ad-video fail\n@6 ad-video finish\n",
                          "s", script, error))
         << error;
-    ASSERT_EQ(script.events.size(), 9u);
+    ASSERT_EQ(script.events.size(), 12u);
     EXPECT_EQ(script.events[0].kind, ScriptEvent::kKeyboardType);
     EXPECT_EQ(*script.events[0].payload, "say \"hi\"\\\n");
     const ScriptEvent::Kind kinds[] = {ScriptEvent::kKeyboardDone,   ScriptEvent::kKeyboardCancel,
@@ -35,6 +39,12 @@ TEST(EventScript, KeyboardAndAdvertisementCommands)
     EXPECT_EQ(script.events[7].value, ScriptEvent::kBannerFail);
     EXPECT_EQ(*script.events[7].payload, "no fill");
     EXPECT_EQ(script.events[8].value, ScriptEvent::kInterstitialClose);
+    const int videoResults[] = {ScriptEvent::kVideoSkip, ScriptEvent::kVideoFail, ScriptEvent::kVideoFinish};
+    for (size_t i = 0; i < std::size(videoResults); ++i)
+    {
+        EXPECT_EQ(script.events[9 + i].kind, ScriptEvent::kAd);
+        EXPECT_EQ(script.events[9 + i].value, videoResults[i]);
+    }
 
     const char* cases[][2] = {
         {"@1 kb-type hello", "script s:1: kb-type takes a text in double quotes"},
@@ -60,6 +70,8 @@ TEST(EventScript, KeyboardAndAdvertisementCommands)
         {"@1 ad",
          "script s:1: ad takes banner-loaded, banner-action, banner-finish, banner-fail \"MESSAGE\", "
          "interstitial-loaded or interstitial-close"},
+        {"@1 ad-video", "script s:1: ad-video takes finish, skip or fail"},
+        {"@1 ad-video skip now", "script s:1: ad-video takes finish, skip or fail"},
         {"@1 ad video-loaded",
          "script s:1: ad takes banner-loaded, banner-action, banner-finish, banner-fail "
          "\"MESSAGE\", interstitial-loaded or interstitial-close"},
@@ -69,6 +81,29 @@ TEST(EventScript, KeyboardAndAdvertisementCommands)
         EXPECT_FALSE(ParseEventScript(c[0], "s", script, error)) << c[0];
         EXPECT_EQ(error, c[1]);
     }
+}
+
+// The script's ad-video line decides the advertising client's next video.
+TEST(EventScript, AdVideoLineSetsTheClientsNextResult)
+{
+    adclient::Reset();
+    adclient::SetVideoSeconds(0.0);
+    adclient::Initialize("game", false);
+    ScriptEvent skip;
+    skip.kind = ScriptEvent::kAd;
+    skip.value = ScriptEvent::kVideoSkip;
+    DeliverAdScriptEvent(skip);
+    std::vector<int> results;
+    adclient::ShowOptions options;
+    options.resultCallback = [&](adclient::ShowResult result) { results.push_back(result); };
+    ASSERT_TRUE(adclient::Show("video", options));
+    for (int i = 0; i < 5000 && results.empty(); ++i)
+    {
+        adclient::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(results, std::vector<int>{adclient::kSkipped});
+    adclient::Reset();
 }
 
 // Keyboard notifications as "name x y w h".

@@ -1,0 +1,299 @@
+// The race results screen's rows, count and video on a screen whose per-frame steps the tests drive: the
+// distance reward in single precision and the score reward as tables, free drive's plain finish row, the
+// medal rows, the best result (none, beaten, kept), the count of two rows of 100 with its timing and
+// payments, a row of 0, and the rewarded video's four outcomes through the advertising client.
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Sync/ProfileSync.h"
+#include "Game/Data/GameModes.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/Data/PlayerProfile.h"
+#include "Game/Data/TrackDefinition.h"
+#include "Game/GameTexts.h"
+#include "Game/Menus/Race/RaceResultsScreen.h"
+#include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Tests/MenuTestSupport.h"
+#include "Game/Race/RaceController.h"
+#include "Game/Race/RaceResults.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Platform/AdClient/AdClient.h"
+#include "Runtime/Foundation/Log/LogCapture.h"
+
+namespace raceresultstest
+{
+namespace
+{
+namespace ke = kavraengine;
+using game::RaceController;
+using game::RaceResultsScreen;
+using servicestest::S;
+using servicestest::Utf8;
+using vantor::Ref;
+
+class RaceResultsScreenTest : public menustest::MenuWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuWidgetTest::SetUp();
+        FreshProfile();
+        game::RaceResults::Reset();
+        ::GameObject& object = MakeObject("Results");
+        screen = AddBehaviour<RaceResultsScreen>(object);
+        // The tests drive the per-frame steps themselves; the start-up (the car, the header) does not run.
+        Ref<ke::GameObject>(screen->GetGameObject())->SetActive(false);
+        screen->timeLabel = AddBehaviour<uikit::UILabel>(Child(object, "Time"));
+        screen->bestLabel = AddBehaviour<uikit::UILabel>(Child(object, "Best"));
+        screen->timeCaption = AddBehaviour<uikit::UILabel>(Child(object, "TimeCaption"));
+        screen->bestCaption = AddBehaviour<uikit::UILabel>(Child(object, "BestCaption"));
+        screen->totalLabel = AddBehaviour<uikit::UILabel>(Child(object, "Total"));
+        ::GameObject& badge = Child(object, "Badge");
+        screen->newRecordBadge = AddBehaviour<uikit::UISprite>(badge);
+        ::GameObject& buttons = MakeObject("Buttons");
+        screen->buttonsPanel = AddBehaviour<uikit::UISprite>(buttons);
+        Ref<ke::GameObject>(Ref<ke::Component>(screen->buttonsPanel)->GetGameObject())->SetActive(false);
+        Ref<ke::GameObject>(Ref<ke::Component>(screen->newRecordBadge)->GetGameObject())->SetActive(false);
+        for (int row = 0; row < 4; ++row)
+        {
+            const std::string name = "Row" + std::to_string(row);
+            Ref<RaceResultsScreen::LabelList>(screen->rowAmountLabels)
+                ->Add(AddBehaviour<uikit::UILabel>(Child(object, name.c_str())));
+        }
+        ::GameObject& video = MakeObject("Video");
+        screen->videoButton = Ref<ke::Component>(AddBehaviour<uikit::UISprite>(video))->GetGameObject();
+        screen->car = game::GarageCar::CreateDefaultCar();
+        track = game::TrackDefinition::CreateTrack3();
+        game::GameGlobals::CurrentTrack = track;
+        game::GameGlobals::LapCount = 5;
+        RaceController::gameMode = 1;
+        RaceController::modeVariant = 1;
+        RaceController::raceOption = 0;
+        RaceController::firstRaceHelp = false;
+        RunFrame();
+    }
+    void TearDown() override
+    {
+        adclient::Reset();
+        game::GameGlobals::CurrentTrack = nullptr;
+        RaceController::gameMode = 0;
+        screen = nullptr;
+        track = nullptr;
+        MenuWidgetTest::TearDown();
+    }
+    vantor::ManagedString* CarName() { return Ref<game::GarageCar>(screen->car)->GetModelName(); }
+    std::vector<int> Amounts()
+    {
+        std::vector<int> out;
+        Ref<RaceResultsScreen::AmountList> list = screen->rewardAmounts;
+        for (int32_t i = 0; i < list->Count(); ++i)
+            out.push_back(list->At(i));
+        return out;
+    }
+    std::string AmountText(int row) { return Utf8(Ref<uikit::UILabel>(screen->rowAmountLabels->At(row))->GetText()); }
+    bool ButtonsShown()
+    {
+        return Ref<ke::GameObject>(Ref<ke::Component>(screen->buttonsPanel)->GetGameObject())->get_activeSelf();
+    }
+    void SetRows(std::initializer_list<int> rows)
+    {
+        for (int amount : rows)
+            Ref<RaceResultsScreen::AmountList>(screen->rewardAmounts)->Add(amount);
+    }
+
+    Ref<RaceResultsScreen> screen;
+    Ref<game::TrackDefinition> track;
+};
+
+TEST(RaceResultsRewards, DistanceRewardInSinglePrecision)
+{
+    struct Case
+    {
+        int32_t length;
+        float factor;
+        int32_t laps;
+        int32_t expected;
+    };
+    const Case cases[] = {{2808, 1.0f, 5, 2809}, {3828, 0.5f, 5, 1915}, {3294, 1.0f, 2, 1318}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RaceResultsScreen::DistanceReward(c.length, c.factor, 0.2f, c.laps), c.expected) << c.length;
+}
+
+TEST(RaceResultsRewards, RaceTimeText)
+{
+    const std::pair<float, const char*> cases[] = {
+        {83.25f, "01:23.250"}, {0.0f, "00:00.000"}, {-4.0f, "00:00.000"}, {std::nanf(""), "00:00.000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8(RaceResultsScreen::FormatRaceTime(c.first)), c.second) << c.first;
+}
+
+TEST_F(RaceResultsScreenTest, TrackThreeOverFiveLapsPaysTheDistanceRewardAndSavesTheFirstBest)
+{
+    game::RaceResults::SetRaceTime(83.25f);
+    screen->BuildRewardRows();
+    EXPECT_EQ(Amounts(), std::vector<int>{2809});
+    EXPECT_EQ(Utf8(Ref<uikit::UILabel>(screen->timeLabel)->GetText()), "01:23.250");
+    EXPECT_EQ(Utf8(Ref<uikit::UILabel>(screen->bestLabel)->GetText()), game::texts::kResultsNoBest);
+    EXPECT_FALSE(Ref<ke::GameObject>(Ref<ke::Component>(screen->newRecordBadge)->GetGameObject())->get_activeSelf());
+    Ref<game::GameMode> mode = game::GameMode::FindById(1);
+    EXPECT_EQ(Utf8(game::PlayerProfile::GetRaceBestResult(track->GetId(), mode->GetKey(), CarName())), "01:23.250")
+        << "saved at once";
+    // A worse time keeps the best; a better one replaces it and shows the badge.
+    screen->rewardAmounts = RaceResultsScreen::AmountList::New();
+    game::RaceResults::SetRaceTime(90.0f);
+    screen->BuildRewardRows();
+    EXPECT_EQ(Utf8(Ref<uikit::UILabel>(screen->bestLabel)->GetText()), "01:23.250");
+    EXPECT_EQ(Utf8(game::PlayerProfile::GetRaceBestResult(track->GetId(), mode->GetKey(), CarName())), "01:23.250");
+    screen->rewardAmounts = RaceResultsScreen::AmountList::New();
+    game::RaceResults::SetRaceTime(80.5f);
+    screen->BuildRewardRows();
+    EXPECT_EQ(Utf8(game::PlayerProfile::GetRaceBestResult(track->GetId(), mode->GetKey(), CarName())), "01:20.500");
+    EXPECT_TRUE(Ref<ke::GameObject>(Ref<ke::Component>(screen->newRecordBadge)->GetGameObject())->get_activeSelf());
+}
+
+TEST_F(RaceResultsScreenTest, ScoreRewardRoundsHalfToEven)
+{
+    RaceController::gameMode = 3;
+    track->SetTimedScoreFactor(0.1f);
+    for (const auto& c : {std::pair<int, int>{25, 2}, std::pair<int, int>{35, 4}})
+    {
+        screen->rewardAmounts = RaceResultsScreen::AmountList::New();
+        game::RaceResults::SetScore(c.first);
+        screen->BuildRewardRows();
+        ASSERT_FALSE(Amounts().empty());
+        EXPECT_EQ(Amounts()[0], c.second) << c.first;
+        EXPECT_EQ(Utf8(Ref<uikit::UILabel>(screen->timeLabel)->GetText()),
+                  std::to_string(c.first) + game::texts::kResultsScoreSuffix);
+    }
+}
+
+TEST_F(RaceResultsScreenTest, FreeDriveHasOnlyThePlainFinishRow)
+{
+    RaceController::gameMode = 5;
+    screen->BuildRewardRows();
+    EXPECT_EQ(Amounts(), std::vector<int>{100});
+    EXPECT_EQ(Utf8(Ref<uikit::UILabel>(screen->timeLabel)->GetText()), "");
+}
+
+TEST_F(RaceResultsScreenTest, TwoRowsOfAHundredCountOneUnitAFrameAfterTheirWait)
+{
+    SetRows({100, 100});
+    const int32_t before = game::PlayerAccount::SoftCurrency;
+    int frames = 0;
+    while (screen->state == RaceResultsScreen::kStateRowsAppearing && frames < 1000)
+    {
+        screen->Update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 78, 1) << "0.4 x 2 + 0.5 s";
+    int counting = 0;
+    while (screen->state == RaceResultsScreen::kStateCounting && counting < 1000)
+    {
+        screen->Update();
+        ++counting;
+        if (counting == 100)
+        {
+            EXPECT_EQ(AmountText(0), std::string("0") + game::texts::kResultsAmountSuffix);
+            EXPECT_EQ(screen->currentRow, 1);
+        }
+    }
+    EXPECT_EQ(counting, 200);
+    EXPECT_TRUE(ButtonsShown());
+    EXPECT_EQ(game::PlayerAccount::SoftCurrency - before, 200);
+    EXPECT_EQ(screen->countedTotal, 200);
+}
+
+TEST_F(RaceResultsScreenTest, ARowOfNothingEndsAtOnceAndPaysNothing)
+{
+    SetRows({0, 3});
+    screen->state = RaceResultsScreen::kStateCounting;
+    const int32_t before = game::PlayerAccount::SoftCurrency;
+    screen->Update();
+    EXPECT_EQ(screen->currentRow, 1);
+    EXPECT_EQ(game::PlayerAccount::SoftCurrency, before);
+    EXPECT_EQ(screen->countedTotal, 0);
+    for (int i = 0; i < 3; ++i)
+        screen->Update();
+    EXPECT_EQ(screen->state, RaceResultsScreen::kStateCounted);
+    EXPECT_EQ(game::PlayerAccount::SoftCurrency - before, 3);
+}
+
+TEST_F(RaceResultsScreenTest, ContinueAfterALaterRaceCountsItHidesTheResultsAndCollectsMilestones)
+{
+    auto fade = [&](const char* name, float seconds) {
+        ::GameObject& object = MakeObject(name);
+        AddBehaviour<uikit::UIWidget>(object);
+        Ref<uikit::TweenAlpha> tween = AddBehaviour<uikit::TweenAlpha>(object);
+        tween->from = 1.0f;
+        tween->to = 0.0f;
+        tween->duration = seconds;
+        tween->set_enabled(false);
+        return tween;
+    };
+    Ref<uikit::TweenAlpha> results = fade("ResultsPanel", 0.25f);
+    Ref<uikit::TweenAlpha> next = fade("NextPanel", 5.0f);
+    screen->resultsPanelTween = results.Get();
+    screen->nextPanelTween = next.Get();
+    Ref<ke::GameObject>(Ref<ke::Component>(screen->buttonsPanel)->GetGameObject())->SetActive(true);
+    game::ProfileSync::UploadNeeded = false;
+    const int32_t races = game::PlayerAccount::GetRacesCompleted();
+    const int32_t prompts = game::PlayerAccount::PromptCounter;
+
+    screen->OnContinue();
+    EXPECT_EQ(game::PlayerAccount::GetRacesCompleted(), races + 1);
+    EXPECT_EQ(game::PlayerAccount::PromptCounter, prompts + 1);
+    EXPECT_EQ(screen->state, RaceResultsScreen::kStateContinued);
+    EXPECT_FALSE(ButtonsShown());
+    EXPECT_TRUE(game::ProfileSync::UploadNeeded);
+    EXPECT_NE(game::RewardRevealScreen::PendingAchievements.Get(), nullptr);
+    EXPECT_TRUE(results->get_enabled());
+    EXPECT_FALSE(next->get_enabled());
+    RunFrames(30);
+    EXPECT_TRUE(next->get_enabled()) << "the next panel follows the hidden results panel";
+    game::ProfileSync::UploadNeeded = false;
+}
+
+TEST_F(RaceResultsScreenTest, RewardedVideoOutcomes)
+{
+    struct Case
+    {
+        bool available;
+        adclient::ShowResult scripted;
+        int hard;
+        int videos;
+        bool buttonHidden;
+    };
+    const Case cases[] = {{true, adclient::kFinished, 1, 1, true},
+                          {true, adclient::kSkipped, 0, 0, true},
+                          {true, adclient::kFailed, 0, 0, true},
+                          {false, adclient::kFinished, 0, 0, false}};
+    for (const Case& c : cases)
+    {
+        adclient::Reset();
+        adclient::SetVideoSeconds(0.0);
+        adclient::SetAvailable(c.available);
+        adclient::Initialize("kavra", false);
+        adclient::SetScriptedResult(c.scripted);
+        Ref<ke::GameObject>(screen->videoButton)->SetActive(true);
+        const int32_t hard = game::PlayerAccount::HardCurrency;
+        const int32_t videos = game::PlayerAccount::GetAdRewardCount();
+        screen->OnWatchVideo();
+        for (int i = 0; i < 2000 && adclient::IsInitialized() && !adclient::IsReady() && c.available; ++i)
+        {
+            adclient::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        adclient::Pump();
+        EXPECT_EQ(game::PlayerAccount::HardCurrency - hard, c.hard) << c.scripted;
+        EXPECT_EQ(game::PlayerAccount::GetAdRewardCount() - videos, c.videos);
+        EXPECT_EQ(!Ref<ke::GameObject>(screen->videoButton)->get_activeSelf(), c.buttonHidden);
+    }
+}
+} // namespace
+} // namespace raceresultstest

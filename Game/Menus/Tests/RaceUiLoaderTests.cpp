@@ -1,0 +1,119 @@
+// The race UI loader's spawners on the menus' rig: the pre-race panel under the second anchor with the
+// on-done action and the car stored in it, a second spawn replacing the kept object, its destruction; the
+// countdown 130 units above its anchor's centre and the event information panel at (40, -250).
+
+#include "Game/GameTexts.h"
+#include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Race/RaceUiLoader.h"
+#include "Game/Menus/Tests/MenuTestSupport.h"
+#include "Game/Menus/Widgets/AssortedWidgets.h"
+#include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Platform/Vantor/VantorDelegate.h"
+
+namespace raceuiloadertest
+{
+namespace
+{
+namespace ke = kavraengine;
+using servicestest::S;
+using vantor::Ref;
+
+void ExpectVector(ke::Vector3 actual, float x, float y, float z)
+{
+    EXPECT_FLOAT_EQ(actual.x, x);
+    EXPECT_FLOAT_EQ(actual.y, y);
+    EXPECT_FLOAT_EQ(actual.z, z);
+}
+
+class RaceUiLoaderTest : public menustest::MenuWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuWidgetTest::SetUp();
+        ::GameObject& anchorsObject = MakeObject("Anchors");
+        anchors = AddBehaviour<game::UiAnchorSet>(anchorsObject);
+        ke::Transform** slots[] = {&anchor[0], &anchor[1], &anchor[2], &anchor[3], &anchor[4]};
+        const char* names[] = {"A1", "A2", "A3", "A4", "A5"};
+        for (int i = 0; i < 5; ++i)
+        {
+            ::GameObject& child = Child(anchorsObject, names[i]);
+            *slots[i] = TransformOf(child);
+            Ref<ke::Transform>(*slots[i])->set_localPosition(ke::Vector3::Make(float(i) * 10.0f, 5.0f, 0.0f));
+        }
+        anchors->anchor1 = anchor[0];
+        anchors->anchor2 = anchor[1];
+        anchors->anchor3 = anchor[2];
+        anchors->anchor4 = anchor[3];
+        anchors->anchor5 = anchor[4];
+        game::UiAnchorSet::instance = anchors;
+
+        ::GameObject& prePanel = MakeObject("PreRacePanel");
+        AddBehaviour<game::PreRacePanel>(prePanel);
+        TransformOf(prePanel)->set_localScale(ke::Vector3::Make(3.0f, 3.0f, 3.0f));
+        AddResource(game::texts::kPreRacePanelPrefab, prePanel);
+        ::GameObject& countdown = MakeObject("Countdown");
+        AddBehaviour<uikit::UILabel>(countdown);
+        AddResource(game::texts::kRaceCountdownPrefab, countdown);
+        ::GameObject& info = MakeObject("EventInfo");
+        AddBehaviour<game::EventInfoPanel>(info);
+        AddResource(game::texts::kRaceEventInfoPrefab, info);
+        loader = game::RaceUiLoader::New();
+    }
+    void TearDown() override
+    {
+        game::UiAnchorSet::instance = nullptr;
+        loader = nullptr;
+        anchors = nullptr;
+        MenuWidgetTest::TearDown();
+    }
+    static ke::Transform* TransformOfObject(ke::GameObject* object) { return Ref<ke::GameObject>(object)->get_transform(); }
+
+    Ref<game::UiAnchorSet> anchors;
+    ke::Transform* anchor[5] = {};
+    Ref<game::RaceUiLoader> loader;
+};
+
+TEST_F(RaceUiLoaderTest, PreRacePanelKeepsTheActionAndTheCarAndASecondSpawnReplacesTheFirst)
+{
+    Ref<servicestest::CallCounter> counter = servicestest::NewCounter();
+    Ref<vantor::Action> done = servicestest::CountingAction(counter.Get());
+    Ref<game::PreRacePanel> panel = loader->SpawnPreRacePanel(nullptr, done.Get());
+    ASSERT_NE(panel.Get(), nullptr);
+    EXPECT_EQ(panel->onDone.Get(), done.Get());
+    EXPECT_EQ(panel->car.Get(), nullptr);
+    Ref<ke::GameObject> first = loader->preRacePanel;
+    EXPECT_EQ(first.Get(), panel->GetGameObject());
+    Ref<ke::Transform> transform = TransformOfObject(first.Get());
+    EXPECT_EQ(transform->get_parent(), anchor[1]);
+    ExpectVector(transform->get_localPosition(), 0.0f, 0.0f, 0.0f);
+    ExpectVector(transform->get_localScale(), 1.0f, 1.0f, 1.0f);
+
+    Ref<game::PreRacePanel> again = loader->SpawnPreRacePanel(nullptr, nullptr);
+    EXPECT_NE(again.Get(), panel.Get());
+    EXPECT_EQ(Ref<ke::GameObject>(loader->preRacePanel).Get(), again->GetGameObject());
+    loader->DestroyPreRacePanel();
+    RunFrame();
+    EXPECT_FALSE(ke::Object::Exists(again.Get()));
+    EXPECT_TRUE(ke::Object::Exists(first.Get())) << "only the kept object goes";
+}
+
+TEST_F(RaceUiLoaderTest, CountdownAndEventInformationSitAtTheirOffsetsFromTheirAnchors)
+{
+    loader->SpawnCountdown();
+    Ref<ke::GameObject> countdown = ke::GameObject::Find(S("Countdown(Clone)"));
+    ASSERT_NE(countdown.Get(), nullptr);
+    Ref<ke::Transform> placed = countdown->get_transform();
+    EXPECT_EQ(placed->get_parent(), anchor[1]);
+    ExpectVector(placed->get_localPosition(), 0.0f, 130.0f, 0.0f);
+    Ref<game::EventInfoPanel> info = loader->SpawnEventInfoPanel();
+    ASSERT_NE(info.Get(), nullptr);
+    Ref<ke::Transform> infoTransform = TransformOfObject(loader->eventInfoPanel.Get());
+    EXPECT_EQ(infoTransform->get_parent(), anchor[3]);
+    ExpectVector(infoTransform->get_localPosition(), 40.0f, -250.0f, 0.0f);
+    ExpectVector(infoTransform->get_localScale(), 1.0f, 1.0f, 1.0f);
+}
+} // namespace
+} // namespace raceuiloadertest
