@@ -3,6 +3,7 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/PopupPrefabs.h"
 #include "Game/Vehicle/Hud/LeaderboardTable.h"
+#include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiTweens.h"
 
 namespace game
@@ -17,7 +18,10 @@ LeaderboardCarPicker* BuildLeaderboardScene(const PrefabHooks& hooks)
         b.Object("Leaderboard", ke::GameObject::Find(vantor::StringNew(texts::kUiRootName)), 0.0f, 0.0f));
     Ref<LeaderboardScreen> board(b.Add<LeaderboardScreen>(root.Get()));
     board->IntroTween = b.Add<uikit::TweenAlpha>(root.Get());
-    board->List = b.Add<LeaderboardTable>(b.Object("Table", root.Get(), 0.0f, 0.0f));
+    Ref<ke::GameObject> tableObject(b.Object("Table", root.Get(), 0.0f, 0.0f));
+    Ref<LeaderboardTable> table(b.Add<LeaderboardTable>(tableObject.Get()));
+    table->grid = b.Add<uikit::UIGrid>(b.Object("Rows", tableObject.Get(), 0.0f, 0.0f));
+    board->List = table;
     board->TrackPicture = b.Sprite(b.Object("TrackPicture", root.Get(), -300.0f, 250.0f), 160, 90, 1);
     board->TrackLabel = b.Label(root.Get(), "TrackLabel", 0.0f, 250.0f, 300, 40);
 
