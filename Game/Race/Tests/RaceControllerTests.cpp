@@ -309,6 +309,36 @@ TEST_F(RaceControllerTest, ModeTwoStartsOnTheGridWithTheIntroAndRecordsItsBestLa
     EXPECT_EQ(game::RaceResults::GetResultIndex(), scene.timer->GetBestLapNumber());
     EXPECT_EQ(game::RaceResults::GetRaceTime(), scene.timer->GetTotalTime());
 }
+// The on-screen pedals, while shown, take their state from the touches every frame (none: released), so a
+// test that only sets the pedal's flag gives the car no throttle; the key scheme drives it as a player does.
+TEST_F(RaceControllerTest, TheRaceCarLeavesTheGridUnderTheKeyThrottleWithRealPhysics)
+{
+    game::GameGlobals::ControlScheme = 1; // the pedals shown
+    RaceController* controller = StartRace(2);
+    Ref<game::CarController> player = RaceController::playerCar;
+    ASSERT_NE(player.Get(), nullptr);
+    controller->OnHelpPanelClosed();
+    RunFrames(48 + 300 + 200);
+    ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
+    ASSERT_FALSE(player->frozen);
+    // The pedal's flag alone: the HUD's pedal releases it in the next frame and the car stays on the grid.
+    game::AcceleratorButton::pressed = true;
+    RunFrames(60);
+    EXPECT_FALSE(game::AcceleratorButton::pressed);
+    EXPECT_EQ(player->drivetrain->pedals->throttle, 0.0f);
+    EXPECT_LT(BodySpeedKmh(player.Get()), 2.0f);
+    // The throttle key: the drive reaches the front wheels and the car pulls away along the straight.
+    game::GameGlobals::ControlScheme = 4;
+    const ke::Vector3 from = Ref<ke::Transform>(player->body)->get_position();
+    Input().SetKeyState(273, true);
+    RunFrames(120);
+    EXPECT_EQ(player->drivetrain->pedals->throttle, 1.0f);
+    EXPECT_GT(BodySpeedKmh(player.Get()), 15.0f);
+    const ke::Vector3 to = Ref<ke::Transform>(player->body)->get_position();
+    EXPECT_GT(to.z - from.z, 3.0f) << "up the right straight";
+    EXPECT_NEAR(to.x, from.x, 0.5f);
+    Input().SetKeyState(273, false);
+}
 TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOneLap)
 {
     game::GameGlobals::ControlScheme = 1; // on-screen pedals and the steering pad
