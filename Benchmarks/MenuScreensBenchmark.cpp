@@ -4,7 +4,8 @@
 // them), in the same program; each iteration tears its list down again. Goal: within 2x. Beside those, the
 // career event screen's ten pages and ten buttons of the first series up to their first frame (the
 // behaviours' update passes) against a bare instantiation of the same twenty prefabs and one frame. Goal:
-// within 1.5x. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
+// within 1.5x. And the owned-cars popup filling its list with thirteen rows beside a bare instantiation of
+// thirteen row prefabs. Goal: within 1.5x. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,10 @@
 #include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
 #include "Game/Data/Career.h"
+#include "Game/Data/ContentDatabase.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/Menus/Popups/OwnedCarsPopup.h"
+#include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiControls.h"
@@ -31,6 +36,14 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Behaviour/Behaviour.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderBuilder.h"
+#include "Runtime/Shaders/ShaderBuilding.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -43,6 +56,14 @@ namespace
 {
 namespace ke = kavraengine;
 using vantor::Ref;
+
+// The resources' container, and the shaders for the car finishes' materials the owned-car rows read their
+// swatch colours from. One list for every scene of the program: the runtime starts once.
+void RegisterMenuBenchClasses()
+{
+    RegisterClassCallbacksOf<ResourceManager>();
+    RegisterShaderClasses();
+}
 
 ke::GameObject* Wrap(::GameObject* object)
 {
@@ -68,7 +89,7 @@ game::PrefabHooks EngineHooks()
 // paths); the prefabs' engine objects for the teardown.
 std::vector<::GameObject*> HoldPrefabs(std::initializer_list<std::pair<const char*, ke::GameObject*>> entries)
 {
-    gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
+    gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
     auto* resources = static_cast<ResourceManager*>(
         ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
@@ -103,7 +124,7 @@ struct ModeListScene
 
     ModeListScene()
     {
-        gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
+        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
         const game::PrefabHooks hooks = EngineHooks();
         card = game::BuildModeCardPrefab(hooks);
         row = game::BuildModeVariantRowPrefab(hooks, 4);
@@ -230,7 +251,7 @@ struct EventPagesScene
 
     EventPagesScene()
     {
-        gamebench::StartGameRuntime(nullptr, [] { RegisterClassCallbacksOf<ResourceManager>(); });
+        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
         const game::PrefabHooks hooks = EngineHooks();
         page = game::BuildEventPagePrefab(hooks);
         button = game::BuildEventButtonPrefab(hooks);
@@ -325,8 +346,114 @@ void BM_InstantiateEventPrefabsFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstantiateEventPrefabsFrame);
+
+// The owned-cars list's scene: the resources with the popup and row prefabs, the popup made from its prefab,
+// and an account owning thirteen cars of the starter model.
+struct OwnedCarsScene
+{
+    static constexpr int kCars = 13;
+    std::vector<::GameObject*> prefabs;
+    Ref<ke::GameObject> popupRoot;
+    Ref<ke::GameObject> row;
+    Ref<game::OwnedCarsPopup> popup;
+
+    OwnedCarsScene()
+    {
+        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
+        popupRoot = game::OwnedCarsPrefabs::BuildPopup();
+        row = Ref<game::OwnedCarRow>(game::OwnedCarsPrefabs::BuildRow())->GetGameObject();
+        prefabs = HoldPrefabs({{game::texts::kOwnedCarsRowPrefab, row.Get()}});
+        popup = popupRoot->GetComponentInSelfOrChildren<game::OwnedCarsPopup>();
+        game::PlayerAccount::EnsureInitialized();
+        game::PlayerAccount::Reset();
+        game::GameGlobals::EnsureInitialized();
+        game::GameGlobals::SavingEnabled = false;
+        game::PlayerAccount::GarageSlots = kCars;
+        for (int i = 0; i < kCars; ++i)
+        {
+            Ref<game::GarageCar> car(game::ContentDatabase::CreateGarageCarForModel(game::CarInfo::CreateCar14()));
+            game::PlayerAccount::AddOwnedItem(car.Get());
+        }
+        game::PlayerAccount::SelectedSlot = 0;
+        // The starter model's finish as a material with its swatch colour, on the null device.
+        static NullGfxDevice s_Device;
+        SetGfxDevice(&s_Device);
+        GetGraphicsCaps().shaderFlags[0] = true;
+        Surfex::InitializeShaderSystem();
+        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+        shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetScript(EngineString("Shader \"Bench/Paint\" { Properties { _Color (\"Main\", Color) = "
+                                       "(0.9, 0.1, 0.1, 1) } SubShader { Pass { Cull Off } } }"));
+        finish = Kavra::Material::CreateMaterial(shader, 0);
+        Ref<game::GarageCar> first(game::PlayerAccount::GetOwnedItems()->At(0));
+        std::string path = std::string(game::texts::kBodyFinishPrefix);
+        char key[128];
+        path += vantor::StringToUtf8(Ref<game::BodyFinishOption>(first->bodyFinish)->GetKey(), key, sizeof(key));
+        for (char& c : path)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        GetResourceManagerPtr()->AddResource(path, PPtr<::Object>(finish));
+    }
+    ~OwnedCarsScene()
+    {
+        game::PlayerAccount::Reset();
+        popup = nullptr;
+        DestroyGameObjectHierarchy(*static_cast<::GameObject*>(popupRoot->cachedPtr));
+        ReleasePrefabs(prefabs);
+        DestroySingleObject(finish);
+        DestroySingleObject(shader);
+    }
+    Shader* shader = nullptr;
+    Kavra::Material* finish = nullptr;
+};
+
+// Filling the popup's list with its thirteen rows (index, name, price, class badge, colour, current marker,
+// sell button and callbacks each) on a new grid per iteration.
+void BM_FillOwnedCarRows(benchmark::State& state)
+{
+    OwnedCarsScene scene;
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        Ref<uikit::UIGrid> grid;
+        ::GameObject* gridObject = MakeGrid(grid);
+        scene.popup->grid = grid;
+        scene.popup->Fill();
+        if (gridObject->GetTransform().GetChildrenCount() != OwnedCarsScene::kCars)
+            state.SkipWithError("the popup did not fill its thirteen rows");
+        DestroyGameObjectHierarchy(*gridObject);
+        CollectNow(state);
+    }
+}
+BENCHMARK(BM_FillOwnedCarRows);
+
+// The peer: thirteen row prefabs instantiated under a grid and made active, nothing written into them.
+void BM_InstantiateOwnedCarRows(benchmark::State& state)
+{
+    OwnedCarsScene scene;
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        Ref<uikit::UIGrid> grid;
+        ::GameObject* gridObject = MakeGrid(grid);
+        Ref<ke::Transform> parent(Ref<ke::GameObject>(grid->GetGameObject())->get_transform());
+        for (int i = 0; i < OwnedCarsScene::kCars; ++i)
+        {
+            Ref<ke::GameObject> made(vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.row.Get())));
+            made->SetActive(true);
+            Ref<ke::Transform>(made->get_transform())->set_parent(parent.Get());
+        }
+        benchmark::DoNotOptimize(gridObject->GetTransform().GetChildrenCount());
+        DestroyGameObjectHierarchy(*gridObject);
+        CollectNow(state);
+    }
+}
+BENCHMARK(BM_InstantiateOwnedCarRows);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"},
                                  {"BM_BuildEventPagesFirstFrame", "BM_InstantiateEventPrefabsFrame",
-                                  "<= 1.5"})
+                                  "<= 1.5"},
+                                 {"BM_FillOwnedCarRows", "BM_InstantiateOwnedCarRows", "<= 1.5"})

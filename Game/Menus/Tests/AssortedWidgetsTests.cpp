@@ -1,7 +1,8 @@
 // The assorted widgets on objects and prefabs made in code: the drop-down list's rows, collapse and
 // toggle; the owned-car rows' places, sprites, texts and clicks; the press/release forwarder's collider
 // that follows the widget's size; the reference widget's size; the information panel's texts; the speed
-// clip player's position over frames at 60 per second and its start without an animation.
+// clip player's position over frames at 60 per second, on a real legacy animation with a clip made in code,
+// and its start without an animation or without its clip.
 
 #include <string>
 #include <vector>
@@ -11,11 +12,17 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
+#include "Game/Vehicle/Drivetrain.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Physics/Collider.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Serialize/ObjectSerialization.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 
 namespace assortedwidgetstest
@@ -429,6 +436,135 @@ TEST_F(AssortedWidgetsTest, ASpeedClipPlayerWithoutAnAnimationSaysSoOnceAndStays
     player->frozen = true;
     RunFrame();
     EXPECT_EQ(player->direction, game::SpeedClipPlayer::kRewinding);
+}
+
+// The speed clip player on a real legacy Animation: a clip of kClipSeconds made in code and listed on the
+// component as its default, and a drivetrain (its own updates off) on the parent whose speed the test sets.
+// The state's time and speed are read back from the engine's state after each frame's animation pass.
+class SpeedClipRigTest : public AssortedWidgetsTest
+{
+protected:
+    static constexpr float kClipSeconds = 2.0f;
+
+    void SetUp() override
+    {
+        AssortedWidgetsTest::SetUp();
+        ::GameObject& car = MakeObject("Car");
+        drivetrain = AddBehaviour<game::Drivetrain>(car);
+        drivetrain->set_enabled(false);
+        spoiler = &Child(car, "Spoiler");
+        EngineString error;
+        native = static_cast<::Animation*>(AddComponent(*spoiler, ClassID::Animation, nullptr, &error));
+        ASSERT_NE(native, nullptr) << error.c_str();
+    }
+
+    // A clip over [0, kClipSeconds] moving the local position's x from 0 to 1, listed on the component.
+    ::AnimationClip& ListClip(const char* name)
+    {
+        auto* source = static_cast<::AnimationClip*>(
+            Object::CreateByClassID(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+        source->SetName(name);
+        source->SetWrapMode(int32_t(WrapMode::ClampHold));
+        FloatCurve curve;
+        curve.attribute = "m_LocalPosition.x";
+        curve.classID = ClassID::Transform;
+        curve.curve.AddKey(::Keyframe(0.0f, 0.0f));
+        curve.curve.AddKey(::Keyframe(kClipSeconds, 1.0f));
+        source->GetFloatCurves().push_back(curve);
+        ByteArray bytes;
+        EXPECT_TRUE(WriteObjectToByteArray(*source, bytes, kTransferNone));
+        DestroySingleObject(source);
+        auto* clip = static_cast<::AnimationClip*>(
+            Object::CreateByClassID(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_TRUE(ReadObjectFromByteArray(*clip, bytes, kTransferNone));
+        clip->CheckConsistency();
+        clip->OnAfterLoad(0);
+        native->GetClipList().push_back(PPtr<::AnimationClip>(clip));
+        native->SetDefaultClip(clip);
+        return *clip;
+    }
+
+    game::SpeedClipPlayer* StartPlayer()
+    {
+        game::SpeedClipPlayer* player = AddBehaviour<game::SpeedClipPlayer>(*spoiler);
+        RunFrame();
+        return player;
+    }
+    float NormalizedTime(const char* name) const
+    {
+        const ::AnimationState* state = native->GetState(name);
+        return state != nullptr ? float(state->GetTime() / double(kClipSeconds)) : -1.0f;
+    }
+    float StateSpeed(const char* name) const
+    {
+        const ::AnimationState* state = native->GetState(name);
+        return state != nullptr ? state->GetSpeed() : -1.0f;
+    }
+
+    game::Drivetrain* drivetrain = nullptr;
+    ::GameObject* spoiler = nullptr;
+    ::Animation* native = nullptr;
+};
+
+// From rest at 120 km/h the clip runs out to 0.4 after 2 s and 0.95 after 5 s, where it stays with the
+// state stopped; at 80 km/h it comes back to 0 in 4.75 s (285 frames, give or take one); frozen pins the
+// state where the player stands.
+TEST_F(SpeedClipRigTest, TheSpeedDrivesTheClipStateOutAndBack)
+{
+    ListClip(t::kSpeedClipName);
+    game::SpeedClipPlayer* player = StartPlayer();
+    ASSERT_NE(player->m_State.Get(), nullptr);
+    EXPECT_EQ(player->animation.Get(), vantor::Ref<ke::GameObject>(player->GetGameObject())
+                                           ->GetComponent<ke::Animation>());
+    EXPECT_TRUE(native->IsPlaying(t::kSpeedClipName));
+    EXPECT_EQ(NormalizedTime(t::kSpeedClipName), 0.0f);
+    EXPECT_EQ(StateSpeed(t::kSpeedClipName), 0.0f);
+
+    // The player writes the state's time after the animation pass of the frame before it: between frames
+    // the state stands at most one frame of the clip ahead of the player's position.
+    const float oneFrame = kFrame / kClipSeconds;
+    drivetrain->speedKmh = 120.0f;
+    RunFrames(120);
+    EXPECT_NEAR(player->position, 0.4f, 1e-4f);
+    EXPECT_NEAR(NormalizedTime(t::kSpeedClipName), 0.4f, oneFrame + 1e-4f);
+    EXPECT_EQ(StateSpeed(t::kSpeedClipName), 1.0f);
+    RunFrames(180);
+    EXPECT_EQ(player->position, 0.95f);
+    EXPECT_FLOAT_EQ(NormalizedTime(t::kSpeedClipName), 0.95f);
+    EXPECT_EQ(StateSpeed(t::kSpeedClipName), 0.0f);
+    RunFrames(60);
+    EXPECT_FLOAT_EQ(NormalizedTime(t::kSpeedClipName), 0.95f);
+
+    drivetrain->speedKmh = 80.0f;
+    const int back = FramesUntil([&] { return player->direction == game::SpeedClipPlayer::kIdle; }, 400);
+    EXPECT_NEAR(back, 285, 1);
+    EXPECT_EQ(NormalizedTime(t::kSpeedClipName), 0.0f);
+    EXPECT_EQ(StateSpeed(t::kSpeedClipName), 0.0f);
+
+    drivetrain->speedKmh = 120.0f;
+    RunFrames(60);
+    player->frozen = true;
+    const float pinned = player->position;
+    RunFrames(30);
+    EXPECT_EQ(player->position, pinned);
+    EXPECT_FLOAT_EQ(NormalizedTime(t::kSpeedClipName), pinned);
+    EXPECT_EQ(StateSpeed(t::kSpeedClipName), 0.0f);
+}
+
+// An Animation whose clips lack the named one: one error line at the start, and the clip it has stays as
+// it was whatever the speed.
+TEST_F(SpeedClipRigTest, AnAnimationWithoutTheNamedClipSaysSoOnceAndIsLeftAlone)
+{
+    ListClip("Wave");
+    ScopedLogCapture log;
+    game::SpeedClipPlayer* player = StartPlayer();
+    drivetrain->speedKmh = 150.0f;
+    RunFrames(60);
+    EXPECT_EQ(LinesNaming(log, "SpeedClipPlayer"), 1);
+    EXPECT_EQ(player->m_State.Get(), nullptr);
+    EXPECT_EQ(player->position, 0.0f);
+    EXPECT_EQ(player->direction, game::SpeedClipPlayer::kRewinding);
+    EXPECT_EQ(StateSpeed("Wave"), 1.0f);
 }
 } // namespace
 } // namespace assortedwidgetstest

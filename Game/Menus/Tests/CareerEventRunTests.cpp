@@ -1,7 +1,7 @@
 // The career event scene in a run of the player, as its builder makes it: the screen opaque until the
 // pages are built and clear after the fade, ten pages and ten buttons of the first series, a tap on button
 // 3 scrolling to page 3 with the counter at once, and a tap on that page writing the race settings and
-// asking for the race scene.
+// asking for the race scene; the button size on devices of three screen shapes.
 
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 #include "Game/Race/RaceController.h"
+#include "Managed/KavraEngine/Rendering/Graphics.h"
 
 namespace careereventruntest
 {
@@ -27,6 +28,8 @@ using uikittest::JourneyRow;
 using vantor::Ref;
 
 constexpr const char* kRoot = "UI Root/CareerEvents";
+// The first frame of a run with a device screen whose screen is in landscape.
+constexpr int kLandscapeFrame = menustest::MenuRunTest::kLandscapeFrame;
 
 void ResetCareerStatics()
 {
@@ -120,6 +123,67 @@ TEST_F(CareerEventRun, ButtonToPageAndPageToTheRaceRequest)
     EXPECT_FLOAT_EQ(opacityBeforeBuild, 1.0f);
     EXPECT_EQ(SceneRequests(result),
               std::vector<std::string>{t::kSceneNames[static_cast<int>(game::SceneId::Race)]});
+}
+
+// The button size follows the aspect class of the device's screen: 4:3, 3:2 and 16:9 give 60, 70 and 80
+// points, on every button, and the button grid's cell width follows the size. The device is held in
+// landscape as the game is: the scene is built once the screen has taken the turn.
+TEST_F(CareerEventRun, TheButtonSizeFollowsTheScreenOfTheDevice)
+{
+    struct Case
+    {
+        int widthPoints, heightPoints;
+        int32_t aspectClass, size;
+    };
+    for (const Case& c : {Case{1024, 768, 1, 60}, Case{960, 640, 2, 70}, Case{1136, 640, 0, 80}})
+    {
+        SCOPED_TRACE(std::to_string(c.widthPoints) + " x " + std::to_string(c.heightPoints));
+        screenWidthPoints = c.widthPoints;
+        screenHeightPoints = c.heightPoints;
+        CareerEventScreen* screen = nullptr;
+        std::vector<int32_t> widths, heights;
+        int32_t aspectClass = -1;
+        float cellWidth = -1.0f, pageWidth = -1.0f;
+        const std::vector<JourneyRow> rows = {
+            {kLandscapeFrame,
+             [&screen]
+             {
+                 ASSERT_GT(ke::Screen::get_width(), ke::Screen::get_height());
+                 screen = game::BuildCareerEventScene(SceneHooks());
+             },
+             {}},
+            {kLandscapeFrame + 20,
+             {},
+             [&]
+             {
+                 aspectClass = game::GameGlobals::GetAspectClass();
+                 pageWidth = screen->pageWidth;
+                 cellWidth = screen->buttonGrid->cellWidth;
+                 Ref<uikit::UIGrid> grid(screen->buttonGrid);
+                 for (int32_t i = 0; i < grid->GetChildList()->Count(); ++i)
+                 {
+                     Ref<ke::Transform> child(grid->GetChild(i));
+                     Ref<uikit::UIWidget> widget(
+                         Ref<ke::GameObject>(child->GetGameObject())->GetComponent<uikit::UIWidget>());
+                     widths.push_back(widget->GetWidth());
+                     heights.push_back(widget->GetHeight());
+                 }
+             }},
+        };
+        RunMenuJourney(
+            []
+            {
+                ResetCareerStatics();
+                menustest::ResetProfile();
+            },
+            rows, kLandscapeFrame + 24);
+        screen = nullptr;
+        EXPECT_EQ(aspectClass, c.aspectClass);
+        EXPECT_EQ(widths, std::vector<int32_t>(10, c.size));
+        EXPECT_EQ(heights, std::vector<int32_t>(10, c.size));
+        const float share = pageWidth / 10.0f;
+        EXPECT_FLOAT_EQ(cellWidth, share + (share - float(c.size)) / 9.0f);
+    }
 }
 } // namespace
 } // namespace careereventruntest

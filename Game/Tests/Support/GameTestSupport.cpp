@@ -32,6 +32,10 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Binding/AnimationBindingTables.h"
+#include "Runtime/Animation/Motion.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Foundation/Modules/EngineModules.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
@@ -119,6 +123,12 @@ void RegisterGameTestClasses()
     RegisterAudioModule();
     GetEngineModule(kAudioModule).registerClasses();
     RegisterClassCallbacksOf<ResourceManager>();
+    // The legacy animation component and its clips, for the game's clip players; sampling binds through
+    // the binding caches, which the engine's static start-up makes.
+    InitializeAnimationBindingCaches();
+    RegisterClassCallbacksOf<Motion>();
+    RegisterClassCallbacksOf<AnimationClip>();
+    RegisterClassCallbacksOf<Animation>(&Animation::InitializeClass, nullptr, &Animation::CleanupClass);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 
+#include <fstream>
 #include <set>
 
 #include "Game/App/Account/PlayerAccount.h"
@@ -15,6 +16,7 @@
 #include "Game/Menus/Tests/Support/TestUiAssets.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
+#include "Platform/Host/Screen.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -132,7 +134,19 @@ shelltest::RunResult MenuRunTest::RunMenuJourney(const std::function<void()>& bu
     for (int frame = 1; frame <= frames; ++frame)
         all.push_back({frame, [this] { sounds.Look(); }, {}});
     all.insert(all.end(), rows.begin(), rows.end());
-    return RunFixedStep(menuScene, all, frames);
+    std::vector<std::string> arguments;
+    if (screenWidthPoints > 0 && screenHeightPoints > 0)
+    {
+        const std::string profile = folder / "Device.txt";
+        const std::string script = folder / "Landscape.txt";
+        std::ofstream(profile) << "base = iphone6\nscreen-points = " << screenWidthPoints << "x"
+                               << screenHeightPoints << "\n";
+        std::ofstream(script) << "@0 rotate 4\n";
+        arguments = {"--device", profile, "--script", script};
+    }
+    // The host makes its main screen from the first run's profile and keeps it: each run gets its own.
+    Screen::ResetScreens();
+    return RunFixedStep(menuScene, all, frames, std::move(arguments));
 }
 
 void MenuRunTest::BuildMenuScene()

@@ -109,6 +109,13 @@ public:
     std::vector<std::pair<const char*, std::string>> fixedTexts;
     std::vector<std::string> levels;
     std::vector<PrefabEntry> prefabs;
+    // The device's screen in points (width x height) for the runs from here on, written as a device
+    // profile on the default phone and given to the player with --device, the device turned to landscape
+    // (as the game is held) at the run's start: the screen is in landscape from kLandscapeFrame on.
+    // 0 x 0: the default phone as it starts.
+    static constexpr int kLandscapeFrame = 3;
+    int screenWidthPoints = 0;
+    int screenHeightPoints = 0;
 
     // The interface sounds of the run, in order (reset at the start of each run).
     SoundProbe sounds;

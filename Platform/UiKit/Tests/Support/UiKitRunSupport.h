@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/Tests/ShellTestSupport.h"
@@ -335,7 +336,7 @@ public:
     // A journey in frames of exactly 1/60 s of the virtual clock (the target frame rate 60 and the time
     // scale 1 set before the build in frame 1).
     shelltest::RunResult RunFixedStep(const std::function<void()>& build, const std::vector<JourneyRow>& rows,
-                                      int frames)
+                                      int frames, std::vector<std::string> arguments = {})
     {
         const auto fixedStep = [&]
         {
@@ -344,7 +345,7 @@ public:
             if (build)
                 build();
         };
-        return RunJourney(fixedStep, rows, frames);
+        return RunJourney(fixedStep, rows, frames, std::move(arguments));
     }
 
     // The standard scene: the UI camera (orthographic, size 1, at z -10, culling the UI layer, with a
