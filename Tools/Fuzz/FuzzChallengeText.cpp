@@ -12,20 +12,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "Game/GameImage.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Screens/ChallengeLaunchScreen.h"
 #include "Game/Race/ReadDocumentsText.h"
-#include "Managed/KavraEngine/ManagedImages.h"
-#include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/CoreLibrary/IO.h"
 #include "Platform/Vantor/CoreLibrary/TextOperations.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Platform/PlatformFolders.h"
-#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/UiKitRuntime.h"
 
 namespace
 {
@@ -47,13 +44,8 @@ void RemoveRoot()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The engine's internal calls too: the reader and the parser report refusals on the engine's log.
     fuzz::StartEngine();
-    game::HandOverGameImage();
-    uikit::HandOverUiKitImage();
-    kavraengine::RegisterManagedImages();
-    InstallMainInternalCallList();
-    if (!fuzz::StartManagedRuntime())
+    if (!fuzz::StartGameRuntime())
         ChallengeFinding("the managed runtime did not start on the game image");
     char pattern[] = "/tmp/kavra-fuzz-challenge-XXXXXX";
     const char* root = mkdtemp(pattern);
