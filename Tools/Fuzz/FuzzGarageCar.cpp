@@ -12,17 +12,13 @@
 #include "Game/App/Json/JsonNode.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/ProfileSaveContext.h"
-#include "Game/GameImage.h"
 #include "Game/GameTexts.h"
-#include "Managed/KavraEngine/ManagedImages.h"
-#include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Foundation/Files/Directory.h"
-#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/UiKitRuntime.h"
 
 namespace
 {
@@ -53,19 +49,7 @@ void CheckCar(game::JsonNode* object)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::StartEngine();
-    // The whole game image (its areas and the UI kit refer to each other), with the engine's internal calls
-    // (the car reader logs), entered when the scripting runtime starts.
-    game::HandOverGameImage();
-    uikit::HandOverUiKitImage();
-    kavraengine::RegisterManagedImages();
-    InstallMainInternalCallList();
-    char pattern[] = "/tmp/kavra-fuzz-garage-car-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    const bool started = folder != nullptr && vantor::WriteGlobalMetadataToFolder(folder) &&
-                         ScriptingRuntimeInitialize(folder, folder, 0, nullptr);
-    if (folder != nullptr)
-        DeleteFileOrDirectory(folder);
-    if (!started)
+    if (!fuzz::StartGameRuntime())
         Finding("the managed runtime did not start on the game image");
     return 0;
 }

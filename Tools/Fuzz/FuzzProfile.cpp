@@ -15,17 +15,14 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/Data/ControlLayout.h"
 #include "Game/Data/PlayerProfile.h"
-#include "Game/GameImage.h"
 #include "Game/GameTexts.h"
 #include "Managed/KavraEngine/Application/PlayerPrefs.h"
-#include "Managed/KavraEngine/ManagedImages.h"
-#include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
-#include "Runtime/Scripting/Bindings/MainInternalCalls.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/UiKitRuntime.h"
 
 namespace
 {
@@ -88,11 +85,7 @@ std::string WithoutSaveDay(const std::string& text)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::StartEngine();
-    game::HandOverGameImage();
-    uikit::HandOverUiKitImage();
-    kavraengine::RegisterManagedImages();
-    InstallMainInternalCallList();
-    if (!fuzz::StartManagedRuntime())
+    if (!fuzz::StartGameRuntime())
         Finding("the managed runtime did not start on the game image");
     char pattern[] = "/tmp/kavra-fuzz-profile-XXXXXX";
     const char* folder = mkdtemp(pattern);

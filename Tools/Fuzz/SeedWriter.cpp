@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "Game/GameTexts.h"
+#include "Game/Race/ReadDocumentsText.h"
 #include "Platform/OcclusionKit/OcclusionSampleScenes.h"
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/SamplePackages.h"
@@ -2078,6 +2079,27 @@ bool WriteGarageCars(const std::string& root)
          {"unknown-model", "{\"model\":\"nobody\"}"}});
 }
 
+// Challenge files: a record as the player's file holds it, each known track, a file of exactly the
+// documents reader's limit and one byte over it (refused), and 10^5 records within the limit.
+bool WriteChallengeTexts(const std::string& root)
+{
+    const std::string record = "player|quarry|12.5";
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += "r|quarry~"; // 900 000 bytes: within the limit
+    std::string atLimit = record + "~";
+    atLimit.resize(static_cast<size_t>(game::kDocumentsTextLimit), 'z');
+    std::string overLimit = atLimit + "z";
+    return WriteTexts(root, "challenge_text",
+                      {{"one-record", record},
+                       {"two-records", record + "~player|harbour|9"},
+                       {"paddock", "x|paddock"},
+                       {"pineridge", "x|pineridge~"},
+                       {"at-the-limit", atLimit},
+                       {"over-the-limit", overLimit},
+                       {"many-records", many}});
+}
+
 // Ghost recordings: a whole text as the recorder writes it (a header holding the letter s), a header alone,
 // no terminator, short and long records, values the reader refuses, frame times equal and out of order,
 // many records and one very long value.
@@ -2928,6 +2950,7 @@ bool WriteFuzzSeeds(const char* folder, const char* sampleDataFolder)
     ok = WriteTextFileStoreSeeds(root) && ok;
     ok = WriteGarageCars(root) && ok;
     ok = WriteGhostTexts(root) && ok;
+    ok = WriteChallengeTexts(root) && ok;
     ok = WriteProfiles(root) && ok;
     ok = WriteProfileSyncSeeds(root) && ok;
     ok = WriteUiKitTextSeeds(root) && ok;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Game/GameImage.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Runtime/Scripting/Bindings/MainInternalCalls.h"
@@ -26,5 +27,14 @@ bool StartUiKitRuntime()
     record.images = {ScriptingFindAssemblyImage("KavraEngine"), ScriptingFindAssemblyImage("KavraUiKit")};
     LookUpCommonClasses(record.commonClasses);
     return true;
+}
+
+bool StartGameRuntime()
+{
+    game::HandOverGameImage();
+    uikit::HandOverUiKitImage();
+    kavraengine::RegisterManagedImages();
+    InstallMainInternalCallList();
+    return StartManagedRuntime();
 }
 } // namespace fuzz

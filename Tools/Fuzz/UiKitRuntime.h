@@ -7,4 +7,8 @@
 namespace fuzz
 {
 bool StartUiKitRuntime();
+// The managed runtime on the whole game image (its areas and the UI kit refer to each other) with the
+// engine's internal calls (the game's readers log through the engine), for the game's targets. Once per
+// process, after StartEngine; false when the runtime did not start.
+bool StartGameRuntime();
 } // namespace fuzz

@@ -70,7 +70,7 @@ void ChallengeLaunchScreen::LaunchFromFile()
     StartChallenge(text.Get());
 }
 
-bool ChallengeLaunchScreen::StartChallenge(ManagedString* textArg)
+TrackDefinition* ChallengeLaunchScreen::ChallengeTrack(ManagedString* textArg)
 {
     Ref<ManagedString> text(textArg);
     Ref<vantor::ArrayOf<Ref<ManagedString>>> records(
@@ -80,14 +80,19 @@ bool ChallengeLaunchScreen::StartChallenge(ManagedString* textArg)
     if (fields->Count() < 2)
     {
         ke::Debug::LogError(vantor::StringNew(texts::kChallengeShortRecordLog));
-        return false;
+        return nullptr;
     }
     Ref<TrackDefinition> track(TrackWithId((*fields)[1].Get()));
     if (track.Get() == nullptr)
-    {
         ke::Debug::LogError(vantor::StringNew(texts::kChallengeUnknownTrackLog));
+    return track.Get();
+}
+
+bool ChallengeLaunchScreen::StartChallenge(ManagedString* textArg)
+{
+    Ref<TrackDefinition> track(ChallengeTrack(textArg));
+    if (track.Get() == nullptr)
         return false;
-    }
     GameGlobals::CurrentTrack = track;
     RaceController::gameMode = kGameModeReplay;
     navigator->GoToScene(SceneId::Race);

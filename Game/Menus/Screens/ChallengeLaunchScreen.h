@@ -7,6 +7,7 @@
 // goes back one scene. A scene behaviour; main thread only.
 
 #include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/Data/TrackDefinition.h"
 #include "Game/Menus/Widgets/MenuHeader.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
@@ -33,6 +34,10 @@ struct ChallengeLaunchScreen : kavraengine::ScriptBehaviour
     void ShowInfo();
     // The challenge text: true when the race was started.
     bool StartChallenge(vantor::ManagedString* text);
+    // The track a challenge text names: records split at "~", the first record's fields at "|", field 1
+    // the track id, matched ordinally against the six tracks. Null with one error line when the first
+    // record has fewer than two fields or no track has that id. Reads nothing but the text.
+    static TrackDefinition* ChallengeTrack(vantor::ManagedString* text);
     void GoBack(kavraengine::GameObject* clicked);
 };
 } // namespace game
