@@ -39,10 +39,10 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug
 
-# A Debug tree with every test program takes about 14 GiB: say so before the link fails for want of it.
+# A Debug tree with every test program takes about 18 GiB: say so before the link fails for want of it.
 build: configure
 	@avail=$$(df -Pk $(BUILD_DIR) | awk 'NR==2 {print int($$4 / 1048576)}'); \
-	  if [ "$$avail" -lt 16 ]; then echo "warning: $$avail GiB free beside $(BUILD_DIR); the Debug tree needs about 14 GiB"; fi
+	  if [ "$$avail" -lt 20 ]; then echo "warning: $$avail GiB free beside $(BUILD_DIR); the Debug tree needs about 18 GiB"; fi
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
