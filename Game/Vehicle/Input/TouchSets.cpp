@@ -1,0 +1,399 @@
+#include "Game/Vehicle/Input/TouchSets.h"
+
+#include <cmath>
+
+#include "Game/GameTexts.h"
+#include "Game/Vehicle/Input/InputHelpers.h"
+#include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/Input.h"
+#include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/GUI/GUI.h"
+#include "Managed/KavraEngine/Objects/Component.h"
+#include "Managed/KavraEngine/Rendering/Graphics.h"
+#include "Platform/Vantor/VantorObjects.h"
+
+namespace game
+{
+namespace ke = kavraengine;
+using ke::Rect;
+using ke::Vector2;
+using vantor::Method;
+using vantor::Ref;
+
+namespace
+{
+float Whole(float v)
+{
+    return std::trunc(v);
+}
+
+// The smoothing step towards a target reached in `seconds`.
+float SmoothingStep(float seconds)
+{
+    const float frame = ke::Time::get_deltaTime();
+    return seconds > frame ? frame / seconds : 1.0f;
+}
+
+// A GUI-pixel rectangle of the given size centred on a normalised point (y from the bottom).
+Rect CentredRect(float width, float height, Vector2 centre, float screenWidth, float screenHeight)
+{
+    Rect r{0.0f, 0.0f, width, height};
+    r.SetCenter(Vector2{Whole(screenWidth * centre.x), Whole(screenHeight * (1.0f - centre.y))});
+    return r;
+}
+
+void SendAll(TouchMessageList* list, vantor::Object* value, bool withValue)
+{
+    Ref<TouchMessageList> messages(list);
+    const int32_t count = messages->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchMessage> message(messages->At(i));
+        Ref<ke::GameObject> receiver(message->receiver);
+        if (!ke::Object::Exists(receiver.Get()))
+            continue;
+        if (withValue)
+            receiver->SendMessage(message->methodName.Get(), value, ke::SendMessageOptions::DontRequireReceiver);
+        else
+            receiver->SendMessage(message->methodName.Get(), ke::SendMessageOptions::DontRequireReceiver);
+    }
+}
+
+template <class List> List* CopyOf(List* source)
+{
+    Ref<List> from(source);
+    Ref<List> copy(List::New());
+    const int32_t count = from->Count();
+    for (int32_t i = 0; i < count; ++i)
+        copy->Add(from->At(i));
+    return copy.Get();
+}
+
+// The first item of the class-wide list with the name (ordinal), or null.
+template <class Item> Item* FindItem(vantor::List<Ref<Item>>* list, vantor::ManagedString* name)
+{
+    Ref<vantor::List<Ref<Item>>> items(list);
+    const int32_t count = items->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<Item> item(items->At(i));
+        if (vantor::StringEquals(item->name.Get(), name))
+            return item.Get();
+    }
+    return nullptr;
+}
+
+void ReadScreen(float& width, float& height)
+{
+    width = static_cast<float>(ke::Screen::get_width());
+    height = static_cast<float>(ke::Screen::get_height());
+}
+} // namespace
+
+TouchPoints TouchPointsOf(Vector2 screen, float screenWidth, float screenHeight)
+{
+    TouchPoints points;
+    points.gui = Vector2{screen.x, screenHeight - screen.y};
+    points.normalised = Vector2{points.gui.x / screenWidth, 1.0f - points.gui.y / screenHeight};
+    return points;
+}
+
+bool TouchSetsUseMouse()
+{
+    return ke::Application::get_isEditor() || !ke::Input::IsTouchSupported();
+}
+
+TouchMessage* TouchMessage::New(ke::GameObject* receiver, vantor::ManagedString* methodName)
+{
+    Ref<TouchMessage> message(vantor::New<TouchMessage>());
+    message->receiver = receiver;
+    message->methodName = methodName;
+    return message.Get();
+}
+
+// Set A -------------------------------------------------------------------------------------------------
+
+Ref<TouchPadSet::ItemList> TouchPadSet::current;
+
+void TouchPad::Construct()
+{
+    name = vantor::StringNew(texts::kTouchPadDefaultName);
+    restValue = value = targetValue = Vector2{0.5f, 0.5f};
+    size = Vector2{0.1f, 0.1f};
+    rect = Rect{1.0f, 1.0f, 10.0f, 10.0f};
+    square = true;
+    heldMessages = TouchMessageList::New();
+    pressedMessages = TouchMessageList::New();
+    releasedMessages = TouchMessageList::New();
+    upMessages = TouchMessageList::New();
+    fingerId = -1;
+    smoothingTime = 0.1f;
+}
+
+TouchPad* TouchPad::New()
+{
+    Ref<TouchPad> pad(vantor::New<TouchPad>());
+    pad->Construct();
+    return pad.Get();
+}
+
+void TouchPadSet::Construct()
+{
+    ke::ScriptBehaviour::Construct(this);
+    items = ItemList::New();
+}
+
+void TouchPadSet::Start()
+{
+    Layout();
+}
+
+void TouchPadSet::Layout()
+{
+    ReadScreen(screenWidth, screenHeight);
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchPad> pad(list->At(i));
+        pad->value = pad->targetValue = pad->restValue;
+        pad->fingerId = -1;
+    }
+}
+
+void TouchPadSet::Update()
+{
+    if (ke::Application::get_isPlaying())
+        UpdateItems();
+    else
+        Layout();
+}
+
+namespace
+{
+void PadFollow(TouchPad* pad, const TouchPoints& at)
+{
+    pad->targetValue = pad->analog ? at.normalised : pad->restValue;
+}
+
+void PadTrack(TouchPad* pad, int32_t finger, const TouchPoints& at)
+{
+    pad->fingerId = finger;
+    pad->pressed = true;
+    PadFollow(pad, at);
+}
+
+void PadRelease(TouchPad* pad)
+{
+    pad->pressed = false;
+    pad->fingerId = -1;
+    pad->targetValue = pad->restValue;
+}
+
+void PadState(TouchPad* pad)
+{
+    if (pad->state == TouchPad::kPressed)
+        pad->state = TouchPad::kHeld;
+    else if (pad->state == TouchPad::kReleased)
+        pad->state = TouchPad::kUp;
+    if (pad->toggle)
+    {
+        if (!pad->pressed)
+            return;
+        if (pad->state == TouchPad::kHeld)
+            pad->state = TouchPad::kReleased;
+        else if (pad->state == TouchPad::kUp)
+            pad->state = TouchPad::kPressed;
+        pad->pressed = false;
+        return;
+    }
+    if (pad->pressed && pad->state == TouchPad::kUp)
+        pad->state = TouchPad::kPressed;
+    else if (!pad->pressed && pad->state == TouchPad::kHeld)
+        pad->state = TouchPad::kReleased;
+}
+} // namespace
+
+void TouchPadSet::UpdateItems()
+{
+    ReadScreen(screenWidth, screenHeight);
+    const bool useMouse = TouchSetsUseMouse();
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchPad> pad(list->At(i));
+        const int32_t touches = ke::Input::get_touchCount();
+        for (int32_t t = 0; t < touches; ++t)
+        {
+            const ke::Touch touch = ke::Input::GetTouch(t);
+            const TouchPoints at = TouchPointsOf(touch.m_Position, screenWidth, screenHeight);
+            if (touch.m_Phase == kTouchBegan && pad->rect.ContainsPoint(at.gui))
+                PadTrack(pad.Get(), touch.m_FingerId, at);
+            if (touch.m_FingerId == pad->fingerId)
+            {
+                if (touch.m_Phase == kTouchEnded || touch.m_Phase == kTouchCanceled)
+                    PadRelease(pad.Get());
+                else
+                    PadFollow(pad.Get(), at);
+            }
+        }
+        if (useMouse)
+        {
+            const ke::Vector3 mouse = ke::Input::get_mousePosition();
+            const TouchPoints at = TouchPointsOf(Vector2{mouse.x, mouse.y}, screenWidth, screenHeight);
+            if (pad->fingerId == -1)
+            {
+                if (ke::Input::GetMouseButtonDown(0) && pad->rect.ContainsPoint(at.gui))
+                    PadTrack(pad.Get(), kTouchSetMouseFinger, at);
+            }
+            else if (pad->fingerId == kTouchSetMouseFinger)
+            {
+                if (ke::Input::GetMouseButtonUp(0))
+                    PadRelease(pad.Get());
+                else
+                    PadFollow(pad.Get(), at);
+            }
+        }
+        pad->value = Vector2::Lerp(pad->value, pad->targetValue, SmoothingStep(pad->smoothingTime));
+        PadState(pad.Get());
+        if (pad->sendMessages)
+        {
+            TouchMessageList* messages = pad->upMessages.Get();
+            if (pad->state == TouchPad::kHeld)
+                messages = pad->heldMessages.Get();
+            else if (pad->state == TouchPad::kPressed)
+                messages = pad->pressedMessages.Get();
+            else if (pad->state == TouchPad::kReleased)
+                messages = pad->releasedMessages.Get();
+            SendAll(messages, nullptr, false);
+        }
+    }
+    current = CopyOf(list.Get());
+}
+
+void TouchPadSet::OnGUI()
+{
+    ke::GUI::set_depth(kGuiDepth);
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchPad> pad(list->At(i));
+        const float width = Whole(pad->size.x * screenWidth);
+        const float height = pad->square ? width : Whole(pad->size.y * screenHeight);
+        pad->rect = CentredRect(width, height, pad->value, screenWidth, screenHeight);
+        const bool down = pad->state == TouchPad::kHeld || pad->state == TouchPad::kPressed;
+        Ref<ke::Texture> texture(down ? pad->pressedTexture : pad->normalTexture);
+        if (ke::Object::Exists(texture.Get()))
+            ke::GUI::DrawTexture(pad->rect, texture.Get(), ke::ScaleMode::StretchToFill, true);
+    }
+}
+
+bool TouchPadSet::IsHeld(vantor::ManagedString* name)
+{
+    TouchPad* pad = FindItem<TouchPad>(current.Get(), name);
+    return pad && (pad->state == TouchPad::kHeld || pad->state == TouchPad::kPressed);
+}
+
+bool TouchPadSet::WasPressed(vantor::ManagedString* name)
+{
+    TouchPad* pad = FindItem<TouchPad>(current.Get(), name);
+    return pad && pad->state == TouchPad::kPressed;
+}
+
+bool TouchPadSet::WasReleased(vantor::ManagedString* name)
+{
+    TouchPad* pad = FindItem<TouchPad>(current.Get(), name);
+    return pad && pad->state == TouchPad::kReleased;
+}
+
+namespace
+{
+void TouchMessage_ctor(TouchMessage*, const Method*) {}
+void TouchPad_ctor(TouchPad* self, const Method*)
+{
+    Ref<TouchPad>(self)->Construct();
+}
+void TouchPadSet_ctor(TouchPadSet* self, const Method*)
+{
+    Ref<TouchPadSet>(self)->Construct();
+}
+void TouchPadSet_cctor(void*, const Method*)
+{
+    TouchPadSet::current = TouchPadSet::ItemList::New();
+}
+void TouchPadSet_Start(TouchPadSet* self, const Method*)
+{
+    Ref<TouchPadSet>(self)->Start();
+}
+void TouchPadSet_Update(TouchPadSet* self, const Method*)
+{
+    Ref<TouchPadSet>(self)->Update();
+}
+void TouchPadSet_OnGUI(TouchPadSet* self, const Method*)
+{
+    Ref<TouchPadSet>(self)->OnGUI();
+}
+bool TouchPadSet_IsHeld(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchPadSet::IsHeld(name);
+}
+bool TouchPadSet_WasPressed(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchPadSet::WasPressed(name);
+}
+bool TouchPadSet_WasReleased(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchPadSet::WasReleased(name);
+}
+} // namespace
+
+using vantor::kFieldPublic;
+using vantor::kTypePublic;
+
+VANTOR_CLASS_BEGIN(TouchMessage, "", "TouchMessage", vantor::Object, kTypePublic | vantor::kTypeSerializable)
+VANTOR_FIELD(receiver, kFieldPublic)
+VANTOR_FIELD(methodName, kFieldPublic)
+VANTOR_METHOD(".ctor", &TouchMessage_ctor)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(TouchPad, "", "TouchPad", vantor::Object, kTypePublic | vantor::kTypeSerializable)
+VANTOR_FIELD(name, kFieldPublic)
+VANTOR_FIELD(normalTexture, kFieldPublic)
+VANTOR_FIELD(pressedTexture, kFieldPublic)
+VANTOR_FIELD(restValue, kFieldPublic)
+VANTOR_FIELD(value, kFieldPublic)
+VANTOR_FIELD(targetValue, kFieldPublic)
+VANTOR_FIELD(size, kFieldPublic)
+VANTOR_FIELD(rect, kFieldPublic)
+VANTOR_FIELD(square, kFieldPublic)
+VANTOR_FIELD(toggle, kFieldPublic)
+VANTOR_FIELD(analog, kFieldPublic)
+VANTOR_FIELD(sendMessages, kFieldPublic)
+VANTOR_FIELD(heldMessages, kFieldPublic)
+VANTOR_FIELD(pressedMessages, kFieldPublic)
+VANTOR_FIELD(releasedMessages, kFieldPublic)
+VANTOR_FIELD(upMessages, kFieldPublic)
+VANTOR_FIELD(pressed, kFieldPublic)
+VANTOR_FIELD(state, kFieldPublic)
+VANTOR_FIELD(fingerId, kFieldPublic)
+VANTOR_FIELD(smoothingTime, kFieldPublic)
+VANTOR_METHOD(".ctor", &TouchPad_ctor)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(TouchPadSet, "", "TouchPadSet", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(items, kFieldPublic)
+VANTOR_FIELD(screenWidth, kFieldPublic)
+VANTOR_FIELD(screenHeight, kFieldPublic)
+VANTOR_STATIC_FIELD(current, kFieldPublic)
+VANTOR_METHOD(".ctor", &TouchPadSet_ctor)
+VANTOR_STATIC_METHOD(".cctor", &TouchPadSet_cctor)
+VANTOR_METHOD("Start", &TouchPadSet_Start)
+VANTOR_METHOD("Update", &TouchPadSet_Update)
+VANTOR_METHOD("OnGUI", &TouchPadSet_OnGUI)
+VANTOR_STATIC_METHOD("IsHeld", &TouchPadSet_IsHeld)
+VANTOR_STATIC_METHOD("WasPressed", &TouchPadSet_WasPressed)
+VANTOR_STATIC_METHOD("WasReleased", &TouchPadSet_WasReleased)
+VANTOR_CLASS_END()
+} // namespace game
