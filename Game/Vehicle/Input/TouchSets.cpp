@@ -4,9 +4,11 @@
 
 #include "Game/GameTexts.h"
 #include "Game/Vehicle/Input/InputHelpers.h"
+#include "Game/Vehicle/Input/TiltInput.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/Math/Keyframe.h"
 #include "Managed/KavraEngine/GUI/GUI.h"
 #include "Managed/KavraEngine/Objects/Component.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
@@ -308,6 +310,226 @@ bool TouchPadSet::WasReleased(vantor::ManagedString* name)
     return pad && pad->state == TouchPad::kReleased;
 }
 
+// Set B -------------------------------------------------------------------------------------------------
+
+Ref<TouchStickSet::ItemList> TouchStickSet::current;
+
+void TouchStick::Construct()
+{
+    name = vantor::StringNew(texts::kTouchStickDefaultName);
+    size = 0.1f;
+    knobScale = 0.25f;
+    home = centre = centreTarget = knob = knobTarget = Vector2{0.5f, 0.5f};
+    curveFloor = 0.1f;
+    smoothingTime = 0.1f;
+    outputScale = Vector2{1.0f, 1.0f};
+    alwaysVisible = true;
+    valueMessages = TouchMessageList::New();
+    doubleTapMessages = TouchMessageList::New();
+    doubleTapHeldMessages = TouchMessageList::New();
+    fingerId = -1;
+    BuildResponse();
+}
+
+void TouchStick::BuildResponse()
+{
+    Ref<vantor::ArrayOf<ke::Keyframe>> keys = vantor::ArrayOf<ke::Keyframe>::New(3);
+    (*keys)[0] = ke::Keyframe(-1.0f, 1.0f);
+    (*keys)[1] = ke::Keyframe(0.0f, curveFloor);
+    (*keys)[2] = ke::Keyframe(1.0f, 1.0f);
+    response = ke::AnimationCurve::New(keys.Get());
+}
+
+TouchStick* TouchStick::New()
+{
+    Ref<TouchStick> stick(vantor::New<TouchStick>());
+    stick->Construct();
+    return stick.Get();
+}
+
+void TouchStickSet::Construct()
+{
+    ke::ScriptBehaviour::Construct(this);
+    items = ItemList::New();
+    doubleTapWindow = 0.5f;
+}
+
+void TouchStickSet::Start()
+{
+    Layout();
+}
+
+void TouchStickSet::Layout()
+{
+    ReadScreen(screenWidth, screenHeight);
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchStick> stick(list->At(i));
+        stick->centre = stick->centreTarget = stick->knob = stick->knobTarget = stick->home;
+        stick->BuildResponse();
+        stick->fingerId = -1;
+    }
+}
+
+void TouchStickSet::Update()
+{
+    if (ke::Application::get_isPlaying())
+        UpdateItems();
+    else
+        Layout();
+}
+
+namespace
+{
+void StickRest(TouchStick* stick)
+{
+    stick->pressed = false;
+    stick->fingerId = -1;
+    stick->centreTarget = stick->knobTarget = stick->home;
+    stick->output = Vector2::Zero();
+    stick->angle = stick->magnitude = 0.0f;
+    stick->doubleTapped = stick->doubleTapHeld = false;
+}
+} // namespace
+
+void TouchStickSet::Pointer(TouchStick* stick, int32_t finger, bool began, bool over, Vector2 screen)
+{
+    const TouchPoints at = TouchPointsOf(screen, screenWidth, screenHeight);
+    if (began && stick->baseRect.ContainsPoint(at.gui))
+    {
+        stick->pressed = true;
+        stick->fingerId = finger;
+        stick->centreTarget = stick->knobTarget = at.normalised;
+        stick->output = Vector2::Zero();
+        stick->angle = stick->magnitude = 0.0f;
+        const float now = ke::Time::get_time();
+        stick->tapInterval = now - stick->lastTapTime;
+        stick->lastTapTime = now;
+        if (now > 0.0f && stick->tapInterval < doubleTapWindow)
+            stick->doubleTapped = stick->doubleTapHeld = true;
+    }
+    if (finger != stick->fingerId)
+        return;
+    if (over)
+    {
+        StickRest(stick);
+        return;
+    }
+    if (!stick->pressed)
+        return;
+    const float radius = stick->size * 0.5f * (1.0f - stick->knobScale);
+    const Vector2 d = Vector2::Subtract(at.normalised, stick->centreTarget);
+    Vector2 output{d.x / radius, d.y * screenHeight / screenWidth / radius};
+    if (output.GetLengthSquared() > 1.0f)
+        output = output.GetNormalized();
+    stick->knobTarget = Vector2{stick->centreTarget.x + radius * output.x,
+                                stick->centreTarget.y + radius * output.y * screenWidth / screenHeight};
+    stick->angle = Vector2::AngleDegrees(Vector2{0.0f, -1.0f}, output) * (d.x < 0.0f ? -1.0f : 1.0f);
+    // Shaped by the magnitude of the previous update.
+    const float shape = Ref<ke::AnimationCurve>(stick->response)->Evaluate(stick->magnitude);
+    output.x *= shape * stick->outputScale.x;
+    output.y *= shape * stick->outputScale.y;
+    stick->output = output;
+    stick->magnitude = output.GetLength();
+}
+
+void TouchStickSet::UpdateItems()
+{
+    ReadScreen(screenWidth, screenHeight);
+    const bool useMouse = TouchSetsUseMouse();
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchStick> stick(list->At(i));
+        stick->doubleTapped = false;
+        const int32_t touches = ke::Input::get_touchCount();
+        for (int32_t t = 0; t < touches; ++t)
+        {
+            const ke::Touch touch = ke::Input::GetTouch(t);
+            Pointer(stick.Get(), touch.m_FingerId, touch.m_Phase == kTouchBegan,
+                    touch.m_Phase == kTouchEnded || touch.m_Phase == kTouchCanceled, touch.m_Position);
+        }
+        if (useMouse && (stick->fingerId == -1 || stick->fingerId == kTouchSetMouseFinger))
+        {
+            const ke::Vector3 mouse = ke::Input::get_mousePosition();
+            const bool began = stick->fingerId == -1 && ke::Input::GetMouseButtonDown(0);
+            const bool over = stick->fingerId == kTouchSetMouseFinger && ke::Input::GetMouseButtonUp(0);
+            Pointer(stick.Get(), kTouchSetMouseFinger, began, over, Vector2{mouse.x, mouse.y});
+        }
+        const float step = SmoothingStep(stick->smoothingTime);
+        stick->centre = Vector2::Lerp(stick->centre, stick->centreTarget, step);
+        stick->knob = Vector2::Lerp(stick->knob, stick->knobTarget, step);
+        if (stick->sendMessages)
+        {
+            if (stick->publishToTilt)
+            {
+                TiltInput::AddYawOffset(stick->output.x);
+                TiltInput::AddPitchOffset(stick->output.y);
+            }
+            SendAll(stick->valueMessages.Get(), vantor::Box(stick->output), true);
+            if (stick->doubleTapped)
+                SendAll(stick->doubleTapMessages.Get(), nullptr, false);
+            if (stick->doubleTapHeld)
+                SendAll(stick->doubleTapHeldMessages.Get(), nullptr, false);
+        }
+    }
+    current = CopyOf(list.Get());
+}
+
+void TouchStickSet::OnGUI()
+{
+    ke::GUI::set_depth(kGuiDepth);
+    const bool playing = ke::Application::get_isPlaying();
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchStick> stick(list->At(i));
+        if (playing && !stick->pressed && !stick->alwaysVisible)
+            continue;
+        const float base = Whole(stick->size * screenWidth);
+        stick->baseRect = CentredRect(base, base, stick->centre, screenWidth, screenHeight);
+        Ref<ke::Texture> baseTexture(stick->baseTexture);
+        if (ke::Object::Exists(baseTexture.Get()))
+            ke::GUI::DrawTexture(stick->baseRect, baseTexture.Get(), ke::ScaleMode::StretchToFill, true);
+        const float knob = Whole(stick->size * stick->knobScale * screenWidth);
+        stick->knobRect = CentredRect(knob, knob, stick->knob, screenWidth, screenHeight);
+        Ref<ke::Texture> knobTexture(stick->knobTexture);
+        if (ke::Object::Exists(knobTexture.Get()))
+            ke::GUI::DrawTexture(stick->knobRect, knobTexture.Get(), ke::ScaleMode::StretchToFill, true);
+    }
+}
+
+Vector2 TouchStickSet::GetOutput(vantor::ManagedString* name)
+{
+    TouchStick* stick = FindItem<TouchStick>(current.Get(), name);
+    return stick ? stick->output : Vector2::Zero();
+}
+
+void TouchStickSet::GetAngleAndMagnitude(vantor::ManagedString* name, float& angle, float& magnitude)
+{
+    if (TouchStick* stick = FindItem<TouchStick>(current.Get(), name))
+    {
+        angle = stick->angle;
+        magnitude = stick->magnitude;
+    }
+}
+
+bool TouchStickSet::WasDoubleTapped(vantor::ManagedString* name)
+{
+    TouchStick* stick = FindItem<TouchStick>(current.Get(), name);
+    return stick && stick->doubleTapped;
+}
+
+bool TouchStickSet::IsDoubleTapHeld(vantor::ManagedString* name)
+{
+    TouchStick* stick = FindItem<TouchStick>(current.Get(), name);
+    return stick && stick->doubleTapHeld;
+}
+
 namespace
 {
 void TouchMessage_ctor(TouchMessage*, const Method*) {}
@@ -395,5 +617,101 @@ VANTOR_METHOD("OnGUI", &TouchPadSet_OnGUI)
 VANTOR_STATIC_METHOD("IsHeld", &TouchPadSet_IsHeld)
 VANTOR_STATIC_METHOD("WasPressed", &TouchPadSet_WasPressed)
 VANTOR_STATIC_METHOD("WasReleased", &TouchPadSet_WasReleased)
+VANTOR_CLASS_END()
+namespace
+{
+void TouchStick_ctor(TouchStick* self, const Method*)
+{
+    Ref<TouchStick>(self)->Construct();
+}
+void TouchStickSet_ctor(TouchStickSet* self, const Method*)
+{
+    Ref<TouchStickSet>(self)->Construct();
+}
+void TouchStickSet_cctor(void*, const Method*)
+{
+    TouchStickSet::current = TouchStickSet::ItemList::New();
+}
+void TouchStickSet_Start(TouchStickSet* self, const Method*)
+{
+    Ref<TouchStickSet>(self)->Start();
+}
+void TouchStickSet_Update(TouchStickSet* self, const Method*)
+{
+    Ref<TouchStickSet>(self)->Update();
+}
+void TouchStickSet_OnGUI(TouchStickSet* self, const Method*)
+{
+    Ref<TouchStickSet>(self)->OnGUI();
+}
+Vector2 TouchStickSet_GetOutput(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchStickSet::GetOutput(name);
+}
+void TouchStickSet_GetAngleAndMagnitude(void*, vantor::ManagedString* name, float* angle, float* magnitude,
+                                        const Method*)
+{
+    TouchStickSet::GetAngleAndMagnitude(name, *angle, *magnitude);
+}
+bool TouchStickSet_WasDoubleTapped(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchStickSet::WasDoubleTapped(name);
+}
+bool TouchStickSet_IsDoubleTapHeld(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchStickSet::IsDoubleTapHeld(name);
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(TouchStick, "", "TouchStick", vantor::Object, kTypePublic | vantor::kTypeSerializable)
+VANTOR_FIELD(name, kFieldPublic)
+VANTOR_FIELD(baseTexture, kFieldPublic)
+VANTOR_FIELD(knobTexture, kFieldPublic)
+VANTOR_FIELD(size, kFieldPublic)
+VANTOR_FIELD(knobScale, kFieldPublic)
+VANTOR_FIELD(home, kFieldPublic)
+VANTOR_FIELD(centre, kFieldPublic)
+VANTOR_FIELD(centreTarget, kFieldPublic)
+VANTOR_FIELD(knob, kFieldPublic)
+VANTOR_FIELD(knobTarget, kFieldPublic)
+VANTOR_FIELD(baseRect, kFieldPublic)
+VANTOR_FIELD(knobRect, kFieldPublic)
+VANTOR_FIELD(curveFloor, kFieldPublic)
+VANTOR_FIELD(smoothingTime, kFieldPublic)
+VANTOR_FIELD(outputScale, kFieldPublic)
+VANTOR_FIELD(alwaysVisible, kFieldPublic)
+VANTOR_FIELD(sendMessages, kFieldPublic)
+VANTOR_FIELD(publishToTilt, kFieldPublic)
+VANTOR_FIELD(valueMessages, kFieldPublic)
+VANTOR_FIELD(doubleTapMessages, kFieldPublic)
+VANTOR_FIELD(doubleTapHeldMessages, kFieldPublic)
+VANTOR_FIELD(pressed, kFieldPublic)
+VANTOR_FIELD(output, kFieldPublic)
+VANTOR_FIELD(angle, kFieldPublic)
+VANTOR_FIELD(magnitude, kFieldPublic)
+VANTOR_FIELD(fingerId, kFieldPublic)
+VANTOR_FIELD(response, kFieldPublic)
+VANTOR_FIELD(lastTapTime, kFieldPublic)
+VANTOR_FIELD(tapInterval, kFieldPublic)
+VANTOR_FIELD(doubleTapped, kFieldPublic)
+VANTOR_FIELD(doubleTapHeld, kFieldPublic)
+VANTOR_METHOD(".ctor", &TouchStick_ctor)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(TouchStickSet, "", "TouchStickSet", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(items, kFieldPublic)
+VANTOR_FIELD(screenWidth, kFieldPublic)
+VANTOR_FIELD(screenHeight, kFieldPublic)
+VANTOR_FIELD(doubleTapWindow, kFieldPublic)
+VANTOR_STATIC_FIELD(current, kFieldPublic)
+VANTOR_METHOD(".ctor", &TouchStickSet_ctor)
+VANTOR_STATIC_METHOD(".cctor", &TouchStickSet_cctor)
+VANTOR_METHOD("Start", &TouchStickSet_Start)
+VANTOR_METHOD("Update", &TouchStickSet_Update)
+VANTOR_METHOD("OnGUI", &TouchStickSet_OnGUI)
+VANTOR_STATIC_METHOD("GetOutput", &TouchStickSet_GetOutput)
+VANTOR_STATIC_METHOD("GetAngleAndMagnitude", &TouchStickSet_GetAngleAndMagnitude)
+VANTOR_STATIC_METHOD("WasDoubleTapped", &TouchStickSet_WasDoubleTapped)
+VANTOR_STATIC_METHOD("IsDoubleTapHeld", &TouchStickSet_IsDoubleTapHeld)
 VANTOR_CLASS_END()
 } // namespace game

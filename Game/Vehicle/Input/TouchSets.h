@@ -5,11 +5,13 @@
 // where touch is not supported), sends each item's configured messages by name without requiring a
 // receiver, and publishes its items in a class-wide list that the static queries search by name.
 // TouchPadSet holds buttons and draggable pads with the states 0 up, 3 pressed this frame, 1 held and
-// 2 released this frame.
+// 2 released this frame; TouchStickSet floating sticks whose centre jumps to where the finger lands,
+// shaped by a response curve, with double taps.
 
 #include <cstdint>
 
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
+#include "Managed/KavraEngine/Math/AnimationCurve.h"
 #include "Managed/KavraEngine/Math/Rect.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
@@ -97,6 +99,78 @@ struct TouchPadSet : kavraengine::ScriptBehaviour
     static bool IsHeld(vantor::ManagedString* name);
     static bool WasPressed(vantor::ManagedString* name);
     static bool WasReleased(vantor::ManagedString* name);
+};
+
+// Set B's item: a floating stick. The output is the deflection, -1..1 per axis, shaped and scaled.
+struct TouchStick : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(TouchStick);
+    vantor::Ref<vantor::ManagedString> name;
+    vantor::Ref<kavraengine::Texture> baseTexture;
+    vantor::Ref<kavraengine::Texture> knobTexture;
+    float size;      // base diameter, fraction of the screen width
+    float knobScale; // knob diameter, fraction of the base diameter
+    kavraengine::Vector2 home; // normalised, y from the bottom
+    kavraengine::Vector2 centre;
+    kavraengine::Vector2 centreTarget;
+    kavraengine::Vector2 knob;
+    kavraengine::Vector2 knobTarget;
+    kavraengine::Rect baseRect; // GUI pixels of the last draw; the hit area
+    kavraengine::Rect knobRect;
+    float curveFloor;    // the response at magnitude 0
+    float smoothingTime; // [s]
+    kavraengine::Vector2 outputScale;
+    bool alwaysVisible;
+    bool sendMessages;
+    bool publishToTilt;
+    vantor::Ref<TouchMessageList> valueMessages;
+    vantor::Ref<TouchMessageList> doubleTapMessages;
+    vantor::Ref<TouchMessageList> doubleTapHeldMessages;
+    bool pressed;
+    kavraengine::Vector2 output;
+    float angle; // [degrees] from straight down, signed by the x deflection
+    float magnitude;
+    int32_t fingerId;
+    vantor::Ref<kavraengine::AnimationCurve> response;
+    float lastTapTime;
+    float tapInterval;
+    bool doubleTapped;  // only in the update of the double tap
+    bool doubleTapHeld; // from a double tap until the release
+
+    void Construct();
+    void BuildResponse();
+    static TouchStick* New();
+};
+
+struct TouchStickSet : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(TouchStickSet);
+    using ItemList = vantor::List<vantor::Ref<TouchStick>>;
+
+    vantor::Ref<ItemList> items;
+    float screenWidth;
+    float screenHeight;
+    float doubleTapWindow; // [s]
+
+    static vantor::Ref<ItemList> current;
+
+    static constexpr int32_t kGuiDepth = 10;
+
+    void Construct();
+    void Start();
+    void Update();
+    void OnGUI();
+    void Layout();
+    void UpdateItems();
+
+    static kavraengine::Vector2 GetOutput(vantor::ManagedString* name);
+    // The out values stay as they are when no item has the name.
+    static void GetAngleAndMagnitude(vantor::ManagedString* name, float& angle, float& magnitude);
+    static bool WasDoubleTapped(vantor::ManagedString* name);
+    static bool IsDoubleTapHeld(vantor::ManagedString* name);
+
+private:
+    void Pointer(TouchStick* stick, int32_t finger, bool began, bool over, kavraengine::Vector2 screen);
 };
 
 // The mouse stands in for touches in the editor and where the device has no touch screen.

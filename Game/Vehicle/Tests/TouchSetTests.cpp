@@ -1,14 +1,17 @@
 // The touch-control sets over scripted touches from the device: where a pad press may begin, a second
-// finger taking a pad over, toggles, the analog pad's smoothing, the messages by name and the class-wide
-// queries.
+// finger taking a pad over, toggles, the analog pad's smoothing, the sticks' clamping, shaping and double
+// taps, the messages by name and the class-wide queries.
 
+#include <cmath>
 #include <vector>
 
 #include "Game/App/Tests/Services/ServicesTestSupport.h"
 #include "Game/Vehicle/Input/InputHelpers.h"
+#include "Game/Vehicle/Input/TiltInput.h"
 #include "Game/Vehicle/Input/TouchSets.h"
 #include "Game/Vehicle/Tests/InputTestSupport.h"
 #include "Managed/KavraEngine/ManagedImages.h"
+#include "Managed/KavraEngine/Math/AnimationCurve.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/Vantor/VantorException.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
@@ -67,6 +70,8 @@ namespace ke = kavraengine;
 using game::TouchMessage;
 using game::TouchPad;
 using game::TouchPadSet;
+using game::TouchStick;
+using game::TouchStickSet;
 using servicestest::S;
 using vantor::Ref;
 
@@ -97,6 +102,9 @@ protected:
     void TearDown() override
     {
         SetScreenHostFunctions(nullptr);
+        // The class-wide copies let go of the items, so that the collector frees their native curves.
+        TouchPadSet::current = TouchPadSet::ItemList::New();
+        TouchStickSet::current = TouchStickSet::ItemList::New();
         inputtest::InputTest::TearDown();
     }
 
@@ -131,6 +139,20 @@ protected:
         record.position[1] = record.rawPosition[1] = y;
         record.phase = phase;
         return record;
+    }
+    // A stick of the default size (base 100 pixels, radius 0.0375 of the screen width) at the screen
+    // centre, drawn once; the game clock is moved past the double-tap window first.
+    TouchStick* MakeStick(TouchStickSet*& set)
+    {
+        ::GameObject& holder = MakeObject("Sticks");
+        set = AddScript<TouchStickSet>(holder);
+        RunFrames(40);
+        Ref<TouchStick> stick(TouchStick::New());
+        stick->name = S("Look");
+        Ref<TouchStickSet>(set)->items->Add(stick);
+        set->Layout();
+        set->OnGUI();
+        return stick.Get();
     }
     static int State(const char* name)
     {
@@ -296,6 +318,121 @@ TEST_F(TouchSetTest, ANullItemEndsTheUpdateWithTheNullReferenceException)
     EXPECT_EQ(TouchPadSet::current.Get(), before.Get());
     Ref<TouchPadSet>(set)->items = nullptr;
     EXPECT_THROW(set->UpdateItems(), vantor::ManagedException);
+}
+TEST_F(TouchSetTest, StickDeflectionsAreClampedThenShapedByThePreviousMagnitude)
+{
+    TouchStickSet* set = nullptr;
+    TouchStick* stick = MakeStick(set);
+    EXPECT_EQ(stick->baseRect.x, 450.0f);
+    EXPECT_EQ(stick->baseRect.width, 100.0f);
+    EXPECT_EQ(stick->knobRect.width, 25.0f);
+    // The centre jumps to where the finger lands (inside the base, off its middle).
+    Frame({T(5, 510.0f, 240.0f, game::kTouchBegan)});
+    EXPECT_TRUE(stick->pressed);
+    EXPECT_FLOAT_EQ(stick->centreTarget.x, 0.51f);
+    EXPECT_FLOAT_EQ(stick->centreTarget.y, 0.48f);
+    EXPECT_EQ(stick->magnitude, 0.0f);
+    // Far beyond the radius to the right: length 1 before shaping, shaped by the curve at 0 (0.1).
+    Frame({T(5, 710.0f, 240.0f, game::kTouchMoved)});
+    EXPECT_NEAR(stick->output.x, 0.1f, 1e-6f);
+    EXPECT_NEAR(stick->output.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(stick->angle, 90.0f, 1e-3f);
+    EXPECT_NEAR(stick->magnitude, 0.1f, 1e-6f);
+    EXPECT_NEAR(stick->knobTarget.x, 0.51f + 0.0375f, 1e-6f);
+    // The next update is shaped by the magnitude stored by this one.
+    const float shape = Ref<ke::AnimationCurve>(stick->response)->Evaluate(0.1f);
+    EXPECT_GT(shape, 0.1f);
+    Frame({T(5, 710.0f, 240.0f, game::kTouchStationary)});
+    EXPECT_NEAR(stick->output.x, shape, 1e-6f);
+    EXPECT_NEAR(TouchStickSet::GetOutput(S("Look")).x, shape, 1e-6f);
+    // Up and to the left: the vertical deflection is measured in screen-width units.
+    const float r = 0.0375f;
+    Frame({T(5, 500.0f, 245.0f, game::kTouchMoved)});
+    const float dx = 0.5f - 0.51f, dy = (0.49f - 0.48f) * 500.0f / 1000.0f;
+    const float length = std::sqrt(dx * dx + dy * dy) / r;
+    EXPECT_NEAR(stick->angle, -std::acos(-dy / (length * r)) * 57.29578f, 1e-2f);
+    EXPECT_LT(length, 1.0f);
+    EXPECT_NEAR(stick->magnitude, length * Ref<ke::AnimationCurve>(stick->response)->Evaluate(shape), 1e-5f);
+    float angle = 0.0f, magnitude = 0.0f;
+    TouchStickSet::GetAngleAndMagnitude(S("Look"), angle, magnitude);
+    EXPECT_EQ(angle, stick->angle);
+    EXPECT_EQ(magnitude, stick->magnitude);
+    Frame({T(5, 500.0f, 245.0f, game::kTouchEnded)});
+    EXPECT_FALSE(stick->pressed);
+    EXPECT_EQ(stick->output.x, 0.0f);
+    EXPECT_EQ(stick->centreTarget.x, 0.5f);
+    EXPECT_EQ(stick->fingerId, -1);
+}
+
+TEST_F(TouchSetTest, StickDoubleTapsCountOnlyInsideTheWindow)
+{
+    struct Case
+    {
+        int framesBetween;
+        bool doubleTap;
+    };
+    TouchStickSet* set = nullptr;
+    TouchStick* stick = MakeStick(set);
+    for (const Case c : {Case{24, true}, Case{36, false}})
+    {
+        Frame({T(1, 500.0f, 250.0f, game::kTouchBegan)});
+        EXPECT_FALSE(stick->doubleTapped);
+        Frame({T(1, 500.0f, 250.0f, game::kTouchEnded)});
+        // The release brings the centre home again; the base is drawn there.
+        RunFrames(c.framesBetween - 2);
+        set->OnGUI();
+        Frame({T(2, 500.0f, 250.0f, game::kTouchBegan)});
+        EXPECT_EQ(stick->doubleTapped, c.doubleTap) << c.framesBetween;
+        EXPECT_EQ(TouchStickSet::WasDoubleTapped(S("Look")), c.doubleTap);
+        EXPECT_EQ(TouchStickSet::IsDoubleTapHeld(S("Look")), c.doubleTap);
+        // One update only for the tap; held until the release.
+        Frame({T(2, 500.0f, 250.0f, game::kTouchStationary)});
+        EXPECT_FALSE(TouchStickSet::WasDoubleTapped(S("Look")));
+        EXPECT_EQ(TouchStickSet::IsDoubleTapHeld(S("Look")), c.doubleTap);
+        Frame({T(2, 500.0f, 250.0f, game::kTouchEnded)});
+        EXPECT_FALSE(TouchStickSet::IsDoubleTapHeld(S("Look")));
+        RunFrames(60);
+        set->OnGUI();
+    }
+}
+
+TEST_F(TouchSetTest, StickQueriesBeforeAnyUpdateSeeDefaults)
+{
+    TouchStickSet::current = TouchStickSet::ItemList::New();
+    EXPECT_EQ(TouchStickSet::GetOutput(S("Look")).x, 0.0f);
+    EXPECT_EQ(TouchStickSet::GetOutput(S("Look")).y, 0.0f);
+    float angle = 12.0f, magnitude = 34.0f;
+    TouchStickSet::GetAngleAndMagnitude(S("Look"), angle, magnitude);
+    EXPECT_EQ(angle, 12.0f);
+    EXPECT_EQ(magnitude, 34.0f);
+    EXPECT_FALSE(TouchStickSet::WasDoubleTapped(S("Look")));
+    EXPECT_FALSE(TouchStickSet::IsDoubleTapHeld(S("Look")));
+}
+
+TEST_F(TouchSetTest, StickValuesReachReceiversAndTheTiltOffsets)
+{
+    TouchStickSet* set = nullptr;
+    TouchStick* stick = MakeStick(set);
+    game::TiltInput::shared = game::TiltInput::Shared{};
+    Ref<ke::GameObject> receiverObject(vantor::New<ke::GameObject>());
+    receiverObject->Construct(S("Receiver"));
+    Ref<TouchReceiver> receiver(receiverObject->AddComponent<TouchReceiver>());
+    stick->sendMessages = true;
+    stick->publishToTilt = true;
+    stick->doubleTapMessages->Add(TouchMessage::New(receiverObject.Get(), S("OnPressed")));
+    stick->doubleTapHeldMessages->Add(TouchMessage::New(receiverObject.Get(), S("OnHeld")));
+    // A value message to a method without the value parameter is skipped, not an error.
+    stick->valueMessages->Add(TouchMessage::New(receiverObject.Get(), S("OnMissing")));
+    Frame({T(1, 500.0f, 250.0f, game::kTouchBegan)});
+    Frame({T(1, 700.0f, 250.0f, game::kTouchMoved)});
+    EXPECT_NEAR(game::TiltInput::shared.yawOffset, 0.1f, 1e-6f);
+    Frame({T(1, 700.0f, 250.0f, game::kTouchEnded)});
+    RunFrames(5);
+    set->OnGUI();
+    Frame({T(2, 500.0f, 250.0f, game::kTouchBegan)});
+    Frame({T(2, 500.0f, 250.0f, game::kTouchStationary)});
+    EXPECT_EQ(receiver->pressed, 1);
+    EXPECT_EQ(receiver->held, 2);
 }
 } // namespace
 } // namespace touchsettest
