@@ -60,7 +60,8 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &SteerLeftButton::VantorDescribe, &SteerRightButton::VantorDescribe, &SteeringPad::VantorDescribe,
     &SteeringRotator::VantorDescribe, &LookSlider::VantorDescribe, &SteeringWheel::VantorDescribe,
     &TouchMessage::VantorDescribe, &TouchPad::VantorDescribe, &TouchPadSet::VantorDescribe,
-    &TouchStick::VantorDescribe, &TouchStickSet::VantorDescribe,
+    &TouchStick::VantorDescribe, &TouchStickSet::VantorDescribe, &TouchSwipeArea::VantorDescribe,
+    &TouchSwipeSet::VantorDescribe,
     &HudTouchButton::VantorDescribe, &GearUpButton::VantorDescribe, &GearDownButton::VantorDescribe,
     &NguiClickRelay::VantorDescribe, &ClickHelperCallback::VantorDescribe, &ClickHelper::VantorDescribe,
     // The car: controller, body, drivetrain, gearbox, wheels, skid marks and smoke, tyre HUD.

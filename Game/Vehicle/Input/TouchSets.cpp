@@ -1,5 +1,6 @@
 #include "Game/Vehicle/Input/TouchSets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Game/GameTexts.h"
@@ -24,6 +25,8 @@ using vantor::Ref;
 
 namespace
 {
+constexpr float kDegreesToRadians = 0.0174532924f;
+
 float Whole(float v)
 {
     return std::trunc(v);
@@ -530,6 +533,208 @@ bool TouchStickSet::IsDoubleTapHeld(vantor::ManagedString* name)
     return stick && stick->doubleTapHeld;
 }
 
+// Set C -------------------------------------------------------------------------------------------------
+
+Ref<TouchSwipeSet::ItemList> TouchSwipeSet::current;
+
+void TouchSwipeArea::Construct()
+{
+    name = vantor::StringNew(texts::kTouchSwipeDefaultName);
+    area = pixelRect = Rect{0.4f, 0.4f, 0.2f, 0.2f};
+    scale = Vector2{1.0f, 1.0f};
+    followDeviceRoll = true;
+    valueMessages = TouchMessageList::New();
+    doubleTapMessages = TouchMessageList::New();
+    doubleTapHeldMessages = TouchMessageList::New();
+    fingerId = -1;
+}
+
+TouchSwipeArea* TouchSwipeArea::New()
+{
+    Ref<TouchSwipeArea> swipe(vantor::New<TouchSwipeArea>());
+    swipe->Construct();
+    return swipe.Get();
+}
+
+void TouchSwipeSet::Construct()
+{
+    ke::ScriptBehaviour::Construct(this);
+    items = ItemList::New();
+}
+
+Vector2 TouchSwipeSet::MouseGuiPosition()
+{
+    const ke::Vector3 mouse = ke::Input::get_mousePosition();
+    return TouchPointsOf(Vector2{mouse.x, mouse.y}, screenWidth, screenHeight).gui;
+}
+
+void TouchSwipeSet::Start()
+{
+    Layout();
+    lastMousePosition = MouseGuiPosition();
+}
+
+void TouchSwipeSet::Layout()
+{
+    ReadScreen(screenWidth, screenHeight);
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchSwipeArea> swipe(list->At(i));
+        Rect& a = swipe->area;
+        a.x = std::clamp(a.x, 0.0f, 1.0f);
+        a.y = std::clamp(a.y, 0.0f, 1.0f);
+        a.width = std::clamp(a.width, 0.0f, 1.0f - a.x);
+        a.height = std::clamp(a.height, 0.0f, 1.0f - a.y);
+    }
+}
+
+void TouchSwipeSet::Update()
+{
+    if (ke::Application::get_isPlaying())
+        UpdateItems();
+    else
+        Layout();
+}
+
+namespace
+{
+// The double-tap test of a press inside a swipe area; true when this press is the second tap.
+bool SwipeTap(TouchSwipeArea* swipe)
+{
+    const float now = ke::Time::get_time();
+    const bool second = now - swipe->lastTapTime < TouchSwipeSet::kDoubleTapWindow && now > 0.0f;
+    if (second)
+        swipe->doubleTapped = true;
+    swipe->lastTapTime = now;
+    return second;
+}
+} // namespace
+
+void TouchSwipeSet::UpdateItems()
+{
+    ReadScreen(screenWidth, screenHeight);
+    const bool useMouse = TouchSetsUseMouse();
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchSwipeArea> swipe(list->At(i));
+        swipe->touching = false;
+        swipe->doubleTapped = false;
+        Vector2 m = Vector2::Zero();
+        bool active = false;
+        const int32_t touches = ke::Input::get_touchCount();
+        for (int32_t t = 0; t < touches; ++t)
+        {
+            const ke::Touch touch = ke::Input::GetTouch(t);
+            const TouchPoints at = TouchPointsOf(touch.m_Position, screenWidth, screenHeight);
+            if (swipe->pixelRect.ContainsPoint(at.gui))
+            {
+                swipe->touching = true;
+                active |= swipe->doubleTapHeld;
+                if (touch.m_Phase == kTouchBegan && !swipe->doubleTapped && SwipeTap(swipe.Get()))
+                {
+                    swipe->fingerId = touch.m_FingerId;
+                    active = true;
+                }
+                const float dx = touch.m_PositionDelta.x / screenWidth;
+                const float dy = touch.m_PositionDelta.y / screenHeight;
+                if (swipe->followDeviceRoll)
+                {
+                    const float roll = TiltInput::GetRoll() * kDegreesToRadians;
+                    const float c = std::cos(roll), s = std::sin(roll);
+                    m = Vector2{c * dx - s * dy, s * dx + c * dy};
+                }
+                else
+                {
+                    m = Vector2{dx, dy};
+                }
+            }
+            const bool over = touch.m_Phase == kTouchEnded || touch.m_Phase == kTouchCanceled;
+            if (over && touch.m_FingerId == swipe->fingerId)
+            {
+                active = false;
+                swipe->fingerId = -1;
+                swipe->doubleTapped = swipe->doubleTapHeld = false;
+            }
+        }
+        if (useMouse && !swipe->touching)
+        {
+            const Vector2 mouse = MouseGuiPosition();
+            if (ke::Input::GetMouseButton(0) && swipe->pixelRect.ContainsPoint(mouse))
+            {
+                swipe->touching = true;
+                active |= swipe->doubleTapHeld;
+                if (ke::Input::GetMouseButtonDown(0) && SwipeTap(swipe.Get()))
+                    active = true;
+                m.x += (mouse.x - lastMousePosition.x) / screenWidth;
+                m.y += (mouse.y - lastMousePosition.y) / screenHeight;
+            }
+            else
+            {
+                swipe->doubleTapped = false;
+                active = false;
+            }
+            lastMousePosition = mouse;
+        }
+        swipe->output = Vector2{m.x * swipe->scale.x * swipe->area.width * 100.0f,
+                                m.y * swipe->scale.y * swipe->area.height * 100.0f};
+        swipe->doubleTapHeld = active;
+        if (swipe->sendMessages)
+        {
+            if (swipe->publishToTilt)
+            {
+                TiltInput::AddYawOffset(swipe->output.x);
+                TiltInput::AddPitchOffset(swipe->output.y);
+            }
+            SendAll(swipe->valueMessages.Get(), vantor::Box(swipe->output), true);
+            if (swipe->doubleTapped)
+                SendAll(swipe->doubleTapMessages.Get(), nullptr, false);
+            if (swipe->doubleTapHeld)
+                SendAll(swipe->doubleTapHeldMessages.Get(), nullptr, false);
+        }
+    }
+    current = CopyOf(list.Get());
+}
+
+void TouchSwipeSet::OnGUI()
+{
+    ke::GUI::set_depth(kGuiDepth);
+    const bool playing = ke::Application::get_isPlaying();
+    Ref<ItemList> list(items);
+    const int32_t count = list->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<TouchSwipeArea> swipe(list->At(i));
+        const Rect& a = swipe->area;
+        swipe->pixelRect = Rect{Whole(a.x * screenWidth), Whole(a.y * screenHeight), Whole(a.width * screenWidth),
+                                Whole(a.height * screenHeight)};
+        Ref<ke::Texture> texture(swipe->texture);
+        if (ke::Object::Exists(texture.Get()) && !(swipe->hideWhilePlaying && playing))
+            ke::GUI::DrawTexture(swipe->pixelRect, texture.Get(), ke::ScaleMode::StretchToFill, true);
+    }
+}
+
+Vector2 TouchSwipeSet::GetOutput(vantor::ManagedString* name)
+{
+    TouchSwipeArea* swipe = FindItem<TouchSwipeArea>(current.Get(), name);
+    return swipe ? swipe->output : Vector2::Zero();
+}
+
+bool TouchSwipeSet::WasDoubleTapped(vantor::ManagedString* name)
+{
+    TouchSwipeArea* swipe = FindItem<TouchSwipeArea>(current.Get(), name);
+    return swipe && swipe->doubleTapped;
+}
+
+bool TouchSwipeSet::IsDoubleTapHeld(vantor::ManagedString* name)
+{
+    TouchSwipeArea* swipe = FindItem<TouchSwipeArea>(current.Get(), name);
+    return swipe && swipe->doubleTapHeld;
+}
+
 namespace
 {
 void TouchMessage_ctor(TouchMessage*, const Method*) {}
@@ -713,5 +918,82 @@ VANTOR_STATIC_METHOD("GetOutput", &TouchStickSet_GetOutput)
 VANTOR_STATIC_METHOD("GetAngleAndMagnitude", &TouchStickSet_GetAngleAndMagnitude)
 VANTOR_STATIC_METHOD("WasDoubleTapped", &TouchStickSet_WasDoubleTapped)
 VANTOR_STATIC_METHOD("IsDoubleTapHeld", &TouchStickSet_IsDoubleTapHeld)
+VANTOR_CLASS_END()
+namespace
+{
+void TouchSwipeArea_ctor(TouchSwipeArea* self, const Method*)
+{
+    Ref<TouchSwipeArea>(self)->Construct();
+}
+void TouchSwipeSet_ctor(TouchSwipeSet* self, const Method*)
+{
+    Ref<TouchSwipeSet>(self)->Construct();
+}
+void TouchSwipeSet_cctor(void*, const Method*)
+{
+    TouchSwipeSet::current = TouchSwipeSet::ItemList::New();
+}
+void TouchSwipeSet_Start(TouchSwipeSet* self, const Method*)
+{
+    Ref<TouchSwipeSet>(self)->Start();
+}
+void TouchSwipeSet_Update(TouchSwipeSet* self, const Method*)
+{
+    Ref<TouchSwipeSet>(self)->Update();
+}
+void TouchSwipeSet_OnGUI(TouchSwipeSet* self, const Method*)
+{
+    Ref<TouchSwipeSet>(self)->OnGUI();
+}
+Vector2 TouchSwipeSet_GetOutput(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchSwipeSet::GetOutput(name);
+}
+bool TouchSwipeSet_WasDoubleTapped(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchSwipeSet::WasDoubleTapped(name);
+}
+bool TouchSwipeSet_IsDoubleTapHeld(void*, vantor::ManagedString* name, const Method*)
+{
+    return TouchSwipeSet::IsDoubleTapHeld(name);
+}
+} // namespace
+
+VANTOR_CLASS_BEGIN(TouchSwipeArea, "", "TouchSwipeArea", vantor::Object, kTypePublic | vantor::kTypeSerializable)
+VANTOR_FIELD(name, kFieldPublic)
+VANTOR_FIELD(texture, kFieldPublic)
+VANTOR_FIELD(area, kFieldPublic)
+VANTOR_FIELD(pixelRect, kFieldPublic)
+VANTOR_FIELD(scale, kFieldPublic)
+VANTOR_FIELD(followDeviceRoll, kFieldPublic)
+VANTOR_FIELD(hideWhilePlaying, kFieldPublic)
+VANTOR_FIELD(sendMessages, kFieldPublic)
+VANTOR_FIELD(publishToTilt, kFieldPublic)
+VANTOR_FIELD(valueMessages, kFieldPublic)
+VANTOR_FIELD(doubleTapMessages, kFieldPublic)
+VANTOR_FIELD(doubleTapHeldMessages, kFieldPublic)
+VANTOR_FIELD(touching, kFieldPublic)
+VANTOR_FIELD(fingerId, kFieldPublic)
+VANTOR_FIELD(output, kFieldPublic)
+VANTOR_FIELD(lastTapTime, kFieldPublic)
+VANTOR_FIELD(doubleTapped, kFieldPublic)
+VANTOR_FIELD(doubleTapHeld, kFieldPublic)
+VANTOR_METHOD(".ctor", &TouchSwipeArea_ctor)
+VANTOR_CLASS_END()
+
+VANTOR_CLASS_BEGIN(TouchSwipeSet, "", "TouchSwipeSet", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(items, kFieldPublic)
+VANTOR_FIELD(screenWidth, kFieldPublic)
+VANTOR_FIELD(screenHeight, kFieldPublic)
+VANTOR_FIELD(lastMousePosition, kFieldPublic)
+VANTOR_STATIC_FIELD(current, kFieldPublic)
+VANTOR_METHOD(".ctor", &TouchSwipeSet_ctor)
+VANTOR_STATIC_METHOD(".cctor", &TouchSwipeSet_cctor)
+VANTOR_METHOD("Start", &TouchSwipeSet_Start)
+VANTOR_METHOD("Update", &TouchSwipeSet_Update)
+VANTOR_METHOD("OnGUI", &TouchSwipeSet_OnGUI)
+VANTOR_STATIC_METHOD("GetOutput", &TouchSwipeSet_GetOutput)
+VANTOR_STATIC_METHOD("WasDoubleTapped", &TouchSwipeSet_WasDoubleTapped)
+VANTOR_STATIC_METHOD("IsDoubleTapHeld", &TouchSwipeSet_IsDoubleTapHeld)
 VANTOR_CLASS_END()
 } // namespace game

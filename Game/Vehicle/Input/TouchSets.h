@@ -6,7 +6,8 @@
 // receiver, and publishes its items in a class-wide list that the static queries search by name.
 // TouchPadSet holds buttons and draggable pads with the states 0 up, 3 pressed this frame, 1 held and
 // 2 released this frame; TouchStickSet floating sticks whose centre jumps to where the finger lands,
-// shaped by a response curve, with double taps.
+// shaped by a response curve, with double taps; TouchSwipeSet swipe areas whose output is the finger's
+// movement per frame, optionally turned by the device roll.
 
 #include <cstdint>
 
@@ -171,6 +172,63 @@ struct TouchStickSet : kavraengine::ScriptBehaviour
 
 private:
     void Pointer(TouchStick* stick, int32_t finger, bool began, bool over, kavraengine::Vector2 screen);
+};
+
+// Set C's item: a swipe area.
+struct TouchSwipeArea : vantor::Object
+{
+    VANTOR_DECLARE_CLASS(TouchSwipeArea);
+    vantor::Ref<vantor::ManagedString> name;
+    vantor::Ref<kavraengine::Texture> texture;
+    kavraengine::Rect area;      // normalised: x, y from the top left, width, height
+    kavraengine::Rect pixelRect; // GUI pixels of the last draw; the hit area
+    kavraengine::Vector2 scale;
+    bool followDeviceRoll;
+    bool hideWhilePlaying;
+    bool sendMessages;
+    bool publishToTilt;
+    vantor::Ref<TouchMessageList> valueMessages;
+    vantor::Ref<TouchMessageList> doubleTapMessages;
+    vantor::Ref<TouchMessageList> doubleTapHeldMessages;
+    bool touching;   // a touch lies inside in this update
+    int32_t fingerId; // the finger of the last double tap
+    kavraengine::Vector2 output;
+    float lastTapTime;
+    bool doubleTapped;
+    bool doubleTapHeld;
+
+    void Construct();
+    static TouchSwipeArea* New();
+};
+
+struct TouchSwipeSet : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(TouchSwipeSet);
+    using ItemList = vantor::List<vantor::Ref<TouchSwipeArea>>;
+
+    vantor::Ref<ItemList> items;
+    float screenWidth;
+    float screenHeight;
+    kavraengine::Vector2 lastMousePosition; // GUI pixels
+
+    static vantor::Ref<ItemList> current;
+
+    static constexpr int32_t kGuiDepth = 20;
+    static constexpr float kDoubleTapWindow = 0.5f; // [s]
+
+    void Construct();
+    void Start();
+    void Update();
+    void OnGUI();
+    void Layout();
+    void UpdateItems();
+
+    static kavraengine::Vector2 GetOutput(vantor::ManagedString* name);
+    static bool WasDoubleTapped(vantor::ManagedString* name);
+    static bool IsDoubleTapHeld(vantor::ManagedString* name);
+
+private:
+    kavraengine::Vector2 MouseGuiPosition();
 };
 
 // The mouse stands in for touches in the editor and where the device has no touch screen.

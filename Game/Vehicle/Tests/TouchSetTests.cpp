@@ -1,6 +1,7 @@
 // The touch-control sets over scripted touches from the device: where a pad press may begin, a second
 // finger taking a pad over, toggles, the analog pad's smoothing, the sticks' clamping, shaping and double
-// taps, the messages by name and the class-wide queries.
+// taps, the swipe areas' roll-turned movement and held double taps, the messages by name and the class-wide
+// queries.
 
 #include <cmath>
 #include <vector>
@@ -72,6 +73,8 @@ using game::TouchPad;
 using game::TouchPadSet;
 using game::TouchStick;
 using game::TouchStickSet;
+using game::TouchSwipeArea;
+using game::TouchSwipeSet;
 using servicestest::S;
 using vantor::Ref;
 
@@ -105,6 +108,8 @@ protected:
         // The class-wide copies let go of the items, so that the collector frees their native curves.
         TouchPadSet::current = TouchPadSet::ItemList::New();
         TouchStickSet::current = TouchStickSet::ItemList::New();
+        TouchSwipeSet::current = TouchSwipeSet::ItemList::New();
+        game::TiltInput::shared = game::TiltInput::Shared{};
         inputtest::InputTest::TearDown();
     }
 
@@ -153,6 +158,26 @@ protected:
         set->Layout();
         set->OnGUI();
         return stick.Get();
+    }
+    // A swipe area of the default place: GUI pixels (400, 200) to (600, 300); the clock past the window.
+    TouchSwipeArea* MakeSwipe(TouchSwipeSet*& set)
+    {
+        ::GameObject& holder = MakeObject("Swipes");
+        set = AddScript<TouchSwipeSet>(holder);
+        RunFrames(40);
+        Ref<TouchSwipeArea> swipe(TouchSwipeArea::New());
+        swipe->name = S("Orbit");
+        Ref<TouchSwipeSet>(set)->items->Add(swipe);
+        set->Layout();
+        set->OnGUI();
+        return swipe.Get();
+    }
+    static HostTouchRecord Moved(int finger, float x, float y, float dx, float dy)
+    {
+        HostTouchRecord record = T(finger, x, y, 1);
+        record.deltaPosition[0] = dx;
+        record.deltaPosition[1] = dy;
+        return record;
     }
     static int State(const char* name)
     {
@@ -433,6 +458,87 @@ TEST_F(TouchSetTest, StickValuesReachReceiversAndTheTiltOffsets)
     Frame({T(2, 500.0f, 250.0f, game::kTouchStationary)});
     EXPECT_EQ(receiver->pressed, 1);
     EXPECT_EQ(receiver->held, 2);
+}
+TEST_F(TouchSetTest, SwipesFollowTheFingerTurnedByTheDeviceRoll)
+{
+    TouchSwipeSet* set = nullptr;
+    TouchSwipeArea* swipe = MakeSwipe(set);
+    EXPECT_EQ(swipe->pixelRect.x, 400.0f);
+    EXPECT_EQ(swipe->pixelRect.y, 200.0f);
+    EXPECT_EQ(swipe->pixelRect.width, 200.0f);
+    EXPECT_EQ(swipe->pixelRect.height, 100.0f);
+    struct Case
+    {
+        float roll;
+        bool follow;
+        float x, y;
+    };
+    // 10 pixels to the right is 0.01 of the width; times the area's 0.2 (of either side) and 100.
+    const Case cases[] = {{0.0f, true, 0.2f, 0.0f}, {90.0f, true, 0.0f, 0.2f}, {90.0f, false, 0.2f, 0.0f},
+                          {-90.0f, true, 0.0f, -0.2f}};
+    for (const Case& c : cases)
+    {
+        game::TiltInput::shared.roll = c.roll;
+        swipe->followDeviceRoll = c.follow;
+        Frame({Moved(0, 500.0f, 250.0f, 10.0f, 0.0f)});
+        EXPECT_TRUE(swipe->touching);
+        EXPECT_NEAR(TouchSwipeSet::GetOutput(S("Orbit")).x, c.x, 1e-6f) << c.roll << " " << c.follow;
+        EXPECT_NEAR(TouchSwipeSet::GetOutput(S("Orbit")).y, c.y, 1e-6f) << c.roll << " " << c.follow;
+    }
+    // Outside the area nothing moves.
+    Frame({Moved(0, 100.0f, 100.0f, 10.0f, 0.0f)});
+    EXPECT_FALSE(swipe->touching);
+    EXPECT_EQ(swipe->output.x, 0.0f);
+    EXPECT_EQ(swipe->output.y, 0.0f);
+}
+
+TEST_F(TouchSetTest, SwipeDoubleTapsHoldWhileTheFingerStaysInside)
+{
+    TouchSwipeSet* set = nullptr;
+    TouchSwipeArea* swipe = MakeSwipe(set);
+    for (const int framesBetween : {24, 36})
+    {
+        const bool expected = framesBetween == 24;
+        Frame({T(1, 500.0f, 250.0f, game::kTouchBegan)});
+        EXPECT_FALSE(swipe->doubleTapped);
+        Frame({T(1, 500.0f, 250.0f, game::kTouchEnded)});
+        RunFrames(framesBetween - 2);
+        Frame({T(2, 500.0f, 250.0f, game::kTouchBegan)});
+        EXPECT_EQ(TouchSwipeSet::WasDoubleTapped(S("Orbit")), expected) << framesBetween;
+        EXPECT_EQ(TouchSwipeSet::IsDoubleTapHeld(S("Orbit")), expected);
+        Frame({T(2, 500.0f, 250.0f, game::kTouchStationary)});
+        EXPECT_FALSE(TouchSwipeSet::WasDoubleTapped(S("Orbit")));
+        EXPECT_EQ(TouchSwipeSet::IsDoubleTapHeld(S("Orbit")), expected);
+        Frame({T(2, 500.0f, 250.0f, game::kTouchEnded)});
+        EXPECT_FALSE(TouchSwipeSet::IsDoubleTapHeld(S("Orbit")));
+        EXPECT_EQ(swipe->fingerId, -1);
+        RunFrames(60);
+    }
+    // A held double tap ends as soon as no touch stays inside.
+    Frame({T(3, 500.0f, 250.0f, game::kTouchBegan)});
+    Frame({T(3, 500.0f, 250.0f, game::kTouchEnded)});
+    Frame({T(4, 500.0f, 250.0f, game::kTouchBegan)});
+    EXPECT_TRUE(swipe->doubleTapHeld);
+    Frame({Moved(4, 100.0f, 100.0f, -400.0f, 0.0f)});
+    EXPECT_FALSE(swipe->doubleTapHeld);
+}
+
+TEST_F(TouchSetTest, SwipeAreasAreClampedToTheScreenAndQueriesDefault)
+{
+    EXPECT_EQ(TouchSwipeSet::GetOutput(S("Orbit")).x, 0.0f);
+    EXPECT_FALSE(TouchSwipeSet::WasDoubleTapped(S("Orbit")));
+    EXPECT_FALSE(TouchSwipeSet::IsDoubleTapHeld(S("Orbit")));
+    TouchSwipeSet* set = nullptr;
+    TouchSwipeArea* swipe = MakeSwipe(set);
+    swipe->area = ke::Rect{-0.5f, 0.7f, 2.0f, 0.5f};
+    set->Layout();
+    EXPECT_EQ(swipe->area.x, 0.0f);
+    EXPECT_EQ(swipe->area.y, 0.7f);
+    EXPECT_EQ(swipe->area.width, 1.0f);
+    EXPECT_NEAR(swipe->area.height, 0.3f, 1e-6f);
+    set->OnGUI();
+    EXPECT_EQ(swipe->pixelRect.width, 1000.0f);
+    EXPECT_EQ(swipe->pixelRect.y, 350.0f);
 }
 } // namespace
 } // namespace touchsettest
