@@ -184,7 +184,8 @@ void BM_PlainTouchMaths(benchmark::State& state)
                 ke::Vector2 d{(n.x - item.centre.x) / 0.0375f, (n.y - item.centre.y) * h / w / 0.0375f};
                 if (d.GetLengthSquared() > 1.0f)
                     d = d.GetNormalized();
-                item.output = ke::Vector2{d.x + touch.m_PositionDelta.x / w, d.y + touch.m_PositionDelta.y / h};
+                item.output =
+                    ke::Vector2{d.x + touch.m_PositionDelta.x / w, d.y + touch.m_PositionDelta.y / h};
             }
             item.value = ke::Vector2::Lerp(item.value, item.target, 0.16f);
             item.centre = ke::Vector2::Lerp(item.centre, item.target, 0.16f);

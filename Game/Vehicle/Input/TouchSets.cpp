@@ -58,7 +58,8 @@ void SendAll(TouchMessageList* list, vantor::Object* value, bool withValue)
         if (!ke::Object::Exists(receiver.Get()))
             continue;
         if (withValue)
-            receiver->SendMessage(message->methodName.Get(), value, ke::SendMessageOptions::DontRequireReceiver);
+            receiver->SendMessage(message->methodName.Get(), value,
+                                  ke::SendMessageOptions::DontRequireReceiver);
         else
             receiver->SendMessage(message->methodName.Get(), ke::SendMessageOptions::DontRequireReceiver);
     }
@@ -709,8 +710,8 @@ void TouchSwipeSet::OnGUI()
     {
         Ref<TouchSwipeArea> swipe(list->At(i));
         const Rect& a = swipe->area;
-        swipe->pixelRect = Rect{Whole(a.x * screenWidth), Whole(a.y * screenHeight), Whole(a.width * screenWidth),
-                                Whole(a.height * screenHeight)};
+        swipe->pixelRect = Rect{Whole(a.x * screenWidth), Whole(a.y * screenHeight),
+                                Whole(a.width * screenWidth), Whole(a.height * screenHeight)};
         Ref<ke::Texture> texture(swipe->texture);
         if (ke::Object::Exists(texture.Get()) && !(swipe->hideWhilePlaying && playing))
             ke::GUI::DrawTexture(swipe->pixelRect, texture.Get(), ke::ScaleMode::StretchToFill, true);
@@ -959,7 +960,8 @@ bool TouchSwipeSet_IsDoubleTapHeld(void*, vantor::ManagedString* name, const Met
 }
 } // namespace
 
-VANTOR_CLASS_BEGIN(TouchSwipeArea, "", "TouchSwipeArea", vantor::Object, kTypePublic | vantor::kTypeSerializable)
+VANTOR_CLASS_BEGIN(TouchSwipeArea, "", "TouchSwipeArea", vantor::Object,
+                   kTypePublic | vantor::kTypeSerializable)
 VANTOR_FIELD(name, kFieldPublic)
 VANTOR_FIELD(texture, kFieldPublic)
 VANTOR_FIELD(area, kFieldPublic)

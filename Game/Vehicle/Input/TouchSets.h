@@ -50,11 +50,11 @@ struct TouchPad : vantor::Object
     vantor::Ref<vantor::ManagedString> name;
     vantor::Ref<kavraengine::Texture> normalTexture;
     vantor::Ref<kavraengine::Texture> pressedTexture;
-    kavraengine::Vector2 restValue;   // also the pad's home position
-    kavraengine::Vector2 value;       // smoothed; centre of the drawn rectangle, normalised
+    kavraengine::Vector2 restValue; // also the pad's home position
+    kavraengine::Vector2 value;     // smoothed; centre of the drawn rectangle, normalised
     kavraengine::Vector2 targetValue;
-    kavraengine::Vector2 size;        // fractions of the screen width and height
-    kavraengine::Rect rect;           // GUI pixels, recomputed by every draw; the hit area
+    kavraengine::Vector2 size; // fractions of the screen width and height
+    kavraengine::Rect rect;    // GUI pixels, recomputed by every draw; the hit area
     bool square;
     bool toggle;
     bool analog;
@@ -65,7 +65,7 @@ struct TouchPad : vantor::Object
     vantor::Ref<TouchMessageList> upMessages;       // 0
     bool pressed;
     int32_t state;
-    int32_t fingerId; // -1 none, 100 the mouse
+    int32_t fingerId;    // -1 none, 100 the mouse
     float smoothingTime; // [s]
 
     static constexpr int32_t kUp = 0;
@@ -109,8 +109,8 @@ struct TouchStick : vantor::Object
     vantor::Ref<vantor::ManagedString> name;
     vantor::Ref<kavraengine::Texture> baseTexture;
     vantor::Ref<kavraengine::Texture> knobTexture;
-    float size;      // base diameter, fraction of the screen width
-    float knobScale; // knob diameter, fraction of the base diameter
+    float size;                // base diameter, fraction of the screen width
+    float knobScale;           // knob diameter, fraction of the base diameter
     kavraengine::Vector2 home; // normalised, y from the bottom
     kavraengine::Vector2 centre;
     kavraengine::Vector2 centreTarget;
@@ -190,7 +190,7 @@ struct TouchSwipeArea : vantor::Object
     vantor::Ref<TouchMessageList> valueMessages;
     vantor::Ref<TouchMessageList> doubleTapMessages;
     vantor::Ref<TouchMessageList> doubleTapHeldMessages;
-    bool touching;   // a touch lies inside in this update
+    bool touching;    // a touch lies inside in this update
     int32_t fingerId; // the finger of the last double tap
     kavraengine::Vector2 output;
     float lastTapTime;

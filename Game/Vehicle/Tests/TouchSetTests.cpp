@@ -474,7 +474,9 @@ TEST_F(TouchSetTest, SwipesFollowTheFingerTurnedByTheDeviceRoll)
         float x, y;
     };
     // 10 pixels to the right is 0.01 of the width; times the area's 0.2 (of either side) and 100.
-    const Case cases[] = {{0.0f, true, 0.2f, 0.0f}, {90.0f, true, 0.0f, 0.2f}, {90.0f, false, 0.2f, 0.0f},
+    const Case cases[] = {{0.0f, true, 0.2f, 0.0f},
+                          {90.0f, true, 0.0f, 0.2f},
+                          {90.0f, false, 0.2f, 0.0f},
                           {-90.0f, true, 0.0f, -0.2f}};
     for (const Case& c : cases)
     {
