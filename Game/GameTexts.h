@@ -1271,6 +1271,10 @@ inline constexpr const char* kLayoutSliderMaxKey = "LAYOUT_SLIDER_HIGH";
 inline constexpr const char* kLayoutSaveCaption = "SAVE"; // the editor scene's three buttons
 inline constexpr const char* kLayoutResetCaption = "RESET";
 inline constexpr const char* kLayoutBackCaption = "BACK";
+// The touch-control sets: the default name of each item kind (the scene names its items).
+inline constexpr const char* kTouchPadDefaultName = "Pad";
+inline constexpr const char* kTouchStickDefaultName = "Stick";
+inline constexpr const char* kTouchSwipeDefaultName = "Swipe";
 } // namespace game::texts
 
 // The account scene (Game/Menus/Screens/AccountScreen): the localisation keys of the name placeholder

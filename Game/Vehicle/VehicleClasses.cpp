@@ -19,6 +19,7 @@
 #include "Game/Vehicle/Input/PageDots.h"
 #include "Game/Vehicle/ScrollListPanel.h"
 #include "Game/Vehicle/Input/TiltInput.h"
+#include "Game/Vehicle/Input/TouchSets.h"
 #include "Game/Vehicle/Input/TouchSteering.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Gearbox.h"
@@ -58,6 +59,9 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &AcceleratorButton::VantorDescribe, &BrakeButton::VantorDescribe, &HandbrakeButton::VantorDescribe,
     &SteerLeftButton::VantorDescribe, &SteerRightButton::VantorDescribe, &SteeringPad::VantorDescribe,
     &SteeringRotator::VantorDescribe, &LookSlider::VantorDescribe, &SteeringWheel::VantorDescribe,
+    &TouchMessage::VantorDescribe, &TouchPad::VantorDescribe, &TouchPadSet::VantorDescribe,
+    &TouchStick::VantorDescribe, &TouchStickSet::VantorDescribe, &TouchSwipeArea::VantorDescribe,
+    &TouchSwipeSet::VantorDescribe,
     &HudTouchButton::VantorDescribe, &GearUpButton::VantorDescribe, &GearDownButton::VantorDescribe,
     &NguiClickRelay::VantorDescribe, &ClickHelperCallback::VantorDescribe, &ClickHelper::VantorDescribe,
     // The car: controller, body, drivetrain, gearbox, wheels, skid marks and smoke, tyre HUD.
