@@ -343,6 +343,47 @@ TEST_F(WWWConnection, AbortRemovesTheTransferAtOnce)
     www->Release();
 }
 
+TEST_F(WWWConnection, RequestDestroyedInFlightHearsNothingMore)
+{
+    // The request goes while the server still holds its reply back: its connection must leave with it,
+    // also when the layer was removed (as at the end of a run) before the request's owner let it go.
+    struct Case
+    {
+        const char* name;
+        bool removeLayerFirst;
+        bool post;
+    };
+    const Case cases[] = {
+        {"get", false, false},
+        {"post", false, true},
+        {"get, layer removed first", true, false},
+        {"post, layer removed first", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(
+            [](const std::string&) { return Reply{"", false, HttpResponse("200 OK", "", "late"), 300}; }, 1);
+        const char body[] = "score=1";
+        WWW* www = WWW::Create(server.URL("/late").c_str(), c.post ? body : nullptr, c.post ? 7 : -1, {},
+                               false, 0, 0);
+        UpdateWebRequests();
+        ASSERT_FALSE(www->IsDone());
+        if (c.removeLayerFirst)
+            KavraRemoveWWWConnectionLayer();
+        www->Release();
+        KavraInstallWWWConnectionLayer();
+        EXPECT_EQ(UpdateWebRequests(), 0);
+        // The reply now arrives at a closed socket; later pumps find nothing to deliver to.
+        server.Join();
+        for (int i = 0; i < 20; ++i)
+        {
+            EXPECT_EQ(UpdateWebRequests(), 0);
+            Thread::Sleep(0.005);
+        }
+    }
+}
+
 TEST_F(WWWConnection, PostBodiesAndUpload)
 {
     struct Case

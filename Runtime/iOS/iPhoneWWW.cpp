@@ -79,38 +79,41 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
         m_Finished = true;
         return;
     }
+    // The connection belongs to the layer that made it: the request keeps that layer's functions, so a
+    // layer removed or replaced meanwhile never leaves the connection running towards a freed request.
+    m_Functions = s_Functions;
     KavraHeaderDictionary dictionary = HeaderMapToDictionary(headers);
     if (postData != nullptr && postLength >= 1)
-        m_Connection = s_Functions.startPost(this, dictionary, text, postData, postLength);
+        m_Connection = m_Functions.startPost(this, dictionary, text, postData, postLength);
     else
-        m_Connection = s_Functions.startGet(this, dictionary, text);
+        m_Connection = m_Functions.startGet(this, dictionary, text);
 }
 
 iPhoneWWW::~iPhoneWWW()
 {
-    if (m_Connection != nullptr && s_Functions.destroy != nullptr)
-        s_Functions.destroy(m_Connection);
+    if (m_Connection != nullptr && m_Functions.destroy != nullptr)
+        m_Functions.destroy(m_Connection);
     m_Connection = nullptr;
 }
 
 const uint8_t* iPhoneWWW::GetData()
 {
-    return m_Connection != nullptr && s_Functions.getDataBytes != nullptr
-               ? s_Functions.getDataBytes(m_Connection)
+    return m_Connection != nullptr && m_Functions.getDataBytes != nullptr
+               ? m_Functions.getDataBytes(m_Connection)
                : nullptr;
 }
 
 int iPhoneWWW::GetSize()
 {
-    return m_Connection != nullptr && s_Functions.getDataLength != nullptr
-               ? s_Functions.getDataLength(m_Connection)
+    return m_Connection != nullptr && m_Functions.getDataLength != nullptr
+               ? m_Functions.getDataLength(m_Connection)
                : 0;
 }
 
 void iPhoneWWW::Cancel()
 {
-    if (!m_Finished && m_Connection != nullptr && s_Functions.cancel != nullptr)
-        s_Functions.cancel(m_Connection);
+    if (!m_Finished && m_Connection != nullptr && m_Functions.cancel != nullptr)
+        m_Functions.cancel(m_Connection);
 }
 
 float iPhoneWWW::GetProgress()
@@ -132,7 +135,7 @@ const char* iPhoneWWW::GetError()
 const char* iPhoneWWW::GetUrl()
 {
     const char* url =
-        m_Connection != nullptr && s_Functions.getURL != nullptr ? s_Functions.getURL(m_Connection) : nullptr;
+        m_Connection != nullptr && m_Functions.getURL != nullptr ? m_Functions.getURL(m_Connection) : nullptr;
     return url != nullptr ? url : "";
 }
 

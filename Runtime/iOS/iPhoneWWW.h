@@ -85,6 +85,8 @@ public:
     KavraWWWConnectionDelegate* GetConnection() const { return m_Connection; }
 
 private:
+    // The functions the connection was started with; every later call on it goes through them.
+    KavraWWWConnectionFunctions m_Functions;
     KavraWWWConnectionDelegate* m_Connection = nullptr;
     std::string m_OwnError;
     double m_StartTime = 0;
