@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -55,7 +56,14 @@ struct Client
     int manifestCount = 0;
     int sharedCount = 0;
     std::vector<std::thread> workers;
+    // Workers whose sharing has not finished, and those of them waiting in WaitForSharing for the others.
+    int outstanding = 0;
+    int waitingWorkers = 0;
+    std::condition_variable settled;
 };
+
+// Set on a worker thread for its lifetime: a handler may open the sharing screen again and wait for it.
+thread_local bool t_OnWorker = false;
 
 Client& TheClient()
 {
@@ -84,28 +92,27 @@ double RecordedAt(const Client& client, double now)
     return LimitedSeconds(client, seconds);
 }
 
-// Joins every worker but the calling thread's own (a handler may open the screen again).
+// Waits until every worker has finished but those waiting here themselves (a handler may open the screen
+// again and wait for that sharing). Called off the workers, it then joins them all: every one has finished.
 void JoinWorkers(Client& client)
 {
-    std::vector<std::thread> workers;
+    std::vector<std::thread> finished;
     {
-        std::lock_guard<std::mutex> guard(client.lock);
-        workers.swap(client.workers);
+        std::unique_lock<std::mutex> guard(client.lock);
+        if (t_OnWorker)
+        {
+            ++client.waitingWorkers;
+            client.settled.notify_all();
+            client.settled.wait(guard, [&] { return client.outstanding == client.waitingWorkers; });
+            --client.waitingWorkers;
+            return;
+        }
+        client.settled.wait(guard, [&] { return client.outstanding == 0; });
+        finished.swap(client.workers);
     }
-    std::vector<std::thread> kept;
-    for (std::thread& worker : workers)
-    {
-        if (worker.get_id() == std::this_thread::get_id())
-            kept.push_back(std::move(worker));
-        else if (worker.joinable())
+    for (std::thread& worker : finished)
+        if (worker.joinable())
             worker.join();
-    }
-    if (!kept.empty())
-    {
-        std::lock_guard<std::mutex> guard(client.lock);
-        for (std::thread& worker : kept)
-            client.workers.push_back(std::move(worker));
-    }
 }
 
 void ResetSession(Client& client)
@@ -408,8 +415,10 @@ void ShowSharingScreen(ShareHandler handler)
                 ("gameplay-video-" + std::to_string(++client.manifestCount) + ".json"))
                    .string();
     }
+    ++client.outstanding;
     client.workers.emplace_back(
         [record = std::move(record), path = std::move(path), handler = std::move(handler)]() {
+            t_OnWorker = true;
             ShareResult result;
             if (!record)
                 result.error = kNothingToShare;
@@ -422,6 +431,10 @@ void ShowSharingScreen(ShareHandler handler)
             }
             if (handler)
                 handler(result);
+            Client& shared = TheClient();
+            std::lock_guard<std::mutex> done(shared.lock);
+            --shared.outstanding;
+            shared.settled.notify_all();
         });
 }
 
