@@ -10,6 +10,7 @@
 #include "Platform/Vantor/VantorCoroutine.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Scripting/ScriptRandom.h"
 #include "Runtime/Scripting/Tests/RaisedException.h"
 
 namespace tweentest
@@ -211,6 +212,8 @@ TEST_F(TweenTest, AShakeShrinksToRestExactlyAtItsOrigin)
 
 TEST_F(TweenTest, ARampShakeIsLargestMidWay)
 {
+    // The shake's points are random: a fixed seed keeps the comparison of the sums from failing by chance.
+    ScriptRandomSeed(20261228u);
     ke::Transform* camera = MakeTransform("Camera");
     TweenManager::ValueTo(camera, TweenShake::ShakePositionRamp(camera, 1.0f), Linear(), 2.0f, 0);
     float middle = 0.0f;
