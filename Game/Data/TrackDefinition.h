@@ -114,6 +114,13 @@ struct TrackDefinition : vantor::Object
     void SetSunIntensity(float v) { sunIntensity = v; }
     float GetSunShadowStrength() const { return sunShadowStrength; }
     void SetSunShadowStrength(float v) { sunShadowStrength = v; }
+    // The race scene's lighting reads the fields above under these names: the backdrop object carries the
+    // sun light, so the sun object takes the backdrop's rotation (GetBackdropRotation) and GetSunScale, and
+    // the light inside it the sun's local angles, intensity and shadow strength.
+    kavraengine::Vector3 GetSunScale() const { return backdropScale; }
+    kavraengine::Vector3 GetLightAngles() const { return sunRotation; }
+    float GetLightIntensity() const { return sunIntensity; }
+    float GetShadowStrength() const { return sunShadowStrength; }
     kavraengine::Vector3 GetStartPosition() const { return startPosition; }
     void SetStartPosition(kavraengine::Vector3 v) { startPosition = v; }
     kavraengine::Vector2 GetMapOffset() const { return mapOffset; }

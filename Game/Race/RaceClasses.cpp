@@ -16,6 +16,7 @@
 #include "Game/Race/Track/OptionSelector3D.h"
 #include "Game/Race/Track/RenderHelpers.h"
 #include "Game/Race/Track/Screenshots.h"
+#include "Game/Race/Track/TrackLighting.h"
 // The race controller's settings, the lap timer and its widgets.
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceTimer.h"
@@ -69,6 +70,7 @@ constexpr vantor::DescribeFn kRaceClasses[] = {
     &ReflectedViewTexture::VantorDescribe,
     &VertexHeightTint::VantorDescribe,
     &GradientTextures::VantorDescribe,
+    &TrackLighting::VantorDescribe,
     &FpsDisplay::VantorDescribe,
     &FpsMeasureIterator::VantorDescribe,
     // The race controller's settings, the lap timer and its widgets.

@@ -2,6 +2,8 @@
 
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Race/SceneObjects.h"
+#include "Managed/KavraEngine/Rendering/Light.h"
 #include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/UiKit/UiTweens.h"
@@ -63,6 +65,33 @@ RaceLoadingScreen* RacePrefabs::BuildLoadingScreen()
     screen->barTween = MakeFade(root.Get(), texts::kRaceLoadingBarFadeName);
     screen->revealTween = MakeFade(root.Get(), texts::kRaceLoadingRevealName);
     return screen.Get();
+}
+
+ke::GameObject* RacePrefabs::BuildDefaultSun()
+{
+    Ref<ke::GameObject> sun(MenuBarPrefabs::MakeChild(nullptr, texts::kRaceDefaultSunName));
+    Ref<ke::Light> light(sun->AddComponent<ke::Light>());
+    light->set_shadows(ke::LightShadows::Hard);
+    Ref<SceneLightRef> holder(sun->AddComponent<SceneLightRef>());
+    holder->light = light;
+    return sun.Get();
+}
+
+EventInfoPanel* RacePrefabs::BuildEventInfoPanel()
+{
+    Ref<ke::GameObject> root(MenuBarPrefabs::MakeChild(nullptr, texts::kRaceEventInfoName));
+    Ref<EventInfoPanel> panel(root->AddComponent<EventInfoPanel>());
+    Ref<uikit::UILabel>* const labels[] = {&panel->label1, &panel->label2, &panel->label3, &panel->label4};
+    for (int32_t line = 0; line < 4; ++line)
+    {
+        Ref<uikit::UILabel> label(AddChildPart<uikit::UILabel>(root.Get(), texts::kRaceEventInfoLabelNames[line]));
+        label->SetWidth(400);
+        label->SetHeight(40);
+        Ref<ke::Transform>(label->GetTransform())
+            ->set_localPosition(ke::Vector3::Make(0.0f, 90.0f - 60.0f * static_cast<float>(line), 0.0f));
+        *labels[line] = label;
+    }
+    return panel.Get();
 }
 
 VANTOR_CLASS_BEGIN(RacePrefabs, "", "RacePrefabs", vantor::Object, vantor::kTypePublic)

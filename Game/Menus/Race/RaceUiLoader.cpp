@@ -5,6 +5,7 @@
 #include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
 #include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/FpsDisplay.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceWidgets.h"
 #include "Game/Vehicle/CarController.h"
@@ -86,6 +87,16 @@ PreRacePanel* RaceUiLoader::SpawnPreRacePanel(CarController* car, vantor::Action
 void RaceUiLoader::DestroyPreRacePanel()
 {
     ke::Object::Destroy(preRacePanel.Get());
+}
+
+void RaceUiLoader::SpawnAnchor1Panel()
+{
+    Ref<ke::GameObject> clone = SpawnPrefab(texts::kRaceAnchor1PanelPrefab);
+    Ref<FpsDisplay> panel = clone->GetComponent<FpsDisplay>();
+    anchor1Panel = panel;
+    Ref<ke::Transform> transform = panel->GetTransform();
+    transform->SetParent(Ref<UiAnchorSet>(UiAnchorSet::instance)->GetAnchor1(), true);
+    transform->set_localScale(ke::Vector3::One());
 }
 
 void RaceUiLoader::SpawnCountdown()
@@ -176,6 +187,7 @@ Ref<CameraMotionCycler> RaceUiLoader_AttachRaceComponent(RaceUiLoader* self, con
 } // namespace
 
 VANTOR_CLASS_BEGIN(RaceUiLoader, "", "RaceUiLoader", vantor::Object, vantor::kTypePublic)
+VANTOR_FIELD(anchor1Panel, vantor::kFieldPrivate)
 VANTOR_FIELD(countdown, vantor::kFieldPrivate)
 VANTOR_FIELD(controlInput, vantor::kFieldPrivate)
 VANTOR_FIELD(raceComponent, vantor::kFieldPrivate)
@@ -188,6 +200,7 @@ VANTOR_METHOD(".ctor", &RaceUiLoader_ctor)
 VANTOR_STATIC_METHOD("RegisterRaceCameras", &RaceUiLoader_RegisterRaceCameras)
 VANTOR_METHOD("SpawnPreRacePanel", &RaceUiLoader_SpawnPreRacePanel)
 VANTOR_METHOD("DestroyPreRacePanel", &RaceUiLoader_Call<&RaceUiLoader::DestroyPreRacePanel>)
+VANTOR_METHOD("SpawnAnchor1Panel", &RaceUiLoader_Call<&RaceUiLoader::SpawnAnchor1Panel>)
 VANTOR_METHOD("SpawnCountdown", &RaceUiLoader_Call<&RaceUiLoader::SpawnCountdown>)
 VANTOR_METHOD("SpawnEventInfoPanel", &RaceUiLoader_SpawnEventInfoPanel)
 VANTOR_METHOD("SpawnResultPanel", &RaceUiLoader_SpawnResultPanel)

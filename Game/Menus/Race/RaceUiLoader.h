@@ -15,6 +15,7 @@ namespace game
 struct CameraMotionCycler;
 struct Countdown;
 struct DriftScore;
+struct FpsDisplay;
 struct EventInfoPanel;
 struct CarController;
 struct PreRacePanel;
@@ -24,6 +25,7 @@ struct RaceUiLoader : vantor::Object
 {
     VANTOR_DECLARE_CLASS(RaceUiLoader);
 
+    vantor::Ref<FpsDisplay> anchor1Panel;
     vantor::Ref<Countdown> countdown;
     vantor::Ref<DriftScore> controlInput;
     vantor::Ref<CameraMotionCycler> raceComponent;
@@ -42,6 +44,9 @@ struct RaceUiLoader : vantor::Object
     // on-done action and the player's car stored in it; its PreRacePanel.
     PreRacePanel* SpawnPreRacePanel(CarController* car, vantor::Action* onDone);
     void DestroyPreRacePanel();
+    // The frame-rate panel under the first anchor with unit scale; its position is not set (the parenting
+    // keeps its world position).
+    void SpawnAnchor1Panel();
     // Under the second anchor, 130 units above its centre.
     void SpawnCountdown();
     // Under the fourth anchor at (40, -250).
