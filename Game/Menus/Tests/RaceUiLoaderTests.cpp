@@ -1,6 +1,12 @@
 // The race UI loader's spawners on the menus' rig: the pre-race panel under the second anchor with the
 // on-done action and the car stored in it, a second spawn replacing the kept object, its destruction; the
-// countdown 130 units above its anchor's centre and the event information panel at (40, -250).
+// countdown 130 units above its anchor's centre and the event information panel at (40, -250); the race
+// cameras in their order (the replay chase only in game mode 5) with the car's body as the target; the
+// frame-rate panel under the first anchor. (The touch controls' hand-over is tested with the race widgets,
+// Game/Race/Tests/RaceUiControlsTests.cpp.)
+
+#include <string>
+#include <vector>
 
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
@@ -9,8 +15,15 @@
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/FpsDisplay.h"
+#include "Game/Race/RaceController.h"
+#include "Game/Vehicle/CarController.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Platform/Vantor/VantorDelegate.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace raceuiloadertest
 {
@@ -64,12 +77,23 @@ protected:
     }
     void TearDown() override
     {
+        game::RaceController::instance = nullptr;
+        game::RaceController::playerCar = nullptr;
+        game::RaceController::gameMode = 0;
+        game::CameraDirector::instance = nullptr;
         game::UiAnchorSet::instance = nullptr;
         loader = nullptr;
         anchors = nullptr;
         MenuWidgetTest::TearDown();
     }
     static ke::Transform* TransformOfObject(ke::GameObject* object) { return Ref<ke::GameObject>(object)->get_transform(); }
+    // A behaviour on an inactive object of its own: nothing of its start-up runs.
+    template <class T> static T* Dormant(const char* name)
+    {
+        ::GameObject& object = MakeObject(name);
+        object.Deactivate();
+        return AddBehaviour<T>(object);
+    }
 
     Ref<game::UiAnchorSet> anchors;
     ke::Transform* anchor[5] = {};
@@ -114,6 +138,74 @@ TEST_F(RaceUiLoaderTest, CountdownAndEventInformationSitAtTheirOffsetsFromTheirA
     EXPECT_EQ(infoTransform->get_parent(), anchor[3]);
     ExpectVector(infoTransform->get_localPosition(), 40.0f, -250.0f, 0.0f);
     ExpectVector(infoTransform->get_localScale(), 1.0f, 1.0f, 1.0f);
+}
+
+std::vector<std::string> ViewNames(game::CameraDirector* director)
+{
+    std::vector<std::string> names;
+    Ref<game::CameraDirector::CameraList> views = Ref<game::CameraDirector>(director)->views;
+    for (int32_t i = 0; i < views->Count(); ++i)
+        names.push_back(servicestest::Utf8(Ref<ke::Camera>(views->At(i))->get_name()));
+    return names;
+}
+
+TEST_F(RaceUiLoaderTest, RaceCamerasInTheirOrderWithTheReplayChaseOnlyInModeFive)
+{
+    namespace t = game::texts;
+    for (const char* name : {t::kIntroTourViewName, t::kIntroCountdownViewName, t::kChaseViewName, t::kBumperViewName,
+                             t::kCockpitViewName, t::kSideViewName, t::kReplayChaseViewName, t::kTracksideEntryName})
+        CreateGameObjectWithComponents(name, "Transform", "Camera", "AudioListener", nullptr);
+    Ref<game::CarController> car = Dormant<game::CarController>("Car");
+    ::GameObject& body = MakeObject("Body");
+    car->body = TransformOf(body);
+    game::RaceController::playerCar = car;
+
+    const std::vector<std::string> six = {t::kIntroTourViewName, t::kIntroCountdownViewName, t::kChaseViewName,
+                                          t::kBumperViewName,    t::kCockpitViewName,        t::kSideViewName};
+    struct Case
+    {
+        int32_t mode;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {{5, {t::kReplayChaseViewName, t::kTracksideEntryName}},
+                          {1, {t::kTracksideEntryName}},
+                          {3, {t::kTracksideEntryName}}};
+    for (const Case& c : cases)
+    {
+        ::GameObject& directorObject = MakeObject("Director");
+        Ref<game::CameraDirector> director = AddBehaviour<game::CameraDirector>(directorObject);
+        ASSERT_EQ(game::CameraDirector::instance.Get(), director.Get());
+        game::RaceController::gameMode = c.mode;
+        game::RaceUiLoader::RegisterRaceCameras();
+        std::vector<std::string> expected = six;
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(ViewNames(director.Get()), expected) << "mode " << c.mode;
+        EXPECT_EQ(Ref<ke::Transform>(director->target).Get(), TransformOf(body));
+        EXPECT_EQ(Ref<ke::Camera>(director->activeCamera).Get(), director->views->At(director->viewIndex).Get())
+            << "the current view activated";
+        directorObject.Deactivate();
+    }
+}
+
+TEST_F(RaceUiLoaderTest, TheFrameRatePanelTakesTheFirstAnchorAndUnitScaleOnly)
+{
+    ::GameObject& panel = MakeObject("FrameRate");
+    Ref<game::FpsDisplay> display = AddBehaviour<game::FpsDisplay>(panel);
+    display->label = AddBehaviour<uikit::UILabel>(Child(panel, "Fps"));
+    TransformOf(panel)->set_localPosition(ke::Vector3::Make(7.0f, 8.0f, 0.0f));
+    TransformOf(panel)->set_localScale(ke::Vector3::Make(3.0f, 3.0f, 3.0f));
+    AddResource(game::texts::kRaceAnchor1PanelPrefab, panel);
+
+    loader->SpawnAnchor1Panel();
+    Ref<game::FpsDisplay> spawned = loader->anchor1Panel;
+    ASSERT_NE(spawned.Get(), nullptr);
+    EXPECT_NE(spawned.Get(), display.Get());
+    Ref<ke::Transform> transform = spawned->GetTransform();
+    EXPECT_EQ(transform->get_parent(), anchor[0]);
+    ExpectVector(transform->get_localScale(), 1.0f, 1.0f, 1.0f);
+    ExpectVector(transform->get_position(), 7.0f, 8.0f, 0.0f);
+    loader->SpawnAnchor1Panel();
+    EXPECT_NE(Ref<game::FpsDisplay>(loader->anchor1Panel).Get(), spawned.Get()) << "a second spawn replaces it";
 }
 } // namespace
 } // namespace raceuiloadertest
