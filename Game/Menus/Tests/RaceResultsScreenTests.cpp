@@ -1,7 +1,8 @@
 // The race results screen's rows, count and video on a screen whose per-frame steps the tests drive: the
 // distance reward in single precision and the score reward as tables, free drive's plain finish row, the
 // medal rows, the best result (none, beaten, kept), the count of two rows of 100 with its timing and
-// payments, a row of 0, and the rewarded video's four outcomes through the advertising client.
+// payments, a tap that pays the rest at once, a row of 0, continuing after the first race and after a later
+// one, and the rewarded video's four outcomes through the advertising client.
 
 #include <chrono>
 #include <cmath>
@@ -11,20 +12,27 @@
 
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
+#include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Sync/ProfileSync.h"
+#include "Game/App/Tests/Services/LevelLoadRecorder.h"
 #include "Game/Data/GameModes.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Popups/ScreenFader.h"
 #include "Game/Menus/Race/RaceResultsScreen.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
+#include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceResults.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/AdClient/AdClient.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/Input/KeyCodes.h"
 
 namespace raceresultstest
 {
@@ -207,6 +215,74 @@ TEST_F(RaceResultsScreenTest, TwoRowsOfAHundredCountOneUnitAFrameAfterTheirWait)
     EXPECT_TRUE(ButtonsShown());
     EXPECT_EQ(game::PlayerAccount::SoftCurrency - before, 200);
     EXPECT_EQ(screen->countedTotal, 200);
+}
+
+TEST_F(RaceResultsScreenTest, ATapPaysTheRestAtOnce)
+{
+    SetRows({100, 100});
+    screen->state = RaceResultsScreen::kStateCounting;
+    const int32_t before = game::PlayerAccount::SoftCurrency;
+    for (int frame = 0; frame < 50; ++frame)
+        screen->Update();
+    ASSERT_EQ(screen->countedTotal, 50);
+    EXPECT_EQ(AmountText(0), std::string("50") + game::texts::kResultsAmountSuffix);
+    Input().SetKeyState(kMouseButtonKeyCode, true);
+    screen->Update();
+    Input().SetKeyState(kMouseButtonKeyCode, false);
+    EXPECT_EQ(screen->state, RaceResultsScreen::kStateCounted) << "in the frame of the tap";
+    EXPECT_TRUE(ButtonsShown());
+    EXPECT_EQ(Amounts(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(AmountText(0), std::string("0") + game::texts::kResultsAmountSuffix);
+    EXPECT_EQ(AmountText(1), std::string("0") + game::texts::kResultsAmountSuffix);
+    EXPECT_EQ(screen->countedTotal, 200);
+    EXPECT_EQ(Utf8(Ref<uikit::UILabel>(screen->totalLabel)->GetText()),
+              std::string("200") + game::texts::kResultsAmountSuffix);
+    EXPECT_EQ(game::PlayerAccount::SoftCurrency - before, 200) << "the 150 left paid once";
+}
+
+TEST_F(RaceResultsScreenTest, ContinueAfterTheFirstRaceClearsTheFlagAndGoesHomeWithoutMilestones)
+{
+    servicestest::ScopedLevelLoadRecorder loads;
+    for (vantor::Class* klass : {vantor::ClassOf<game::SceneNavigator>(), vantor::ClassOf<game::ProfileSync>()})
+        servicestest::RunClassInitializerAgain(klass);
+    game::ScreenFader::s_Instance = nullptr;
+    MakeObject(game::texts::kUiRootName);
+    AddBehaviour<game::SoundManager>(MakeObject("Sounds")); // scene 4 fades the music out
+    menustest::PopupRigHooks hooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
+                                   [](::GameObject& o, vantor::Class* k) { return AddBehaviourOfClass(o, k); }};
+    AddResource(game::texts::kScreenFaderOverlayPrefab, *menustest::BuildScreenOverlayPrefab(hooks));
+    game::SceneNavigator::HasCurrentScene = true;
+    game::SceneNavigator::CurrentScene = static_cast<game::SceneId>(17);
+    screen->navigator = game::SceneNavigator::New();
+    RunFrames(40); // faded in
+    game::RewardRevealScreen::EnsureInitialized();
+    game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
+    ::GameObject& panel = MakeObject("ResultsPanel");
+    AddBehaviour<uikit::UIWidget>(panel);
+    Ref<uikit::TweenAlpha> results = AddBehaviour<uikit::TweenAlpha>(panel);
+    results->set_enabled(false);
+    screen->resultsPanelTween = results.Get();
+    Ref<ke::GameObject>(Ref<ke::Component>(screen->buttonsPanel)->GetGameObject())->SetActive(true);
+    RaceController::firstRaceHelp = true;
+    const int32_t races = game::PlayerAccount::GetRacesCompleted();
+    const int32_t prompts = game::PlayerAccount::PromptCounter;
+
+    screen->OnContinue();
+    EXPECT_EQ(game::PlayerAccount::GetRacesCompleted(), races + 1);
+    EXPECT_EQ(game::PlayerAccount::PromptCounter, prompts + 1);
+    EXPECT_EQ(screen->state, RaceResultsScreen::kStateContinued);
+    EXPECT_FALSE(RaceController::firstRaceHelp);
+    EXPECT_FALSE(results->get_enabled()) << "the results stay up";
+    EXPECT_TRUE(ButtonsShown());
+    EXPECT_EQ(Ref<game::Achievement::List>(game::RewardRevealScreen::PendingAchievements)->Count(), 0);
+    EXPECT_FALSE(game::ProfileSync::UploadNeeded);
+    RunFrames(45); // the navigator's fade
+    EXPECT_EQ(servicestest::ScopedLevelLoadRecorder::Names(),
+              std::vector<std::string>{game::texts::kSceneNames[4]});
+    game::ScreenFader::s_Instance = nullptr;
+    game::SoundManager::Instance = nullptr;
+    game::SceneNavigator::Current = nullptr;
+    screen->navigator = nullptr;
 }
 
 TEST_F(RaceResultsScreenTest, ARowOfNothingEndsAtOnceAndPaysNothing)
