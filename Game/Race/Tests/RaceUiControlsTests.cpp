@@ -99,7 +99,8 @@ TEST_F(RaceUiControlsTest, TheControlsGoUnderTheirAnchorsIntoTheDriftScoreAndToT
         EXPECT_FLOAT_EQ(scale.x, 1.0f);
         EXPECT_FLOAT_EQ(scale.y, 1.0f);
     }
-    EXPECT_EQ(Ref<uikit::UILabel>(score->totalLabel).Get(), first->GetComponentInSelfOrChildren<uikit::UILabel>());
+    EXPECT_EQ(Ref<uikit::UILabel>(score->totalLabel).Get(),
+              first->GetComponentInSelfOrChildren<uikit::UILabel>());
     EXPECT_NE(Ref<uikit::UILabel>(score->totalLabel).Get(), nullptr);
     EXPECT_EQ(Ref<uikit::UILabel>(score->pendingLabel).Get(), second->GetComponent<uikit::UILabel>());
     EXPECT_EQ(Ref<ke::AudioSource>(score->tickSound).Get(), first->GetComponent<ke::AudioSource>());

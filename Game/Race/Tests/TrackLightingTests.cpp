@@ -54,7 +54,8 @@ protected:
 
         ::GameObject& root = MakeChild("Track", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
         AddBehaviour<game::TrackSetup>(root);
-        tracker = AddBehaviour<game::CheckpointTracker>(MakeChild("Gates", &root, Vector3f(0.0f, 0.0f, 0.0f)));
+        tracker =
+            AddBehaviour<game::CheckpointTracker>(MakeChild("Gates", &root, Vector3f(0.0f, 0.0f, 0.0f)));
         trackRoot = &root;
 
         // The default sun prefab as the race scene's resources hold it.
@@ -66,7 +67,8 @@ protected:
             ::Object::CreateByClassID(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kLightmapSettings, lightmaps);
         lightmaps->SetLightmapsMode(1);
-        AddTextResource((std::string("Tracks/Lit") + game::texts::kLightmapConfigSuffix).c_str(), "{\"count\":1}");
+        AddTextResource((std::string("Tracks/Lit") + game::texts::kLightmapConfigSuffix).c_str(),
+                        "{\"count\":1}");
         Texture2D& map = *static_cast<Texture2D*>(
             ::Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         AddResource("Lightmaps/Day/Lightmap-0", map);
@@ -90,8 +92,8 @@ protected:
     // The object under the name in the screen's registry, as the loading steps leave it.
     void Register(const char* name, ::GameObject* object)
     {
-        game::RaceLoadingScreen::IndexTable::Add(screen->indexByName.Get(), S(name), screen->loadedObjects->Count(),
-                                                 nullptr);
+        game::RaceLoadingScreen::IndexTable::Add(screen->indexByName.Get(), S(name),
+                                                 screen->loadedObjects->Count(), nullptr);
         screen->loadedObjects->Add(object != nullptr ? WrapperOf<ke::GameObject>(object) : nullptr);
     }
     // A backdrop with its sun light on a child and the light holder on the backdrop (the holder's light
@@ -102,7 +104,8 @@ protected:
         ::GameObject& light = MakeChild("SunLight", &backdrop, Vector3f(0.0f, 40.0f, 0.0f), "Light");
         light.QueryComponent<::Light>()->SetShadows(kLightShadowsHard);
         if (withHolder)
-            AddBehaviour<game::SceneLightRef>(backdrop)->light = WrapperOf<ke::Light>(light.QueryComponent<::Light>());
+            AddBehaviour<game::SceneLightRef>(backdrop)->light =
+                WrapperOf<ke::Light>(light.QueryComponent<::Light>());
         return backdrop;
     }
     static void UseTrack(TrackDefinition* track) { game::GameGlobals::CurrentTrack = track; }
@@ -110,7 +113,8 @@ protected:
     {
         const std::string name = std::string(game::texts::kRaceDefaultSunName) + "(Clone)";
         Ref<ke::GameObject> found = ke::GameObject::Find(S(name.c_str()));
-        return found ? static_cast<::GameObject*>(::Object::LookupInstanceID(found->GetInstanceID())) : nullptr;
+        return found ? static_cast<::GameObject*>(::Object::LookupInstanceID(found->GetInstanceID()))
+                     : nullptr;
     }
     // The rotation `euler` gives a transform, read back in the same form (world or local).
     static ke::Vector3 Angles(::GameObject& object, bool world)
@@ -173,14 +177,12 @@ TEST_F(TrackLightingTest, ARegisteredSunTakesTheTracksRotationScaleAnglesStrengt
         Ref<TrackLighting> lighting = TrackLighting::New();
         lighting->Apply(S(kLitTrack));
         const std::string id = servicestest::Utf8(track->GetId());
-        ExpectAngles(Angles(backdrop, true), Rotated(track->GetBackdropRotation(), true),
-                     id.c_str());
+        ExpectAngles(Angles(backdrop, true), Rotated(track->GetBackdropRotation(), true), id.c_str());
         const Vector3f scale = backdrop.GetTransform().GetLocalScale();
         EXPECT_FLOAT_EQ(scale.x, c.scale) << id;
         EXPECT_FLOAT_EQ(scale.y, c.scale) << id;
         EXPECT_FLOAT_EQ(scale.z, c.scale) << id;
-        ExpectAngles(Angles(lightObject, false), Rotated(track->GetLightAngles(), false),
-                     id.c_str());
+        ExpectAngles(Angles(lightObject, false), Rotated(track->GetLightAngles(), false), id.c_str());
         const ::Light& light = *lightObject.QueryComponent<::Light>();
         EXPECT_FLOAT_EQ(light.GetShadowStrength(), c.strength) << id;
         EXPECT_FLOAT_EQ(light.GetIntensity(), 0.5f) << id;
@@ -231,11 +233,13 @@ TEST_F(TrackLightingTest, ShadowOptionZeroSwitchesTheShadowsOfTheLightItFinds)
     ::GameObject& backdrop = MakeBackdrop();
     Register(game::texts::kRaceLoadingExtraKey, &backdrop);
     lighting->Apply(S(kLitTrack));
-    const ::Light& sunLight = *backdrop.GetTransform().GetChild(0).GetGameObjectPtr()->QueryComponent<::Light>();
+    const ::Light& sunLight =
+        *backdrop.GetTransform().GetChild(0).GetGameObjectPtr()->QueryComponent<::Light>();
     EXPECT_EQ(sunLight.GetShadows(), kLightShadowsNone);
 
     // The sun no longer registered: the holder kept from the call before; the new default sun keeps its own.
-    backdrop.GetTransform().GetChild(0).GetGameObjectPtr()->QueryComponent<::Light>()->SetShadows(kLightShadowsHard);
+    backdrop.GetTransform().GetChild(0).GetGameObjectPtr()->QueryComponent<::Light>()->SetShadows(
+        kLightShadowsHard);
     screen->indexByName = game::RaceLoadingScreen::IndexTable::New();
     screen->loadedObjects = game::RaceLoadingScreen::ObjectList::New();
     Register(game::texts::kRaceLoadingTrackKey, trackRoot);
@@ -268,10 +272,12 @@ TEST_F(TrackLightingTest, AMissingScreenTrackOrHolderRaisesTheNullReference)
     Register(game::texts::kRaceLoadingTrackKey, trackRoot);
     ::GameObject& bare = MakeBackdrop(false);
     Register(game::texts::kRaceLoadingExtraKey, &bare);
-    EXPECT_EQ(RaisedBy([&] { lighting->Apply(S(kLitTrack)); }), "NullReferenceException") << "no light holder";
+    EXPECT_EQ(RaisedBy([&] { lighting->Apply(S(kLitTrack)); }), "NullReferenceException")
+        << "no light holder";
     EXPECT_EQ(lightmaps->GetLightmapsMode(), 1);
     game::RaceLoadingScreen::instance = nullptr;
-    EXPECT_EQ(RaisedBy([&] { lighting->Apply(S(kLitTrack)); }), "NullReferenceException") << "no loading screen";
+    EXPECT_EQ(RaisedBy([&] { lighting->Apply(S(kLitTrack)); }), "NullReferenceException")
+        << "no loading screen";
 }
 } // namespace
 } // namespace tracklightingtest

@@ -20,9 +20,9 @@ struct TrackLighting : vantor::Object
 {
     VANTOR_DECLARE_CLASS(TrackLighting);
 
-    vantor::Ref<kavraengine::GameObject> sunObject;  // none when the track registered no sun
-    vantor::Ref<CheckpointTracker> trackComponent;   // the track's checkpoint tracker, kept for the race
-    vantor::Ref<SceneLightRef> lightHolder;          // the sun object's light holder, kept across calls
+    vantor::Ref<kavraengine::GameObject> sunObject; // none when the track registered no sun
+    vantor::Ref<CheckpointTracker> trackComponent;  // the track's checkpoint tracker, kept for the race
+    vantor::Ref<SceneLightRef> lightHolder;         // the sun object's light holder, kept across calls
 
     static TrackLighting* New();
     // `trackName` is the track's prefab name (the lightmap configuration's text). No loading screen or no
