@@ -5,7 +5,10 @@
 // career event screen's ten pages and ten buttons of the first series up to their first frame (the
 // behaviours' update passes) against a bare instantiation of the same twenty prefabs and one frame. Goal:
 // within 1.5x. And the owned-cars popup filling its list with thirteen rows beside a bare instantiation of
-// thirteen row prefabs. Goal: within 1.5x. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
+// thirteen row prefabs. Goal: within 1.5x. And the race results screen's per-frame counting step over four
+// reward rows (one unit paid into the account, the row's amount and the total written) beside a plain
+// loop that sets the same two label texts each frame. Goal: within 1.5x. Run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +32,8 @@
 #include "Game/Data/GarageCar.h"
 #include "Game/Menus/Popups/OwnedCarsPopup.h"
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
+#include "Game/Menus/Race/RaceResultsScreen.h"
+#include "Game/Race/TextJoin.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiControls.h"
@@ -451,9 +456,86 @@ void BM_InstantiateOwnedCarRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstantiateOwnedCarRows);
+
+// The results screen counting: four rows far too large to finish in a run, so that every iteration is one
+// frame's counting step on the first row; the labels of the four amounts and the total.
+struct ResultsCountScene
+{
+    static constexpr int32_t kRowAmount = 1000000000;
+    ::GameObject* host = nullptr;
+    Ref<game::RaceResultsScreen> screen;
+
+    ResultsCountScene()
+    {
+        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
+        game::PlayerAccount::EnsureInitialized();
+        game::PlayerAccount::Reset();
+        game::GameGlobals::EnsureInitialized();
+        game::GameGlobals::SavingEnabled = false;
+        host = CreateGameObjectWithComponents("Results", "Transform", nullptr);
+        screen = static_cast<game::RaceResultsScreen*>(
+            gamebench::AddScriptBehaviour(*host, vantor::ClassOf<game::RaceResultsScreen>())->GetInstance());
+        for (int row = 0; row < 4; ++row)
+        {
+            screen->rowAmountLabels->Add(Label(("Amount" + std::to_string(row)).c_str()));
+            screen->rewardAmounts->Add(kRowAmount);
+        }
+        screen->totalLabel = Label("Total");
+        screen->state = game::RaceResultsScreen::kStateCounting;
+    }
+    ~ResultsCountScene()
+    {
+        screen = nullptr;
+        DestroyGameObjectHierarchy(*host);
+        game::PlayerAccount::Reset();
+    }
+    uikit::UILabel* Label(const char* name)
+    {
+        ::GameObject* object = CreateGameObjectWithComponents(name, "Transform", nullptr);
+        object->GetTransform().SetParent(&host->GetTransform());
+        return static_cast<uikit::UILabel*>(
+            gamebench::AddScriptBehaviour(*object, vantor::ClassOf<uikit::UILabel>())->GetInstance());
+    }
+};
+
+void BM_CountResultRewardsStep(benchmark::State& state)
+{
+    ResultsCountScene scene;
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+        scene.screen->CountRewards();
+    if (scene.screen->state != game::RaceResultsScreen::kStateCounting || scene.screen->currentRow != 0)
+        state.SkipWithError("the count left its first row");
+    quiet.Clear();
+}
+BENCHMARK(BM_CountResultRewardsStep);
+
+// The peer: the same two texts (an amount with its suffix, the total with its suffix) set on the same
+// labels each frame.
+void BM_SetTwoLabelTexts(benchmark::State& state)
+{
+    ResultsCountScene scene;
+    Ref<uikit::UILabel> amount(scene.screen->rowAmountLabels->At(0));
+    Ref<uikit::UILabel> total(scene.screen->totalLabel);
+    int32_t left = ResultsCountScene::kRowAmount;
+    int32_t counted = 0;
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        --left;
+        ++counted;
+        amount->SetText(game::JoinTexts({vantor::StringNew(std::to_string(left).c_str()),
+                                         vantor::StringNew(game::texts::kResultsAmountSuffix)}));
+        total->SetText(game::JoinTexts({vantor::StringNew(std::to_string(counted).c_str()),
+                                        vantor::StringNew(game::texts::kResultsAmountSuffix)}));
+    }
+    quiet.Clear();
+}
+BENCHMARK(BM_SetTwoLabelTexts);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"},
                                  {"BM_BuildEventPagesFirstFrame", "BM_InstantiateEventPrefabsFrame",
                                   "<= 1.5"},
-                                 {"BM_FillOwnedCarRows", "BM_InstantiateOwnedCarRows", "<= 1.5"})
+                                 {"BM_FillOwnedCarRows", "BM_InstantiateOwnedCarRows", "<= 1.5"},
+                                 {"BM_CountResultRewardsStep", "BM_SetTwoLabelTexts", "<= 1.5"})

@@ -1351,8 +1351,9 @@ inline constexpr const char* kResultsModeLog = "Results: game mode ";
 inline constexpr const char* kResultsVariantLog = "Results: variant ";
 inline constexpr const char* kResultsShortLabelsLog = "Results: fewer row labels than reward rows";
 inline constexpr const char* kRaceDefaultSunPrefab = "Prefabs/Race/DefaultSun"; // TrackLighting.Apply
-inline constexpr const char* kRaceDefaultSunName = "DefaultSun";            // RacePrefabs.BuildDefaultSun
-inline constexpr const char* kRaceEventInfoName = "EventInfoPanel";         // RacePrefabs.BuildEventInfoPanel
+inline constexpr const char* kRaceDefaultSunName = "DefaultSun";                // RacePrefabs.BuildDefaultSun
+inline constexpr const char* kRaceEventInfoName = "EventInfoPanel"; // RacePrefabs.BuildEventInfoPanel
 inline constexpr const char* kRaceEventInfoLabelNames[] = {"Line1", "Line2", "Line3", "Line4"};
-inline constexpr const char* kRaceAnchor1PanelPrefab = "Prefabs/Race/FrameRate"; // RaceUiLoader.SpawnAnchor1Panel
+// RaceUiLoader.SpawnAnchor1Panel
+inline constexpr const char* kRaceAnchor1PanelPrefab = "Prefabs/Race/FrameRate";
 } // namespace game::texts

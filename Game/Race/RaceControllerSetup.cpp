@@ -31,6 +31,7 @@
 #include "Game/Race/RaceWidgets.h"
 #include "Game/Race/SceneObjects.h"
 #include "Game/Race/Track/Checkpoints.h"
+#include "Game/Race/Track/TrackLighting.h"
 #include "Game/Race/Track/TrackSetup.h"
 #include "Game/Race/TriggerZones.h"
 #include "Game/Vehicle/CarController.h"
@@ -166,6 +167,7 @@ void RaceController::OnLoaded()
     Ref<TrackDefinition> track = GameGlobals::CurrentTrack;
     EnvironmentMapState::defaultTexture = EnvironmentMaps::LoadAndApply(track->GetEnvironmentId());
     EnvironmentMapState::SetCurrent(EnvironmentMaps::LoadVariant(track->GetEnvironmentId()));
+    Ref<TrackLighting>(TrackLighting::New())->Apply(track->GetPrefabName());
 
     EnsureReplayStore();
 

@@ -84,7 +84,8 @@ EventInfoPanel* RacePrefabs::BuildEventInfoPanel()
     Ref<uikit::UILabel>* const labels[] = {&panel->label1, &panel->label2, &panel->label3, &panel->label4};
     for (int32_t line = 0; line < 4; ++line)
     {
-        Ref<uikit::UILabel> label(AddChildPart<uikit::UILabel>(root.Get(), texts::kRaceEventInfoLabelNames[line]));
+        Ref<uikit::UILabel> label(
+            AddChildPart<uikit::UILabel>(root.Get(), texts::kRaceEventInfoLabelNames[line]));
         label->SetWidth(400);
         label->SetHeight(40);
         Ref<ke::Transform>(label->GetTransform())

@@ -243,13 +243,15 @@ TEST_F(RaceResultsScreenTest, ATapPaysTheRestAtOnce)
 TEST_F(RaceResultsScreenTest, ContinueAfterTheFirstRaceClearsTheFlagAndGoesHomeWithoutMilestones)
 {
     servicestest::ScopedLevelLoadRecorder loads;
-    for (vantor::Class* klass : {vantor::ClassOf<game::SceneNavigator>(), vantor::ClassOf<game::ProfileSync>()})
+    for (vantor::Class* klass :
+         {vantor::ClassOf<game::SceneNavigator>(), vantor::ClassOf<game::ProfileSync>()})
         servicestest::RunClassInitializerAgain(klass);
     game::ScreenFader::s_Instance = nullptr;
     MakeObject(game::texts::kUiRootName);
     AddBehaviour<game::SoundManager>(MakeObject("Sounds")); // scene 4 fades the music out
     menustest::PopupRigHooks hooks{[](const char* name) -> ::GameObject& { return MakeObject(name); },
-                                   [](::GameObject& o, vantor::Class* k) { return AddBehaviourOfClass(o, k); }};
+                                   [](::GameObject& o, vantor::Class* k)
+                                   { return AddBehaviourOfClass(o, k); }};
     AddResource(game::texts::kScreenFaderOverlayPrefab, *menustest::BuildScreenOverlayPrefab(hooks));
     game::SceneNavigator::HasCurrentScene = true;
     game::SceneNavigator::CurrentScene = static_cast<game::SceneId>(17);

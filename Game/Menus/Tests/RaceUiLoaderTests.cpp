@@ -2,14 +2,15 @@
 // on-done action and the car stored in it, a second spawn replacing the kept object, its destruction; the
 // countdown 130 units above its anchor's centre and the event information panel at (40, -250); the race
 // cameras in their order (the replay chase only in game mode 5) with the car's body as the target; the
-// frame-rate panel under the first anchor. (The touch controls' hand-over is tested with the race widgets,
-// Game/Race/Tests/RaceUiControlsTests.cpp.)
+// frame-rate panel under the first anchor; the event information prefab's four lines. (The touch controls'
+// hand-over is tested with the race widgets, Game/Race/Tests/RaceUiControlsTests.cpp.)
 
 #include <string>
 #include <vector>
 
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
+#include "Game/Menus/Prefabs/RacePrefabs.h"
 #include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Race/RaceUiLoader.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
@@ -152,16 +153,18 @@ std::vector<std::string> ViewNames(game::CameraDirector* director)
 TEST_F(RaceUiLoaderTest, RaceCamerasInTheirOrderWithTheReplayChaseOnlyInModeFive)
 {
     namespace t = game::texts;
-    for (const char* name : {t::kIntroTourViewName, t::kIntroCountdownViewName, t::kChaseViewName, t::kBumperViewName,
-                             t::kCockpitViewName, t::kSideViewName, t::kReplayChaseViewName, t::kTracksideEntryName})
+    for (const char* name :
+         {t::kIntroTourViewName, t::kIntroCountdownViewName, t::kChaseViewName, t::kBumperViewName,
+          t::kCockpitViewName, t::kSideViewName, t::kReplayChaseViewName, t::kTracksideEntryName})
         CreateGameObjectWithComponents(name, "Transform", "Camera", "AudioListener", nullptr);
     Ref<game::CarController> car = Dormant<game::CarController>("Car");
     ::GameObject& body = MakeObject("Body");
     car->body = TransformOf(body);
     game::RaceController::playerCar = car;
 
-    const std::vector<std::string> six = {t::kIntroTourViewName, t::kIntroCountdownViewName, t::kChaseViewName,
-                                          t::kBumperViewName,    t::kCockpitViewName,        t::kSideViewName};
+    const std::vector<std::string> six = {t::kIntroTourViewName, t::kIntroCountdownViewName,
+                                          t::kChaseViewName,     t::kBumperViewName,
+                                          t::kCockpitViewName,   t::kSideViewName};
     struct Case
     {
         int32_t mode;
@@ -181,9 +184,40 @@ TEST_F(RaceUiLoaderTest, RaceCamerasInTheirOrderWithTheReplayChaseOnlyInModeFive
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(ViewNames(director.Get()), expected) << "mode " << c.mode;
         EXPECT_EQ(Ref<ke::Transform>(director->target).Get(), TransformOf(body));
-        EXPECT_EQ(Ref<ke::Camera>(director->activeCamera).Get(), director->views->At(director->viewIndex).Get())
+        EXPECT_EQ(Ref<ke::Camera>(director->activeCamera).Get(),
+                  director->views->At(director->viewIndex).Get())
             << "the current view activated";
         directorObject.Deactivate();
+    }
+}
+
+TEST_F(RaceUiLoaderTest, TheEventInformationPrefabShowsItsFourTextsTopDown)
+{
+    Ref<game::EventInfoPanel> prefab = game::RacePrefabs::BuildEventInfoPanel();
+    ResetResources();
+    AddResource(game::texts::kRaceEventInfoPrefab,
+                *::Object::LookupInstanceID(prefab->GetGameObject()->GetInstanceID()));
+    Ref<game::EventInfoPanel> panel = loader->SpawnEventInfoPanel();
+    ASSERT_NE(panel.Get(), nullptr);
+    EXPECT_NE(panel.Get(), prefab.Get());
+    panel->SetText1(S("Gold 1:20"));
+    panel->SetText2(S("Silver 1:25"));
+    panel->SetText3(S("Bronze 1:30"));
+    panel->SetText4(S("Best 1:22"));
+    uikit::UILabel* const labels[] = {panel->label1.Get(), panel->label2.Get(), panel->label3.Get(),
+                                      panel->label4.Get()};
+    const char* const texts[] = {"Gold 1:20", "Silver 1:25", "Bronze 1:30", "Best 1:22"};
+    float above = 1e9f;
+    for (int line = 0; line < 4; ++line)
+    {
+        Ref<uikit::UILabel> label = labels[line];
+        ASSERT_NE(label.Get(), nullptr) << line;
+        EXPECT_EQ(Ref<ke::Transform>(label->GetTransform())->get_parent(),
+                  TransformOfObject(panel->GetGameObject()));
+        EXPECT_EQ(servicestest::Utf8(label->GetText()), texts[line]);
+        const float y = Ref<ke::Transform>(label->GetTransform())->get_localPosition().y;
+        EXPECT_LT(y, above) << "line " << line << " below the one before";
+        above = y;
     }
 }
 
@@ -205,7 +239,8 @@ TEST_F(RaceUiLoaderTest, TheFrameRatePanelTakesTheFirstAnchorAndUnitScaleOnly)
     ExpectVector(transform->get_localScale(), 1.0f, 1.0f, 1.0f);
     ExpectVector(transform->get_position(), 7.0f, 8.0f, 0.0f);
     loader->SpawnAnchor1Panel();
-    EXPECT_NE(Ref<game::FpsDisplay>(loader->anchor1Panel).Get(), spawned.Get()) << "a second spawn replaces it";
+    EXPECT_NE(Ref<game::FpsDisplay>(loader->anchor1Panel).Get(), spawned.Get())
+        << "a second spawn replaces it";
 }
 } // namespace
 } // namespace raceuiloadertest

@@ -120,6 +120,12 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
     ::GameObject& light = Node("Sun", nullptr, Vector3f(0.0f, 50.0f, 0.0f), "Light");
     game::SceneLightRef* lightRef = Add<game::SceneLightRef>(addBehaviour, light);
     lightRef->light = lightRef->get_light();
+    // The default sun that the track lighting clones for a track that registers none of its own.
+    ::GameObject& defaultSun = Node("DefaultSun", nullptr, Vector3f(0.0f, 50.0f, 0.0f), "Light");
+    game::SceneLightRef* defaultRef = Add<game::SceneLightRef>(addBehaviour, defaultSun);
+    defaultRef->light = defaultRef->get_light();
+    MakeAsset(defaultSun);
+    addResource(game::texts::kRaceDefaultSunPrefab, defaultSun);
 
     // The camera director and its named view cameras (the trackside entry is a placeholder camera).
     ::GameObject& directorObject = Node("CameraDirector", nullptr, origin);
