@@ -4,8 +4,9 @@
 // Apply takes the track root and the sun object from the screen's registry of loaded objects, turns and
 // scales the sun object as the current track gives, sets the light inside it (angles, shadow strength,
 // intensity) or, without a sun object, clones the default sun turned by the track's light angles; the
-// shadow option 0 switches the light's shadows off, and the track set-up flag installs the track's baked
-// lightmaps. Main thread only.
+// shadow option 0 (GameGlobals::GraphicsLevel, whose level 0 has no shadows) switches the light's shadows
+// off, and the track set-up flag (GameGlobals::TrackLightmapsEnabled) installs the track's baked lightmaps.
+// Main thread only.
 
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
