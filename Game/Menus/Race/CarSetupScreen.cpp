@@ -292,7 +292,7 @@ void CarSetupScreen::AddLapsRow()
     selector->SetTexts(choices.Get());
     selector->SetValues(values.Get());
     selector->SetByValue(GameGlobals::LastRaceSetting);
-    selector->onValueChanged = IntCallback::New(nullptr, vantor::MethodOf<&CarSetupScreen_OnLapsChanged>());
+    selector->onValueChanged = IndexCallback::New(nullptr, vantor::MethodOf<&CarSetupScreen_OnLapsChanged>());
 }
 
 void CarSetupScreen::AddFlagRowA()
@@ -390,9 +390,9 @@ bool CarSetupScreen::MatchesTyreTypeB(int32_t type)
     return type == Owned()->rearTyreType;
 }
 
-void CarSetupScreen::AddTyreTypeRow(const char* titleKey, int32_t which, IntCallback* callbackArg)
+void CarSetupScreen::AddTyreTypeRow(const char* titleKey, int32_t which, IndexCallback* callbackArg)
 {
-    Ref<IntCallback> callback(callbackArg);
+    Ref<IndexCallback> callback(callbackArg);
     Ref<OptionSelector> selector(AddRow<OptionSelector>(texts::kOptionRowPrefabPath));
     if (selector.Get() == nullptr)
         return;
@@ -419,13 +419,13 @@ void CarSetupScreen::AddTyreTypeRow(const char* titleKey, int32_t which, IntCall
 void CarSetupScreen::AddTyreTypeRowA()
 {
     AddTyreTypeRow(texts::kSetupTyreTypeAKey, 0,
-                   IntCallback::New(this, vantor::MethodOf<&CarSetupScreen_OnTyreTypeAChanged>()));
+                   IndexCallback::New(this, vantor::MethodOf<&CarSetupScreen_OnTyreTypeAChanged>()));
 }
 
 void CarSetupScreen::AddTyreTypeRowB()
 {
     AddTyreTypeRow(texts::kSetupTyreTypeBKey, 1,
-                   IntCallback::New(this, vantor::MethodOf<&CarSetupScreen_OnTyreTypeBChanged>()));
+                   IndexCallback::New(this, vantor::MethodOf<&CarSetupScreen_OnTyreTypeBChanged>()));
 }
 
 void CarSetupScreen::AddTyreValueRowA()

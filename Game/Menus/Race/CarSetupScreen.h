@@ -111,6 +111,6 @@ private:
     template <class T> T* AddRow(const char* prefabPath);
     StatBar* AddStatBar(vantor::ManagedString* title, const char* lowKey, const char* highKey, float min,
                         float max, float reference, float value, FloatCallback* callback);
-    void AddTyreTypeRow(const char* titleKey, int32_t carType, IntCallback* callback);
+    void AddTyreTypeRow(const char* titleKey, int32_t carType, IndexCallback* callback);
 };
 } // namespace game

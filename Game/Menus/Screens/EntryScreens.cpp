@@ -70,7 +70,7 @@ void LanguageScreen::BuildSelector()
     const int32_t found = LanguageOption::FindPosition(GameGlobals::LanguageIndex);
     const int32_t position = found < 0 ? 0 : found;
     selector->SetIndex(position);
-    selector->onIndexChanged = IntCallback::New(this, vantor::MethodOf<&Language_OnLanguageChanged>());
+    selector->onIndexChanged = IndexCallback::New(this, vantor::MethodOf<&Language_OnLanguageChanged>());
     SetUnitScale(selector.Get());
     OnLanguageChanged(position);
 }

@@ -158,7 +158,7 @@ void MainScreen::Start()
     // 9.
     if (Ref<TabMenuPanel> tabs = tabMenu; ke::Object::Exists(tabs.Get()))
     {
-        tabs->onTabChosen = IntCallback::New(this, vantor::FindMethod(klass, "OpenUpgradeCategory", 1));
+        tabs->onTabChosen = IndexCallback::New(this, vantor::FindMethod(klass, "OpenUpgradeCategory", 1));
         tabs->onBack = ActionOf("CloseTabMenu");
     }
     if (Ref<UpgradeScreen> panel = upgradeScreen; ke::Object::Exists(panel.Get()))

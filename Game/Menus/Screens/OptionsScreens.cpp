@@ -84,9 +84,9 @@ void Options_OnLanguageChanged(void*, int32_t index, const Method*)
 {
     OptionsListScreen::OnLanguageChanged(index);
 }
-template <void (*F)(void*, int32_t, const Method*)> IntCallback* Handler()
+template <void (*F)(void*, int32_t, const Method*)> IndexCallback* Handler()
 {
-    return IntCallback::New(nullptr, vantor::MethodOf<F>());
+    return IndexCallback::New(nullptr, vantor::MethodOf<F>());
 }
 
 void OptionsListScreen_OnDonePressed(OptionsListScreen* self, const Method*)
@@ -126,11 +126,11 @@ void OptionsListScreen::Start()
 }
 
 void OptionsListScreen::AddRow(ManagedString* title, TextList* options, int32_t startIndex,
-                               IntCallback* handler)
+                               IndexCallback* handler)
 {
     Ref<ManagedString> heldTitle(title);
     Ref<TextList> heldOptions(options);
-    Ref<IntCallback> heldHandler(handler);
+    Ref<IndexCallback> heldHandler(handler);
     Ref<OptionSelector> selector(screenparts::InstantiateWith<OptionSelector>(
         texts::kOptionRowPrefabPath, texts::kOptionRowWithoutSelectorLog));
     if (selector.Get() == nullptr)

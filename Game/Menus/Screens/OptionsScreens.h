@@ -60,7 +60,7 @@ struct OptionsListScreen : kavraengine::ScriptBehaviour
 
 private:
     // Instantiates a row, fills it and adds it to the grid; the handler is set after the starting index.
-    void AddRow(vantor::ManagedString* title, TextList* options, int32_t startIndex, IntCallback* handler);
+    void AddRow(vantor::ManagedString* title, TextList* options, int32_t startIndex, IndexCallback* handler);
 };
 
 struct OptionsScreen : kavraengine::ScriptBehaviour

@@ -181,8 +181,8 @@ void TabMenuPanel::OnTabClicked(TabMenuButton* button)
         PopupMessages::ShowTabLocked();
         return;
     }
-    if (Ref<IntCallback> chosen = onTabChosen; chosen.Get() != nullptr)
-        IntCallback::InvokeOn(chosen.Get(), tab->category);
+    if (Ref<IndexCallback> chosen = onTabChosen; chosen.Get() != nullptr)
+        IndexCallback::InvokeOn(chosen.Get(), tab->category);
 }
 
 void TabMenuPanel::Show(vantor::Action* callback)

@@ -48,7 +48,7 @@ struct TabMenuPanel : kavraengine::ScriptBehaviour
 
     // Stored, in this order.
     vantor::Ref<vantor::Action> onBack;
-    vantor::Ref<IntCallback> onTabChosen;
+    vantor::Ref<IndexCallback> onTabChosen;
     vantor::Ref<uikit::TweenAlpha> alphaTween;
     vantor::Ref<kavraengine::GameObject> tabParent;
     vantor::Ref<uikit::UITween> secondTween; // its object carries the back control's collider

@@ -412,7 +412,7 @@ TEST_F(TabMenuTest, ALockedTabGivesTheNoticeAndAnOpenOneTellsItsCategory)
     car->spec->aspiration = static_cast<game::Aspiration>(2);
     Ref<TabMenuPanel> menu(StartedMenu());
     Ref<ChoiceProbe> probe(vantor::New<ChoiceProbe>());
-    menu->onTabChosen = game::IntCallback::New(probe.Get(), vantor::MethodOf<&ChoiceProbe_Chosen>());
+    menu->onTabChosen = game::IndexCallback::New(probe.Get(), vantor::MethodOf<&ChoiceProbe_Chosen>());
     menu->Show(nullptr);
     RunFrames(60);
     ASSERT_TRUE(TouchEnabled(menu.Get(), 4));

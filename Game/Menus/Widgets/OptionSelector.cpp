@@ -19,11 +19,11 @@ void PlaceArrow(ke::Component* arrow, float x)
     Ref<ke::Transform>(Ref<ke::Component>(arrow)->GetTransform())->set_localPosition(ke::Vector3{x, 0.0f, 0.0f});
 }
 
-void RunIfSet(IntCallback* callback, int32_t value)
+void RunIfSet(IndexCallback* callback, int32_t value)
 {
-    Ref<IntCallback> held(callback);
+    Ref<IndexCallback> held(callback);
     if (held.Get() != nullptr)
-        IntCallback::InvokeOn(held.Get(), value);
+        IndexCallback::InvokeOn(held.Get(), value);
 }
 } // namespace
 

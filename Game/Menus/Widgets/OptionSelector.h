@@ -19,7 +19,8 @@
 
 namespace game
 {
-using IntCallback = vantor::VoidCallback<int32_t>;
+// A callback of one integer (the index or value chosen; the countdown's two-integer callback is IntCallback).
+using IndexCallback = vantor::VoidCallback<int32_t>;
 using TextList = vantor::List<vantor::Ref<vantor::ManagedString>>;
 using IntList = vantor::List<int32_t>;
 
@@ -30,8 +31,8 @@ struct OptionSelector : kavraengine::ScriptBehaviour
     // Stored, in this order.
     vantor::Ref<uikit::TweenAlpha> fadeTween;
     vantor::Ref<uikit::TweenPosition> slideTween;
-    vantor::Ref<IntCallback> onIndexChanged;
-    vantor::Ref<IntCallback> onValueChanged;
+    vantor::Ref<IndexCallback> onIndexChanged;
+    vantor::Ref<IndexCallback> onValueChanged;
     int32_t width;
     int32_t slideDistance;
     vantor::Ref<uikit::UILabel> titleLabel;
