@@ -4,7 +4,6 @@
 
 #include "Game/Data/ControlLayout.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
-#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -49,6 +48,8 @@ void DraggableControl::Start()
     tracker = TouchTracker::Instance;
     layerMask = DriveButton::TouchControlMask();
     widget = GetComponent<uikit::UIWidget>();
+    if (ke::Object::Exists(widget.Get()))
+        widgetTransform = widget->GetTransform();
 }
 
 void DraggableControl::Clamp(float& x, float& y, int32_t w, int32_t h, int32_t areaWidth, int32_t areaHeight)
@@ -93,7 +94,7 @@ void DraggableControl::Update()
             selected = false;
         }
     }
-    Ref<ke::Transform> transform(widget->GetTransform());
+    Ref<ke::Transform> transform(widgetTransform);
     ke::Vector3 at = transform->get_localPosition();
     const ke::Vector3 before = at;
     if (selected)
@@ -133,6 +134,7 @@ VANTOR_FIELD(activeFingerId, vantor::kFieldPublic)
 VANTOR_FIELD(layerMask, vantor::kFieldPublic)
 VANTOR_FIELD(widget, vantor::kFieldPublic)
 VANTOR_FIELD(selected, vantor::kFieldPublic)
+VANTOR_FIELD(widgetTransform, vantor::kFieldPrivate)
 VANTOR_METHOD(".ctor", &Draggable_ctor)
 VANTOR_METHOD("Start", &Draggable_Start)
 VANTOR_METHOD("Update", &Draggable_Update)

@@ -18,6 +18,7 @@
 #include "Game/Vehicle/Input/InputHelpers.h"
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorClasses.h"
 #include "Platform/Vantor/VantorRef.h"
@@ -36,6 +37,7 @@ struct DraggableControl : kavraengine::ScriptBehaviour
     int32_t layerMask;                 // the touch controls' layer bit
     vantor::Ref<uikit::UIWidget> widget;
     bool selected;
+    vantor::Ref<kavraengine::Transform> widgetTransform; // the widget's, taken at start
 
     void Construct();
     void Start();
