@@ -4,7 +4,7 @@
 // a touch that begins off every control, overlapping controls (the nearest is taken), a control wider than
 // the area held at the right bound every frame, two fingers that begin on two controls, the pinch apart,
 // together and by a million pixels, the release by the recorded finger only, and a drag saved and reset
-// through the scene's buttons.
+// through the scene's buttons with the profile saved on Save only.
 
 #include <cmath>
 #include <string>
@@ -12,12 +12,14 @@
 
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/Data/ControlLayout.h"
+#include "Game/Data/PlayerProfile.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Scenes/ControlLayoutEditorScene.h"
 #include "Game/Menus/Screens/DraggableControl.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 #include "Managed/KavraEngine/Application/LayerMask.h"
+#include "Managed/KavraEngine/Application/PlayerPrefs.h"
 #include "Managed/KavraEngine/Rendering/Graphics.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -96,6 +98,9 @@ protected:
             [this]
             {
                 menustest::ResetProfile();
+                ke::PlayerPrefs::DeleteKey(vantor::StringNew(t::kProfileKey));
+                game::PlayerProfile::Load();
+                GameGlobals::SavingEnabled = true;
                 if (ke::LayerMask::NameToLayer(vantor::StringNew(t::kTouchControlLayer)) < 0)
                     RegisterDefaultLayer(kControlLayer, t::kTouchControlLayer);
                 // One unit per pixel of the turned screen.
@@ -107,6 +112,7 @@ protected:
             rows, frames);
         screen = nullptr; // the collector scans the stack: no stale pointer keeps the scene alive
         GameGlobals::RacePhase = 0;
+        GameGlobals::SavingEnabled = false;
         game::ControlLayoutDefaults::Clear();
         return result;
     }
@@ -356,12 +362,17 @@ TEST_F(DraggableControlRun, PinchesResizeTheSelectedControlAndOnlyItsFingerAlone
     EXPECT_EQ(selectedReleased, (std::vector<bool>{false, true}));
 }
 
-// A drag changes the record only on Save; Reset puts the record and the control back at the default.
+// A drag changes the record only on Save, which saves the profile with it; Reset puts the record and the
+// control back at the default and saves nothing.
 TEST_F(DraggableControlRun, ADraggedControlIsResetToTheDefaultAndStoredOnSave)
 {
     const std::vector<ke::Vector4> stored = {{0, 0, 100, 80}, {300, -200, 100, 80}, {-300, -200, 100, 80}};
     const auto record = [] { return ControlLayout::GetSetAControl1(); };
     Placed storedAfterDrag{}, placedAfterDrag{}, placedAfterReset{}, placedBeforeSave{};
+    std::string profileBeforeSave;
+    std::vector<std::string> profileAfterSave;
+    const std::string member = std::string(t::kProfileLayoutMember) + "/" + t::kLayoutRootKey + "/" +
+                               t::kLayoutSetAKey + "/" + t::kLayoutAcceleratorKey + "/";
     ke::Vector4 storedAfterReset{}, storedAfterSave{};
     const std::vector<JourneyRow> rows = {
         {kBuildFrame + 5, [this] { DragControl(1, 100, -50); }, {}},
@@ -370,6 +381,7 @@ TEST_F(DraggableControlRun, ADraggedControlIsResetToTheDefaultAndStoredOnSave)
          {
              storedAfterDrag = Of(record());
              placedAfterDrag = At(1);
+             profileBeforeSave = StoredProfile(member + t::kLayoutPosXKey);
              Tap(0, ControlPath("ResetButton")); // in a race: at once
          },
          {}},
@@ -388,7 +400,15 @@ TEST_F(DraggableControlRun, ADraggedControlIsResetToTheDefaultAndStoredOnSave)
              Tap(0, ControlPath("SaveButton"));
          },
          {}},
-        {kBuildFrame + 33, [&] { storedAfterSave = record(); }, {}},
+        {kBuildFrame + 33,
+         [&]
+         {
+             storedAfterSave = record();
+             for (const char* key :
+                  {t::kLayoutPosXKey, t::kLayoutPosYKey, t::kLayoutWidthKey, t::kLayoutHeightKey})
+                 profileAfterSave.push_back(StoredProfile(member + key));
+         },
+         {}},
     };
     const shelltest::RunResult result = Journey(stored, rows, kBuildFrame + 120);
     EXPECT_EQ(storedAfterDrag, (Placed{0, 0, 100, 80})) << "the record changes only on Save";
@@ -399,6 +419,13 @@ TEST_F(DraggableControlRun, ADraggedControlIsResetToTheDefaultAndStoredOnSave)
     EXPECT_EQ(placedBeforeSave, (Placed{byDefault.x - 60, byDefault.y + 40, byDefault.w, byDefault.h}));
     EXPECT_EQ(storedAfterSave.x, placedBeforeSave.x);
     EXPECT_EQ(storedAfterSave.y, placedBeforeSave.y);
+    EXPECT_EQ(profileBeforeSave, "(absent)") << "a drag saves nothing";
+    // The profile saved with the dragged rectangle.
+    ASSERT_EQ(profileAfterSave.size(), 4u);
+    EXPECT_EQ(std::stof(profileAfterSave[0]), placedBeforeSave.x) << profileAfterSave[0];
+    EXPECT_EQ(std::stof(profileAfterSave[1]), placedBeforeSave.y) << profileAfterSave[1];
+    EXPECT_EQ(profileAfterSave[2], std::to_string(byDefault.w));
+    EXPECT_EQ(profileAfterSave[3], std::to_string(byDefault.h));
     EXPECT_EQ(SceneRequests(result), std::vector<std::string>{t::kSceneNames[6]}) << "saved, then scene 6";
 }
 } // namespace
