@@ -5,12 +5,7 @@
 // career event screen's ten pages and ten buttons of the first series up to their first frame (the
 // behaviours' update passes) against a bare instantiation of the same twenty prefabs and one frame. Goal:
 // within 1.5x. And the owned-cars popup filling its list with thirteen rows beside a bare instantiation of
-// thirteen row prefabs. Goal: within 1.5x. And the layout editor's eight draggable controls stepped for one
-// frame with one finger down dragging one of them (the touch tracker's update, then each control's touch
-// read, drag and clamp) beside a plain loop doing the same clamp on the same eight widgets (the same tracker
-// update, touch reads, position and size reads and writes, no behaviour). Goal: within 2x, 0 collector
-// bytes per frame. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for
-// medians.
+// thirteen row prefabs. Goal: within 1.5x. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
 
@@ -358,113 +353,13 @@ void BM_InstantiateEventPrefabsFrame(benchmark::State& state)
 }
 BENCHMARK(BM_InstantiateEventPrefabsFrame);
 
-// The owned-cars list's scene: the resources with the popup and row prefabs, the popup made from its prefab,
-// and an account owning thirteen cars of the starter model.
-struct OwnedCarsScene
-{
-    static constexpr int kCars = 13;
-    std::vector<::GameObject*> prefabs;
-    Ref<ke::GameObject> popupRoot;
-    Ref<ke::GameObject> row;
-    Ref<game::OwnedCarsPopup> popup;
-
-    OwnedCarsScene()
-    {
-        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
-        popupRoot = game::OwnedCarsPrefabs::BuildPopup();
-        row = Ref<game::OwnedCarRow>(game::OwnedCarsPrefabs::BuildRow())->GetGameObject();
-        prefabs = HoldPrefabs({{game::texts::kOwnedCarsRowPrefab, row.Get()}});
-        popup = popupRoot->GetComponentInSelfOrChildren<game::OwnedCarsPopup>();
-        game::PlayerAccount::EnsureInitialized();
-        game::PlayerAccount::Reset();
-        game::GameGlobals::EnsureInitialized();
-        game::GameGlobals::SavingEnabled = false;
-        game::PlayerAccount::GarageSlots = kCars;
-        for (int i = 0; i < kCars; ++i)
-        {
-            Ref<game::GarageCar> car(game::ContentDatabase::CreateGarageCarForModel(game::CarInfo::CreateCar14()));
-            game::PlayerAccount::AddOwnedItem(car.Get());
-        }
-        game::PlayerAccount::SelectedSlot = 0;
-        // The starter model's finish as a material with its swatch colour, on the null device.
-        static NullGfxDevice s_Device;
-        SetGfxDevice(&s_Device);
-        GetGraphicsCaps().shaderFlags[0] = true;
-        Surfex::InitializeShaderSystem();
-        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
-        shader = static_cast<Shader*>(
-            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-        shader->SetScript(EngineString("Shader \"Bench/Paint\" { Properties { _Color (\"Main\", Color) = "
-                                       "(0.9, 0.1, 0.1, 1) } SubShader { Pass { Cull Off } } }"));
-        finish = Kavra::Material::CreateMaterial(shader, 0);
-        Ref<game::GarageCar> first(game::PlayerAccount::GetOwnedItems()->At(0));
-        std::string path = std::string(game::texts::kBodyFinishPrefix);
-        char key[128];
-        path += vantor::StringToUtf8(Ref<game::BodyFinishOption>(first->bodyFinish)->GetKey(), key, sizeof(key));
-        for (char& c : path)
-            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-        GetResourceManagerPtr()->AddResource(path, PPtr<::Object>(finish));
-    }
-    ~OwnedCarsScene()
-    {
-        game::PlayerAccount::Reset();
-        popup = nullptr;
-        DestroyGameObjectHierarchy(*static_cast<::GameObject*>(popupRoot->cachedPtr));
-        ReleasePrefabs(prefabs);
-        DestroySingleObject(finish);
-        DestroySingleObject(shader);
-    }
-    Shader* shader = nullptr;
-    Kavra::Material* finish = nullptr;
-};
-
-// Filling the popup's list with its thirteen rows (index, name, price, class badge, colour, current marker,
-// sell button and callbacks each) on a new grid per iteration.
-void BM_FillOwnedCarRows(benchmark::State& state)
-{
-    OwnedCarsScene scene;
-    ScopedLogCapture quiet;
-    for (auto _ : state)
-    {
-        quiet.Clear();
-        Ref<uikit::UIGrid> grid;
-        ::GameObject* gridObject = MakeGrid(grid);
-        scene.popup->grid = grid;
-        scene.popup->Fill();
-        if (gridObject->GetTransform().GetChildrenCount() != OwnedCarsScene::kCars)
-            state.SkipWithError("the popup did not fill its thirteen rows");
-        DestroyGameObjectHierarchy(*gridObject);
-        CollectNow(state);
-    }
-}
-BENCHMARK(BM_FillOwnedCarRows);
-
-// The peer: thirteen row prefabs instantiated under a grid and made active, nothing written into them.
-void BM_InstantiateOwnedCarRows(benchmark::State& state)
-{
-    OwnedCarsScene scene;
-    ScopedLogCapture quiet;
-    for (auto _ : state)
-    {
-        quiet.Clear();
-        Ref<uikit::UIGrid> grid;
-        ::GameObject* gridObject = MakeGrid(grid);
-        Ref<ke::Transform> parent(Ref<ke::GameObject>(grid->GetGameObject())->get_transform());
-        for (int i = 0; i < OwnedCarsScene::kCars; ++i)
-        {
-            Ref<ke::GameObject> made(vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.row.Get())));
-            made->SetActive(true);
-            Ref<ke::Transform>(made->get_transform())->set_parent(parent.Get());
-        }
-        benchmark::DoNotOptimize(gridObject->GetTransform().GetChildrenCount());
-        DestroyGameObjectHierarchy(*gridObject);
-        CollectNow(state);
-    }
-}
-BENCHMARK(BM_InstantiateOwnedCarRows);
-// The layout editor's scene: eight 100 x 80 control widgets with their draggable controls on a 1024 x 768
-// area, the touch tracker, and one finger held on control 0 (selected as its began would), moving three
-// pixels left and right in turn so that the control stays inside the area.
+// The layout editor's eight draggable controls stepped for one frame with one finger down dragging one of
+// them (the touch tracker's update, then each control's touch read, drag, pinch and clamp) beside a plain
+// loop doing the same clamp on the same eight widgets (the same tracker update, touch reads, position and
+// size reads and writes, no behaviour). Goal: within 2x, 0 collector bytes per frame. The scene: eight
+// 100 x 80 control widgets with their draggable controls on a 1024 x 768 area, the touch tracker, and one
+// finger held on control 0 (selected as its began would), moving three pixels left and right in turn so
+// that the control stays inside the area.
 HostTouchRecord s_EditorTouch;
 
 struct EditorControlsScene
@@ -594,10 +489,115 @@ void BM_PlainClampFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * EditorControlsScene::kControls);
 }
 BENCHMARK(BM_PlainClampFrame);
+
+// The owned-cars list's scene: the resources with the popup and row prefabs, the popup made from its prefab,
+// and an account owning thirteen cars of the starter model.
+struct OwnedCarsScene
+{
+    static constexpr int kCars = 13;
+    std::vector<::GameObject*> prefabs;
+    Ref<ke::GameObject> popupRoot;
+    Ref<ke::GameObject> row;
+    Ref<game::OwnedCarsPopup> popup;
+
+    OwnedCarsScene()
+    {
+        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
+        popupRoot = game::OwnedCarsPrefabs::BuildPopup();
+        row = Ref<game::OwnedCarRow>(game::OwnedCarsPrefabs::BuildRow())->GetGameObject();
+        prefabs = HoldPrefabs({{game::texts::kOwnedCarsRowPrefab, row.Get()}});
+        popup = popupRoot->GetComponentInSelfOrChildren<game::OwnedCarsPopup>();
+        game::PlayerAccount::EnsureInitialized();
+        game::PlayerAccount::Reset();
+        game::GameGlobals::EnsureInitialized();
+        game::GameGlobals::SavingEnabled = false;
+        game::PlayerAccount::GarageSlots = kCars;
+        for (int i = 0; i < kCars; ++i)
+        {
+            Ref<game::GarageCar> car(game::ContentDatabase::CreateGarageCarForModel(game::CarInfo::CreateCar14()));
+            game::PlayerAccount::AddOwnedItem(car.Get());
+        }
+        game::PlayerAccount::SelectedSlot = 0;
+        // The starter model's finish as a material with its swatch colour, on the null device.
+        static NullGfxDevice s_Device;
+        SetGfxDevice(&s_Device);
+        GetGraphicsCaps().shaderFlags[0] = true;
+        Surfex::InitializeShaderSystem();
+        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+        shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetScript(EngineString("Shader \"Bench/Paint\" { Properties { _Color (\"Main\", Color) = "
+                                       "(0.9, 0.1, 0.1, 1) } SubShader { Pass { Cull Off } } }"));
+        finish = Kavra::Material::CreateMaterial(shader, 0);
+        Ref<game::GarageCar> first(game::PlayerAccount::GetOwnedItems()->At(0));
+        std::string path = std::string(game::texts::kBodyFinishPrefix);
+        char key[128];
+        path += vantor::StringToUtf8(Ref<game::BodyFinishOption>(first->bodyFinish)->GetKey(), key, sizeof(key));
+        for (char& c : path)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        GetResourceManagerPtr()->AddResource(path, PPtr<::Object>(finish));
+    }
+    ~OwnedCarsScene()
+    {
+        game::PlayerAccount::Reset();
+        popup = nullptr;
+        DestroyGameObjectHierarchy(*static_cast<::GameObject*>(popupRoot->cachedPtr));
+        ReleasePrefabs(prefabs);
+        DestroySingleObject(finish);
+        DestroySingleObject(shader);
+    }
+    Shader* shader = nullptr;
+    Kavra::Material* finish = nullptr;
+};
+
+// Filling the popup's list with its thirteen rows (index, name, price, class badge, colour, current marker,
+// sell button and callbacks each) on a new grid per iteration.
+void BM_FillOwnedCarRows(benchmark::State& state)
+{
+    OwnedCarsScene scene;
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        Ref<uikit::UIGrid> grid;
+        ::GameObject* gridObject = MakeGrid(grid);
+        scene.popup->grid = grid;
+        scene.popup->Fill();
+        if (gridObject->GetTransform().GetChildrenCount() != OwnedCarsScene::kCars)
+            state.SkipWithError("the popup did not fill its thirteen rows");
+        DestroyGameObjectHierarchy(*gridObject);
+        CollectNow(state);
+    }
+}
+BENCHMARK(BM_FillOwnedCarRows);
+
+// The peer: thirteen row prefabs instantiated under a grid and made active, nothing written into them.
+void BM_InstantiateOwnedCarRows(benchmark::State& state)
+{
+    OwnedCarsScene scene;
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        Ref<uikit::UIGrid> grid;
+        ::GameObject* gridObject = MakeGrid(grid);
+        Ref<ke::Transform> parent(Ref<ke::GameObject>(grid->GetGameObject())->get_transform());
+        for (int i = 0; i < OwnedCarsScene::kCars; ++i)
+        {
+            Ref<ke::GameObject> made(vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.row.Get())));
+            made->SetActive(true);
+            Ref<ke::Transform>(made->get_transform())->set_parent(parent.Get());
+        }
+        benchmark::DoNotOptimize(gridObject->GetTransform().GetChildrenCount());
+        DestroyGameObjectHierarchy(*gridObject);
+        CollectNow(state);
+    }
+}
+BENCHMARK(BM_InstantiateOwnedCarRows);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"},
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_DraggableControlsFrame", "BM_PlainClampFrame", "<= 2"},
+                                 {"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"},
                                  {"BM_BuildEventPagesFirstFrame", "BM_InstantiateEventPrefabsFrame",
                                   "<= 1.5"},
-                                 {"BM_FillOwnedCarRows", "BM_InstantiateOwnedCarRows", "<= 1.5"},
-                                 {"BM_DraggableControlsFrame", "BM_PlainClampFrame", "<= 2"})
+                                 {"BM_FillOwnedCarRows", "BM_InstantiateOwnedCarRows", "<= 1.5"})
