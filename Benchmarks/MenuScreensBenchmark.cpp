@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/CollectorBytes.h"
 #include "Benchmarks/GameBenchmarkEngine.h"
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
@@ -27,6 +28,10 @@
 #include "Game/Menus/Prefabs/CareerEventPrefabs.h"
 #include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
 #include "Game/Menus/Screens/CareerEventScreen.h"
+#include "Game/Menus/Screens/DraggableControl.h"
+#include "Game/Vehicle/Input/InputHelpers.h"
+#include "Game/Data/ControlLayout.h"
+#include "Managed/KavraEngine/Application/Input.h"
 #include "Game/Data/Career.h"
 #include "Game/Data/ContentDatabase.h"
 #include "Game/Data/GarageCar.h"
@@ -55,6 +60,7 @@
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace
@@ -352,6 +358,143 @@ void BM_InstantiateEventPrefabsFrame(benchmark::State& state)
 }
 BENCHMARK(BM_InstantiateEventPrefabsFrame);
 
+// The layout editor's eight draggable controls stepped for one frame with one finger down dragging one of
+// them (the touch tracker's update, then each control's touch read, drag, pinch and clamp) beside a plain
+// loop doing the same clamp on the same eight widgets (the same tracker update, touch reads, position and
+// size reads and writes, no behaviour). Goal: within 2x, 0 collector bytes per frame. The scene: eight
+// 100 x 80 control widgets with their draggable controls on a 1024 x 768 area, the touch tracker, and one
+// finger held on control 0 (selected as its began would), moving three pixels left and right in turn so
+// that the control stays inside the area.
+HostTouchRecord s_EditorTouch;
+
+struct EditorControlsScene
+{
+    static constexpr int kControls = 8;
+    ::GameObject* holder = nullptr;
+    Ref<game::TouchTracker> tracker;
+    std::vector<Ref<game::DraggableControl>> controls;
+    std::vector<Ref<uikit::UIWidget>> widgets;
+    std::vector<Ref<ke::Transform>> transforms;
+
+    EditorControlsScene()
+    {
+        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
+        static InputHostFunctions input;
+        input.touchCount = [] { return 1u; };
+        input.touchByIndex = [](unsigned index, HostTouchRecord& out)
+        {
+            if (index != 0)
+                return false;
+            out = s_EditorTouch;
+            return true;
+        };
+        SetInputHostFunctions(&input);
+        s_EditorTouch = HostTouchRecord{};
+        s_EditorTouch.position[0] = 100.0f;
+        s_EditorTouch.position[1] = 200.0f;
+        s_EditorTouch.phase = game::kTouchBegan;
+        game::ControlLayoutDefaults::Measure(1024, 768);
+        holder = CreateGameObjectWithComponents("LayoutEditor", "Transform", nullptr);
+        tracker = static_cast<game::TouchTracker*>(
+            gamebench::AddScriptBehaviour(*holder, vantor::ClassOf<game::TouchTracker>())->GetInstance());
+        tracker->Construct();
+        tracker->Awake();
+        for (int i = 0; i < kControls; ++i)
+        {
+            ::GameObject* object = CreateGameObjectWithComponents("Control", "Transform", nullptr);
+            object->GetTransform().SetParent(&holder->GetTransform());
+            Ref<uikit::UISprite> sprite(static_cast<uikit::UISprite*>(
+                gamebench::AddScriptBehaviour(*object, vantor::ClassOf<uikit::UISprite>())->GetInstance()));
+            sprite->SetDimensions(100.0f, 80.0f);
+            Ref<ke::Transform> transform(sprite->GetTransform());
+            transform->set_localPosition(ke::Vector3{-400.0f + 110.0f * float(i), -200.0f, 0.0f});
+            Ref<game::DraggableControl> control(static_cast<game::DraggableControl*>(
+                gamebench::AddScriptBehaviour(*object, vantor::ClassOf<game::DraggableControl>())
+                    ->GetInstance()));
+            control->Construct();
+            control->Start();
+            controls.push_back(control);
+            widgets.push_back(sprite.Get());
+            transforms.push_back(transform);
+        }
+        // Control 0 selected by finger 0, as the began on its collider leaves it.
+        controls[0]->selected = true;
+        controls[0]->activeFingerId = 0;
+        tracker->Update();
+        s_EditorTouch.phase = game::kTouchMoved;
+    }
+    ~EditorControlsScene()
+    {
+        SetInputHostFunctions(nullptr);
+        game::ControlLayoutDefaults::Clear();
+        game::TouchTracker::Instance = nullptr;
+        DestroyGameObjectHierarchy(*holder);
+    }
+
+    static void MoveFinger(int frame)
+    {
+        const float dx = (frame & 1) != 0 ? 3.0f : -3.0f;
+        s_EditorTouch.position[0] += dx;
+        s_EditorTouch.deltaPosition[0] = dx;
+    }
+};
+
+void BM_DraggableControlsFrame(benchmark::State& state)
+{
+    EditorControlsScene scene;
+    int frame = 0;
+    const size_t before = GC_get_total_bytes();
+    for (auto _ : state)
+    {
+        EditorControlsScene::MoveFinger(++frame);
+        scene.tracker->Update();
+        for (const Ref<game::DraggableControl>& control : scene.controls)
+            control->Update();
+    }
+    benchcounters::SetCollectorBytesCounter(state, before);
+    if (!scene.controls[0]->selected)
+        state.SkipWithError("the dragged control was released");
+    state.SetItemsProcessed(state.iterations() * EditorControlsScene::kControls);
+}
+BENCHMARK(BM_DraggableControlsFrame);
+
+// The peer: the same tracker update and, for each of the eight widgets, the same touch reads, position and
+// size reads, the drag and pinch of the first one and the clamp, written back when it changed.
+void BM_PlainClampFrame(benchmark::State& state)
+{
+    EditorControlsScene scene;
+    int frame = 0;
+    const int32_t areaWidth = game::ControlLayoutDefaults::AreaWidth;
+    const int32_t areaHeight = game::ControlLayoutDefaults::AreaHeight;
+    for (auto _ : state)
+    {
+        EditorControlsScene::MoveFinger(++frame);
+        scene.tracker->Update();
+        for (int i = 0; i < EditorControlsScene::kControls; ++i)
+        {
+            if (ke::Input::get_touchCount() == 1)
+                benchmark::DoNotOptimize(ke::Input::GetTouch(0));
+            ke::Transform* transform = scene.transforms[size_t(i)].Get();
+            uikit::UIWidget* widget = scene.widgets[size_t(i)].Get();
+            ke::Vector3 at = transform->get_localPosition();
+            const ke::Vector3 was = at;
+            if (i == 0)
+            {
+                at.x += scene.tracker->dragDelta.x;
+                at.y += scene.tracker->dragDelta.y;
+                widget->SetWidth(widget->GetWidth() + int32_t(scene.tracker->pinchAxisDelta.x));
+                widget->SetHeight(widget->GetHeight() + int32_t(scene.tracker->pinchAxisDelta.y));
+            }
+            game::DraggableControl::Clamp(at.x, at.y, widget->GetWidth(), widget->GetHeight(), areaWidth,
+                                          areaHeight);
+            if (at.x != was.x || at.y != was.y)
+                transform->set_localPosition(at);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * EditorControlsScene::kControls);
+}
+BENCHMARK(BM_PlainClampFrame);
+
 // The owned-cars list's scene: the resources with the popup and row prefabs, the popup made from its prefab,
 // and an account owning thirteen cars of the starter model.
 struct OwnedCarsScene
@@ -534,7 +677,8 @@ void BM_SetTwoLabelTexts(benchmark::State& state)
 BENCHMARK(BM_SetTwoLabelTexts);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"},
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_DraggableControlsFrame", "BM_PlainClampFrame", "<= 2"},
+                                 {"BM_BuildModeList", "BM_InstantiateModeListPrefabs", "<= 2"},
                                  {"BM_BuildEventPagesFirstFrame", "BM_InstantiateEventPrefabsFrame",
                                   "<= 1.5"},
                                  {"BM_FillOwnedCarRows", "BM_InstantiateOwnedCarRows", "<= 1.5"},

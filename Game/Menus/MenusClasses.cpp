@@ -25,6 +25,7 @@
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Menus/Screens/ChallengeLaunchScreen.h"
 #include "Game/Menus/Screens/ControlLayoutEditor.h"
+#include "Game/Menus/Screens/DraggableControl.h"
 #include "Game/Menus/Screens/LeaderboardCarPicker.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
@@ -182,6 +183,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The control layout editor.
     &ControlLayoutEditor::VantorDescribe,
     &ControlLayoutEditorScreen::VantorDescribe,
+    &DraggableControl::VantorDescribe,
 
     // The account scene and its two forms.
     &AccountForms::VantorDescribe,

@@ -3,6 +3,9 @@
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/PopupPrefabs.h"
 #include "Game/Menus/Prefabs/SetupPrefabs.h"
+#include "Game/Menus/Screens/DraggableControl.h"
+#include "Game/Vehicle/Input/InputHelpers.h"
+#include "Managed/KavraEngine/Application/LayerMask.h"
 
 namespace game
 {
@@ -27,11 +30,20 @@ ControlLayoutEditorScreen* BuildControlLayoutEditorScene(const PrefabHooks& hook
         {"Control3", &editor->control3},         {"SetCControl6", &editor->setCControl6},
         {"SetCControl7", &editor->setCControl7}, {"SetBControl0", &editor->setBControl0},
         {"Control4", &editor->control4},         {"Control5", &editor->control5}};
+    // The tracker first, so that the controls read the drag and pinch of the same frame.
+    b.Add<TouchTracker>(b.Object("TouchTracker", root.Get(), 0.0f, 0.0f));
+    // The controls on the touch controls' layer, which their rays test, when the build has it.
+    const int32_t controlLayer = ke::LayerMask::NameToLayer(vantor::StringNew(texts::kTouchControlLayer));
     for (const Control& control : controls)
     {
         Ref<ke::GameObject> object(b.Object(control.name, root.Get(), 0.0f, 0.0f));
-        *control.field = b.Sprite(object.Get(), 100, 100, 1);
+        if (controlLayer >= 0)
+            object->set_layer(controlLayer);
+        Ref<uikit::UISprite> sprite(b.Sprite(object.Get(), 100, 100, 1));
+        sprite->autoResizeBoxCollider = true; // the collider follows the placed and pinched size
+        *control.field = sprite.Get();
         uikit::NGUITools::AddWidgetCollider(object.Get());
+        b.Add<DraggableControl>(object.Get());
     }
     for (Ref<StatBar>* slider : {&editor->tiltSlider, &editor->setCSlider})
     {

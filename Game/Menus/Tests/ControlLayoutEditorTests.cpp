@@ -1,7 +1,8 @@
 // The control layout editor on widgets built in code: the widgets each scheme shows, the stored rectangles
 // placed with their sizes truncated, Save per scheme read back through the layout record (scheme 3 stores
 // nothing but still reports), the two sliders and their globals, Reset at once in a race and after the
-// confirmation in the menus, the hint only in the menus, and the editor screen's ways out to scene 6.
+// confirmation in the menus, the hint only in the menus, the editor screen's ways out to scene 6, and a
+// draggable control without the touch tracker.
 
 #include <optional>
 #include <string>
@@ -19,8 +20,10 @@
 #include "Game/Menus/Prefabs/SetupPrefabs.h"
 #include "Game/Menus/Scenes/ControlLayoutEditorScene.h"
 #include "Game/Menus/Screens/ControlLayoutEditor.h"
+#include "Game/Menus/Screens/DraggableControl.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/PopupRig.h"
+#include "Game/Vehicle/Input/InputHelpers.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitClasses.h"
@@ -339,6 +342,31 @@ TEST_F(LayoutEditorTest, TheBuiltScenesButtonsSaveResetAndLeave)
     EXPECT_EQ(servicestest::ScopedLevelLoadRecorder::Names(), std::vector<std::string>{t::kSceneNames[6]});
     click("ResetButton"); // in a race: at once
     EXPECT_EQ(RectOf(ControlLayout::GetSetCControl7()), defaultC7);
+}
+
+// Without the touch tracker a control neither follows touches nor is held inside the area; with one it is
+// held there from its first frame.
+TEST_F(LayoutEditorTest, AControlWithoutTheTrackerStaysWhereItIs)
+{
+    game::TouchTracker::Instance = nullptr;
+    const auto control = [this](const char* name)
+    {
+        Ref<ke::GameObject> object(hooks.makeObject(name));
+        Ref<uikit::UISprite> sprite(object->AddComponent<uikit::UISprite>());
+        sprite->SetDimensions(100.0f, 80.0f);
+        Ref<ke::Transform>(sprite->GetTransform())->set_localPosition(ke::Vector3{5000.0f, -5000.0f, 0.0f});
+        object->AddComponent<game::DraggableControl>();
+        return sprite.Get();
+    };
+    Ref<uikit::UIWidget> alone(control("Alone"));
+    RunFrames(2);
+    EXPECT_EQ(Placed(alone.Get()), (Rect{5000.0f, -5000.0f, 100, 80}));
+    AddBehaviour<game::TouchTracker>(MakeObject("Tracker"));
+    Ref<uikit::UIWidget> tracked(control("Tracked"));
+    RunFrames(2);
+    EXPECT_EQ(Placed(tracked.Get()), (Rect{462.0f, -344.0f, 100, 80}));
+    EXPECT_EQ(Placed(alone.Get()), (Rect{5000.0f, -5000.0f, 100, 80})) << "its tracker was taken at start";
+    game::TouchTracker::Instance = nullptr;
 }
 } // namespace
 } // namespace layouteditortest
