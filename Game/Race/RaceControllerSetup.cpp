@@ -227,7 +227,11 @@ void RaceController::OnLoaded()
         PlaceCarOnGrid(8);
 
     if (!careerEvent && gameMode >= 2 && gameMode <= 4 && raceState != kRaceStateRunning && !firstRaceHelp)
+    {
         Ref<SoundManager>(SoundManager::GetInstance())->PlayMusic(4);
+        Ref<vantor::Action> closed = thunks::ActionOf<&RaceController::OnHelpPanelClosed>(this);
+        Ref<RaceUiLoader>(raceUi)->SpawnPreRacePanel(Ref<CarController>(playerCar).Get(), closed.Get());
+    }
 
     if (gameMode == 2)
         HookLapEvents();
