@@ -1,15 +1,15 @@
 // One headless frame of a running race: the player loop with the race controller, the HUD, the cameras and
-// every car behaviour (the player car driven by the throttle key and steered by its waypoint driver), with 1
-// and with 4 cars (three more spawned by the controller's SpawnCar onto grid slots 2-4, parked), beside the
-// physics manager's FixedUpdate of the same scene alone (one fixed step, as one frame of 1/60 s takes).
+// every car behaviour (the player car under the throttle key down the straight, its steering at rest), with
+// 1 and with 4 cars (three more spawned by the controller's SpawnCar onto grid slots 2-4, parked), beside
+// the physics manager's FixedUpdate of the same scene alone (one fixed step, as one frame of 1/60 s takes).
 // Goals: the frame within 2x of the physics step (the game's managed work no more than the physics), under
 // 2 ms per frame with 4 cars, and no collector bytes per frame after warm-up (gc_bytes_per_call).
 //
 // One scene serves all four benchmarks (the engine's rig starts once per process): the 1-car runs
 // deactivate the three parked cars before their loop, the 4-car runs activate them. The scene is the race
 // tests' (the code-built race scene with a 300-m loop and the roster's first car built from the game data),
-// on the virtual clock, without window, on the race tests' recording null device. Every 600 frames,
-// untimed, the player car goes back to its grid slot.
+// on the virtual clock, without window, on the null device (the rig's shaders are made on the tests'
+// recording device before the race). Every 600 frames, untimed, the player car goes back to its start pose.
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for interleaved medians.
 
@@ -21,8 +21,11 @@
 #include "Benchmarks/CollectorBytes.h"
 #include "Game/Race/Tests/RaceFlowRig.h"
 #include "Game/Vehicle/CarController.h"
-#include "Game/Vehicle/WaypointDriving.h"
+#include "Game/Vehicle/Drivetrain.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
 namespace
@@ -31,18 +34,25 @@ namespace ke = kavraengine;
 using game::RaceController;
 using vantor::Ref;
 
-constexpr int kThrottleKey = 273; // the up arrow: the key scheme's throttle
-constexpr int kFramesPerLap = 600;
+constexpr int kThrottleKey = 273;  // the up arrow: the key scheme's throttle
+constexpr int kFramesPerRun = 600; // then back to the start: the straight is 300 m
 
 // The race rig outside a test.
 struct Host : racetest::RaceFlowRig
 {
     void TestBody() override {}
-    void Start() { SetUp(); }
+    // The rig, then the plain null device in place of the tests' recording one (the race is built after).
+    void Start()
+    {
+        SetUp();
+        SetGfxDevice(&nullDevice);
+    }
     void Frame() { RunFrame(); }
     void Frames(int count) { RunFrames(count); }
     RaceController* Race(int32_t mode) { return StartRace(mode); }
     void Key(int key, bool down) { Input().SetKeyState(key, down); }
+
+    NullGfxDevice nullDevice;
 };
 
 // The managed objects the benchmark keeps, where the collector sees them (static storage).
@@ -75,21 +85,22 @@ struct Scene
         // Back to the first car: the switch list wraps.
         for (int i = 0; i < 4; ++i)
             k.controller->SwitchToNextCar();
-        k.player->GetGameObject()->AddComponent<game::WaypointDriver>();
         k.controller->OnHelpPanelClosed();
         host.Frames(48 + 300 + 200); // the fade, the start sequence and go
         for (Ref<ke::GameObject>& parked : k.parked)
             Ref<game::CarController>(parked->GetComponent<game::CarController>())->EnablePhysics();
+        Ref<ke::Transform> body = k.player->body;
+        startPosition = body->get_position();
+        startAngles = body->GetEulerAngles();
         host.Key(kThrottleKey, true);
-        ResetPlayer();
     }
 
+    // The player car back at its start pose, as a respawn puts a car back.
     void ResetPlayer()
     {
-        RaceController* controller = s_Kept.controller.Get();
         Ref<game::CarController> car = s_Kept.player;
         car->FreezePhysics();
-        controller->PlaceCarOnGrid(1);
+        car->SetPose(startPosition, startAngles);
         car->EnablePhysics();
         car->DropToGround();
         frames = 0;
@@ -100,10 +111,11 @@ struct Scene
             parked->SetActive(count == 4);
         host.Frames(2);
     }
-    // Untimed, after each iteration.
+    // Untimed, after each iteration: the player car's speed summed, and every 600 frames back to the start.
     void Between()
     {
-        if (++frames >= kFramesPerLap)
+        speedSum += Ref<game::Drivetrain>(s_Kept.player->drivetrain)->speedKmh;
+        if (++frames >= kFramesPerRun)
             ResetPlayer();
     }
 
@@ -111,7 +123,10 @@ struct Scene
     void PhysicsStep() { GetPhysicsManager()->FixedUpdate(); }
 
     Host host;
+    ke::Vector3 startPosition;
+    ke::Vector3 startAngles;
     int frames = 0;
+    double speedSum = 0.0; // [km/h]
 };
 
 Scene& TheScene()
@@ -125,11 +140,13 @@ void RunPath(benchmark::State& state, int cars, void (Scene::*path)())
 {
     Scene& scene = TheScene();
     scene.SetCars(cars);
+    scene.ResetPlayer();
     for (int i = 0; i < 60; ++i)
     {
         (scene.*path)();
         scene.Between();
     }
+    scene.speedSum = 0.0;
     size_t bytes = 0; // of the timed part only
     for (auto _ : state)
     {
@@ -142,6 +159,8 @@ void RunPath(benchmark::State& state, int cars, void (Scene::*path)())
         state.ResumeTiming();
     }
     benchcounters::SetCollectorBytesCounter(state, GC_get_total_bytes() - bytes);
+    // The player car's mean speed over the iterations [km/h]: it drives during the frames.
+    state.counters["player_kmh"] = benchmark::Counter(scene.speedSum, benchmark::Counter::kAvgIterations);
 }
 
 void BM_RaceFrame1Car(benchmark::State& state)

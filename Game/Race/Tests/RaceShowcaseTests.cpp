@@ -208,6 +208,8 @@ TEST_F(RaceShowcaseTest, ABeatenTargetShowsTheRaceCarsBodyOnTheDisplayModelThenL
     {
         Ref<ke::Transform> rim = Ref<ke::Component>((*car->rimParts)[i])->GetTransform();
         wheels.push_back(Ref<ke::Transform>(rim->get_parent()->get_parent()->get_parent())->GetGameObject());
+        EXPECT_EQ(servicestest::Utf8(wheels.back()->get_name()), game::texts::kWheelVisualName);
+        EXPECT_EQ((*Ref<game::SuspensionRig>(car->rig)->wheelVisuals)[i].Get(), wheels.back().Get());
     }
     Ref<ke::Transform> model = Ref<game::SuspensionRig>(car->rig)->bodyModel;
     ASSERT_NE(model.Get(), nullptr);
