@@ -8,6 +8,7 @@
 
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/Data/CarBodyKit.h"
+#include "Game/Data/Career.h"
 #include "Game/Data/CarSpec.h"
 #include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Race/RaceUiLoader.h"
@@ -43,7 +44,8 @@ struct HelpCase
 {
     int32_t mode;
     bool firstRace;
-    bool panel; // the help panel opens before the start
+    bool career; // a career event of the game mode's start state 1
+    bool panel;  // the help panel opens before the start
 };
 
 // The logged exceptions but for the car model's offset component: the test model's parts carry no
@@ -66,6 +68,20 @@ TEST_P(RaceHelpPanelTest, OpensInTheFreeModesTwoToFourWithThePlayersCarAndItsDon
 {
     const HelpCase c = GetParam();
     RaceController::firstRaceHelp = c.firstRace;
+    if (c.career)
+    {
+        Ref<game::CareerEvent> event = game::CareerEvent::New();
+        event->seriesKey = servicestest::S("career_series_1");
+        event->title = servicestest::S("Event One");
+        event->track = scene.definition;
+        event->car = car;
+        event->raceFactor = 1;
+        event->raceKind = game::kRaceStateStanding;
+        event->goldThreshold = servicestest::S("00:30:000");
+        event->silverThreshold = servicestest::S("00:40:000");
+        event->bronzeThreshold = servicestest::S("00:50:000");
+        RaceController::careerEvent = event;
+    }
     RaceController* controller = StartRace(c.mode);
     ASSERT_NE(RaceController::playerCar.Get(), nullptr);
     Ref<ke::GameObject> object = PreRaceObject(controller);
@@ -100,10 +116,12 @@ TEST_P(RaceHelpPanelTest, OpensInTheFreeModesTwoToFourWithThePlayersCarAndItsDon
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RaceHelpPanelTest,
-                         ::testing::Values(HelpCase{2, false, true}, HelpCase{3, false, true},
-                                           HelpCase{4, false, true},
-                                           HelpCase{1, false, false},  // the rolling start
-                                           HelpCase{2, true, false})); // the first race starts at once
+                         ::testing::Values(HelpCase{2, false, false, true}, HelpCase{3, false, false, true},
+                                           HelpCase{4, false, false, true},
+                                           HelpCase{1, false, false, false}, // the rolling start
+                                           HelpCase{2, true, false, false},  // the first race starts at once
+                                           HelpCase{0, false, true, false},  // a career event's countdown
+                                           HelpCase{2, false, true, false}));
 
 class RaceShowcaseTest : public racetest::RaceFlowRig
 {
