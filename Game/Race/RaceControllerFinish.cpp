@@ -31,6 +31,7 @@
 #include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Hud/HudSupport.h"
+#include "Game/Vehicle/SuspensionRig.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
 #include "Game/Vehicle/Hud/ResultPanels.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
@@ -404,11 +405,26 @@ void RaceController::FadeToRewardShowcase()
 void RaceController::ShowRewardShowcase()
 {
     Ref<CarController> car = playerCar;
-    Ref<CarModelFactory>(carFactory)
-        ->BuildCarModel(car->garageCar.Get(), false, GameGlobals::GraphicsLevel, ke::Vector3::Zero(),
-                        ke::Vector3::Make(0.0f, 32.0f, 0.0f));
+    Ref<CarModel> display = Ref<CarModelFactory>(carFactory)
+                                ->BuildCarModel(car->garageCar.Get(), false, GameGlobals::GraphicsLevel,
+                                                ke::Vector3::Zero(), ke::Vector3::Make(0.0f, 32.0f, 0.0f));
     Ref<CameraDirector>(CameraDirector::instance)->DisableAllCameras();
     Ref<ke::GameObject>(showcaseRoot)->SetActive(true);
+    // The race car's body model stands on the display model's wheels: the body (the cameras' target, with
+    // its physics) and the race car's visual wheels go at the end of the frame, the model moves out first.
+    ke::Object::Destroy(car->bodyObject.Get());
+    Ref<vantor::ArrayOf<Ref<ke::Component>>> rims = car->rimParts;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        Ref<ke::Transform> wheel = Ref<ke::Component>((*rims)[i])->GetTransform();
+        for (int32_t level = 0; level < 3; ++level)
+            wheel = wheel->get_parent();
+        ke::Object::Destroy(wheel->GetGameObject());
+    }
+    Ref<ke::Transform> modelRoot = Ref<SuspensionRig>(car->rig)->bodyModel;
+    modelRoot->SetParent(Ref<ke::GameObject>(display->root)->get_transform(), true);
+    modelRoot->set_localPosition(ke::Vector3::Zero());
+    modelRoot->set_localEulerAngles(ke::Vector3::Zero());
     Ref<RaceHud> shown = hud;
     shown->HideModePanels();
     shown->HideRaceStartObject();

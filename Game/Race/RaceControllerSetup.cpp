@@ -68,6 +68,34 @@ vantor::ManagedString* Text(const char* text)
     return vantor::StringNew(text);
 }
 
+// The keyboard's drive keys, read every frame: each name one managed string for the program's life, as a
+// literal of the scripts is (static storage, where the collector sees them).
+enum DriveKey
+{
+    kThrottleKey,
+    kBrakeKey,
+    kHandbrakeKey,
+    kShiftUpKey,
+    kShiftDownKey,
+    kSteerRightKey,
+    kSteerLeftKey,
+    kDriveKeyCount
+};
+Ref<vantor::ManagedString> s_DriveKeyNames[kDriveKeyCount];
+
+vantor::ManagedString* KeyName(DriveKey key)
+{
+    if (!s_DriveKeyNames[key])
+    {
+        const char* const names[kDriveKeyCount] = {texts::kRaceThrottleKey,  texts::kRaceBrakeKey,
+                                                   texts::kRaceHandbrakeKey, texts::kRaceShiftUpKey,
+                                                   texts::kRaceShiftDownKey, texts::kRaceSteerRightKey,
+                                                   texts::kRaceSteerLeftKey};
+        s_DriveKeyNames[key] = vantor::StringNew(names[key]);
+    }
+    return s_DriveKeyNames[key].Get();
+}
+
 bool IsEmpty(const vantor::ManagedString* text)
 {
     return text == nullptr || text->length == 0;
@@ -229,7 +257,11 @@ void RaceController::OnLoaded()
         PlaceCarOnGrid(8);
 
     if (!careerEvent && gameMode >= 2 && gameMode <= 4 && raceState != kRaceStateRunning && !firstRaceHelp)
+    {
         Ref<SoundManager>(SoundManager::GetInstance())->PlayMusic(4);
+        Ref<vantor::Action> closed = thunks::ActionOf<&RaceController::OnHelpPanelClosed>(this);
+        Ref<RaceUiLoader>(raceUi)->SpawnPreRacePanel(Ref<CarController>(playerCar).Get(), closed.Get());
+    }
 
     if (gameMode == 2)
         HookLapEvents();
@@ -285,6 +317,7 @@ void RaceController::SpawnCar(GarageCar* garageCar)
     Ref<CarController> car = Ref<CarModelFactory>(carFactory)->BuildRaceCar(garageCar);
     drivetrain = car->drivetrain;
     steering = car->steering;
+    // The cameras follow the car's body: it is the object the mounted cameras ride on.
     Ref<CameraDirector>(CameraDirector::instance)->target = car->body;
     playerCar = car;
     Ref<CarSwitchList>(cars)->Add(car);
@@ -469,8 +502,8 @@ void RaceController::Update()
                 Ref<Pedals>(drive->pedals)->brake = ke::Input::GetAxis(names->brakeAxisName.Get());
                 break;
             case 4:
-                drive->SetThrottle(ke::Input::GetKey(Text(texts::kRaceThrottleKey)));
-                drive->SetBrake(ke::Input::GetKey(Text(texts::kRaceBrakeKey)));
+                drive->SetThrottle(ke::Input::GetKey(KeyName(kThrottleKey)));
+                drive->SetBrake(ke::Input::GetKey(KeyName(kBrakeKey)));
                 break;
             case 0:
             case 1:
@@ -481,23 +514,23 @@ void RaceController::Update()
             default:
                 break;
             }
-            drive->handbrakeInput = ke::Input::GetKey(Text(texts::kRaceHandbrakeKey)) ||
+            drive->handbrakeInput = ke::Input::GetKey(KeyName(kHandbrakeKey)) ||
                                     ke::Input::GetButton(names->handbrakeButtonName.Get()) ||
                                     HandbrakeButton::pressed;
             if (GameGlobals::DriveModeOption == 1)
             {
-                if (ke::Input::GetKeyDown(Text(texts::kRaceShiftUpKey)) ||
+                if (ke::Input::GetKeyDown(KeyName(kShiftUpKey)) ||
                     ke::Input::GetButtonDown(names->shiftUpButtonName.Get()))
                     Ref<Gearbox>(gearbox)->ShiftUp();
-                if (ke::Input::GetKeyDown(Text(texts::kRaceShiftDownKey)) ||
+                if (ke::Input::GetKeyDown(KeyName(kShiftDownKey)) ||
                     ke::Input::GetButtonDown(names->shiftDownButtonName.Get()))
                     Ref<Gearbox>(gearbox)->ShiftDown();
             }
         }
         if (steering)
         {
-            steering->keyRight = ke::Input::GetKey(Text(texts::kRaceSteerRightKey));
-            steering->keyLeft = ke::Input::GetKey(Text(texts::kRaceSteerLeftKey));
+            steering->keyRight = ke::Input::GetKey(KeyName(kSteerRightKey));
+            steering->keyLeft = ke::Input::GetKey(KeyName(kSteerLeftKey));
         }
     }
     if (gameMode != kGameModeReplay && drivetrain)

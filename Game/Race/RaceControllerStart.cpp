@@ -177,6 +177,7 @@ void RaceController::RunStartSequence()
     director->DropFirstView();
     Ref<RaceUiLoader> ui = raceUi;
     ui->DestroyRaceComponent();
+    ui->DestroyPreRacePanel();
     DestroyIntroCamera(texts::kIntroTourViewName);
 
     Ref<CarController>(playerCar)->EnablePhysics();

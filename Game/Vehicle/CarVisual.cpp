@@ -20,6 +20,17 @@ using vantor::Ref;
 
 namespace
 {
+// The blur amount's property name, set every frame a wheel spins fast: one managed string for the
+// program's life, as a literal of the scripts is (static storage, where the collector sees it).
+Ref<vantor::ManagedString> s_BlurAmountProperty;
+
+vantor::ManagedString* BlurAmountProperty()
+{
+    if (!s_BlurAmountProperty)
+        s_BlurAmountProperty = vantor::StringNew(texts::kBlurAmountProperty);
+    return s_BlurAmountProperty.Get();
+}
+
 ke::Renderer* RendererOf(ke::Component* component)
 {
     return vantor::Cast<ke::Renderer>(Ref<ke::Component>(component)->get_renderer());
@@ -168,8 +179,7 @@ void CarVisual::Update()
     blurRenderer->set_enabled(true);
     sharpRenderer->set_enabled(false);
     Ref<ke::Material>(blurRenderer->get_material())
-        ->SetFloat(vantor::StringNew(texts::kBlurAmountProperty),
-                   ke::Mathf::Lerp(0.0f, 1.0f, (s - kBlurStartSpin) / blurRange));
+        ->SetFloat(BlurAmountProperty(), ke::Mathf::Lerp(0.0f, 1.0f, (s - kBlurStartSpin) / blurRange));
 }
 
 namespace

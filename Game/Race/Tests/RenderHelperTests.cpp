@@ -10,6 +10,7 @@
 #include "Game/Race/Track/RenderHelpers.h"
 #include "Managed/KavraEngine/Application/LayerMask.h"
 #include "Managed/KavraEngine/Math/Vector2.h"
+#include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"

@@ -5,6 +5,7 @@
 #include "Game/App/Web/LeaderboardScreen.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Race/PreRacePanel.h"
 #include "Game/Menus/Race/RaceLoadingScreen.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
@@ -188,6 +189,12 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
     Add<uikit::UILabel>(addBehaviour, pending);
     MakeAsset(pending);
     addResource(game::texts::kRaceDriftPendingPrefab, pending);
+
+    // The pre-race panel's root (the race's help panel): what the race stores in it is all the race reads.
+    ::GameObject& preRace = Node("PreRacePanel", nullptr, origin);
+    Add<game::PreRacePanel>(addBehaviour, preRace);
+    MakeAsset(preRace);
+    addResource(game::texts::kPreRacePanelPrefab, preRace);
 
     ::GameObject& store = Node("ReplayStore", nullptr, origin);
     Add<game::RaceCarryOver>(addBehaviour, store);

@@ -1,0 +1,199 @@
+#pragma once
+
+// The rig of a whole race on the virtual clock: the car tests' rig with the code-built race scene
+// (gametest::RaceScene on a loop of 300-m straights), the roster's first car built from the game data, its
+// paints, environment textures and the screen fader's overlay as resources, the level loads recorded, and
+// the race settings of a free race. `StartRace` adds the controller and runs the loading screen and the
+// set-up. Used by the race-flow tests and by the race-frame benchmark.
+
+#include <string>
+#include <vector>
+
+#include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Ghost/GhostRecorder.h"
+#include "Game/App/Localisation/Localisation.h"
+#include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/App/Sound/SoundManager.h"
+#include "Game/App/Sync/ProfileSync.h"
+#include "Game/App/Tests/Services/LevelLoadRecorder.h"
+#include "Game/App/Web/LeaderboardScreen.h"
+#include "Game/Data/Achievement.h"
+#include "Game/Data/CarMaterials.h"
+#include "Game/Data/ContentDatabase.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/GameTexts.h"
+#include "Game/Menus/Popups/ScreenFader.h"
+#include "Game/Menus/Popups/UiFader.h"
+#include "Game/Menus/Race/RaceLoadingScreen.h"
+#include "Game/Menus/Screens/RewardRevealScreen.h"
+#include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/FollowCameras.h"
+#include "Game/Race/RaceController.h"
+#include "Game/Race/RaceResults.h"
+#include "Game/Tests/Support/GameTestSupport.h"
+#include "Game/Tests/Support/RaceScene.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/MusicLoopPlayer.h"
+#include "Game/Vehicle/Tests/RigCarTestSupport.h"
+#include "Managed/KavraEngine/Audio/AudioSource.h"
+#include "Managed/KavraEngine/Rendering/Material.h"
+#include "Managed/KavraEngine/Rendering/Texture.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+namespace racetest
+{
+class RaceFlowRig : public rigcartest::RigCarTest
+{
+protected:
+    void SetUp() override
+    {
+        namespace ke = kavraengine;
+        using servicestest::S;
+        using vantor::Ref;
+        RigCarTest::SetUp();
+        rendered.Begin();
+        gametest::RenderedObjects::MakeCarShaders();
+        const auto addResource = [this](const char* path, ::Object& object) { AddResource(path, object); };
+        // The car of the game data: the roster's first model, with the test rim.
+        Ref<game::CarEntry> entry = game::ContentDatabase::GetRoster()->At(0);
+        carName = servicestest::Utf8(entry->GetName());
+        carPrefabs.Add(addResource,
+                       servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath()).c_str());
+        for (::GameObject* prefab :
+             {carPrefabs.rig, carPrefabs.model, carPrefabs.fitting, carPrefabs.companion, carPrefabs.extras,
+              carPrefabs.overlay, carPrefabs.attachment})
+            if (prefab != nullptr)
+                gametest::RaceScene::MakeAsset(*prefab);
+        car = game::ContentDatabase::CreateGarageCar(S(carName.c_str()));
+        car->bodyKit = game::CarBodyKit::New();
+        car->bodyKit->bodyPrefabPath = S("Rims/TestRim");
+        car->bodyKit->decalPath = S("Rims/TestRimBlur");
+        AddPaint((std::string(game::texts::kBodyFinishPrefix) + servicestest::Utf8(car->bodyFinish->GetKey()))
+                     .c_str());
+        AddPaint((std::string(game::texts::kRimFinishPrefix) + servicestest::Utf8(car->rimFinish->GetKey()))
+                     .c_str());
+        for (const char* path : game::texts::kDetailMaterialNames)
+            AddPaint(path);
+        for (const char* path : game::texts::kSharedSceneMaterialNames)
+            AddPaint(path);
+        for (const char* name : {"Sunny", "Sunny_Variant"})
+        {
+            Ref<ke::Texture2D> texture = vantor::New<ke::Texture2D>();
+            texture->Construct(4, 4);
+            AddResource((std::string(game::texts::kEnvironmentTexturePrefix) + name).c_str(),
+                        *::Object::LookupInstanceID(texture->GetInstanceID()));
+        }
+        // The screen fader's overlay under the UI root.
+        MakeObject(game::texts::kUiRootName);
+        ::GameObject& overlay = MakeObject("Overlay");
+        AddBehaviour<uikit::UISprite>(overlay)->SetAlpha(0.0f);
+        AddBehaviour<game::UiFader>(overlay);
+        gametest::RaceScene::MakeAsset(overlay);
+        AddResource(game::texts::kScreenFaderOverlayPrefab, overlay);
+        game::ScreenFader::s_Instance = nullptr;
+        game::SceneNavigator::HasCurrentScene = false;
+        game::PlayerAccount::SetPlayerName(S(""));
+        game::GameGlobals::LanguageIndex = 0;
+        game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
+        game::ProfileSync::EnsureInitialized();
+        game::ProfileSync::UploadNeeded = false;
+        savedSelection = game::PlayerAccount::GetSelectedCar();
+        game::PlayerAccount::SelectedCar = car;
+        gametest::TestTrackOptions loop;
+        loop.radius = 50.0f;
+        loop.straight = 300.0f;
+        scene.Build(
+            addResource,
+            [](::GameObject& target, vantor::Class* klass) { return AddBehaviourOfClass(target, klass); },
+            loop);
+        Ref<game::SoundManager> sound = game::SoundManager::GetInstance();
+        sound->MusicPlayer4 = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
+        ::GameObject& sources =
+            *CreateGameObjectWithComponents("UiSounds", "Transform", "AudioSource", nullptr);
+        Ref<ke::AudioSource> source = vantor::Cast<ke::AudioSource>(
+            static_cast<ke::Component*>(ScriptingWrapperForObject(sources.QueryComponent<::AudioSource>())));
+        sound->UiSource5 = source;
+        sound->UiSource6 = source;
+        // The race settings' class initialiser first, so that what a test sets stays set.
+        vantor::EnsureClassInitialized(vantor::ClassOf<game::RaceController>());
+        game::RaceController::careerEvent = nullptr;
+        game::RaceController::careerSeries = nullptr;
+        game::RaceController::firstRaceHelp = false;
+        game::RaceController::modeVariant = 1;
+        game::GameGlobals::TargetChecksEnabled = true;
+        game::RaceResults::Reset();
+    }
+    void TearDown() override
+    {
+        using game::RaceController;
+        game::PlayerAccount::SelectedCar = savedSelection;
+        game::ScreenFader::s_Instance = nullptr;
+        game::SceneNavigator::HasCurrentScene = false;
+        savedSelection = nullptr;
+        car = nullptr;
+        RaceController::instance = nullptr;
+        RaceController::playerCar = nullptr;
+        RaceController::sceneRoot = nullptr;
+        RaceController::careerEvent = nullptr;
+        RaceController::careerSeries = nullptr;
+        RaceController::firstRaceHelp = false;
+        RaceController::gameMode = 0;
+        game::RaceLoadingScreen::instance = nullptr;
+        game::CameraDirector::instance = nullptr;
+        game::LeaderboardScreen::SetInstance(nullptr);
+        game::ChaseCamera::instance = nullptr;
+        game::ChaseCameraAlt::instance = nullptr;
+        game::RaceHud::instance = nullptr;
+        game::HudMessageLabel::instance = nullptr;
+        game::RevCounterGauge::instance = nullptr;
+        game::UiAnchorSet::instance = nullptr;
+        game::RaceCarryOver::Instance = nullptr;
+        game::GhostRecorder::Instance = nullptr;
+        game::EnvironmentMapState::defaultTexture = nullptr;
+        game::EnvironmentMapState::currentTexture = nullptr;
+        game::GameGlobals::CurrentTrack = nullptr;
+        game::GameGlobals::RacePhase = 0;
+        RigCarTest::TearDown();
+        rendered.End();
+    }
+    void AddPaint(const char* path)
+    {
+        vantor::Ref<kavraengine::Material> material = vantor::New<kavraengine::Material>();
+        material->Construct(kavraengine::Shader::Find(servicestest::S("Test/Paint")));
+        AddResource(path, *::Object::LookupInstanceID(material->GetInstanceID()));
+    }
+    // The controller of the scene, started and set up (the loading screen's steps and the set-up).
+    game::RaceController* StartRace(int32_t mode)
+    {
+        game::RaceController::gameMode = mode;
+        game::RaceController* controller = scene.AddController(
+            [](::GameObject& target, vantor::Class* klass) { return AddBehaviourOfClass(target, klass); });
+        // The loading screen waits 0.1 s, then loads one prefab a frame; one frame more after it is done.
+        RunFrame();
+        for (int frame = 0;
+             frame < 60 && !vantor::Ref<game::RaceLoadingScreen>(game::RaceLoadingScreen::instance)->loaded;
+             ++frame)
+            RunFrame();
+        RunFrame();
+        return controller;
+    }
+    static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
+    static std::string SceneName(game::SceneId id) { return game::texts::kSceneNames[static_cast<int>(id)]; }
+
+    servicestest::ScopedLevelLoadRecorder levelLoads;
+    gametest::RenderedObjects rendered;
+    gametest::CarBuildPrefabs carPrefabs;
+    gametest::RaceScene scene;
+    std::string carName;
+    vantor::Ref<game::GarageCar> car;
+    vantor::Ref<game::GarageCar> savedSelection;
+};
+} // namespace racetest
