@@ -54,9 +54,11 @@ struct Showroom : mainscreentest::MainScreenRig
     }
     void Frame() { RunFrame(); }
 
-    // Every behaviour under the UI root off: the bars, icon bars, slot dots, screen, labels and sprites.
-    void DisableMenu()
+    // Every behaviour under the UI root off: the bars, icon bars, slot dots, screen, labels and sprites;
+    // how many were on.
+    int DisableMenu()
     {
+        int disabled = 0;
         std::vector<::Transform*> open{&uiRoot->GetTransform()};
         while (!open.empty())
         {
@@ -64,11 +66,16 @@ struct Showroom : mainscreentest::MainScreenRig
             open.pop_back();
             ::GameObject& object = at->GetGameObject();
             for (int i = 0; i < object.GetComponentCount(); ++i)
-                if (auto* behaviour = dynamic_cast<::Behaviour*>(&object.GetComponentAtIndex(i)))
+                if (auto* behaviour = dynamic_cast<::Behaviour*>(&object.GetComponentAtIndex(i));
+                    behaviour != nullptr && behaviour->GetEnabled())
+                {
                     behaviour->SetEnabled(false);
+                    ++disabled;
+                }
             for (size_t i = 0; i < at->GetChildrenCount(); ++i)
                 open.push_back(&at->GetChild(i));
         }
+        return disabled;
     }
 
     Ref<game::MainScreen> screen;
@@ -85,7 +92,7 @@ void RunIdleFrames(benchmark::State& state, bool menuOn)
         return;
     }
     if (!menuOn)
-        showroom.DisableMenu();
+        state.counters["menu_behaviours_off"] = double(showroom.DisableMenu());
     // Warm-up: the frames' first passes over the scene.
     for (int i = 0; i < 30; ++i)
         showroom.Frame();

@@ -24,6 +24,7 @@
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace mainscreentest
 {
