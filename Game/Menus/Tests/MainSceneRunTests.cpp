@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/App/Account/PlayerAccount.h"
+#include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Sync/ProfileSync.h"
 #include "Game/Data/CarInfo.h"
@@ -19,6 +20,7 @@
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 #include "Game/Menus/Scenes/MainScene.h"
 #include "Game/Menus/Tests/MainScreenRig.h"
+#include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 #include "Game/Menus/Widgets/MenuBars.h"
 #include "Game/Tests/Support/TestTrack.h"
@@ -91,7 +93,8 @@ protected:
         // Landscape, as the game is held: the arrows at +-480 stay on the screen.
         screenWidthPoints = 667;
         screenHeightPoints = 375;
-        echoKeys = {{t::kMainScreenTitleKey}, {t::kMsgSellCarTitle}, {t::kMsgSellCarText, 2}};
+        echoKeys = {{t::kMainScreenTitleKey}, {t::kMsgSellCarTitle},          {t::kMsgSellCarText, 2},
+                    {t::kMsgWelcomePageKeys[0]}, {t::kMsgWelcomePageKeys[1], 2}, {t::kMsgWelcomePageKeys[2]}};
         prefabs = {{t::kOwnedCarsPopupPrefab, [](const menustest::PopupRigHooks& hooks)
                     { return OnLayer(game::OwnedCarsPrefabs::BuildPopup(), hooks.layer); }},
                    {t::kOwnedCarsRowPrefab, [](const menustest::PopupRigHooks& hooks)
@@ -101,11 +104,16 @@ protected:
                     }}};
     }
 
-    // Three cars of the starter model (their spare numbers 0, 1, 2 tell them apart), the first selected; the
-    // showroom's resources; the scene by its builder on the UI layer; music players for the sound manager.
-    void BuildScene()
+    // A fresh account owning `cars` cars of the starter model (their spare numbers 0, 1, … tell them
+    // apart), the first selected, saving on; the showroom's resources; the scene by its builder on the UI
+    // layer; music players for the sound manager.
+    void BuildScene(int cars)
     {
-        for (int32_t tag = 0; tag < 3; ++tag)
+        menustest::ResetProfile();
+        MainScreen::instance = nullptr;
+        game::OwnedCarsPopup::instance = nullptr;
+        game::GameGlobals::SavingEnabled = true;
+        for (int32_t tag = 0; tag < cars; ++tag)
         {
             Ref<game::GarageCar> car(
                 game::ContentDatabase::CreateGarageCarForModel(game::CarInfo::CreateCar14()));
@@ -113,7 +121,8 @@ protected:
             PlayerAccount::AddOwnedItem(car.Get());
         }
         PlayerAccount::SelectedSlot = 0;
-        PlayerAccount::SetSelectedCar(PlayerAccount::GetOwnedItems()->At(0).Get());
+        if (cars > 0)
+            PlayerAccount::SetSelectedCar(PlayerAccount::GetOwnedItems()->At(0).Get());
         gametest::RegisterRaceLayers();
         mainscreentest::MainScreenRig::AddShowroomResources(
             [this](const char* path, ::Object& object) { AddResource(path, object); }, carPrefabs);
@@ -318,9 +327,73 @@ TEST_F(MainSceneRun, MenusCarsTheOwnedCarsPopupSellingCustomiseAndTheDealerByTap
         {621, [this] { Tap(0, ScreenPath("Buttons/Dealer")); }, {}},
     };
     game::ProfileSync::UploadNeeded = false;
-    const shelltest::RunResult result = RunMenuJourney([this] { BuildScene(); }, rows, 720);
+    const shelltest::RunResult result = RunMenuJourney([this] { BuildScene(3); }, rows, 720);
     game::ProfileSync::UploadNeeded = false;
     EXPECT_EQ(SceneRequests(result), std::vector<std::string>{t::kSceneNames[9]}) << result.log;
+}
+// A new player: the starter car shown at once and the welcome's three pages tapped through, the bonus
+// after the last page only and saved; then the view button swapping the showroom's camera mover for the
+// orbit camera behind its fade, and back.
+TEST_F(MainSceneRun, ANewPlayersWelcomeBonusByTapsThenTheViewToggle)
+{
+    int32_t hardBefore = 0;
+    const auto viewIs = [](bool orbiting)
+    {
+        Ref<MainScreen> screen(MainScreen::instance);
+        EXPECT_EQ(screen->cameraMover->IsMoverEnabled(), !orbiting);
+        EXPECT_EQ(screen->orbitCamera->IsOrbitEnabled(), orbiting);
+    };
+    std::vector<JourneyRow> rows = {
+        {50,
+         {},
+         [&hardBefore]
+         {
+             ASSERT_EQ(PlayerAccount::GetOwnedItems()->Count(), 1);
+             ASSERT_NE(MainScreen::instance.Get(), nullptr);
+             EXPECT_EQ(Ref<MainScreen>(MainScreen::instance)->currentIndex, 0);
+             EXPECT_NE(Ref<MainScreen>(MainScreen::instance)->carObject.Get(), nullptr);
+             EXPECT_EQ(menustest::ProbePopup().message, menustest::Echo(t::kMsgWelcomePageKeys[0]));
+             hardBefore = PlayerAccount::GetHardCurrency();
+         }},
+        {60, [this] { TapPopup("NextButton"); }, {}},
+        {64, [this] { TapPopup("NextButton"); }, {}},
+        {67,
+         {},
+         [&hardBefore]
+         {
+             EXPECT_EQ(menustest::ProbePopup().message, menustest::Echo(t::kMsgWelcomePageKeys[2]));
+             EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore);
+         }},
+        {68, [this] { TapPopup("NextButton"); }, {}},
+        {75,
+         {},
+         [&hardBefore]
+         {
+             EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore + game::GameGlobals::BonusHardCurrency);
+             EXPECT_EQ(StoredProfile("account/hardCurrency"),
+                       std::to_string(hardBefore + game::GameGlobals::BonusHardCurrency));
+             EXPECT_NE(StoredProfile("garage/cars/0/car/model"), "(absent)") << "the starter car is stored";
+         }},
+        {140, [this] { Tap(0, ScreenPath("Buttons/View")); }, {}},
+        {141, {}, [&viewIs] { viewIs(false); }},
+        {220,
+         [this, &viewIs]
+         {
+             viewIs(true);
+             Tap(0, ScreenPath("Buttons/View"));
+         },
+         {}},
+        {300,
+         {},
+         [&viewIs, &hardBefore]
+         {
+             viewIs(false);
+             // Once only.
+             EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore + game::GameGlobals::BonusHardCurrency);
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney([this] { BuildScene(0); }, rows, 301);
+    EXPECT_TRUE(SceneRequests(result).empty()) << result.log;
 }
 } // namespace
 } // namespace mainsceneruntest
