@@ -23,10 +23,12 @@
 #include "Game/Menus/Tests/MenuTestSupport.h"
 #include "Game/Menus/Tests/Support/MenuRunSupport.h"
 #include "Game/Menus/Widgets/MenuBars.h"
+#include "Game/Menus/Widgets/RatingBridge.h"
 #include "Game/Tests/Support/TestTrack.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Platform/Host/AlertView.h"
 
 namespace mainsceneruntest
 {
@@ -394,6 +396,56 @@ TEST_F(MainSceneRun, ANewPlayersWelcomeBonusByTapsThenTheViewToggle)
     };
     const shelltest::RunResult result = RunMenuJourney([this] { BuildScene(0); }, rows, 301);
     EXPECT_TRUE(SceneRequests(result).empty()) << result.log;
+}
+// The rating offer through the shell's prompt in a run: an account past every condition, the bridge
+// configuring the prompt (three buttons, shown on request); 1.1 s after the start the host shows its
+// alert, and the event script's answer "rate now" pays 10 hard, marks the account rated, saves it and
+// opens the review page.
+TEST_F(MainSceneRun, TheRatingOfferShowsTheHostsAlertAndRateNowPaysAndSaves)
+{
+    int32_t hardBefore = 0;
+    const auto build = [this]
+    {
+        AlertView::DismissAll();
+        BuildScene(1);
+        PlayerAccount::SetRacesCompleted(6);
+        PlayerAccount::PromptCounter = 3;
+        PlayerAccount::SetHasRated(false);
+        game::GameGlobals::RatingOfferShown = false;
+        game::GameGlobals::SceneHistory = vantor::List<Ref<vantor::ManagedString>>::New();
+        game::RatingBridge::instance = nullptr;
+        Ref<game::RatingBridge> bridge(game::RatingBridge::Instance());
+        bridge->settings->appId = vantor::StringNew("123456789");
+        bridge->settings->offerNever = true;
+        bridge->settings->manualShowOnly = 1;
+    };
+    std::vector<JourneyRow> rows = {
+        {60,
+         {},
+         [&hardBefore]
+         {
+             EXPECT_EQ(AlertView::ShownCount(), 0u) << "not before 1.1 s";
+             hardBefore = PlayerAccount::GetHardCurrency();
+         }},
+        {80,
+         [] { EXPECT_TRUE(PressShownAlertButton(1, 1)) << "the script's alert-button 1: rate now"; },
+         [] { EXPECT_EQ(AlertView::ShownCount(), 0u); }},
+        {90,
+         {},
+         [&hardBefore]
+         {
+             EXPECT_EQ(PlayerAccount::GetHardCurrency(), hardBefore + 10);
+             EXPECT_TRUE(PlayerAccount::GetHasRated());
+             EXPECT_EQ(StoredProfile("account/rated"), "True");
+         }},
+    };
+    const shelltest::RunResult result = RunMenuJourney(build, rows, 100);
+    EXPECT_TRUE(SceneRequests(result).empty()) << result.log;
+    EXPECT_NE(result.stdoutText.find("alert: "), std::string::npos) << result.stdoutText;
+    EXPECT_NE(result.log.find(t::kRatingNowLog), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("id=123456789"), std::string::npos) << "the review page";
+    game::RatingBridge::instance = nullptr;
+    AlertView::DismissAll();
 }
 } // namespace
 } // namespace mainsceneruntest
