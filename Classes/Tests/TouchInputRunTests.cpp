@@ -126,25 +126,27 @@ TEST_F(ShellRunTest, ADeviceWithoutATouchScreenShowsScriptsTheMouseAlone)
         // Turns 4, 6 and 12: touch supported, touches, mouse button 0, mouse x.
         std::vector<std::string> seen;
     } cases[] = {{{}, {"turn 4: 1 0 0 0", "turn 6: 1 1 1 200", "turn 12: 1 1 0 200"}},
-                 {{"--device", folder / "mouse.profile"}, {"turn 4: 0 0 0 0", "turn 6: 0 0 1 200", "turn 12: 0 0 0 200"}}};
+                 {{"--device", folder / "mouse.profile"},
+                  {"turn 4: 0 0 0 0", "turn 6: 0 0 1 200", "turn 12: 0 0 0 200"}}};
     for (const auto& c : cases)
     {
         std::vector<std::string> arguments = {"--script", folder / "script.txt", "--ticks", "14"};
         arguments.insert(arguments.end(), c.device.begin(), c.device.end());
-        const shelltest::RunResult run = RunInChild(arguments,
-                                                    [](int)
-                                                    {
-                                                        const InputHostFunctions& host = GetInputHostFunctions();
-                                                        std::printf("turn %lld: %d %u %d %g\n",
-                                                                    static_cast<long long>(Application::Shared()->GetTurn()),
-                                                                    int(host.touchSupported != nullptr && host.touchSupported()),
-                                                                    host.touchCount(),
-                                                                    int(GetInputManager().GetKey(kMouseButtonKeyCode)),
-                                                                    double(GetInputManager().GetMousePosition()[0]));
-                                                    });
+        const shelltest::RunResult run = RunInChild(
+            arguments,
+            [](int)
+            {
+                const InputHostFunctions& host = GetInputHostFunctions();
+                const InputManager& input = GetInputManager();
+                std::printf("turn %lld: %d %u %d %g\n", static_cast<long long>(Application::Shared()->GetTurn()),
+                            int(host.touchSupported != nullptr && host.touchSupported()), host.touchCount(),
+                            int(input.GetKey(kMouseButtonKeyCode)), double(input.GetMousePosition()[0]));
+            });
         const std::string profile = c.device.empty() ? "the default phone" : "touch = no";
         ASSERT_EQ(run.status, 0) << profile << run.log;
         for (const std::string& line : c.seen)
-            EXPECT_NE(run.stdoutText.find(line + "\n"), std::string::npos) << profile << ": " << line << "\n" << run.stdoutText;
+            EXPECT_NE(run.stdoutText.find(line + "\n"), std::string::npos)
+                << profile << ": " << line << "\n"
+                << run.stdoutText;
     }
 }

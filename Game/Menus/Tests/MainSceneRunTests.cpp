@@ -177,7 +177,8 @@ protected:
     {
         Ref<ke::Transform> grid(Ref<MainScreen>(MainScreen::instance)->menuB->grid->GetTransform());
         Ref<ke::Transform> icon(grid->GetChild(index));
-        Ref<ke::GameObject>(icon->GetGameObject())->set_name(vantor::StringNew(("IconB" + std::to_string(index)).c_str()));
+        const std::string name = "IconB" + std::to_string(index);
+        Ref<ke::GameObject>(icon->GetGameObject())->set_name(vantor::StringNew(name.c_str()));
         return PathOf(icon.Get());
     }
 
