@@ -166,6 +166,18 @@ int RunProgram(int argc, const char* const* argv)
 
     // The gameplay-video client writes its sharing manifests into the application's temporary folder.
     videoshare::Initialize(HostHomeDirectory() + "/tmp");
+    switch (options.videoShare)
+    {
+    case HostVideoShare::kAvailable:
+        videoshare::SetAvailability(videoshare::Availability::kReady);
+        break;
+    case HostVideoShare::kUnsupported:
+        videoshare::SetAvailability(videoshare::Availability::kNotSupported);
+        break;
+    case HostVideoShare::kNotReady:
+        videoshare::SetAvailability(videoshare::Availability::kNotReady);
+        break;
+    }
     ResetShellFlags();
     ResetDeviceIdentityCache();
     ResetPlatformUtilities();

@@ -7,11 +7,13 @@
 #include "Classes/KavraRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include <cstdio>
 #include <map>
 
 #include "Classes/KavraAppController.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/VideoShare/VideoShare.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
@@ -119,6 +121,45 @@ TEST_F(ShellRunTest, TheVirtualClockSeedsTheScriptRandomGeneratorWithZeroByDefau
 {
     const auto run = [this](std::vector<std::string> arguments) { return Run(arguments); };
     EXPECT_TRUE(SameRandomState(ScriptRandomStateInTheFirstFrame(run, {}), StateOfSeed(0u)));
+}
+
+// The gameplay-video kit answers as the option says from the first frame; without it, supported and ready.
+TEST_F(ShellRunTest, TheVideoShareOptionSwitchesTheRecordingKit)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* seen; // initialised, supported, ready, a recording started
+    } cases[] = {
+        {{}, "kit 1 1 1 1"},
+        {{"--video-share", "unsupported"}, "kit 1 0 0 0"},
+        {{"--video-share", "not-ready"}, "kit 1 1 0 0"},
+        {{"--video-share", "available"}, "kit 1 1 1 1"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--frames", "2"});
+        const shelltest::RunResult run = RunInChild(
+            arguments,
+            [](int frame)
+            {
+                if (frame != 1)
+                    return;
+                const bool initialised = videoshare::IsInitialized();
+                const bool supported = videoshare::IsRecordingSupported();
+                const bool ready = videoshare::IsReadyForRecording();
+                videoshare::StartRecording();
+                const bool recording = videoshare::IsRecording();
+                videoshare::StopRecording();
+                std::printf("kit %d %d %d %d\n", int(initialised), int(supported), int(ready), int(recording));
+            },
+            [] { return std::string("after ") + (videoshare::IsInitialized() ? "initialised" : "shut down") + "\n"; });
+        const std::string name = c.arguments.empty() ? "(none)" : c.arguments[1];
+        ASSERT_EQ(run.status, 0) << name << run.log;
+        EXPECT_NE(run.stdoutText.find(std::string(c.seen) + "\n"), std::string::npos) << name << ": " << run.stdoutText;
+        EXPECT_NE(run.stdoutText.find("after shut down\n"), std::string::npos) << name;
+    }
 }
 
 TEST_F(ShellRunTest, TheRealClockKeepsTheLoadTimeSeedWhateverTheSeedOption)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "Platform/Host/Application.h"
 #include "Platform/Host/MotionManager.h"
 #include "Runtime/Player/Input/InputManager.h"
+#include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
+#include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/iOS/MotionInput.h"
 #include "Runtime/iOS/TouchInput.h"
 
@@ -109,4 +112,41 @@ TEST_F(ShellRunTest, ScriptedTouchesSensorsAndPadsReachTheEngine)
     EXPECT_FALSE(turns[30].pause);
     EXPECT_EQ(turns[30].latitude, 48.5f);
     EXPECT_FLOAT_EQ(turns[30].heading, 280.0f); // 10 + 360 - 90
+}
+
+// A profile without a touch screen: scripts are told so and see no touches, and the pointer's touches
+// reach them as the mouse alone; the default phone has one and shows its touches as well.
+TEST_F(ShellRunTest, ADeviceWithoutATouchScreenShowsScriptsTheMouseAlone)
+{
+    shelltest::WriteFile(folder / "mouse.profile", "base = iphone6\ntouch = no\n");
+    shelltest::WriteFile(folder / "script.txt", "@5 touch 0 began 100 200\n@11 touch 0 ended 100 200\n");
+    const struct
+    {
+        std::vector<std::string> device;
+        // Turns 4, 6 and 12: touch supported, touches, mouse button 0, mouse x.
+        std::vector<std::string> seen;
+    } cases[] = {{{}, {"turn 4: 1 0 0 0", "turn 6: 1 1 1 200", "turn 12: 1 1 0 200"}},
+                 {{"--device", folder / "mouse.profile"},
+                  {"turn 4: 0 0 0 0", "turn 6: 0 0 1 200", "turn 12: 0 0 0 200"}}};
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> arguments = {"--script", folder / "script.txt", "--ticks", "14"};
+        arguments.insert(arguments.end(), c.device.begin(), c.device.end());
+        const shelltest::RunResult run = RunInChild(
+            arguments,
+            [](int)
+            {
+                const InputHostFunctions& host = GetInputHostFunctions();
+                const InputManager& input = GetInputManager();
+                std::printf("turn %lld: %d %u %d %g\n", static_cast<long long>(Application::Shared()->GetTurn()),
+                            int(host.touchSupported != nullptr && host.touchSupported()), host.touchCount(),
+                            int(input.GetKey(kMouseButtonKeyCode)), double(input.GetMousePosition()[0]));
+            });
+        const std::string profile = c.device.empty() ? "the default phone" : "touch = no";
+        ASSERT_EQ(run.status, 0) << profile << run.log;
+        for (const std::string& line : c.seen)
+            EXPECT_NE(run.stdoutText.find(line + "\n"), std::string::npos)
+                << profile << ": " << line << "\n"
+                << run.stdoutText;
+    }
 }

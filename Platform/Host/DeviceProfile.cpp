@@ -109,9 +109,12 @@ bool ApplyKey(const std::string& key, const std::string& value, DeviceProfile& p
         profile.scale = float(scale);
         return true;
     }
-    if (key == "gyroscope" || key == "accelerometer")
+    if (key == "gyroscope" || key == "accelerometer" || key == "touch")
     {
-        if (!ParseYesNo(value, key == "gyroscope" ? profile.gyroscope : profile.accelerometer))
+        bool& flag = key == "gyroscope" ? profile.gyroscope
+                     : key == "accelerometer" ? profile.accelerometer
+                                              : profile.touchSupported;
+        if (!ParseYesNo(value, flag))
             return reason = key + " must be yes or no", false;
         return true;
     }

@@ -13,6 +13,9 @@
 //   screen-points     WIDTHxHEIGHT in points                  375x667
 //   scale             points to pixels                        2
 //   gyroscope, accelerometer    yes | no                      yes
+//   touch             yes | no: a touch screen (no: scripts   yes
+//                     are told touch is unsupported and read
+//                     the pointer as the mouse)
 //   reachability      none | wifi | cellular | unavailable | a flag number   wifi
 //
 // A key with an empty value makes the text missing (the platform answers null). '#' starts a comment.
@@ -36,6 +39,8 @@ struct DeviceProfile
     float scale = 2.0f;
     bool gyroscope = true;
     bool accelerometer = true;
+    // Whether the device has a touch screen, as scripts' touch-support query answers it.
+    bool touchSupported = true;
     // The default route's reachability flags (2 reachable, 4 connection required, 0x40000 cellular);
     // absent: the query fails.
     std::optional<uint32_t> reachabilityFlags = 2u;

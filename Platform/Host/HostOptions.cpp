@@ -21,6 +21,7 @@ const char* const kHostUsage =
     "                    [--hwstats-url URL] [--hwstats-salt TEXT] [--store-host HOST]\n"
     "                    [--gamecenter off|on|FILE] [--ads available|unavailable]\n"
     "                    [--store-host-legacy HOST] [--rating available|unavailable]\n"
+    "                    [--video-share available|unsupported|not-ready]\n"
     "                    [-batchmode] [-automated] [-- ENGINE ARGUMENTS...]\n"
     "       kavra-player --write-metadata DIR";
 
@@ -260,6 +261,22 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.ratingAvailable = chosen != 0;
+            ++others;
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argument, "--video-share") == 0)
+        {
+            static const Choice kVideo[] = {{"available", int(HostVideoShare::kAvailable)},
+                                            {"unsupported", int(HostVideoShare::kUnsupported)},
+                                            {"not-ready", int(HostVideoShare::kNotReady)}};
+            int chosen = 0;
+            if (!Choose(value, kVideo, 3, chosen))
+            {
+                error = "--video-share needs available, unsupported or not-ready";
+                return false;
+            }
+            options.videoShare = HostVideoShare(chosen);
             ++others;
             ++i;
             continue;

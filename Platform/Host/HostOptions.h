@@ -42,6 +42,14 @@ enum class HostAudioMode
     kNull,   // mixed in real time into nothing
 };
 
+// What the gameplay-video recording kit answers (--video-share).
+enum class HostVideoShare
+{
+    kAvailable,   // supported and ready
+    kUnsupported, // the device cannot record
+    kNotReady,    // supported, but never ready
+};
+
 constexpr const char* kDefaultHardwareStatisticsSalt = "KavraHardwareReportSalt-2015";
 constexpr size_t kHardwareStatisticsSaltLength = 28;
 
@@ -113,6 +121,9 @@ struct HostOptions
     // The store's rating prompt (--rating available|unavailable): unavailable, the shell's prompt is never
     // configured, shown nor asked to open the review page, so no answer ever reaches the game.
     bool ratingAvailable = true;
+    // The gameplay-video recording kit (--video-share available|unsupported|not-ready): unsupported or
+    // not ready, it never starts a recording, so the replay strip shows no recording controls.
+    HostVideoShare videoShare = HostVideoShare::kAvailable;
     // The program path first, then the forwarded engine arguments.
     std::vector<std::string> engineArguments;
 };

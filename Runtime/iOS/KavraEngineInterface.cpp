@@ -356,8 +356,12 @@ void InstallApplicationHostFunctions()
     SetScreenHostFunctions(&screen);
 
     InputHostFunctions input;
-    input.touchCount = &GetTouchCount;
-    input.touchByIndex = &GetTouchByIndex;
+    // A device without a touch screen shows scripts no touches: its pointer reaches them as the mouse
+    // alone (the touch layer's mouse emulation).
+    input.touchCount = [] { return GetDeviceProfile().touchSupported ? GetTouchCount() : 0u; };
+    input.touchByIndex = [](unsigned index, TouchRecord& out)
+    { return GetDeviceProfile().touchSupported && GetTouchByIndex(index, out); };
+    input.touchSupported = [] { return GetDeviceProfile().touchSupported; };
     input.setCompensateSensors = &KavraSetCompensateSensorsEngine;
     input.gyroRotationRateUnbiased = &CopyGyroVector<&GetGyroRotationRateUnbiased>;
     input.gyroGravity = &CopyGyroVector<&GetGyroGravity>;

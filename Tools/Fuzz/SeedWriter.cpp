@@ -2209,7 +2209,7 @@ bool WriteDeviceProfiles(const std::string& root)
         {{"every-key", "# a profile\nbase = iphone6plus\nmodel = iPad5,3\nsystem-name = iPhone OS\n"
                        "system-version = 9.3\ndevice-name = Pit\nvendor-uuid = none\nidiom = pad\n"
                        "screen-points = 768x1024\nscale = 2\ngyroscope = no\naccelerometer = yes\n"
-                       "reachability = 0x40002\n"},
+                       "reachability = 0x40002\ntouch = no\n"},
          {"empty-texts", "model =\nsystem-version =\nreachability = unavailable\n"},
          {"bad-scale", "scale = 5\n"},
          {"bad-line", "screen-points\n"}});
@@ -2319,6 +2319,7 @@ bool WriteHostOptions(const std::string& root)
         {"cameras-and-fonts",
          {"--camera", "none", "--camera-access", "restricted", "--font-dir", "f", "--font-dir", "g"}},
         {"bad-camera-access", {"--camera-access", "sometimes"}},
+        {"kits-unavailable", {"--video-share", "unsupported", "--ads", "unavailable", "--rating", "unavailable"}},
         {"ticks-and-frames", {"--ticks", "1", "--frames", "2"}},
         {"bad-count", {"--frames", "2147483648"}},
         {"missing-value", {"--bundle"}},

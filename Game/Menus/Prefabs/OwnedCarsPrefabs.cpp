@@ -22,6 +22,11 @@ template <class T> T* Part(ke::GameObject* parent, const char* name)
     return AddPart<T>(MenuBarPrefabs::MakeChild(parent, name));
 }
 
+void PlaceAt(ke::Component* part, float x, float y)
+{
+    Ref<ke::Transform>(Ref<ke::Component>(part)->GetTransform())->set_localPosition(ke::Vector3{x, y, 0.0f});
+}
+
 } // namespace
 
 ke::GameObject* OwnedCarsPrefabs::BuildPopup()
@@ -36,13 +41,23 @@ ke::GameObject* OwnedCarsPrefabs::BuildPopup()
     clip->SetBaseClipRegion(ke::Vector4{0.0f, 0.0f, static_cast<float>(kRowWidth),
                                         static_cast<float>(kRowHeight * kVisibleRows)});
     popup->scrollView = AddPart<uikit::UIScrollView>(scroll.Get());
+    popup->scrollView->movement = uikit::ScrollMovement::Vertical;
+    // A column of rows, the first at the top of the clip.
     Ref<uikit::UIGrid> grid(Part<uikit::UIGrid>(scroll.Get(), "Grid"));
+    grid->arrangement = uikit::GridArrangement::Vertical;
     grid->cellWidth = static_cast<float>(kRowWidth);
     grid->cellHeight = static_cast<float>(kRowHeight);
+    PlaceAt(grid.Get(), 0.0f, 0.5f * static_cast<float>(kRowHeight * (kVisibleRows - 1)));
     popup->grid = grid;
+    // The count above the list, the buttons below it: close alone, or cancel and confirm side by side.
+    const float below = -0.5f * static_cast<float>(kRowHeight * kVisibleRows) - 60.0f;
+    PlaceAt(popup->countLabel.Get(), 0.0f, 0.5f * static_cast<float>(kRowHeight * kVisibleRows) + 40.0f);
     popup->closeButton = BuildButton(panel.Get(), "Close", 160, 80, popup.Get(), "Close");
+    PlaceAt(popup->closeButton.Get(), 0.0f, below);
     popup->cancelButton = BuildButton(panel.Get(), "Cancel", 160, 80, popup.Get(), "Close");
+    PlaceAt(popup->cancelButton.Get(), -100.0f, below);
     popup->confirmButton = BuildButton(panel.Get(), "Confirm", 160, 80, popup.Get(), "OnConfirm");
+    PlaceAt(popup->confirmButton.Get(), 100.0f, below);
     return root.Get();
 }
 
@@ -61,8 +76,11 @@ OwnedCarRow* OwnedCarsPrefabs::BuildRow()
     badge->swatch = AddPart<uikit::UISprite>(badgeObject.Get());
     badge->label = Part<uikit::UILabel>(badgeObject.Get(), "Name");
     row->classBadge = badge;
-    row->sellButton = Ref<uikit::UISprite>(BuildButton(object.Get(), "Sell", 120, 70, row.Get(), "OnSellTapped"))
-                          ->GetGameObject();
+    // The sell button at the row's right end, drawn and hit above the row's background.
+    Ref<uikit::UISprite> sell(BuildButton(object.Get(), "Sell", 120, 70, row.Get(), "OnSellTapped"));
+    PlaceAt(sell.Get(), 0.5f * static_cast<float>(kRowWidth) - 70.0f, 0.0f);
+    sell->SetDepth(2);
+    row->sellButton = sell->GetGameObject();
     return row.Get();
 }
 

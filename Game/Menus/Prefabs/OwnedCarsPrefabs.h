@@ -2,11 +2,13 @@
 
 // Builders of the owned-cars list's two prefabs, as the resources hold them:
 //   popup   a root object with the popup's panel child (the OwnedCarsPopup), under it the count label, a
-//           clipped scroll view (kVisibleRows rows high) with its grid of rows (cells of kRowWidth x kRowHeight), and the close, cancel and
-//           confirm buttons (sprites with widget colliders whose clicks call Close, Close and OnConfirm);
+//           clipped scroll view (kVisibleRows rows high, scrolled vertically) with its column of rows (cells
+//           of kRowWidth x kRowHeight, the first at the top), and below it the close, cancel and confirm
+//           buttons (sprites with widget colliders whose clicks call Close, Close and OnConfirm; close in
+//           the middle, cancel and confirm side by side where close is);
 //   row     an OwnedCarRow of kRowWidth x kRowHeight on its background, with the slot, name and price
-//           labels, the colour swatch, the current marker, the class badge and the sell button (clicks:
-//           the row calls OnPickTapped, the sell button OnSellTapped).
+//           labels, the colour swatch, the current marker, the class badge and the sell button at its right
+//           end above the background (clicks: the row calls OnPickTapped, the sell button OnSellTapped).
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Platform/UiKit/UiControls.h"
+#include "Platform/UiKit/UiEvents.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace game
@@ -25,6 +26,29 @@ ke::GameObject* Placed(ke::GameObject* parent, const char* name, float x, float 
     return object.Get();
 }
 
+// The side bar's place as fractions of the screen: from the left edge, and from the top.
+constexpr float kSideBarEdgeOffset = 0.06f;
+constexpr float kSideBarTopOffset = 0.22f;
+
+// A tap on a side button reaches the bar's click entry with the tapped button, which names its action.
+void WireSideButtons(SideMenuBar* bar)
+{
+    Ref<SideMenuBar> side(bar);
+    Ref<SideMenuBar::SpriteList> sprites(side->buttonSprites);
+    for (int32_t i = 0; sprites && i < sprites->Count(); ++i)
+    {
+        Ref<uikit::UISprite> sprite(sprites->At(i));
+        Ref<ke::GameObject> button(sprite->GetGameObject());
+        Ref<uikit::UIEventTrigger> trigger(button->AddComponent<uikit::UIEventTrigger>());
+        if (!trigger->onClick)
+            trigger->onClick = uikit::EventDelegate::List::New();
+        Ref<uikit::EventDelegate> click(uikit::EventDelegate::New(side.Get(), vantor::StringNew("OnButtonClicked")));
+        Ref<vantor::ArrayOf<Ref<uikit::EventDelegate::Parameter>>> parameters(click->GetParameters(1));
+        Ref<uikit::EventDelegate::Parameter>(parameters->Elements()[0])->obj = button;
+        uikit::EventDelegate::Add(trigger->onClick.Get(), click.Get());
+    }
+}
+
 void UnderUiRoot(ke::GameObject* object)
 {
     Ref<ke::GameObject> root(ke::GameObject::Find(vantor::StringNew(texts::kUiRootName)));
@@ -39,7 +63,15 @@ void UnderUiRoot(ke::GameObject* object)
 MainScreen* BuildMainScene(const PrefabHooks& hooks)
 {
     UnderUiRoot(Ref<HeaderBar>(MenuBarPrefabs::BuildHeaderBar())->GetGameObject());
-    UnderUiRoot(Ref<SideMenuBar>(MenuBarPrefabs::BuildSideMenuBar())->GetGameObject());
+    {
+        Ref<SideMenuBar> side(MenuBarPrefabs::BuildSideMenuBar());
+        WireSideButtons(side.Get());
+        UnderUiRoot(side->GetGameObject());
+        // At the screen's left edge, its first button a little below the header, whatever the aspect.
+        Ref<uikit::UIAnchor> anchor(Ref<ke::GameObject>(side->GetGameObject())->AddComponent<uikit::UIAnchor>());
+        anchor->side = uikit::AnchorSide::TopLeft;
+        anchor->relativeOffset = ke::Vector2{kSideBarEdgeOffset, -kSideBarTopOffset};
+    }
 
     Ref<ke::GameObject> root(hooks.makeObject("MainScreen"));
     UnderUiRoot(root.Get());

@@ -3,7 +3,9 @@
 // The main scene (scene 4) built in code, as the scene holds it:
 //
 //   UI Root (when the scene has one)
-//     HeaderBar, SideMenuBar          the menu bars (Prefabs/MenuBarPrefabs.h)
+//     HeaderBar, SideMenuBar          the menu bars (Prefabs/MenuBarPrefabs.h); the side bar anchored
+//                                     near the top left corner, a tap on a side button running the bar's
+//                                     OnButtonClicked with the button
 //     MainScreen [MainScreen]
 //       Previous (-480, 0), Next (480, 0)     the stepping arrows (PreviousCar, NextCar)
 //       Performance (0, -220)                  the performance label

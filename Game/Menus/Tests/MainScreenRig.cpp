@@ -24,6 +24,7 @@
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace mainscreentest
 {
@@ -100,6 +101,11 @@ void MainScreenRig::SetUp()
     // The showroom.
     gametest::RegisterRaceLayers();
     rendered.Begin();
+    AddShowroomResources([this](const char* path, ::Object& object) { AddResource(path, object); }, carPrefabs);
+}
+
+void MainScreenRig::AddShowroomResources(const AddResourceFn& add, gametest::CarBuildPrefabs& carPrefabs)
+{
     gametest::RenderedObjects::MakeShader(
         t::kRimBlurShader,
         "Shader \"Kavra/RimBlur\" { Properties { _MainTex (\"Main\", 2D) = \"white\" {} _BlurTex "
@@ -118,13 +124,12 @@ void MainScreenRig::SetUp()
     gametest::RigCar::AddWheelPartResources(
         [&](const char* path, ::Object& object)
         {
-            AddResource(path, object);
+            add(path, object);
             // The test rim also stands for the starter car's own kit.
             if (std::string(path) == "Rims/TestRim" && kitPath != path)
-                AddResource(kitPath.c_str(), object);
+                add(kitPath.c_str(), object);
         });
-    carPrefabs.Add([this](const char* path, ::Object& object) { AddResource(path, object); },
-                   Utf8(Ref<game::CarInfo>(starter->carInfo)->GetModelPath()).c_str());
+    carPrefabs.Add(add, Utf8(Ref<game::CarInfo>(starter->carInfo)->GetModelPath()).c_str());
     // The frames of these tests must not run the race car's prefabs.
     for (::GameObject* prefab : {carPrefabs.model, carPrefabs.rig, carPrefabs.fitting, carPrefabs.companion, carPrefabs.extras,
                                  carPrefabs.overlay, carPrefabs.attachment})
@@ -134,7 +139,7 @@ void MainScreenRig::SetUp()
     {
         Ref<ke::Material> material(Paint());
         material->SetColor(S("_Color"), colour);
-        AddResource(path.c_str(), Native(material.Get()));
+        add(path.c_str(), Native(material.Get()));
     };
     addPaint(std::string(t::kBodyFinishPrefix) + Utf8(starter->bodyFinish->GetKey()), ke::Color{0.9f, 0.1f, 0.1f, 1.0f});
     addPaint(std::string(t::kRimFinishPrefix) + Utf8(starter->rimFinish->GetKey()), ke::Color{0.2f, 0.4f, 0.6f, 1.0f});
@@ -148,7 +153,7 @@ void MainScreenRig::SetUp()
     {
         Ref<ke::Texture2D> texture = vantor::New<ke::Texture2D>();
         texture->Construct(4, 4);
-        AddResource(path.c_str(), Native(texture.Get()));
+        add(path.c_str(), Native(texture.Get()));
     }
 }
 

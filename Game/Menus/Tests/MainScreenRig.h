@@ -5,6 +5,7 @@
 // the sound manager, and a showroom in which the car factory can build the starter car's model (its model,
 // rims, finish and detail materials and the showroom's environment textures, on a recording device).
 
+#include <functional>
 #include <vector>
 
 #include "Game/Menus/Screens/MainScreen.h"
@@ -16,6 +17,13 @@ namespace mainscreentest
 {
 class MainScreenRig : public menustest::MenuWidgetTest
 {
+public:
+    using AddResourceFn = std::function<void(const char* path, ::Object& object)>;
+    // The showroom's resources through `add`: the rims' and paint shaders (on the device there is), the
+    // starter car's wheel parts and its prefabs (made live, left inactive, kept in `carPrefabs`), its body and
+    // rim finishes, the detail and shared scene materials and the showroom's two environment textures.
+    static void AddShowroomResources(const AddResourceFn& add, gametest::CarBuildPrefabs& carPrefabs);
+
 protected:
     void SetUp() override;
     void TearDown() override;

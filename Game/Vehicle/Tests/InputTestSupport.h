@@ -13,6 +13,8 @@ namespace inputtest
 struct ScriptedDevice
 {
     bool hasGyroscope = true;
+    // Whether the device has a touch screen (scripts' touch-support query).
+    bool touchSupported = true;
     float gravity[3] = {0.0f, -1.0f, 0.0f};
     float rotationRate[3] = {0.0f, 0.0f, 0.0f};
     float attitude[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -39,6 +41,7 @@ struct ScriptedDevice
             out = Current()->touches[index];
             return true;
         };
+        input.touchSupported = [] { return Current()->touchSupported; };
         input.setCompensateSensors = [](bool on) { Current()->compensated = on; };
         input.gyroRotationRateUnbiased = [](float out[3])
         {

@@ -179,6 +179,14 @@ protected:
         record.deltaPosition[1] = dy;
         return record;
     }
+    // One frame with the mouse (screen pixels, origin bottom left) and no touches.
+    void MouseFrame(bool held, float x, float y)
+    {
+        Input().SetMousePosition(x, y);
+        Input().SetKeyState(kMouseButton0, held);
+        Frame({});
+    }
+    static constexpr int kMouseButton0 = 323;
     static int State(const char* name)
     {
         if (TouchPadSet::WasPressed(S(name)))
@@ -541,6 +549,124 @@ TEST_F(TouchSetTest, SwipeAreasAreClampedToTheScreenAndQueriesDefault)
     set->OnGUI();
     EXPECT_EQ(swipe->pixelRect.width, 1000.0f);
     EXPECT_EQ(swipe->pixelRect.y, 350.0f);
+}
+
+// Without a touch screen the sets follow the mouse as finger 100; with one the mouse changes nothing.
+TEST_F(TouchSetTest, WithoutATouchScreenPadsFollowTheMouse)
+{
+    for (const bool touchScreen : {false, true})
+    {
+        device.touchSupported = touchScreen;
+        TouchPadSet* set = MakePadSet();
+        RunFrame();
+        TouchPad* pad = AddPad(set, touchScreen ? "Brake" : "Gas", ke::Vector2{0.5f, 0.5f});
+        const char* name = touchScreen ? "Brake" : "Gas";
+        // Pressed outside and slid in: not a press.
+        MouseFrame(true, 100.0f, 100.0f);
+        MouseFrame(true, 500.0f, 250.0f);
+        EXPECT_EQ(pad->fingerId, -1) << touchScreen;
+        MouseFrame(false, 500.0f, 250.0f);
+        std::vector<int> states;
+        std::vector<int> fingers;
+        for (const bool held : {true, true, false, false})
+        {
+            MouseFrame(held, 490.0f, 260.0f);
+            states.push_back(State(name));
+            fingers.push_back(pad->fingerId);
+        }
+        if (touchScreen)
+        {
+            EXPECT_EQ(states, (std::vector<int>{0, 0, 0, 0}));
+            EXPECT_EQ(fingers, (std::vector<int>{-1, -1, -1, -1}));
+        }
+        else
+        {
+            EXPECT_EQ(states, (std::vector<int>{3, 1, 2, 0}));
+            EXPECT_EQ(fingers, (std::vector<int>{game::kTouchSetMouseFinger, game::kTouchSetMouseFinger, -1, -1}));
+            EXPECT_EQ(game::kTouchSetMouseFinger, 100);
+        }
+    }
+}
+
+TEST_F(TouchSetTest, WithoutATouchScreenSticksDeflectAndDoubleTapByTheMouse)
+{
+    device.touchSupported = false;
+    TouchStickSet* set = nullptr;
+    TouchStick* stick = MakeStick(set);
+    MouseFrame(true, 510.0f, 240.0f);
+    EXPECT_TRUE(stick->pressed);
+    EXPECT_EQ(stick->fingerId, game::kTouchSetMouseFinger);
+    EXPECT_FLOAT_EQ(stick->centreTarget.x, 0.51f);
+    // Far to the right: clamped to length 1, the first frame shaped by 0.1.
+    MouseFrame(true, 710.0f, 240.0f);
+    EXPECT_NEAR(stick->output.x, 0.1f, 1e-6f);
+    EXPECT_NEAR(stick->angle, 90.0f, 1e-3f);
+    MouseFrame(false, 710.0f, 240.0f);
+    EXPECT_FALSE(stick->pressed);
+    EXPECT_EQ(stick->fingerId, -1);
+    EXPECT_EQ(stick->output.x, 0.0f);
+    // A second click 0.4 s after the first is a double tap, for one update; held until the release.
+    RunFrames(40);
+    set->OnGUI();
+    MouseFrame(true, 500.0f, 250.0f);
+    MouseFrame(false, 500.0f, 250.0f);
+    RunFrames(22);
+    set->OnGUI();
+    MouseFrame(true, 500.0f, 250.0f);
+    EXPECT_TRUE(TouchStickSet::WasDoubleTapped(S("Look")));
+    MouseFrame(true, 500.0f, 250.0f);
+    EXPECT_FALSE(TouchStickSet::WasDoubleTapped(S("Look")));
+    EXPECT_TRUE(TouchStickSet::IsDoubleTapHeld(S("Look")));
+    MouseFrame(false, 500.0f, 250.0f);
+    EXPECT_FALSE(TouchStickSet::IsDoubleTapHeld(S("Look")));
+
+    // With a touch screen the mouse moves no stick.
+    device.touchSupported = true;
+    RunFrames(60);
+    set->OnGUI();
+    MouseFrame(true, 500.0f, 250.0f);
+    EXPECT_FALSE(stick->pressed);
+    EXPECT_EQ(stick->fingerId, -1);
+    MouseFrame(false, 500.0f, 250.0f);
+}
+
+TEST_F(TouchSetTest, WithoutATouchScreenSwipesFollowTheHeldMouse)
+{
+    device.touchSupported = false;
+    TouchSwipeSet* set = nullptr;
+    TouchSwipeArea* swipe = MakeSwipe(set);
+    MouseFrame(false, 500.0f, 250.0f);
+    EXPECT_FALSE(swipe->touching);
+    MouseFrame(true, 500.0f, 250.0f);
+    EXPECT_TRUE(swipe->touching);
+    EXPECT_EQ(swipe->output.x, 0.0f);
+    // 10 pixels to the right is 0.01 of the width; times the area's 0.2 and 100.
+    MouseFrame(true, 510.0f, 250.0f);
+    EXPECT_NEAR(TouchSwipeSet::GetOutput(S("Orbit")).x, 0.2f, 1e-6f);
+    // Moved without the button: nothing.
+    MouseFrame(false, 530.0f, 250.0f);
+    EXPECT_FALSE(swipe->touching);
+    EXPECT_EQ(swipe->output.x, 0.0f);
+    // Two clicks 0.4 s apart: a double tap held while the button stays down inside.
+    RunFrames(60);
+    MouseFrame(true, 500.0f, 250.0f);
+    EXPECT_FALSE(swipe->doubleTapHeld);
+    MouseFrame(false, 500.0f, 250.0f);
+    RunFrames(22);
+    MouseFrame(true, 500.0f, 250.0f);
+    EXPECT_TRUE(TouchSwipeSet::IsDoubleTapHeld(S("Orbit")));
+    MouseFrame(true, 500.0f, 250.0f);
+    EXPECT_TRUE(TouchSwipeSet::IsDoubleTapHeld(S("Orbit")));
+    MouseFrame(false, 500.0f, 250.0f);
+    EXPECT_FALSE(TouchSwipeSet::IsDoubleTapHeld(S("Orbit")));
+
+    // With a touch screen the held mouse moves no swipe.
+    device.touchSupported = true;
+    MouseFrame(true, 500.0f, 250.0f);
+    MouseFrame(true, 520.0f, 250.0f);
+    EXPECT_FALSE(swipe->touching);
+    EXPECT_EQ(swipe->output.x, 0.0f);
+    MouseFrame(false, 520.0f, 250.0f);
 }
 } // namespace
 } // namespace touchsettest

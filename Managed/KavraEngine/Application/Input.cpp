@@ -154,6 +154,11 @@ Gyroscope* Input::get_gyro()
     return m_MainGyro.ptr;
 }
 
+bool Input::IsTouchSupported()
+{
+    return icall::Get_Input_get_touchSupported()() != 0;
+}
+
 int32_t Input::get_touchCount()
 {
     return icall::Get_Input_get_touchCount()();

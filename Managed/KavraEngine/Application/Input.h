@@ -96,7 +96,8 @@ struct Input : vantor::Object
     static Vector3 get_mousePosition();
     static Vector3 get_mouseScrollDelta();
     static bool IsMousePresent() { return false; }
-    static bool IsTouchSupported() { return true; }
+    // Whether the device has a touch screen (the platform's answer; true when it gives none).
+    static bool IsTouchSupported();
     static bool get_anyKeyDown();
     static vantor::ManagedString* get_inputString();
     static void set_imeCompositionMode(IMECompositionMode mode);

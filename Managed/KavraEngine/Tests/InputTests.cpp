@@ -314,6 +314,21 @@ void ExpectSameTouch(const ke::Touch& touch, const HostTouchRecord& record)
     EXPECT_EQ(touch.GetPhase(), record.phase);
 }
 
+TEST_F(TouchTest, TouchSupportIsThePlatformsAnswerAndATouchScreenWithoutOne)
+{
+    // The platform gives no answer: a touch screen.
+    EXPECT_TRUE(ke::Input::IsTouchSupported());
+    for (bool supported : {false, true})
+    {
+        static bool s_Supported;
+        s_Supported = supported;
+        InputHostFunctions host;
+        host.touchSupported = [] { return s_Supported; };
+        SetInputHostFunctions(&host);
+        EXPECT_EQ(ke::Input::IsTouchSupported(), supported);
+    }
+}
+
 TEST_F(TouchTest, TouchesOfTheFrameByIndexAndAsAnArray)
 {
     s_Touches = {MakeTouch(0, 10.0f, 20.0f, 0), MakeTouch(5, 300.0f, 40.5f, 1),

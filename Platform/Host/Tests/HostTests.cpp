@@ -175,7 +175,8 @@ TEST(DeviceProfile, AProfileFileAndItsBadLines)
     std::string error;
     ASSERT_TRUE(
         ParseDeviceProfileText("# an old phone\nbase = legacy-7\nsystem-version = 6.1\ndevice-name =\n"
-                               "vendor-uuid = none\nreachability = cellular\nscreen-points = 320x480\n",
+                               "vendor-uuid = none\nreachability = cellular\nscreen-points = 320x480\n"
+                               "touch = no\n",
                                "old.txt", profile, error))
         << error;
     EXPECT_EQ(*profile.model, "iPhone5,2");
@@ -184,6 +185,11 @@ TEST(DeviceProfile, AProfileFileAndItsBadLines)
     EXPECT_FALSE(profile.vendorUUID.has_value());
     EXPECT_EQ(*profile.reachabilityFlags, 0x40002u);
     EXPECT_EQ(profile.screenHeightPoints, 480);
+    EXPECT_FALSE(profile.touchSupported);
+    // Every built-in phone has a touch screen, as a profile without the key.
+    EXPECT_TRUE(DeviceProfile{}.touchSupported);
+    ASSERT_TRUE(ParseDeviceProfileText("base = ipad-air2\n", "pad.txt", profile, error)) << error;
+    EXPECT_TRUE(profile.touchSupported);
 
     const char* cases[][2] = {
         {"model iPhone7,2", "device profile p:1: \"key = value\" expected"},
@@ -191,6 +197,7 @@ TEST(DeviceProfile, AProfileFileAndItsBadLines)
         {"scale = 0", "device profile p:1: scale must be 1 to 4"},
         {"screen-points = 320", "device profile p:1: screen-points must be WIDTHxHEIGHT, each 1 to 16384"},
         {"gyroscope = maybe", "device profile p:1: gyroscope must be yes or no"},
+        {"touch = 1", "device profile p:1: touch must be yes or no"},
         {"base = iphone99", "device profile p:1: unknown base profile \"iphone99\""},
         {"idiom = watch", "device profile p:1: idiom must be phone or pad"},
         {"reachability = fast",
@@ -339,6 +346,10 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
         {{"--rating", "off"}, "--rating needs available or unavailable", {}},
         {{"--rating"}, "--rating needs available or unavailable", {}},
         {{"--write-metadata", "/m", "--rating", "available"}, "--write-metadata stands alone", {}},
+        {{"--video-share", "not-ready"}, nullptr, {"p"}},
+        {{"--video-share"}, "--video-share needs available, unsupported or not-ready", {}},
+        {{"--video-share", "unavailable"}, "--video-share needs available, unsupported or not-ready", {}},
+        {{"--write-metadata", "/m", "--video-share", "available"}, "--write-metadata stands alone", {}},
         {{"--write-metadata", "/m", "--net", "on"}, "--write-metadata stands alone", {}},
         {{"--audio", "null", "--audio-wav", "run.wav"}, nullptr, {"p"}},
         {{"--audio", "loud"}, "--audio needs auto, device or null", {}},
@@ -380,6 +391,20 @@ TEST(HostOptions, OptionsAndForwardedSwitches)
     const char* noAds[] = {"p", "--ads", "unavailable"};
     ASSERT_TRUE(ParseHostOptions(3, noAds, options, error)) << error;
     EXPECT_FALSE(options.adsAvailable);
+    EXPECT_EQ(options.videoShare, HostVideoShare::kAvailable);
+    const struct
+    {
+        const char* value;
+        HostVideoShare chosen;
+    } videoCases[] = {{"unsupported", HostVideoShare::kUnsupported},
+                      {"not-ready", HostVideoShare::kNotReady},
+                      {"available", HostVideoShare::kAvailable}};
+    for (const auto& c : videoCases)
+    {
+        const char* video[] = {"p", "--video-share", c.value};
+        ASSERT_TRUE(ParseHostOptions(3, video, options, error)) << error;
+        EXPECT_EQ(options.videoShare, c.chosen) << c.value;
+    }
 }
 
 TEST(HostOptions, TheWindowTakesAnOptionalSize)

@@ -66,6 +66,8 @@ struct InputHostFunctions
     unsigned (*touchCount)() = nullptr;
     // False when there is no such touch.
     bool (*touchByIndex)(unsigned index, HostTouchRecord& out) = nullptr;
+    // Whether the device has a touch screen; absent: it has one.
+    bool (*touchSupported)() = nullptr;
     void (*setCompensateSensors)(bool compensate) = nullptr;
     // The sensor values the platform layer stored this frame: x, y, z (and w for the attitude).
     void (*gyroRotationRateUnbiased)(float out[3]) = nullptr;

@@ -211,6 +211,12 @@ int32_t Input_get_touchCount()
     return host.touchCount != nullptr ? static_cast<int32_t>(host.touchCount()) : 0;
 }
 
+ScriptingBool Input_get_touchSupported()
+{
+    const InputHostFunctions& host = GetInputHostFunctions();
+    return ToScriptingBool(host.touchSupported == nullptr || host.touchSupported());
+}
+
 // The count is read anew, so a touch table that shrank since get_touchCount raises here.
 HostTouchRecord Input_GetTouch(int32_t index)
 {
