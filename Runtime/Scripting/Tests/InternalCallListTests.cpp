@@ -171,7 +171,7 @@ TEST(InternalCallLists, GroupSizes)
         {"Application", 25}, {"Resources", 22}, {"AssetBundle", 3},
         {"Physics2D", 10},   {"Physics", 39},   {"Math", 19},      {"AnimationCurve", 24},      {"TimeRandomPrefs", 22},
         {"Animation", 19},
-        {"Input", 37},       {"WWW", 7},
+        {"Input", 38} /* the host's touch-support answer among them */, {"WWW", 7},
         {"RenderTexture", 16}, {"Shader", 27},     {"Sprite", 13},    {"Camera", 43},
         {"RenderSettings", 3}, {"QualitySettings", 4}, {"Graphics", 7}, {"LightmapSettings", 3},
         {"Screen", 8},         {"GL", 8},              {"ComputeBuffer", 4}, {"TextAsset", 2}, {"ParticleSystem", 5},
