@@ -30,8 +30,10 @@
 #include "Game/Menus/Scenes/EntryScenes.h"
 #include "Game/Menus/Screens/EntryTextAssets.h"
 #include "Game/Menus/Tests/MenuTestSupport.h"
+#include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Physics/Collider.h"
+#include "Platform/AdClient/AdClient.h"
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/VideoShare/VideoShareEvents.h"
@@ -491,6 +493,56 @@ TEST_F(PickerTest, AQuickTapEndsInSceneSevenAndAPressHeldPastTheFadeInTheMainScr
         ke::Object::DestroyImmediate(screen->GetGameObject());
         screen = nullptr;
         picker = nullptr;
+    }
+}
+} // namespace
+} // namespace entryscenestest
+
+namespace entryscenestest
+{
+namespace
+{
+// The title's start: the advertising client started with the game's identifier and test mode off, the
+// engine's frame rate from the option (others leave it), the foot label's prefix and text.
+class TitleStartTest : public EntryScenesTest
+{
+protected:
+    void SetUp() override
+    {
+        EntryScenesTest::SetUp();
+        savedRate = ke::Application::get_targetFrameRate();
+    }
+    void TearDown() override
+    {
+        adclient::Reset();
+        GameGlobals::FrameRateOption = 1;
+        ke::Application::set_targetFrameRate(savedRate);
+        EntryScenesTest::TearDown();
+    }
+    int32_t savedRate = 0;
+};
+
+TEST_F(TitleStartTest, TheStartSetsTheAdvertisingClientTheFrameRateAndTheFootLabel)
+{
+    struct Case
+    {
+        int32_t option;
+        int32_t rate;
+    };
+    for (const Case& c : {Case{1, 60}, Case{0, 30}, Case{2, 45}, Case{-1, 45}})
+    {
+        SCOPED_TRACE(c.option);
+        adclient::Reset();
+        ke::Application::set_targetFrameRate(45);
+        GameGlobals::FrameRateOption = c.option;
+        Ref<game::TitleScreen> screen(game::BuildTitleScene(Hooks()));
+        RunFrame();
+        EXPECT_EQ(ke::Application::get_targetFrameRate(), c.rate);
+        EXPECT_TRUE(adclient::IsInitialized());
+        EXPECT_EQ(adclient::GetGameId(), t::kAdServiceId);
+        EXPECT_FALSE(adclient::IsTestMode());
+        EXPECT_EQ(Utf8(screen->footLabel->GetText()), std::string(t::kTitleFootPrefix) + t::kStampText);
+        ke::Object::DestroyImmediate(screen->GetGameObject());
     }
 }
 } // namespace
