@@ -1,15 +1,15 @@
 #include "Game/Menus/Scenes/EntryScenes.h"
 
+#include <string>
+
 #include "Game/App/Localisation/Localisation.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/PopupPrefabs.h"
 #include "Managed/KavraEngine/Math/Vector4.h"
 #include "Platform/UiKit/UiControls.h"
-#include "Platform/UiKit/UiScrollView.h"
 #include "Platform/UiKit/UiInput.h"
+#include "Platform/UiKit/UiScrollView.h"
 #include "Platform/UiKit/UiTweens.h"
-
-#include <string>
 
 namespace game
 {
@@ -128,10 +128,11 @@ TitleScreen* BuildTitleScene(const PrefabHooks& hooks)
     panel->labelE = b.Label(view.Get(), "E", 0.0f, -240.0f, 840, 200);
     Ref<ke::GameObject> close(b.Object("Close", panelObject.Get(), 400.0f, 300.0f));
     b.Clickable(b.Sprite(close.Get(), 60, 60, 3), panel.Get(), "Hide");
-    panel->tween = Slide(b, panelObject.Get(), 0.0f, 0.0f);
-    Ref<uikit::TweenPosition>(static_cast<uikit::TweenPosition*>(panel->tween.Get()))->from =
-        ke::Vector3{0.0f, -1200.0f, 0.0f};
-    panel->tween->SetTweenFactor(0.0f);
+    // Below the screen until shown.
+    Ref<uikit::TweenPosition> slide(Slide(b, panelObject.Get(), 0.0f, 0.0f));
+    slide->from = ke::Vector3{0.0f, -1200.0f, 0.0f};
+    slide->SetTweenFactor(0.0f);
+    panel->tween = slide;
     screen->textPanel = panel;
     return screen.Get();
 }
