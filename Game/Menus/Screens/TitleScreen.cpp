@@ -45,25 +45,9 @@ void Title_SignOut(TitleScreen* self, const Method*)
     Ref<TitleScreen>(self)->SignOut();
 }
 
-// The label's text followed by the piece (nothing without a label).
-void Append(uikit::UILabel* label, ManagedString* piece)
-{
-    Ref<uikit::UILabel> held(label);
-    if (!ke::Object::Exists(held.Get()))
-        return;
-    Ref<vantor::StringBuilder> text(vantor::StringBuilder::New());
-    text->Append(held->GetText());
-    text->Append(piece);
-    held->SetText(text->ToManagedString());
-}
-void Append(uikit::UILabel* label, const char* piece)
-{
-    Append(label, vantor::StringNew(piece));
-}
-
 // A member's text: empty for a missing member and for a node that is not a container (whose look-ups
 // give none).
-ManagedString* FieldText(JsonNode* element, const char* member)
+ManagedString* FieldText(JsonNode* element, ManagedString* member)
 {
     Ref<JsonNode> holder(element);
     Ref<JsonNode> field(holder.Get() != nullptr ? holder->Get(member) : nullptr);
@@ -76,7 +60,7 @@ ManagedString* ElementText(JsonNode* element)
     return text.Get() != nullptr ? text.Get() : vantor::StringEmpty();
 }
 
-// The list member of the root: none when missing (a placeholder counts none elements).
+// The list member of the root: none when missing.
 JsonNode* List(JsonNode* root, const char* member)
 {
     return Ref<JsonNode>(root)->Get(member);
@@ -87,18 +71,41 @@ int32_t CountOf(JsonNode* list)
     return held.Get() != nullptr ? held->GetCount() : 0;
 }
 
-// Label += each element's text, with the separator between elements (after every one when `after`).
-void AppendTexts(uikit::UILabel* label, JsonNode* list, const char* separator, bool after)
+// A label's new text: the start text and the appended pieces, set once at the end (a label lays its text
+// out again at every change).
+struct LabelText
 {
-    Ref<JsonNode> held(list);
-    const int32_t count = CountOf(held.Get());
-    for (int32_t i = 0; i < count; ++i)
+    Ref<uikit::UILabel> label;
+    Ref<vantor::StringBuilder> text;
+
+    LabelText(uikit::UILabel* target, ManagedString* start) : label(target), text(vantor::StringBuilder::New())
     {
-        Append(label, ElementText(Ref<JsonNode>(held->GetAt(i)).Get()));
-        if (after || i != count - 1)
-            Append(label, separator);
+        text->Append(start);
     }
-}
+    explicit LabelText(uikit::UILabel* target)
+        : LabelText(target, ke::Object::Exists(target) ? Ref<uikit::UILabel>(target)->GetText() : nullptr)
+    {
+    }
+    void Add(ManagedString* piece) { text->Append(piece); }
+    // Each element's text, with the separator between elements (after every one when `after`).
+    void AddTexts(JsonNode* list, const char* separatorText, bool after)
+    {
+        Ref<JsonNode> held(list);
+        Ref<ManagedString> separator(vantor::StringNew(separatorText));
+        const int32_t count = CountOf(held.Get());
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Add(ElementText(Ref<JsonNode>(held->GetAt(i)).Get()));
+            if (after || i != count - 1)
+                Add(separator.Get());
+        }
+    }
+    void Apply()
+    {
+        if (ke::Object::Exists(label.Get()))
+            label->SetText(text->ToManagedString());
+    }
+};
 } // namespace
 
 // The text panel.
@@ -121,26 +128,35 @@ void TextListPanel::Fill(JsonNode* document)
     Ref<JsonNode> root(document);
     Ref<JsonNode> credits(List(root.Get(), texts::kTextPanelList1Member));
     const int32_t count = CountOf(credits.Get());
+    LabelText a(labelA.Get());
+    LabelText b(labelB.Get());
+    Ref<ManagedString> fieldA(vantor::StringNew(texts::kTextPanelFieldAMember));
+    Ref<ManagedString> fieldB(vantor::StringNew(texts::kTextPanelFieldBMember));
+    Ref<ManagedString> separator(vantor::StringNew(texts::kTextPanelSeparator1));
     for (int32_t i = 0; i < count; ++i)
     {
-        Append(labelA.Get(), FieldText(Ref<JsonNode>(credits->GetAt(i)).Get(), texts::kTextPanelFieldAMember));
+        a.Add(FieldText(Ref<JsonNode>(credits->GetAt(i)).Get(), fieldA.Get()));
         if (i != count - 1)
-            Append(labelA.Get(), texts::kTextPanelSeparator1);
+            a.Add(separator.Get());
     }
     for (int32_t i = 0; i < count; ++i)
     {
-        Append(labelB.Get(), FieldText(Ref<JsonNode>(credits->GetAt(i)).Get(), texts::kTextPanelFieldBMember));
+        b.Add(FieldText(Ref<JsonNode>(credits->GetAt(i)).Get(), fieldB.Get()));
         if (i != count - 1)
-            Append(labelB.Get(), texts::kTextPanelSeparator1);
+            b.Add(separator.Get());
     }
-    AppendTexts(labelC.Get(), Ref<JsonNode>(List(root.Get(), texts::kTextPanelList2Member)).Get(),
-                texts::kTextPanelSeparator2, false);
-    if (ke::Object::Exists(labelD.Get()))
-        labelD->SetText(vantor::StringNew(texts::kTextPanelHeading));
-    AppendTexts(labelD.Get(), Ref<JsonNode>(List(root.Get(), texts::kTextPanelList3Member)).Get(),
-                texts::kTextPanelSeparator2, false);
-    AppendTexts(labelE.Get(), Ref<JsonNode>(List(root.Get(), texts::kTextPanelList4Member)).Get(),
-                texts::kTextPanelSeparator3, true);
+    LabelText c(labelC.Get());
+    c.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList2Member)).Get(), texts::kTextPanelSeparator2,
+               false);
+    // The heading replaces label D's prefab text.
+    LabelText d(labelD.Get(), vantor::StringNew(texts::kTextPanelHeading));
+    d.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList3Member)).Get(), texts::kTextPanelSeparator2,
+               false);
+    LabelText e(labelE.Get());
+    e.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList4Member)).Get(), texts::kTextPanelSeparator3,
+               true);
+    for (LabelText* label : {&a, &b, &c, &d, &e})
+        label->Apply();
     if (ke::Object::Exists(scrollView.Get()))
         scrollView->ResetPosition();
     StartCoroutine(vantor::StringNew(texts::kTextPanelColliderRoutine));
