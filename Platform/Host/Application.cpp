@@ -427,6 +427,11 @@ void MainQueueAfter(double seconds, std::function<void()> block)
         Application::Block{application->m_Turn + (turns < 1 ? 1 : turns), std::move(block)});
 }
 
+VideoKitEventHandler GetVideoKitEventHandler()
+{
+    return s_VideoKitHandler;
+}
+
 void SetVideoKitEventHandler(VideoKitEventHandler handler)
 {
     s_VideoKitHandler = handler;

@@ -154,6 +154,7 @@ void SetUncaughtExceptionHandler(UncaughtExceptionHandler handler);
 // What the event script's video-kit line calls on the main thread (none: the line is reported and
 // skipped); the shell sets it to the gameplay-video kit's availability event.
 using VideoKitEventHandler = void (*)(bool available);
+VideoKitEventHandler GetVideoKitEventHandler();
 void SetVideoKitEventHandler(VideoKitEventHandler handler);
 
 // A failed call-order assertion: "*** Assertion failure in METHOD, FILE:LINE" and the text on the
