@@ -175,9 +175,10 @@ int RunProgram(int argc, const char* const* argv)
 
     // The gameplay-video client writes its sharing manifests into the application's temporary folder.
     videoshare::Initialize(HostHomeDirectory() + "/tmp");
-    SetVideoKitEventHandler(&DeliverVideoKitEvent);
     ResetShellFlags();
     ResetDeviceIdentityCache();
+    // The script's video-kit line reaches the kit through the shell.
+    SetVideoKitEventHandler(&DeliverVideoKitEvent);
     ResetPlatformUtilities();
     ResetScreenState();
     KavraResetViewLayer();
