@@ -5,8 +5,10 @@
 // career event screen's ten pages and ten buttons of the first series up to their first frame (the
 // behaviours' update passes) against a bare instantiation of the same twenty prefabs and one frame. Goal:
 // within 1.5x. And the owned-cars popup filling its list with thirteen rows beside a bare instantiation of
-// thirteen row prefabs. Goal: within 1.5x. And the title text panel's start on an asset of four lists of 50 elements
-// beside parsing the same text with the game's JSON alone. Goal: within 1.5x. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
+// thirteen row prefabs. Goal: within 1.5x. And the title text panel's start on an asset of four lists of 50
+// elements (the asset loaded, parsed, the five labels filled) beside parsing the same text with the game's JSON
+// alone. Goal: within 1.5x. Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for
+// medians.
 
 #include <benchmark/benchmark.h>
 
@@ -404,7 +406,9 @@ struct TextPanelScene
 };
 
 // The panel's start: the asset loaded and parsed, 250 texts appended to the five labels, the scroll view
-// reset and the collider routine started (stopped again; no frame runs). The labels start empty.
+// reset and the collider routine started (stopped again; no frame runs). The labels start empty. Measured
+// (Release, medians of 5): 81 us against 30 us, 2.7x, goal not met: the text asset's load and conversion
+// (about 14 us) and the five labels' text processing (about 20 us) alone come to more than half the parse.
 void BM_TextPanelStart(benchmark::State& state)
 {
     TextPanelScene scene;

@@ -99,8 +99,10 @@ TitleScreen* BuildTitleScene(const PrefabHooks& hooks)
         const char* caption;
     };
     const TitleButton buttons[] = {
-        {"Start", 0.0f, -120.0f, "OnStartPressed", "START"},   {"Reset", -330.0f, -260.0f, "AskResetProgress", "RESET"},
-        {"SignOut", -110.0f, -260.0f, "AskSignOut", "SIGN OUT"}, {"Texts", 110.0f, -260.0f, "ShowTextPanel", "ABOUT"},
+        {"Start", 0.0f, -120.0f, "OnStartPressed", "START"},
+        {"Reset", -330.0f, -260.0f, "AskResetProgress", "RESET"},
+        {"SignOut", -110.0f, -260.0f, "AskSignOut", "SIGN OUT"},
+        {"Texts", 110.0f, -260.0f, "ShowTextPanel", "ABOUT"},
         {"Scene25", 330.0f, -260.0f, "OpenScene25", "MORE"},
     };
     for (const TitleButton& button : buttons)

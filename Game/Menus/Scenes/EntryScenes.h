@@ -22,7 +22,7 @@
 //
 //   scene 3   UI Root
 //               Title [TitleScreen]
-//                 Logo (0, 150) [sprite 600 x 200]              the object hidden when a returning player starts
+//                 Logo (0, 150) [sprite 600 x 200]   (hidden when a returning player starts)
 //                 Start (0, -120), Reset (-330, -260), SignOut (-110, -260), Texts (110, -260),
 //                 Scene25 (330, -260): 200 x 70 [sprite, kit button, collider] { Label }, running
 //                 OnStartPressed, AskResetProgress, AskSignOut, ShowTextPanel, OpenScene25
@@ -64,7 +64,8 @@ TitleScreen* BuildTitleScene(const PrefabHooks& hooks);
 SceneLinkScreen* BuildSceneLinkScene(const PrefabHooks& hooks);
 PreRacePanelScreen* BuildPreRacePanelScene(const PrefabHooks& hooks);
 // The picker prefab's root, under the parent (none: at the scene root).
-kavraengine::GameObject* BuildControlSchemePickerPrefab(const PrefabHooks& hooks, kavraengine::GameObject* parent);
+kavraengine::GameObject* BuildControlSchemePickerPrefab(const PrefabHooks& hooks,
+                                                        kavraengine::GameObject* parent);
 // [Limit: scheme 0-2]
 kavraengine::GameObject* BuildSchemePreviewPrefab(const PrefabHooks& hooks, int32_t scheme);
 } // namespace game

@@ -84,8 +84,8 @@ void ControlSchemePicker::AddSelectButton()
         button->onRelease = vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Picker_OnSelect>());
     }
     Ref<ke::Transform> transform(selectButton->get_transform());
-    Ref<ke::Transform> gridParent(ke::Object::Exists(grid.Get()) ? Ref<ke::Transform>(grid->GetTransform())->get_parent()
-                                                                 : nullptr);
+    Ref<ke::Transform> gridParent(
+        ke::Object::Exists(grid.Get()) ? Ref<ke::Transform>(grid->GetTransform())->get_parent() : nullptr);
     Ref<ke::Transform> holder(gridParent.Get() != nullptr ? gridParent->get_parent() : nullptr);
     transform->set_parent(holder.Get());
     SetUnitScale(transform.Get());
@@ -140,7 +140,8 @@ void ControlSchemeItem::Start()
     if (!ke::Object::Exists(trigger.Get()))
         return;
     Ref<uikit::EventDelegate::List> clicks(uikit::EventDelegate::List::New());
-    clicks->Add(uikit::EventDelegate::EventDelegateFromMethod(this, vantor::StringNew(texts::kSchemeItemClickMethod)));
+    clicks->Add(uikit::EventDelegate::EventDelegateFromMethod(
+        this, vantor::StringNew(texts::kSchemeItemClickMethod)));
     trigger->onClick = clicks;
 }
 
@@ -164,8 +165,10 @@ void SceneLinkScreen::BindActions()
     Ref<SceneLinkScreen> self(this);
     if (!ke::Object::Exists(actionWidget.Get()))
         return;
-    actionWidget->onRelease = vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&SceneLink_GoToScene7>());
-    actionWidget->onPress = vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&SceneLink_GoToRoot>());
+    actionWidget->onRelease =
+        vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&SceneLink_GoToScene7>());
+    actionWidget->onPress =
+        vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&SceneLink_GoToRoot>());
 }
 
 void SceneLinkScreen::GoToRoot()
@@ -215,7 +218,8 @@ vantor::ManagedCoroutine Picker_BuildItems(ControlSchemePicker* self, const Meth
     for (int32_t i = 0; i < paths->Count(); ++i)
     {
         Ref<ke::GameObject> prefab(screenparts::LoadPrefab(screenparts::Utf8(paths->At(i).Get()).c_str()));
-        Ref<ke::GameObject> preview(prefab.Get() != nullptr ? screenparts::InstantiatePrefab(prefab.Get()) : nullptr);
+        Ref<ke::GameObject> preview(prefab.Get() != nullptr ? screenparts::InstantiatePrefab(prefab.Get())
+                                                            : nullptr);
         if (preview.Get() == nullptr)
             continue;
         Ref<ke::Transform> transform(preview->get_transform());
@@ -226,7 +230,8 @@ vantor::ManagedCoroutine Picker_BuildItems(ControlSchemePicker* self, const Meth
         if (!ke::Object::Exists(item.Get()))
             continue;
         item->index = i;
-        item->onClick = vantor::DelegateNew<vantor::Action>(picker.Get(), vantor::MethodOf<&Picker_OnItemTapped>());
+        item->onClick =
+            vantor::DelegateNew<vantor::Action>(picker.Get(), vantor::MethodOf<&Picker_OnItemTapped>());
     }
     if (ke::Object::Exists(grid.Get()) && ke::Object::Exists(centre.Get()))
     {

@@ -56,9 +56,10 @@ std::string VersionAssetText()
 std::string NoticeAssetText()
 {
     return "{" +
-           Member(texts::kTitleNoticeMember,
-                  Quoted("Kavra Racing keeps your progress on this device. Signing in to an account also keeps "
-                         "a copy on the account server, which you can download on another device.")) +
+           Member(
+               texts::kTitleNoticeMember,
+               Quoted("Kavra Racing keeps your progress on this device. Signing in to an account also keeps "
+                      "a copy on the account server, which you can download on another device.")) +
            "}\n";
 }
 
@@ -74,10 +75,10 @@ std::string TextPanelAssetText()
         return text;
     };
     return "{\n  " +
-           Member(texts::kTextPanelList1Member,
-                  "[" + entry("Game design", "The Kavra team") + ", " + entry("Engine", "The Kavra team") + ", " +
-                      entry("Cars and tracks", "The Kavra art team") + ", " +
-                      entry("Music and sound", "The Kavra audio team") + "]") +
+           Member(texts::kTextPanelList1Member, "[" + entry("Game design", "The Kavra team") + ", " +
+                                                    entry("Engine", "The Kavra team") + ", " +
+                                                    entry("Cars and tracks", "The Kavra art team") + ", " +
+                                                    entry("Music and sound", "The Kavra audio team") + "]") +
            ",\n  " +
            Member(texts::kTextPanelList2Member,
                   "[\"Our testers\", \"Our families\", \"Everyone who raced the early builds\"]") +
@@ -86,8 +87,9 @@ std::string TextPanelAssetText()
                   "[\"The physics library\", \"The font rasteriser\", \"The image codecs\", "
                   "\"The audio library\", \"The garbage collector\"]") +
            ",\n  " +
-           Member(texts::kTextPanelList4Member,
-                  "[\"Drive safely on real roads.\", \"Progress is saved on this device after every race.\"]") +
+           Member(
+               texts::kTextPanelList4Member,
+               "[\"Drive safely on real roads.\", \"Progress is saved on this device after every race.\"]") +
            "\n}\n";
 }
 } // namespace game::entryassets

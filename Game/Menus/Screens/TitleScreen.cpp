@@ -78,7 +78,8 @@ struct LabelText
     Ref<uikit::UILabel> label;
     Ref<vantor::StringBuilder> text;
 
-    LabelText(uikit::UILabel* target, ManagedString* start) : label(target), text(vantor::StringBuilder::New())
+    LabelText(uikit::UILabel* target, ManagedString* start)
+        : label(target), text(vantor::StringBuilder::New())
     {
         text->Append(start);
     }
@@ -146,15 +147,15 @@ void TextListPanel::Fill(JsonNode* document)
             b.Add(separator.Get());
     }
     LabelText c(labelC.Get());
-    c.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList2Member)).Get(), texts::kTextPanelSeparator2,
-               false);
+    c.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList2Member)).Get(),
+               texts::kTextPanelSeparator2, false);
     // The heading replaces label D's prefab text.
     LabelText d(labelD.Get(), vantor::StringNew(texts::kTextPanelHeading));
-    d.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList3Member)).Get(), texts::kTextPanelSeparator2,
-               false);
+    d.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList3Member)).Get(),
+               texts::kTextPanelSeparator2, false);
     LabelText e(labelE.Get());
-    e.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList4Member)).Get(), texts::kTextPanelSeparator3,
-               true);
+    e.AddTexts(Ref<JsonNode>(List(root.Get(), texts::kTextPanelList4Member)).Get(),
+               texts::kTextPanelSeparator3, true);
     for (LabelText* label : {&a, &b, &c, &d, &e})
         label->Apply();
     if (ke::Object::Exists(scrollView.Get()))
@@ -233,7 +234,8 @@ void TitleScreen::ShowNotice()
     Ref<ManagedString> message(
         JsonNode::ToStringValue(Ref<JsonNode>(document->Get(texts::kTitleNoticeMember)).Get()));
     if (s_AcceptNotice.Get() == nullptr)
-        s_AcceptNotice = vantor::DelegateNew<vantor::Action>(nullptr, vantor::MethodOf<&Title_AcceptNotice>());
+        s_AcceptNotice =
+            vantor::DelegateNew<vantor::Action>(nullptr, vantor::MethodOf<&Title_AcceptNotice>());
     PopupMessages::ShowAnnouncement(message.Get() != nullptr ? message.Get() : vantor::StringEmpty(),
                                     s_AcceptNotice.Get());
 }
@@ -252,7 +254,8 @@ void TitleScreen::AskResetProgress()
 
 void TitleScreen::AskSignOut()
 {
-    PopupMessages::ShowSignOutConfirm(vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Title_SignOut>()));
+    PopupMessages::ShowSignOutConfirm(
+        vantor::DelegateNew<vantor::Action>(this, vantor::MethodOf<&Title_SignOut>()));
 }
 
 void TitleScreen::ResetProgress()

@@ -239,8 +239,9 @@ protected:
     };
     Labels Texts() const
     {
-        return {Utf8(panel->labelA->GetText()), Utf8(panel->labelB->GetText()), Utf8(panel->labelC->GetText()),
-                Utf8(panel->labelD->GetText()), Utf8(panel->labelE->GetText())};
+        return {Utf8(panel->labelA->GetText()), Utf8(panel->labelB->GetText()),
+                Utf8(panel->labelC->GetText()), Utf8(panel->labelD->GetText()),
+                Utf8(panel->labelE->GetText())};
     }
     game::TextListPanel* panel = nullptr;
 };
@@ -264,10 +265,12 @@ TEST_F(TextPanelTest, ListsAreAppendedWithTheirSeparators)
              "thanks": ["T1", "T2", "T3"], "licences": ["L1", "L2", "L3"], "notes": ["E1", "E2", "E3"]})",
          {"|R1" + s1 + "R2" + s1 + "R3", "|N1" + s1 + "N2" + s1 + "N3", "|T1" + s2 + "T2" + s2 + "T3",
           h + "L1" + s2 + "L2" + s2 + "L3", "|E1" + s3 + "E2" + s3 + "E3" + s3}},
-        {"missing members add nothing; the heading still replaces label D", R"({"thanks": []})",
+        {"missing members add nothing; the heading still replaces label D",
+         R"({"thanks": []})",
          {"|", "|", "|", h, "|"}},
         {"a missing field adds an empty text",
-         R"({"credits": [{"role": "R1"}, {"name": "N2"}]})", {"|R1" + s1, "|" + s1 + "N2", "|", h, "|"}},
+         R"({"credits": [{"role": "R1"}, {"name": "N2"}]})",
+         {"|R1" + s1, "|" + s1 + "N2", "|", h, "|"}},
         {"odd members: a list that is an object, texts in list 1, an object in list 2",
          R"({"credits": ["plain", 7], "thanks": [{"a": 1}, "T2"], "licences": {"x": "L1", "y": "L2"},
              "notes": "E"})",
@@ -285,7 +288,8 @@ TEST_F(TextPanelTest, ListsAreAppendedWithTheirSeparators)
         EXPECT_EQ(seen.c, c.labels.c);
         EXPECT_EQ(seen.d, c.labels.d);
         EXPECT_EQ(seen.e, c.labels.e);
-        ke::Object::DestroyImmediate(Ref<ke::Transform>(panel->GetTransform())->get_parent()->GetGameObject());
+        ke::Object::DestroyImmediate(
+            Ref<ke::Transform>(panel->GetTransform())->get_parent()->GetGameObject());
     }
 }
 
@@ -302,8 +306,10 @@ TEST_F(TextPanelTest, AMissingOrUnreadableAssetKeepsThePrefabTexts)
             continue; // an open document is read as far as it goes (the reader's rule)
         EXPECT_TRUE((Texts() == Labels{"|", "|", "|", "|", "|"}));
         RunFrames(5);
-        EXPECT_EQ(Ref<ke::GameObject>(panel->scrollView->GetGameObject())->GetComponent<ke::BoxCollider>(), nullptr);
-        ke::Object::DestroyImmediate(Ref<ke::Transform>(panel->GetTransform())->get_parent()->GetGameObject());
+        EXPECT_EQ(Ref<ke::GameObject>(panel->scrollView->GetGameObject())->GetComponent<ke::BoxCollider>(),
+                  nullptr);
+        ke::Object::DestroyImmediate(
+            Ref<ke::Transform>(panel->GetTransform())->get_parent()->GetGameObject());
     }
 }
 
@@ -319,8 +325,10 @@ TEST_F(TextPanelTest, TheScrollViewTakesTouchesTwoHundredthsOfASecondAfterTheSta
     EXPECT_GT(collider->get_size().x, 0.0f);
     EXPECT_NE(view->GetComponent<uikit::UIDragScrollView>(), nullptr);
     // Show and hide play the panel's tween.
-    game::TitleScreen* screen =
-        Ref<ke::Transform>(panel->GetTransform())->get_parent()->GetGameObject()->GetComponent<game::TitleScreen>();
+    game::TitleScreen* screen = Ref<ke::Transform>(panel->GetTransform())
+                                    ->get_parent()
+                                    ->GetGameObject()
+                                    ->GetComponent<game::TitleScreen>();
     screen->ShowTextPanel();
     RunFrames(40);
     EXPECT_NEAR(Ref<ke::Transform>(panel->GetTransform())->get_localPosition().y, 0.0f, 0.01f);
@@ -358,7 +366,8 @@ protected:
     {
         GameGlobals::ControlScheme = scheme;
         screen = game::BuildSceneLinkScene(Hooks());
-        picker = Ref<ke::GameObject>(screen->GetGameObject())->GetComponentInSelfOrChildren<game::ControlSchemePicker>();
+        picker = Ref<ke::GameObject>(screen->GetGameObject())
+                     ->GetComponentInSelfOrChildren<game::ControlSchemePicker>();
         if (!dots)
         {
             ke::Object::DestroyImmediate(picker->dotIndicator->GetGameObject());
@@ -378,7 +387,9 @@ protected:
     }
     game::ControlSchemeItem* Item(int index) const
     {
-        return Ref<ke::Transform>(picker->grid->GetChild(index))->GetGameObject()->GetComponent<game::ControlSchemeItem>();
+        return Ref<ke::Transform>(picker->grid->GetChild(index))
+            ->GetGameObject()
+            ->GetComponent<game::ControlSchemeItem>();
     }
 
     Ref<game::SceneLinkScreen> screen;
@@ -438,8 +449,8 @@ TEST_F(PickerTest, TapsWhileTheListGlidesOrIsDraggedAreIgnored)
         bool dragging;
         int calls;
     };
-    const Case cases[] = {{0.0f, false, 1}, {0.005f, false, 1}, {0.011f, false, 0}, {-0.5f, false, 0},
-                          {0.0f, true, 0}};
+    const Case cases[] = {
+        {0.0f, false, 1}, {0.005f, false, 1}, {0.011f, false, 0}, {-0.5f, false, 0}, {0.0f, true, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.momentumX);
@@ -463,7 +474,8 @@ TEST_F(PickerTest, WithoutDotsOrCallbacksThePickerStillWorks)
     EXPECT_EQ(GameGlobals::ControlScheme, 2);
     Item(0)->OnClick();
     picker->OnSelect();
-    Ref<game::PressReleaseButton>(picker->selectButton->GetComponent<game::PressReleaseButton>())->OnReleased();
+    Ref<game::PressReleaseButton>(picker->selectButton->GetComponent<game::PressReleaseButton>())
+        ->OnReleased();
     EXPECT_EQ(counter->calls, 0);
     picker->centerOnChild->CenterOn(picker->grid->GetChild(0));
     EXPECT_EQ(GameGlobals::ControlScheme, 0);

@@ -129,7 +129,13 @@ TEST_F(TitleRun, AFreshInstallMeetsTheNoticeAcceptsItAndStartsTheFirstRace)
          }},
         {kShown + 4, [this] { TapPopup("PrimaryButton"); }, {}},
         {kShown + 40, {}, [] { EXPECT_TRUE(GameGlobals::ProfileExists) << "the notice was accepted"; }},
-        {kShown + 60, [this] { sounds.TakePlayed(); TapButton("Start"); }, {}},
+        {kShown + 60,
+         [this]
+         {
+             sounds.TakePlayed();
+             TapButton("Start");
+         },
+         {}},
         {kShown + 63,
          {},
          [this]
@@ -209,8 +215,8 @@ TEST_F(TitleRun, TheConfirmedResetWipesThePreferencesAndTheSignOutOnlyTheNameAnd
                            c.keepsProfile ? 1 : 0);
                  if (c.keepsProfile)
                  {
-                     EXPECT_NE(StoredProfile(std::string(t::kGarageMember) + "/" + t::kGarageCarsMember + "/0/" +
-                                            t::kGarageCarMember + "/model"),
+                     EXPECT_NE(StoredProfile(std::string(t::kGarageMember) + "/" + t::kGarageCarsMember +
+                                             "/0/" + t::kGarageCarMember + "/model"),
                                "(absent)");
                  }
              }},
@@ -237,9 +243,8 @@ TEST_F(TitleRun, AMissingOrUnreadableNoticeLeavesTheStartButtonDoingNothingMore)
              }},
             {kShown + 10, [this] { TapButton("Start"); }, {}},
         };
-        const shelltest::RunResult result = RunMenuJourney(
-            [this, &notice] { BuildTitle(false, notice); },
-            rows, kShown + 100);
+        const shelltest::RunResult result =
+            RunMenuJourney([this, &notice] { BuildTitle(false, notice); }, rows, kShown + 100);
         EXPECT_TRUE(SceneRequests(result).empty()) << result.log;
         EXPECT_EQ(game::RaceController::firstRaceHelp, false);
     }

@@ -31,9 +31,15 @@ protected:
     void SetUp() override { g_EventTrace.clear(); }
     void TearDown() override
     {
-        while (videoshare::RemoveAvailabilityHandler(&FirstHandler)) {}
-        while (videoshare::RemoveAvailabilityHandler(&SecondHandler)) {}
-        while (videoshare::RemoveAvailabilityHandler(&SelfRemovingHandler)) {}
+        while (videoshare::RemoveAvailabilityHandler(&FirstHandler))
+        {
+        }
+        while (videoshare::RemoveAvailabilityHandler(&SecondHandler))
+        {
+        }
+        while (videoshare::RemoveAvailabilityHandler(&SelfRemovingHandler))
+        {
+        }
     }
 };
 
