@@ -7,7 +7,9 @@
 // within 1.5x. And the owned-cars popup filling its list with thirteen rows beside a bare instantiation of
 // thirteen row prefabs. Goal: within 1.5x. And the race results screen's per-frame counting step over four
 // reward rows (one unit paid into the account, the row's amount and the total written) beside a plain
-// loop that sets the same two label texts each frame. Goal: within 1.5x. Run with --benchmark_repetitions=5
+// loop that sets the same two label texts each frame. Goal: within 1.5x. And the title text panel's start on
+// an asset of four lists of 50 elements (the asset loaded, parsed, the five labels filled) beside parsing the
+// same text with the game's JSON alone. Goal: within 1.5x. Run with --benchmark_repetitions=5
 // --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include "Game/Data/GameModes.h"
 #include "Game/Data/PlayerProfile.h"
 #include "Game/Data/TrackDefinition.h"
+#include "Game/App/Json/JsonNode.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/CareerEventPrefabs.h"
 #include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
@@ -38,8 +41,9 @@
 #include "Game/Menus/Popups/OwnedCarsPopup.h"
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
 #include "Game/Menus/Race/RaceResultsScreen.h"
-#include "Game/Race/TextJoin.h"
+#include "Game/Menus/Scenes/EntryScenes.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
+#include "Game/Race/TextJoin.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiControls.h"
 #include "Managed/KavraEngine/Math/Vector4.h"
@@ -62,6 +66,7 @@
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/Bindings/ApplicationHost.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/TextAsset.h"
 
 namespace
 {
@@ -494,6 +499,96 @@ void BM_PlainClampFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * EditorControlsScene::kControls);
 }
 BENCHMARK(BM_PlainClampFrame);
+// The title's text panel: its asset of four lists of 50 elements each (list 1 of objects with two fields),
+// held in the resources as a text asset, and the title scene built in code.
+std::string TextPanelBenchText()
+{
+    std::string text = "{\"";
+    text += game::texts::kTextPanelList1Member;
+    text += "\": [";
+    for (int i = 0; i < 50; ++i)
+        text += std::string(i ? ", " : "") + "{\"" + game::texts::kTextPanelFieldAMember + "\": \"Role " +
+                std::to_string(i) + "\", \"" + game::texts::kTextPanelFieldBMember + "\": \"Name " +
+                std::to_string(i) + "\"}";
+    for (const char* list :
+         {game::texts::kTextPanelList2Member, game::texts::kTextPanelList3Member, game::texts::kTextPanelList4Member})
+    {
+        text += std::string("], \"") + list + "\": [";
+        for (int i = 0; i < 50; ++i)
+            text += std::string(i ? ", " : "") + "\"" + list + " entry " + std::to_string(i) + "\"";
+    }
+    return text + "]}";
+}
+
+struct TextPanelScene
+{
+    std::string text = TextPanelBenchText();
+    TextAsset* asset = nullptr;
+    Ref<game::TitleScreen> screen;
+
+    TextPanelScene()
+    {
+        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
+        auto* resources = static_cast<ResourceManager*>(
+            ::Object::CreateByClassID(ClassID::ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+        asset = static_cast<TextAsset*>(
+            ::Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        asset->SetScript(EngineString(text.c_str()), true);
+        std::string lower(game::texts::kTextPanelAsset);
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        resources->AddResource(lower, PPtr<::Object>(asset));
+        screen = game::BuildTitleScene(EngineHooks());
+    }
+    ~TextPanelScene()
+    {
+        ::GameObject* root = static_cast<::GameObject*>(Ref<ke::GameObject>(screen->GetGameObject())->cachedPtr);
+        screen = nullptr;
+        DestroyGameObjectHierarchy(*root);
+        DestroySingleObject(asset);
+        SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+    }
+};
+
+// The panel's start: the asset loaded and parsed, 250 texts appended to the five labels, the scroll view
+// reset and the collider routine started (stopped again; no frame runs). The labels start empty. Measured
+// (Release, medians of 5): 81 us against 30 us, 2.7x, goal not met: the text asset's load and conversion
+// (about 14 us) and the five labels' text processing (about 20 us) alone come to more than half the parse.
+void BM_TextPanelStart(benchmark::State& state)
+{
+    TextPanelScene scene;
+    Ref<game::TextListPanel> panel(scene.screen->textPanel);
+    Ref<vantor::ManagedString> empty(vantor::StringEmpty());
+    ScopedLogCapture quiet;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        for (uikit::UILabel* label :
+             {panel->labelA.Get(), panel->labelB.Get(), panel->labelC.Get(), panel->labelD.Get(), panel->labelE.Get()})
+            label->SetText(empty.Get());
+        panel->Start();
+        panel->StopAllCoroutines();
+        if (vantor::StringLength(panel->labelE->GetText()) == 0)
+            state.SkipWithError("the panel did not fill its labels");
+        CollectNow(state);
+    }
+}
+BENCHMARK(BM_TextPanelStart);
+
+// The peer: the same text parsed by the game's JSON, nothing shown.
+void BM_TextPanelParseOnly(benchmark::State& state)
+{
+    TextPanelScene scene;
+    Ref<vantor::ManagedString> text(vantor::StringNew(scene.text.c_str()));
+    for (auto _ : state)
+    {
+        Ref<game::JsonNode> root(game::JsonNode::Parse(text.Get()));
+        benchmark::DoNotOptimize(root.Get());
+        CollectNow(state);
+    }
+}
+BENCHMARK(BM_TextPanelParseOnly);
 
 // The owned-cars list's scene: the resources with the popup and row prefabs, the popup made from its prefab,
 // and an account owning thirteen cars of the starter model.
@@ -682,4 +777,5 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_DraggableControlsFrame", "BM_PlainClampFra
                                  {"BM_BuildEventPagesFirstFrame", "BM_InstantiateEventPrefabsFrame",
                                   "<= 1.5"},
                                  {"BM_FillOwnedCarRows", "BM_InstantiateOwnedCarRows", "<= 1.5"},
-                                 {"BM_CountResultRewardsStep", "BM_SetTwoLabelTexts", "<= 1.5"})
+                                 {"BM_CountResultRewardsStep", "BM_SetTwoLabelTexts", "<= 1.5"},
+                                 {"BM_TextPanelStart", "BM_TextPanelParseOnly", "<= 1.5"})

@@ -34,6 +34,7 @@
 #include "Platform/Host/NullSurface.h"
 #include "Platform/Host/Screen.h"
 #include "Platform/VideoShare/VideoShare.h"
+#include "Platform/VideoShare/VideoShareEvents.h"
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
@@ -80,6 +81,14 @@ const char* const kKavraViewDidRotate = "kKavraViewDidRotate";
 
 namespace
 {
+// The script's video-kit line: the kit becomes available (or not) and announces it.
+void DeliverVideoKitEvent(bool available)
+{
+    videoshare::SetAvailability(available ? videoshare::Availability::kReady
+                                          : videoshare::Availability::kNotSupported);
+    videoshare::RaiseAvailabilityChanged(available);
+}
+
 UncaughtExceptionHandler s_PreviousExceptionHandler = nullptr;
 // A run that went to its end but in which a script raised or a level failed to load.
 constexpr int kRunFailedStatus = 3;
@@ -180,6 +189,8 @@ int RunProgram(int argc, const char* const* argv)
     }
     ResetShellFlags();
     ResetDeviceIdentityCache();
+    // The script's video-kit line reaches the kit through the shell.
+    SetVideoKitEventHandler(&DeliverVideoKitEvent);
     ResetPlatformUtilities();
     ResetScreenState();
     KavraResetViewLayer();
@@ -280,6 +291,7 @@ int RunProgram(int argc, const char* const* argv)
     KavraSetHostGraphics(false);
     Bundle::Main().SetPath("");
     SetDeviceProfile(DeviceProfile());
+    SetVideoKitEventHandler(nullptr);
     videoshare::Shutdown();
     TeardownHostEnvironment();
     return status;

@@ -1357,3 +1357,44 @@ inline constexpr const char* kRaceEventInfoLabelNames[] = {"Line1", "Line2", "Li
 // RaceUiLoader.SpawnAnchor1Panel
 inline constexpr const char* kRaceAnchor1PanelPrefab = "Prefabs/Race/FrameRate";
 } // namespace game::texts
+
+// The splash, title and control scheme screens (Game/Menus/Screens/EntryScreens, TitleScreen,
+// ControlSchemePicker): the three text assets (paths and members), the log lines, the splash's two
+// delayed-call names (the one it schedules and the one its touch cancels), the title's foot prefix and the
+// text panel's heading and separators, the scheme picker's prefabs, caption key and click method, and the
+// scene link screen's header.
+namespace game::texts
+{
+inline constexpr const char* kSplashVersionAsset = "Texts/Version";      // SplashScreen.Start
+inline constexpr const char* kSplashVersionMember = "version";
+inline constexpr const char* kSplashStartLog = "Splash: started";
+inline constexpr const char* kSplashContinueMethod = "Continue";         // scheduled 6 s after the start
+inline constexpr const char* kSplashCancelledMethod = "ContinueLater";   // what the first touch cancels
+inline constexpr const char* kSplashVideoEventMark = "--- video kit ---"; // OnVideoServiceEvent: mark, value, mark
+inline constexpr const char* kTitleFootPrefix = "Build ";               // TitleScreen.Start, + GameGlobals.StampText
+inline constexpr const char* kTitleNoticeAsset = "Texts/Notice";         // TitleScreen.ShowNotice
+inline constexpr const char* kTitleNoticeMember = "message";
+inline constexpr const char* kTextPanelAsset = "Texts/TextPanel";        // TextListPanel.Start
+inline constexpr const char* kTextPanelList1Member = "credits";          // objects of the two fields below
+inline constexpr const char* kTextPanelFieldAMember = "role";
+inline constexpr const char* kTextPanelFieldBMember = "name";
+inline constexpr const char* kTextPanelList2Member = "thanks";
+inline constexpr const char* kTextPanelList3Member = "licences";
+inline constexpr const char* kTextPanelList4Member = "notes";
+inline constexpr const char* kTextPanelHeading = "Licences\n";           // label D's text before list 3
+inline constexpr const char* kTextPanelSeparator1 = "\n";                // between list 1's elements
+inline constexpr const char* kTextPanelSeparator2 = ", ";                // between lists 2 and 3's elements
+inline constexpr const char* kTextPanelSeparator3 = "\n\n";              // after every element of list 4
+inline constexpr const char* kTextPanelColliderRoutine = "ColliderRoutine";
+inline constexpr const char* kSchemePreviewPrefabs[3] = {"Prefabs/UI/SchemePreview0", "Prefabs/UI/SchemePreview1",
+                                                         "Prefabs/UI/SchemePreview2"}; // scheme order
+inline constexpr const char* kSchemeSelectPrefab = kMenuButtonPrefabPath; // ControlSchemePicker.AddSelectButton
+inline constexpr const char* kSchemeSelectKey = "SELECT";
+inline constexpr const char* kSchemeItemClickMethod = "OnClick";         // ControlSchemeItem.Start
+inline constexpr const char* kSchemePickerPrefab = "Prefabs/UI/ControlSchemePicker"; // scene 6, the race HUD
+inline constexpr const char* kSchemePreviewSprites[3] = {"scheme_tilt", "scheme_buttons", "scheme_wheel"};
+inline constexpr const char* kSceneLinkIcon = "controls";                // SceneLinkScreen.Start
+inline constexpr const char* kSceneLinkTitleKey = "CONTROLS";
+inline constexpr const char* kSceneLinkBackSprite = kOptionsBackSprite;
+inline constexpr const char* kSceneLinkActionCaption = "LAYOUT";         // the press-release button, scene 6
+} // namespace game::texts

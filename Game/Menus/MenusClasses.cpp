@@ -25,6 +25,7 @@
 #include "Game/Menus/Screens/CareerSeriesScreen.h"
 #include "Game/Menus/Screens/ChallengeLaunchScreen.h"
 #include "Game/Menus/Screens/ControlLayoutEditor.h"
+#include "Game/Menus/Screens/ControlSchemePicker.h"
 #include "Game/Menus/Screens/DraggableControl.h"
 #include "Game/Menus/Screens/LeaderboardCarPicker.h"
 #include "Game/Menus/Screens/MainScreen.h"
@@ -32,6 +33,7 @@
 #include "Game/Menus/Screens/OptionsScreens.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Screens/TabMenuPanel.h"
+#include "Game/Menus/Screens/TitleScreen.h"
 #include "Game/Menus/Screens/TrackSelectScreen.h"
 #include "Game/Menus/Screens/UpgradeScreen.h"
 #include "Game/Menus/Widgets/AssortedWidgets.h"
@@ -193,6 +195,13 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     // The first-start language screen and the pre-race panel screen.
     &LanguageScreen::VantorDescribe,
     &PreRacePanelScreen::VantorDescribe,
+    // The splash, the title screen with its text panel, the control scheme picker and the scene link screen.
+    &SplashScreen::VantorDescribe,
+    &TextListPanel::VantorDescribe,
+    &TitleScreen::VantorDescribe,
+    &ControlSchemeItem::VantorDescribe,
+    &ControlSchemePicker::VantorDescribe,
+    &SceneLinkScreen::VantorDescribe,
     // The race scene's prefab builders.
     &RacePrefabs::VantorDescribe,
     // The race results and rewards screen.

@@ -40,6 +40,7 @@ namespace
 {
 Application* s_Shared = nullptr;
 UncaughtExceptionHandler s_ExceptionHandler = nullptr;
+VideoKitEventHandler s_VideoKitHandler = nullptr;
 bool s_IdleTimerDisabled = false;
 
 // Names are kept as the caller's text (string literals in practice): the table holds no heap memory,
@@ -348,6 +349,16 @@ int Application::Loop()
             case ScriptEvent::kGameCenterViewDone:
                 Deliver([&] { gamekit::GameKitFinishShownView(); });
                 break;
+            case ScriptEvent::kVideoKit:
+                Deliver(
+                    [&]
+                    {
+                        if (s_VideoKitHandler != nullptr)
+                            s_VideoKitHandler(event.value == 1);
+                        else
+                            HostLog("script line %d: video-kit: no video kit in this run", event.line);
+                    });
+                break;
             }
             if (posted != nullptr && !m_Stopping)
                 center.Post(posted, delegate);
@@ -414,6 +425,16 @@ void MainQueueAfter(double seconds, std::function<void()> block)
     int64_t turns = seconds > 0.0 ? int64_t(std::ceil(seconds * 60.0)) : 1;
     application->m_Blocks.push_back(
         Application::Block{application->m_Turn + (turns < 1 ? 1 : turns), std::move(block)});
+}
+
+VideoKitEventHandler GetVideoKitEventHandler()
+{
+    return s_VideoKitHandler;
+}
+
+void SetVideoKitEventHandler(VideoKitEventHandler handler)
+{
+    s_VideoKitHandler = handler;
 }
 
 UncaughtExceptionHandler GetUncaughtExceptionHandler()

@@ -151,6 +151,12 @@ using UncaughtExceptionHandler = void (*)(const HostException& exception);
 UncaughtExceptionHandler GetUncaughtExceptionHandler();
 void SetUncaughtExceptionHandler(UncaughtExceptionHandler handler);
 
+// What the event script's video-kit line calls on the main thread (none: the line is reported and
+// skipped); the shell sets it to the gameplay-video kit's availability event.
+using VideoKitEventHandler = void (*)(bool available);
+VideoKitEventHandler GetVideoKitEventHandler();
+void SetVideoKitEventHandler(VideoKitEventHandler handler);
+
 // A failed call-order assertion: "*** Assertion failure in METHOD, FILE:LINE" and the text on the
 // platform log (a null file gives "<Unknown File>"), then abort (status 134 for a shell).
 [[noreturn]] void HandleAssertionFailure(const char* method, const char* file, int line, const char* text);

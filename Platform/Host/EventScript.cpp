@@ -71,6 +71,7 @@ const CommandName kCommands[] = {
     {"gc-auth", ScriptEvent::kGameCenterAuth},
     {"gc-delay", ScriptEvent::kGameCenterDelay},
     {"gc-view-done", ScriptEvent::kGameCenterViewDone},
+    {"video-kit", ScriptEvent::kVideoKit},
 };
 
 // A whole number from min to 2147483647, the whole text.
@@ -625,6 +626,12 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
         if (rest.empty() || end == nullptr || *end != '\0' || !(seconds >= 0.0 && seconds <= 3600.0))
             return reason = "gc-delay needs seconds from 0 to 3600", false;
         event.numbers[0] = seconds;
+    }
+    else if (event.kind == ScriptEvent::kVideoKit)
+    {
+        if (rest != "available" && rest != "unavailable")
+            return reason = "video-kit takes available or unavailable", false;
+        event.value = rest == "available" ? 1 : 0;
     }
     else if (event.kind == ScriptEvent::kGameCenterViewDone)
     {

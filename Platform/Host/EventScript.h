@@ -41,7 +41,8 @@
 // Alerts: alert-button I (button I of the topmost shown alert is pressed; with no alert shown, or no
 // button I, the press is reported and ignored). The social service's kit: gc-auth ok|fail (answers the
 // shown sign-in view), gc-delay SECONDS (the delay before each later completion), gc-view-done (finishes
-// the kit view shown last).
+// the kit view shown last). The gameplay-video kit: video-kit available|unavailable (the kit announces that
+// recording became available or unavailable: its availability event, through the handler the shell sets).
 
 #include <cstdint>
 #include <optional>
@@ -92,6 +93,7 @@ struct ScriptEvent
         kGameCenterAuth,     // value 1 ok, 0 fail
         kGameCenterDelay,    // the seconds in numbers[0]
         kGameCenterViewDone,
+        kVideoKit, // value 1 available, 0 unavailable
     };
     // kAd's event, in value.
     enum AdEvent

@@ -1,10 +1,14 @@
 #include "Game/Menus/Scenes/EntryScenes.h"
 
+#include <string>
+
 #include "Game/App/Localisation/Localisation.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Prefabs/PopupPrefabs.h"
+#include "Managed/KavraEngine/Math/Vector4.h"
 #include "Platform/UiKit/UiControls.h"
 #include "Platform/UiKit/UiInput.h"
+#include "Platform/UiKit/UiScrollView.h"
 #include "Platform/UiKit/UiTweens.h"
 
 namespace game
@@ -68,6 +72,126 @@ uikit::TweenPosition* Slide(PrefabBuilder& b, ke::GameObject* panel, float fromX
     return tween.Get();
 }
 } // namespace
+
+SplashScreen* BuildSplashScene(const PrefabHooks& hooks)
+{
+    PrefabBuilder b{hooks};
+    Ref<ke::GameObject> root(b.Object("Splash", PrefabBuilder::UiRoot(), 0.0f, 0.0f));
+    Ref<SplashScreen> screen(b.Add<SplashScreen>(root.Get()));
+    screen->versionLabel = b.Label(root.Get(), "Version", 0.0f, -300.0f);
+    return screen.Get();
+}
+
+TitleScreen* BuildTitleScene(const PrefabHooks& hooks)
+{
+    PrefabBuilder b{hooks};
+    Ref<ke::GameObject> root(b.Object("Title", PrefabBuilder::UiRoot(), 0.0f, 0.0f));
+    Ref<TitleScreen> screen(b.Add<TitleScreen>(root.Get()));
+    Ref<ke::GameObject> logo(b.Object("Logo", root.Get(), 0.0f, 150.0f));
+    b.Sprite(logo.Get(), 600, 200, 1);
+    screen->hiddenOnStart = logo;
+    struct TitleButton
+    {
+        const char* name;
+        float x;
+        float y;
+        const char* handler;
+        const char* caption;
+    };
+    const TitleButton buttons[] = {
+        {"Start", 0.0f, -120.0f, "OnStartPressed", "START"},
+        {"Reset", -330.0f, -260.0f, "AskResetProgress", "RESET"},
+        {"SignOut", -110.0f, -260.0f, "AskSignOut", "SIGN OUT"},
+        {"Texts", 110.0f, -260.0f, "ShowTextPanel", "ABOUT"},
+        {"Scene25", 330.0f, -260.0f, "OpenScene25", "MORE"},
+    };
+    for (const TitleButton& button : buttons)
+    {
+        Ref<ke::GameObject> object(b.Object(button.name, root.Get(), button.x, button.y));
+        Ref<uikit::UISprite> sprite(b.Sprite(object.Get(), 200, 70, 1));
+        Ref<uikit::UILabel> label(b.Label(object.Get(), "Label", 0.0f, 0.0f, 180, 40));
+        label->SetText(vantor::StringNew(button.caption));
+        b.Clickable(sprite.Get(), screen.Get(), button.handler);
+    }
+    screen->footLabel = b.Label(root.Get(), "Foot", 0.0f, -340.0f);
+
+    Ref<ke::GameObject> panelObject(b.Object("TextPanel", root.Get(), 0.0f, 0.0f));
+    Ref<TextListPanel> panel(b.Add<TextListPanel>(panelObject.Get()));
+    Ref<ke::GameObject> view(b.Object("View", panelObject.Get(), 0.0f, 0.0f));
+    Ref<uikit::UIPanel> clip(b.Add<uikit::UIPanel>(view.Get()));
+    clip->SetClipping(uikit::Clipping::HardClip);
+    clip->SetBaseClipRegion(ke::Vector4{0.0f, 0.0f, 900.0f, 560.0f});
+    panel->scrollView = b.Add<uikit::UIScrollView>(view.Get());
+    panel->scrollView->movement = uikit::ScrollMovement::Vertical;
+    panel->labelA = b.Label(view.Get(), "A", -220.0f, 240.0f, 420, 200);
+    panel->labelB = b.Label(view.Get(), "B", 220.0f, 240.0f, 420, 200);
+    panel->labelC = b.Label(view.Get(), "C", 0.0f, 0.0f, 840, 200);
+    panel->labelD = b.Label(view.Get(), "D", 0.0f, -120.0f, 840, 200);
+    panel->labelE = b.Label(view.Get(), "E", 0.0f, -240.0f, 840, 200);
+    Ref<ke::GameObject> close(b.Object("Close", panelObject.Get(), 400.0f, 300.0f));
+    b.Clickable(b.Sprite(close.Get(), 60, 60, 3), panel.Get(), "Hide");
+    // Below the screen until shown.
+    Ref<uikit::TweenPosition> slide(Slide(b, panelObject.Get(), 0.0f, 0.0f));
+    slide->from = ke::Vector3{0.0f, -1200.0f, 0.0f};
+    slide->SetTweenFactor(0.0f);
+    panel->tween = slide;
+    screen->textPanel = panel;
+    return screen.Get();
+}
+
+ke::GameObject* BuildSchemePreviewPrefab(const PrefabHooks& hooks, int32_t scheme)
+{
+    PrefabBuilder b{hooks};
+    const std::string name = "SchemePreview" + std::to_string(scheme);
+    Ref<ke::GameObject> root(b.Object(name.c_str(), nullptr, 0.0f, 0.0f));
+    Ref<uikit::UISprite> picture(b.Sprite(root.Get(), 560, 300, 1));
+    if (hooks.atlas)
+        picture->SetSpriteName(vantor::StringNew(texts::kSchemePreviewSprites[scheme]));
+    b.Add<ControlSchemeItem>(root.Get());
+    b.Add<uikit::UIEventTrigger>(root.Get());
+    b.Add<uikit::UIDragScrollView>(root.Get());
+    Ref<uikit::UILabel> label(b.Label(root.Get(), "Label", 0.0f, -120.0f));
+    label->SetText(vantor::StringNew(texts::kSchemePreviewSprites[scheme]));
+    uikit::NGUITools::AddWidgetCollider(root.Get());
+    return root.Get();
+}
+
+ke::GameObject* BuildControlSchemePickerPrefab(const PrefabHooks& hooks, ke::GameObject* parent)
+{
+    PrefabBuilder b{hooks};
+    Ref<ke::GameObject> root(b.Object("ControlSchemePicker", parent, 0.0f, 0.0f));
+    Ref<ControlSchemePicker> picker(b.Add<ControlSchemePicker>(root.Get()));
+    Ref<ke::GameObject> view(b.Object("View", root.Get(), 0.0f, 0.0f));
+    Ref<uikit::UIPanel> clip(b.Add<uikit::UIPanel>(view.Get()));
+    clip->SetClipping(uikit::Clipping::HardClip);
+    clip->SetBaseClipRegion(ke::Vector4{0.0f, 0.0f, 600.0f, 320.0f});
+    picker->scrollView = b.Add<uikit::UIScrollView>(view.Get());
+    picker->scrollView->movement = uikit::ScrollMovement::Horizontal;
+    Ref<ke::GameObject> gridObject(b.Object("Grid", view.Get(), 0.0f, 0.0f));
+    picker->grid = b.Add<uikit::UIGrid>(gridObject.Get());
+    picker->grid->cellWidth = 600.0f;
+    picker->grid->cellHeight = 320.0f;
+    picker->centerOnChild = b.Add<uikit::UICenterScrollViewOnChild>(gridObject.Get());
+    picker->dotIndicator = b.Add<PageDots>(b.Object("Dots", root.Get(), 0.0f, -180.0f));
+    return root.Get();
+}
+
+SceneLinkScreen* BuildSceneLinkScene(const PrefabHooks& hooks)
+{
+    PrefabBuilder b{hooks};
+    Ref<ke::GameObject> root(b.Object("Controls", PrefabBuilder::UiRoot(), 0.0f, 0.0f));
+    Ref<SceneLinkScreen> screen(b.Add<SceneLinkScreen>(root.Get()));
+    Ref<ke::GameObject> layout(b.Object("Layout", root.Get(), 0.0f, 300.0f));
+    b.Sprite(layout.Get(), 260, 70, 1);
+    b.Add<uikit::UIEventTrigger>(layout.Get());
+    Ref<PressReleaseButton> button(b.Add<PressReleaseButton>(layout.Get()));
+    button->label = b.Label(layout.Get(), "Label", 0.0f, 0.0f, 240, 40);
+    button->label->SetText(vantor::StringNew(texts::kSceneLinkActionCaption));
+    uikit::NGUITools::AddWidgetCollider(layout.Get());
+    screen->actionWidget = button;
+    BuildControlSchemePickerPrefab(hooks, root.Get());
+    return screen.Get();
+}
 
 LanguageScreen* BuildLanguageScene(const PrefabHooks& hooks)
 {

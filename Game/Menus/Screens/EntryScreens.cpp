@@ -3,11 +3,17 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Localisation/Localisation.h"
 #include "Game/Data/LanguageOption.h"
+#include "Game/Data/PlayerProfile.h"
 #include "Game/GameTexts.h"
 #include "Game/Menus/Race/PreRacePanel.h"
+#include "Game/Menus/Screens/EntryTextAssets.h"
 #include "Game/Menus/Screens/ScreenParts.h"
 #include "Game/Menus/Widgets/SceneUtilities.h"
+#include "Game/App/Json/JsonNode.h"
+#include "Managed/KavraEngine/Application/Input.h"
+#include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
+#include "Platform/VideoShare/VideoShareEvents.h"
 #include "Platform/Vantor/VantorDelegate.h"
 #include "Platform/Vantor/VantorObjects.h"
 
@@ -36,12 +42,77 @@ void PreRace_GoOn(PreRacePanelScreen* self, const Method*)
     Ref<PreRacePanelScreen>(self)->GoOn();
 }
 
+// The video kit calls plain functions.
+void Splash_VideoServiceEvent(bool available)
+{
+    SplashScreen::OnVideoServiceEvent(available);
+}
+
 void SetUnitScale(ke::Component* part)
 {
     Ref<ke::Transform> transform(Ref<ke::Component>(part)->GetTransform());
     transform->set_localScale(ke::Vector3{1.0f, 1.0f, 1.0f});
 }
 } // namespace
+
+void SplashScreen::Start()
+{
+    Ref<SplashScreen> self(this);
+    videoshare::AddAvailabilityHandler(&Splash_VideoServiceEvent);
+    ke::Debug::Log(vantor::StringNew(texts::kSplashStartLog));
+    navigator = SceneNavigator::New();
+    Ref<ManagedString> text(entryassets::LoadText(texts::kSplashVersionAsset));
+    if (text.Get() == nullptr)
+        return;
+    // An asset the reader refuses shows no version; the start goes on.
+    Ref<JsonObject> document(entryassets::ParseObject(text.Get()));
+    Ref<ManagedString> version(
+        document.Get() != nullptr
+            ? JsonNode::ToStringValue(Ref<JsonNode>(document->Get(texts::kSplashVersionMember)).Get())
+            : nullptr);
+    if (ke::Object::Exists(versionLabel.Get()))
+        versionLabel->SetText(version.Get() != nullptr ? version.Get() : vantor::StringEmpty());
+    PlayerProfile::Load();
+    GameGlobals::SavingEnabled = true;
+    Invoke(vantor::StringNew(texts::kSplashContinueMethod), kContinueDelay);
+}
+
+void SplashScreen::Update()
+{
+    Ref<SplashScreen> self(this);
+    if (continued)
+        return;
+    elapsed += ke::Time::get_deltaTime();
+    if (elapsed <= kArmTime)
+        return;
+    if (ke::Input::get_touchCount() > 0 || ke::Input::GetMouseButtonDown(0))
+    {
+        continued = true;
+        // The cancelled name is not the scheduled one: the delayed Continue still comes, and finds the
+        // navigator on its way to scene 1 already.
+        CancelInvoke(vantor::StringNew(texts::kSplashCancelledMethod));
+        Continue();
+    }
+}
+
+void SplashScreen::Continue()
+{
+    Ref<SceneNavigator>(navigator)->GoToScene(static_cast<SceneId>(1));
+}
+
+void SplashScreen::Unsubscribe()
+{
+    videoshare::RemoveAvailabilityHandler(&Splash_VideoServiceEvent);
+}
+
+void SplashScreen::OnVideoServiceEvent(bool available)
+{
+    Ref<vantor::StringBuilder> line(vantor::StringBuilder::New());
+    line->AppendUtf8(texts::kSplashVideoEventMark)
+        ->AppendUtf8(available ? "True" : "False")
+        ->AppendUtf8(texts::kSplashVideoEventMark);
+    ke::Debug::Log(line->ToManagedString());
+}
 
 void LanguageScreen::Start()
 {
@@ -143,6 +214,30 @@ void PreRacePanelScreen::GoOn()
 
 namespace
 {
+void Splash_ctor(SplashScreen* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(Ref<SplashScreen>(self).Get());
+}
+void Splash_Start(SplashScreen* self, const Method*)
+{
+    Ref<SplashScreen>(self)->Start();
+}
+void Splash_Update(SplashScreen* self, const Method*)
+{
+    Ref<SplashScreen>(self)->Update();
+}
+void Splash_Continue(SplashScreen* self, const Method*)
+{
+    Ref<SplashScreen>(self)->Continue();
+}
+void Splash_Unsubscribe(SplashScreen* self, const Method*)
+{
+    Ref<SplashScreen>(self)->Unsubscribe();
+}
+void Splash_OnVideoServiceEvent(void*, bool available, const Method*)
+{
+    SplashScreen::OnVideoServiceEvent(available);
+}
 void Language_ctor(LanguageScreen* self, const Method*)
 {
     ke::ScriptBehaviour::Construct(Ref<LanguageScreen>(self).Get());
@@ -175,6 +270,20 @@ void PreRace_GoBack(PreRacePanelScreen* self, ke::GameObject*, const Method*)
 
 using vantor::kFieldPublic;
 using vantor::kTypePublic;
+
+VANTOR_CLASS_BEGIN(SplashScreen, "", "SplashScreen", ke::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(versionLabel, kFieldPublic)
+VANTOR_FIELD(navigator, kFieldPublic)
+VANTOR_FIELD(elapsed, kFieldPublic)
+VANTOR_FIELD(continued, kFieldPublic)
+VANTOR_METHOD(".ctor", &Splash_ctor)
+VANTOR_METHOD("Start", &Splash_Start)
+VANTOR_METHOD("Update", &Splash_Update)
+VANTOR_METHOD("Continue", &Splash_Continue)
+VANTOR_METHOD("Unsubscribe", &Splash_Unsubscribe)
+VANTOR_METHOD("OnDestroy", &Splash_Unsubscribe)
+VANTOR_STATIC_METHOD("OnVideoServiceEvent", &Splash_OnVideoServiceEvent)
+VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(LanguageScreen, "", "LanguageScreen", ke::ScriptBehaviour, kTypePublic)
 VANTOR_FIELD(continueButton, kFieldPublic)

@@ -2,6 +2,12 @@
 
 // The screens around the start of the game.
 //
+// SplashScreen, the first scene: the version text of the version asset, the profile loaded and saving
+// enabled; the first touch or click once more than a second of frame time has passed goes on to scene 1,
+// and so does the delayed call 6 s after the start. A missing version asset stops the start after the
+// navigator (no profile load, no saving, no delayed call); an unreadable one leaves the label empty. It
+// listens to the video kit's availability event while it lives.
+//
 // LanguageScreen, shown on a first start (no stored profile): an option selector of the offered languages
 // and a continue button to the account scene. The selector opens on the position of the current language
 // (the first position when that language is not offered) and applies it; every change sets the language
@@ -19,10 +25,33 @@
 #include "Game/Menus/Widgets/OptionSelector.h"
 #include "Managed/KavraEngine/Behaviours/ScriptBehaviour.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
 
 namespace game
 {
+struct SplashScreen : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(SplashScreen);
+
+    static constexpr float kArmTime = 1.0f;       // [s] of frame time before a touch counts
+    static constexpr float kContinueDelay = 6.0f; // [s]
+
+    // Stored, in this order.
+    vantor::Ref<uikit::UILabel> versionLabel;
+    vantor::Ref<SceneNavigator> navigator;
+    float elapsed; // [s] of frame time since the start
+    bool continued;
+
+    void Start();
+    void Update();
+    void Continue();
+    // Stops listening to the video kit (the object's destruction).
+    void Unsubscribe();
+    // The video kit's availability event: logged.
+    static void OnVideoServiceEvent(bool available);
+};
+
 struct LanguageScreen : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(LanguageScreen);

@@ -72,6 +72,9 @@ TEST(EventScript, KeyboardAndAdvertisementCommands)
          "interstitial-loaded or interstitial-close"},
         {"@1 ad-video", "script s:1: ad-video takes finish, skip or fail"},
         {"@1 ad-video skip now", "script s:1: ad-video takes finish, skip or fail"},
+        {"@1 video-kit", "script s:1: video-kit takes available or unavailable"},
+        {"@1 video-kit on", "script s:1: video-kit takes available or unavailable"},
+        {"@1 video-kit available now", "script s:1: video-kit takes available or unavailable"},
         {"@1 ad video-loaded",
          "script s:1: ad takes banner-loaded, banner-action, banner-finish, banner-fail "
          "\"MESSAGE\", interstitial-loaded or interstitial-close"},
@@ -81,6 +84,20 @@ TEST(EventScript, KeyboardAndAdvertisementCommands)
         EXPECT_FALSE(ParseEventScript(c[0], "s", script, error)) << c[0];
         EXPECT_EQ(error, c[1]);
     }
+}
+
+// The video kit's line: available gives 1, unavailable 0.
+TEST(EventScript, VideoKitLines)
+{
+    EventScript script;
+    std::string error;
+    ASSERT_TRUE(ParseEventScript("@3 video-kit unavailable\n@4 video-kit available\n", "s", script, error)) << error;
+    ASSERT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(script.events[0].kind, ScriptEvent::kVideoKit);
+    EXPECT_EQ(script.events[0].tick, 3);
+    EXPECT_EQ(script.events[0].value, 0);
+    EXPECT_EQ(script.events[1].kind, ScriptEvent::kVideoKit);
+    EXPECT_EQ(script.events[1].value, 1);
 }
 
 // The script's ad-video line decides the advertising client's next video.

@@ -291,6 +291,7 @@ const SeamRow kSetterRows[] = {
     {"SetWebCamCaptureFunctions", [] { return GetWebCamCaptureFunctions().init == &KavraCameraCaptureInit && GetWebCamCaptureFunctions().selectedRenderingAPI != nullptr; }, kInstalled, "shell's camera capture for the webcam textures"},
     // Host
     {"SetUncaughtExceptionHandler", [] { return GetUncaughtExceptionHandler() == &KavraUncaughtExceptionHandler; }, kInstalled, "shell"},
+    {"SetVideoKitEventHandler", [] { return GetVideoKitEventHandler() != nullptr; }, kInstalled, "shell: the event script's video-kit line to the gameplay-video kit"},
     {"KavraSetWWWConnectionFunctions", [] { return KavraGetWWWConnectionFunctions().startGet != nullptr; }, kInstalled, "shell's web connection layer"},
     // UI kit
     {"SetDynamicFontSource", [] { return uikit::GetDynamicFontSource() != nullptr; }, kInstalled, "UI kit start-up (Platform/UiKit): the engine's fonts (Runtime/Text) lay out the kit's labels in TrueType fonts, their glyphs in the dynamic font texture"},
