@@ -150,6 +150,7 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &CustomisePrefabs::VantorDescribe,
     // The garage paint shop and the kit shop.
     &FinishIndexFinder::VantorDescribe,
+    &OrbitAreaGate::VantorDescribe,
     &PaintShopScreen::VantorDescribe,
     &KitShopScreen::VantorDescribe,
     &KitPurchase::VantorDescribe,

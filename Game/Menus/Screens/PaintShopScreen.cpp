@@ -16,6 +16,7 @@
 #include "Game/Menus/Widgets/ScreenArea.h"
 #include "Game/Vehicle/CarVisual.h"
 #include "Game/Vehicle/Input/OrbitCameras.h"
+#include "Managed/KavraEngine/Application/Input.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Renderer.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
@@ -110,6 +111,25 @@ void PaintRenderer(ke::Component* part, ke::Material* material)
 }
 } // namespace
 
+// ---- OrbitAreaGate
+
+void OrbitAreaGate::Update()
+{
+    if (ke::Input::get_touchCount() != 1)
+        return;
+    const ke::Touch touch = ke::Input::GetTouch(0);
+    if (touch.m_Phase == 0) // began
+        OnTouchBegan(touch.m_Position.x, touch.m_Position.y);
+}
+
+void OrbitAreaGate::OnTouchBegan(float x, float y)
+{
+    Ref<TouchOrbitCamera> orbit(camera);
+    Ref<ScreenArea> zone(area);
+    if (ke::Object::Exists(orbit.Get()) && zone)
+        orbit->orbitEnabled = zone->Contains(x, y);
+}
+
 // ---- FinishIndexFinder
 
 FinishIndexFinder* FinishIndexFinder::New(PaintShopScreen* screen)
@@ -176,8 +196,11 @@ void PaintShopScreen::Start()
     {
         Ref<ScreenArea> cameraArea(ScreenArea::New(0.11f, 0.0f, 0.0f, 0.34f));
         cameraArea->hitTest = cameraArea->MakeHitTest();
+        Ref<OrbitAreaGate> gate(cameraObject->AddComponent<OrbitAreaGate>());
         Ref<TouchOrbitCamera> orbit(cameraObject->AddComponent<TouchOrbitCamera>());
         orbit->pivot = Vector3{0.0f, -0.37f, 0.0f};
+        gate->camera = orbit.Get();
+        gate->area = cameraArea.Get();
     }
     // 8.
     paintRoot = ke::GameObject::Find(vantor::StringNew(texts::kPaintShopRootName));
@@ -322,8 +345,11 @@ int32_t BuildSwatches(PaintShopScreen* screen, vantor::List<Ref<Finish>>* all, S
         ke::Color colour = PaintShopScreen::kNoColour;
         try
         {
+            // The copy serves only to read the colour: it goes at once, or every tab change would leave
+            // a copy of each listed finish's material behind for the scene.
             Ref<ke::Material> material(load(f.Get()));
             colour = PaintShopScreen::SwatchColourOf(material.Get(), f.Get());
+            ke::Object::Destroy(material.Get());
         }
         catch (const vantor::ManagedException& error)
         {
@@ -584,7 +610,22 @@ void PaintShopScreen_GoToKitShop(PaintShopScreen* self, ke::GameObject*, const M
         screen->navigator->GoToScene(static_cast<SceneId>(14)); // the kit shop
 }
 void FinishIndexFinder_ctor(FinishIndexFinder*, const Method*) {}
+void OrbitAreaGate_ctor(OrbitAreaGate* self, const Method*)
+{
+    ke::ScriptBehaviour::Construct(Ref<OrbitAreaGate>(self).Get());
+}
+void OrbitAreaGate_Update(OrbitAreaGate* self, const Method*)
+{
+    Ref<OrbitAreaGate>(self)->Update();
+}
 } // namespace
+
+VANTOR_CLASS_BEGIN(OrbitAreaGate, "", "OrbitAreaGate", ke::ScriptBehaviour, vantor::kTypePublic)
+VANTOR_FIELD(camera, vantor::kFieldPublic)
+VANTOR_FIELD(area, vantor::kFieldPublic)
+VANTOR_METHOD(".ctor", &OrbitAreaGate_ctor)
+VANTOR_METHOD("Update", &OrbitAreaGate_Update)
+VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(FinishIndexFinder, "", "FinishIndexFinder", vantor::Object,
                    vantor::kTypePublic | vantor::kTypeSealed)

@@ -31,6 +31,22 @@
 namespace game
 {
 struct PaintShopScreen;
+struct TouchOrbitCamera;
+
+// Lets the orbit camera follow only the one-finger drags that begin inside its touch area: at each single
+// touch's start it switches the camera's orbit on when the touch lies in the area and off otherwise (the
+// camera's zoom and view are kept). Placed on the camera's object before the camera, so that it decides
+// before the camera reads the touch.
+struct OrbitAreaGate : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(OrbitAreaGate);
+    vantor::Ref<TouchOrbitCamera> camera;
+    vantor::Ref<ScreenArea> area;
+
+    void Update();
+    // The decision for a touch that begins at the screen point (pixels, origin bottom left).
+    void OnTouchBegan(float x, float y);
+};
 
 // The state of SelectTab's search for the swatch of the chosen finish: the last match wins.
 struct FinishIndexFinder : vantor::Object

@@ -30,6 +30,7 @@
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/Vehicle/CarAssembly.h"
 #include "Game/Vehicle/CarVisual.h"
+#include "Game/Vehicle/Input/OrbitCameras.h"
 #include "Game/Vehicle/TouchTarget.h"
 #include "Managed/KavraEngine/Objects/Resources.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
@@ -543,6 +544,88 @@ TEST_F(ShopBareSwatchTest, ASwatchPrefabWithoutItsSwatchGivesOneErrorLineAndNoSw
     EXPECT_GE(lines, 1);
     EXPECT_EQ(screen->shownBodyFinishes->Count(), 0);
     EXPECT_EQ(screen->carousel->itemCount, 0);
+}
+
+TEST_F(ShopTest, TabChangesLeaveNoMaterialCopiesBehind)
+{
+    OwnCars(1, 0);
+    Ref<PaintShopScreen> screen(PaintShop());
+    RunFrame();
+    const auto materials = []
+    {
+        return vantor::ArrayGetLength(
+            Ref<vantor::ManagedArray>(ke::Object::FindObjectsOfType(ke::TypeOf<ke::Material>())).Get());
+    };
+    const uint32_t before = materials();
+    // (The body tab's preview puts shared materials on the model; the rim tab's paints the wheels through
+    // their own copies, which this does not count.)
+    for (int i = 0; i < 3; ++i)
+        screen->SelectTab(screen->bodyTab.Get());
+    RunFrame();
+    EXPECT_EQ(materials(), before);
+}
+
+// The scripted touches of the orbit camera's tests (screen pixels, origin bottom left).
+std::vector<HostTouchRecord>& ScriptedTouches()
+{
+    static std::vector<HostTouchRecord> s_Touches;
+    return s_Touches;
+}
+
+TEST_F(ShopTest, TheCameraOrbitsOnlyWithDragsThatBeginInItsArea)
+{
+    OwnCars(1, 0);
+    ScreenHostFunctions screenSize;
+    screenSize.width = [] { return 1000; };
+    screenSize.height = [] { return 500; };
+    SetScreenHostFunctions(&screenSize);
+    static InputHostFunctions input;
+    input.touchCount = [] { return static_cast<unsigned>(ScriptedTouches().size()); };
+    input.touchByIndex = [](unsigned index, HostTouchRecord& out)
+    {
+        if (index >= ScriptedTouches().size())
+            return false;
+        out = ScriptedTouches()[index];
+        return true;
+    };
+    SetInputHostFunctions(&input);
+    Ref<PaintShopScreen> screen(PaintShop());
+    Ref<ke::GameObject> cameraObject(ke::GameObject::Find(S(t::kPaintShopCameraName)));
+    Ref<game::TouchOrbitCamera> orbit(cameraObject->GetComponent<game::TouchOrbitCamera>());
+    ASSERT_TRUE(orbit);
+    EXPECT_FLOAT_EQ(orbit->pivot.y, -0.37f);
+    const auto drag = [&](float x, float y)
+    {
+        for (int phase : {0, 1, 1, 3})
+        {
+            HostTouchRecord touch{};
+            touch.position[0] = x;
+            touch.position[1] = y;
+            touch.phase = phase;
+            ScriptedTouches() = {touch};
+            RunFrame();
+            x += 40.0f;
+        }
+        ScriptedTouches().clear();
+    };
+    struct Case
+    {
+        const char* where;
+        float x, y;
+        bool orbits;
+    };
+    // The area: right of the left 11 % (110 px) and above the lower 34 % (170 px).
+    const Case cases[] = {{"inside", 500.0f, 300.0f, true},
+                          {"in the left strip", 50.0f, 300.0f, false},
+                          {"over the swatches", 500.0f, 100.0f, false},
+                          {"inside again", 300.0f, 400.0f, true}};
+    for (const Case& c : cases)
+    {
+        drag(c.x, c.y);
+        EXPECT_EQ(orbit->orbitEnabled, c.orbits) << c.where;
+    }
+    SetInputHostFunctions(nullptr);
+    SetScreenHostFunctions(nullptr);
 }
 
 // ---- The kit shop
