@@ -349,7 +349,7 @@ int32_t BuildSwatches(PaintShopScreen* screen, vantor::List<Ref<Finish>>* all, S
             // a copy of each listed finish's material behind for the scene.
             Ref<ke::Material> material(load(f.Get()));
             colour = PaintShopScreen::SwatchColourOf(material.Get(), f.Get());
-            ke::Object::Destroy(material.Get());
+            ke::Object::DestroyImmediate(material.Get());
         }
         catch (const vantor::ManagedException& error)
         {
@@ -357,8 +357,9 @@ int32_t BuildSwatches(PaintShopScreen* screen, vantor::List<Ref<Finish>>* all, S
                 Text(texts::kPaintShopMaterialFailedLog + Utf8(f->GetKey()) + " (" + ErrorText(error) + ")"));
             continue;
         }
+        // Without a usable swatch prefab no swatch can be made: one error line, and the list stays short.
         if (!(screen->*add)(n, colour))
-            continue;
+            break;
         list->Add(f.Get());
         ++n;
     }

@@ -9,8 +9,9 @@
 //
 // A finish's swatch colour comes from the material's swatch-colour property, else its main colour, else a
 // texel of its swatch texture; a material with none of these shows neutral grey (one error line) and the
-// build goes on. A swatch prefab without its swatch component, or a finish whose material does not load,
-// gives one error line and no swatch for that finish (the swatch indices stay consecutive).
+// build goes on. A finish whose material does not load gives one error line and no swatch (the swatch
+// indices stay consecutive); a swatch prefab without its swatch component gives one error line and no
+// swatches.
 
 #include <cstdint>
 

@@ -541,7 +541,7 @@ TEST_F(ShopBareSwatchTest, ASwatchPrefabWithoutItsSwatchGivesOneErrorLineAndNoSw
     int lines = 0;
     for (const std::string& text : log.Texts())
         lines += text.find(t::kPaintShopSwatchMissingLog) != std::string::npos ? 1 : 0;
-    EXPECT_GE(lines, 1);
+    EXPECT_EQ(lines, 1);
     EXPECT_EQ(screen->shownBodyFinishes->Count(), 0);
     EXPECT_EQ(screen->carousel->itemCount, 0);
 }
