@@ -4,6 +4,7 @@
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
+#include "Platform/UiKit/UiEvents.h"
 
 namespace game
 {
@@ -57,7 +58,7 @@ PaintShopScreen* BuildPaintShopScene(const PrefabHooks& hooks)
     cameraObject->AddComponent<ke::Camera>();
     Ref<ke::GameObject> paintRoot(b.Object(texts::kPaintShopRootName, PrefabBuilder::UiRoot()));
     Ref<ke::GameObject> swatches(b.Object(texts::kPaintShopSwatchesName, paintRoot.Get(), 0.0f, -250.0f));
-    b.Add<SwipeCarousel>(swatches.Get());
+    Ref<SwipeCarousel>(b.Add<SwipeCarousel>(swatches.Get()))->eventCamera = uikit::UICamera::GetMainCamera();
     Ref<ke::GameObject> root(b.Object("PaintShop", PrefabBuilder::UiRoot()));
     Ref<PaintShopScreen> screen(b.Add<PaintShopScreen>(root.Get()));
     Ref<ke::GameObject> bodyTab(
@@ -81,7 +82,7 @@ KitShopScreen* BuildKitShopScene(const PrefabHooks& hooks)
     Ref<ke::GameObject> root(b.Object("KitShop", PrefabBuilder::UiRoot()));
     Ref<KitShopScreen> screen(b.Add<KitShopScreen>(root.Get()));
     Ref<ke::GameObject> cards(b.Object("Cards", root.Get(), 0.0f, -220.0f));
-    b.Add<SwipeCarousel>(cards.Get());
+    Ref<SwipeCarousel>(b.Add<SwipeCarousel>(cards.Get()))->eventCamera = uikit::UICamera::GetMainCamera();
     screen->carouselHolder = cards.Get();
     Ref<ke::GameObject> buy(
         Button(b, root.Get(), "BuyButton", 400.0f, -40.0f, 200, 70, screen.Get(), "OnBuy"));

@@ -13,7 +13,8 @@
 //         Cards (0, -220) [SwipeCarousel]
 //         BuyButton [OnBuy], FitButton [OnFit] (400, -40) [sprite 200 x 70, kit button]
 //
-// The screens start with the scene; the paint shop's swatches come from the swatch prefab of
+// Both carousels take the UI kit's camera of the scene (when it has one) as their event camera. The screens
+// start with the scene; the paint shop's swatches come from the swatch prefab of
 // Prefabs/ShopPrefabs.h at its resource path, the kit shop's cards from the kits' models.
 
 #include "Game/Menus/Prefabs/PopupPrefabs.h"

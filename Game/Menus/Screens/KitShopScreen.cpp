@@ -223,9 +223,10 @@ void KitShopScreen::BuildPreviewCards()
 
 CarBodyKit* KitShopScreen::CardKit()
 {
+    // Before the previews are built there is no card.
     Ref<KitList> offered(kits);
     if (!offered || !ke::Object::Exists(carousel.Get()))
-        return offered && offered->Count() > 0 ? offered->At(0).Get() : nullptr;
+        return nullptr;
     const int32_t index = Ref<SwipeCarousel>(carousel)->GetCurrentIndex();
     return index >= 0 && index < offered->Count() ? offered->At(index).Get() : nullptr;
 }

@@ -65,7 +65,8 @@ struct KitShopScreen : kavraengine::ScriptBehaviour
     static void DoNothing() {}
     static vantor::Action* DoNothingAction();
 
-    // The kit under the carousel's card (null without kits or with the index outside them).
+    // The kit under the carousel's card (null before the cards are built, without kits or with the index
+    // outside them).
     CarBodyKit* CardKit();
     // Whether the kit is the car's fitted one (record keys compared).
     bool IsCarKit(CarBodyKit* kit);
