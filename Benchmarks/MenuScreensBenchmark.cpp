@@ -9,8 +9,10 @@
 // reward rows (one unit paid into the account, the row's amount and the total written) beside a plain
 // loop that sets the same two label texts each frame. Goal: within 1.5x. And the title text panel's start on
 // an asset of four lists of 50 elements (the asset loaded, parsed, the five labels filled) beside parsing the
-// same text with the game's JSON alone. Goal: within 1.5x. Run with --benchmark_repetitions=5
-// --benchmark_enable_random_interleaving=true for medians.
+// same text with the game's JSON alone. Goal: within 1.5x. And the paint shop's body tab rebuilding its 25
+// swatches (materials loaded, colours read, swatches made) beside a bare instantiation of 25 swatch prefabs.
+// Goal: within 3x (the material loads are the real cost); the material loads alone are shown beside it. Run
+// with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
 
 #include <benchmark/benchmark.h>
 
@@ -37,12 +39,17 @@
 #include "Managed/KavraEngine/Application/Input.h"
 #include "Game/Data/Career.h"
 #include "Game/Data/ContentDatabase.h"
+#include "Game/Data/CarInfo.h"
+#include "Game/Data/CarMaterials.h"
+#include "Game/Data/Finishes.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Menus/Popups/OwnedCarsPopup.h"
 #include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
+#include "Game/Menus/Prefabs/ShopPrefabs.h"
 #include "Game/Menus/Race/RaceResultsScreen.h"
 #include "Game/Menus/Scenes/EntryScenes.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
+#include "Game/Menus/Screens/PaintShopScreen.h"
 #include "Game/Race/TextJoin.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiControls.h"
@@ -695,6 +702,166 @@ void BM_InstantiateOwnedCarRows(benchmark::State& state)
 }
 BENCHMARK(BM_InstantiateOwnedCarRows);
 
+// The paint shop's body tab: every body finish owned (25 swatches), each finish's material in the resources
+// (a paint shader on the null device), the swatch prefab, and the screen on engine objects with its
+// container, carousel and two tabs. No car model: the tab's preview has nothing to paint.
+// The collection every 64 iterations outside the timing: these iterations are short beside a collection.
+void CollectNowAndThen(benchmark::State& state, int& iterations)
+{
+    if (++iterations % 64 == 0)
+        CollectNow(state);
+}
+
+struct PaintShopScene
+{
+    static constexpr int kFinishes = game::BodyFinishOption::kCount;
+    std::vector<::GameObject*> prefabs;
+    Ref<game::PaintColourSwatch> swatch;
+    Ref<game::PaintShopScreen> screen;
+    std::vector<::GameObject*> objects;
+    std::vector<Kavra::Material*> finishes;
+    Shader* shader = nullptr;
+
+    PaintShopScene()
+    {
+        gamebench::StartGameRuntime(nullptr, &RegisterMenuBenchClasses);
+        const game::PrefabHooks hooks = EngineHooks();
+        swatch = game::BuildPaintSwatchPrefab(hooks);
+        Ref<ke::GameObject>(swatch->GetGameObject())->SetActive(false);
+        prefabs = HoldPrefabs({{game::texts::kPaintShopSwatchPrefab, swatch->GetGameObject()}});
+        game::PlayerAccount::EnsureInitialized();
+        game::PlayerAccount::Reset();
+        game::GameGlobals::EnsureInitialized();
+        game::GameGlobals::SavingEnabled = false;
+        static NullGfxDevice s_Device;
+        SetGfxDevice(&s_Device);
+        GetGraphicsCaps().shaderFlags[0] = true;
+        Surfex::InitializeShaderSystem();
+        Surfex::SetShaderBuilder(&Surfex::GetRuntimeShaderBuilder());
+        shader = static_cast<Shader*>(
+            Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->SetScript(
+            EngineString("Shader \"Bench/Finish\" { Properties { _Color (\"Main\", Color) = "
+                         "(0.2, 0.4, 0.6, 1) _EnvMap (\"Env\", 2D) = \"white\" {} } SubShader { "
+                         "Pass { Cull Off } } }"));
+        Ref<game::BodyFinishOption::List> all(game::BodyFinishOption::GetAll());
+        for (int32_t i = 0; i < all->Count(); ++i)
+        {
+            Kavra::Material* material = Kavra::Material::CreateMaterial(shader, 0);
+            finishes.push_back(material);
+            char key[128];
+            std::string path = std::string(game::texts::kBodyFinishPrefix) +
+                               vantor::StringToUtf8(all->At(i)->GetKey(), key, sizeof(key));
+            for (char& c : path)
+                c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            GetResourceManagerPtr()->AddResource(path, PPtr<::Object>(material));
+            game::PlayerProfile::MarkFinishOwned(all->At(i)->GetKey(), false);
+        }
+        const auto make = [this](const char* name)
+        {
+            ::GameObject* object = CreateGameObjectWithComponents(name, "Transform", nullptr);
+            objects.push_back(object);
+            return object;
+        };
+        ::GameObject* host = make("PaintShop");
+        screen = static_cast<game::PaintShopScreen*>(
+            gamebench::AddScriptBehaviour(*host, vantor::ClassOf<game::PaintShopScreen>())->GetInstance());
+        ::GameObject* container = make("Swatches");
+        screen->swatchContainer = Wrap(container);
+        screen->carousel = static_cast<game::SwipeCarousel*>(
+            gamebench::AddScriptBehaviour(*container, vantor::ClassOf<game::SwipeCarousel>())->GetInstance());
+        screen->bodyTab = static_cast<uikit::UISprite*>(
+            gamebench::AddScriptBehaviour(*make("BodyTab"), vantor::ClassOf<uikit::UISprite>())
+                ->GetInstance());
+        screen->rimTab = static_cast<uikit::UISprite*>(
+            gamebench::AddScriptBehaviour(*make("RimTab"), vantor::ClassOf<uikit::UISprite>())
+                ->GetInstance());
+        screen->car = game::ContentDatabase::CreateGarageCarForModel(game::CarInfo::CreateCar14());
+        screen->chosenBody = screen->car->bodyFinish;
+        screen->chosenRim = screen->car->rimFinish;
+    }
+    ~PaintShopScene()
+    {
+        screen = nullptr;
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            DestroyGameObjectHierarchy(**it);
+        ReleasePrefabs(prefabs);
+        for (Kavra::Material* material : finishes)
+            DestroySingleObject(material);
+        DestroySingleObject(shader);
+        game::PlayerAccount::Reset();
+    }
+    ::GameObject* Container() { return static_cast<::GameObject*>(screen->swatchContainer->cachedPtr); }
+};
+
+// SelectTab with the body tab: the old swatches destroyed, every finish's material loaded as a copy, its
+// colour read and the copy let go, a swatch instantiated, coloured, subscribed and placed per finish, the
+// carousel set up and the chosen finish looked up.
+void BM_PaintShopSelectBodyTab(benchmark::State& state)
+{
+    PaintShopScene scene;
+    ScopedLogCapture quiet;
+    int collected = 0;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        scene.screen->SelectTab(scene.screen->bodyTab.Get());
+        if (scene.Container()->GetTransform().GetChildrenCount() != PaintShopScene::kFinishes)
+            state.SkipWithError("the tab did not build its 25 swatches");
+        CollectNowAndThen(state, collected);
+    }
+}
+BENCHMARK(BM_PaintShopSelectBodyTab);
+
+// The peer: 25 swatch prefabs instantiated, made active and placed under the container, the previous 25
+// destroyed at once (as the tab clears them), nothing loaded or coloured.
+void BM_InstantiateSwatchPrefabs(benchmark::State& state)
+{
+    PaintShopScene scene;
+    Ref<ke::Transform> parent(Ref<ke::GameObject>(scene.screen->swatchContainer)->get_transform());
+    ScopedLogCapture quiet;
+    int collected = 0;
+    for (auto _ : state)
+    {
+        quiet.Clear();
+        for (int32_t i = parent->get_childCount() - 1; i >= 0; --i)
+            ke::Object::DestroyImmediate(Ref<ke::Transform>(parent->GetChild(i))->GetGameObject());
+        for (int i = 0; i < PaintShopScene::kFinishes; ++i)
+        {
+            Ref<ke::GameObject> made(
+                vantor::As<ke::GameObject>(ke::Object::Instantiate(scene.swatch->GetGameObject())));
+            made->SetActive(true);
+            Ref<ke::Transform> transform(made->get_transform());
+            transform->set_parent(parent.Get());
+            transform->set_localPosition(ke::Vector3{100.0f * static_cast<float>(i), 0.0f, 0.0f});
+        }
+        benchmark::DoNotOptimize(parent->get_childCount());
+        CollectNowAndThen(state, collected);
+    }
+}
+BENCHMARK(BM_InstantiateSwatchPrefabs);
+
+// The material loads alone: the 25 finishes' materials loaded as copies, their colours read, the copies let
+// go.
+void BM_LoadBodyFinishMaterials(benchmark::State& state)
+{
+    PaintShopScene scene;
+    Ref<game::BodyFinishOption::List> all(game::BodyFinishOption::GetAll());
+    int collected = 0;
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < all->Count(); ++i)
+        {
+            Ref<ke::Material> material(
+                game::CarMaterials::LoadBodyFinish(all->At(i).Get(), nullptr, nullptr, 0, true));
+            benchmark::DoNotOptimize(game::PaintShopScreen::SwatchColourOf(material.Get(), all->At(i).Get()));
+            ke::Object::DestroyImmediate(material.Get());
+        }
+        CollectNowAndThen(state, collected);
+    }
+}
+BENCHMARK(BM_LoadBodyFinishMaterials);
+
 // The results screen counting: four rows far too large to finish in a run, so that every iteration is one
 // frame's counting step on the first row; the labels of the four amounts and the total.
 struct ResultsCountScene
@@ -778,4 +945,6 @@ KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_DraggableControlsFrame", "BM_PlainClampFra
                                   "<= 1.5"},
                                  {"BM_FillOwnedCarRows", "BM_InstantiateOwnedCarRows", "<= 1.5"},
                                  {"BM_CountResultRewardsStep", "BM_SetTwoLabelTexts", "<= 1.5"},
-                                 {"BM_TextPanelStart", "BM_TextPanelParseOnly", "<= 1.5"})
+                                 {"BM_TextPanelStart", "BM_TextPanelParseOnly", "<= 1.5"},
+                                 {"BM_PaintShopSelectBodyTab", "BM_InstantiateSwatchPrefabs", "<= 3"},
+                                 {"BM_LoadBodyFinishMaterials", "BM_InstantiateSwatchPrefabs"})

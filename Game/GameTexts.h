@@ -1398,3 +1398,32 @@ inline constexpr const char* kSceneLinkTitleKey = "CONTROLS";
 inline constexpr const char* kSceneLinkBackSprite = kOptionsBackSprite;
 inline constexpr const char* kSceneLinkActionCaption = "LAYOUT";         // the press-release button, scene 6
 } // namespace game::texts
+
+// ---- The garage paint shop and the kit shop.
+namespace game::texts
+{
+inline constexpr const char* kPaintShopIcon = "icon_paint";             // PaintShopScreen.Start
+inline constexpr const char* kPaintShopTitleKey = "paint_shop_title";
+inline constexpr const char* kPaintShopHomeSprite = "home";
+inline constexpr const char* kPaintShopKitSprite = "kits";
+inline constexpr const char* kPaintShopCameraName = "PaintCamera";
+inline constexpr const char* kPaintShopRootName = "PaintRoot";
+inline constexpr const char* kPaintShopSwatchesName = "Swatches";      // the child of the paint root
+inline constexpr const char* kPaintShopSwatchPrefab = "Prefabs/UI/PaintSwatch";
+inline constexpr const char* kPaintShopOneFinishKey = "paint_buy_one";
+inline constexpr const char* kPaintShopTwoFinishKey = "paint_buy_two";
+inline constexpr const char* kPaintShopPurchaseLog = "Paint shop: finishes bought for ";
+inline constexpr const char* kPaintShopNoColourLog = "Paint shop: the finish's material gives no colour; grey shown for ";
+inline constexpr const char* kPaintShopSwatchMissingLog = "Paint shop: the swatch prefab or its swatch is missing";
+inline constexpr const char* kPaintShopMaterialFailedLog = "Paint shop: no swatch for a finish whose material failed to load: ";
+inline constexpr const char* kKitShopIcon = "icon_kits";                // KitShopScreen.Start
+inline constexpr const char* kKitShopTitleKey = "kit_shop_title";
+inline constexpr const char* kKitShopHomeSprite = "home";
+inline constexpr const char* kKitShopPaintSprite = "paint";
+inline constexpr const char* kKitShopMarker = " Kit";                   // in the record key of an offered kit
+inline constexpr const char* kKitShopItemKey = "item_kind_kit";
+inline constexpr const char* kKitShopPreviewLayer = "KitPreview";
+inline constexpr const char* kKitShopNoKitsLog = "Kit shop: no kit is offered for this car";
+inline constexpr const char* kKitShopModelMissingLog = "Kit shop: the kit's model loads nothing: ";
+inline constexpr const char* kKitShopPreviewsRoutine = "BuildPreviews";
+} // namespace game::texts

@@ -27,10 +27,12 @@
 #include "Game/Menus/Screens/ControlLayoutEditor.h"
 #include "Game/Menus/Screens/ControlSchemePicker.h"
 #include "Game/Menus/Screens/DraggableControl.h"
+#include "Game/Menus/Screens/KitShopScreen.h"
 #include "Game/Menus/Screens/LeaderboardCarPicker.h"
 #include "Game/Menus/Screens/MainScreen.h"
 #include "Game/Menus/Screens/ModeSelectScreen.h"
 #include "Game/Menus/Screens/OptionsScreens.h"
+#include "Game/Menus/Screens/PaintShopScreen.h"
 #include "Game/Menus/Screens/RewardRevealScreen.h"
 #include "Game/Menus/Screens/TabMenuPanel.h"
 #include "Game/Menus/Screens/TitleScreen.h"
@@ -149,6 +151,12 @@ constexpr vantor::DescribeFn kMenusClasses[] = {
     &UpgradeScreen::VantorDescribe,
     &UpgradePurchase::VantorDescribe,
     &CustomisePrefabs::VantorDescribe,
+    // The garage paint shop and the kit shop.
+    &FinishIndexFinder::VantorDescribe,
+    &OrbitAreaGate::VantorDescribe,
+    &PaintShopScreen::VantorDescribe,
+    &KitShopScreen::VantorDescribe,
+    &KitPurchase::VantorDescribe,
     &OwnedCarRow::VantorDescribe,
     &OwnedCarsPopup::VantorDescribe,
     &SellCarAction::VantorDescribe,

@@ -38,6 +38,7 @@
 #include "Game/Vehicle/CarSteering.h"
 #include "Game/Vehicle/SuspensionRig.h"
 #include "Game/Vehicle/SurfaceProbe.h"
+#include "Game/Vehicle/TouchTarget.h"
 #include "Game/Vehicle/TrackBanner.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
@@ -64,6 +65,7 @@ constexpr vantor::DescribeFn kVehicleClasses[] = {
     &TouchSwipeSet::VantorDescribe,
     &HudTouchButton::VantorDescribe, &GearUpButton::VantorDescribe, &GearDownButton::VantorDescribe,
     &NguiClickRelay::VantorDescribe, &ClickHelperCallback::VantorDescribe, &ClickHelper::VantorDescribe,
+    &TouchTargetCallback::VantorDescribe, &TouchTarget::VantorDescribe,
     // The car: controller, body, drivetrain, gearbox, wheels, skid marks and smoke, tyre HUD.
     &CarController::VantorDescribe, &BodyCollisionHandler::VantorDescribe, &BodyDynamics::VantorDescribe,
     &Backfire::VantorDescribe, &Pedals::VantorDescribe, &AntiLockBrake::VantorDescribe,
