@@ -17,10 +17,16 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameShaders.h"
 #include "Tools/GameData/GameTrack.h"
 #include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/SampleData.h"
@@ -107,6 +113,11 @@ void FillGlobalManager(Object& manager)
             static_cast<ResourceManager&>(manager).AddResource(
                 LowerCase(path), PPtr<Object>::FromInstanceID(object->GetInstanceID()));
         break;
+    case ClassID::ScriptMapper:
+        // The game's shaders, which it finds by name.
+        for (const auto& [name, shader] : s_Track.shaders)
+            static_cast<ScriptMapper&>(manager).AddShader(shader->GetInstanceID(), name.c_str());
+        break;
     case ClassID::TagManager:
         // The tag manager stores the layers registered when it is written.
         RegisterGameLayers();
@@ -116,9 +127,37 @@ void FillGlobalManager(Object& manager)
     }
 }
 
-// One root object named after the level's scene.
+// The skybox material over its shader, kept with the resources file's objects (not a resource).
+Object* MakeSkybox(GameTrackObjects& out)
+{
+    auto* material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, "Sky"));
+    material->SetName("Sky");
+    material->SetShader(FindGameShader(out, kSkyboxShaderName));
+    out.objects.push_back(material);
+    return material;
+}
+Object* s_Skybox = nullptr;
+
+// Every object of the resources file, as the file refers to them.
+void ReferToResources(SampleFile& file)
+{
+    for (size_t i = 0; i < s_Track.objects.size(); ++i)
+        file.ReferTo(kResourcesFile, s_Track.objects[i]->GetInstanceID(), int32_t(i + 1));
+}
+
+// The level's render settings: the ambient light and the sky.
+void AddRenderSettings(SampleFile& file)
+{
+    auto* settings = static_cast<RenderSettings*>(enginesetup::MakeInstance(ClassID::RenderSettings, ""));
+    settings->SetAmbientLight(ColorRGBAf(kGameAmbientLight[0], kGameAmbientLight[1], kGameAmbientLight[2], 1.0f));
+    settings->SetSkyboxMaterial(static_cast<Kavra::Material*>(s_Skybox));
+    file.Add(*settings);
+}
+
+// One root object named after the level's scene, after the level's render settings.
 void AddLevelRoot(SampleFile& file, int32_t scene)
 {
+    AddRenderSettings(file);
     GameObject* root = CreateGameObjectWithComponents(game::texts::kSceneNames[scene], "Transform", nullptr);
     file.Add(*root);
     for (int i = 0; i < root->GetComponentCount(); ++i)
@@ -128,8 +167,7 @@ void AddLevelRoot(SampleFile& file, int32_t scene)
 // "mainData": every global manager class the host registers, then level 0's scene.
 void AddGameMainData(SampleFile& file)
 {
-    for (size_t i = 0; i < s_Track.objects.size(); ++i)
-        file.ReferTo(kResourcesFile, s_Track.objects[i]->GetInstanceID(), int32_t(i + 1));
+    ReferToResources(file);
     for (const ClassTableEntry& entry : kEngineClassTable)
     {
         if (entry.isAbstract || !Object::IsClassRegistered(entry.classID) ||
@@ -199,7 +237,10 @@ void AddFile(SampleFile& file, const FileContent& content)
     else if (content.level == 0)
         AddGameMainData(file);
     else
+    {
+        ReferToResources(file);
         AddLevelRoot(file, GameLevelScenes()[content.level]);
+    }
 }
 
 } // namespace
@@ -270,7 +311,10 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     s_ScriptManager =
         sampledata::MakeBundleScriptManager({"KavraEngine.dll", uikit::kImageName, game::kGameImageName});
     std::set<int> shared = {s_ScriptManager->GetInstanceID()};
-    s_Track = MakeGameTrack();
+    MakeGameShaders(s_Track);
+    MakeGameTrack(s_Track);
+    MakeGameCar(s_Track);
+    s_Skybox = MakeSkybox(s_Track);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     bool written = true;
@@ -288,6 +332,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         }
     }
     s_ScriptManager = nullptr;
+    s_Skybox = nullptr;
     s_Track = GameTrackObjects();
     sampledata::StopBundleClasses();
     ScriptingCollectGarbage();

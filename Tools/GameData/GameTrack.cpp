@@ -20,7 +20,9 @@
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameShaders.h"
 
 #include <map>
 
@@ -61,10 +63,14 @@ public:
         return *mesh;
     }
 
-    Object& MaterialNamed(const char* name)
+    // A material of the track's surface shader in the colour.
+    Object& MaterialNamed(const char* name, const ColorRGBAf& colour)
     {
-        Object* material = enginesetup::MakeInstance(ClassID::Material, name);
-        static_cast<NamedObject*>(material)->SetName(name);
+        auto* material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, name));
+        material->SetName(name);
+        material->SetShader(FindGameShader(m_Out, TrackSurfaceShaderName()));
+        // Stored as the material's saved colour; the player fills the property sheet from it on load.
+        material->GetSavedProperties().m_Colors[FastPropertyName{ShaderPropertyName::Init("_Color")}] = colour;
         Keep(*material);
         return *material;
     }
@@ -167,10 +173,9 @@ gametest::StadiumShape GameTrackShape()
     return shape;
 }
 
-GameTrackObjects MakeGameTrack()
+void MakeGameTrack(GameTrackObjects& out)
 {
     namespace texts = game::texts;
-    GameTrackObjects out;
     TrackMaker make(out);
     // The scripts first: everything after may refer to them.
     for (const char* className : kTrackScriptClasses)
@@ -188,10 +193,10 @@ GameTrackObjects MakeGameTrack()
     Mesh& wallMesh = make.MeshOf("TrackWall", geometry.WallMesh());
     Mesh& markerMesh = make.MeshOf("TrackMarker", BoxData(0.25f));
     Mesh& coneMesh = make.MeshOf("TrackCone", BoxData(0.3f));
-    Object& asphalt = make.MaterialNamed("TrackAsphalt");
-    Object& verge = make.MaterialNamed("TrackVerge");
-    Object& concrete = make.MaterialNamed("TrackConcrete");
-    Object& paint = make.MaterialNamed("TrackMarkerPaint");
+    Object& asphalt = make.MaterialNamed("TrackAsphalt", ColorRGBAf(0.22f, 0.22f, 0.24f, 1.0f));
+    Object& verge = make.MaterialNamed("TrackVerge", ColorRGBAf(0.3f, 0.5f, 0.22f, 1.0f));
+    Object& concrete = make.MaterialNamed("TrackConcrete", ColorRGBAf(0.62f, 0.6f, 0.56f, 1.0f));
+    Object& paint = make.MaterialNamed("TrackMarkerPaint", ColorRGBAf(0.95f, 0.45f, 0.1f, 1.0f));
 
     GameObject& root = make.Node("Stadium", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
     make.Script(root, "TrackSetup");
@@ -245,6 +250,5 @@ GameTrackObjects MakeGameTrack()
     make.Script(course, "WaypointCourse");
     make.KeepNodes();
     out.resources.emplace_back(GameTrackPrefabName(), &root);
-    return out;
 }
 } // namespace gamebundle

@@ -19,7 +19,21 @@
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameShaders.h"
 #include "Tools/GameData/GameTrack.h"
+#include "Game/Data/CarMaterials.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/Data/TrackDefinition.h"
+#include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarModel.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -119,18 +133,26 @@ TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
     EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
     // The built-in resources are there: the start-up finds the built-in font.
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
+    // The game's shaders the level uses (its sky's) build on the null device.
+    EXPECT_EQ(output.find("Shader Unsupported: 'Kavra/"), std::string::npos) << output;
 }
 
 // mainData's resource manager, loaded with the file's other objects above, takes its place in the
 // manager context as the player's start-up gives it one (the scripts' resource loading finds it there).
-ResourceManager* InstallGameResourceManager()
+// The script mapper likewise (the scripts' shader lookup finds it there).
+Object* InstallLoadedManager(int classID, int context)
 {
     std::vector<Object*> managers;
-    Object::FindAllDerivedObjects(ClassID::ResourceManager, &managers, false);
+    Object::FindAllDerivedObjects(classID, &managers, false);
     if (managers.size() != 1)
         return nullptr;
-    SetManagerPtrInContext(ManagerContext::kResourceManager, managers[0]);
-    return static_cast<ResourceManager*>(managers[0]);
+    SetManagerPtrInContext(context, managers[0]);
+    return managers[0];
+}
+ResourceManager* InstallGameResourceManager()
+{
+    return static_cast<ResourceManager*>(
+        InstallLoadedManager(ClassID::ResourceManager, ManagerContext::kResourceManager));
 }
 
 Object* FindGameResource(const std::string& path)
@@ -236,6 +258,102 @@ void ExpectTheTrackPrefabBecomesRaceReady()
     EXPECT_NE(FindChildNamed(*root, gamebundle::kTrackWaypointsNode), nullptr);
 }
 
+// The engine object behind a managed one.
+template <class T> Object* NativeOf(T* managed)
+{
+    return Object::LookupInstanceID(managed->GetInstanceID());
+}
+
+// Every resource the car builders, the car-model factory and the material loaders load for the default
+// car on track 1 is there with the class they load it as, every shader they find by name is mapped, and the
+// race car builds from the default garage car: the rig's body with its mass, four wheels with tyres sized
+// from the specification, the body paint part in the body finish and the rims found.
+void ExpectTheCarResourcesLoadAndTheRigBuilds()
+{
+    namespace texts = game::texts;
+    const gamebundle::DefaultCarPaths paths = gamebundle::GetDefaultCarPaths();
+    EXPECT_FALSE(paths.model.empty());
+    std::vector<std::pair<std::string, int>> expected = {
+        {texts::kRaceCarRigResource, ClassID::GameObject},     {texts::kWheelFittingResource, ClassID::GameObject},
+        {texts::kBodyCompanionResource, ClassID::GameObject},  {texts::kDefaultCarExtrasResource, ClassID::GameObject},
+        {texts::kBodyOverlayResource, ClassID::GameObject},    {texts::kOffsetAttachmentResource, ClassID::GameObject},
+        {texts::kTyreResource, ClassID::GameObject},           {texts::kHubPartResource, ClassID::GameObject},
+        {texts::kAngledPartResource, ClassID::GameObject},     {paths.model, ClassID::GameObject},
+        {paths.rim, ClassID::GameObject},
+        {paths.bodyFinish, ClassID::Material},                 {paths.rimFinish, ClassID::Material}};
+    // The default body kit has no decal; a kit with one has its blur texture.
+    if (!paths.rimBlur.empty())
+        expected.emplace_back(paths.rimBlur, ClassID::Texture2D);
+    for (const char* path : texts::kDetailMaterialNames)
+        expected.emplace_back(path, ClassID::Material);
+    for (const char* path : texts::kSpareMaterialNames)
+        expected.emplace_back(path, ClassID::Material);
+    for (const char* path : texts::kSharedSceneMaterialNames)
+        expected.emplace_back(path, ClassID::Material);
+    for (const std::string& path : gamebundle::GameEnvironmentTexturePaths())
+        expected.emplace_back(path, ClassID::Texture2D);
+    for (const auto& [path, classID] : expected)
+    {
+        Object* resource = FindGameResource(path);
+        ASSERT_NE(resource, nullptr) << path;
+        EXPECT_EQ(resource->GetClassID(), classID) << path;
+    }
+    ASSERT_NE(InstallLoadedManager(ClassID::ScriptMapper, ManagerContext::kScriptMapper), nullptr);
+    for (const std::string& name : gamebundle::GameShaderNames())
+        EXPECT_NE(GetScriptMapperPtr()->FindShaderInstanceID(name.c_str()), 0) << name;
+
+    // The rim model: the sharp rim and the blur disc below a root without a renderer.
+    auto* rim = static_cast<GameObject*>(FindGameResource(paths.rim));
+    EXPECT_EQ(rim->QueryComponent<Renderer>(), nullptr);
+    EXPECT_NE(FindChildNamed(*rim, texts::kSharpRimName), nullptr);
+    EXPECT_NE(FindChildNamed(*rim, texts::kBlurDiscName), nullptr);
+    // The car model's parts the builders look up by name.
+    auto* model = static_cast<GameObject*>(FindGameResource(paths.model));
+    for (const char* part : {texts::kBodyPaintChildName, texts::kBodySecondChildName, texts::kBodyThirdChildName,
+                             texts::kQualityObjectNameA, texts::kQualityObjectNameB})
+        EXPECT_NE(FindChildNamed(*model, part), nullptr) << part;
+
+    vantor::Ref<game::TrackDefinition> track = game::TrackDefinition::CreateTrack1();
+    game::EnvironmentMapState::defaultTexture = game::EnvironmentMaps::LoadAndApply(track->GetEnvironmentId());
+    game::EnvironmentMapState::SetCurrent(game::EnvironmentMaps::LoadVariant(track->GetEnvironmentId()));
+    ASSERT_TRUE(game::EnvironmentMapState::defaultTexture);
+    vantor::Ref<game::GarageCar> car = game::GarageCar::CreateDefaultCar();
+    ScopedLogCapture log;
+    vantor::Ref<game::CarController> controller = game::CarModelFactory::New()->BuildRaceCar(car.Get());
+    EXPECT_EQ(log.All(), "");
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->bodyObject);
+    auto* body = static_cast<GameObject*>(NativeOf(controller->bodyObject.Get()));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->QueryComponent<Rigidbody>(), nullptr);
+    EXPECT_EQ(body->QueryComponent<Rigidbody>()->GetMass(), car->GetEffectiveMass() + 75.0f);
+    EXPECT_NE(FindChildNamed(*body, texts::kCarMapMarkerName), nullptr);
+    GameObject& root = body->GetTransform().GetParent()->GetGameObject();
+    EXPECT_NE(FindGameScript<vantor::Object>(root, "WaypointDriver"), nullptr);
+    for (const char* name : {texts::kWheelNameFL, texts::kWheelNameFR, texts::kWheelNameRL, texts::kWheelNameRR})
+    {
+        GameObject* wheel = FindChildNamed(root, name);
+        ASSERT_NE(wheel, nullptr) << name;
+        EXPECT_NE(FindGameScript<vantor::Object>(*wheel, "TyreModel"), nullptr) << name;
+        EXPECT_NE(FindGameScript<vantor::Object>(*wheel, "SurfaceProbe"), nullptr) << name;
+        EXPECT_NE(FindChildNamed(*wheel, texts::kSkidMarksChildName), nullptr) << name;
+    }
+    // The mirrored reference is the right front wheel's first child.
+    EXPECT_EQ(FindChildNamed(root, texts::kWheelNameFR)->GetTransform().GetChild(0).GetLocalScale(),
+              Vector3f(-1.0f, 1.0f, 1.0f));
+    ASSERT_TRUE(controller->paintPart);
+    auto* paintPart = static_cast<::Component*>(NativeOf(controller->paintPart.Get()));
+    ASSERT_NE(paintPart->GetGameObject().QueryComponent<Renderer>(), nullptr);
+    auto* paint = paintPart->GetGameObject().QueryComponent<Renderer>()->GetMaterial(0).Get();
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(std::string(paint->GetName()), paths.bodyFinish);
+    ASSERT_TRUE(controller->rimParts);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE((*controller->rimParts)[i]) << i;
+    game::EnvironmentMapState::defaultTexture = nullptr;
+    game::EnvironmentMapState::currentTexture = nullptr;
+}
+
 // The engine reads the settings back from the files the tool wrote: every object of every file loads with
 // its stored class, and the managers hold the game's levels by name, its layers and its input.
 TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndInput)
@@ -313,7 +431,30 @@ TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndI
     EXPECT_EQ(quality.GetCurrentIndex(), int(quality.m_QualitySettings.size() / 2));
     EXPECT_EQ(quality.GetCurrent().shadowDistance, 60.0f);
 
+    // Each level's render settings: the ambient light and the sky of six passes, one per face.
+    std::vector<Object*> renderSettings;
+    Object::FindAllDerivedObjects(ClassID::RenderSettings, &renderSettings, false);
+    EXPECT_EQ(renderSettings.size(), scenes.size());
+    for (Object* object : renderSettings)
+    {
+        auto& settings = *static_cast<RenderSettings*>(object);
+        EXPECT_EQ(settings.GetAmbientLight(), ColorRGBAf(gamebundle::kGameAmbientLight[0],
+                                                          gamebundle::kGameAmbientLight[1],
+                                                          gamebundle::kGameAmbientLight[2], 1.0f));
+        ASSERT_NE(settings.GetSkyboxMaterial(), nullptr);
+        Shader* sky = settings.GetSkyboxMaterial()->GetShader();
+        ASSERT_NE(sky, nullptr);
+        EXPECT_EQ(std::string(sky->GetName()), gamebundle::kSkyboxShaderName);
+        // Without graphics no shader is built here; the player's run on the null device builds them all.
+        const std::string text = sky->GetScript().c_str();
+        size_t passes = 0;
+        for (size_t at = text.find("Pass {"); at != std::string::npos; at = text.find("Pass {", at + 1))
+            ++passes;
+        EXPECT_EQ(passes, 6u);
+    }
+
     ExpectTheTrackPrefabBecomesRaceReady();
+    ExpectTheCarResourcesLoadAndTheRigBuilds();
 
     PlayerCleanup();
     ScriptingCollectGarbage();
