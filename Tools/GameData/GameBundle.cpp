@@ -16,7 +16,10 @@
 #include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -26,10 +29,13 @@
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
 #include "Tools/GameData/GameTrack.h"
 #include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/SampleData.h"
+
+#include <map>
 
 namespace gamebundle
 {
@@ -154,11 +160,45 @@ void AddRenderSettings(SampleFile& file)
     file.Add(*settings);
 }
 
-// One root object named after the level's scene, after the level's render settings.
+// The harness's script assets, by class (kept with the resources file's objects).
+std::map<std::string, ScriptAsset*> s_HarnessScripts;
+
+void MakeHarnessScripts(GameTrackObjects& out)
+{
+    for (const char* name : gamebundlescripts::kScriptClassNames)
+    {
+        ScriptAsset* script = CreateScriptAssetForClass(
+            FindScriptingClass(gamebundlescripts::kImageName, gamebundlescripts::kNamespace, name));
+        script->SetName(name);
+        s_HarnessScripts[name] = script;
+        out.objects.insert(out.objects.begin(), script);
+    }
+}
+
+// The harness behaviour of the level: the launcher in the boot level, the exit where the race leaves for.
+const char* HarnessScriptOf(int32_t scene)
+{
+    if (scene == int32_t(game::SceneId::Boot))
+        return "RaceLauncher";
+    if (scene == int32_t(game::SceneId::Results) || scene == int32_t(game::SceneId::MainMenu))
+        return "RaceExit";
+    return nullptr;
+}
+
+// One root object named after the level's scene with the level's harness behaviour, after the level's
+// render settings.
 void AddLevelRoot(SampleFile& file, int32_t scene)
 {
     AddRenderSettings(file);
     GameObject* root = CreateGameObjectWithComponents(game::texts::kSceneNames[scene], "Transform", nullptr);
+    if (const char* harness = HarnessScriptOf(scene))
+    {
+        auto* behaviour = static_cast<ScriptBehaviour*>(
+            Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetScript(s_HarnessScripts.at(harness)->GetInstanceID());
+        root->AttachComponent(*behaviour);
+    }
     file.Add(*root);
     for (int i = 0; i < root->GetComponentCount(); ++i)
         file.Add(root->GetComponentAtIndex(i));
@@ -300,7 +340,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         error = "cannot make " + dataFolder;
         return false;
     }
-    if (!game::HandOverGameImage())
+    if (!game::HandOverGameImage() || !gamebundlescripts::HandOverGameBundleImage())
     {
         error = "cannot hand the game's image over";
         return false;
@@ -309,12 +349,14 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         return false;
     sampledata::StartBundleClasses();
     s_ScriptManager =
-        sampledata::MakeBundleScriptManager({"KavraEngine.dll", uikit::kImageName, game::kGameImageName});
+        sampledata::MakeBundleScriptManager(
+        {"KavraEngine.dll", uikit::kImageName, game::kGameImageName, gamebundlescripts::kImageName});
     std::set<int> shared = {s_ScriptManager->GetInstanceID()};
     MakeGameShaders(s_Track);
     MakeGameTrack(s_Track);
     MakeGameCar(s_Track);
     s_Skybox = MakeSkybox(s_Track);
+    MakeHarnessScripts(s_Track);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     bool written = true;
@@ -333,6 +375,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     }
     s_ScriptManager = nullptr;
     s_Skybox = nullptr;
+    s_HarnessScripts.clear();
     s_Track = GameTrackObjects();
     sampledata::StopBundleClasses();
     ScriptingCollectGarbage();

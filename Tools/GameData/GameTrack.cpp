@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -130,6 +131,9 @@ private:
     std::map<std::string, ScriptAsset*> m_Scripts;
 };
 
+// The friction combine mode that takes the smaller of the two frictions.
+constexpr int kFrictionCombineMinimum = 1;
+
 Quaternionf Facing(const Vector3f& forward)
 {
     Quaternionf q;
@@ -182,8 +186,17 @@ void MakeGameTrack(GameTrackObjects& out)
         make.AddScriptAsset(className);
     for (const char* path : kGamePhysicMaterials)
     {
-        Object* material = enginesetup::MakeInstance(ClassID::PhysicMaterial, path);
-        static_cast<NamedObject*>(material)->SetName(path);
+        auto* material = static_cast<PhysicMaterial*>(enginesetup::MakeInstance(ClassID::PhysicMaterial, path));
+        material->SetName(path);
+        // The tyre model gives the wheels all their grip as forces: their spheres slide without friction,
+        // and the minimum combine wins over the road's average.
+        if (std::string(path) == game::texts::kWheelPhysicMaterialA ||
+            std::string(path) == game::texts::kWheelPhysicMaterialB)
+        {
+            material->SetDynamicFriction(0.0f);
+            material->SetStaticFriction(0.0f);
+            material->SetFrictionCombine(kFrictionCombineMinimum);
+        }
         make.Keep(*material);
         out.resources.emplace_back(path, material);
     }

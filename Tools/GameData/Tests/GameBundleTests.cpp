@@ -119,7 +119,8 @@ TEST(GameBundleProgram, TwoRunsWriteIdenticalBytesAndAMissingFolderArgumentIsRef
     EXPECT_EQ(RunGameBundleCommand(std::string(KAVRA_GAME_DATA_PROGRAM) + " ''", output), 1);
 }
 
-// The player runs the bundle headless from its boot level to the frame bound and ends with status 0.
+// The player runs the bundle headless from its boot level, whose launcher goes on to the race level, to the
+// frame bound and ends with status 0.
 TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
 {
     TemporaryFolder folder;
@@ -129,7 +130,7 @@ TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
                                 " --api none --frames 30 --seed 7 --preferences " + folder.Path() +
                                 " --home " + (folder / "Home");
     ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
-    EXPECT_NE(output.find("kavra-player: 30 frames, 1 level loaded, "), std::string::npos) << output;
+    EXPECT_NE(output.find("kavra-player: 30 frames, 2 levels loaded, "), std::string::npos) << output;
     EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
     // The built-in resources are there: the start-up finds the built-in font.
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
@@ -196,6 +197,14 @@ void ExpectTheTrackPrefabBecomesRaceReady()
         Object* material = FindGameResource(path);
         ASSERT_NE(material, nullptr) << path;
         EXPECT_EQ(material->GetClassID(), ClassID::PhysicMaterial) << path;
+    }
+    // The wheels slide without friction on any ground: the tyre model gives their grip.
+    for (const char* path : {game::texts::kWheelPhysicMaterialA, game::texts::kWheelPhysicMaterialB})
+    {
+        auto& tyre = *static_cast<PhysicMaterial*>(FindGameResource(path));
+        EXPECT_EQ(tyre.GetDynamicFriction(), 0.0f) << path;
+        EXPECT_EQ(tyre.GetStaticFriction(), 0.0f) << path;
+        EXPECT_EQ(tyre.GetFrictionCombine(), 1) << path;
     }
     auto* root = dynamic_cast<GameObject*>(FindGameResource(gamebundle::GameTrackPrefabName()));
     ASSERT_NE(root, nullptr) << gamebundle::GameTrackPrefabName();
