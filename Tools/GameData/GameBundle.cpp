@@ -29,6 +29,7 @@
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameRaceScene.h"
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
 #include "Tools/GameData/GameTrack.h"
@@ -160,6 +161,9 @@ void AddRenderSettings(SampleFile& file)
     file.Add(*settings);
 }
 
+// The race level's scene objects, made with the resources and kept until the level is written.
+std::vector<Object*> s_RaceScene;
+
 // The harness's script assets, by class (kept with the resources file's objects).
 std::map<std::string, ScriptAsset*> s_HarnessScripts;
 
@@ -175,11 +179,14 @@ void MakeHarnessScripts(GameTrackObjects& out)
     }
 }
 
-// The harness behaviour of the level: the launcher in the boot level, the exit where the race leaves for.
+// The harness behaviour of the level: the launcher in the boot level, the probe in the race, the exit where
+// the race leaves for.
 const char* HarnessScriptOf(int32_t scene)
 {
     if (scene == int32_t(game::SceneId::Boot))
         return "RaceLauncher";
+    if (scene == int32_t(game::SceneId::Race))
+        return "RaceProbe";
     if (scene == int32_t(game::SceneId::Results) || scene == int32_t(game::SceneId::MainMenu))
         return "RaceExit";
     return nullptr;
@@ -191,6 +198,9 @@ void AddLevelRoot(SampleFile& file, int32_t scene)
 {
     AddRenderSettings(file);
     GameObject* root = CreateGameObjectWithComponents(game::texts::kSceneNames[scene], "Transform", nullptr);
+    // The UI root, under which the screen fader puts its overlay.
+    GameObject* uiRoot = CreateGameObjectWithComponents(game::texts::kUiRootName, "Transform", nullptr);
+    uiRoot->GetTransform().SetParent(&root->GetTransform());
     if (const char* harness = HarnessScriptOf(scene))
     {
         auto* behaviour = static_cast<ScriptBehaviour*>(
@@ -199,9 +209,15 @@ void AddLevelRoot(SampleFile& file, int32_t scene)
         behaviour->SetScript(s_HarnessScripts.at(harness)->GetInstanceID());
         root->AttachComponent(*behaviour);
     }
-    file.Add(*root);
-    for (int i = 0; i < root->GetComponentCount(); ++i)
-        file.Add(root->GetComponentAtIndex(i));
+    for (GameObject* object : {root, uiRoot})
+    {
+        file.Add(*object);
+        for (int i = 0; i < object->GetComponentCount(); ++i)
+            file.Add(object->GetComponentAtIndex(i));
+    }
+    if (scene == int32_t(game::SceneId::Race))
+        for (Object* object : s_RaceScene)
+            file.Add(*object);
 }
 
 // "mainData": every global manager class the host registers, then level 0's scene.
@@ -352,12 +368,17 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         sampledata::MakeBundleScriptManager(
         {"KavraEngine.dll", uikit::kImageName, game::kGameImageName, gamebundlescripts::kImageName});
     std::set<int> shared = {s_ScriptManager->GetInstanceID()};
+    // The race scene puts its pedals on the touch-control layer.
+    RegisterGameLayers();
     MakeGameShaders(s_Track);
     MakeGameTrack(s_Track);
     MakeGameCar(s_Track);
+    MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front());
     s_Skybox = MakeSkybox(s_Track);
     MakeHarnessScripts(s_Track);
     for (Object* object : s_Track.objects)
+        shared.insert(object->GetInstanceID());
+    for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
     bool written = true;
     for (const FileContent& content : Files())
@@ -376,6 +397,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     s_ScriptManager = nullptr;
     s_Skybox = nullptr;
     s_HarnessScripts.clear();
+    s_RaceScene.clear();
     s_Track = GameTrackObjects();
     sampledata::StopBundleClasses();
     ScriptingCollectGarbage();

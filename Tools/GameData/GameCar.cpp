@@ -72,8 +72,9 @@ public:
         return *texture;
     }
 
-    // The behaviour as loading attaches one: its script set, then attached to the game object.
-    void Script(GameObject& target, const char* className)
+    // The behaviour as loading attaches one: its script set, then attached to the game object; its managed
+    // instance.
+    vantor::Object* Script(GameObject& target, const char* className)
     {
         ScriptingClassPtr klass = FindScriptingClass(game::kGameImageName, "", className);
         ScriptAsset* script = FindScriptForClass(klass);
@@ -88,6 +89,7 @@ public:
         behaviour->Reset();
         behaviour->SetScript(script->GetInstanceID());
         target.AttachComponent(*behaviour);
+        return static_cast<vantor::Object*>(behaviour->GetInstance());
     }
 
     // Each prefab root with its objects below it, each game object with its components in order.
@@ -170,7 +172,7 @@ void MakeGameCar(GameTrackObjects& out)
         resourceMaterial(path, kSilver);
 
     gametest::CarPrefabHooks hooks;
-    hooks.addScript = [&](GameObject& target, const char* className) { make.Script(target, className); };
+    hooks.addScript = [&](GameObject& target, const char* className) { return make.Script(target, className); };
     std::vector<GameObject*> roots;
     hooks.addResource = [&](const char* path, Object& object)
     {

@@ -4,6 +4,7 @@
 #include "Game/GameImage.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Game/GameTexts.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -162,6 +163,12 @@ std::string GameTrackPrefabName()
                : std::string();
 }
 
+std::string GameBackdropPrefabName()
+{
+    vantor::Ref<game::TrackDefinition> track = game::TrackDefinition::CreateTrack1();
+    return game::texts::kRaceTrackExtraPrefabPrefix + std::to_string(track->backdropVariant);
+}
+
 gametest::StadiumShape GameTrackShape()
 {
     gametest::StadiumShape shape;
@@ -261,7 +268,19 @@ void MakeGameTrack(GameTrackObjects& out)
         marker.QueryComponent<Renderer>()->SetEnabled(false);
     }
     make.Script(course, "WaypointCourse");
+
+    // The backdrop the track's variant asks for: the sun, low in the south-west.
+    GameObject& backdrop = make.Node("Backdrop", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject& sun = make.Node("BackdropSun", &backdrop, Vector3f(0.0f, 80.0f, 0.0f));
+    sun.GetTransform().SetRotation(Facing(Vector3f(0.4f, -0.7f, 0.6f)));
+    AddComponent(sun, ClassID::Light, nullptr, nullptr);
+    Light& light = *sun.QueryComponent<Light>();
+    light.SetType(kLightDirectional);
+    light.SetColor(ColorRGBAf(1.0f, 0.96f, 0.88f, 1.0f));
+    light.SetIntensity(0.8f);
+
     make.KeepNodes();
     out.resources.emplace_back(GameTrackPrefabName(), &root);
+    out.resources.emplace_back(GameBackdropPrefabName(), &backdrop);
 }
 } // namespace gamebundle

@@ -43,6 +43,9 @@ struct GameTrackObjects
 // The prefab's resource path: the game data's prefab name of track 1 (the managed runtime must run).
 std::string GameTrackPrefabName();
 
+// The resource path of the backdrop prefab that track 1's backdrop variant asks for (a sun light).
+std::string GameBackdropPrefabName();
+
 // Makes the track's scripts, meshes, materials, physic materials and the prefab into out (the managed
 // runtime and the host's classes must run, the game's shaders be in out). The objects live until the
 // registry is emptied.

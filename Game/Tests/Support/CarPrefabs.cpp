@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Game/GameTexts.h"
+#include "Game/Vehicle/Backfire.h"
 #include "Game/Vehicle/BodyDynamics.h"
 #include "Game/Vehicle/CarAssembly.h"
 #include "Game/Vehicle/CarController.h"
@@ -15,7 +16,11 @@
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/WaypointDriving.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Managed/KavraEngine/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
@@ -52,7 +57,10 @@ public:
         return object;
     }
 
-    template <class T> void Script(::GameObject& target) { m_Hooks.addScript(target, ClassName<T>()); }
+    template <class T> T* Script(::GameObject& target)
+    {
+        return static_cast<T*>(m_Hooks.addScript(target, ClassName<T>()));
+    }
 
     ::Mesh& NewMesh(const char* name)
     {
@@ -182,9 +190,17 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
         make.Child(game::texts::kCarMapMarkerName, &body, Vector3f(0.0f, 0.0f, 2.0f));
         // The collision sounds: two impacts and the object hit.
         ::GameObject& impacts = make.Child("Impacts", &body, Vector3f(0.0f, 0.0f, 0.0f));
+        std::vector<kavraengine::AudioSource*> sources;
         for (int i = 0; i < 3; ++i)
-            AddComponent(impacts, ClassID::AudioSource, nullptr, nullptr);
-        make.Script<game::ImpactSounds>(impacts);
+        {
+            ::GameObject& holder = make.Child("ImpactSound", &impacts, Vector3f(0.0f, 0.0f, 0.0f));
+            sources.push_back(static_cast<kavraengine::AudioSource*>(ScriptingWrapperForObject(
+                AddComponent(holder, ClassID::AudioSource, nullptr, nullptr))));
+        }
+        auto* sounds = make.Script<game::ImpactSounds>(impacts);
+        sounds->impactSourceA = sources[0];
+        sounds->impactSourceB = sources[1];
+        sounds->objectHitSource = sources[2];
     }
     for (int i = 0; i < 4; ++i)
     {
@@ -235,8 +251,28 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
                            : partMesh;
     for (const char* part : kCarModelPartNames)
         make.Rendered(part, roots.model, std::string(part) == "Body" ? bodyMesh : partMesh, {"ModelPaint"});
-    make.Child(game::texts::kQualityObjectNameA, roots.model, Vector3f(0.0f, 0.0f, 0.0f));
-    make.Child(game::texts::kQualityObjectNameB, roots.model, Vector3f(0.0f, 0.0f, 0.0f));
+    for (const char* name : {game::texts::kQualityObjectNameA, game::texts::kQualityObjectNameB})
+        if (options.carShapedBody)
+            make.Rendered(name, roots.model, partMesh, {"ModelPaint"});
+        else
+            make.Child(name, roots.model, Vector3f(0.0f, 0.0f, 0.0f));
+    if (options.raceRig)
+    {
+        // The backfire's three sounds, which the body's backfire finds among the body's children (below
+        // the body part: every direct child of the model has a renderer).
+        ::Transform* bodyPart = roots.model->GetTransform().FindChildByPath("Body");
+        ::GameObject& backfire = make.Child("Backfire", &bodyPart->GetGameObject(), Vector3f(0.0f, 0.3f, -2.1f));
+        std::vector<::AudioSource*> sources;
+        for (int i = 0; i < 3; ++i)
+        {
+            ::GameObject& holder = make.Child("BackfireSound", &backfire, Vector3f(0.0f, 0.0f, 0.0f));
+            sources.push_back(static_cast<::AudioSource*>(AddComponent(holder, ClassID::AudioSource, nullptr, nullptr)));
+        }
+        auto* set = make.Script<game::BackfireSoundSet>(backfire);
+        set->first = static_cast<kavraengine::AudioSource*>(ScriptingWrapperForObject(sources[0]));
+        set->second = static_cast<kavraengine::AudioSource*>(ScriptingWrapperForObject(sources[1]));
+        set->third = static_cast<kavraengine::AudioSource*>(ScriptingWrapperForObject(sources[2]));
+    }
     make.Resource(modelPath, *roots.model);
 
     roots.fitting = &make.Child("WheelFittingPrefab", nullptr, at);

@@ -13,13 +13,18 @@
 
 class GameObject;
 class Object;
+namespace vantor
+{
+struct Object;
+}
 
 namespace gametest
 {
 struct CarPrefabHooks
 {
-    // Adds the game behaviour of the class (its managed name in the game image) to the object.
-    std::function<void(::GameObject& target, const char* className)> addScript;
+    // Adds the game behaviour of the class (its managed name in the game image) to the object; its
+    // managed instance.
+    std::function<vantor::Object*(::GameObject& target, const char* className)> addScript;
     // Registers the object at its resource path.
     std::function<void(const char* path, ::Object& object)> addResource;
     // A material of the name for a rendered part; empty: a bare material with no shader.
@@ -37,8 +42,10 @@ struct CarPrefabOptions
     // right front wheel) for the waypoint driver; dynamic bodies. Otherwise the builder tests' bare rig of
     // kinematic bodies.
     bool raceRig = false;
+    // With the race rig, the model also holds the car's sound objects: the backfire's three sources.
     // The model's body part is shaped like a car (1.8 m wide, 1.2 m high, 4.2 m long, its floor at the
-    // model's origin) instead of a unit box.
+    // model's origin) instead of a unit box, and the two quality objects are rendered parts too (the
+    // model's offset sets the shadows of every child's renderer when it starts).
     bool carShapedBody = false;
 };
 

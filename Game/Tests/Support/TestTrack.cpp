@@ -221,7 +221,7 @@ float TestTrack::DistanceAlong(const Vector3f& point) const
 void RigCar::AddWheelPartResources(const AddResource& addResource)
 {
     CarPrefabHooks hooks;
-    hooks.addScript = [](::GameObject& target, const char* className) { GameTest::AddScript(target, className); };
+    hooks.addScript = [](::GameObject& target, const char* className) { return GameTest::AddScript(target, className); };
     hooks.addResource = addResource;
     MakeWheelPartPrefabs(hooks, kRimResource);
 }
@@ -338,7 +338,7 @@ Vector3f RigCar::BodyPosition() const
 void CarBuildPrefabs::Add(const RigCar::AddResource& addResource, const char* modelPath)
 {
     CarPrefabHooks hooks;
-    hooks.addScript = [](::GameObject& target, const char* className) { GameTest::AddScript(target, className); };
+    hooks.addScript = [](::GameObject& target, const char* className) { return GameTest::AddScript(target, className); };
     hooks.addResource = addResource;
     const CarPrefabRoots roots = MakeCarPrefabs(hooks, modelPath);
     rig = roots.rig;

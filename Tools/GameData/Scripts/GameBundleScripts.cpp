@@ -1,6 +1,7 @@
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Game/App/Account/PlayerAccount.h"
 #include "Game/App/Globals/GameGlobals.h"
@@ -8,13 +9,20 @@
 #include "Game/App/Navigation/SceneNavigator.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/Race/RaceController.h"
+#include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/Drivetrain.h"
+#include "Game/Vehicle/Gearbox.h"
 #include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/Time.h"
+#include "Managed/KavraEngine/Objects/Transform.h"
+#include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace gamebundlescripts
 {
 using vantor::kTypePublic;
+using vantor::kFieldPublic;
 using vantor::Method;
 
 namespace ke = kavraengine;
@@ -39,6 +47,42 @@ void RaceLauncher_Start(RaceLauncher*, const Method*)
     navigator->LoadScene(game::SceneId::Race);
 }
 
+// The probe's file, opened at its first row and kept for the process (each row is flushed).
+std::FILE* ProbeFile()
+{
+    static std::FILE* s_File = []() -> std::FILE*
+    {
+        const char* path = std::getenv(kRaceProbeVariable);
+        if (path == nullptr || path[0] == '\0')
+            return nullptr;
+        std::FILE* file = std::fopen(path, "w");
+        if (file != nullptr)
+            std::fputs(kRaceProbeHeader, file);
+        return file;
+    }();
+    return s_File;
+}
+
+void RaceProbe_FixedUpdate(RaceProbe* self, const Method*)
+{
+    vantor::Ref<game::CarController> car = game::RaceController::playerCar;
+    std::FILE* file = ProbeFile();
+    if (!car || !car->drivetrain || !car->gearbox || file == nullptr)
+        return;
+    vantor::Ref<ke::Transform> body = car->body;
+    const ke::Vector3 p = body->get_position();
+    vantor::Ref<ke::Rigidbody> rigidbody = vantor::Cast<ke::Rigidbody>(body->get_rigidbody());
+    const ke::Vector3 v = rigidbody ? rigidbody->get_velocity() : ke::Vector3{0.0f, 0.0f, 0.0f};
+    vantor::Ref<game::Drivetrain> drive = car->drivetrain;
+    std::fprintf(file, "%d,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.1f,%d,%.3f,%d\n", self->steps,
+                 double(ke::Time::get_time()), double(p.x), double(p.y), double(p.z), double(v.x), double(v.y),
+                 double(v.z), double(drive->speedKmh), double(drive->rpm), vantor::Ref<game::Gearbox>(car->gearbox)->gear,
+                 double(vantor::Ref<game::Pedals>(drive->pedals)->GetClutch()),
+                 game::RaceController::instance ? vantor::Ref<game::RaceController>(game::RaceController::instance)->raceState : -1);
+    std::fflush(file);
+    ++self->steps;
+}
+
 void RaceExit_Start(RaceExit* self, const Method*)
 {
     char name[128];
@@ -53,6 +97,11 @@ VANTOR_CLASS_BEGIN(RaceLauncher, "GameBundle", "RaceLauncher", kavraengine::Scri
 VANTOR_METHOD("Start", &RaceLauncher_Start)
 VANTOR_CLASS_END()
 
+VANTOR_CLASS_BEGIN(RaceProbe, "GameBundle", "RaceProbe", kavraengine::ScriptBehaviour, kTypePublic)
+VANTOR_FIELD(steps, vantor::kFieldPublic)
+VANTOR_METHOD("FixedUpdate", &RaceProbe_FixedUpdate)
+VANTOR_CLASS_END()
+
 VANTOR_CLASS_BEGIN(RaceExit, "GameBundle", "RaceExit", kavraengine::ScriptBehaviour, kTypePublic)
 VANTOR_METHOD("Start", &RaceExit_Start)
 VANTOR_CLASS_END()
@@ -61,6 +110,7 @@ namespace
 {
 constexpr vantor::DescribeFn kGameBundleClasses[] = {
     &RaceLauncher::VantorDescribe,
+    &RaceProbe::VantorDescribe,
     &RaceExit::VantorDescribe,
 };
 

@@ -8,6 +8,9 @@
 //                globals as the mode and track screens would (game mode 1, variant 1, control scheme 2,
 //                graphics level 1, detail level 2, saving off, the current track track 1, no selected car)
 //                and goes to the race scene through the game's scene navigator;
+//   RaceProbe    (the race level) writes one CSV row per fixed step while the player's car exists: the
+//                race time, the body's position and velocity, speed, rpm, gear and clutch, the race state, into the file
+//                the environment variable kRaceProbeVariable names (no row without it);
 //   RaceExit     (the levels the race leaves for) prints kRaceExitLine and the scene's name, and quits.
 
 #include "Managed/KavraEngine/ManagedImages.h"
@@ -31,13 +34,22 @@ struct RaceLauncher : kavraengine::ScriptBehaviour
     VANTOR_DECLARE_CLASS(RaceLauncher);
 };
 
+inline constexpr const char* kRaceProbeVariable = "KAVRA_RACE_CSV";
+inline constexpr const char* kRaceProbeHeader = "step,time,x,y,z,vx,vy,vz,kmh,rpm,gear,clutch,state\n";
+
+struct RaceProbe : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(RaceProbe);
+    int32_t steps; // fixed steps with a row
+};
+
 struct RaceExit : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(RaceExit);
 };
 
 // The managed class names of the image, in registration order.
-inline constexpr const char* kScriptClassNames[] = {"RaceLauncher", "RaceExit"};
+inline constexpr const char* kScriptClassNames[] = {"RaceLauncher", "RaceProbe", "RaceExit"};
 
 // True once the image is handed over (a call keeps the library's registration linked in).
 bool HandOverGameBundleImage();
