@@ -104,6 +104,7 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
                       const TestTrackOptions& options)
 {
     const Vector3f origin(0.0f, 0.0f, 0.0f);
+    AddTyreMaterials(addResource);
     // The UI anchors and the scene light.
     ::GameObject& ui = Node("UI", nullptr, origin);
     game::UiAnchorSet* set = Add<game::UiAnchorSet>(addBehaviour, ui);

@@ -38,6 +38,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/SpringJoint.h"
@@ -365,6 +366,22 @@ Vector3f RigCar::BodyPosition() const
 {
     return body->GetTransform().GetPosition();
 }
+void AddTyreMaterials(const RigCar::AddResource& addResource)
+{
+    for (const char* path : {game::texts::kWheelPhysicMaterialA, game::texts::kWheelPhysicMaterialB})
+    {
+        auto& material = *static_cast<PhysicMaterial*>(
+            ::Object::CreateByClassID(ClassID::PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+        material.Reset();
+        material.SetName(path);
+        material.SetDynamicFriction(0.0f);
+        material.SetStaticFriction(0.0f);
+        material.SetFrictionCombine(1); // Minimum
+        material.OnAfterLoad(0);        // its physics-kit material, as loading makes it
+        addResource(path, material);
+    }
+}
+
 void CarBuildPrefabs::Add(const RigCar::AddResource& addResource, const char* modelPath)
 {
     const Vector3f below(0.0f, -100.0f, 0.0f);
@@ -385,6 +402,10 @@ void CarBuildPrefabs::Add(const RigCar::AddResource& addResource, const char* mo
         static_cast<Kavra::SpringJoint*>(AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr))
             ->SetEnableCollision(false);
         AddWheelGuide(w);
+        // The waypoint driver's reference first (mirrored on the front right), then the pivot and spinner.
+        ::GameObject& reference = Child("Reference", &w, Vector3f(0.0f, 0.0f, 0.0f));
+        if (name == game::texts::kWheelNameFR)
+            reference.GetTransform().SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
         ::GameObject& pivot = Child(game::texts::kWheelPivotText, &w, Vector3f(0.0f, 0.0f, 0.0f));
         Child(game::texts::kWheelSpinnerName, &pivot, Vector3f(0.0f, 0.0f, 0.0f));
         GameTest::AddScript<game::TyreModel>(w);
