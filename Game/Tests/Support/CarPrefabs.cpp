@@ -28,6 +28,7 @@
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SpringJoint.h"
@@ -182,7 +183,12 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
     AddComponent(body, ClassID::BoxCollider, nullptr, nullptr);
     body.QueryComponent<Rigidbody>()->SetIsKinematic(!options.raceRig);
     if (options.raceRig)
+    {
         body.QueryComponent<Rigidbody>()->SetInterpolation(Rigidbody::kInterpolate);
+        // The body's box stands clear of the road: the wheels carry the car.
+        body.QueryComponent<BoxCollider>()->SetSize(Vector3f(1.7f, 0.6f, 4.0f));
+        body.QueryComponent<BoxCollider>()->SetCenter(Vector3f(0.0f, 0.4f, 0.0f));
+    }
     make.Script<game::BodyDynamics>(body);
     if (options.raceRig)
     {
@@ -211,13 +217,10 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
         static_cast<Kavra::SpringJoint*>(AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr))
             ->SetEnableCollision(false);
         AddGuide(w);
-        if (options.raceRig)
-        {
-            // The waypoint driver's reference first (mirrored on the right front wheel).
-            ::GameObject& reference = make.Child("Reference", &w, Vector3f(0.0f, 0.0f, 0.0f));
-            if (i == 1)
-                reference.GetTransform().SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
-        }
+        // The waypoint driver's reference first (mirrored on the front right), then the pivot and spinner.
+        ::GameObject& reference = make.Child("Reference", &w, Vector3f(0.0f, 0.0f, 0.0f));
+        if (i == 1)
+            reference.GetTransform().SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
         ::GameObject& pivot = make.Child(game::texts::kWheelPivotText, &w, Vector3f(0.0f, 0.0f, 0.0f));
         make.Child(game::texts::kWheelSpinnerName, &pivot, Vector3f(0.0f, 0.0f, 0.0f));
         if (options.raceRig)

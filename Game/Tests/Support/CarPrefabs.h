@@ -37,10 +37,10 @@ struct CarPrefabOptions
 {
     // Where the prefabs' roots stand (the tests keep them far below their scenes).
     Vector3f position = Vector3f(0.0f, -100.0f, 0.0f);
-    // The race's rig: a waypoint driver on the root; the body's track-map marker and impact sounds; on
-    // each wheel a surface probe, the skid-mark child and the smoke, and a first child (mirrored on the
-    // right front wheel) for the waypoint driver; dynamic bodies. Otherwise the builder tests' bare rig of
-    // kinematic bodies.
+    // Every rig's wheels have the waypoint driver's reference as their first child (mirrored on the front
+    // right). The race's rig adds a waypoint driver on the root; the body's track-map marker and impact
+    // sounds; on each wheel a surface probe, the skid-mark child and the smoke; dynamic bodies. Otherwise
+    // the builder tests' bare rig of kinematic bodies.
     bool raceRig = false;
     // With the race rig, the model also holds the car's sound objects: the backfire's three sources.
     // The model's body part is shaped like a car (1.8 m wide, 1.2 m high, 4.2 m long, its floor at the

@@ -89,6 +89,7 @@ void RaceScene::Build(const AddResource& addResource, const AddBehaviour& addBeh
                       const TestTrackOptions& options)
 {
     const Vector3f origin(0.0f, 0.0f, 0.0f);
+    AddTyreMaterials(addResource);
     RaceSceneObjects objects;
     objects.BuildScene(AssetHooks(addResource, addBehaviour));
     for (int i = 0; i < 5; ++i)

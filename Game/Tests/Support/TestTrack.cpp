@@ -39,6 +39,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/SpringJoint.h"
@@ -335,6 +336,22 @@ Vector3f RigCar::BodyPosition() const
 {
     return body->GetTransform().GetPosition();
 }
+void AddTyreMaterials(const RigCar::AddResource& addResource)
+{
+    for (const char* path : {game::texts::kWheelPhysicMaterialA, game::texts::kWheelPhysicMaterialB})
+    {
+        auto& material = *static_cast<PhysicMaterial*>(
+            ::Object::CreateByClassID(ClassID::PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+        material.Reset();
+        material.SetName(path);
+        material.SetDynamicFriction(0.0f);
+        material.SetStaticFriction(0.0f);
+        material.SetFrictionCombine(1); // Minimum
+        material.OnAfterLoad(0);        // its physics-kit material, as loading makes it
+        addResource(path, material);
+    }
+}
+
 void CarBuildPrefabs::Add(const RigCar::AddResource& addResource, const char* modelPath)
 {
     CarPrefabHooks hooks;
