@@ -63,6 +63,11 @@ std::FILE* ProbeFile()
     return s_File;
 }
 
+void RaceProbe_Start(RaceProbe* self, const Method*)
+{
+    self->startTime = ke::Time::get_time();
+}
+
 void RaceProbe_FixedUpdate(RaceProbe* self, const Method*)
 {
     vantor::Ref<game::CarController> car = game::RaceController::playerCar;
@@ -75,7 +80,7 @@ void RaceProbe_FixedUpdate(RaceProbe* self, const Method*)
     const ke::Vector3 v = rigidbody ? rigidbody->get_velocity() : ke::Vector3{0.0f, 0.0f, 0.0f};
     vantor::Ref<game::Drivetrain> drive = car->drivetrain;
     std::fprintf(file, "%d,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.1f,%d,%.3f,%d\n", self->steps,
-                 double(ke::Time::get_time()), double(p.x), double(p.y), double(p.z), double(v.x), double(v.y),
+                 double(ke::Time::get_time() - self->startTime), double(p.x), double(p.y), double(p.z), double(v.x), double(v.y),
                  double(v.z), double(drive->speedKmh), double(drive->rpm), vantor::Ref<game::Gearbox>(car->gearbox)->gear,
                  double(vantor::Ref<game::Pedals>(drive->pedals)->GetClutch()),
                  game::RaceController::instance ? vantor::Ref<game::RaceController>(game::RaceController::instance)->raceState : -1);
@@ -99,6 +104,8 @@ VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(RaceProbe, "GameBundle", "RaceProbe", kavraengine::ScriptBehaviour, kTypePublic)
 VANTOR_FIELD(steps, vantor::kFieldPublic)
+VANTOR_FIELD(startTime, vantor::kFieldPublic)
+VANTOR_METHOD("Start", &RaceProbe_Start)
 VANTOR_METHOD("FixedUpdate", &RaceProbe_FixedUpdate)
 VANTOR_CLASS_END()
 

@@ -9,7 +9,7 @@
 //                graphics level 1, detail level 2, saving off, the current track track 1, no selected car)
 //                and goes to the race scene through the game's scene navigator;
 //   RaceProbe    (the race level) writes one CSV row per fixed step while the player's car exists: the
-//                race time, the body's position and velocity, speed, rpm, gear and clutch, the race state, into the file
+//                time since the race level started (the level's own load takes a varying number of frames), the body's position and velocity, speed, rpm, gear and clutch, the race state, into the file
 //                the environment variable kRaceProbeVariable names (no row without it);
 //   RaceExit     (the levels the race leaves for) prints kRaceExitLine and the scene's name, and quits.
 
@@ -40,7 +40,8 @@ inline constexpr const char* kRaceProbeHeader = "step,time,x,y,z,vx,vy,vz,kmh,rp
 struct RaceProbe : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(RaceProbe);
-    int32_t steps; // fixed steps with a row
+    int32_t steps;   // fixed steps with a row
+    float startTime; // [s] of the engine's clock when the race level started
 };
 
 struct RaceExit : kavraengine::ScriptBehaviour

@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
 #include "Tools/GameData/GameTrack.h"
 #include "Game/Data/CarMaterials.h"
@@ -138,6 +141,86 @@ TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
     EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
     // The built-in resources are there: the start-up finds the built-in font.
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
+}
+
+// One row of the race probe's CSV: the time since the race level started, the body's position, the
+// drivetrain's speed, rpm, gear and clutch, and the race state.
+struct RaceRow
+{
+    int step = 0;
+    float time = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f, kmh = 0.0f, rpm = 0.0f, clutch = 0.0f;
+    int gear = 0, state = 0;
+};
+
+std::vector<RaceRow> ReadRaceRows(const std::string& path, std::string& header)
+{
+    std::ifstream in(path);
+    std::getline(in, header);
+    std::vector<RaceRow> rows;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        RaceRow r;
+        float vx, vy, vz;
+        if (std::sscanf(line.c_str(), "%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d,%f,%d", &r.step, &r.time, &r.x, &r.y, &r.z,
+                        &vx, &vy, &vz, &r.kmh, &r.rpm, &r.gear, &r.clutch, &r.state) == 13)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+// The race as far as it goes today: the launcher takes the boot level to the race, the race controller
+// loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
+// 100 km/h along the straight until go, and at go the race runs with the drivetrain engaged under the held
+// accelerator; no script raises.
+TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScriptedAccelerator)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
+    const std::string csv = folder / "race.csv";
+    // The leak check is off for the player (as in the run above).
+    const std::string command =
+        "KAVRA_RACE_CSV=" + csv +
+        " ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 900" +
+        " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --preferences " + folder.Path() +
+        " --home " + (folder / "Home");
+    std::string output;
+    ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+
+    std::string header;
+    const std::vector<RaceRow> rows = ReadRaceRows(csv, header);
+    EXPECT_EQ(header + "\n", gamebundlescripts::kRaceProbeHeader);
+    ASSERT_GT(rows.size(), 400u);
+    const RaceRow& first = rows.front();
+    EXPECT_EQ(first.state, 2); // rolling
+    // The grid's first slot: on the right straight behind the start line, heading +z.
+    const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
+    EXPECT_NEAR(first.x, geometry.centre.front().x, geometry.shape.roadHalfWidth);
+    EXPECT_LT(first.z, geometry.centre.front().z);
+
+    // The hold: half a second after the car appears, 100 km/h along the straight, the drivetrain off.
+    size_t go = 0;
+    while (go < rows.size() && rows[go].state == 2)
+        ++go;
+    ASSERT_LT(go, rows.size()) << "the race never went";
+    ASSERT_GT(go, 60u);
+    for (size_t i = 60; i + 30 <= go; i += 30)
+    {
+        const float kmh = (rows[i].z - rows[i - 30].z) / (rows[i].time - rows[i - 30].time) * 3.6f;
+        EXPECT_NEAR(kmh, 100.0f, 1.0f) << "row " << i;
+        EXPECT_EQ(rows[i].clutch, 0.0f) << "row " << i;
+    }
+    // Go: the race runs, the clutch in, the engine driving under the accelerator.
+    EXPECT_EQ(rows[go].state, 4);
+    for (size_t i = go + 30; i < std::min(rows.size(), go + 120); ++i)
+    {
+        EXPECT_EQ(rows[i].state, 4) << "row " << i;
+        EXPECT_EQ(rows[i].clutch, 1.0f) << "row " << i;
+        EXPECT_GT(rows[i].rpm, 3000.0f) << "row " << i;
+        EXPECT_FALSE(std::isnan(rows[i].z)) << "row " << i;
+    }
 }
 
 // mainData's resource manager, loaded with the file's other objects above, takes its place in the
