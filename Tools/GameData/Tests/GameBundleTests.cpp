@@ -47,6 +47,7 @@
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
@@ -221,6 +222,48 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
         EXPECT_GT(rows[i].rpm, 3000.0f) << "row " << i;
         EXPECT_FALSE(std::isnan(rows[i].z)) << "row " << i;
     }
+}
+
+// Mesa's OpenGL ES 3 draws the race: a capture during the race shows the sky at the top, the road at the
+// bottom and the car's silver paint in the middle of the picture.
+TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddle)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
+    const std::string command =
+        "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api gles3 --frames 480" +
+        " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --capture --capture-dir " +
+        (folder / "Captures") + " --capture-every 480 --preferences " + folder.Path() + " --home " +
+        (folder / "Home");
+    std::string output;
+    ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
+    const std::vector<char> file = ReadGameBundleBytes(folder / "Captures/frame_000480.png");
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba));
+    ASSERT_GT(width, 0);
+    // The share of pixels in rows [top, bottom) and columns [left, right) that the test accepts.
+    const auto share = [&](int top, int bottom, int left, int right, const auto& accept)
+    {
+        int hits = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                hits += accept(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
+            }
+        return float(hits) / float((bottom - top) * (right - left));
+    };
+    const auto sky = [](int r, int, int b) { return b > 180 && b > r + 40; };
+    const auto road = [](int r, int g, int b) { return r < 90 && g < 90 && b < 100 && std::abs(r - g) < 12; };
+    const int paint[3] = {int(gamebundle::kGameCarPaint[0] * 255.0f), int(gamebundle::kGameCarPaint[1] * 255.0f),
+                          int(gamebundle::kGameCarPaint[2] * 255.0f)};
+    const auto silver = [&](int r, int g, int b)
+    { return std::abs(r - paint[0]) < 20 && std::abs(g - paint[1]) < 20 && std::abs(b - paint[2]) < 20; };
+    EXPECT_GT(share(0, height / 10, 0, width, sky), 0.9f);
+    EXPECT_GT(share(height * 9 / 10, height, 0, width, road), 0.9f);
+    EXPECT_GT(share(height / 3, height * 2 / 3, width / 4, width * 3 / 4, silver), 0.05f);
 }
 
 // mainData's resource manager, loaded with the file's other objects above, takes its place in the
