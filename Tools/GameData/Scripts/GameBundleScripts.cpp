@@ -18,6 +18,7 @@
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/Vantor/VantorObjects.h"
+#include "Runtime/Player/Loading/PreloadManager.h"
 
 namespace gamebundlescripts
 {
@@ -45,6 +46,13 @@ void RaceLauncher_Start(RaceLauncher*, const Method*)
     game::PlayerAccount::SelectedCar = nullptr;
     vantor::Ref<game::SceneNavigator> navigator = game::SceneNavigator::New();
     navigator->LoadScene(game::SceneId::Race);
+}
+
+// The navigator loads on the loading thread; the launcher waits for it in the next frame, so that the race
+// begins at the same frame of every run (on the virtual clock, the frame is all the race's time).
+void RaceLauncher_Update(RaceLauncher*, const Method*)
+{
+    WaitForAllAsyncOperationsToComplete();
 }
 
 // The probe's file, opened at its first row and kept for the process (each row is flushed).
@@ -100,6 +108,7 @@ void RaceExit_Start(RaceExit* self, const Method*)
 
 VANTOR_CLASS_BEGIN(RaceLauncher, "GameBundle", "RaceLauncher", kavraengine::ScriptBehaviour, kTypePublic)
 VANTOR_METHOD("Start", &RaceLauncher_Start)
+VANTOR_METHOD("Update", &RaceLauncher_Update)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(RaceProbe, "GameBundle", "RaceProbe", kavraengine::ScriptBehaviour, kTypePublic)

@@ -7,9 +7,10 @@
 //   RaceLauncher (the boot level) stands in for the menus: in its Start it writes the race settings and
 //                globals as the mode and track screens would (game mode 1, variant 1, control scheme 2,
 //                graphics level 1, detail level 2, saving off, the current track track 1, no selected car)
-//                and goes to the race scene through the game's scene navigator;
+//                and goes to the race scene through the game's scene navigator, waiting for the level's load
+//                in its next frame (so the race begins at the same frame of every run);
 //   RaceProbe    (the race level) writes one CSV row per fixed step while the player's car exists: the
-//                time since the race level started (the level's own load takes a varying number of frames), the body's position and velocity, speed, rpm, gear and clutch, the race state, into the file
+//                time since the race level started, the body's position and velocity, speed, rpm, gear and clutch, the race state, into the file
 //                the environment variable kRaceProbeVariable names (no row without it);
 //   RaceExit     (the levels the race leaves for) prints kRaceExitLine and the scene's name, and quits.
 

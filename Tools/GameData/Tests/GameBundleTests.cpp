@@ -173,22 +173,31 @@ std::vector<RaceRow> ReadRaceRows(const std::string& path, std::string& header)
 // The race as far as it goes today: the launcher takes the boot level to the race, the race controller
 // loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
 // 100 km/h along the straight until go, and at go the race runs with the drivetrain engaged under the held
-// accelerator; no script raises.
-TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScriptedAccelerator)
+// accelerator; no script raises, and two runs probe the same bytes.
+TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScriptedAcceleratorAlikeTwice)
 {
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
-    const std::string csv = folder / "race.csv";
-    // The leak check is off for the player (as in the run above).
-    const std::string command =
-        "KAVRA_RACE_CSV=" + csv +
-        " ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
-        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 900" +
-        " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --preferences " + folder.Path() +
-        " --home " + (folder / "Home");
-    std::string output;
-    ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
-    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    // Twice, in two processes: the two probe files are byte-identical. The leak check is off for the player
+    // (as in the run above).
+    const auto race = [&](const std::string& name)
+    {
+        const std::string command =
+            "KAVRA_RACE_CSV=" + (folder / (name + ".csv")) +
+            " ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+            std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 900" +
+            " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --preferences " +
+            (folder / name) + " --home " + (folder / (name + "Home"));
+        std::string output;
+        EXPECT_EQ(RunGameBundleCommand(command, output), 0) << output;
+        EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    };
+    race("First");
+    race("Second");
+    const std::string csv = folder / "First.csv";
+    const std::vector<char> firstBytes = ReadGameBundleBytes(csv);
+    EXPECT_FALSE(firstBytes.empty());
+    EXPECT_TRUE(firstBytes == ReadGameBundleBytes(folder / "Second.csv"));
 
     std::string header;
     const std::vector<RaceRow> rows = ReadRaceRows(csv, header);
