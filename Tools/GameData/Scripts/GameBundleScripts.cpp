@@ -10,6 +10,7 @@
 #include "Game/Data/TrackDefinition.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/Drivetrain.h"
 #include "Game/Vehicle/Gearbox.h"
 #include "Managed/KavraEngine/Application/Application.h"
@@ -87,11 +88,22 @@ void RaceProbe_FixedUpdate(RaceProbe* self, const Method*)
     vantor::Ref<ke::Rigidbody> rigidbody = vantor::Cast<ke::Rigidbody>(body->get_rigidbody());
     const ke::Vector3 v = rigidbody ? rigidbody->get_velocity() : ke::Vector3{0.0f, 0.0f, 0.0f};
     vantor::Ref<game::Drivetrain> drive = car->drivetrain;
-    std::fprintf(file, "%d,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.1f,%d,%.3f,%d\n", self->steps,
+    std::fprintf(file, "%d,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.1f,%d,%.3f,%d", self->steps,
                  double(ke::Time::get_time() - self->startTime), double(p.x), double(p.y), double(p.z), double(v.x), double(v.y),
                  double(v.z), double(drive->speedKmh), double(drive->rpm), vantor::Ref<game::Gearbox>(car->gearbox)->gear,
                  double(vantor::Ref<game::Pedals>(drive->pedals)->GetClutch()),
                  game::RaceController::instance ? vantor::Ref<game::RaceController>(game::RaceController::instance)->raceState : -1);
+    vantor::Ref<game::CarController> c = car;
+    const vantor::Ref<game::CarWheel> wheels[4] = {c->wheelFL, c->wheelFR, c->wheelRL, c->wheelRR};
+    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
+        std::fprintf(file, ",%d", wheel ? wheel->surfaceKind : -1);
+    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
+        std::fprintf(file, ",%.4f", wheel ? double(wheel->longSlip) : 0.0);
+    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
+        std::fprintf(file, ",%.3f", wheel ? double(wheel->slipAngle) : 0.0);
+    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
+        std::fprintf(file, ",%.3f", wheel ? double(wheel->skidIntensity) : 0.0);
+    std::fputc('\n', file);
     std::fflush(file);
     ++self->steps;
 }

@@ -10,7 +10,8 @@
 //                and goes to the race scene through the game's scene navigator, waiting for the level's load
 //                in its next frame (so the race begins at the same frame of every run);
 //   RaceProbe    (the race level) writes one CSV row per fixed step while the player's car exists: the
-//                time since the race level started, the body's position and velocity, speed, rpm, gear and clutch, the race state, into the file
+//                time since the race level started, the body's position and velocity, speed, rpm, gear and clutch, the race state, and per wheel (FL, FR, RL, RR) the surface kind,
+//                the longitudinal slip, the slip angle and the skid intensity, into the file
 //                the environment variable kRaceProbeVariable names (no row without it);
 //   RaceExit     (the levels the race leaves for) prints kRaceExitLine and the scene's name, and quits.
 
@@ -36,7 +37,8 @@ struct RaceLauncher : kavraengine::ScriptBehaviour
 };
 
 inline constexpr const char* kRaceProbeVariable = "KAVRA_RACE_CSV";
-inline constexpr const char* kRaceProbeHeader = "step,time,x,y,z,vx,vy,vz,kmh,rpm,gear,clutch,state\n";
+inline constexpr const char* kRaceProbeHeader = "step,time,x,y,z,vx,vy,vz,kmh,rpm,gear,clutch,state,"
+    "kindFL,kindFR,kindRL,kindRR,slipFL,slipFR,slipRL,slipRR,angleFL,angleFR,angleRL,angleRR,skidFL,skidFR,skidRL,skidRR\n";
 
 struct RaceProbe : kavraengine::ScriptBehaviour
 {

@@ -172,9 +172,10 @@ std::vector<RaceRow> ReadRaceRows(const std::string& path, std::string& header)
 
 // The race as far as it goes today: the launcher takes the boot level to the race, the race controller
 // loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
-// 100 km/h along the straight until go, and at go the race runs with the drivetrain engaged under the held
-// accelerator; no script raises, and two runs probe the same bytes.
-TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScriptedAcceleratorAlikeTwice)
+// 100 km/h along the straight until go, and at go the race runs with the drivetrain engaged while the
+// script's touch is held (the touch began before the HUD showed its pedals, which keeps them pressed); no
+// script raises, and two runs probe the same bytes.
+TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRunsWithTheDrivetrainEngagedAlikeTwice)
 {
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
@@ -222,7 +223,7 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
         EXPECT_NEAR(kmh, 100.0f, 1.0f) << "row " << i;
         EXPECT_EQ(rows[i].clutch, 0.0f) << "row " << i;
     }
-    // Go: the race runs, the clutch in, the engine driving under the accelerator.
+    // Go: the race runs, the clutch in, the engine driving.
     EXPECT_EQ(rows[go].state, 4);
     for (size_t i = go + 30; i < std::min(rows.size(), go + 120); ++i)
     {
