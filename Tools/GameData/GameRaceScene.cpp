@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Game/Race/Cameras/CameraDirector.h"
 #include "Game/Race/RaceController.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
 #include "Platform/UiKit/UiEvents.h"
@@ -37,9 +38,9 @@ namespace gamebundle
 {
 namespace
 {
-// The UI camera's place and the screen's width over its height (the player's portrait screen, 750 x 1334).
-const Vector3f kUiCameraPosition(0.0f, -1000.0f, 0.0f);
-constexpr float kScreenAspect = 750.0f / 1334.0f;
+// The player's portrait screen in pixels.
+constexpr int32_t kScreenWidth = 750;
+constexpr int32_t kScreenHeight = 1334;
 
 std::vector<GameObject*> RootGameObjects()
 {
@@ -108,32 +109,32 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     controller->raceTimer = objects.timer;
     controller->timeLimit = objects.timeLimit;
 
-    // The kit's UI camera, far below the track, looking along +z at the two pedals on the touch-control
-    // layer: the accelerator fills the right half of the screen, the brake the left half.
+    // The UI's measured size, from which the HUD lays out its pedals: the screen in pixels.
+    GameObject& metrics = *CreateGameObjectWithComponents("UiMetrics", "Transform", nullptr);
+    metrics.GetTransform().SetParent(&objects.anchors[1]->GetTransform());
+    auto* area = static_cast<uikit::UISprite*>(hooks.addBehaviour(metrics, vantor::ClassOf<uikit::UISprite>()));
+    area->mWidth = kScreenWidth;
+    area->mHeight = kScreenHeight;
+    hooks.addBehaviour(metrics, vantor::ClassOf<game::UiMetricsProbe>());
+
+    // The kit's UI camera: one unit a pixel, centred on the UI (whose controls the HUD places in pixels
+    // about the middle of the screen), seeing only the touch-control layer, where the pedals are.
     GameObject& uiCamera = *CreateGameObjectWithComponents("UICamera", "Transform", "Camera", nullptr);
-    uiCamera.GetTransform().SetPosition(kUiCameraPosition);
+    uiCamera.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -100.0f));
     Camera& camera = *uiCamera.QueryComponent<Camera>();
     camera.SetOrthographic(true);
-    camera.SetOrthographicSize(1.0f);
-    camera.SetNear(0.1f);
-    camera.SetFar(50.0f);
+    camera.SetOrthographicSize(0.5f * float(kScreenHeight));
+    camera.SetNear(1.0f);
+    camera.SetFar(200.0f);
     camera.SetDepth(10.0f);
     camera.SetClearFlags(kCameraClearDepthOnly);
     const int touchLayer = NameToLayer(game::texts::kTouchControlLayer);
     camera.SetCullingMask(1u << uint32_t(touchLayer));
     hooks.addBehaviour(uiCamera, vantor::ClassOf<uikit::UICamera>());
     objects.hud->steeringPad->padCamera = static_cast<kavraengine::Camera*>(ScriptingWrapperForObject(&camera));
-    const float halfWidth = kScreenAspect;
-    const std::pair<kavraengine::ScriptBehaviour*, float> pedals[] = {
-        {objects.hud->acceleratorButton.Get(), 1.0f}, {objects.hud->brakeButton.Get(), -1.0f}};
-    for (const auto& [pedal, side] : pedals)
-    {
-        GameObject& object =
-            static_cast<Component*>(Object::LookupInstanceID(pedal->GetInstanceID()))->GetGameObject();
-        object.SetLayer(touchLayer);
-        object.GetTransform().SetPosition(kUiCameraPosition + Vector3f(0.5f * halfWidth * side, 0.0f, 10.0f));
-        object.QueryComponent<BoxCollider>()->SetSize(Vector3f(halfWidth, 2.0f, 0.2f));
-    }
+    for (kavraengine::ScriptBehaviour* pedal : {static_cast<kavraengine::ScriptBehaviour*>(objects.hud->acceleratorButton.Get()),
+                                               static_cast<kavraengine::ScriptBehaviour*>(objects.hud->brakeButton.Get())})
+        static_cast<Component*>(Object::LookupInstanceID(pedal->GetInstanceID()))->GetGameObject().SetLayer(touchLayer);
 
     // Until the set-up hands it the car's body, the director looks at the track's start (the chase view
     // places itself behind its target from the first frame).

@@ -172,10 +172,9 @@ std::vector<RaceRow> ReadRaceRows(const std::string& path, std::string& header)
 
 // The race as far as it goes today: the launcher takes the boot level to the race, the race controller
 // loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
-// 100 km/h along the straight until go, and at go the race runs with the drivetrain engaged while the
-// script's touch is held (the touch began before the HUD showed its pedals, which keeps them pressed); no
-// script raises, and two runs probe the same bytes.
-TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRunsWithTheDrivetrainEngagedAlikeTwice)
+// 100 km/h along the straight until go, and at go the race runs with the script's finger on the HUD's
+// accelerator; no script raises, and two runs probe the same bytes.
+TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScriptedAcceleratorAlikeTwice)
 {
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
@@ -211,7 +210,7 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRunsWithTheDrivetrai
     EXPECT_NEAR(first.x, geometry.centre.front().x, geometry.shape.roadHalfWidth);
     EXPECT_LT(first.z, geometry.centre.front().z);
 
-    // The hold: half a second after the car appears, 100 km/h along the straight, the drivetrain off.
+    // The hold: half a second after the car appears, 100 km/h along the straight, the clutch out.
     size_t go = 0;
     while (go < rows.size() && rows[go].state == 2)
         ++go;
@@ -223,19 +222,20 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRunsWithTheDrivetrai
         EXPECT_NEAR(kmh, 100.0f, 1.0f) << "row " << i;
         EXPECT_EQ(rows[i].clutch, 0.0f) << "row " << i;
     }
-    // Go: the race runs, the clutch in, the engine driving.
+    // Go: the race runs and the held accelerator keeps the car at its speed for the next second and a half
+    // (coasting, it loses more than 5 km/h in a second).
     EXPECT_EQ(rows[go].state, 4);
     for (size_t i = go + 30; i < std::min(rows.size(), go + 120); ++i)
     {
         EXPECT_EQ(rows[i].state, 4) << "row " << i;
-        EXPECT_EQ(rows[i].clutch, 1.0f) << "row " << i;
-        EXPECT_GT(rows[i].rpm, 3000.0f) << "row " << i;
+        EXPECT_GE(rows[i].kmh, 95.0f) << "row " << i;
+        EXPECT_GT(rows[i].rpm, 4000.0f) << "row " << i;
         EXPECT_FALSE(std::isnan(rows[i].z)) << "row " << i;
     }
 }
 
-// Mesa's OpenGL ES 3 draws the race: a capture during the race shows the sky at the top, the road at the
-// bottom and the car's silver paint in the middle of the picture.
+// Mesa's OpenGL ES 3 draws the race: a capture of the chase view after the countdown shows the sky at the
+// top, the road at the bottom and the car's silver paint in the middle of the picture.
 TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddle)
 {
     TemporaryFolder folder;
@@ -266,7 +266,8 @@ TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddl
         return float(hits) / float((bottom - top) * (right - left));
     };
     const auto sky = [](int r, int, int b) { return b > 180 && b > r + 40; };
-    const auto road = [](int r, int g, int b) { return r < 90 && g < 90 && b < 100 && std::abs(r - g) < 12; };
+    // The asphalt and the grey skid marks on it.
+    const auto road = [](int r, int g, int b) { return r < 150 && std::abs(r - g) < 12 && std::abs(g - b) < 16; };
     const int paint[3] = {int(gamebundle::kGameCarPaint[0] * 255.0f), int(gamebundle::kGameCarPaint[1] * 255.0f),
                           int(gamebundle::kGameCarPaint[2] * 255.0f)};
     const auto silver = [&](int r, int g, int b)
