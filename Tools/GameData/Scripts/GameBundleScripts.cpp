@@ -7,6 +7,7 @@
 #include "Game/App/Globals/GameGlobals.h"
 #include "Game/App/Navigation/SceneId.h"
 #include "Game/App/Navigation/SceneNavigator.h"
+#include "Game/Data/GarageCar.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Vehicle/CarController.h"
@@ -44,7 +45,11 @@ void RaceLauncher_Start(RaceLauncher*, const Method*)
     game::GameGlobals::DetailLevel = kLaunchDetailLevel;
     game::GameGlobals::SavingEnabled = false;
     game::GameGlobals::CurrentTrack = game::TrackDefinition::CreateTrack1();
-    game::PlayerAccount::SelectedCar = nullptr;
+    // The garage's default car, with the steering angle of a driven set-up (the waypoint driver turns the
+    // wheels up to the garage car's steering angle whatever the speed; the game data's 45 degrees weave).
+    vantor::Ref<game::GarageCar> car = game::GarageCar::CreateDefaultCar();
+    car->setupValue = kLaunchSteerAngle;
+    game::PlayerAccount::SelectedCar = car;
     vantor::Ref<game::SceneNavigator> navigator = game::SceneNavigator::New();
     navigator->LoadScene(game::SceneId::Race);
 }
