@@ -505,6 +505,12 @@ TEST_F(RaceControllerTest, TheRaceCarLeavesTheGridUnderTheKeyThrottleWithRealPhy
     const ke::Vector3 to = Ref<ke::Transform>(player->body)->get_position();
     EXPECT_GT(to.z - from.z, 3.0f) << "up the right straight";
     EXPECT_NEAR(to.x, from.x, 0.5f);
+    // On up the straight through the gears: nothing but the tyres holds the car (its wheel spheres slide on
+    // the road without friction; with the world's default friction it stuck at 24 km/h in first gear).
+    RunFrames(300);
+    EXPECT_GT(BodySpeedKmh(player.Get()), 70.0f);
+    EXPECT_GE(player->gearbox->gear, 3) << "second gear or above";
+    EXPECT_NEAR(Ref<ke::Transform>(player->body)->get_position().x, from.x, 2.0f);
     Input().SetKeyState(273, false);
 }
 TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOneLap)
