@@ -14,10 +14,12 @@
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/VehicleMath.h"
 #include "Managed/KavraEngine/Application/Application.h"
+#include "Managed/KavraEngine/Application/LayerMask.h"
 #include "Managed/KavraEngine/Application/Random.h"
 #include "Managed/KavraEngine/Application/Time.h"
 #include "Managed/KavraEngine/Math/Mathf.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Managed/KavraEngine/Physics/Physics.h"
 #include "Managed/KavraEngine/Physics/Rigidbody.h"
 #include "Platform/Vantor/CoreLibrary/TextOperations.h"
 #include "Platform/Vantor/VantorObjects.h"
@@ -135,6 +137,14 @@ void CarWheel::Start()
     }
     if (pivot)
         spinner = pivot->Find(vantor::StringNew(texts::kWheelSpinnerName));
+    // The contact ray leaves out the car's own layers (its spheres and body), whichever the car is on.
+    groundMask = ke::Physics::kDefaultRaycastLayers;
+    for (const char* layer : {texts::kCarLayer, texts::kWheelLayer, texts::kFrozenCarLayer})
+    {
+        const int32_t index = ke::LayerMask::NameToLayer(vantor::StringNew(layer));
+        if (index >= 0 && index < 32)
+            groundMask &= ~int32_t(1u << uint32_t(index));
+    }
     // 5.
     tyre = GetComponent<TyreModel>();
     skidState = SkidState::New();
@@ -161,6 +171,13 @@ void CarWheel::Start()
 Vector3 CarWheel::ContactPoint()
 {
     return Vector3::Subtract(GetTransform()->get_position(), Vector3{0.0f, radius, 0.0f});
+}
+
+bool CarWheel::TouchesGround()
+{
+    ke::RaycastHit hit{};
+    return ke::Physics::Raycast(GetTransform()->get_position(), Vector3::NegAxisY(), hit, radius + kContactReach,
+                                groundMask);
 }
 
 float CarWheel::UpdateForces()
@@ -269,6 +286,11 @@ float CarWheel::UpdateForces()
         }
         return 0.0f;
     }
+    // A wheel in the air passes no force: the tyre model knows no load, and a lifted wheel that still pushed
+    // sideways would roll the car over and drive it on its side.
+    grounded = TouchesGround();
+    if (!grounded)
+        return 0.0f;
     const Vector3 at = ContactPoint();
     rb->AddForceAtPosition(force, at);
     // 16. Surface shake.
@@ -437,6 +459,8 @@ VANTOR_FIELD(isLeft, vantor::kFieldPublic)
 VANTOR_FIELD(skidState, vantor::kFieldPublic)
 VANTOR_FIELD(wearBar, vantor::kFieldPublic)
 VANTOR_FIELD(forceFaultLogged, vantor::kFieldPrivate)
+VANTOR_FIELD(groundMask, vantor::kFieldPrivate)
+VANTOR_FIELD(grounded, vantor::kFieldPublic)
 VANTOR_METHOD(".ctor", &CarWheel_ctor)
 VANTOR_METHOD("Start", &CarWheel_Start)
 VANTOR_METHOD("UpdateForces", &CarWheel_UpdateForces)

@@ -71,10 +71,17 @@ struct CarWheel : kavraengine::ScriptBehaviour
     vantor::Ref<SkidState> skidState;
     vantor::Ref<TyreBar> wearBar;
     bool forceFaultLogged; // a non-finite force was reported once
+    int32_t groundMask;    // the layers the contact ray sees: the default ones but the car's own (Start)
+    bool grounded;         // the sphere touched the ground in the last physics step
 
     void Construct();
     void Start();
-    // One physics step: applies the contact force; the longitudinal part of it in the pivot's frame.
+    // [m] beyond the sphere's radius within which the ground still counts as touched (under the car's weight
+    // the sphere rests about a centimetre into the road).
+    static constexpr float kContactReach = 0.1f;
+
+    // One physics step: applies the contact force; the longitudinal part of it in the pivot's frame. A wheel
+    // off the ground applies nothing and reports 0.
     float UpdateForces();
     // Engine message: the visual spin, then the skid marks of this frame.
     void Update();
@@ -89,5 +96,7 @@ struct CarWheel : kavraengine::ScriptBehaviour
 
 private:
     kavraengine::Vector3 ContactPoint();
+    // A ray straight down from the wheel's centre meets the ground within the radius and kContactReach.
+    bool TouchesGround();
 };
 } // namespace game

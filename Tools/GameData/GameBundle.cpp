@@ -16,14 +16,27 @@
 #include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptManager.h"
+#include "Runtime/Scripting/ScriptingRecord.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameRaceScene.h"
+#include "Tools/GameData/Scripts/GameBundleScripts.h"
+#include "Tools/GameData/GameShaders.h"
 #include "Tools/GameData/GameTrack.h"
 #include "Tools/SampleData/SampleContent.h"
 #include "Tools/SampleData/SampleData.h"
+
+#include <map>
 
 namespace gamebundle
 {
@@ -107,6 +120,11 @@ void FillGlobalManager(Object& manager)
             static_cast<ResourceManager&>(manager).AddResource(
                 LowerCase(path), PPtr<Object>::FromInstanceID(object->GetInstanceID()));
         break;
+    case ClassID::ScriptMapper:
+        // The game's shaders, which it finds by name.
+        for (const auto& [name, shader] : s_Track.shaders)
+            static_cast<ScriptMapper&>(manager).AddShader(shader->GetInstanceID(), name.c_str());
+        break;
     case ClassID::TagManager:
         // The tag manager stores the layers registered when it is written.
         RegisterGameLayers();
@@ -116,20 +134,96 @@ void FillGlobalManager(Object& manager)
     }
 }
 
-// One root object named after the level's scene.
+// The skybox material over its shader, kept with the resources file's objects (not a resource).
+Object* MakeSkybox(GameTrackObjects& out)
+{
+    auto* material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, "Sky"));
+    material->SetName("Sky");
+    material->SetShader(FindGameShader(out, kSkyboxShaderName));
+    out.objects.push_back(material);
+    return material;
+}
+Object* s_Skybox = nullptr;
+
+// Every object of the resources file, as the file refers to them.
+void ReferToResources(SampleFile& file)
+{
+    for (size_t i = 0; i < s_Track.objects.size(); ++i)
+        file.ReferTo(kResourcesFile, s_Track.objects[i]->GetInstanceID(), int32_t(i + 1));
+}
+
+// The level's render settings: the ambient light and the sky.
+void AddRenderSettings(SampleFile& file)
+{
+    auto* settings = static_cast<RenderSettings*>(enginesetup::MakeInstance(ClassID::RenderSettings, ""));
+    settings->SetAmbientLight(ColorRGBAf(kGameAmbientLight[0], kGameAmbientLight[1], kGameAmbientLight[2], 1.0f));
+    settings->SetSkyboxMaterial(static_cast<Kavra::Material*>(s_Skybox));
+    file.Add(*settings);
+}
+
+// The race level's scene objects, made with the resources and kept until the level is written.
+std::vector<Object*> s_RaceScene;
+
+// The harness's script assets, by class (kept with the resources file's objects).
+std::map<std::string, ScriptAsset*> s_HarnessScripts;
+
+void MakeHarnessScripts(GameTrackObjects& out)
+{
+    for (const char* name : gamebundlescripts::kScriptClassNames)
+    {
+        ScriptAsset* script = CreateScriptAssetForClass(
+            FindScriptingClass(gamebundlescripts::kImageName, gamebundlescripts::kNamespace, name));
+        script->SetName(name);
+        s_HarnessScripts[name] = script;
+        out.objects.insert(out.objects.begin(), script);
+    }
+}
+
+// The harness behaviour of the level: the launcher in the boot level, the probe in the race, the exit where
+// the race leaves for.
+const char* HarnessScriptOf(int32_t scene)
+{
+    if (scene == int32_t(game::SceneId::Boot))
+        return "RaceLauncher";
+    if (scene == int32_t(game::SceneId::Race))
+        return "RaceProbe";
+    if (scene == int32_t(game::SceneId::Results) || scene == int32_t(game::SceneId::MainMenu))
+        return "RaceExit";
+    return nullptr;
+}
+
+// One root object named after the level's scene with the level's harness behaviour, after the level's
+// render settings.
 void AddLevelRoot(SampleFile& file, int32_t scene)
 {
+    AddRenderSettings(file);
     GameObject* root = CreateGameObjectWithComponents(game::texts::kSceneNames[scene], "Transform", nullptr);
-    file.Add(*root);
-    for (int i = 0; i < root->GetComponentCount(); ++i)
-        file.Add(root->GetComponentAtIndex(i));
+    // The UI root, under which the screen fader puts its overlay.
+    GameObject* uiRoot = CreateGameObjectWithComponents(game::texts::kUiRootName, "Transform", nullptr);
+    uiRoot->GetTransform().SetParent(&root->GetTransform());
+    if (const char* harness = HarnessScriptOf(scene))
+    {
+        auto* behaviour = static_cast<ScriptBehaviour*>(
+            Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetScript(s_HarnessScripts.at(harness)->GetInstanceID());
+        root->AttachComponent(*behaviour);
+    }
+    for (GameObject* object : {root, uiRoot})
+    {
+        file.Add(*object);
+        for (int i = 0; i < object->GetComponentCount(); ++i)
+            file.Add(object->GetComponentAtIndex(i));
+    }
+    if (scene == int32_t(game::SceneId::Race))
+        for (Object* object : s_RaceScene)
+            file.Add(*object);
 }
 
 // "mainData": every global manager class the host registers, then level 0's scene.
 void AddGameMainData(SampleFile& file)
 {
-    for (size_t i = 0; i < s_Track.objects.size(); ++i)
-        file.ReferTo(kResourcesFile, s_Track.objects[i]->GetInstanceID(), int32_t(i + 1));
+    ReferToResources(file);
     for (const ClassTableEntry& entry : kEngineClassTable)
     {
         if (entry.isAbstract || !Object::IsClassRegistered(entry.classID) ||
@@ -199,7 +293,10 @@ void AddFile(SampleFile& file, const FileContent& content)
     else if (content.level == 0)
         AddGameMainData(file);
     else
+    {
+        ReferToResources(file);
         AddLevelRoot(file, GameLevelScenes()[content.level]);
+    }
 }
 
 } // namespace
@@ -259,7 +356,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         error = "cannot make " + dataFolder;
         return false;
     }
-    if (!game::HandOverGameImage())
+    if (!game::HandOverGameImage() || !gamebundlescripts::HandOverGameBundleImage())
     {
         error = "cannot hand the game's image over";
         return false;
@@ -268,10 +365,20 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         return false;
     sampledata::StartBundleClasses();
     s_ScriptManager =
-        sampledata::MakeBundleScriptManager({"KavraEngine.dll", uikit::kImageName, game::kGameImageName});
+        sampledata::MakeBundleScriptManager(
+        {"KavraEngine.dll", uikit::kImageName, game::kGameImageName, gamebundlescripts::kImageName});
     std::set<int> shared = {s_ScriptManager->GetInstanceID()};
-    s_Track = MakeGameTrack();
+    // The race scene puts its pedals on the touch-control layer.
+    RegisterGameLayers();
+    MakeGameShaders(s_Track);
+    MakeGameTrack(s_Track);
+    MakeGameCar(s_Track);
+    MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front());
+    s_Skybox = MakeSkybox(s_Track);
+    MakeHarnessScripts(s_Track);
     for (Object* object : s_Track.objects)
+        shared.insert(object->GetInstanceID());
+    for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
     bool written = true;
     for (const FileContent& content : Files())
@@ -288,6 +395,9 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         }
     }
     s_ScriptManager = nullptr;
+    s_Skybox = nullptr;
+    s_HarnessScripts.clear();
+    s_RaceScene.clear();
     s_Track = GameTrackObjects();
     sampledata::StopBundleClasses();
     ScriptingCollectGarbage();

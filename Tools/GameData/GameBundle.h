@@ -36,6 +36,9 @@ struct GameInput
 };
 const std::vector<GameInput>& GameInputs();
 
+// Every level's render settings: this ambient light and a skybox material of the six-pass sky shader.
+inline constexpr float kGameAmbientLight[3] = {0.42f, 0.44f, 0.5f};
+
 // Starts the managed runtime over the player's managed images with the game's among them (writing their
 // runtime metadata into dataFolder + "/Managed" first; the runtime then stays for the process), registers
 // and starts the host's classes, writes every file of GameFileNames into dataFolder (made when missing),

@@ -4,6 +4,7 @@
 #include "Game/GameImage.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Game/GameTexts.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Renderers/MeshFilter.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -14,13 +15,16 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRecord.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameShaders.h"
 
 #include <map>
 
@@ -61,10 +65,14 @@ public:
         return *mesh;
     }
 
-    Object& MaterialNamed(const char* name)
+    // A material of the track's surface shader in the colour.
+    Object& MaterialNamed(const char* name, const ColorRGBAf& colour)
     {
-        Object* material = enginesetup::MakeInstance(ClassID::Material, name);
-        static_cast<NamedObject*>(material)->SetName(name);
+        auto* material = static_cast<Kavra::Material*>(enginesetup::MakeInstance(ClassID::Material, name));
+        material->SetName(name);
+        material->SetShader(FindGameShader(m_Out, TrackSurfaceShaderName()));
+        // Stored as the material's saved colour; the player fills the property sheet from it on load.
+        material->GetSavedProperties().m_Colors[FastPropertyName{ShaderPropertyName::Init("_Color")}] = colour;
         Keep(*material);
         return *material;
     }
@@ -124,6 +132,9 @@ private:
     std::map<std::string, ScriptAsset*> m_Scripts;
 };
 
+// The friction combine mode that takes the smaller of the two frictions.
+constexpr int kFrictionCombineMinimum = 1;
+
 Quaternionf Facing(const Vector3f& forward)
 {
     Quaternionf q;
@@ -152,6 +163,12 @@ std::string GameTrackPrefabName()
                : std::string();
 }
 
+std::string GameBackdropPrefabName()
+{
+    vantor::Ref<game::TrackDefinition> track = game::TrackDefinition::CreateTrack1();
+    return game::texts::kRaceTrackExtraPrefabPrefix + std::to_string(track->backdropVariant);
+}
+
 gametest::StadiumShape GameTrackShape()
 {
     gametest::StadiumShape shape;
@@ -167,18 +184,26 @@ gametest::StadiumShape GameTrackShape()
     return shape;
 }
 
-GameTrackObjects MakeGameTrack()
+void MakeGameTrack(GameTrackObjects& out)
 {
     namespace texts = game::texts;
-    GameTrackObjects out;
     TrackMaker make(out);
     // The scripts first: everything after may refer to them.
     for (const char* className : kTrackScriptClasses)
         make.AddScriptAsset(className);
     for (const char* path : kGamePhysicMaterials)
     {
-        Object* material = enginesetup::MakeInstance(ClassID::PhysicMaterial, path);
-        static_cast<NamedObject*>(material)->SetName(path);
+        auto* material = static_cast<PhysicMaterial*>(enginesetup::MakeInstance(ClassID::PhysicMaterial, path));
+        material->SetName(path);
+        // The tyre model gives the wheels all their grip as forces: their spheres slide without friction,
+        // and the minimum combine wins over the road's average.
+        if (std::string(path) == game::texts::kWheelPhysicMaterialA ||
+            std::string(path) == game::texts::kWheelPhysicMaterialB)
+        {
+            material->SetDynamicFriction(0.0f);
+            material->SetStaticFriction(0.0f);
+            material->SetFrictionCombine(kFrictionCombineMinimum);
+        }
         make.Keep(*material);
         out.resources.emplace_back(path, material);
     }
@@ -188,10 +213,10 @@ GameTrackObjects MakeGameTrack()
     Mesh& wallMesh = make.MeshOf("TrackWall", geometry.WallMesh());
     Mesh& markerMesh = make.MeshOf("TrackMarker", BoxData(0.25f));
     Mesh& coneMesh = make.MeshOf("TrackCone", BoxData(0.3f));
-    Object& asphalt = make.MaterialNamed("TrackAsphalt");
-    Object& verge = make.MaterialNamed("TrackVerge");
-    Object& concrete = make.MaterialNamed("TrackConcrete");
-    Object& paint = make.MaterialNamed("TrackMarkerPaint");
+    Object& asphalt = make.MaterialNamed("TrackAsphalt", ColorRGBAf(0.22f, 0.22f, 0.24f, 1.0f));
+    Object& verge = make.MaterialNamed("TrackVerge", ColorRGBAf(0.3f, 0.5f, 0.22f, 1.0f));
+    Object& concrete = make.MaterialNamed("TrackConcrete", ColorRGBAf(0.62f, 0.6f, 0.56f, 1.0f));
+    Object& paint = make.MaterialNamed("TrackMarkerPaint", ColorRGBAf(0.95f, 0.45f, 0.1f, 1.0f));
 
     GameObject& root = make.Node("Stadium", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
     make.Script(root, "TrackSetup");
@@ -243,8 +268,19 @@ GameTrackObjects MakeGameTrack()
         marker.QueryComponent<Renderer>()->SetEnabled(false);
     }
     make.Script(course, "WaypointCourse");
+
+    // The backdrop the track's variant asks for: the sun, low in the south-west.
+    GameObject& backdrop = make.Node("Backdrop", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject& sun = make.Node("BackdropSun", &backdrop, Vector3f(0.0f, 80.0f, 0.0f));
+    sun.GetTransform().SetRotation(Facing(Vector3f(0.4f, -0.7f, 0.6f)));
+    AddComponent(sun, ClassID::Light, nullptr, nullptr);
+    Light& light = *sun.QueryComponent<Light>();
+    light.SetType(kLightDirectional);
+    light.SetColor(ColorRGBAf(1.0f, 0.96f, 0.88f, 1.0f));
+    light.SetIntensity(0.8f);
+
     make.KeepNodes();
     out.resources.emplace_back(GameTrackPrefabName(), &root);
-    return out;
+    out.resources.emplace_back(GameBackdropPrefabName(), &backdrop);
 }
 } // namespace gamebundle

@@ -31,17 +31,23 @@ inline constexpr const char* kTrackCheckpointsNode = "Checkpoints";
 inline constexpr const char* kTrackRespawnsNode = "RespawnPoints";
 inline constexpr const char* kTrackWaypointsNode = "Waypoints";
 
-// What the track's resources file holds: every object in writing order, and the resources by path.
+// What the resources file holds: every object in writing order, the resources by path and the shaders
+// the game finds by name.
 struct GameTrackObjects
 {
     std::vector<Object*> objects;
     std::vector<std::pair<std::string, Object*>> resources;
+    std::vector<std::pair<std::string, Object*>> shaders;
 };
 
 // The prefab's resource path: the game data's prefab name of track 1 (the managed runtime must run).
 std::string GameTrackPrefabName();
 
-// Makes the track's scripts, meshes, materials, physic materials and the prefab (the managed runtime and
-// the host's classes must run). The objects live until the registry is emptied.
-GameTrackObjects MakeGameTrack();
+// The resource path of the backdrop prefab that track 1's backdrop variant asks for (a sun light).
+std::string GameBackdropPrefabName();
+
+// Makes the track's scripts, meshes, materials, physic materials and the prefab into out (the managed
+// runtime and the host's classes must run, the game's shaders be in out). The objects live until the
+// registry is emptied.
+void MakeGameTrack(GameTrackObjects& out);
 } // namespace gamebundle

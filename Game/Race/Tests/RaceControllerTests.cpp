@@ -2,7 +2,9 @@
 // loader, the set-up of each game mode with a car built from the game data by the car-model factory, the
 // start phases, the incident rules, the finish with what it records, and the drive input.
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 #include <string>
@@ -27,6 +29,7 @@
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceResults.h"
 #include "Game/Race/RaceWidgets.h"
+#include "Game/Race/Track/Checkpoints.h"
 #include "Game/Tests/Support/RaceScene.h"
 #include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/CarSteering.h"
@@ -239,6 +242,122 @@ protected:
         game::AcceleratorButton::pressed = speed < kmh;
         game::BrakeButton::pressed = speed > kmh + 10.0f;
     }
+    // The scripted player on the keys of scheme 4, the waypoint driver steering: full throttle on the
+    // straights up to a braking point before each bend (for a deceleration of `kBrakeDecel`), the bends at
+    // `bendKmh`; throttle below the wanted speed, brakes 5 km/h above it. Real physics throughout. The
+    // driver turns its value at a rate proportional to the bearing up to the garage car's steering angle,
+    // whatever the speed: the drives set that angle to kDrivenSteerAngle first (the game data's 45 degrees
+    // swing the car off the road).
+    struct KeyDriveLog
+    {
+        float topKmh = 0.0f; // [km/h] of the body
+        int upshifts = 0;
+        int fourWheelsOffFrames = 0;    // frames with all four wheels beyond the road's edges
+        float widest = 0.0f;            // [m] largest offset of the body from the centre line
+        std::vector<int32_t> gateOrder; // gate indices in the order the body crossed them
+        std::vector<float> poses;       // the body's position and rotation every 30 frames
+        int frames = 0;
+    };
+    static constexpr float kBrakeDecel = 5.0f;        // [m/s^2] planned
+    static constexpr float kDrivenSteerAngle = 10.0f; // [degrees]
+    static constexpr float kBendKmh = 60.0f;
+    // The gates turned passed one after another in the loop's order, `laps` times round.
+    static void ExpectGatesInOrder(const std::vector<int32_t>& order, int32_t gates, int laps)
+    {
+        ASSERT_GE(order.size(), size_t(gates * laps - 1));
+        for (size_t i = 1; i < order.size(); ++i)
+            EXPECT_EQ(order[i], (order[i - 1] + 1) % gates) << "gate " << i;
+    }
+    float WantedKmh(const ke::Vector3& at, float kmh, float bendKmh) const
+    {
+        const float half = 0.5f * scene.track.options.straight;
+        if (std::fabs(at.z) > half)
+            return bendKmh;
+        const float toBend = at.x > 0.0f ? half - at.z : at.z + half;
+        const float v = kmh / 3.6f, vb = bendKmh / 3.6f;
+        const float braking = v > vb ? (v * v - vb * vb) / (2.0f * kBrakeDecel) : 0.0f;
+        return toBend > braking + 5.0f ? 300.0f : bendKmh;
+    }
+    KeyDriveLog DriveWithKeys(game::CarController* car, float bendKmh, const std::function<bool()>& done,
+                              int frames)
+    {
+        Ref<game::CarController> held = car;
+        game::GameGlobals::ControlScheme = 4;
+        KeyDriveLog log;
+        std::vector<float> gateAlong; // [m] along the centre line of each gate, in the tracker's order
+        for (size_t sample : scene.track.geometry.GateSamples())
+            gateAlong.push_back(scene.track.DistanceAlong(scene.track.centre[sample]));
+        const ke::Vector3 from = Ref<ke::Transform>(held->body)->get_position();
+        float previousAlong = scene.track.DistanceAlong(Vector3f(from.x, 0.0f, from.z));
+        int32_t gear = held->gearbox->gear;
+        for (; log.frames < frames && !done(); ++log.frames)
+        {
+            const ke::Vector3 at = Ref<ke::Transform>(held->body)->get_position();
+            const float kmh = BodySpeedKmh(car);
+            const float wanted = WantedKmh(at, kmh, bendKmh);
+            Input().SetKeyState(273, kmh < wanted);
+            Input().SetKeyState(274, kmh > wanted + 5.0f);
+            RunFrame();
+            if (std::fabs(at.z) < 0.5f * scene.track.options.straight)
+                log.topKmh = std::max(log.topKmh, BodySpeedKmh(car));
+            log.upshifts += held->gearbox->gear > gear ? 1 : 0;
+            gear = held->gearbox->gear;
+            int off = 0;
+            for (const Ref<ke::Transform>& wheel : {held->wheelObjFL, held->wheelObjFR, held->wheelObjRL,
+                                                    held->wheelObjRR})
+            {
+                const ke::Vector3 w = wheel->get_position();
+                off += std::fabs(scene.track.OffsetFromCentre(Vector3f(w.x, 0.0f, w.z))) >
+                               scene.track.options.roadHalfWidth
+                           ? 1
+                           : 0;
+            }
+            log.fourWheelsOffFrames += off == 4 ? 1 : 0;
+            log.widest = std::max(log.widest, std::fabs(scene.track.OffsetFromCentre(Vector3f(at.x, 0.0f, at.z))));
+            if (log.frames % 30 == 0)
+            {
+                const ke::Vector3 p = Ref<ke::Transform>(held->body)->get_position();
+                const ke::Quaternion q = Ref<ke::Transform>(held->body)->get_rotation();
+                log.poses.insert(log.poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+            }
+            // The gates the body crossed this frame, by its distance along the centre line.
+            const float along = scene.track.DistanceAlong(Vector3f(at.x, 0.0f, at.z));
+            const bool wrapped = along < previousAlong - 0.5f * scene.track.length;
+            for (size_t i = 0; i < gateAlong.size(); ++i)
+            {
+                const float g = gateAlong[i];
+                if (wrapped ? (g > previousAlong || g <= along) : (g > previousAlong && g <= along))
+                    log.gateOrder.push_back(int32_t(i));
+            }
+            if (along > previousAlong || wrapped)
+                previousAlong = along;
+        }
+        Input().SetKeyState(273, false);
+        Input().SetKeyState(274, false);
+        return log;
+    }
+    // The waypoint driver on the car, heading for the nearest marker ahead of the body (the driver starts at the
+    // course's first marker, which lies behind a car on the pole).
+    static void AddWaypointDriver(game::CarController* car)
+    {
+        Ref<game::CarController> held = car;
+        Ref<game::WaypointDriver> driver = held->GetGameObject()->AddComponent<game::WaypointDriver>();
+        Ref<ke::Transform> body = held->body;
+        Ref<game::WaypointCourse::MarkerList> markers = Ref<game::WaypointCourse>(game::WaypointCourse::instance)->markers;
+        float nearest = 1e9f;
+        for (int32_t i = 0; i < markers->Count(); ++i)
+        {
+            const ke::Vector3 to = ke::Vector3::Subtract(
+                Ref<ke::Transform>(Ref<ke::GameObject>(markers->At(i))->get_transform())->get_position(),
+                body->get_position());
+            const float d = ke::Vector3::Length(to);
+            if (ke::Vector3::Dot(to, body->GetForwardAxis()) > 5.0f && d < nearest)
+            {
+                nearest = d;
+                driver->index = i;
+            }
+        }
+    }
     // The controller of the scene, started and set up (the loading screen's steps and the set-up).
     RaceController* StartRace(int32_t mode)
     {
@@ -254,6 +373,47 @@ protected:
         return controller;
     }
 
+    // The first race (mode 4, one lap), started and driven on the keys to the results; what it drove.
+    struct DrivenRace
+    {
+        std::vector<float> poses;
+        float raceTime = 0.0f; // [s]
+    };
+    DrivenRace RunFirstRace()
+    {
+        DrivenRace out;
+        servicestest::ScopedLevelLoadRecorder::Loads().clear();
+        RaceController::firstRaceHelp = true;
+        car->setupValue = kDrivenSteerAngle;
+        RaceController* controller = StartRace(2);
+        EXPECT_EQ(RaceController::gameMode, 4);
+        EXPECT_EQ(RaceController::modeVariant, 1);
+        EXPECT_EQ(game::GameGlobals::LastRaceSetting, 1);
+        EXPECT_EQ(scene.timer->lapCount, 1);
+        EXPECT_NE(controller->startShots.Get(), nullptr) << "the start sequence ran";
+        Ref<game::CarController> player = RaceController::playerCar;
+        AddWaypointDriver(player.Get());
+        RunFrames(300 + 200);
+        EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+        EXPECT_TRUE(game::PlayerProfile::paused) << "the game pauses at go for the hint";
+        RaceController::EndFirstRaceHint();
+        EXPECT_FALSE(game::PlayerProfile::paused);
+        EXPECT_FALSE(ke::Object::Exists(game::LeaderboardScreen::Instance.Get())) << "mode 4 has no leaderboard";
+        // One lap, the time notice, then straight to the results.
+        const KeyDriveLog log = DriveWithKeys(player.Get(), kBendKmh, [&] { return controller->finished; }, 60 * 120);
+        EXPECT_TRUE(controller->finished);
+        EXPECT_EQ(log.fourWheelsOffFrames, 0);
+        ExpectGatesInOrder(log.gateOrder, Ref<game::CheckpointTracker>(game::CheckpointTracker::instance)->gates->Count(), 1);
+        EXPECT_EQ(servicestest::Utf8(game::RaceResults::GetRaceTimeText()),
+                  servicestest::Utf8(scene.timer->FormatTotal()));
+        EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetTitle()), "Your time");
+        out.poses = log.poses;
+        out.raceTime = game::RaceResults::GetRaceTime();
+        RunFrames(60 * 5 + 60 * 2 + 90);
+        EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::Results)});
+        RaceController::firstRaceHelp = false;
+        return out;
+    }
     static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
     static std::string SceneName(game::SceneId scene)
     {
@@ -271,6 +431,7 @@ protected:
 
 TEST_F(RaceControllerTest, ModeTwoStartsOnTheGridWithTheIntroAndRecordsItsBestLapAfterTwoLaps)
 {
+    car->setupValue = kDrivenSteerAngle;
     RaceController* controller = StartRace(2);
     ASSERT_TRUE(Ref<game::RaceLoadingScreen>(game::RaceLoadingScreen::instance)->loaded);
     Ref<game::CarController> player = RaceController::playerCar;
@@ -296,15 +457,22 @@ TEST_F(RaceControllerTest, ModeTwoStartsOnTheGridWithTheIntroAndRecordsItsBestLa
     EXPECT_EQ(Ref<game::SoundManager>(game::SoundManager::GetInstance())->CurrentMusicTrack, 4);
     EXPECT_NE(Ref<game::RaceUiLoader>(controller->raceUi)->raceComponent.Get(), nullptr);
     EXPECT_FALSE(Ref<ke::GameObject>(scene.hud->pauseButton->GetGameObject())->get_activeSelf());
-    // Closing the help: 0.8 s of fade, the start sequence (5 s, three counts), go; two laps.
+    // Closing the help: 0.8 s of fade, the start sequence (5 s, three counts), go; two laps driven on the
+    // keys with the waypoint driver steering, under real physics: up the gears on the straights, through the
+    // gates in order, never with four wheels off the road.
+    AddWaypointDriver(player.Get());
     controller->OnHelpPanelClosed();
     RunFrames(48 + 300 + 200);
     ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
     EXPECT_TRUE(Ref<ke::GameObject>(scene.hud->pauseButton->GetGameObject())->get_activeSelf());
-    player->FreezePhysics();
-    Drive(
-        player.Get(), 2.0f, [&] { return controller->finished; }, 2400);
+    const KeyDriveLog log = DriveWithKeys(player.Get(), kBendKmh, [&] { return controller->finished; }, 60 * 150);
     ASSERT_TRUE(controller->finished);
+    EXPECT_GT(log.topKmh, 100.0f);
+    EXPECT_GE(log.upshifts, 5) << "neutral to third on the first straight, second to third on each after";
+    EXPECT_EQ(log.fourWheelsOffFrames, 0);
+    EXPECT_LT(log.widest, scene.track.options.roadHalfWidth);
+    ExpectGatesInOrder(log.gateOrder, Ref<game::CheckpointTracker>(game::CheckpointTracker::instance)->gates->Count(), 2);
+    EXPECT_GT(log.frames, 60 * 50) << "two laps of 914 m at no more than 120 km/h";
     EXPECT_EQ(scene.timer->currentLap, 2);
     EXPECT_EQ(game::RaceResults::GetResultIndex(), scene.timer->GetBestLapNumber());
     EXPECT_EQ(game::RaceResults::GetRaceTime(), scene.timer->GetTotalTime());
@@ -337,6 +505,12 @@ TEST_F(RaceControllerTest, TheRaceCarLeavesTheGridUnderTheKeyThrottleWithRealPhy
     const ke::Vector3 to = Ref<ke::Transform>(player->body)->get_position();
     EXPECT_GT(to.z - from.z, 3.0f) << "up the right straight";
     EXPECT_NEAR(to.x, from.x, 0.5f);
+    // On up the straight through the gears: nothing but the tyres holds the car (its wheel spheres slide on
+    // the road without friction; with the world's default friction it stuck at 24 km/h in first gear).
+    RunFrames(300);
+    EXPECT_GT(BodySpeedKmh(player.Get()), 70.0f);
+    EXPECT_GE(player->gearbox->gear, 3) << "second gear or above";
+    EXPECT_NEAR(Ref<ke::Transform>(player->body)->get_position().x, from.x, 2.0f);
     Input().SetKeyState(273, false);
 }
 TEST_F(RaceControllerTest, ModeOneHoldsTheCarAtItsRollingSpeedUntilGoThenRacesOneLap)
@@ -528,33 +702,20 @@ TEST_F(RaceControllerTest, ModeThreeBanksTheDriftScoreAtTheTimeLimitAndStoresItA
               "1234");
 }
 
+// The first race driven for real: the lap on the keys with the waypoint driver steering. The whole flow runs
+// twice in one process, the scene built afresh and the random generators reseeded in between: the lap time and
+// the poses along the lap repeat bit for bit.
 TEST_F(RaceControllerTest, TheFirstRaceStartsOneFrameAfterTheSetUpPausesAtGoAndLeavesForTheResults)
 {
-    RaceController::firstRaceHelp = true;
-    RaceController* controller = StartRace(2);
-    EXPECT_EQ(RaceController::gameMode, 4);
-    EXPECT_EQ(RaceController::modeVariant, 1);
-    EXPECT_EQ(game::GameGlobals::LastRaceSetting, 1);
-    EXPECT_EQ(scene.timer->lapCount, 1);
-    EXPECT_NE(controller->startShots.Get(), nullptr) << "the start sequence ran";
-    RunFrames(300 + 200);
-    EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
-    EXPECT_TRUE(game::PlayerProfile::paused) << "the game pauses at go for the hint";
-    RaceController::EndFirstRaceHint();
-    EXPECT_FALSE(game::PlayerProfile::paused);
-    EXPECT_FALSE(ke::Object::Exists(game::LeaderboardScreen::Instance.Get())) << "mode 4 has no leaderboard";
-    // One lap, the time notice, then straight to the results.
-    Ref<game::CarController> player = RaceController::playerCar;
-    player->FreezePhysics();
-    Drive(
-        player.Get(), 2.0f, [&] { return controller->finished; }, 1200);
-    ASSERT_TRUE(controller->finished);
-    EXPECT_EQ(servicestest::Utf8(game::RaceResults::GetRaceTimeText()),
-              servicestest::Utf8(scene.timer->FormatTotal()));
-    EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetTitle()), "Your time");
-    RunFrames(60 * 5 + 60 * 2 + 90);
-    EXPECT_EQ(LoadedNames(), std::vector<std::string>{SceneName(game::SceneId::Results)});
-    RaceController::firstRaceHelp = false;
+    const DrivenRace first = RunFirstRace();
+    TearDown();
+    SetUp();
+    const DrivenRace second = RunFirstRace();
+    ASSERT_GT(first.poses.size(), 0u);
+    ASSERT_EQ(second.poses.size(), first.poses.size());
+    EXPECT_EQ(std::memcmp(second.poses.data(), first.poses.data(), first.poses.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(&second.raceTime, &first.raceTime, sizeof(float)), 0)
+        << second.raceTime << " against " << first.raceTime;
 }
 
 TEST_F(RaceControllerTest, AReplayPlaysTheLastRacesGhostAtOnceAndLeavesForTheMainMenuAtItsEnd)

@@ -3,9 +3,10 @@
 // The race scene built in code, for the race controller's tests: the scene objects the controller finds
 // (the UI anchors, the camera director with its named view cameras, the input names, the lap timer and the
 // time limit, the scene light, the leaderboard screen, the HUD) and its prefabs as resources (the loading
-// screen, the countdown, the event information panel, the pre-race panel, the drift widgets, the replay store and the code-built
-// test track with its gates, respawn points and waypoint course). Prefabs are assets: never active in the
-// scene, cloned by the game's own loading.
+// screen, the countdown, the event information panel, the pre-race panel, the drift widgets, the replay
+// store, the wheels' frictionless physic materials and the code-built test track with its gates, respawn
+// points and waypoint course). Prefabs are assets: never active in the scene, cloned by the game's own
+// loading.
 
 #include <functional>
 

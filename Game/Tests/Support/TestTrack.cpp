@@ -1,5 +1,6 @@
 #include "Game/Tests/Support/TestTrack.h"
 
+#include "Game/Tests/Support/CarPrefabs.h"
 #include "Game/Tests/Support/CarRig.h"
 
 #include <cmath>
@@ -38,6 +39,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/SpringJoint.h"
@@ -57,7 +59,6 @@ Quaternionf Facing(const Vector3f& forward)
     return q;
 }
 
-constexpr float kPi = 3.14159265f;
 constexpr const char* kRimResource = "Rims/TestRim";
 constexpr const char* kRimBlurTexture = "Rims/TestRimBlur";
 
@@ -137,28 +138,6 @@ template <class T> T* WrapperOf(::Object* object)
     return mesh;
 }
 
-// The tyre model: rings of 12 vertices on a circle of radius 0.3 at z = 0 and +-0.1, +-0.2, +-0.3 (the
-// rings of the tyre shaper), as a strip between neighbouring rings.
-::Mesh& TyreMesh()
-{
-    ::Mesh& mesh = NewMesh("Tyre");
-    const float zs[7] = {-0.3f, -0.2f, -0.1f, 0.0f, 0.1f, 0.2f, 0.3f};
-    std::vector<Vector3f> v;
-    for (float z : zs)
-        for (int k = 0; k < 12; ++k)
-            v.emplace_back(0.3f * std::cos(float(k) * kPi / 6.0f), 0.3f * std::sin(float(k) * kPi / 6.0f), z);
-    std::vector<uint32_t> t;
-    for (uint32_t ring = 0; ring < 6; ++ring)
-        for (uint32_t k = 0; k < 12; ++k)
-        {
-            const uint32_t a = ring * 12 + k, b = ring * 12 + (k + 1) % 12, c = a + 12, d = b + 12;
-            t.insert(t.end(), {a, c, b, b, c, d});
-        }
-    mesh.SetVertices(v.data(), v.size());
-    mesh.SetSubMeshCount(1, false);
-    mesh.SetTriangles(t.data(), t.size(), 0);
-    return mesh;
-}
 } // namespace
 
 void RegisterRaceLayers()
@@ -242,18 +221,10 @@ float TestTrack::DistanceAlong(const Vector3f& point) const
 
 void RigCar::AddWheelPartResources(const AddResource& addResource)
 {
-    ::GameObject& tyrePrefab = Rendered("TyrePrefab", nullptr, TyreMesh(), {"Rubber"});
-    GameTest::AddScript<game::TyreMeshShaper>(tyrePrefab);
-    addResource(game::texts::kTyreResource, tyrePrefab);
-    addResource(game::texts::kHubPartResource,
-                Rendered("HubPrefab", nullptr, BoxMesh("Hub", 0.5f), {"Metal"}));
-    addResource(game::texts::kAngledPartResource,
-                Rendered("CaliperPrefab", nullptr, BoxMesh("Caliper", 0.5f), {"Metal"}));
-    // The rim: no renderer of its own, a sharp rim and a blur disc of unit diameter below it.
-    ::GameObject& rimPrefab = Child("RimPrefab", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
-    Rendered("RimSharp", &rimPrefab, BoxMesh("RimSharpMesh", 0.5f), {"RimPaint"});
-    Rendered("RimBlur", &rimPrefab, BoxMesh("RimBlurMesh", 0.5f), {"RimPaint"});
-    addResource(kRimResource, rimPrefab);
+    CarPrefabHooks hooks;
+    hooks.addScript = [](::GameObject& target, const char* className) { return GameTest::AddScript(target, className); };
+    hooks.addResource = addResource;
+    MakeWheelPartPrefabs(hooks, kRimResource);
 }
 
 void RigCar::Build(const RigCarOptions& options)
@@ -365,54 +336,34 @@ Vector3f RigCar::BodyPosition() const
 {
     return body->GetTransform().GetPosition();
 }
+void AddTyreMaterials(const RigCar::AddResource& addResource)
+{
+    for (const char* path : {game::texts::kWheelPhysicMaterialA, game::texts::kWheelPhysicMaterialB})
+    {
+        auto& material = *static_cast<PhysicMaterial*>(
+            ::Object::CreateByClassID(ClassID::PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+        material.Reset();
+        material.SetName(path);
+        material.SetDynamicFriction(0.0f);
+        material.SetStaticFriction(0.0f);
+        material.SetFrictionCombine(1); // Minimum
+        material.OnAfterLoad(0);        // its physics-kit material, as loading makes it
+        addResource(path, material);
+    }
+}
+
 void CarBuildPrefabs::Add(const RigCar::AddResource& addResource, const char* modelPath)
 {
-    const Vector3f below(0.0f, -100.0f, 0.0f);
-    static const char* const kNames[4] = {game::texts::kWheelNameFL, game::texts::kWheelNameFR,
-                                          game::texts::kWheelNameRL, game::texts::kWheelNameRR};
-    rig = &Child("RigPrefab", nullptr, below);
-    ::GameObject& body = Child(game::texts::kCarBodyName, rig, Vector3f(0.0f, 0.5f, 0.0f));
-    AddComponent(body, ClassID::Rigidbody, nullptr, nullptr);
-    AddComponent(body, ClassID::BoxCollider, nullptr, nullptr);
-    body.QueryComponent<Rigidbody>()->SetIsKinematic(true);
-    GameTest::AddScript<game::BodyDynamics>(body);
-    for (const char* name : kNames)
-    {
-        ::GameObject& w = Child(name, rig, Vector3f(0.0f, 0.5f, 0.0f));
-        AddComponent(w, ClassID::Rigidbody, nullptr, nullptr);
-        w.QueryComponent<Rigidbody>()->SetIsKinematic(true);
-        AddComponent(w, ClassID::SphereCollider, nullptr, nullptr);
-        static_cast<Kavra::SpringJoint*>(AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr))
-            ->SetEnableCollision(false);
-        AddWheelGuide(w);
-        ::GameObject& pivot = Child(game::texts::kWheelPivotText, &w, Vector3f(0.0f, 0.0f, 0.0f));
-        Child(game::texts::kWheelSpinnerName, &pivot, Vector3f(0.0f, 0.0f, 0.0f));
-        GameTest::AddScript<game::TyreModel>(w);
-        GameTest::AddScript<game::CarWheel>(w);
-    }
-    GameTest::AddScript<game::CarController>(*rig);
-    addResource(game::texts::kRaceCarRigResource, *rig);
-
-    model = &Child("CarModelPrefab", nullptr, below);
-    GameTest::AddScript<game::DisplayFlagComponent>(*model);
-    GameTest::AddScript<game::BodyModelOffset>(*model);
-    ::Mesh& partMesh = BoxMesh("CarPart", 0.5f);
-    for (const char* part : {"Body", "Trim", "Shell", "Glass", "LampFront", "ChromeTrim", "Chrome", "Grille",
-                             "Tint", "Badge", "CaliperLeft", "CaliperRight", "LowDetail"})
-        Rendered(part, model, partMesh, {"ModelPaint"});
-    Child(game::texts::kQualityObjectNameA, model, Vector3f(0.0f, 0.0f, 0.0f));
-    Child(game::texts::kQualityObjectNameB, model, Vector3f(0.0f, 0.0f, 0.0f));
-    addResource(modelPath, *model);
-
-    fitting = &Child("WheelFittingPrefab", nullptr, below);
-    companion = &Child("CompanionPrefab", nullptr, below);
-    extras = &Child("ExtrasPrefab", nullptr, below);
-    overlay = &Child("OverlayPrefab", nullptr, below);
-    attachment = &Child("AttachmentPrefab", nullptr, below);
-    addResource(game::texts::kWheelFittingResource, *fitting);
-    addResource(game::texts::kBodyCompanionResource, *companion);
-    addResource(game::texts::kDefaultCarExtrasResource, *extras);
-    addResource(game::texts::kBodyOverlayResource, *overlay);
-    addResource(game::texts::kOffsetAttachmentResource, *attachment);
+    CarPrefabHooks hooks;
+    hooks.addScript = [](::GameObject& target, const char* className) { return GameTest::AddScript(target, className); };
+    hooks.addResource = addResource;
+    const CarPrefabRoots roots = MakeCarPrefabs(hooks, modelPath);
+    rig = roots.rig;
+    model = roots.model;
+    fitting = roots.fitting;
+    companion = roots.companion;
+    extras = roots.extras;
+    overlay = roots.overlay;
+    attachment = roots.attachment;
 }
 } // namespace gametest

@@ -118,10 +118,17 @@ struct RigCar
     Vector3f BodyPosition() const;
 };
 
+// The wheels' physic materials at their resource paths (the race controller gives the wheels the first at
+// go): frictionless, with the Minimum combine mode so that no ground material adds friction. The wheel bodies
+// do not turn (their guides lock rotation), so their spheres slide along the road; the tyre model gives all
+// of the wheels' grip as forces, and a sphere with friction would drag the car by friction x weight (the
+// world's default material: 0.6, about 7.9 kN for a 1345 kg car).
+void AddTyreMaterials(const RigCar::AddResource& addResource);
+
 // The prefabs of the car builder, made in code (active objects far below the scene; nothing runs a frame
 // over them in the builder tests): the rig (a root with the car controller over the body with its
-// motion component and rigid body and four wheels with bodies, colliders, joints, tyres, wheels and
-// pivots), the wheel fitting, the body companion, the default extras, the body overlay, the offset
+// motion component and rigid body and four wheels with bodies, colliders, joints, tyres, wheels, the
+// waypoint driver's references (mirrored on the front right) and pivots), the wheel fitting, the body companion, the default extras, the body overlay, the offset
 // attachment, and a car model (a display flag and a body-model offset on its root; rendered parts named
 // as the builders and the factory look for them: the body paint part, the second and third parts, detail
 // parts 1-6 with the excluded variant of 3, two colour parts and a low-detail part).

@@ -198,6 +198,34 @@ TEST_F(WheelTest, AWheelWithoutForcesReportsNothing)
     EXPECT_NEAR(w->frontCircumference, 0.31595f * 2.0f * 3.1415927f, 1e-4f);
 }
 
+// The tyre knows no load: a wheel passes the axle's force only while it touches the ground. Lifted clear of
+// it, the same step applies nothing and reports 0 (a lifted wheel pushing sideways rolled the car over).
+TEST_F(WheelTest, AWheelOffTheGroundPassesNoForce)
+{
+    gametest::CarRig rig;
+    rig.Build();
+    RunFrames(30);
+    game::CarWheel* w = rig.wheel[0];
+    const auto step = [&]
+    {
+        rig.drivetrain->frontSlip = 0.05f;
+        rig.drivetrain->frontForce = 4000.0f;
+        return w->UpdateForces();
+    };
+    EXPECT_GT(step(), 1000.0f);
+    EXPECT_TRUE(w->grounded);
+    // Just within reach of the road still counts; beyond it nothing is applied.
+    ke::Transform* t = w->GetTransform();
+    const ke::Vector3 resting = t->get_position();
+    t->set_position(ke::Vector3::Make(resting.x, resting.y + 0.05f, resting.z));
+    EXPECT_GT(step(), 1000.0f);
+    EXPECT_TRUE(w->grounded);
+    t->set_position(ke::Vector3::Make(resting.x, resting.y + 0.5f, resting.z));
+    EXPECT_EQ(step(), 0.0f);
+    EXPECT_FALSE(w->grounded);
+    EXPECT_EQ(w->longSlip, 0.05f) << "the axle's slip is still taken";
+}
+
 // The visual spin: the axle's surface speed over the circumference, in degrees per frame; the replay's speed
 // while the car is frozen; no spin for a zero circumference.
 TEST_F(WheelTest, TheVisualWheelSpins)

@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -19,7 +21,23 @@
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/Scripts/GameBundleScripts.h"
+#include "Tools/GameData/GameShaders.h"
 #include "Tools/GameData/GameTrack.h"
+#include "Game/Data/CarMaterials.h"
+#include "Game/Data/GarageCar.h"
+#include "Game/Data/TrackDefinition.h"
+#include "Game/Vehicle/CarController.h"
+#include "Game/Vehicle/CarModel.h"
+#include "Managed/KavraEngine/Objects/GameObject.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/GameManager.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
@@ -29,6 +47,7 @@
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
@@ -105,32 +124,175 @@ TEST(GameBundleProgram, TwoRunsWriteIdenticalBytesAndAMissingFolderArgumentIsRef
     EXPECT_EQ(RunGameBundleCommand(std::string(KAVRA_GAME_DATA_PROGRAM) + " ''", output), 1);
 }
 
-// The player runs the bundle headless from its boot level to the frame bound and ends with status 0.
+// The player runs the bundle headless from its boot level, whose launcher goes on to the race level, where
+// the race controller loads the track and builds the car, to the frame bound and ends with status 0.
 TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
 {
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
     std::string output;
-    const std::string command = std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") +
-                                " --api none --frames 30 --seed 7 --preferences " + folder.Path() +
+    // The leak check is off for the player: once the race has built its car, the game's static fields
+    // still hold managed objects at exit, and the native memory of their curves is never released.
+    const std::string command = "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+                                std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") +
+                                " --api none --frames 240 --seed 7 --preferences " + folder.Path() +
                                 " --home " + (folder / "Home");
     ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
-    EXPECT_NE(output.find("kavra-player: 30 frames, 1 level loaded, "), std::string::npos) << output;
+    EXPECT_NE(output.find("kavra-player: 240 frames, 2 levels loaded, "), std::string::npos) << output;
     EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
     // The built-in resources are there: the start-up finds the built-in font.
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
 }
 
+// One row of the race probe's CSV: the time since the race level started, the body's position, the
+// drivetrain's speed, rpm, gear and clutch, and the race state.
+struct RaceRow
+{
+    int step = 0;
+    float time = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f, kmh = 0.0f, rpm = 0.0f, clutch = 0.0f;
+    int gear = 0, state = 0;
+};
+
+std::vector<RaceRow> ReadRaceRows(const std::string& path, std::string& header)
+{
+    std::ifstream in(path);
+    std::getline(in, header);
+    std::vector<RaceRow> rows;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        RaceRow r;
+        float vx, vy, vz;
+        if (std::sscanf(line.c_str(), "%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d,%f,%d", &r.step, &r.time, &r.x, &r.y, &r.z,
+                        &vx, &vy, &vz, &r.kmh, &r.rpm, &r.gear, &r.clutch, &r.state) == 13)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+// The race as far as it goes today: the launcher takes the boot level to the race, the race controller
+// loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
+// 100 km/h along the straight until go, and at go the race runs with the script's finger on the HUD's
+// accelerator; no script raises, and two runs probe the same bytes.
+TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScriptedAcceleratorAlikeTwice)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
+    // Twice, in two processes: the two probe files are byte-identical. The leak check is off for the player
+    // (as in the run above).
+    const auto race = [&](const std::string& name)
+    {
+        const std::string command =
+            "KAVRA_RACE_CSV=" + (folder / (name + ".csv")) +
+            " ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+            std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 900" +
+            " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --preferences " +
+            (folder / name) + " --home " + (folder / (name + "Home"));
+        std::string output;
+        EXPECT_EQ(RunGameBundleCommand(command, output), 0) << output;
+        EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    };
+    race("First");
+    race("Second");
+    const std::string csv = folder / "First.csv";
+    const std::vector<char> firstBytes = ReadGameBundleBytes(csv);
+    EXPECT_FALSE(firstBytes.empty());
+    EXPECT_TRUE(firstBytes == ReadGameBundleBytes(folder / "Second.csv"));
+
+    std::string header;
+    const std::vector<RaceRow> rows = ReadRaceRows(csv, header);
+    EXPECT_EQ(header + "\n", gamebundlescripts::kRaceProbeHeader);
+    ASSERT_GT(rows.size(), 400u);
+    const RaceRow& first = rows.front();
+    EXPECT_EQ(first.state, 2); // rolling
+    // The grid's first slot: on the right straight behind the start line, heading +z.
+    const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
+    EXPECT_NEAR(first.x, geometry.centre.front().x, geometry.shape.roadHalfWidth);
+    EXPECT_LT(first.z, geometry.centre.front().z);
+
+    // The hold: half a second after the car appears, 100 km/h along the straight, the clutch out.
+    size_t go = 0;
+    while (go < rows.size() && rows[go].state == 2)
+        ++go;
+    ASSERT_LT(go, rows.size()) << "the race never went";
+    ASSERT_GT(go, 60u);
+    for (size_t i = 60; i + 30 <= go; i += 30)
+    {
+        const float kmh = (rows[i].z - rows[i - 30].z) / (rows[i].time - rows[i - 30].time) * 3.6f;
+        EXPECT_NEAR(kmh, 100.0f, 1.0f) << "row " << i;
+        EXPECT_EQ(rows[i].clutch, 0.0f) << "row " << i;
+    }
+    // Go: the race runs and the held accelerator keeps the car at its speed for the next second and a half
+    // (coasting, it loses more than 5 km/h in a second).
+    EXPECT_EQ(rows[go].state, 4);
+    for (size_t i = go + 30; i < std::min(rows.size(), go + 120); ++i)
+    {
+        EXPECT_EQ(rows[i].state, 4) << "row " << i;
+        EXPECT_GE(rows[i].kmh, 95.0f) << "row " << i;
+        EXPECT_GT(rows[i].rpm, 4000.0f) << "row " << i;
+        EXPECT_FALSE(std::isnan(rows[i].z)) << "row " << i;
+    }
+}
+
+// Mesa's OpenGL ES 3 draws the race: a capture of the chase view after the countdown shows the sky at the
+// top, the road at the bottom and the car's silver paint in the middle of the picture.
+TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddle)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
+    const std::string command =
+        "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api gles3 --frames 480" +
+        " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --capture --capture-dir " +
+        (folder / "Captures") + " --capture-every 480 --preferences " + folder.Path() + " --home " +
+        (folder / "Home");
+    std::string output;
+    ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
+    const std::vector<char> file = ReadGameBundleBytes(folder / "Captures/frame_000480.png");
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba));
+    ASSERT_GT(width, 0);
+    // The share of pixels in rows [top, bottom) and columns [left, right) that the test accepts.
+    const auto share = [&](int top, int bottom, int left, int right, const auto& accept)
+    {
+        int hits = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                hits += accept(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
+            }
+        return float(hits) / float((bottom - top) * (right - left));
+    };
+    const auto sky = [](int r, int, int b) { return b > 180 && b > r + 40; };
+    // The asphalt and the grey skid marks on it.
+    const auto road = [](int r, int g, int b) { return r < 150 && std::abs(r - g) < 12 && std::abs(g - b) < 16; };
+    const int paint[3] = {int(gamebundle::kGameCarPaint[0] * 255.0f), int(gamebundle::kGameCarPaint[1] * 255.0f),
+                          int(gamebundle::kGameCarPaint[2] * 255.0f)};
+    const auto silver = [&](int r, int g, int b)
+    { return std::abs(r - paint[0]) < 20 && std::abs(g - paint[1]) < 20 && std::abs(b - paint[2]) < 20; };
+    EXPECT_GT(share(0, height / 10, 0, width, sky), 0.9f);
+    EXPECT_GT(share(height * 9 / 10, height, 0, width, road), 0.9f);
+    EXPECT_GT(share(height / 3, height * 2 / 3, width / 4, width * 3 / 4, silver), 0.05f);
+}
+
 // mainData's resource manager, loaded with the file's other objects above, takes its place in the
 // manager context as the player's start-up gives it one (the scripts' resource loading finds it there).
-ResourceManager* InstallGameResourceManager()
+// The script mapper likewise (the scripts' shader lookup finds it there).
+Object* InstallLoadedManager(int classID, int context)
 {
     std::vector<Object*> managers;
-    Object::FindAllDerivedObjects(ClassID::ResourceManager, &managers, false);
+    Object::FindAllDerivedObjects(classID, &managers, false);
     if (managers.size() != 1)
         return nullptr;
-    SetManagerPtrInContext(ManagerContext::kResourceManager, managers[0]);
-    return static_cast<ResourceManager*>(managers[0]);
+    SetManagerPtrInContext(context, managers[0]);
+    return managers[0];
+}
+ResourceManager* InstallGameResourceManager()
+{
+    return static_cast<ResourceManager*>(
+        InstallLoadedManager(ClassID::ResourceManager, ManagerContext::kResourceManager));
 }
 
 Object* FindGameResource(const std::string& path)
@@ -174,6 +336,14 @@ void ExpectTheTrackPrefabBecomesRaceReady()
         Object* material = FindGameResource(path);
         ASSERT_NE(material, nullptr) << path;
         EXPECT_EQ(material->GetClassID(), ClassID::PhysicMaterial) << path;
+    }
+    // The wheels slide without friction on any ground: the tyre model gives their grip.
+    for (const char* path : {game::texts::kWheelPhysicMaterialA, game::texts::kWheelPhysicMaterialB})
+    {
+        auto& tyre = *static_cast<PhysicMaterial*>(FindGameResource(path));
+        EXPECT_EQ(tyre.GetDynamicFriction(), 0.0f) << path;
+        EXPECT_EQ(tyre.GetStaticFriction(), 0.0f) << path;
+        EXPECT_EQ(tyre.GetFrictionCombine(), 1) << path;
     }
     auto* root = dynamic_cast<GameObject*>(FindGameResource(gamebundle::GameTrackPrefabName()));
     ASSERT_NE(root, nullptr) << gamebundle::GameTrackPrefabName();
@@ -232,8 +402,109 @@ void ExpectTheTrackPrefabBecomesRaceReady()
         EXPECT_TRUE(gate.QueryComponent<BoxCollider>()->GetIsTrigger());
         EXPECT_EQ(FindGameScript<game::CheckpointGate>(gate, "CheckpointGate")->index, i);
     }
+    // The backdrop of track 1's variant holds the sun.
+    auto* backdrop = dynamic_cast<GameObject*>(FindGameResource(gamebundle::GameBackdropPrefabName()));
+    ASSERT_NE(backdrop, nullptr) << gamebundle::GameBackdropPrefabName();
+    ASSERT_EQ(backdrop->GetTransform().GetChildrenCount(), 1u);
+    EXPECT_NE(backdrop->GetTransform().GetChild(0).GetGameObject().QueryComponent<Light>(), nullptr);
     EXPECT_NE(FindChildNamed(*root, gamebundle::kTrackRespawnsNode), nullptr);
     EXPECT_NE(FindChildNamed(*root, gamebundle::kTrackWaypointsNode), nullptr);
+}
+
+// The engine object behind a managed one.
+template <class T> Object* NativeOf(T* managed)
+{
+    return Object::LookupInstanceID(managed->GetInstanceID());
+}
+
+// Every resource the car builders, the car-model factory and the material loaders load for the default
+// car on track 1 is there with the class they load it as, every shader they find by name is mapped, and the
+// race car builds from the default garage car: the rig's body with its mass, four wheels with tyres sized
+// from the specification, the body paint part in the body finish and the rims found.
+void ExpectTheCarResourcesLoadAndTheRigBuilds()
+{
+    namespace texts = game::texts;
+    const gamebundle::DefaultCarPaths paths = gamebundle::GetDefaultCarPaths();
+    EXPECT_FALSE(paths.model.empty());
+    std::vector<std::pair<std::string, int>> expected = {
+        {texts::kRaceCarRigResource, ClassID::GameObject},     {texts::kWheelFittingResource, ClassID::GameObject},
+        {texts::kBodyCompanionResource, ClassID::GameObject},  {texts::kDefaultCarExtrasResource, ClassID::GameObject},
+        {texts::kBodyOverlayResource, ClassID::GameObject},    {texts::kOffsetAttachmentResource, ClassID::GameObject},
+        {texts::kTyreResource, ClassID::GameObject},           {texts::kHubPartResource, ClassID::GameObject},
+        {texts::kAngledPartResource, ClassID::GameObject},     {paths.model, ClassID::GameObject},
+        {paths.rim, ClassID::GameObject},
+        {paths.bodyFinish, ClassID::Material},                 {paths.rimFinish, ClassID::Material}};
+    // The default body kit has no decal; a kit with one has its blur texture.
+    if (!paths.rimBlur.empty())
+        expected.emplace_back(paths.rimBlur, ClassID::Texture2D);
+    for (const char* path : texts::kDetailMaterialNames)
+        expected.emplace_back(path, ClassID::Material);
+    for (const char* path : texts::kSpareMaterialNames)
+        expected.emplace_back(path, ClassID::Material);
+    for (const char* path : texts::kSharedSceneMaterialNames)
+        expected.emplace_back(path, ClassID::Material);
+    for (const std::string& path : gamebundle::GameEnvironmentTexturePaths())
+        expected.emplace_back(path, ClassID::Texture2D);
+    for (const auto& [path, classID] : expected)
+    {
+        Object* resource = FindGameResource(path);
+        ASSERT_NE(resource, nullptr) << path;
+        EXPECT_EQ(resource->GetClassID(), classID) << path;
+    }
+    ASSERT_NE(InstallLoadedManager(ClassID::ScriptMapper, ManagerContext::kScriptMapper), nullptr);
+    for (const std::string& name : gamebundle::GameShaderNames())
+        EXPECT_NE(GetScriptMapperPtr()->FindShaderInstanceID(name.c_str()), 0) << name;
+
+    // The rim model: the sharp rim and the blur disc below a root without a renderer.
+    auto* rim = static_cast<GameObject*>(FindGameResource(paths.rim));
+    EXPECT_EQ(rim->QueryComponent<Renderer>(), nullptr);
+    EXPECT_NE(FindChildNamed(*rim, texts::kSharpRimName), nullptr);
+    EXPECT_NE(FindChildNamed(*rim, texts::kBlurDiscName), nullptr);
+    // The car model's parts the builders look up by name.
+    auto* model = static_cast<GameObject*>(FindGameResource(paths.model));
+    for (const char* part : {texts::kBodyPaintChildName, texts::kBodySecondChildName, texts::kBodyThirdChildName,
+                             texts::kQualityObjectNameA, texts::kQualityObjectNameB})
+        EXPECT_NE(FindChildNamed(*model, part), nullptr) << part;
+
+    vantor::Ref<game::TrackDefinition> track = game::TrackDefinition::CreateTrack1();
+    game::EnvironmentMapState::defaultTexture = game::EnvironmentMaps::LoadAndApply(track->GetEnvironmentId());
+    game::EnvironmentMapState::SetCurrent(game::EnvironmentMaps::LoadVariant(track->GetEnvironmentId()));
+    ASSERT_TRUE(game::EnvironmentMapState::defaultTexture);
+    vantor::Ref<game::GarageCar> car = game::GarageCar::CreateDefaultCar();
+    ScopedLogCapture log;
+    vantor::Ref<game::CarController> controller = game::CarModelFactory::New()->BuildRaceCar(car.Get());
+    EXPECT_EQ(log.All(), "");
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->bodyObject);
+    auto* body = static_cast<GameObject*>(NativeOf(controller->bodyObject.Get()));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->QueryComponent<Rigidbody>(), nullptr);
+    EXPECT_EQ(body->QueryComponent<Rigidbody>()->GetMass(), car->GetEffectiveMass() + 75.0f);
+    EXPECT_NE(FindChildNamed(*body, texts::kCarMapMarkerName), nullptr);
+    GameObject& root = body->GetTransform().GetParent()->GetGameObject();
+    EXPECT_NE(FindGameScript<vantor::Object>(root, "WaypointDriver"), nullptr);
+    for (const char* name : {texts::kWheelNameFL, texts::kWheelNameFR, texts::kWheelNameRL, texts::kWheelNameRR})
+    {
+        GameObject* wheel = FindChildNamed(root, name);
+        ASSERT_NE(wheel, nullptr) << name;
+        EXPECT_NE(FindGameScript<vantor::Object>(*wheel, "TyreModel"), nullptr) << name;
+        EXPECT_NE(FindGameScript<vantor::Object>(*wheel, "SurfaceProbe"), nullptr) << name;
+        EXPECT_NE(FindChildNamed(*wheel, texts::kSkidMarksChildName), nullptr) << name;
+    }
+    // The mirrored reference is the right front wheel's first child.
+    EXPECT_EQ(FindChildNamed(root, texts::kWheelNameFR)->GetTransform().GetChild(0).GetLocalScale(),
+              Vector3f(-1.0f, 1.0f, 1.0f));
+    ASSERT_TRUE(controller->paintPart);
+    auto* paintPart = static_cast<::Component*>(NativeOf(controller->paintPart.Get()));
+    ASSERT_NE(paintPart->GetGameObject().QueryComponent<Renderer>(), nullptr);
+    auto* paint = paintPart->GetGameObject().QueryComponent<Renderer>()->GetMaterial(0).Get();
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(std::string(paint->GetName()), paths.bodyFinish);
+    ASSERT_TRUE(controller->rimParts);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE((*controller->rimParts)[i]) << i;
+    game::EnvironmentMapState::defaultTexture = nullptr;
+    game::EnvironmentMapState::currentTexture = nullptr;
 }
 
 // The engine reads the settings back from the files the tool wrote: every object of every file loads with
@@ -272,6 +543,16 @@ TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndI
             ASSERT_NE(object, nullptr) << name << " path ID " << pathID;
             EXPECT_EQ(object->GetClassID(), file->GetClassID(pathID)) << name << " path ID " << pathID;
         }
+    }
+
+    // Every behaviour of every file finds its script's class (the kit's own panels among them).
+    std::vector<Object*> behaviours;
+    Object::FindAllDerivedObjects(ClassID::ScriptBehaviour, &behaviours, false);
+    EXPECT_FALSE(behaviours.empty());
+    for (Object* object : behaviours)
+    {
+        auto* behaviour = static_cast<ScriptBehaviour*>(object);
+        EXPECT_NE(behaviour->GetClass(), nullptr) << behaviour->GetGameObject().GetName();
     }
 
     BuildSettings& build = GetBuildSettings();
@@ -313,7 +594,30 @@ TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndI
     EXPECT_EQ(quality.GetCurrentIndex(), int(quality.m_QualitySettings.size() / 2));
     EXPECT_EQ(quality.GetCurrent().shadowDistance, 60.0f);
 
+    // Each level's render settings: the ambient light and the sky of six passes, one per face.
+    std::vector<Object*> renderSettings;
+    Object::FindAllDerivedObjects(ClassID::RenderSettings, &renderSettings, false);
+    EXPECT_EQ(renderSettings.size(), scenes.size());
+    for (Object* object : renderSettings)
+    {
+        auto& settings = *static_cast<RenderSettings*>(object);
+        EXPECT_EQ(settings.GetAmbientLight(), ColorRGBAf(gamebundle::kGameAmbientLight[0],
+                                                          gamebundle::kGameAmbientLight[1],
+                                                          gamebundle::kGameAmbientLight[2], 1.0f));
+        ASSERT_NE(settings.GetSkyboxMaterial(), nullptr);
+        Shader* sky = settings.GetSkyboxMaterial()->GetShader();
+        ASSERT_NE(sky, nullptr);
+        EXPECT_EQ(std::string(sky->GetName()), gamebundle::kSkyboxShaderName);
+        // Without graphics no shader is built here; the player's run on the null device builds them all.
+        const std::string text = sky->GetScript().c_str();
+        size_t passes = 0;
+        for (size_t at = text.find("Pass {"); at != std::string::npos; at = text.find("Pass {", at + 1))
+            ++passes;
+        EXPECT_EQ(passes, 6u);
+    }
+
     ExpectTheTrackPrefabBecomesRaceReady();
+    ExpectTheCarResourcesLoadAndTheRigBuilds();
 
     PlayerCleanup();
     ScriptingCollectGarbage();

@@ -1,0 +1,62 @@
+#pragma once
+
+// The game bundle's harness: the image "KavraGameBundle.dll" (managed namespace "GameBundle"), tool side and
+// never part of the game. Linking this library hands the image to kavraengine::RegisterManagedImages, so the
+// player and the game bundle's tool register the same images.
+//
+//   RaceLauncher (the boot level) stands in for the menus: in its Start it writes the race settings and
+//                globals as the mode and track screens would (game mode 1, variant 1, control scheme 2,
+//                graphics level 1, detail level 2, saving off, the current track track 1, the selected car
+//                the garage's default car with a set-up steering angle of kLaunchSteerAngle)
+//                and goes to the race scene through the game's scene navigator, waiting for the level's load
+//                in its next frame (so the race begins at the same frame of every run);
+//   RaceProbe    (the race level) writes one CSV row per fixed step while the player's car exists: the
+//                time since the race level started, the body's position and velocity, speed, rpm, gear and clutch, the race state, and per wheel (FL, FR, RL, RR) the surface kind,
+//                the longitudinal slip, the slip angle and the skid intensity, into the file
+//                the environment variable kRaceProbeVariable names (no row without it);
+//   RaceExit     (the levels the race leaves for) prints kRaceExitLine and the scene's name, and quits.
+
+#include "Managed/KavraEngine/ManagedImages.h"
+#include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+
+namespace gamebundlescripts
+{
+inline constexpr const char* kImageName = "KavraGameBundle.dll";
+inline constexpr const char* kNamespace = "GameBundle";
+// The closing line, followed by the level's name and a line end.
+inline constexpr const char* kRaceExitLine = "kavra-race: left the race for ";
+// The launcher's race settings.
+inline constexpr int32_t kLaunchGameMode = 1;
+inline constexpr int32_t kLaunchModeVariant = 1;
+inline constexpr int32_t kLaunchControlScheme = 2;
+inline constexpr int32_t kLaunchGraphicsLevel = 1;
+inline constexpr int32_t kLaunchDetailLevel = 2;
+inline constexpr float kLaunchSteerAngle = 10.0f; // [degrees] the selected car's set-up value
+
+struct RaceLauncher : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(RaceLauncher);
+};
+
+inline constexpr const char* kRaceProbeVariable = "KAVRA_RACE_CSV";
+inline constexpr const char* kRaceProbeHeader = "step,time,x,y,z,vx,vy,vz,kmh,rpm,gear,clutch,state,"
+    "kindFL,kindFR,kindRL,kindRR,slipFL,slipFR,slipRL,slipRR,angleFL,angleFR,angleRL,angleRR,skidFL,skidFR,skidRL,skidRR\n";
+
+struct RaceProbe : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(RaceProbe);
+    int32_t steps;   // fixed steps with a row
+    float startTime; // [s] of the engine's clock when the race level started
+};
+
+struct RaceExit : kavraengine::ScriptBehaviour
+{
+    VANTOR_DECLARE_CLASS(RaceExit);
+};
+
+// The managed class names of the image, in registration order.
+inline constexpr const char* kScriptClassNames[] = {"RaceLauncher", "RaceProbe", "RaceExit"};
+
+// True once the image is handed over (a call keeps the library's registration linked in).
+bool HandOverGameBundleImage();
+} // namespace gamebundlescripts
