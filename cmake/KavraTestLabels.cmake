@@ -122,7 +122,10 @@ set(KAVRA_FORKING_TESTS_RUN_UNDER_THREAD_SANITIZER
 set(KAVRA_ONE_TEST_PER_PROCESS_SUITES
     # Each test starts the whole player in the test's process; the script runtime initialises once per
     # process and the frame rate a script sets is the process's, so a second start sees the first's.
-    ShellRunTest CameraCaptureRun)
+    ShellRunTest CameraCaptureRun
+    # Its flows drive whole races under real physics (a minute and more each under the sanitizers): one
+    # process each, so that they spread over the cores instead of adding up in one.
+    RaceControllerTest)
 
 # kavra_discover_suites(<target> LABEL <label> [TEST_PREFIX <prefix>] [WORKING_DIRECTORY <dir>]
 #                       [PROPERTIES <name> <value>...])

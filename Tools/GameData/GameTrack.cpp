@@ -2,6 +2,7 @@
 
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameImage.h"
+#include "Game/Race/SceneObjects.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Game/GameTexts.h"
 #include "Runtime/Camera/Light.h"
@@ -96,14 +97,16 @@ public:
             renderer->SetEnabled(false);
     }
 
-    // The behaviour as loading attaches one: its script set, then attached to the game object.
-    void Script(GameObject& object, const char* className)
+    // The behaviour as loading attaches one: its script set, then attached to the game object; its managed
+    // instance.
+    vantor::Object* Script(GameObject& object, const char* className)
     {
         auto* behaviour = static_cast<ScriptBehaviour*>(
             Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
         behaviour->Reset();
         behaviour->SetScript(m_Scripts.at(className)->GetInstanceID());
         object.AttachComponent(*behaviour);
+        return static_cast<vantor::Object*>(behaviour->GetInstance());
     }
 
     void AddScriptAsset(const char* className)
@@ -278,6 +281,9 @@ void MakeGameTrack(GameTrackObjects& out)
     light.SetType(kLightDirectional);
     light.SetColor(ColorRGBAf(1.0f, 0.96f, 0.88f, 1.0f));
     light.SetIntensity(0.8f);
+    // The track lighting finds the sun's light through the backdrop's light reference.
+    auto* lightRef = static_cast<game::SceneLightRef*>(make.Script(backdrop, "SceneLightRef"));
+    lightRef->light = static_cast<kavraengine::Light*>(ScriptingWrapperForObject(&light));
 
     make.KeepNodes();
     out.resources.emplace_back(GameTrackPrefabName(), &root);

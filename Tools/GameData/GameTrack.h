@@ -20,7 +20,8 @@ gametest::StadiumShape GameTrackShape();
 
 // The game behaviours of the track, by managed class name.
 inline constexpr const char* kTrackScriptClasses[] = {"TrackSetup",    "CheckpointTracker", "CheckpointGate",
-                                                      "RespawnPoints", "WaypointCourse",    "KnockableCone"};
+                                                      "RespawnPoints", "WaypointCourse",    "KnockableCone",
+                                                      "SceneLightRef"};
 // The physic materials (resources) the track set-up, the knockable props and the wheels (A and B) load.
 inline constexpr const char* kGamePhysicMaterials[] = {
     game::texts::kRoadPhysicMaterial, game::texts::kBarrierPhysicMaterial,
