@@ -68,11 +68,8 @@ run: build
 		--capture --capture-dir "$(BUILD_DIR)/Captures" --capture-every 60
 	@echo "Captures (every 60th frame, PNG): $(abspath $(BUILD_DIR))/Captures"
 
-# The leak check is off for the race: the game's static fields still hold managed objects when the player
-# exits, and the native memory of their curves is never released.
 race: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target game-bundle kavra-player
-	ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 \
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUILD_DIR)/GameBundle" --frames $(RACE_FRAMES) \
 		--script Tools/GameData/RaceInput.script $(if $(API),--api $(API)) \
 		--capture --capture-dir "$(BUILD_DIR)/RaceCaptures" --capture-every 60

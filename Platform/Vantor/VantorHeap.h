@@ -34,6 +34,10 @@ bool ThreadIsAttached();
 
 // A full collection of the managed heap.
 void CollectGarbage();
+// At the program's end: every class-wide field of a reference type, of every loaded class, is set to null,
+// so that a last collection finalises what only class-wide fields kept (their native objects with them).
+// Never for a process that starts the runtime's scripts again: their class-wide values would be gone.
+void ReleaseStaticReferences();
 uint64_t GetCollectionCount();
 size_t GetHeapSize();
 

@@ -1,6 +1,7 @@
 #include "Platform/Vantor/VantorLiveness.h"
 
 #include "Platform/Vantor/VantorClasses.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorInternal.h"
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
@@ -206,6 +207,29 @@ void LivenessFromStatics(LivenessState* s)
         }
     }
     Drain(*s);
+    UnlockClassRegistry();
+}
+
+void ReleaseStaticReferences()
+{
+    LockClassRegistry();
+    for (uint32_t img = 0; img < GetImageCount(); ++img)
+    {
+        const Image* image = GetImage(img);
+        const uint32_t classCount = ImageGetClassCount(image);
+        for (uint32_t c = 0; c < classCount; ++c)
+        {
+            const Class* k = ImageGetClass(image, c);
+            for (uint32_t f = 0; f < k->fieldCount; ++f)
+            {
+                const Field& field = k->fields[f];
+                if (!(field.flags & kFieldStatic) || !field.staticAddress || field.type->byRef)
+                    continue;
+                if (!ClassIsValueType(field.type->klass))
+                    *static_cast<Object**>(field.staticAddress) = nullptr;
+            }
+        }
+    }
     UnlockClassRegistry();
 }
 

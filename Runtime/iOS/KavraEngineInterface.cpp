@@ -8,6 +8,7 @@
 #include "Platform/Host/Application.h"
 #include "Platform/Host/DeviceProfile.h"
 #include "Platform/Host/TouchSource.h"
+#include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorRuntime.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Particles/ParticleServices.h"
@@ -543,9 +544,12 @@ void KavraShutdownEngine()
     if (vantor::RuntimeIsStarted())
         NativeLeaderboard::ReleaseAllNativeLeaderboards();
     // With the objects gone, their scripts' values are garbage: curves, gradients and styles among them
-    // own native objects that only their finalisers free.
+    // own native objects that only their finalisers free. At the program's end the values that only
+    // class-wide fields still hold go too (a process that runs the program again keeps them).
     if (vantor::RuntimeIsStarted())
     {
+        if (!state.keepEngineStatics)
+            vantor::ReleaseStaticReferences();
         ScriptingCollectGarbage();
         ScriptingFrameFinalizers();
     }

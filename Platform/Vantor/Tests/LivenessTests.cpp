@@ -1,5 +1,6 @@
 #include "Platform/Vantor/Tests/VantorTestSupport.h"
 
+#include "Platform/Vantor/VantorHeap.h"
 #include "Platform/Vantor/VantorLiveness.h"
 
 #include <algorithm>
@@ -112,6 +113,27 @@ TEST_F(LivenessTest, WalksStaticFieldsAndCoroutineFrames)
     LivenessEnd(state);
     EXPECT_EQ(Tags(report.objects), (std::set<int32_t>{7, 8}));
     Holder::s_Root = nullptr;
+}
+
+// Its own suite, so its own process: the release empties every class-wide reference of the process.
+class StaticReleaseTest : public VantorTest
+{
+};
+
+TEST_F(StaticReleaseTest, TheProgramsEndReleasesWhatOnlyClassWideFieldsHeld)
+{
+    Holder* root = New<Holder>();
+    root->first = MakeAsset(9);
+    Holder::s_Root = root;
+    Tracer::s_Noted = 5;
+    ReleaseStaticReferences();
+    EXPECT_EQ(Holder::s_Root.Get(), nullptr);
+    EXPECT_EQ(Tracer::s_Noted, 5); // numbers stay
+    Report report;
+    LivenessState* state = LivenessBegin(ClassOf<Asset>(), 100, &Collect, &report, nullptr, nullptr);
+    LivenessFromStatics(state);
+    LivenessEnd(state);
+    EXPECT_TRUE(report.objects.empty());
 }
 
 TEST_F(LivenessTest, FilterIncludesDerivedClasses)

@@ -131,9 +131,9 @@ TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
     std::string output;
-    // The leak check is off for the player: once the race has built its car, the game's static fields
-    // still hold managed objects at exit, and the native memory of their curves is never released.
-    const std::string command = "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+    // The leak check is on for the player: at the program's end the values only class-wide fields held
+    // (the race car's curves among them) are finalised with the rest.
+    const std::string command = "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
                                 std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") +
                                 " --api none --frames 240 --seed 7 --preferences " + folder.Path() +
                                 " --home " + (folder / "Home");
@@ -178,13 +178,12 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
 {
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
-    // Twice, in two processes: the two probe files are byte-identical. The leak check is off for the player
-    // (as in the run above).
+    // Twice, in two processes: the two probe files are byte-identical.
     const auto race = [&](const std::string& name)
     {
         const std::string command =
             "KAVRA_RACE_CSV=" + (folder / (name + ".csv")) +
-            " ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+            " ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
             std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 900" +
             " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --preferences " +
             (folder / name) + " --home " + (folder / (name + "Home"));
@@ -241,7 +240,7 @@ TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddl
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
     const std::string command =
-        "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=0:intercept_tls_get_addr=0 " +
+        "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
         std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api gles3 --frames 480" +
         " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --capture --capture-dir " +
         (folder / "Captures") + " --capture-every 480 --preferences " + folder.Path() + " --home " +
