@@ -181,11 +181,12 @@ LivenessState* LivenessBegin(Class* filter, int maxCount, LivenessReportCallback
     return s;
 }
 
-void LivenessFromStatics(LivenessState* s)
+namespace
 {
-    if (!s)
-        return;
-    LockClassRegistry();
+// Each class-wide field of every loaded class that holds a value of its own (not a by-reference one), under
+// the class registry's lock.
+template <class Visit> void ForEachStaticField(Visit&& visit)
+{
     for (uint32_t img = 0; img < GetImageCount(); ++img)
     {
         const Image* image = GetImage(img);
@@ -196,16 +197,28 @@ void LivenessFromStatics(LivenessState* s)
             for (uint32_t f = 0; f < k->fieldCount; ++f)
             {
                 const Field& field = k->fields[f];
-                if (!(field.flags & kFieldStatic) || !field.staticAddress || field.type->byRef)
-                    continue;
-                const Class* type = field.type->klass;
-                if (!ClassIsValueType(type))
-                    Push(*s, *static_cast<Object* const*>(field.staticAddress));
-                else if (type->referenceCount)
-                    ScanValue(*s, type, static_cast<const char*>(field.staticAddress));
+                if ((field.flags & kFieldStatic) && field.staticAddress && !field.type->byRef)
+                    visit(field);
             }
         }
     }
+}
+} // namespace
+
+void LivenessFromStatics(LivenessState* s)
+{
+    if (!s)
+        return;
+    LockClassRegistry();
+    ForEachStaticField(
+        [s](const Field& field)
+        {
+            const Class* type = field.type->klass;
+            if (!ClassIsValueType(type))
+                Push(*s, *static_cast<Object* const*>(field.staticAddress));
+            else if (type->referenceCount)
+                ScanValue(*s, type, static_cast<const char*>(field.staticAddress));
+        });
     Drain(*s);
     UnlockClassRegistry();
 }
@@ -213,23 +226,12 @@ void LivenessFromStatics(LivenessState* s)
 void ReleaseStaticReferences()
 {
     LockClassRegistry();
-    for (uint32_t img = 0; img < GetImageCount(); ++img)
-    {
-        const Image* image = GetImage(img);
-        const uint32_t classCount = ImageGetClassCount(image);
-        for (uint32_t c = 0; c < classCount; ++c)
+    ForEachStaticField(
+        [](const Field& field)
         {
-            const Class* k = ImageGetClass(image, c);
-            for (uint32_t f = 0; f < k->fieldCount; ++f)
-            {
-                const Field& field = k->fields[f];
-                if (!(field.flags & kFieldStatic) || !field.staticAddress || field.type->byRef)
-                    continue;
-                if (!ClassIsValueType(field.type->klass))
-                    *static_cast<Object**>(field.staticAddress) = nullptr;
-            }
-        }
-    }
+            if (!ClassIsValueType(field.type->klass))
+                *static_cast<Object**>(field.staticAddress) = nullptr;
+        });
     UnlockClassRegistry();
 }
 
