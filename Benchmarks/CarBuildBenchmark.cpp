@@ -152,18 +152,7 @@ void RunPath(benchmark::State& state, void (Scene::*path)())
     for (int i = 0; i < 20; ++i)
         (scene.*path)();
     scene.Between();
-    size_t bytes = 0; // of the timed part only
-    for (auto _ : state)
-    {
-        const size_t before = GC_get_total_bytes();
-        (scene.*path)();
-        benchmark::ClobberMemory();
-        bytes += GC_get_total_bytes() - before;
-        state.PauseTiming();
-        scene.Between();
-        state.ResumeTiming();
-    }
-    benchcounters::SetCollectorBytesCounter(state, GC_get_total_bytes() - bytes);
+    benchcounters::RunTimedSteps(state, [&] { (scene.*path)(); }, [&] { scene.Between(); });
 }
 
 void BM_BuildDrivableCar(benchmark::State& state)

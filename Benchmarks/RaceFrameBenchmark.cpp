@@ -147,18 +147,7 @@ void RunPath(benchmark::State& state, int cars, void (Scene::*path)())
         scene.Between();
     }
     scene.speedSum = 0.0;
-    size_t bytes = 0; // of the timed part only
-    for (auto _ : state)
-    {
-        const size_t before = GC_get_total_bytes();
-        (scene.*path)();
-        benchmark::ClobberMemory();
-        bytes += GC_get_total_bytes() - before;
-        state.PauseTiming();
-        scene.Between();
-        state.ResumeTiming();
-    }
-    benchcounters::SetCollectorBytesCounter(state, GC_get_total_bytes() - bytes);
+    benchcounters::RunTimedSteps(state, [&] { (scene.*path)(); }, [&] { scene.Between(); });
     // The player car's mean speed over the iterations [km/h]: it drives during the frames.
     state.counters["player_kmh"] = benchmark::Counter(scene.speedSum, benchmark::Counter::kAvgIterations);
 }

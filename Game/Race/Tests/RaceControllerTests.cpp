@@ -29,6 +29,7 @@
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceResults.h"
 #include "Game/Race/RaceWidgets.h"
+#include "Game/Race/Tests/RaceFlowRig.h"
 #include "Game/Race/Track/Checkpoints.h"
 #include "Game/Tests/Support/RaceScene.h"
 #include "Game/Vehicle/CarController.h"
@@ -78,162 +79,20 @@ using rigcartest::Raised;
 using servicestest::S;
 using vantor::Ref;
 
-class RaceControllerTest : public rigcartest::RigCarTest
+class RaceControllerTest : public racetest::RaceFlowRig
 {
 protected:
     void SetUp() override
     {
-        RigCarTest::SetUp();
-        rendered.Begin();
-        gametest::RenderedObjects::MakeCarShaders();
-        const auto addResource = [this](const char* path, ::Object& object) { AddResource(path, object); };
-        // The car of the game data: the roster's first model, with the test rim.
-        Ref<game::CarEntry> entry = game::ContentDatabase::GetRoster()->At(0);
-        carName = servicestest::Utf8(entry->GetName());
-        carPrefabs.Add(addResource,
-                       servicestest::Utf8(Ref<game::CarInfo>(entry->carInfo)->GetModelPath()).c_str());
-        for (::GameObject* prefab :
-             {carPrefabs.rig, carPrefabs.model, carPrefabs.fitting, carPrefabs.companion, carPrefabs.extras,
-              carPrefabs.overlay, carPrefabs.attachment})
-            if (prefab != nullptr)
-                gametest::RaceScene::MakeAsset(*prefab);
-        car = game::ContentDatabase::CreateGarageCar(S(carName.c_str()));
-        car->bodyKit = game::CarBodyKit::New();
-        car->bodyKit->bodyPrefabPath = S("Rims/TestRim");
-        car->bodyKit->decalPath = S("Rims/TestRimBlur");
-        AddPaint((std::string(game::texts::kBodyFinishPrefix) + servicestest::Utf8(car->bodyFinish->GetKey()))
-                     .c_str());
-        AddPaint((std::string(game::texts::kRimFinishPrefix) + servicestest::Utf8(car->rimFinish->GetKey()))
-                     .c_str());
-        for (const char* path : game::texts::kDetailMaterialNames)
-            AddPaint(path);
-        for (const char* path : game::texts::kSharedSceneMaterialNames)
-            AddPaint(path);
-        for (const char* name : {"Sunny", "Sunny_Variant"})
-        {
-            Ref<ke::Texture2D> texture = vantor::New<ke::Texture2D>();
-            texture->Construct(4, 4);
-            AddResource((std::string(game::texts::kEnvironmentTexturePrefix) + name).c_str(),
-                        *::Object::LookupInstanceID(texture->GetInstanceID()));
-        }
-        // The screen fader's overlay under the UI root; the level loads recorded.
-        MakeObject(game::texts::kUiRootName);
-        ::GameObject& overlay = MakeObject("Overlay");
-        AddBehaviour<uikit::UISprite>(overlay)->SetAlpha(0.0f);
-        AddBehaviour<game::UiFader>(overlay);
-        gametest::RaceScene::MakeAsset(overlay);
-        AddResource(game::texts::kScreenFaderOverlayPrefab, overlay);
-        game::ScreenFader::s_Instance = nullptr;
-        game::SceneNavigator::HasCurrentScene = false;
-        game::PlayerAccount::SetPlayerName(S(""));
-        game::GameGlobals::LanguageIndex = 0;
+        RaceFlowRig::SetUp();
         game::Localisation::LoadText(S("[{\"key\":\"race_clean_lap_lost_1\",\"en\":\"Clean lap lost\"},"
                                        "{\"key\":\"result_failed_1\",\"en\":\"Off the track\"},"
                                        "{\"key\":\"race_result_title\",\"en\":\"Your time\"}]"));
-        game::RewardRevealScreen::PendingAchievements = game::Achievement::List::New();
-        game::ProfileSync::EnsureInitialized();
-        game::ProfileSync::UploadNeeded = false;
-        savedSelection = game::PlayerAccount::GetSelectedCar();
-        game::PlayerAccount::SelectedCar = car;
-        // A loop whose straight outlasts the rolling start's hold at 100 km/h, with bends for 50 km/h.
-        gametest::TestTrackOptions loop;
-        loop.radius = 50.0f;
-        loop.straight = 300.0f;
-        scene.Build(
-            addResource,
-            [](::GameObject& target, vantor::Class* klass) { return AddBehaviourOfClass(target, klass); },
-            loop);
-        Ref<game::SoundManager> sound = game::SoundManager::GetInstance();
-        sound->MusicPlayer4 = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
-        ::GameObject& sources =
-            *CreateGameObjectWithComponents("UiSounds", "Transform", "AudioSource", nullptr);
-        Ref<ke::AudioSource> source = vantor::Cast<ke::AudioSource>(
-            static_cast<ke::Component*>(ScriptingWrapperForObject(sources.QueryComponent<::AudioSource>())));
-        sound->UiSource5 = source;
-        sound->UiSource6 = source;
-        // The race settings' class initialiser first, so that what a test sets stays set.
-        vantor::EnsureClassInitialized(vantor::ClassOf<RaceController>());
-        RaceController::careerEvent = nullptr;
-        RaceController::careerSeries = nullptr;
-        RaceController::firstRaceHelp = false;
-        RaceController::modeVariant = 1;
-        game::GameGlobals::TargetChecksEnabled = true;
-        game::RaceResults::Reset();
-    }
-    void TearDown() override
-    {
-        game::PlayerAccount::SelectedCar = savedSelection;
-        game::ScreenFader::s_Instance = nullptr;
-        game::SceneNavigator::HasCurrentScene = false;
-        savedSelection = nullptr;
-        car = nullptr;
-        RaceController::instance = nullptr;
-        RaceController::playerCar = nullptr;
-        RaceController::sceneRoot = nullptr;
-        RaceController::careerEvent = nullptr;
-        RaceController::careerSeries = nullptr;
-        RaceController::gameMode = 0;
-        game::RaceLoadingScreen::instance = nullptr;
-        game::CameraDirector::instance = nullptr;
-        game::LeaderboardScreen::SetInstance(nullptr);
-        game::ChaseCamera::instance = nullptr;
-        game::ChaseCameraAlt::instance = nullptr;
-        game::RaceHud::instance = nullptr;
-        game::HudMessageLabel::instance = nullptr;
-        game::RevCounterGauge::instance = nullptr;
-        game::UiAnchorSet::instance = nullptr;
-        game::RaceCarryOver::Instance = nullptr;
-        game::GhostRecorder::Instance = nullptr;
-        game::EnvironmentMapState::defaultTexture = nullptr;
-        game::EnvironmentMapState::currentTexture = nullptr;
-        game::GameGlobals::CurrentTrack = nullptr;
-        game::GameGlobals::RacePhase = 0;
-        RigCarTest::TearDown();
-        rendered.End();
-    }
-    void AddPaint(const char* path)
-    {
-        Ref<ke::Material> material = vantor::New<ke::Material>();
-        material->Construct(ke::Shader::Find(S("Test/Paint")));
-        AddResource(path, *::Object::LookupInstanceID(material->GetInstanceID()));
     }
     static float BodySpeedKmh(game::CarController* car)
     {
         Ref<ke::Rigidbody> body = vantor::Cast<ke::Rigidbody>(Ref<ke::Transform>(car->body)->get_rigidbody());
         return ke::Vector3::Length(body->get_velocity()) * 3.6f;
-    }
-    // Moves the (frozen) car's body along the track's centre line in driving order, `step` metres a frame
-    // from the sample nearest its body, until `done` or `frames` frames.
-    void Drive(game::CarController* car, float step, const std::function<bool()>& done, int frames)
-    {
-        Ref<game::CarController> held = car;
-        const std::vector<Vector3f>& centre = scene.track.centre;
-        const ke::Vector3 start = Ref<ke::Transform>(held->body)->get_position();
-        size_t next = (scene.track.NearestSample(Vector3f(start.x, start.y, start.z)) + 1) % centre.size();
-        Vector3f at(start.x, 0.0f, start.z);
-        for (int frame = 0; frame < frames && !done(); ++frame)
-        {
-            float left = step;
-            while (left > 0.0f)
-            {
-                const Vector3f to = centre[next] - at;
-                const float d = Magnitude(to);
-                if (d > left)
-                {
-                    at += to * (left / d);
-                    break;
-                }
-                at = centre[next];
-                left -= d;
-                next = (next + 1) % centre.size();
-            }
-            const Vector3f heading = centre[next] - at;
-            const float yaw = std::atan2(heading.x, heading.z) * 57.29578f;
-            Ref<ke::Transform> body = held->body;
-            body->set_position(ke::Vector3::Make(at.x, 0.6f, at.z));
-            body->SetEulerAngles(ke::Vector3::Make(0.0f, yaw, 0.0f));
-            RunFrame();
-        }
     }
     // The scripted driver on the on-screen pedals: throttle below the speed [km/h], brakes well above it.
     static void DriveAt(game::CarController* car, float kmh)
@@ -358,21 +217,6 @@ protected:
             }
         }
     }
-    // The controller of the scene, started and set up (the loading screen's steps and the set-up).
-    RaceController* StartRace(int32_t mode)
-    {
-        RaceController::gameMode = mode;
-        RaceController* controller = scene.AddController([](::GameObject& target, vantor::Class* klass)
-                                                         { return AddBehaviourOfClass(target, klass); });
-        // The loading screen waits 0.1 s, then loads one prefab a frame; one frame more after it is done.
-        RunFrame();
-        for (int frame = 0; frame < 60 && !Ref<game::RaceLoadingScreen>(game::RaceLoadingScreen::instance)->loaded;
-             ++frame)
-            RunFrame();
-        RunFrame();
-        return controller;
-    }
-
     // The first race (mode 4, one lap), started and driven on the keys to the results; what it drove.
     struct DrivenRace
     {
@@ -414,19 +258,6 @@ protected:
         RaceController::firstRaceHelp = false;
         return out;
     }
-    static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
-    static std::string SceneName(game::SceneId scene)
-    {
-        return game::texts::kSceneNames[static_cast<int>(scene)];
-    }
-
-    servicestest::ScopedLevelLoadRecorder levelLoads;
-    gametest::RenderedObjects rendered;
-    gametest::CarBuildPrefabs carPrefabs;
-    gametest::RaceScene scene;
-    std::string carName;
-    Ref<game::GarageCar> car;
-    Ref<game::GarageCar> savedSelection;
 };
 
 TEST_F(RaceControllerTest, ModeTwoStartsOnTheGridWithTheIntroAndRecordsItsBestLapAfterTwoLaps)

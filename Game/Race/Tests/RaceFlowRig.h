@@ -6,6 +6,8 @@
 // the race settings of a free race. `StartRace` adds the controller and runs the loading screen and the
 // set-up. Used by the race-flow tests and by the race-frame benchmark.
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "Game/Race/RaceResults.h"
 #include "Game/Tests/Support/GameTestSupport.h"
 #include "Game/Tests/Support/RaceScene.h"
+#include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
@@ -45,6 +48,7 @@
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Math/Vector3f.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
@@ -184,6 +188,39 @@ protected:
             RunFrame();
         RunFrame();
         return controller;
+    }
+    // Moves the (frozen) car's body along the track's centre line in driving order, `step` metres a frame
+    // from the sample nearest its body, until `done` or `frames` frames.
+    void Drive(game::CarController* car, float step, const std::function<bool()>& done, int frames)
+    {
+        vantor::Ref<game::CarController> held = car;
+        const std::vector<Vector3f>& centre = scene.track.centre;
+        const kavraengine::Vector3 start = vantor::Ref<kavraengine::Transform>(held->body)->get_position();
+        size_t next = (scene.track.NearestSample(Vector3f(start.x, start.y, start.z)) + 1) % centre.size();
+        Vector3f at(start.x, 0.0f, start.z);
+        for (int frame = 0; frame < frames && !done(); ++frame)
+        {
+            float left = step;
+            while (left > 0.0f)
+            {
+                const Vector3f to = centre[next] - at;
+                const float d = Magnitude(to);
+                if (d > left)
+                {
+                    at += to * (left / d);
+                    break;
+                }
+                at = centre[next];
+                left -= d;
+                next = (next + 1) % centre.size();
+            }
+            const Vector3f heading = centre[next] - at;
+            const float yaw = std::atan2(heading.x, heading.z) * 57.29578f;
+            vantor::Ref<kavraengine::Transform> body = held->body;
+            body->set_position(kavraengine::Vector3::Make(at.x, 0.6f, at.z));
+            body->SetEulerAngles(kavraengine::Vector3::Make(0.0f, yaw, 0.0f));
+            RunFrame();
+        }
     }
     static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
     static std::string SceneName(game::SceneId id) { return game::texts::kSceneNames[static_cast<int>(id)]; }

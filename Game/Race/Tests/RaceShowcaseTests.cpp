@@ -175,29 +175,7 @@ protected:
     {
         Ref<game::CarController> car = RaceController::playerCar;
         car->FreezePhysics();
-        const std::vector<Vector3f>& centre = scene.track.centre;
-        const ke::Vector3 start = Ref<ke::Transform>(car->body)->get_position();
-        size_t next = (scene.track.NearestSample(Vector3f(start.x, start.y, start.z)) + 1) % centre.size();
-        Vector3f at(start.x, 0.0f, start.z);
-        for (int frame = 0; frame < 2000 && !controller->finished; ++frame)
-        {
-            float left = step;
-            while (left > 0.0f)
-            {
-                const Vector3f to = centre[next] - at;
-                const float d = Magnitude(to);
-                if (d > left)
-                {
-                    at += to * (left / d);
-                    break;
-                }
-                at = centre[next];
-                left -= d;
-                next = (next + 1) % centre.size();
-            }
-            Ref<ke::Transform>(car->body)->set_position(ke::Vector3::Make(at.x, 0.6f, at.z));
-            RunFrame();
-        }
+        Drive(car.Get(), step, [&] { return controller->finished; }, 2000);
     }
 
     Ref<game::CarBodyKit> kit;

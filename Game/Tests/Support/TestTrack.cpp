@@ -357,13 +357,6 @@ void CarBuildPrefabs::Add(const RigCar::AddResource& addResource, const char* mo
     CarPrefabHooks hooks;
     hooks.addScript = [](::GameObject& target, const char* className) { return GameTest::AddScript(target, className); };
     hooks.addResource = addResource;
-    const CarPrefabRoots roots = MakeCarPrefabs(hooks, modelPath);
-    rig = roots.rig;
-    model = roots.model;
-    fitting = roots.fitting;
-    companion = roots.companion;
-    extras = roots.extras;
-    overlay = roots.overlay;
-    attachment = roots.attachment;
+    static_cast<CarPrefabRoots&>(*this) = MakeCarPrefabs(hooks, modelPath);
 }
 } // namespace gametest

@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "Game/Tests/Support/CarPrefabs.h"
 #include "Game/Tests/Support/GameTestSupport.h"
 #include "Game/Tests/Support/StadiumGeometry.h"
 #include "Runtime/Foundation/Math/Vector3f.h"
@@ -132,16 +133,8 @@ void AddTyreMaterials(const RigCar::AddResource& addResource);
 // attachment, and a car model (a display flag and a body-model offset on its root; rendered parts named
 // as the builders and the factory look for them: the body paint part, the second and third parts, detail
 // parts 1-6 with the excluded variant of 3, two colour parts and a low-detail part).
-struct CarBuildPrefabs
+struct CarBuildPrefabs : CarPrefabRoots
 {
-    ::GameObject* rig = nullptr;
-    ::GameObject* model = nullptr;
-    ::GameObject* fitting = nullptr;
-    ::GameObject* companion = nullptr;
-    ::GameObject* extras = nullptr;
-    ::GameObject* overlay = nullptr;
-    ::GameObject* attachment = nullptr;
-
     // Makes them and registers each at its resource path, the model at `modelPath`.
     void Add(const RigCar::AddResource& addResource, const char* modelPath);
 };

@@ -269,7 +269,7 @@ const SeamRow kSetterRows[] = {
     {"SetApplicationHostFunctions", [] { return GetApplicationHostFunctions().operatingSystemName != nullptr; }, kInstalled, "engine interface"},
     {"SetScreenHostFunctions", [] { return GetScreenHostFunctions().width != nullptr; }, kInstalled, "engine interface"},
     {"SetDisplayHostFunctions", [] { return GetDisplayHostFunctions().renderingSize != nullptr; }, kInstalled, "shell"},
-    {"SetInputHostFunctions", [] { return GetInputHostFunctions().touchCount != nullptr; }, kInstalled, "engine interface"},
+    {"SetInputHostFunctions", [] { return GetInputHostFunctions().touchCount != nullptr && GetInputHostFunctions().touchSupported != nullptr; }, kInstalled, "engine interface (touch support from the device profile among them)"},
     {"SetGameCenterHostFunctions", [] { return GetGameCenterHostFunctions().authenticate != nullptr && GetGameCenterHostFunctions().leaderboardRelease != nullptr; }, kInstalled, "engine interface"},
     {"SetAbortProcessHook", nullptr, kDefault, "aborts the process; tests replace it"},
     {"SetWWWTextureFactory", [] { return GetWWWTextureFactory() != nullptr; }, kAbsent, "meshes and textures (Runtime/Graphics)"},
