@@ -179,14 +179,25 @@ ParsedSubProgram::ParsedSubProgram(std::pmr::memory_resource& memory)
     : text(memory), valueParams(&memory), matrixParams(&memory), textureParams(&memory), bufferParams(&memory),
       constantBuffers(&memory), constantBufferBindings(&memory)
 {
-    valueParams.reserve(8);
-    matrixParams.reserve(4);
-    textureParams.reserve(4);
 }
+
+namespace
+{
+// The sub-program's own lists take their usual room (8 values, 4 matrices, 4 textures) with their first
+// entry: most variants declare none of some kinds, and a list that stays empty then asks its memory for
+// nothing.
+template <class T> void ReserveOnFirst(ParseList<T>& list, size_t room)
+{
+    if (list.capacity() == 0)
+        list.reserve(room);
+}
+} // namespace
 
 void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string_view name)
 {
     ParseList<ParsedParam>& target = constantBuffers.empty() ? valueParams : constantBuffers.back().valueParams;
+    if (&target == &valueParams)
+        ReserveOnFirst(valueParams, 8);
     ParsedParam& param = target.emplace_back(); // made in place: no temporary moved in
     param.name.assign(name);
     param.type = type;
@@ -197,6 +208,8 @@ void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string
 void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name, int count)
 {
     ParseList<ParsedParam>& target = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
+    if (&target == &matrixParams)
+        ReserveOnFirst(matrixParams, 4);
     ParsedParam& param = target.emplace_back();
     param.name.assign(name);
     param.type = type;
@@ -206,6 +219,7 @@ void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name
 
 void ParsedSubProgram::AddTextureParam(int index, std::string_view name, int dimension, int sampler)
 {
+    ReserveOnFirst(textureParams, 4);
     ParsedTextureParam& param = textureParams.emplace_back();
     param.name.assign(name);
     param.index = index;
