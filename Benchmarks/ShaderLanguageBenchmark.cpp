@@ -3,7 +3,7 @@
 // lower_bound and google::dense_hash_map. Goal: within 2x of the sorted vector.
 //
 // Parsing a shader text of 256 KB, mostly compiled program texts in string literals (as shader assets hold
-// them), against the physical limit of one memchr pass over the same bytes. Goal: within about 10x. The
+// them), against the physical limit of one memchr pass over the same bytes. Goal: within 10x. The
 // scanner reads the caller's text in place and hands out views of it, so tokens cost no allocation; what
 // the parser allocates is the tree itself: its nodes, program texts and parameter lists in the parse's
 // arena (blocks of about 8 KB), the tag maps (shared by the passes that copy them) and texts of the render
@@ -283,7 +283,7 @@ void DenseHashMapFind(benchmark::State& state)
 BENCHMARK(DenseHashMapFind);
 } // namespace
 
-KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Parse", "Memchr", "about 10"}, {"ParseTextViews", "Memchr", "about 10"},
+KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"Parse", "Memchr", "<= 10"}, {"ParseTextViews", "Memchr", "<= 10"},
                                  {"ScanTokens", "Memchr"},
                                  {"LookupVector", "SortedVectorLowerBound", "<= 2"},
                                  {"LookupFloat", "SortedVectorLowerBound", "<= 2"},
