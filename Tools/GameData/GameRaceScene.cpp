@@ -89,8 +89,9 @@ kavraengine::AnimationCurve* SwayLoop(float period, float amplitude)
 // enables one at a time. The handheld sway they add comes from the scene's camera sway.
 void MakeTracksideCameras(const gametest::RaceSceneHooks& hooks, game::CameraDirector& director)
 {
-    Transform& parent =
-        static_cast<Component*>(Object::LookupInstanceID(director.GetInstanceID()))->GetGameObject().GetTransform();
+    Transform& parent = static_cast<Component*>(Object::LookupInstanceID(director.GetInstanceID()))
+                            ->GetGameObject()
+                            .GetTransform();
     const gametest::StadiumGeometry geometry(GameTrackShape());
     const float beyondWall = geometry.shape.roadHalfWidth + geometry.shape.vergeWidth + 10.0f;
     for (size_t i = 0; i < kTracksideCameraCount; ++i)
@@ -106,7 +107,8 @@ void MakeTracksideCameras(const gametest::RaceSceneHooks& hooks, game::CameraDir
         hooks.addBehaviour(holder, vantor::ClassOf<game::TracksideCamera>());
     }
     GameObject& swayObject = *CreateGameObjectWithComponents("CameraSway", "Transform", nullptr);
-    auto* sway = static_cast<game::CameraSway*>(hooks.addBehaviour(swayObject, vantor::ClassOf<game::CameraSway>()));
+    auto* sway =
+        static_cast<game::CameraSway*>(hooks.addBehaviour(swayObject, vantor::ClassOf<game::CameraSway>()));
     sway->curveA = SwayLoop(kSwayPeriodA, kSwayYaw);
     sway->curveB = SwayLoop(kSwayPeriodB, kSwayPitch);
     sway->periodA = kSwayPeriodA;
@@ -118,7 +120,8 @@ void MakeTracksideCameras(const gametest::RaceSceneHooks& hooks, game::CameraDir
 void MakeDriverInput(const gametest::RaceSceneHooks& hooks)
 {
     GameObject& tiltObject = *CreateGameObjectWithComponents("TiltInput", "Transform", nullptr);
-    auto* tilt = static_cast<game::TiltInput*>(hooks.addBehaviour(tiltObject, vantor::ClassOf<game::TiltInput>()));
+    auto* tilt =
+        static_cast<game::TiltInput*>(hooks.addBehaviour(tiltObject, vantor::ClassOf<game::TiltInput>()));
     tilt->axes = game::TiltTarget::New(tilt->GetTransform(), false, false, true);
     GameObject& steering = *CreateGameObjectWithComponents("SteeringResponse", "Transform", nullptr);
     hooks.addBehaviour(steering, vantor::ClassOf<game::SteeringResponse>());
@@ -174,12 +177,13 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     // its first frame, the HUD lays its pedals out from those figures, and later refreshes find the
     // widget through the root's reference.
     GameObject& uiRoot = objects.anchors[0]->GetTransform().GetParent()->GetGameObject();
-    auto* area = static_cast<uikit::UISprite*>(hooks.addBehaviour(uiRoot, vantor::ClassOf<uikit::UISprite>()));
+    auto* area =
+        static_cast<uikit::UISprite*>(hooks.addBehaviour(uiRoot, vantor::ClassOf<uikit::UISprite>()));
     area->mWidth = kScreenWidth;
     area->mHeight = kScreenHeight;
     hooks.addBehaviour(uiRoot, vantor::ClassOf<game::UiMetricsProbe>());
-    auto* rootReference =
-        static_cast<game::UiRootReference*>(hooks.addBehaviour(uiRoot, vantor::ClassOf<game::UiRootReference>()));
+    auto* rootReference = static_cast<game::UiRootReference*>(
+        hooks.addBehaviour(uiRoot, vantor::ClassOf<game::UiRootReference>()));
     rootReference->widget = area;
 
     // The kit's UI camera: one unit a pixel, centred on the UI (whose controls the HUD places in pixels

@@ -241,7 +241,8 @@ public:
     // managed source.
     kavraengine::AudioSource* LoopingSource(::GameObject& holder, LoopSound sound, const char* clipName)
     {
-        auto* source = static_cast<::AudioSource*>(AddComponent(holder, ClassID::AudioSource, nullptr, nullptr));
+        auto* source =
+            static_cast<::AudioSource*>(AddComponent(holder, ClassID::AudioSource, nullptr, nullptr));
         source->SetClip(&Clip(sound, clipName));
         source->SetLoop(true);
         source->SetPlayOnAwake(false);
@@ -280,8 +281,9 @@ void MakeCarSounds(PrefabMaker& make, ::GameObject& body)
     {
         ::GameObject& layerObject = make.Child(band.name, &body, Vector3f(0.0f, 0.0f, 1.2f));
         auto* layer = make.Script<game::EngineSoundLayer>(layerObject);
-        layer->throttleSource = make.LoopingSource(make.Child("Throttle", &layerObject, Vector3f(0.0f, 0.0f, 0.0f)),
-                                                   LoopSound::kEngineThrottle, "EngineThrottle");
+        layer->throttleSource =
+            make.LoopingSource(make.Child("Throttle", &layerObject, Vector3f(0.0f, 0.0f, 0.0f)),
+                               LoopSound::kEngineThrottle, "EngineThrottle");
         layer->coastSource = make.LoopingSource(make.Child("Coast", &layerObject, Vector3f(0.0f, 0.0f, 0.0f)),
                                                 LoopSound::kEngineCoast, "EngineCoast");
         layer->rpmBand = kavraengine::Vector2{band.low, band.high};
@@ -289,7 +291,8 @@ void MakeCarSounds(PrefabMaker& make, ::GameObject& body)
         layer->fadeOut = band.fadeOut;
     }
     ::GameObject& squeal = make.Child(kCarSoundObjectNames[0], &body, Vector3f(0.0f, 0.0f, 0.0f));
-    make.Script<game::TyreSqueal>(squeal)->source = make.LoopingSource(squeal, LoopSound::kSqueal, "TyreSqueal");
+    make.Script<game::TyreSqueal>(squeal)->source =
+        make.LoopingSource(squeal, LoopSound::kSqueal, "TyreSqueal");
     ::GameObject& roll = make.Child(kCarSoundObjectNames[1], &body, Vector3f(0.0f, 0.0f, 0.0f));
     make.Script<game::RollNoise>(roll)->source = make.LoopingSource(roll, LoopSound::kRoll, "RollNoise");
     ::GameObject& slide = make.Child(kCarSoundObjectNames[2], &body, Vector3f(0.0f, 0.0f, 0.0f));

@@ -595,7 +595,8 @@ void ExpectTheRaceLevelHoldsItsCamerasInputAndUiRoot()
         EXPECT_FALSE(trackside.QueryComponent<AudioListener>()->GetEnabled()) << i;
         EXPECT_NE(FindGameScript<game::TracksideCamera>(trackside, "TracksideCamera"), nullptr) << i;
         const Vector3f at = trackside.GetTransform().GetPosition();
-        EXPECT_GT(geometry.OffsetFromCentre(at), geometry.shape.roadHalfWidth + geometry.shape.vergeWidth) << i;
+        EXPECT_GT(geometry.OffsetFromCentre(at), geometry.shape.roadHalfWidth + geometry.shape.vergeWidth)
+            << i;
         EXPECT_EQ(at.y, gamebundle::kTracksideCameraHeight) << i;
     }
 
