@@ -205,6 +205,14 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     for (kavraengine::ScriptBehaviour* pedal : {static_cast<kavraengine::ScriptBehaviour*>(objects.hud->acceleratorButton.Get()),
                                                static_cast<kavraengine::ScriptBehaviour*>(objects.hud->brakeButton.Get())})
         static_cast<Component*>(Object::LookupInstanceID(pedal->GetInstanceID()))->GetGameObject().SetLayer(touchLayer);
+    // The camera button in the screen's top right corner, where a tap cycles the race's views.
+    GameObject& cameraButton =
+        static_cast<Component*>(Object::LookupInstanceID(objects.hud->cameraButton->GetInstanceID()))
+            ->GetGameObject();
+    cameraButton.SetLayer(touchLayer);
+    cameraButton.GetTransform().SetLocalPosition(
+        Vector3f(kCameraButtonCentre[0], kCameraButtonCentre[1], 0.0f));
+    cameraButton.QueryComponent<BoxCollider>()->SetSize(Vector3f(kCameraButtonSize, kCameraButtonSize, 1.0f));
 
     // Until the set-up hands it the car's body, the director looks at the track's start (the chase view
     // places itself behind its target from the first frame).

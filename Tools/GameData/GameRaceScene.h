@@ -27,6 +27,11 @@ inline constexpr float kSwayPeriodB = 3.0f;
 inline constexpr float kSwayYaw = 0.6f;
 inline constexpr float kSwayPitch = 0.4f;
 
+// The HUD's camera button, which cycles the views: its centre in the UI (pixels from the screen's middle,
+// y up) and its side [pixels].
+inline constexpr float kCameraButtonCentre[2] = {300.0f, 590.0f};
+inline constexpr float kCameraButtonSize = 120.0f;
+
 // Makes the race scene: its prefabs and the script assets of its behaviours into resources (the script
 // assets first), its scene objects, each game object with its components, into scene (the managed runtime
 // and the host's classes must run). The camera director looks at startPosition until the car is built.

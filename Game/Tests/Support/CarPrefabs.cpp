@@ -364,6 +364,8 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
             ::GameObject& smoke = make.Child("Smoke", &w, Vector3f(0.0f, 0.0f, 0.0f));
             AddComponent(smoke, ClassID::ParticleSystem, nullptr, nullptr);
             AddComponent(smoke, ClassID::ParticleSystemRenderer, nullptr, nullptr);
+            smoke.QueryComponent<Renderer>()->SetMaterialAtIndex(make.Material("TyreSmoke").GetInstanceID(),
+                                                                 0);
             make.Script<game::TyreSmoke>(smoke);
         }
         make.Script<game::TyreModel>(w);

@@ -290,6 +290,66 @@ TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddl
     EXPECT_GT(share(height / 3, height * 2 / 3, width / 4, width * 3 / 4, silver), 0.05f);
 }
 
+// The share of a capture's pixels in rows [top, bottom) (fractions of its height) that show the sky; -1
+// when the file does not decode.
+float SkyShareOfCapture(const std::string& path, float top, float bottom)
+{
+    const std::vector<char> file = ReadGameBundleBytes(path);
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (!imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba) ||
+        width <= 0)
+        return -1.0f;
+    const int first = int(top * float(height)), last = int(bottom * float(height));
+    int hits = 0;
+    for (int y = first; y < last; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            hits += p[2] > 180 && p[2] > p[0] + 40 ? 1 : 0;
+        }
+    return float(hits) / float((last - first) * width);
+}
+
+// The HUD's camera button cycles the views: four taps after go take the chase view through the bumper,
+// cockpit and side views to the trackside entry, where the director hands the picture to the trackside
+// camera nearest to the car, which turns to it with its narrow field of view from above the circuit's
+// wall (and sways with the car's speed): the chase view's sky across the top of the picture gives way to
+// a picture of the ground around the car, and no script raises on the way.
+TEST(GameBundleRace, FourTapsOnTheCameraButtonHandThePictureToATracksideCameraLookingDownAtTheCar)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
+    // The button's middle in the script's points (half the screen's pixels, y down from the top).
+    const int x = int(0.5f * (750.0f * 0.5f + gamebundle::kCameraButtonCentre[0]));
+    const int y = int(0.5f * (1334.0f * 0.5f - gamebundle::kCameraButtonCentre[1]));
+    std::ofstream script(folder / "Taps.script");
+    script << "@1.0s touch 0 began 356 640\n";
+    for (int tap = 0; tap < 4; ++tap)
+    {
+        script << "@" << 10.2f + 0.4f * float(tap) << "s touch 1 began " << x << " " << y << "\n";
+        script << "@" << 10.4f + 0.4f * float(tap) << "s touch 1 ended " << x << " " << y << "\n";
+    }
+    script.close();
+    const std::string command =
+        "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
+        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api gles3 --frames 420" +
+        " --script " + (folder / "Taps.script") + " --capture --capture-dir " + (folder / "Captures") +
+        " --capture-every 60 --preferences " + folder.Path() + " --home " + (folder / "Home");
+    std::string output;
+    ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    // Before the taps (10 s, frame 300) the chase view; after them (frames 360 and 420) the trackside one.
+    EXPECT_GT(SkyShareOfCapture(folder / "Captures/frame_000300.png", 0.0f, 0.1f), 0.9f);
+    EXPECT_GT(SkyShareOfCapture(folder / "Captures/frame_000300.png", 0.0f, 1.0f), 0.3f);
+    for (const char* name : {"Captures/frame_000360.png", "Captures/frame_000420.png"})
+    {
+        const float sky = SkyShareOfCapture(folder / name, 0.0f, 1.0f);
+        EXPECT_GE(sky, 0.0f) << name;
+        EXPECT_LT(sky, 0.05f) << name;
+    }
+}
+
 // mainData's resource manager, loaded with the file's other objects above, takes its place in the
 // manager context as the player's start-up gives it one (the scripts' resource loading finds it there).
 // The script mapper likewise (the scripts' shader lookup finds it there).
