@@ -73,6 +73,7 @@ void KeepTree(GameObject& root, std::vector<Object*>& out)
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
         KeepTree(transform.GetChild(i).GetGameObject(), out);
 }
+
 // A curve of the sway: one loop of period seconds, out to +amplitude, through 0, out to -amplitude and
 // back to 0 (degrees), flat at each key.
 kavraengine::AnimationCurve* SwayLoop(float period, float amplitude)
@@ -187,7 +188,8 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     rootReference->widget = area;
 
     // The kit's UI camera: one unit a pixel, centred on the UI (whose controls the HUD places in pixels
-    // about the middle of the screen), seeing only the touch-control layer, where the pedals are.
+    // about the middle of the screen), seeing only the touch-control layer, where the pedals and the
+    // camera button are.
     GameObject& uiCamera = *CreateGameObjectWithComponents("UICamera", "Transform", "Camera", nullptr);
     uiCamera.GetTransform().SetParent(&uiRoot.GetTransform());
     uiCamera.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -100.0f));
