@@ -586,6 +586,76 @@ protected:
         out.raceTime = game::RaceResults::GetRaceTime();
         return out;
     }
+    // The keys test's drive (mode two after go); the body's poses after each key.
+    std::vector<float> RunKeys()
+    {
+        std::vector<float> poses;
+        RaceController* controller = StartRace(2);
+        Ref<game::CarController> player = RaceController::playerCar;
+        EXPECT_NE(player.Get(), nullptr);
+        if (!player)
+            return poses;
+        controller->OnHelpPanelClosed();
+        RunFrames(48 + 300 + 200);
+        EXPECT_EQ(controller->raceState, game::kRaceStateRunning);
+        game::GameGlobals::ControlScheme = 4;
+        Ref<ke::Transform> body = player->body;
+        const ke::Vector3 from = body->get_position();
+        const float fromYaw = body->GetEulerAngles().y;
+        Input().SetKeyState(273, true); // up: throttle
+        RunFrames(180);
+        EXPECT_EQ(player->drivetrain->pedals->throttle, 1.0f);
+        EXPECT_EQ(player->drivetrain->pedals->brake, 0.0f);
+        EXPECT_GT(BodySpeedKmh(player.Get()), 20.0f);
+        EXPECT_GT(body->get_position().z - from.z, 5.0f) << "up the right straight";
+        EXPECT_NEAR(body->GetEulerAngles().y, fromYaw, 1.0f) << "straight on without a steering key";
+        AppendPose(poses, player.Get());
+        Input().SetKeyState(275, true); // right
+        RunFrames(30);
+        EXPECT_TRUE(player->steering->keyRight);
+        EXPECT_FALSE(player->steering->keyLeft);
+        EXPECT_GT(body->GetEulerAngles().y, fromYaw + 2.0f) << "turned to the right";
+        EXPECT_GT(body->get_position().x, from.x);
+        AppendPose(poses, player.Get());
+        Input().SetKeyState(275, false);
+        Input().SetKeyState(' ', true); // handbrake
+        RunFrame();
+        EXPECT_TRUE(player->drivetrain->handbrakeInput);
+        Input().SetKeyState(' ', false);
+        Input().SetKeyState(273, false);
+        const float fast = BodySpeedKmh(player.Get());
+        Input().SetKeyState(274, true); // down: brake
+        RunFrames(60);
+        EXPECT_GT(player->drivetrain->pedals->brake, 0.0f);
+        EXPECT_EQ(player->drivetrain->pedals->throttle, 0.0f);
+        EXPECT_FALSE(player->drivetrain->handbrakeInput);
+        EXPECT_LT(BodySpeedKmh(player.Get()), fast - 10.0f);
+        AppendPose(poses, player.Get());
+        Input().SetKeyState(274, false);
+        // Shifts: ignored with the automatic gearbox, taken with the manual one (at a steady speed, the
+        // automatic's own shifts out of the way: the car coasts).
+        Ref<game::Gearbox> box = player->gearbox;
+        const int32_t gear = box->gear;
+        game::GameGlobals::DriveModeOption = 0;
+        Input().SetKeyState('a', true);
+        RunFrame();
+        Input().SetKeyState('a', false);
+        RunFrames(60);
+        EXPECT_EQ(box->gear, gear);
+        game::GameGlobals::DriveModeOption = 1;
+        Input().SetKeyState('a', true);
+        RunFrame();
+        Input().SetKeyState('a', false);
+        RunFrames(60);
+        EXPECT_EQ(box->gear, gear + 1);
+        // The HUD's shift-up button shifts through the controller.
+        vantor::DelegateInvoke<void>(Ref<game::HudTouchButton>(scene.hud->extraControlA)->onClick.Get());
+        RunFrames(60);
+        EXPECT_EQ(box->gear, gear + 2);
+        game::GameGlobals::DriveModeOption = 0;
+        AppendPose(poses, player.Get());
+        return poses;
+    }
     // Mode one (one lap, rolling start, penalties), started and driven on the keys to the results.
     DrivenRace RunModeOne()
     {
@@ -889,67 +959,16 @@ TEST_F(RaceControllerTest, AReplayPlaysTheLastRacesGhostAtOnceAndLeavesForTheMai
 }
 
 // The keys of scheme 4 on a car under real physics after go: the throttle pulls away, the steering key turns
-// the car, the brake slows it; shifts by key only with the manual gearbox option.
+// the car, the brake slows it; shifts by key only with the manual gearbox option. Twice in one process: the
+// same poses bit for bit.
 TEST_F(RaceControllerTest, KeysDriveByTheKeySchemeAndShiftOnlyWithTheManualGearbox)
 {
-    RaceController* controller = StartRace(2);
-    Ref<game::CarController> player = RaceController::playerCar;
-    ASSERT_NE(player.Get(), nullptr);
-    controller->OnHelpPanelClosed();
-    RunFrames(48 + 300 + 200);
-    ASSERT_EQ(controller->raceState, game::kRaceStateRunning);
-    game::GameGlobals::ControlScheme = 4;
-    Ref<ke::Transform> body = player->body;
-    const ke::Vector3 from = body->get_position();
-    const float fromYaw = body->GetEulerAngles().y;
-    Input().SetKeyState(273, true); // up: throttle
-    RunFrames(180);
-    EXPECT_EQ(player->drivetrain->pedals->throttle, 1.0f);
-    EXPECT_EQ(player->drivetrain->pedals->brake, 0.0f);
-    EXPECT_GT(BodySpeedKmh(player.Get()), 20.0f);
-    EXPECT_GT(body->get_position().z - from.z, 5.0f) << "up the right straight";
-    EXPECT_NEAR(body->GetEulerAngles().y, fromYaw, 1.0f) << "straight on without a steering key";
-    Input().SetKeyState(275, true); // right
-    RunFrames(30);
-    EXPECT_TRUE(player->steering->keyRight);
-    EXPECT_FALSE(player->steering->keyLeft);
-    EXPECT_GT(body->GetEulerAngles().y, fromYaw + 2.0f) << "turned to the right";
-    EXPECT_GT(body->get_position().x, from.x);
-    Input().SetKeyState(275, false);
-    Input().SetKeyState(' ', true); // handbrake
-    RunFrame();
-    EXPECT_TRUE(player->drivetrain->handbrakeInput);
-    Input().SetKeyState(' ', false);
-    Input().SetKeyState(273, false);
-    const float fast = BodySpeedKmh(player.Get());
-    Input().SetKeyState(274, true); // down: brake
-    RunFrames(60);
-    EXPECT_GT(player->drivetrain->pedals->brake, 0.0f);
-    EXPECT_EQ(player->drivetrain->pedals->throttle, 0.0f);
-    EXPECT_FALSE(player->drivetrain->handbrakeInput);
-    EXPECT_LT(BodySpeedKmh(player.Get()), fast - 10.0f);
-    Input().SetKeyState(274, false);
-    // Shifts: ignored with the automatic gearbox, taken with the manual one (at a steady speed, the
-    // automatic's own shifts out of the way: the car coasts).
-    Ref<game::Gearbox> box = player->gearbox;
-    const int32_t gear = box->gear;
-    game::GameGlobals::DriveModeOption = 0;
-    Input().SetKeyState('a', true);
-    RunFrame();
-    Input().SetKeyState('a', false);
-    RunFrames(60);
-    EXPECT_EQ(box->gear, gear);
-    game::GameGlobals::DriveModeOption = 1;
-    Input().SetKeyState('a', true);
-    RunFrame();
-    Input().SetKeyState('a', false);
-    RunFrames(60);
-    EXPECT_EQ(box->gear, gear + 1);
-    // The HUD's shift-up button shifts through the controller.
-    vantor::DelegateInvoke<void>(Ref<game::HudTouchButton>(scene.hud->extraControlA)->onClick.Get());
-    RunFrames(60);
-    EXPECT_EQ(box->gear, gear + 2);
-    game::GameGlobals::DriveModeOption = 0;
+    const std::vector<float> first = RunKeys();
+    TearDown();
+    SetUp();
+    const std::vector<float> second = RunKeys();
+    ASSERT_EQ(second.size(), first.size());
+    ExpectSameRun(first, second);
 }
 
 TEST_F(RaceControllerTest, TheTrackLoaderTakesTheLoadedTrackAndItsTracker)
