@@ -756,6 +756,7 @@ protected:
         out.raceTime = game::RaceResults::GetRaceTime();
         out.penalty = scene.timer->penaltyTime;
         out.finished = true;
+        driver->set_enabled(false); // the showcase takes the body it steers
         RunFrames(60 * 5 + 60 + 30);
         EXPECT_TRUE(Ref<ke::GameObject>(controller->showcaseRoot)->get_activeSelf());
         RunFrames(60 * 6 + 60 * 2 + 90);

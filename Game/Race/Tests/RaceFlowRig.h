@@ -42,6 +42,7 @@
 #include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
 #include "Game/Vehicle/Hud/ResultPanels.h"
+#include "Game/Vehicle/Input/InputHelpers.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
 #include "Game/Vehicle/SurfaceProbe.h"
 #include "Game/Vehicle/Tests/RigCarTestSupport.h"
@@ -124,6 +125,8 @@ protected:
             addResource,
             [](::GameObject& target, vantor::Class* klass) { return AddBehaviourOfClass(target, klass); },
             loop);
+        // The touch tracker the chase camera reads in a replay.
+        AddBehaviour<game::TouchTracker>(MakeObject("TouchTracker"));
         Ref<game::SoundManager> sound = game::SoundManager::GetInstance();
         sound->MusicPlayer4 = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
         ::GameObject& sources =
@@ -170,6 +173,7 @@ protected:
         game::ChaseCamera::instance = nullptr;
         game::ChaseCameraAlt::instance = nullptr;
         game::RaceHud::instance = nullptr;
+        game::TouchTracker::Instance = nullptr;
         game::HudMessageLabel::instance = nullptr;
         game::RevCounterGauge::instance = nullptr;
         game::UiAnchorSet::instance = nullptr;
