@@ -20,6 +20,7 @@
 #include "Game/App/Tests/Services/LevelLoadRecorder.h"
 #include "Game/App/Web/LeaderboardScreen.h"
 #include "Game/Data/Achievement.h"
+#include "Game/Data/CarBodyKit.h"
 #include "Game/Data/CarMaterials.h"
 #include "Game/Data/ContentDatabase.h"
 #include "Game/Data/GarageCar.h"
@@ -34,17 +35,23 @@
 #include "Game/Race/Cameras/FollowCameras.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceResults.h"
+#include "Game/Race/Tests/RaceTestSupport.h"
 #include "Game/Tests/Support/GameTestSupport.h"
 #include "Game/Tests/Support/RaceScene.h"
 #include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Hud/ResultPanels.h"
+#include "Game/Vehicle/Input/InputHelpers.h"
 #include "Game/Vehicle/MusicLoopPlayer.h"
+#include "Game/Vehicle/SurfaceProbe.h"
 #include "Game/Vehicle/Tests/RigCarTestSupport.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Managed/KavraEngine/Rendering/Material.h"
 #include "Managed/KavraEngine/Rendering/Texture.h"
 #include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
+#include "Platform/UiKit/UiTweens.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
@@ -118,6 +125,8 @@ protected:
             addResource,
             [](::GameObject& target, vantor::Class* klass) { return AddBehaviourOfClass(target, klass); },
             loop);
+        // The touch tracker the chase camera reads in a replay.
+        AddBehaviour<game::TouchTracker>(MakeObject("TouchTracker"));
         Ref<game::SoundManager> sound = game::SoundManager::GetInstance();
         sound->MusicPlayer4 = AddBehaviour<game::MusicLoopPlayer>(MakeObject("Music4"));
         ::GameObject& sources =
@@ -138,6 +147,14 @@ protected:
     void TearDown() override
     {
         using game::RaceController;
+        if (listedKit)
+        {
+            listedKit->bodyPrefabPath = savedKitPrefab;
+            listedKit->decalPath = savedKitDecal;
+            listedKit = nullptr;
+            savedKitPrefab = nullptr;
+            savedKitDecal = nullptr;
+        }
         game::PlayerAccount::SelectedCar = savedSelection;
         game::ScreenFader::s_Instance = nullptr;
         game::SceneNavigator::HasCurrentScene = false;
@@ -156,6 +173,7 @@ protected:
         game::ChaseCamera::instance = nullptr;
         game::ChaseCameraAlt::instance = nullptr;
         game::RaceHud::instance = nullptr;
+        game::TouchTracker::Instance = nullptr;
         game::HudMessageLabel::instance = nullptr;
         game::RevCounterGauge::instance = nullptr;
         game::UiAnchorSet::instance = nullptr;
@@ -222,6 +240,49 @@ protected:
             RunFrame();
         }
     }
+    // The car takes a body kit of the class-wide list (the reward showcase's display model looks its kit up
+    // there), its rim pointed at the test rim until the test ends.
+    void UseListedBodyKit()
+    {
+        listedKit = game::CarBodyKit::GetAll()->At(0);
+        savedKitPrefab = listedKit->bodyPrefabPath;
+        savedKitDecal = listedKit->decalPath;
+        listedKit->bodyPrefabPath = servicestest::S("Rims/TestRim");
+        listedKit->decalPath = servicestest::S("Rims/TestRimBlur");
+        car->bodyKit = listedKit;
+    }
+    // The reward showcase's root and its reward panel, inactive until the showcase, linked to the controller.
+    void AddShowcase(game::RaceController* controller)
+    {
+        ::GameObject& root = MakeObject("Showcase");
+        root.Deactivate();
+        controller->showcaseRoot = WrapperOf<kavraengine::GameObject>(&root);
+        ::GameObject& panelObject = MakeObject("RewardPanel");
+        game::ResultTargetsPanel* panel = AddBehaviour<game::ResultTargetsPanel>(panelObject);
+        panel->targetLabel = AddBehaviour<uikit::UILabel>(MakeObject("Target"));
+        for (vantor::Ref<uikit::UITween>* tween :
+             {&panel->markTweenA1, &panel->markTweenA2, &panel->markTweenA3, &panel->markTweenA4,
+              &panel->markTweenB1, &panel->markTweenB2, &panel->markTweenB3, &panel->markTweenB4,
+              &panel->markTweenC1, &panel->markTweenC2, &panel->markTweenC3, &panel->markTweenC4})
+        {
+            uikit::TweenScale* scale = AddBehaviour<uikit::TweenScale>(MakeObject("Mark"));
+            scale->duration = 0.25f;
+            scale->set_enabled(false);
+            *tween = scale;
+        }
+        panel->revealSound = vantor::Ref<game::SoundManager>(game::SoundManager::GetInstance())->UiSource5;
+        panelObject.Deactivate();
+        controller->rewardPanel = panel;
+    }
+    // The race car's wheels read the ground's surface kinds, as the game's race rig does (the test rig's
+    // wheels carry no surface probes): the verges then count as off the track. After the set-up.
+    static void AddSurfaceProbes(game::CarController* car)
+    {
+        vantor::Ref<game::CarController> held = car;
+        for (const vantor::Ref<kavraengine::Transform>& wheel :
+             {held->wheelObjFL, held->wheelObjFR, held->wheelObjRL, held->wheelObjRR})
+            vantor::Ref<kavraengine::GameObject>(wheel->GetGameObject())->AddComponent<game::SurfaceProbe>();
+    }
     static std::vector<std::string> LoadedNames() { return servicestest::ScopedLevelLoadRecorder::Names(); }
     static std::string SceneName(game::SceneId id) { return game::texts::kSceneNames[static_cast<int>(id)]; }
 
@@ -232,5 +293,8 @@ protected:
     std::string carName;
     vantor::Ref<game::GarageCar> car;
     vantor::Ref<game::GarageCar> savedSelection;
+    vantor::Ref<game::CarBodyKit> listedKit; // of UseListedBodyKit, restored at the end
+    vantor::Ref<vantor::ManagedString> savedKitPrefab;
+    vantor::Ref<vantor::ManagedString> savedKitDecal;
 };
 } // namespace racetest

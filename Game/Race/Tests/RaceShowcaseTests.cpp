@@ -126,49 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, RaceHelpPanelTest,
 class RaceShowcaseTest : public racetest::RaceFlowRig
 {
 protected:
-    // The car takes a body kit of the class-wide list (the display model looks its kit up there), its rim
-    // pointed at the test rim until the test ends.
     void SetUp() override
     {
         RaceFlowRig::SetUp();
-        kit = game::CarBodyKit::GetAll()->At(0);
-        savedKitPrefab = kit->bodyPrefabPath;
-        savedKitDecal = kit->decalPath;
-        kit->bodyPrefabPath = servicestest::S("Rims/TestRim");
-        kit->decalPath = servicestest::S("Rims/TestRimBlur");
-        car->bodyKit = kit;
-    }
-    void TearDown() override
-    {
-        kit->bodyPrefabPath = savedKitPrefab;
-        kit->decalPath = savedKitDecal;
-        kit = nullptr;
-        savedKitPrefab = nullptr;
-        savedKitDecal = nullptr;
-        RaceFlowRig::TearDown();
-    }
-    // The showcase's root and its reward panel, inactive until the showcase, linked to the controller.
-    void AddShowcase(RaceController* controller)
-    {
-        ::GameObject& root = MakeObject("Showcase");
-        root.Deactivate();
-        controller->showcaseRoot = racetest::WrapperOf<ke::GameObject>(&root);
-        ::GameObject& panelObject = MakeObject("RewardPanel");
-        game::ResultTargetsPanel* panel = AddBehaviour<game::ResultTargetsPanel>(panelObject);
-        panel->targetLabel = AddBehaviour<uikit::UILabel>(MakeObject("Target"));
-        for (Ref<uikit::UITween>* tween :
-             {&panel->markTweenA1, &panel->markTweenA2, &panel->markTweenA3, &panel->markTweenA4,
-              &panel->markTweenB1, &panel->markTweenB2, &panel->markTweenB3, &panel->markTweenB4,
-              &panel->markTweenC1, &panel->markTweenC2, &panel->markTweenC3, &panel->markTweenC4})
-        {
-            uikit::TweenScale* scale = AddBehaviour<uikit::TweenScale>(MakeObject("Mark"));
-            scale->duration = 0.25f;
-            scale->set_enabled(false);
-            *tween = scale;
-        }
-        panel->revealSound = Ref<game::SoundManager>(game::SoundManager::GetInstance())->UiSource5;
-        panelObject.Deactivate();
-        controller->rewardPanel = panel;
+        UseListedBodyKit();
     }
     // Moves the frozen car's body round the centre line, `step` metres a frame, until the race finishes.
     void DriveToFinish(RaceController* controller, float step)
@@ -178,9 +139,6 @@ protected:
         Drive(car.Get(), step, [&] { return controller->finished; }, 2000);
     }
 
-    Ref<game::CarBodyKit> kit;
-    Ref<vantor::ManagedString> savedKitPrefab;
-    Ref<vantor::ManagedString> savedKitDecal;
 };
 
 TEST_F(RaceShowcaseTest, ABeatenTargetShowsTheRaceCarsBodyOnTheDisplayModelThenLeavesForTheResults)
