@@ -7,6 +7,10 @@
 // OnTransformChanged, linked through the stored links and awoken, then read in file order as the
 // renderers would. Goal: the root move within 2x of the flat loop at 100k and 1M nodes. ReadValidLoaded
 // reads the loaded scene's matrices in file order with every one valid: the floor of that frame's reads.
+// RootMovesLoadedPhases splits the loaded scene's root-move frame into its three phases, each timed on
+// its own and reported in milliseconds per frame: the notification (notify_ms), the first read, which
+// rebuilds every dirty range of the view (rebuild_ms), and the reads in file order that follow (reads_ms);
+// its second argument 0 builds the scene without listeners.
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassCallbacks.h"
 #include "Runtime/Foundation/BaseClasses/ConstantString.h"
@@ -22,6 +26,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -65,7 +70,8 @@ size_t ParentOf(size_t index)
 struct EngineHierarchy
 {
     size_t count = 0;
-    bool loaded = false; // built the way loading builds a scene
+    bool loaded = false;   // built the way loading builds a scene
+    bool listeners = true; // loaded scenes: 1 % of the game objects listen to OnTransformChanged
     std::vector<Transform*> nodes;
     std::vector<size_t> dirtyPicks;
 };
@@ -172,17 +178,18 @@ struct LoadedScene
     std::vector<Transform*> treeOrder; // by tree index
 };
 
-LoadedScene GetLoadedScene(size_t count)
+LoadedScene GetLoadedScene(size_t count, bool listeners = true)
 {
     StartEngine();
     static LoadedScene s_Scene;
     EngineHierarchy& hierarchy = CurrentScene();
-    if (hierarchy.count == count && hierarchy.loaded)
+    if (hierarchy.count == count && hierarchy.loaded && hierarchy.listeners == listeners)
         return s_Scene;
     DestroyHierarchy(hierarchy);
     s_Scene = LoadedScene();
     hierarchy.count = count;
     hierarchy.loaded = true;
+    hierarchy.listeners = listeners;
 
     // File order: a shuffle of the tree, so parents and children lie anywhere in memory.
     std::vector<size_t> fileOrder(count);
@@ -200,7 +207,7 @@ LoadedScene GetLoadedScene(size_t count)
         gameObject->OnAfterLoad(4);
         auto* transform =
             static_cast<Transform*>(AddComponentToGameObject(*gameObject, ClassID::Transform, nullptr, nullptr));
-        if (treeIndex % 100 == 42)
+        if (listeners && treeIndex % 100 == 42)
             AddComponentToGameObject(*gameObject, TransformListener::kClassID, nullptr, nullptr);
         transform->SetLocalPositionDeferred(poses[treeIndex].position);
         transform->SetLocalRotationDeferred(poses[treeIndex].rotation);
@@ -288,6 +295,42 @@ void RootMovesLoaded_Kavra(benchmark::State& state)
     state.counters["messages"] = benchmark::Counter(double(s_ChangeMessages),
                                                     benchmark::Counter::kAvgIterations);
     ReportPerNode(state, scene.hierarchy->count);
+}
+
+// RootMovesLoaded_Kavra with each phase of the frame timed apart (see the top of the file).
+void RootMovesLoadedPhases_Kavra(benchmark::State& state)
+{
+    LoadedScene scene = GetLoadedScene(size_t(state.range(0)), state.range(1) != 0);
+    UpdateAll(scene.hierarchy->nodes);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration notify{}, rebuild{}, reads{};
+    // A leaf: its parent's matrix is invalid after the move, so its read makes the view rebuild.
+    Transform* firstRead = scene.treeOrder.back();
+    float frame = 0;
+    for (auto _ : state)
+    {
+        frame += 1.0f;
+        const Clock::time_point start = Clock::now();
+        scene.root->SetLocalPosition(Vector3f(frame * 0.01f, 0, 0));
+        const Clock::time_point notified = Clock::now();
+        Matrix4x4f matrix;
+        firstRead->GetLocalToWorldMatrixAndType(matrix);
+        benchmark::DoNotOptimize(matrix);
+        const Clock::time_point rebuilt = Clock::now();
+        UpdateAll(scene.hierarchy->nodes);
+        const Clock::time_point read = Clock::now();
+        notify += notified - start;
+        rebuild += rebuilt - notified;
+        reads += read - rebuilt;
+    }
+    auto perFrame = [&state](Clock::duration total)
+    {
+        return benchmark::Counter(std::chrono::duration<double, std::milli>(total).count() /
+                                  double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+    };
+    state.counters["notify_ms"] = perFrame(notify);
+    state.counters["rebuild_ms"] = perFrame(rebuild);
+    state.counters["reads_ms"] = perFrame(reads);
 }
 
 // The read half alone: every matrix valid, each read in file order copies the cached one.
@@ -430,6 +473,12 @@ BENCHMARK(RootMovesNotifyOnly_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Uni
 BENCHMARK(RootMoves_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RootMovesLoaded_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RootMovesLoadedPhases_Kavra)
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadValidLoaded_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirtyLoaded_Kavra)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OnePercentDirty_GlmFlat)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
