@@ -29,7 +29,10 @@
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameLocalisation.h"
 #include "Tools/GameData/GameMenuAssets.h"
+#include "Tools/GameData/GameResourcePaths.h"
+#include "Tools/GameData/GameSounds.h"
 #include "Tools/GameData/GameRaceScene.h"
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
@@ -378,13 +381,18 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     s_Skybox = MakeSkybox(s_Track);
     MakeHarnessScripts(s_Track);
     AddGameMenuAssets(s_Track);
+    bool written = AddGameTextAssets(s_Track, error);
+    AddGameSoundClips(s_Track);
+    AddMissingMenuPrefabs(s_Track);
+    written = written && CheckResourcePaths(GameFixedResourcePaths(), s_Track.resources, error);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
-    bool written = true;
     for (const FileContent& content : Files())
     {
+        if (!written)
+            break;
         SampleFile file(content.name);
         AddFile(file, content);
         const std::string path = dataFolder + "/" + file.GetName();
