@@ -15,6 +15,7 @@
 #include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -28,9 +29,11 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameAppSettings.h"
 #include "Tools/GameData/GameCar.h"
 #include "Tools/GameData/GameLocalisation.h"
 #include "Tools/GameData/GameMenuAssets.h"
+#include "Tools/GameData/GameProfileSeed.h"
 #include "Tools/GameData/GameResourcePaths.h"
 #include "Tools/GameData/GameSounds.h"
 #include "Tools/GameData/GameRaceScene.h"
@@ -118,6 +121,9 @@ void FillGlobalManager(Object& manager)
         quality.m_CurrentQuality = int(quality.m_QualitySettings.size() / 2);
         break;
     }
+    case ClassID::PlayerSettings:
+        ApplyGameAppSettings(static_cast<PlayerSettings&>(manager));
+        break;
     case ClassID::ResourceManager:
         // The resource paths are stored in lower case, as the loading looks them up.
         for (const auto& [path, object] : s_Track.resources)
@@ -404,6 +410,9 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
             break;
         }
     }
+    if (written)
+        written = WriteSeededPreferences(SeededPreferencesFolder(dataFolder) + "/" + kSeededPreferencesFile, error) &&
+                  WriteGameInfoPlist(BundleFolderOf(dataFolder), error);
     s_ScriptManager = nullptr;
     s_Skybox = nullptr;
     s_HarnessScripts.clear();
