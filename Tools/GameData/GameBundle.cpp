@@ -17,6 +17,7 @@
 #include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -31,8 +32,14 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameAppSettings.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameLocalisation.h"
+#include "Tools/GameData/GameMenuAssets.h"
 #include "Tools/GameData/GameMenuLevels.h"
+#include "Tools/GameData/GameProfileSeed.h"
+#include "Tools/GameData/GameResourcePaths.h"
+#include "Tools/GameData/GameSounds.h"
 #include "Tools/GameData/GameRaceScene.h"
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
@@ -122,6 +129,9 @@ void FillGlobalManager(Object& manager)
         quality.m_CurrentQuality = int(quality.m_QualitySettings.size() / 2);
         break;
     }
+    case ClassID::PlayerSettings:
+        ApplyGameAppSettings(static_cast<PlayerSettings&>(manager));
+        break;
     case ClassID::ResourceManager:
         // The resource paths are stored in lower case, as the loading looks them up.
         for (const auto& [path, object] : s_Track.resources)
@@ -313,14 +323,14 @@ void AddFile(SampleFile& file, const FileContent& content)
     }
 }
 
-// The game's menus: every scene value has its builder, the prefabs the menus load are resources, and each
-// menu level is made once before the files (its behaviours' script assets go to the resources, which every
+// The game's menus: every scene value has its builder, the showrooms' environments, finishes and car
+// models are resources, and each menu level is made once before the files (its behaviours' script assets go to the resources, which every
 // file refers to from the first on) and again as its file is written.
 bool PrepareMenuLevels(std::set<int>& shared, std::string& error)
 {
     if (!CheckMenuSceneEntries(MenuSceneEntries(), error))
         return false;
-    MakeMenuPrefabs(s_Track);
+    MakeShowroomResources(s_Track);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (int32_t scene : s_Levels)
@@ -463,16 +473,20 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
     MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front());
     s_Skybox = MakeSkybox(s_Track);
     MakeHarnessScripts(s_Track);
+    AddGameMenuAssets(s_Track);
+    bool written = AddGameTextAssets(s_Track, error);
+    AddGameSoundClips(s_Track);
+    AddMissingMenuPrefabs(s_Track);
+    written = written && CheckResourcePaths(GameFixedResourcePaths(), s_Track.resources, error);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
     s_Kind = options.kind;
     s_Levels = GameLevelScenesOf(options);
-    bool written = s_Kind != GameBundleKind::kGame || PrepareMenuLevels(shared, error);
-    if (written)
-        written = CheckResourcePaths(s_Track.resources, error);
-    for (const FileContent& content : Files(written ? s_Levels.size() : 0))
+    written = written && (s_Kind != GameBundleKind::kGame || PrepareMenuLevels(shared, error));
+    written = written && CheckResourcePaths(s_Track.resources, error);
+    for (const FileContent& content : Files(s_Levels.size()))
     {
         if (!written)
             break;
@@ -492,6 +506,9 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
             break;
         }
     }
+    if (written)
+        written = WriteSeededPreferences(SeededPreferencesFolder(dataFolder) + "/" + kSeededPreferencesFile, error) &&
+                  WriteGameInfoPlist(BundleFolderOf(dataFolder), error);
     s_ScriptManager = nullptr;
     s_Skybox = nullptr;
     s_HarnessScripts.clear();
@@ -500,6 +517,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
     s_Levels.clear();
     s_Kind = GameBundleKind::kRace;
     s_Track = GameTrackObjects();
+    ForgetGameMenuAssets();
     sampledata::StopBundleClasses();
     ScriptingCollectGarbage();
     ScriptingFrameFinalizers();
