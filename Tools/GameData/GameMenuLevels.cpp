@@ -35,6 +35,7 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -253,6 +254,28 @@ bool HasSceneCamera(const std::vector<Object*>& objects)
             static_cast<Camera*>(object)->GetGameObject().GetLayer() != uint32_t(kMenuUiLayer))
             return true;
     return false;
+}
+
+// Parts the managed API made (the menu bars among them) have no atlas or font of their own: their sprites
+// take the kit's atlas (the plain sprite where they name none) and their labels the kit's font.
+void DressWidgets(const std::vector<Object*>& objects)
+{
+    const GameMenuAssets& assets = GetGameMenuAssets();
+    for (Object* object : objects)
+    {
+        if (object->GetClassID() != ClassID::ScriptBehaviour)
+            continue;
+        auto* managed = static_cast<vantor::Object*>(static_cast<ScriptBehaviour*>(object)->GetInstance());
+        if (auto* sprite = vantor::As<uikit::UISprite>(managed); sprite != nullptr && !sprite->mAtlas && assets.atlas)
+        {
+            sprite->mAtlas = assets.atlas;
+            if (sprite->mSpriteName.Get() == nullptr || vantor::StringLength(sprite->mSpriteName.Get()) == 0)
+                sprite->mSpriteName = vantor::StringNew(game::texts::kPrefabPlainSprite);
+        }
+        if (auto* label = vantor::As<uikit::UILabel>(managed);
+            label != nullptr && !label->mFont && assets.font)
+            label->mFont = assets.font;
+    }
 }
 
 std::string PathOf(GameObject& object)
@@ -568,6 +591,7 @@ bool MakeMenuLevel(int32_t scene, GameTrackObjects& resources, std::vector<Objec
                 if (object->GetClassID() == ClassID::GameObject && static_cast<GameObject*>(object)->GetLayer() == 0)
                     static_cast<GameObject*>(object)->SetLayer(kMenuUiLayer);
         }
+    DressWidgets(made);
     RecordButtons(scene, made);
     KeepScripts(made, resources);
     level.insert(level.end(), made.begin(), made.end());
