@@ -487,7 +487,8 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
     s_Kind = options.kind;
     s_Levels = GameLevelScenesOf(options);
     written = written && (s_Kind != GameBundleKind::kGame || PrepareMenuLevels(shared, error));
-    written = written && CheckResourcePaths(s_Track.resources, error);
+    // The showrooms' resources came on: no path is claimed twice.
+    written = written && CheckResourcePaths(GameFixedResourcePaths(), s_Track.resources, error);
     for (const FileContent& content : Files(s_Levels.size()))
     {
         if (!written)

@@ -401,18 +401,6 @@ bool CheckMenuSceneEntries(const std::vector<MenuSceneEntry>& entries, std::stri
     return true;
 }
 
-bool CheckResourcePaths(const std::vector<std::pair<std::string, Object*>>& resources, std::string& error)
-{
-    std::set<std::string> seen;
-    for (const auto& [path, object] : resources)
-        if (!seen.insert(LowerCase(path)).second)
-        {
-            error = "two objects claim the resource path " + path;
-            return false;
-        }
-    return true;
-}
-
 namespace
 {
 // The script assets of the behaviours among the objects that resources' objects do not hold yet, put

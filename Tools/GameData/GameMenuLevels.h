@@ -47,10 +47,6 @@ const std::vector<MenuSceneEntry>& MenuSceneEntries();
 // an entry ("no scene builder for scene N (Name)") or with two ("two scene builders for scene N (Name)").
 bool CheckMenuSceneEntries(const std::vector<MenuSceneEntry>& entries, std::string& error);
 
-// No two objects claim one resource path (compared in lower case, as the resource manager stores them):
-// false with "two objects claim the resource path P" for the first such path.
-bool CheckResourcePaths(const std::vector<std::pair<std::string, Object*>>& resources, std::string& error);
-
 // Makes the showrooms' resources that the resources lack: the environment texture of every environment
 // (and its variant), the material of every body and rim finish, and, until each car has its own, the
 // default car's model and rims under every catalogue car's paths. The managed runtime and the host's

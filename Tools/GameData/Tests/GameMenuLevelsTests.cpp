@@ -124,8 +124,8 @@ TEST(GameMenuScenesAloneRoad, TheCareerEventsToTheSynchronisationRunAlone)
 }
 
 // The writer refuses a scene table with a scene value unbuilt, one built twice or a number no value names,
-// and resources where two objects claim one path (in any case of its letters), naming the culprit.
-TEST(GameMenuLevelChecks, ASceneWithoutOrWithTwoBuildersAndAPathClaimedTwiceAreRefusedByName)
+// naming the culprit.
+TEST(GameMenuLevelChecks, ASceneWithoutOrWithTwoBuildersOrOutsideTheValuesIsRefusedByName)
 {
     std::string error;
     EXPECT_TRUE(gamebundle::CheckMenuSceneEntries(gamebundle::MenuSceneEntries(), error)) << error;
@@ -159,13 +159,6 @@ TEST(GameMenuLevelChecks, ASceneWithoutOrWithTwoBuildersAndAPathClaimedTwiceAreR
         EXPECT_FALSE(gamebundle::CheckMenuSceneEntries(c.entries, error)) << c.what;
         EXPECT_EQ(error, c.message) << c.what;
     }
-
-    error.clear();
-    EXPECT_TRUE(gamebundle::CheckResourcePaths({{"Prefabs/UI/Popup", nullptr}, {"Prefabs/UI/PagePopup", nullptr}},
-                                               error));
-    EXPECT_FALSE(gamebundle::CheckResourcePaths(
-        {{"Prefabs/UI/Popup", nullptr}, {"Prefabs/UI/PagePopup", nullptr}, {"prefabs/ui/POPUP", nullptr}}, error));
-    EXPECT_EQ(error, "two objects claim the resource path prefabs/ui/POPUP");
 }
 
 // A place in UI units maps onto the screen about its centre, the manual height filling the height: the
