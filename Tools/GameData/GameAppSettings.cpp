@@ -6,6 +6,21 @@
 
 namespace gamebundle
 {
+namespace
+{
+bool s_Landscape = false;
+} // namespace
+
+void SetLandscapeBundle(bool landscape)
+{
+    s_Landscape = landscape;
+}
+
+bool IsLandscapeBundle()
+{
+    return s_Landscape;
+}
+
 std::string GameInfoPlistText()
 {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -3,6 +3,7 @@
 // the two landscape orientations, and the player settings in "mainData" start in landscape left and
 // rotate between the landscape orientations only (the player takes its screen's orientation from the
 // settings; the list is what the launch screen reads), so the default device's screen is 1334 x 750.
+// The writer applies them to a bundle written while IsLandscapeBundle().
 // For GameBundle.cpp.
 
 #include <string>
@@ -14,6 +15,12 @@ namespace gamebundle
 // The player settings' default orientation code of landscape left (0 portrait ... 3 landscape left).
 inline constexpr int kGameScreenOrientation = 3;
 inline constexpr const char* kGameProductName = "Kavra Racing";
+
+// Whether the bundle written next is held sideways: the game's bundle is; the race-only bundle stays upright
+// (its input script touches the pedals at portrait points). Upright until set; the setting stays for the
+// process.
+void SetLandscapeBundle(bool landscape);
+bool IsLandscapeBundle();
 
 // The information property list's text.
 std::string GameInfoPlistText();

@@ -31,11 +31,9 @@
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameAppSettings.h"
 #include "Tools/GameData/GameCar.h"
-#include "Tools/GameData/GameLocalisation.h"
 #include "Tools/GameData/GameMenuAssets.h"
 #include "Tools/GameData/GameProfileSeed.h"
 #include "Tools/GameData/GameResourcePaths.h"
-#include "Tools/GameData/GameSounds.h"
 #include "Tools/GameData/GameRaceScene.h"
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
@@ -122,7 +120,8 @@ void FillGlobalManager(Object& manager)
         break;
     }
     case ClassID::PlayerSettings:
-        ApplyGameAppSettings(static_cast<PlayerSettings&>(manager));
+        if (IsLandscapeBundle())
+            ApplyGameAppSettings(static_cast<PlayerSettings&>(manager));
         break;
     case ClassID::ResourceManager:
         // The resource paths are stored in lower case, as the loading looks them up.
@@ -386,15 +385,12 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front());
     s_Skybox = MakeSkybox(s_Track);
     MakeHarnessScripts(s_Track);
-    AddGameMenuAssets(s_Track);
-    bool written = AddGameTextAssets(s_Track, error);
-    AddGameSoundClips(s_Track);
-    AddMissingMenuPrefabs(s_Track);
-    written = written && CheckResourcePaths(GameFixedResourcePaths(), s_Track.resources, error);
+    bool written = AddGameKitResources(s_Track, error);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
+    written = written && CompleteGameResources(s_Track, shared, error);
     for (const FileContent& content : Files())
     {
         if (!written)
@@ -412,7 +408,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     }
     if (written)
         written = WriteSeededPreferences(SeededPreferencesFolder(dataFolder) + "/" + kSeededPreferencesFile, error) &&
-                  WriteGameInfoPlist(BundleFolderOf(dataFolder), error);
+                  (!IsLandscapeBundle() || WriteGameInfoPlist(BundleFolderOf(dataFolder), error));
     s_ScriptManager = nullptr;
     s_Skybox = nullptr;
     s_HarnessScripts.clear();

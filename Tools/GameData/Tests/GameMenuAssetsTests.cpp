@@ -138,6 +138,30 @@ TEST(GameLocalisationCheck, AKeyTheMenusUseWithoutARowIsNamed)
     EXPECT_EQ(keys.count(std::string("8") + texts::kSetupGearSuffix), 1u);
 }
 
+// A text the game formats with n values may hold placeholders 0 to n-1 only (another fails the formatting
+// in the player's script); a text it only gets holds none (it would be shown raw).
+TEST(GameLocalisationCheck, NoTextHoldsAPlaceholderItsCallerGivesNoValueFor)
+{
+    const std::map<std::string, int> formatted = {
+        {texts::kMsgPurchaseText, 3},          {texts::kMsgItemConfirmText, 1},
+        {texts::kMsgSellCarText, 2},           {texts::kMsgCarBoughtText, 2},
+        {texts::kMsgNotEnoughText, 4},         {texts::kMsgSoftRewardText, 2},
+        {texts::kMsgHardRewardText, 2},        {texts::kUpgradeBuyMessageKey, 2},
+        {texts::kUpgradeInstallMessageKey, 1}, {texts::kUpgradePrerequisiteMessageKey, 2},
+        {texts::kMilestoneDescriptionKey, 3}};
+    for (const LocalisationRow& row : gamebundle::GameLocalisationRows())
+    {
+        const auto it = formatted.find(row.first);
+        const int values = it != formatted.end() ? it->second : 0;
+        for (size_t at = row.second.find('{'); at != std::string::npos; at = row.second.find('{', at + 1))
+        {
+            ASSERT_LT(at + 1, row.second.size()) << row.first;
+            const int index = row.second[at + 1] - '0';
+            EXPECT_TRUE(index >= 0 && index < values) << row.first << ": " << row.second;
+        }
+    }
+}
+
 TEST(GameMenuSprites, EveryNameTheMenusGiveASpriteIsInTheAtlasOnceAndNoTwoLookAlike)
 {
     const std::vector<gamebundle::SpriteEntry>& entries = gamebundle::GameSpriteEntries();
@@ -522,17 +546,26 @@ void ExpectTheSeededProfileLoads(const std::string& bundle)
     PlayerAccount::Reset();
 }
 
+// The bundle written in this process (held sideways or upright), with the runtime metadata.
+void WriteBundleInProcess(const std::string& data, bool landscape)
+{
+    objectmodeltest::StartObjectModel();
+    ResetComponentRequirementTable();
+    gamebundle::SetLandscapeBundle(landscape);
+    std::string error;
+    const bool written = gamebundle::WriteGameDataFolder(data, error);
+    gamebundle::SetLandscapeBundle(false);
+    ASSERT_TRUE(written) << error;
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(data + "/Managed"));
+    objectmodeltest::StopObjectModel();
+}
+
 TEST(GameMenuAssetsBundle, TheWrittenBundleHoldsTheKitsTextsSoundsSeedAndLandscapeSettings)
 {
     TemporaryFolder folder;
     const std::string bundle = folder / "Bundle";
     const std::string data = bundle + "/Data";
-    objectmodeltest::StartObjectModel();
-    ResetComponentRequirementTable();
-    std::string error;
-    ASSERT_TRUE(gamebundle::WriteGameDataFolder(data, error)) << error;
-    ASSERT_TRUE(WriteScriptingMetadataToFolder(data + "/Managed"));
-    objectmodeltest::StopObjectModel();
+    ASSERT_NO_FATAL_FAILURE(WriteBundleInProcess(data, true));
 
     std::ifstream plist(bundle + "/Info.plist");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(plist)), std::istreambuf_iterator<char>()),
@@ -580,28 +613,59 @@ TEST(GameMenuAssetsBundle, TheWrittenBundleHoldsTheKitsTextsSoundsSeedAndLandsca
     ScriptingFrameFinalizers();
 }
 
-// The player's screen on the default device: the bundle's settings turn it sideways.
-TEST(GameMenuAssetsPlayer, TheDefaultDevicesScreenIsLandscape1334By750)
+// The player's screen on the default device: the game's bundle turns it sideways, the race-only bundle
+// (the tool program's) stays upright and has no property list.
+TEST(GameMenuAssetsPlayer, TheDefaultDevicesScreenIsLandscape1334By750InTheGamesBundleOnly)
 {
     TemporaryFolder folder;
-    const std::string bundle = folder / "Bundle";
-    auto run = [](const std::string& command)
+    // The exit status; the output's last lines for a failure's message.
+    std::string output;
+    auto run = [&output](const std::string& command)
     {
-        const int status = std::system((command + " >/dev/null 2>&1").c_str());
+        output.clear();
+        FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+        if (pipe == nullptr)
+            return -1;
+        char buffer[512];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        if (output.size() > 2000)
+            output = output.substr(output.size() - 2000);
+        const int status = ::pclose(pipe);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    ASSERT_EQ(run(std::string(KAVRA_GAME_DATA_PROGRAM) + " " + bundle + "/Data"), 0);
-    ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " + bundle + "/Data/Managed"), 0);
-    ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + bundle + " --home " + (folder / "home") +
-                  " --api gles3 --frames 2 --capture --capture-every 2 --capture-dir " + (folder / "captures")),
-              0);
-    std::ifstream png(folder / "captures/frame_000002.png", std::ios::binary);
-    std::vector<uint8_t> header(24);
-    png.read(reinterpret_cast<char*>(header.data()), 24);
-    ASSERT_TRUE(png.good());
-    auto be32 = [&](size_t at)
-    { return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 | header[at + 3]; };
-    EXPECT_EQ(be32(16), 1334u);
-    EXPECT_EQ(be32(20), 750u);
+    const std::string game = folder / "Game";
+    ASSERT_NO_FATAL_FAILURE(WriteBundleInProcess(game + "/Data", true));
+    // The player's own metadata (its registrations differ from this test program's).
+    ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " + game + "/Data/Managed"), 0) << output;
+    const std::string race = folder / "Race";
+    ASSERT_EQ(run(std::string(KAVRA_GAME_DATA_PROGRAM) + " " + race + "/Data"), 0);
+    ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " + race + "/Data/Managed"), 0);
+    EXPECT_FALSE(std::ifstream(race + "/Info.plist").good());
+    struct Case
+    {
+        std::string bundle;
+        uint32_t width, height;
+    };
+    for (const Case& c : {Case{game, 1334, 750}, Case{race, 750, 1334}})
+    {
+        const std::string captures = c.bundle + "-captures";
+        ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + c.bundle + " --home " + c.bundle +
+                      "-home --api gles3 --frames 2 --capture --capture-every 2 --capture-dir " + captures),
+                  0)
+            << c.bundle << "\n" << output;
+        std::ifstream png(captures + "/frame_000002.png", std::ios::binary);
+        std::vector<uint8_t> header(24);
+        png.read(reinterpret_cast<char*>(header.data()), 24);
+        ASSERT_TRUE(png.good()) << c.bundle;
+        auto be32 = [&](size_t at)
+        {
+            return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+                   header[at + 3];
+        };
+        EXPECT_EQ(be32(16), c.width) << c.bundle;
+        EXPECT_EQ(be32(20), c.height) << c.bundle;
+    }
 }
 } // namespace menuassetstest
