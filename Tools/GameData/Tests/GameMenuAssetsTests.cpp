@@ -31,6 +31,7 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
@@ -502,6 +503,54 @@ void ExpectEveryFixedPathHoldsItsObject()
     }
 }
 
+// The class names of the behaviours in the object tree.
+void CollectBehaviourClasses(::GameObject& object, std::set<std::string>& out)
+{
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+        if (ScriptBehaviour* behaviour = CastToScriptBehaviour(&object.GetComponentAtIndex(i)))
+            if (auto* script = dynamic_cast<ScriptAsset*>(DereferenceInstanceID(behaviour->GetScriptInstanceID())))
+                out.insert(script->GetScriptClassName().c_str());
+    Transform& transform = object.GetTransform();
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectBehaviourClasses(transform.GetChild(i).GetGameObject(), out);
+}
+
+// Each prefab holds the behaviour the game's code looks for in it once instantiated.
+void ExpectThePrefabsHoldWhatTheGameLooksFor()
+{
+    const std::pair<const char*, const char*> expected[] = {
+        {texts::kStandardPopupPrefab, "PopupWindow"},       {texts::kChoicePopupPrefab, "PopupWindow"},
+        {texts::kModeCardPrefab, "ModeCard"},               {texts::kModeVariantRowPrefab, "ModeVariantRow"},
+        {texts::kTrackCardPrefab, "TrackCard"},             {texts::kOptionRowPrefabPath, "OptionSelector"},
+        {texts::kMenuButtonPrefabPath, "PressReleaseButton"}, {texts::kTabPrefabPath, "TabButton"},
+        {texts::kSetupStatBarPrefab, "StatBar"},            {texts::kSetupCheckBoxPrefab, "CheckBox"},
+        {texts::kPaintShopSwatchPrefab, "PaintColourSwatch"}, {texts::kSeriesCardPrefab, "SeriesCard"},
+        {texts::kOwnedCarsRowPrefab, "OwnedCarRow"},        {texts::kUpgradeRowPrefab, "UpgradeRow"},
+        {texts::kGarageSlotDotPrefab, "GarageSlotDot"},     {texts::kLoadingOverlayPrefab, "LoadingOverlay"},
+        {texts::kWebRunnerPrefab, "WebRequestRunner"},      {texts::kAchievementGridPrefab, "AchievementGrid"},
+        {texts::kAchievementCellPrefab, "AchievementRow"},  {texts::kSchemePickerPrefab, "ControlSchemePicker"},
+        {texts::kHudOptionsPopupPrefab, "HudPopupActions"}, {texts::kHudHelpPage2PopupPrefab, "NguiClickRelay"},
+        {texts::kRaceAnchor1PanelPrefab, "FpsDisplay"},     {texts::kSoundManagerPrefab, "SoundManager"},
+        {texts::kDropDownRowPrefab, "UILabel"},             {texts::kDrumLabelPrefab, "UILabel"},
+    };
+    for (const auto& [path, className] : expected)
+    {
+        auto* root = dynamic_cast<::GameObject*>(FindResource(path));
+        ASSERT_NE(root, nullptr) << path;
+        std::set<std::string> classes;
+        CollectBehaviourClasses(*root, classes);
+        EXPECT_EQ(classes.count(className), 1u) << path << " lacks " << className;
+    }
+    // The 3D selector's row: the label with its text mesh, the highlight and the mark with renderers.
+    auto* row = dynamic_cast<::GameObject*>(FindResource(texts::kSelectorRowPrefab));
+    ASSERT_NE(row, nullptr);
+    std::set<std::string> children;
+    for (size_t i = 0; i < row->GetTransform().GetChildrenCount(); ++i)
+        children.insert(row->GetTransform().GetChild(i).GetGameObject().GetName());
+    EXPECT_EQ(children, (std::set<std::string>{texts::kSelectorLabelChild, texts::kSelectorHighlightChild,
+                                               texts::kSelectorCurrentMarkChild}));
+}
+
 // The seed as the game reads it: a returning player with two cars of the bundle's model (the first
 // selected), the seeded track bought, no name.
 void ExpectTheSeededProfileLoads(const std::string& bundle)
@@ -601,6 +650,7 @@ TEST(GameMenuAssetsBundle, TheWrittenBundleHoldsTheKitsTextsSoundsSeedAndLandsca
     EXPECT_TRUE(settings.m_AllowedAutorotateToLandscapeRight);
 
     ExpectEveryFixedPathHoldsItsObject();
+    ExpectThePrefabsHoldWhatTheGameLooksFor();
     ExpectTheAtlasDrawsEverySprite();
     ExpectTheFontsAndTheFallbackFont();
     ExpectTheStandardPopupDrawsFromTheKit();
