@@ -45,6 +45,8 @@
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Text/Font.h"
@@ -447,6 +449,50 @@ float ClipSeconds(const AudioClip& clip)
     return float(clip.GetAudioData().size() - 44) / 2.0f / float(gamebundle::kSoundRate);
 }
 
+template <class T> T* AttachBehaviour(::GameObject& object)
+{
+    ScriptAsset* script = FindScriptForClass(vantor::ClassOf<T>());
+    if (script == nullptr)
+        script = CreateScriptAssetForClass(vantor::ClassOf<T>());
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetScript(script->GetInstanceID());
+    object.AttachComponent(*behaviour);
+    return static_cast<T*>(behaviour->GetInstance());
+}
+
+// A localised label as the game shows it, its table and fonts loaded from the bundle's resources by the
+// game's own code: the text in the bitmap font, and in languages 6 and 7 in the fallback font.
+void ExpectALocalisedLabelTakesTheFallbackFontInLanguage6()
+{
+    for (int32_t language = 0; language < game::Localisation::kLanguageCount; ++language)
+        game::TextTable::Clear(game::Localisation::TableOf(language), nullptr);
+    const std::vector<uikit::UIFont*> fonts = BehavioursOfClass<uikit::UIFont>("UIFont", gamebundle::kGameFontName);
+    ASSERT_EQ(fonts.size(), 1u);
+    auto* fallback = dynamic_cast<Font*>(FindResource(texts::kFallbackFont));
+    ASSERT_NE(fallback, nullptr);
+
+    ::GameObject& object = *CreateGameObjectWithComponents("Caption", "Transform", nullptr);
+    uikit::UILabel* label = AttachBehaviour<uikit::UILabel>(object);
+    label->SetBitmapFont(fonts[0]);
+    game::LocalisedLabel* localised = AttachBehaviour<game::LocalisedLabel>(object);
+    localised->Key = vantor::StringNew(texts::kPopupCaptionKeys[9]);
+    game::GameGlobals::LanguageIndex = 6;
+    localised->Awake();
+    localised->Start();
+    ASSERT_NE(label->GetTrueTypeFont(), nullptr);
+    EXPECT_EQ(Object::LookupInstanceID(label->GetTrueTypeFont()->GetInstanceID()), fallback);
+    EXPECT_EQ(Utf8Of(label->GetText()), "Close");
+    game::GameGlobals::LanguageIndex = 0;
+    localised->Refresh();
+    EXPECT_EQ(label->GetBitmapFont(), fonts[0]);
+    EXPECT_EQ(Utf8Of(label->GetText()), "Close");
+    DestroyObjectImmediateChecked(&object, true);
+    for (int32_t language = 0; language < game::Localisation::kLanguageCount; ++language)
+        game::TextTable::Clear(game::Localisation::TableOf(language), nullptr);
+}
+
 void ExpectTheSoundManagerHasAClipPerSoundAndTrack()
 {
     auto* prefab = dynamic_cast<::GameObject*>(FindResource(texts::kSoundManagerPrefab));
@@ -655,6 +701,7 @@ TEST(GameMenuAssetsBundle, TheWrittenBundleHoldsTheKitsTextsSoundsSeedAndLandsca
     ExpectTheFontsAndTheFallbackFont();
     ExpectTheStandardPopupDrawsFromTheKit();
     ExpectTheLocalisationTableServesEveryKey();
+    ExpectALocalisedLabelTakesTheFallbackFontInLanguage6();
     ExpectTheSoundManagerHasAClipPerSoundAndTrack();
     ExpectTheSeededProfileLoads(bundle);
 
