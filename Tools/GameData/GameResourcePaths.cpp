@@ -27,6 +27,7 @@
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/UiKit/UiTweens.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -430,6 +431,26 @@ void AddMissingMenuPrefabs(GameTrackObjects& resources)
         resources.resources.emplace_back(path, root);
         held.insert(LowerCase(path));
     }
+    // The builders without hooks leave their widgets without atlas and font: they take the kit's, as the
+    // hooked builders' do (a sprite without a name of its own shows the plain one).
+    for (Object* object : made)
+        if (object->GetClassID() == ClassID::ScriptBehaviour)
+        {
+            auto* instance = static_cast<vantor::Object*>(static_cast<ScriptBehaviour*>(object)->GetInstance());
+            if (instance == nullptr)
+                continue;
+            if (auto* sprite = vantor::As<uikit::UISprite>(instance); sprite != nullptr && !sprite->mAtlas &&
+                                                                               making.hooks.atlas)
+            {
+                sprite->mAtlas = making.hooks.atlas;
+                if (vantor::StringLength(sprite->mSpriteName.Get()) == 0 ||
+                    making.hooks.atlas->GetSprite(sprite->mSpriteName.Get()) == nullptr)
+                    sprite->mSpriteName = vantor::StringNew(texts::kPrefabPlainSprite);
+            }
+            else if (auto* label = vantor::As<uikit::UILabel>(instance);
+                     label != nullptr && !label->mFont && !label->mTrueTypeFont && making.hooks.font)
+                label->mFont = making.hooks.font;
+        }
     // The script assets of every behaviour made (the kit's and the game's classes the builders added).
     std::set<Object*> known(resources.objects.begin(), resources.objects.end());
     known.insert(making.scripts.begin(), making.scripts.end());

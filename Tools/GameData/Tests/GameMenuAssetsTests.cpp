@@ -25,6 +25,7 @@
 #include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -561,6 +562,18 @@ void CollectBehaviourClasses(::GameObject& object, std::set<std::string>& out)
         CollectBehaviourClasses(transform.GetChild(i).GetGameObject(), out);
 }
 
+// The managed behaviours of the object tree.
+void CollectBehaviours(::GameObject& object, std::vector<vantor::Object*>& out)
+{
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+        if (ScriptBehaviour* behaviour = CastToScriptBehaviour(&object.GetComponentAtIndex(i)))
+            if (behaviour->GetInstance() != nullptr)
+                out.push_back(static_cast<vantor::Object*>(behaviour->GetInstance()));
+    Transform& transform = object.GetTransform();
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectBehaviours(transform.GetChild(i).GetGameObject(), out);
+}
+
 // Each prefab holds the behaviour the game's code looks for in it once instantiated.
 void ExpectThePrefabsHoldWhatTheGameLooksFor()
 {
@@ -586,6 +599,28 @@ void ExpectThePrefabsHoldWhatTheGameLooksFor()
         std::set<std::string> classes;
         CollectBehaviourClasses(*root, classes);
         EXPECT_EQ(classes.count(className), 1u) << path << " lacks " << className;
+    }
+    // The prefabs built in code (the dealer's, the owned cars' and the customise mode's) draw from the kit too.
+    const std::vector<uikit::UIAtlas*> atlases = BehavioursOfClass<uikit::UIAtlas>("UIAtlas", gamebundle::kGameAtlasName);
+    ASSERT_EQ(atlases.size(), 1u);
+    for (const char* path : {texts::kSeriesCardPrefab, texts::kBrandButtonPrefab, texts::kOwnedCarsPopupPrefab,
+                             texts::kUpgradeRowPrefab})
+    {
+        std::vector<vantor::Object*> behaviours;
+        CollectBehaviours(*dynamic_cast<::GameObject*>(FindResource(path)), behaviours);
+        int sprites = 0, labels = 0;
+        for (vantor::Object* behaviour : behaviours)
+            if (auto* sprite = vantor::As<uikit::UISprite>(behaviour))
+            {
+                ++sprites;
+                EXPECT_EQ(sprite->mAtlas.Get(), atlases[0]) << path;
+            }
+            else if (auto* label = vantor::As<uikit::UILabel>(behaviour))
+            {
+                ++labels;
+                EXPECT_TRUE(label->mFont) << path;
+            }
+        EXPECT_GT(sprites + labels, 0) << path;
     }
     // The 3D selector's row: the label with its text mesh, the highlight and the mark with renderers.
     auto* row = dynamic_cast<::GameObject*>(FindResource(texts::kSelectorRowPrefab));
