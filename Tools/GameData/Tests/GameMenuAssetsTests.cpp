@@ -343,7 +343,15 @@ void ExpectTheAtlasDrawsEverySprite()
             EXPECT_EQ(sprite->borderTop, gamebundle::kSlicedBorder) << entry.name;
             EXPECT_EQ(covered, area) << entry.name;
             if (entry.name == texts::kPrefabPlainSprite)
+            {
                 EXPECT_EQ(pixel(sprite->x + 20, sprite->y + 20)[0], 255);
+                // The gap around the cell repeats its edge: filtering at the edge stays white.
+                for (const auto& [x, y] : {std::pair{sprite->x - 1, sprite->y - 1},
+                                           std::pair{sprite->x + sprite->width, sprite->y + 10},
+                                           std::pair{sprite->x + 10, sprite->y + sprite->height}})
+                    EXPECT_EQ(std::vector<uint8_t>(pixel(x, y), pixel(x, y) + 4), std::vector<uint8_t>(4, 255))
+                        << x << ", " << y;
+            }
             else
                 EXPECT_GT(coloured, area / 2) << entry.name;
             break;
