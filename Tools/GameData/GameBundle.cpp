@@ -31,9 +31,11 @@
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameAppSettings.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameLocalisation.h"
 #include "Tools/GameData/GameMenuAssets.h"
 #include "Tools/GameData/GameProfileSeed.h"
 #include "Tools/GameData/GameResourcePaths.h"
+#include "Tools/GameData/GameSounds.h"
 #include "Tools/GameData/GameRaceScene.h"
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
@@ -385,12 +387,15 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front());
     s_Skybox = MakeSkybox(s_Track);
     MakeHarnessScripts(s_Track);
-    bool written = AddGameKitResources(s_Track, error);
+    AddGameMenuAssets(s_Track);
+    bool written = AddGameTextAssets(s_Track, error);
+    AddGameSoundClips(s_Track);
+    AddMissingMenuPrefabs(s_Track);
+    written = written && CheckResourcePaths(GameFixedResourcePaths(), s_Track.resources, error);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
-    written = written && CompleteGameResources(s_Track, shared, error);
     for (const FileContent& content : Files())
     {
         if (!written)

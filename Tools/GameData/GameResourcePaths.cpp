@@ -38,9 +38,7 @@
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Tools/GameData/GameLocalisation.h"
 #include "Tools/GameData/GameMenuAssets.h"
-#include "Tools/GameData/GameSounds.h"
 
 namespace gamebundle
 {
@@ -464,20 +462,4 @@ void AddMissingMenuPrefabs(GameTrackObjects& resources)
     resources.objects.insert(resources.objects.end(), made.begin(), made.end());
 }
 
-bool AddGameKitResources(GameTrackObjects& resources, std::string& error)
-{
-    AddGameMenuAssets(resources);
-    if (!AddGameTextAssets(resources, error))
-        return false;
-    AddGameSoundClips(resources);
-    return true;
-}
-
-bool CompleteGameResources(GameTrackObjects& resources, std::set<int>& keep, std::string& error)
-{
-    AddMissingMenuPrefabs(resources);
-    for (Object* object : resources.objects)
-        keep.insert(object->GetInstanceID());
-    return CheckResourcePaths(GameFixedResourcePaths(), resources.resources, error);
-}
 } // namespace gamebundle

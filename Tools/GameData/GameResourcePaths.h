@@ -4,7 +4,6 @@
 // scene and the car do not fill are built here with the game's prefab builders, over the menu kit's
 // atlas and font. For GameBundle.cpp.
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,14 +24,7 @@ bool CheckResourcePaths(const std::vector<std::string>& fixedPaths,
 
 // Builds, for every fixed path of the prefabs' builders that the resources do not hold yet, its prefab into
 // the resources file's objects and paths (the menu kit's assets must be made; the managed runtime must
-// run). Paths no builder fills stay empty for the check to name.
+// run). A fixed path that is no prefab (a text asset, a material) is left for its maker, or for the check
+// to name.
 void AddMissingMenuPrefabs(GameTrackObjects& resources);
-
-// The writer's two steps. Before the levels are made: the menu kit's assets (GameMenuAssets.h), the text
-// assets (GameLocalisation.h) and the sound manager's clips (GameSounds.h) into the resources (false, the
-// missing key named in error, when the localisation table lacks a key). Once every other resource is made
-// (the race's, the car's and the menus' own): the prefabs still missing, each new object's instance ID
-// into keep, then the check of the fixed paths (false with the culprit named).
-bool AddGameKitResources(GameTrackObjects& resources, std::string& error);
-bool CompleteGameResources(GameTrackObjects& resources, std::set<int>& keep, std::string& error);
 } // namespace gamebundle
