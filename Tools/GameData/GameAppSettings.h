@@ -3,6 +3,8 @@
 // the two landscape orientations, and the player settings in "mainData" start in landscape left and
 // rotate between the landscape orientations only (the player takes its screen's orientation from the
 // settings; the list is what the launch screen reads), so the default device's screen is 1334 x 750.
+// The writer applies them to the game's bundle; the race-only bundle stays upright (its input script
+// touches the pedals at portrait points).
 // For GameBundle.cpp.
 
 #include <string>

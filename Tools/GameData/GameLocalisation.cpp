@@ -24,7 +24,8 @@ template <size_t N> void AddAll(std::vector<std::string>& keys, const char* cons
         keys.emplace_back(key);
 }
 
-// English for the keys whose shown text is not the key's own words.
+// English for the keys whose shown text is not the key's own words. A text the game formats holds no more
+// placeholders than the values it is given (a placeholder without a value fails the formatting).
 const std::map<std::string, std::string>& EnglishOverrides()
 {
     static const std::map<std::string, std::string> s_Texts = {
@@ -44,13 +45,13 @@ const std::map<std::string, std::string>& EnglishOverrides()
         {texts::kMsgJoinWordKey, "or"},
         {texts::kMsgHardSingularKey, "gold coin"},
         {texts::kMsgHardPluralKey, "gold coins"},
-        {texts::kMsgPurchaseText, "Buy {0} for {1}?"},
-        {texts::kMsgItemConfirmText, "Buy {0} for {1}?"},
+        {texts::kMsgPurchaseText, "Buy {0} for {1} {2}?"},
+        {texts::kMsgItemConfirmText, "Buy {0}?"},
         {texts::kMsgSellCarText, "Sell {0} for {1}?"},
-        {texts::kMsgCarBoughtText, "{0} is in your garage."},
-        {texts::kMsgNotEnoughText, "You need more {0} for this {1}."},
-        {texts::kMsgSoftRewardText, "You receive {0} credits."},
-        {texts::kMsgHardRewardText, "You receive {0} gold."},
+        {texts::kMsgCarBoughtText, "The {0} {1} is in your garage."},
+        {texts::kMsgNotEnoughText, "You need {0} more {1} for this {2}."},
+        {texts::kMsgSoftRewardText, "{0}: you receive {1} credits."},
+        {texts::kMsgHardRewardText, "{0}: you receive {1}."},
         {texts::kMilestoneDescriptionKey, "{0} {1}: {2} of the medals"},
         {texts::kCountdownGoKey, "GO!"},
         {texts::kHeaderNoCarKey, "No car"},
@@ -68,7 +69,7 @@ const std::map<std::string, std::string>& EnglishOverrides()
         {texts::kGaugeUnitsSpriteFirst, "KM/H"},
         {texts::kGaugeUnitsSpriteSecond, "MPH"},
         {texts::kDealerEngineWordKey, "engine"},
-        {texts::kDealerBuyTextKey, "Buy {0} for {1}?"},
+        {texts::kDealerBuyTextKey, "Buy the"},
         {texts::kUpgradeBuyMessageKey, "Buy {0} for {1}?"},
         {texts::kUpgradeInstallMessageKey, "Fit {0}?"},
         {texts::kUpgradePrerequisiteMessageKey, "Fit {0} {1} first."},

@@ -74,6 +74,30 @@ struct Canvas
     }
 };
 
+// The cell's edge pixels copied into the 1-pixel gap around it, so that filtering at a sprite's edge blends
+// with its own pixels, never with the neighbour's or the transparent gap.
+void BleedCell(Canvas& canvas, int32_t left, int32_t top)
+{
+    const int32_t right = left + kSpriteCell - 1, bottom = top + kSpriteCell - 1;
+    auto copy = [&](int32_t toX, int32_t toY, int32_t fromX, int32_t fromY)
+    {
+        if (toX < 0 || toY < 0 || toX >= canvas.width || toY >= canvas.height)
+            return;
+        std::copy_n(canvas.At(fromX, fromY), 4, canvas.At(toX, toY));
+    };
+    for (int32_t x = left; x <= right; ++x)
+    {
+        copy(x, top - 1, x, top);
+        copy(x, bottom + 1, x, bottom);
+    }
+    for (int32_t y = top - 1; y <= bottom + 1; ++y)
+    {
+        const int32_t from = std::clamp(y, top, bottom);
+        copy(left - 1, y, left, from);
+        copy(right + 1, y, right, from);
+    }
+}
+
 // A flat shape filling the cell at (left, top): which one follows from the name's hash.
 void DrawShape(Canvas& canvas, int32_t left, int32_t top, const std::string& name, const uint8_t (&rgb)[3])
 {
@@ -316,6 +340,7 @@ struct Maker
                 DrawCharacter(canvas, left, top, letters, LeadCharacter(entry.name), white);
                 break;
             }
+            BleedCell(canvas, left, top);
             atlas->sprites->Add(vantor::Ref<uikit::UISpriteData>(sprite));
         }
         Texture2D* texture = MakeTexture(kGameAtlasName, canvas.width, canvas.height, canvas.pixels.data());

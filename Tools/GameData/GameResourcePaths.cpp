@@ -19,10 +19,15 @@
 #include "Game/Menus/Prefabs/ShopPrefabs.h"
 #include "Game/Menus/Scenes/AchievementsScene.h"
 #include "Game/Menus/Scenes/EntryScenes.h"
+#include "Game/Race/FpsDisplay.h"
+#include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Input/HudButtons.h"
+#include "Platform/UiKit/UiEvents.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
 #include "Platform/UiKit/UiTweens.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
@@ -119,6 +124,85 @@ struct PrefabMaking
         return *NativeOf(object);
     }
 
+    // A child of the parent with the native components (null-terminated names after the transform).
+    ::GameObject& Child(::GameObject* parent, const char* name, const char* first = nullptr,
+                        const char* second = nullptr)
+    {
+        ::GameObject& object = *CreateGameObjectWithComponents(name, "Transform", first, second, nullptr);
+        if (parent != nullptr)
+            object.GetTransform().SetParent(&parent->GetTransform());
+        return object;
+    }
+    ke::GameObject* Managed(::GameObject& object)
+    {
+        return static_cast<ke::GameObject*>(ScriptingWrapperForObject(&object));
+    }
+    template <class T> T* Add(::GameObject& object)
+    {
+        return static_cast<T*>(hooks.addBehaviour(Managed(object), vantor::ClassOf<T>()));
+    }
+
+    // A list row: a 200 x 30 sprite with a label child "Text" (the drop-down's and the owned-car list's).
+    ::GameObject& Row(const char* sprite)
+    {
+        ::GameObject& row = Child(nullptr, "Row");
+        auto* background = Add<uikit::UISprite>(row);
+        background->mWidth = 200;
+        background->mHeight = 30;
+        if (hooks.atlas)
+        {
+            background->mAtlas = hooks.atlas;
+            background->mSpriteName = vantor::StringNew(sprite);
+        }
+        auto* label = Add<uikit::UILabel>(Child(&row, "Text"));
+        if (hooks.font)
+            label->SetBitmapFont(hooks.font.Get());
+        return row;
+    }
+
+    // A race HUD popup: its actions on the root, a "Close" button child with a box collider (a HUD touch
+    // button, or a kit button relaying its clicks).
+    ::GameObject& HudPopup(const char* name, bool relay)
+    {
+        ::GameObject& popup = Child(nullptr, name);
+        auto* actions = Add<game::HudPopupActions>(popup);
+        ::GameObject& close = Child(&popup, "Close", "BoxCollider");
+        if (relay)
+        {
+            Add<uikit::UIButton>(close);
+            actions->firstButton = Add<game::NguiClickRelay>(close);
+        }
+        else
+            actions->firstButton = Add<game::HudTouchButton>(close);
+        return popup;
+    }
+
+    // A 3D option selector's part: named children, the label with a text mesh, the others with a renderer.
+    ::GameObject& SelectorPart(const char* name, std::initializer_list<const char*> children)
+    {
+        ::GameObject& root = Child(nullptr, name);
+        for (const char* child : children)
+        {
+            if (std::string(child) == texts::kSelectorLabelChild)
+                Child(&root, child, "TextMesh");
+            else
+                Child(&root, child, "MeshFilter", "MeshRenderer");
+        }
+        return root;
+    }
+
+    // The frame-rate panel: its display on the root, the label child "Fps".
+    ::GameObject& FrameRatePanel()
+    {
+        ::GameObject& panel = Child(nullptr, "FrameRate");
+        auto* display = Add<game::FpsDisplay>(panel);
+        auto* label = Add<uikit::UILabel>(Child(&panel, "Fps"));
+        if (hooks.font)
+            label->SetBitmapFont(hooks.font.Get());
+        display->label = label;
+        return panel;
+    }
+
     // The loading overlay: the overlay on its root, a backdrop child with a sprite, its fader and an alpha
     // tween.
     ::GameObject& LoadingOverlay()
@@ -152,8 +236,8 @@ struct PrefabMaking
 
 using Builder = std::function<::GameObject*(PrefabMaking&)>;
 
-// The prefab of each fixed path the menus' builders make; the paths of prefabs no builder makes yet get
-// a plain object of the widget the game reads from them (it logs the missing parts when it loads one).
+// The prefab of each fixed path: the menus' builders' where there is one, else the object tree the game's
+// code reads from it (the parts its tests give the prefab).
 const std::vector<std::pair<std::string, Builder>>& PrefabBuilders()
 {
     static const std::vector<std::pair<std::string, Builder>> s_Builders = []
@@ -208,25 +292,36 @@ const std::vector<std::pair<std::string, Builder>>& PrefabBuilders()
                            m.hooks.addBehaviour(runner, vantor::ClassOf<game::WebRequestRunner>());
                            return NativeOf(runner);
                        });
-        plain(texts::kDrumLabelPrefab, "label");
-        plain(texts::kDialLabelPrefab, "label");
-        plain(texts::kDropDownRowPrefab, "label");
-        plain(texts::kDialFacePrefab, "sprite");
-        plain(texts::kDialTickPrefab, "sprite");
-        plain(texts::kDialNeedlePrefab, "sprite");
-        plain(texts::kDialGaugeTickPrefab, "sprite");
-        plain(texts::kOwnedCarRowPrefab, "sprite");
-        plain(texts::kHudOptionsPopupPrefab, "sprite");
-        plain(texts::kHudHelpPopupPrefab, "sprite");
-        plain(texts::kHudHelpPage2PopupPrefab, "sprite");
         hooked(texts::kAchievementGridPrefab, game::BuildAchievementGridPrefab);
         hooked(texts::kAchievementCellPrefab, game::BuildAchievementCellPrefab);
-        plain(texts::kRaceAnchor1PanelPrefab, "label");
         hooked(texts::kSchemePickerPrefab,
                [](const game::PrefabHooks& h) { return game::BuildControlSchemePickerPrefab(h, nullptr); });
+        b.emplace_back(texts::kDropDownRowPrefab, [](PrefabMaking& m) { return &m.Row(texts::kOwnedCarRowSingleSprite); });
+        b.emplace_back(texts::kOwnedCarRowPrefab, [](PrefabMaking& m) { return &m.Row(texts::kOwnedCarRowSingleSprite); });
+        b.emplace_back(texts::kHudOptionsPopupPrefab, [](PrefabMaking& m) { return &m.HudPopup("RaceOptionsPopup", false); });
+        b.emplace_back(texts::kHudHelpPopupPrefab, [](PrefabMaking& m) { return &m.HudPopup("RaceHelpPopup", false); });
+        b.emplace_back(texts::kHudHelpPage2PopupPrefab, [](PrefabMaking& m) { return &m.HudPopup("RaceHelpPopupPage2", true); });
+        b.emplace_back(texts::kRaceAnchor1PanelPrefab, [](PrefabMaking& m) { return &m.FrameRatePanel(); });
+        b.emplace_back(texts::kSelectorButtonPrefab, [](PrefabMaking& m)
+                       { return &m.SelectorPart("OptionButton", {texts::kSelectorLabelChild, texts::kSelectorHighlightChild}); });
+        b.emplace_back(texts::kSelectorFramePrefab, [](PrefabMaking& m)
+                       { return &m.SelectorPart("OptionFrame", {texts::kSelectorFrameEndChild, "Back"}); });
+        b.emplace_back(texts::kSelectorRowPrefab, [](PrefabMaking& m)
+                       {
+                           return &m.SelectorPart("OptionRow", {texts::kSelectorLabelChild, texts::kSelectorHighlightChild,
+                                                                texts::kSelectorCurrentMarkChild});
+                       });
+        // The dial gauge's parts: the face and the needle plain objects, the label a text mesh, the tick a
+        // mesh the gauge gives its material.
+        b.emplace_back(texts::kDialFacePrefab, [](PrefabMaking& m) { return &m.Child(nullptr, "DialFace"); });
+        b.emplace_back(texts::kDialLabelPrefab, [](PrefabMaking& m) { return &m.Child(nullptr, "DialLabel", "TextMesh"); });
+        b.emplace_back(texts::kDialTickPrefab,
+                       [](PrefabMaking& m) { return &m.Child(nullptr, "DialTick", "MeshFilter", "MeshRenderer"); });
+        b.emplace_back(texts::kDialNeedlePrefab, [](PrefabMaking& m) { return &m.Child(nullptr, "DialNeedle"); });
+        // The paths of prefabs no builder makes yet: a plain object of the widget the game reads from them.
+        plain(texts::kDrumLabelPrefab, "label");
+        plain(texts::kDialGaugeTickPrefab, "sprite");
         for (const char* path : texts::kSpecialRewardData)
-            plain(path, "");
-        for (const char* path : {texts::kSelectorButtonPrefab, texts::kSelectorFramePrefab, texts::kSelectorRowPrefab})
             plain(path, "");
         return b;
     }();
@@ -334,6 +429,26 @@ void AddMissingMenuPrefabs(GameTrackObjects& resources)
         resources.resources.emplace_back(path, root);
         held.insert(LowerCase(path));
     }
+    // The builders without hooks leave their widgets without atlas and font: they take the kit's, as the
+    // hooked builders' do (a sprite without a name of its own shows the plain one).
+    for (Object* object : made)
+        if (object->GetClassID() == ClassID::ScriptBehaviour)
+        {
+            auto* instance = static_cast<vantor::Object*>(static_cast<ScriptBehaviour*>(object)->GetInstance());
+            if (instance == nullptr)
+                continue;
+            if (auto* sprite = vantor::As<uikit::UISprite>(instance); sprite != nullptr && !sprite->mAtlas &&
+                                                                               making.hooks.atlas)
+            {
+                sprite->mAtlas = making.hooks.atlas;
+                if (vantor::StringLength(sprite->mSpriteName.Get()) == 0 ||
+                    making.hooks.atlas->GetSprite(sprite->mSpriteName.Get()) == nullptr)
+                    sprite->mSpriteName = vantor::StringNew(texts::kPrefabPlainSprite);
+            }
+            else if (auto* label = vantor::As<uikit::UILabel>(instance);
+                     label != nullptr && !label->mFont && !label->mTrueTypeFont && making.hooks.font)
+                label->mFont = making.hooks.font;
+        }
     // The script assets of every behaviour made (the kit's and the game's classes the builders added).
     std::set<Object*> known(resources.objects.begin(), resources.objects.end());
     known.insert(making.scripts.begin(), making.scripts.end());
@@ -346,4 +461,5 @@ void AddMissingMenuPrefabs(GameTrackObjects& resources)
     resources.objects.insert(resources.objects.begin(), scripts.begin(), scripts.end());
     resources.objects.insert(resources.objects.end(), made.begin(), made.end());
 }
+
 } // namespace gamebundle

@@ -24,6 +24,7 @@ bool CheckResourcePaths(const std::vector<std::string>& fixedPaths,
 
 // Builds, for every fixed path of the prefabs' builders that the resources do not hold yet, its prefab into
 // the resources file's objects and paths (the menu kit's assets must be made; the managed runtime must
-// run). Paths no builder fills stay empty for the check to name.
+// run). A fixed path that is no prefab (a text asset, a material) is left for its maker, or for the check
+// to name.
 void AddMissingMenuPrefabs(GameTrackObjects& resources);
 } // namespace gamebundle

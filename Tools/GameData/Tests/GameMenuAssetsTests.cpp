@@ -25,12 +25,14 @@
 #include "Managed/KavraEngine/Audio/AudioSource.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/GameObject/ComponentRequirement.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
+#include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
@@ -44,6 +46,8 @@
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Text/Font.h"
@@ -136,6 +140,30 @@ TEST(GameLocalisationCheck, AKeyTheMenusUseWithoutARowIsNamed)
                             texts::kMainScreenTitleKey, texts::kModeTitleKeys[3], texts::kAccountCheckKeys[4]})
         EXPECT_EQ(keys.count(key), 1u) << key;
     EXPECT_EQ(keys.count(std::string("8") + texts::kSetupGearSuffix), 1u);
+}
+
+// A text the game formats with n values may hold placeholders 0 to n-1 only (another fails the formatting
+// in the player's script); a text it only gets holds none (it would be shown raw).
+TEST(GameLocalisationCheck, NoTextHoldsAPlaceholderItsCallerGivesNoValueFor)
+{
+    const std::map<std::string, int> formatted = {
+        {texts::kMsgPurchaseText, 3},          {texts::kMsgItemConfirmText, 1},
+        {texts::kMsgSellCarText, 2},           {texts::kMsgCarBoughtText, 2},
+        {texts::kMsgNotEnoughText, 4},         {texts::kMsgSoftRewardText, 2},
+        {texts::kMsgHardRewardText, 2},        {texts::kUpgradeBuyMessageKey, 2},
+        {texts::kUpgradeInstallMessageKey, 1}, {texts::kUpgradePrerequisiteMessageKey, 2},
+        {texts::kMilestoneDescriptionKey, 3}};
+    for (const LocalisationRow& row : gamebundle::GameLocalisationRows())
+    {
+        const auto it = formatted.find(row.first);
+        const int values = it != formatted.end() ? it->second : 0;
+        for (size_t at = row.second.find('{'); at != std::string::npos; at = row.second.find('{', at + 1))
+        {
+            ASSERT_LT(at + 1, row.second.size()) << row.first;
+            const int index = row.second[at + 1] - '0';
+            EXPECT_TRUE(index >= 0 && index < values) << row.first << ": " << row.second;
+        }
+    }
 }
 
 TEST(GameMenuSprites, EveryNameTheMenusGiveASpriteIsInTheAtlasOnceAndNoTwoLookAlike)
@@ -315,7 +343,15 @@ void ExpectTheAtlasDrawsEverySprite()
             EXPECT_EQ(sprite->borderTop, gamebundle::kSlicedBorder) << entry.name;
             EXPECT_EQ(covered, area) << entry.name;
             if (entry.name == texts::kPrefabPlainSprite)
+            {
                 EXPECT_EQ(pixel(sprite->x + 20, sprite->y + 20)[0], 255);
+                // The gap around the cell repeats its edge: filtering at the edge stays white.
+                for (const auto& [x, y] : {std::pair{sprite->x - 1, sprite->y - 1},
+                                           std::pair{sprite->x + sprite->width, sprite->y + 10},
+                                           std::pair{sprite->x + 10, sprite->y + sprite->height}})
+                    EXPECT_EQ(std::vector<uint8_t>(pixel(x, y), pixel(x, y) + 4), std::vector<uint8_t>(4, 255))
+                        << x << ", " << y;
+            }
             else
                 EXPECT_GT(coloured, area / 2) << entry.name;
             break;
@@ -422,6 +458,50 @@ float ClipSeconds(const AudioClip& clip)
     return float(clip.GetAudioData().size() - 44) / 2.0f / float(gamebundle::kSoundRate);
 }
 
+template <class T> T* AttachBehaviour(::GameObject& object)
+{
+    ScriptAsset* script = FindScriptForClass(vantor::ClassOf<T>());
+    if (script == nullptr)
+        script = CreateScriptAssetForClass(vantor::ClassOf<T>());
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        Object::CreateByClassID(ClassID::ScriptBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetScript(script->GetInstanceID());
+    object.AttachComponent(*behaviour);
+    return static_cast<T*>(behaviour->GetInstance());
+}
+
+// A localised label as the game shows it, its table and fonts loaded from the bundle's resources by the
+// game's own code: the text in the bitmap font, and in languages 6 and 7 in the fallback font.
+void ExpectALocalisedLabelTakesTheFallbackFontInLanguage6()
+{
+    for (int32_t language = 0; language < game::Localisation::kLanguageCount; ++language)
+        game::TextTable::Clear(game::Localisation::TableOf(language), nullptr);
+    const std::vector<uikit::UIFont*> fonts = BehavioursOfClass<uikit::UIFont>("UIFont", gamebundle::kGameFontName);
+    ASSERT_EQ(fonts.size(), 1u);
+    auto* fallback = dynamic_cast<Font*>(FindResource(texts::kFallbackFont));
+    ASSERT_NE(fallback, nullptr);
+
+    ::GameObject& object = *CreateGameObjectWithComponents("Caption", "Transform", nullptr);
+    uikit::UILabel* label = AttachBehaviour<uikit::UILabel>(object);
+    label->SetBitmapFont(fonts[0]);
+    game::LocalisedLabel* localised = AttachBehaviour<game::LocalisedLabel>(object);
+    localised->Key = vantor::StringNew(texts::kPopupCaptionKeys[9]);
+    game::GameGlobals::LanguageIndex = 6;
+    localised->Awake();
+    localised->Start();
+    ASSERT_NE(label->GetTrueTypeFont(), nullptr);
+    EXPECT_EQ(Object::LookupInstanceID(label->GetTrueTypeFont()->GetInstanceID()), fallback);
+    EXPECT_EQ(Utf8Of(label->GetText()), "Close");
+    game::GameGlobals::LanguageIndex = 0;
+    localised->Refresh();
+    EXPECT_EQ(label->GetBitmapFont(), fonts[0]);
+    EXPECT_EQ(Utf8Of(label->GetText()), "Close");
+    DestroyObjectImmediateChecked(&object, true);
+    for (int32_t language = 0; language < game::Localisation::kLanguageCount; ++language)
+        game::TextTable::Clear(game::Localisation::TableOf(language), nullptr);
+}
+
 void ExpectTheSoundManagerHasAClipPerSoundAndTrack()
 {
     auto* prefab = dynamic_cast<::GameObject*>(FindResource(texts::kSoundManagerPrefab));
@@ -478,6 +558,88 @@ void ExpectEveryFixedPathHoldsItsObject()
     }
 }
 
+// The class names of the behaviours in the object tree.
+void CollectBehaviourClasses(::GameObject& object, std::set<std::string>& out)
+{
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+        if (ScriptBehaviour* behaviour = CastToScriptBehaviour(&object.GetComponentAtIndex(i)))
+            if (auto* script = dynamic_cast<ScriptAsset*>(DereferenceInstanceID(behaviour->GetScriptInstanceID())))
+                out.insert(script->GetScriptClassName().c_str());
+    Transform& transform = object.GetTransform();
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectBehaviourClasses(transform.GetChild(i).GetGameObject(), out);
+}
+
+// The managed behaviours of the object tree.
+void CollectBehaviours(::GameObject& object, std::vector<vantor::Object*>& out)
+{
+    for (int i = 0; i < object.GetComponentCount(); ++i)
+        if (ScriptBehaviour* behaviour = CastToScriptBehaviour(&object.GetComponentAtIndex(i)))
+            if (behaviour->GetInstance() != nullptr)
+                out.push_back(static_cast<vantor::Object*>(behaviour->GetInstance()));
+    Transform& transform = object.GetTransform();
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectBehaviours(transform.GetChild(i).GetGameObject(), out);
+}
+
+// Each prefab holds the behaviour the game's code looks for in it once instantiated.
+void ExpectThePrefabsHoldWhatTheGameLooksFor()
+{
+    const std::pair<const char*, const char*> expected[] = {
+        {texts::kStandardPopupPrefab, "PopupWindow"},       {texts::kChoicePopupPrefab, "PopupWindow"},
+        {texts::kModeCardPrefab, "ModeCard"},               {texts::kModeVariantRowPrefab, "ModeVariantRow"},
+        {texts::kTrackCardPrefab, "TrackCard"},             {texts::kOptionRowPrefabPath, "OptionSelector"},
+        {texts::kMenuButtonPrefabPath, "PressReleaseButton"}, {texts::kTabPrefabPath, "TabButton"},
+        {texts::kSetupStatBarPrefab, "StatBar"},            {texts::kSetupCheckBoxPrefab, "CheckBox"},
+        {texts::kPaintShopSwatchPrefab, "PaintColourSwatch"}, {texts::kSeriesCardPrefab, "SeriesCard"},
+        {texts::kOwnedCarsRowPrefab, "OwnedCarRow"},        {texts::kUpgradeRowPrefab, "UpgradeRow"},
+        {texts::kGarageSlotDotPrefab, "GarageSlotDot"},     {texts::kLoadingOverlayPrefab, "LoadingOverlay"},
+        {texts::kWebRunnerPrefab, "WebRequestRunner"},      {texts::kAchievementGridPrefab, "AchievementGrid"},
+        {texts::kAchievementCellPrefab, "AchievementRow"},  {texts::kSchemePickerPrefab, "ControlSchemePicker"},
+        {texts::kHudOptionsPopupPrefab, "HudPopupActions"}, {texts::kHudHelpPage2PopupPrefab, "NguiClickRelay"},
+        {texts::kRaceAnchor1PanelPrefab, "FpsDisplay"},     {texts::kSoundManagerPrefab, "SoundManager"},
+        {texts::kDropDownRowPrefab, "UILabel"},             {texts::kDrumLabelPrefab, "UILabel"},
+    };
+    for (const auto& [path, className] : expected)
+    {
+        auto* root = dynamic_cast<::GameObject*>(FindResource(path));
+        ASSERT_NE(root, nullptr) << path;
+        std::set<std::string> classes;
+        CollectBehaviourClasses(*root, classes);
+        EXPECT_EQ(classes.count(className), 1u) << path << " lacks " << className;
+    }
+    // The prefabs built in code (the dealer's, the owned cars' and the customise mode's) draw from the kit too.
+    const std::vector<uikit::UIAtlas*> atlases = BehavioursOfClass<uikit::UIAtlas>("UIAtlas", gamebundle::kGameAtlasName);
+    ASSERT_EQ(atlases.size(), 1u);
+    for (const char* path : {texts::kSeriesCardPrefab, texts::kBrandButtonPrefab, texts::kOwnedCarsPopupPrefab,
+                             texts::kUpgradeRowPrefab})
+    {
+        std::vector<vantor::Object*> behaviours;
+        CollectBehaviours(*dynamic_cast<::GameObject*>(FindResource(path)), behaviours);
+        int sprites = 0, labels = 0;
+        for (vantor::Object* behaviour : behaviours)
+            if (auto* sprite = vantor::As<uikit::UISprite>(behaviour))
+            {
+                ++sprites;
+                EXPECT_EQ(sprite->mAtlas.Get(), atlases[0]) << path;
+            }
+            else if (auto* label = vantor::As<uikit::UILabel>(behaviour))
+            {
+                ++labels;
+                EXPECT_TRUE(label->mFont) << path;
+            }
+        EXPECT_GT(sprites + labels, 0) << path;
+    }
+    // The 3D selector's row: the label with its text mesh, the highlight and the mark with renderers.
+    auto* row = dynamic_cast<::GameObject*>(FindResource(texts::kSelectorRowPrefab));
+    ASSERT_NE(row, nullptr);
+    std::set<std::string> children;
+    for (size_t i = 0; i < row->GetTransform().GetChildrenCount(); ++i)
+        children.insert(row->GetTransform().GetChild(i).GetGameObject().GetName());
+    EXPECT_EQ(children, (std::set<std::string>{texts::kSelectorLabelChild, texts::kSelectorHighlightChild,
+                                               texts::kSelectorCurrentMarkChild}));
+}
+
 // The seed as the game reads it: a returning player with two cars of the bundle's model (the first
 // selected), the seeded track bought, no name.
 void ExpectTheSeededProfileLoads(const std::string& bundle)
@@ -522,19 +684,26 @@ void ExpectTheSeededProfileLoads(const std::string& bundle)
     PlayerAccount::Reset();
 }
 
+// The bundle written in this process (held sideways or upright), with the runtime metadata.
+void WriteBundleInProcess(const std::string& data, bool landscape)
+{
+    objectmodeltest::StartObjectModel();
+    ResetComponentRequirementTable();
+    gamebundle::GameBundleOptions options;
+    options.kind = landscape ? gamebundle::GameBundleKind::kGame : gamebundle::GameBundleKind::kRace;
+    std::string error;
+    const bool written = gamebundle::WriteGameDataFolder(data, options, error);
+    ASSERT_TRUE(written) << error;
+    ASSERT_TRUE(WriteScriptingMetadataToFolder(data + "/Managed"));
+    objectmodeltest::StopObjectModel();
+}
+
 TEST(GameMenuAssetsBundle, TheWrittenBundleHoldsTheKitsTextsSoundsSeedAndLandscapeSettings)
 {
     TemporaryFolder folder;
     const std::string bundle = folder / "Bundle";
     const std::string data = bundle + "/Data";
-    objectmodeltest::StartObjectModel();
-    ResetComponentRequirementTable();
-    std::string error;
-    gamebundle::GameBundleOptions game;
-    game.kind = gamebundle::GameBundleKind::kGame;
-    ASSERT_TRUE(gamebundle::WriteGameDataFolder(data, game, error)) << error;
-    ASSERT_TRUE(WriteScriptingMetadataToFolder(data + "/Managed"));
-    objectmodeltest::StopObjectModel();
+    ASSERT_NO_FATAL_FAILURE(WriteBundleInProcess(data, true));
 
     std::ifstream plist(bundle + "/Info.plist");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(plist)), std::istreambuf_iterator<char>()),
@@ -570,10 +739,12 @@ TEST(GameMenuAssetsBundle, TheWrittenBundleHoldsTheKitsTextsSoundsSeedAndLandsca
     EXPECT_TRUE(settings.m_AllowedAutorotateToLandscapeRight);
 
     ExpectEveryFixedPathHoldsItsObject();
+    ExpectThePrefabsHoldWhatTheGameLooksFor();
     ExpectTheAtlasDrawsEverySprite();
     ExpectTheFontsAndTheFallbackFont();
     ExpectTheStandardPopupDrawsFromTheKit();
     ExpectTheLocalisationTableServesEveryKey();
+    ExpectALocalisedLabelTakesTheFallbackFontInLanguage6();
     ExpectTheSoundManagerHasAClipPerSoundAndTrack();
     ExpectTheSeededProfileLoads(bundle);
 
@@ -582,28 +753,59 @@ TEST(GameMenuAssetsBundle, TheWrittenBundleHoldsTheKitsTextsSoundsSeedAndLandsca
     ScriptingFrameFinalizers();
 }
 
-// The player's screen on the default device: the bundle's settings turn it sideways.
-TEST(GameMenuAssetsPlayer, TheDefaultDevicesScreenIsLandscape1334By750)
+// The player's screen on the default device: the game's bundle turns it sideways, the race-only bundle
+// (the tool program's) stays upright and has no property list.
+TEST(GameMenuAssetsPlayer, TheDefaultDevicesScreenIsLandscape1334By750InTheGamesBundleOnly)
 {
     TemporaryFolder folder;
-    const std::string bundle = folder / "Bundle";
-    auto run = [](const std::string& command)
+    // The exit status; the output's last lines for a failure's message.
+    std::string output;
+    auto run = [&output](const std::string& command)
     {
-        const int status = std::system((command + " >/dev/null 2>&1").c_str());
+        output.clear();
+        FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+        if (pipe == nullptr)
+            return -1;
+        char buffer[512];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        if (output.size() > 2000)
+            output = output.substr(output.size() - 2000);
+        const int status = ::pclose(pipe);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    ASSERT_EQ(run(std::string(KAVRA_GAME_DATA_PROGRAM) + " --game " + bundle + "/Data"), 0);
-    ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " + bundle + "/Data/Managed"), 0);
-    ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + bundle + " --home " + (folder / "home") +
-                  " --api gles3 --frames 2 --capture --capture-every 2 --capture-dir " + (folder / "captures")),
-              0);
-    std::ifstream png(folder / "captures/frame_000002.png", std::ios::binary);
-    std::vector<uint8_t> header(24);
-    png.read(reinterpret_cast<char*>(header.data()), 24);
-    ASSERT_TRUE(png.good());
-    auto be32 = [&](size_t at)
-    { return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 | header[at + 3]; };
-    EXPECT_EQ(be32(16), 1334u);
-    EXPECT_EQ(be32(20), 750u);
+    const std::string game = folder / "Game";
+    ASSERT_NO_FATAL_FAILURE(WriteBundleInProcess(game + "/Data", true));
+    // The player's own metadata (its registrations differ from this test program's).
+    ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " + game + "/Data/Managed"), 0) << output;
+    const std::string race = folder / "Race";
+    ASSERT_EQ(run(std::string(KAVRA_GAME_DATA_PROGRAM) + " " + race + "/Data"), 0);
+    ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " + race + "/Data/Managed"), 0);
+    EXPECT_FALSE(std::ifstream(race + "/Info.plist").good());
+    struct Case
+    {
+        std::string bundle;
+        uint32_t width, height;
+    };
+    for (const Case& c : {Case{game, 1334, 750}, Case{race, 750, 1334}})
+    {
+        const std::string captures = c.bundle + "-captures";
+        ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + c.bundle + " --home " + c.bundle +
+                      "-home --api gles3 --frames 2 --capture --capture-every 2 --capture-dir " + captures),
+                  0)
+            << c.bundle << "\n" << output;
+        std::ifstream png(captures + "/frame_000002.png", std::ios::binary);
+        std::vector<uint8_t> header(24);
+        png.read(reinterpret_cast<char*>(header.data()), 24);
+        ASSERT_TRUE(png.good()) << c.bundle;
+        auto be32 = [&](size_t at)
+        {
+            return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+                   header[at + 3];
+        };
+        EXPECT_EQ(be32(16), c.width) << c.bundle;
+        EXPECT_EQ(be32(20), c.height) << c.bundle;
+    }
 }
 } // namespace menuassetstest
