@@ -21,7 +21,7 @@ set(KAVRA_THREADED_SUITES
     # web pages fetched from a loopback server's thread
     WebViewControllerTest WebViewControllerRunTest
     # asynchronous loading, serialized files, screenshots and preferences
-    AsyncOperationTest AssetBundleTest PersistentManagerTest SerializedFileTest
+    AsyncOperationTest AssetBundleTest PersistentManagerTest SerializedFileTest LoadingThreadIntegrationTest
     ScreenshotTest ScreenshotImage ScreenshotPath ScreenshotSuperSize ScreenshotWriterQueueTest
     PlayerPrefsTest
     # the collector with attached threads
