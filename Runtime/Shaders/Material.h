@@ -226,8 +226,13 @@ class Material : public NamedObject
     KavraPropertySheet& GetSavedProperties() { return m_SavedProperties; }
     const KavraPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
 
-    // Every material drops its cached passes (the shader system reloaded or released shaders).
+    // Every material drops its cached passes (the shader system reloaded or released shaders). Only the
+    // materials holding cached pass state (properties changed, or a texture notice through the sheet, since
+    // their last clear) have anything to drop: they are kept in a list as they take such state, and this
+    // visits the list alone, not every material. Any thread; the list has a lock of its own.
     static void ClearAllCachedPasses();
+    // How many materials hold cached pass state now (what the next ClearAllCachedPasses visits).
+    static size_t CountMaterialsHoldingCachedPasses();
     // Every material recomputes its hashes (after a shader reload).
     static void UpdateAllHashes();
 
@@ -237,6 +242,14 @@ private:
     // The sheet's owner is this material; takes over the caller's reference.
     void AdoptPropertySheet(Surfex::PropertySheet* sheet);
     void MarkPropertiesChanged();
+    // Into the list of materials holding cached pass state, once until the next clear.
+    void NoteCachedPassState();
+    // The sheet's texture notice (the sheet's owner is a material).
+    static void OnSheetTexEnvChanged(void* owner);
+    // Gives the sheet back (its owner and notice cleared first when they are this material's); none after.
+    void ReleaseSheetReference();
+    // The flag cleared and the sheet's change count taken as seen.
+    void ResetCachedPassState();
     // Adds what the saved set lacks from a shader's default sheet (companion "_ST"/"_TexelSize" never).
     void MergeDefaults(const Surfex::PropertySheet& defaults);
     void ApplySavedProperties();
@@ -259,6 +272,8 @@ private:
     uint32_t m_ShadowCollectorHash = 0;
     uint32_t m_ShadowCasterHash = 0;
     uint32_t m_StateHash = 0;
+    // Index in the list of materials holding cached pass state; -1 when not in it.
+    int32_t m_CachedPassSlot = -1;
 };
 } // namespace Kavra
 
