@@ -444,11 +444,13 @@ void Material::OnSheetTexEnvChanged(void* owner)
 
 void Material::NoteCachedPassState()
 {
-    if (m_CachedPassSlot >= 0)
+    if (m_CachedPassSlot.load(std::memory_order_relaxed) >= 0)
         return;
     MaterialsHoldingCachedPasses& list = HoldingCachedPasses();
     Mutex::AutoLock lock(list.mutex);
-    m_CachedPassSlot = int32_t(list.materials.size());
+    if (m_CachedPassSlot.load(std::memory_order_relaxed) >= 0)
+        return;
+    m_CachedPassSlot.store(int32_t(list.materials.size()), std::memory_order_relaxed);
     list.materials.push_back(this);
 }
 
@@ -828,16 +830,20 @@ void Material::ReleasePropertySheet()
 
 void Material::ClearCachedPasses()
 {
-    if (m_CachedPassSlot >= 0)
+    if (m_CachedPassSlot.load(std::memory_order_relaxed) >= 0)
     {
         // Out of the list: the last one takes this one's place.
         MaterialsHoldingCachedPasses& list = HoldingCachedPasses();
         Mutex::AutoLock lock(list.mutex);
-        Material* last = list.materials.back();
-        list.materials[size_t(m_CachedPassSlot)] = last;
-        last->m_CachedPassSlot = m_CachedPassSlot;
-        list.materials.pop_back();
-        m_CachedPassSlot = -1;
+        const int32_t slot = m_CachedPassSlot.load(std::memory_order_relaxed);
+        if (slot >= 0)
+        {
+            Material* last = list.materials.back();
+            list.materials[size_t(slot)] = last;
+            last->m_CachedPassSlot.store(slot, std::memory_order_relaxed);
+            list.materials.pop_back();
+            m_CachedPassSlot.store(-1, std::memory_order_relaxed);
+        }
     }
     ResetCachedPassState();
 }
@@ -906,11 +912,11 @@ void Material::ClearAllCachedPasses()
     {
         if (Object::LookupInstanceID(material->GetInstanceID()) != material)
         {
-            material->m_CachedPassSlot = int32_t(kept);
+            material->m_CachedPassSlot.store(int32_t(kept), std::memory_order_relaxed);
             list.materials[kept++] = material;
             continue;
         }
-        material->m_CachedPassSlot = -1;
+        material->m_CachedPassSlot.store(-1, std::memory_order_relaxed);
         material->ResetCachedPassState();
     }
     list.materials.resize(kept);

@@ -11,6 +11,7 @@
 // queue and passes) and keeps its three state hashes at 0. Main thread only; the sheet is shared with the
 // graphics worker by reference count.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -272,8 +273,9 @@ private:
     uint32_t m_ShadowCollectorHash = 0;
     uint32_t m_ShadowCasterHash = 0;
     uint32_t m_StateHash = 0;
-    // Index in the list of materials holding cached pass state; -1 when not in it.
-    int32_t m_CachedPassSlot = -1;
+    // Index in the list of materials holding cached pass state; -1 when not in it. Written under the list's
+    // lock; read without it only by this material's own thread to skip the lock.
+    std::atomic<int32_t> m_CachedPassSlot = -1;
 };
 } // namespace Kavra
 
