@@ -32,8 +32,8 @@ const char* const kEditModeInstancingError =
 int s_DefaultMaterialID = 0;
 int s_PlaceholderMaterialID = 0;
 
-// The materials holding cached pass state, in the order they took it; each knows its index. Main-thread
-// work in the main, but a material may be destroyed on a loading thread, so the list has a lock.
+// The materials holding cached pass state; each knows its index. Materials are main-thread objects, but one
+// may be destroyed on a loading thread, so the list has a lock.
 struct MaterialsHoldingCachedPasses
 {
     Mutex mutex;

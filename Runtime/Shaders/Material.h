@@ -230,7 +230,7 @@ class Material : public NamedObject
     // Every material drops its cached passes (the shader system reloaded or released shaders). Only the
     // materials holding cached pass state (properties changed, or a texture notice through the sheet, since
     // their last clear) have anything to drop: they are kept in a list as they take such state, and this
-    // visits the list alone, not every material. Any thread; the list has a lock of its own.
+    // visits the list alone, not every material, under the object registry's lock and the list's own.
     static void ClearAllCachedPasses();
     // How many materials hold cached pass state now (what the next ClearAllCachedPasses visits).
     static size_t CountMaterialsHoldingCachedPasses();
