@@ -5,6 +5,11 @@
 // Goals: the frame within 2x of the physics step (the game's managed work no more than the physics), under
 // 2 ms per frame with 4 cars, and no collector bytes per frame after warm-up (gc_bytes_per_call).
 //
+// Stepped alone, the scene's cars get no wheel forces from the game and come to rest, so that step is far
+// cheaper than the one a race frame takes. A second peer shows the step of the scene in motion: before each
+// timed step a whole frame runs untimed (the cars driven, awake and on the road as in the race), then one
+// more fixed step is timed (its cars coast on what the frame left them).
+//
 // One scene serves all four benchmarks (the engine's rig starts once per process): the 1-car runs
 // deactivate the three parked cars before their loop, the 4-car runs activate them. The scene is the race
 // tests' (the code-built race scene with a 300-m loop and the roster's first car built from the game data),
@@ -135,19 +140,26 @@ Scene& TheScene()
     return *s_Scene;
 }
 
-// The cars set, a warm-up, then the timed loop of one of the scene's paths with the untimed part between.
-void RunPath(benchmark::State& state, int cars, void (Scene::*path)())
+// The cars set, a warm-up, then the timed loop of one of the scene's paths with the untimed part between
+// (a whole frame first when `driven`).
+void RunPath(benchmark::State& state, int cars, void (Scene::*path)(), bool driven = false)
 {
     Scene& scene = TheScene();
     scene.SetCars(cars);
     scene.ResetPlayer();
+    auto between = [&]
+    {
+        if (driven)
+            scene.Frame();
+        scene.Between();
+    };
     for (int i = 0; i < 60; ++i)
     {
         (scene.*path)();
-        scene.Between();
+        between();
     }
     scene.speedSum = 0.0;
-    benchcounters::RunTimedSteps(state, [&] { (scene.*path)(); }, [&] { scene.Between(); });
+    benchcounters::RunTimedSteps(state, [&] { (scene.*path)(); }, between);
     // The player car's mean speed over the iterations [km/h]: it drives during the frames.
     state.counters["player_kmh"] = benchmark::Counter(scene.speedSum, benchmark::Counter::kAvgIterations);
 }
@@ -164,6 +176,12 @@ void BM_PhysicsFixedUpdate1Car(benchmark::State& state)
 }
 BENCHMARK(BM_PhysicsFixedUpdate1Car)->Unit(benchmark::kMicrosecond);
 
+void BM_PhysicsFixedUpdateDriven1Car(benchmark::State& state)
+{
+    RunPath(state, 1, &Scene::PhysicsStep, true);
+}
+BENCHMARK(BM_PhysicsFixedUpdateDriven1Car)->Unit(benchmark::kMicrosecond);
+
 void BM_RaceFrame4Cars(benchmark::State& state)
 {
     RunPath(state, 4, &Scene::Frame);
@@ -175,7 +193,15 @@ void BM_PhysicsFixedUpdate4Cars(benchmark::State& state)
     RunPath(state, 4, &Scene::PhysicsStep);
 }
 BENCHMARK(BM_PhysicsFixedUpdate4Cars)->Unit(benchmark::kMicrosecond);
+
+void BM_PhysicsFixedUpdateDriven4Cars(benchmark::State& state)
+{
+    RunPath(state, 4, &Scene::PhysicsStep, true);
+}
+BENCHMARK(BM_PhysicsFixedUpdateDriven4Cars)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"BM_RaceFrame1Car", "BM_PhysicsFixedUpdate1Car", "<= 2"},
-                                 {"BM_RaceFrame4Cars", "BM_PhysicsFixedUpdate4Cars", "<= 2"});
+                                 {"BM_RaceFrame4Cars", "BM_PhysicsFixedUpdate4Cars", "<= 2"},
+                                 {"BM_RaceFrame1Car", "BM_PhysicsFixedUpdateDriven1Car"},
+                                 {"BM_RaceFrame4Cars", "BM_PhysicsFixedUpdateDriven4Cars"});

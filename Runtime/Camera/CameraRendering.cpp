@@ -47,18 +47,26 @@ int QualityAntiAliasing()
     return quality != nullptr ? quality->antiAliasing : 0;
 }
 
-void SetBuiltinVector(GfxDevice& device, const char* name, float x, float y, float z, float w)
+// A built-in parameter's name as a template argument: its index is looked up once per name (the tables of
+// built-in names are fixed), not on every camera's render.
+template <size_t N> struct BuiltinName
 {
-    int index = -1;
-    if (FindBuiltinVector(name, index))
-        device.GetBuiltinParamValues().GetVector(index) = Vector4f(x, y, z, w);
+    constexpr BuiltinName(const char (&name)[N]) { std::copy_n(name, N, text); }
+    char text[N];
+};
+
+template <BuiltinName kName> void SetBuiltinVector(GfxDevice& device, float x, float y, float z, float w)
+{
+    static const int s_Index = [] { int index = -1; return FindBuiltinVector(kName.text, index) ? index : -1; }();
+    if (s_Index >= 0)
+        device.GetBuiltinParamValues().GetVector(s_Index) = Vector4f(x, y, z, w);
 }
 
-void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& matrix)
+template <BuiltinName kName> void SetBuiltinMatrix(GfxDevice& device, const Matrix4x4f& matrix)
 {
-    int index = -1;
-    if (FindBuiltinMatrix(name, index))
-        device.GetBuiltinParamValues().GetMatrix(index) = matrix;
+    static const int s_Index = [] { int index = -1; return FindBuiltinMatrix(kName.text, index) ? index : -1; }();
+    if (s_Index >= 0)
+        device.GetBuiltinParamValues().GetMatrix(s_Index) = matrix;
 }
 
 // The transform's local-to-world matrix without scale (identity without a transform).
@@ -276,10 +284,10 @@ void Camera::SetCameraShaderProps()
         return;
     GfxDevice& device = GetGfxDevice();
     const Vector3f position = GetPosition();
-    SetBuiltinVector(device, "_WorldSpaceCameraPos", position.x, position.y, position.z, 0.0f);
+    SetBuiltinVector<"_WorldSpaceCameraPos">(device, position.x, position.y, position.z, 0.0f);
     const Matrix4x4f cameraToWorld = CameraToWorldWithoutScale(*this);
-    SetBuiltinMatrix(device, "_WorldToCamera", InverseRigid(cameraToWorld));
-    SetBuiltinMatrix(device, "_CameraToWorld", cameraToWorld);
+    SetBuiltinMatrix<"_WorldToCamera">(device, InverseRigid(cameraToWorld));
+    SetBuiltinMatrix<"_CameraToWorld">(device, cameraToWorld);
     if (Surfex::PropertySheet* sheet = Surfex::GetGlobalPropertySheet())
     {
         Matrix4x4f reflection = cameraToWorld;
@@ -295,26 +303,26 @@ void Camera::SetCameraShaderProps()
 
     const TimeManager* time = GetTimeManagerPtr();
     const float t = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
-    SetBuiltinVector(device, "_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
-    SetBuiltinVector(device, "_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
-    SetBuiltinVector(device, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
-    SetBuiltinVector(device, "_PiTime", std::fmod(t, kPi), std::fmod(t * 2.0f, kPi), std::fmod(t * 3.0f, kPi),
+    SetBuiltinVector<"_Time">(device, t / 20.0f, t, t * 2.0f, t * 3.0f);
+    SetBuiltinVector<"_SinTime">(device, std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    SetBuiltinVector<"_CosTime">(device, std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    SetBuiltinVector<"_PiTime">(device, std::fmod(t, kPi), std::fmod(t * 2.0f, kPi), std::fmod(t * 3.0f, kPi),
                      std::fmod(t * 4.0f, kPi));
     const float dt = ClampDelta(time != nullptr ? time->GetDeltaTime() : 0.0f);
     const float sdt = ClampDelta(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f);
-    SetBuiltinVector(device, "kavra_DeltaTime", dt, 1.0f / dt, sdt, 1.0f / sdt);
+    SetBuiltinVector<"kavra_DeltaTime">(device, dt, 1.0f / dt, sdt, 1.0f / sdt);
 
     const float nearPlane = GetProjectionNear();
     const float farPlane = GetProjectionFar();
-    SetBuiltinVector(device, "_ProjectionParams", device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane,
+    SetBuiltinVector<"_ProjectionParams">(device, device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane,
                      farPlane, 1.0f / farPlane);
     const Rectf screen = GetPixelRect(true);
-    SetBuiltinVector(device, "_ScreenParams", screen.width, screen.height, 1.0f + 1.0f / screen.width,
+    SetBuiltinVector<"_ScreenParams">(device, screen.width, screen.height, 1.0f + 1.0f / screen.width,
                      1.0f + 1.0f / screen.height);
     const float ratio = farPlane / nearPlane;
-    SetBuiltinVector(device, "_ZBufferParams", 1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane);
+    SetBuiltinVector<"_ZBufferParams">(device, 1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane);
     const float grey = GetActiveColorSpace() == kLinearColorSpace ? std::pow(0.52606636f, 2.4f) : 0.5f;
-    SetBuiltinVector(device, "kavra_ColorSpaceGrey", grey, grey, grey, 0.5f);
+    SetBuiltinVector<"kavra_ColorSpaceGrey">(device, grey, grey, grey, 0.5f);
 }
 
 void ClearCameraRect(uint32_t mask, const ColorRGBAf& color, const Rectf& rect)

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderingUtility.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -88,13 +89,22 @@ void UpdateDeviceClipPlanes(GfxDevice& device)
     MultiplyMatrices4x4(device.GetProjectionMatrix(), device.GetViewMatrix(), viewProjection);
     Vector4f planes[6];
     ExtractProjectionPlanes(viewProjection, planes);
-    for (int i = 0; i < 6; ++i)
+    // The planes' built-in indices, looked up once (the table of built-in names is fixed); -1 for a name
+    // it lacks.
+    static const std::array<int, 6> s_Indices = []
     {
-        const std::string name = "kavra_CameraWorldClipPlanes" + std::to_string(i);
-        int index = -1;
-        if (FindBuiltinVector(name.c_str(), index))
-            device.GetBuiltinParamValues().GetVector(index) = planes[i];
-    }
+        std::array<int, 6> indices;
+        for (int i = 0; i < 6; ++i)
+        {
+            const std::string name = "kavra_CameraWorldClipPlanes" + std::to_string(i);
+            int index = -1;
+            indices[size_t(i)] = FindBuiltinVector(name.c_str(), index) ? index : -1;
+        }
+        return indices;
+    }();
+    for (int i = 0; i < 6; ++i)
+        if (s_Indices[size_t(i)] >= 0)
+            device.GetBuiltinParamValues().GetVector(s_Indices[size_t(i)]) = planes[i];
 }
 
 void GetHalfTexelOffset(GfxDevice& device, float& offsetX, float& offsetY)

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/BaseClasses/ManagerContext.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Modules/ModuleInterfaces.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
@@ -30,6 +31,19 @@ const char* const kEditModeInstancingError =
 
 int s_DefaultMaterialID = 0;
 int s_PlaceholderMaterialID = 0;
+
+// The materials holding cached pass state; each knows its index. Materials are main-thread objects, but one
+// may be destroyed on a loading thread, so the list has a lock.
+struct MaterialsHoldingCachedPasses
+{
+    Mutex mutex;
+    std::vector<Kavra::Material*> materials;
+};
+MaterialsHoldingCachedPasses& HoldingCachedPasses()
+{
+    static MaterialsHoldingCachedPasses* s_List = new MaterialsHoldingCachedPasses(); // outlives every material
+    return *s_List;
+}
 
 // The runtime form of a shader, parsed first when it waits for it; null for a null shader.
 Surfex::RuntimeShader* RuntimeOf(Shader* shader)
@@ -215,9 +229,7 @@ Material::Material(MemoryLabel label, ObjectCreateMode mode) : NamedObject(label
 
 Material::~Material()
 {
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
-    m_PropertySheet = nullptr;
+    ReleaseSheetReference();
     ClearCachedPasses();
 }
 
@@ -399,29 +411,52 @@ Shader* Material::GetShader() const
 
 void Material::AdoptPropertySheet(Surfex::PropertySheet* sheet)
 {
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
+    ReleaseSheetReference();
     m_PropertySheet = sheet;
     if (sheet != nullptr)
     {
-        sheet->SetOwner(this);
+        sheet->SetOwner(this, &Material::OnSheetTexEnvChanged);
         m_SeenTexEnvChanges = sheet->GetTexEnvChangeCount();
     }
     MarkPropertiesChanged();
 }
 
+void Material::ReleaseSheetReference()
+{
+    if (m_PropertySheet == nullptr)
+        return;
+    if (m_PropertySheet->GetOwner() == this)
+        m_PropertySheet->SetOwner(nullptr);
+    m_PropertySheet->Release();
+    m_PropertySheet = nullptr;
+}
+
 void Material::MarkPropertiesChanged()
 {
     m_PropertiesChanged = true;
+    NoteCachedPassState();
+}
+
+void Material::OnSheetTexEnvChanged(void* owner)
+{
+    static_cast<Material*>(owner)->NoteCachedPassState();
+}
+
+void Material::NoteCachedPassState()
+{
+    if (m_CachedPassSlot.load(std::memory_order_relaxed) >= 0)
+        return;
+    MaterialsHoldingCachedPasses& list = HoldingCachedPasses();
+    Mutex::AutoLock lock(list.mutex);
+    if (m_CachedPassSlot.load(std::memory_order_relaxed) >= 0)
+        return;
+    m_CachedPassSlot.store(int32_t(list.materials.size()), std::memory_order_relaxed);
+    list.materials.push_back(this);
 }
 
 Shader* Material::BuildProperties()
 {
-    if (m_PropertySheet != nullptr)
-    {
-        m_PropertySheet->Release();
-        m_PropertySheet = nullptr;
-    }
+    ReleaseSheetReference();
     Shader* shader = GetShader();
     Surfex::RuntimeShader* runtime = RuntimeOf(shader);
     if (runtime == nullptr)
@@ -789,13 +824,31 @@ void Material::RebuildKeywordSet()
 
 void Material::ReleasePropertySheet()
 {
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
-    m_PropertySheet = nullptr;
+    ReleaseSheetReference();
     MarkPropertiesChanged();
 }
 
 void Material::ClearCachedPasses()
+{
+    if (m_CachedPassSlot.load(std::memory_order_relaxed) >= 0)
+    {
+        // Out of the list: the last one takes this one's place.
+        MaterialsHoldingCachedPasses& list = HoldingCachedPasses();
+        Mutex::AutoLock lock(list.mutex);
+        const int32_t slot = m_CachedPassSlot.load(std::memory_order_relaxed);
+        if (slot >= 0)
+        {
+            Material* last = list.materials.back();
+            list.materials[size_t(slot)] = last;
+            last->m_CachedPassSlot.store(slot, std::memory_order_relaxed);
+            list.materials.pop_back();
+            m_CachedPassSlot.store(-1, std::memory_order_relaxed);
+        }
+    }
+    ResetCachedPassState();
+}
+
+void Material::ResetCachedPassState()
 {
     // No display lists are recorded per material yet: the list stays empty and only the flag is cleared.
     m_PropertiesChanged = false;
@@ -847,10 +900,33 @@ void Material::UpdateHashesForProperty(ShaderPropertyNameID name)
 
 void Material::ClearAllCachedPasses()
 {
-    std::vector<Object*> materials;
-    Object::FindAllDerivedObjects(ClassID::Material, &materials, false);
-    for (Object* object : materials)
-        static_cast<Material*>(object)->ClearCachedPasses();
+    // A material outside the list has its flag clear and its sheet's change count seen: clearing it would
+    // change nothing. Only the materials of the object registry are cleared, as a search of the registry by
+    // class would find them: one not registered (still being read on a loading thread) stays in the list.
+    // The registry's lock first, as a material's destruction takes it before the list's.
+    ObjectRegistryLock registry;
+    MaterialsHoldingCachedPasses& list = HoldingCachedPasses();
+    Mutex::AutoLock lock(list.mutex);
+    size_t kept = 0;
+    for (Material* material : list.materials)
+    {
+        if (Object::LookupInstanceID(material->GetInstanceID()) != material)
+        {
+            material->m_CachedPassSlot.store(int32_t(kept), std::memory_order_relaxed);
+            list.materials[kept++] = material;
+            continue;
+        }
+        material->m_CachedPassSlot.store(-1, std::memory_order_relaxed);
+        material->ResetCachedPassState();
+    }
+    list.materials.resize(kept);
+}
+
+size_t Material::CountMaterialsHoldingCachedPasses()
+{
+    MaterialsHoldingCachedPasses& list = HoldingCachedPasses();
+    Mutex::AutoLock lock(list.mutex);
+    return list.materials.size();
 }
 
 void Material::UpdateAllHashes()

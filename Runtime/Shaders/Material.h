@@ -11,6 +11,7 @@
 // queue and passes) and keeps its three state hashes at 0. Main thread only; the sheet is shared with the
 // graphics worker by reference count.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -226,8 +227,13 @@ class Material : public NamedObject
     KavraPropertySheet& GetSavedProperties() { return m_SavedProperties; }
     const KavraPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
 
-    // Every material drops its cached passes (the shader system reloaded or released shaders).
+    // Every material drops its cached passes (the shader system reloaded or released shaders). Only the
+    // materials holding cached pass state (properties changed, or a texture notice through the sheet, since
+    // their last clear) have anything to drop: they are kept in a list as they take such state, and this
+    // visits the list alone, not every material, under the object registry's lock and the list's own.
     static void ClearAllCachedPasses();
+    // How many materials hold cached pass state now (what the next ClearAllCachedPasses visits).
+    static size_t CountMaterialsHoldingCachedPasses();
     // Every material recomputes its hashes (after a shader reload).
     static void UpdateAllHashes();
 
@@ -237,6 +243,14 @@ private:
     // The sheet's owner is this material; takes over the caller's reference.
     void AdoptPropertySheet(Surfex::PropertySheet* sheet);
     void MarkPropertiesChanged();
+    // Into the list of materials holding cached pass state, once until the next clear.
+    void NoteCachedPassState();
+    // The sheet's texture notice (the sheet's owner is a material).
+    static void OnSheetTexEnvChanged(void* owner);
+    // Gives the sheet back (its owner and notice cleared first when they are this material's); none after.
+    void ReleaseSheetReference();
+    // The flag cleared and the sheet's change count taken as seen.
+    void ResetCachedPassState();
     // Adds what the saved set lacks from a shader's default sheet (companion "_ST"/"_TexelSize" never).
     void MergeDefaults(const Surfex::PropertySheet& defaults);
     void ApplySavedProperties();
@@ -259,6 +273,9 @@ private:
     uint32_t m_ShadowCollectorHash = 0;
     uint32_t m_ShadowCasterHash = 0;
     uint32_t m_StateHash = 0;
+    // Index in the list of materials holding cached pass state; -1 when not in it. Written under the list's
+    // lock; read without it only by this material's own thread to skip the lock.
+    std::atomic<int32_t> m_CachedPassSlot = -1;
 };
 } // namespace Kavra
 

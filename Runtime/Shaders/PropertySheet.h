@@ -103,11 +103,24 @@ public:
     const TexEnv& LookupTexEnv(ShaderPropertyNameID name, int dimension, int& outSource) const;
 
     // A texture's mip bias or UV scale notice changed one of this sheet's records: the change count goes up
-    // (the owning material compares it to rebuild what it derived from the sheet).
-    void OnTexEnvChanged() override { ++m_TexEnvChangeCount; }
+    // (the owning material compares it to rebuild what it derived from the sheet) and the owner's notice, when
+    // one was given, hears of it.
+    void OnTexEnvChanged() override
+    {
+        ++m_TexEnvChangeCount;
+        if (m_OwnerNotice != nullptr && m_Owner != nullptr)
+            m_OwnerNotice(m_Owner);
+    }
     uint32_t GetTexEnvChangeCount() const { return m_TexEnvChangeCount; }
 
-    void SetOwner(void* owner) { m_Owner = owner; }
+    // Called with the owner after each texture notice; the owner sets it again (or null) before it lets go of
+    // the sheet, which may outlive it in other hands. A copy of a sheet has neither owner nor notice.
+    using OwnerNotice = void (*)(void* owner);
+    void SetOwner(void* owner, OwnerNotice notice = nullptr)
+    {
+        m_Owner = owner;
+        m_OwnerNotice = notice;
+    }
     void* GetOwner() const { return m_Owner; }
 
     const std::map<ShaderPropertyNameID, float>& GetFloats() const { return m_Floats; }
@@ -176,6 +189,7 @@ private:
     NameIndex<Vector4f> m_VectorIndex;
     NameIndex<TextureEntry> m_TextureIndex;
     void* m_Owner = nullptr;
+    OwnerNotice m_OwnerNotice = nullptr;
     uint32_t m_TexEnvChangeCount = 0;
 };
 

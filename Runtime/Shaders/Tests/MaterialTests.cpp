@@ -718,3 +718,152 @@ TEST_F(MaterialTest, CopiesOfMaterials)
     EXPECT_EQ(target->GetPropertySheetIfBuilt()->GetOwner(), target);
     EXPECT_GT(target->GetMemoryFootprint(), 0);
 }
+
+namespace
+{
+// The state a search of the object registry by class would find: every registered material, with its flag.
+std::vector<std::pair<Material*, bool>> RegisteredMaterialsChanged()
+{
+    std::vector<Object*> found;
+    Object::FindAllDerivedObjects(ClassID::Material, &found, true);
+    std::vector<std::pair<Material*, bool>> out;
+    for (Object* object : found)
+        out.emplace_back(static_cast<Material*>(object), static_cast<Material*>(object)->ArePropertiesChanged());
+    return out;
+}
+
+struct CachedPassChange
+{
+    const char* what;
+    void (*apply)(Material& material, Material& other, Texture2D& texture);
+    bool leavesStateCached = true; // false: the change clears the state itself
+};
+
+const CachedPassChange kCachedPassChanges[] = {
+    {"a float", [](Material& m, Material&, Texture2D&) { m.SetFloat(ID("_Shininess"), 0.5f); }},
+    {"a colour", [](Material& m, Material&, Texture2D&) { m.SetColor(ID("_Color"), ColorRGBAf(0, 1, 0, 1)); }},
+    {"a colour component", [](Material& m, Material&, Texture2D&) { m.SetColorComponent(ID("_Color"), 2, 0.5f); }},
+    {"a matrix",
+     [](Material& m, Material&, Texture2D&)
+     {
+         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+         m.SetMatrix(ID("_Frame"), identity);
+     }},
+    {"a texture", [](Material& m, Material&, Texture2D& t) { m.SetTexture(ID("_MainTex"), &t); }},
+    {"a texture offset", [](Material& m, Material&, Texture2D&) { m.SetTextureOffset(ID("_MainTex"), {0.5f, 0}); }},
+    {"a buffer", [](Material& m, Material&, Texture2D&) { m.SetBuffer(ID("_Data"), 77); }},
+    {"the texture's notice through the sheet",
+     [](Material&, Material&, Texture2D& t)
+     {
+         t.SetUVScale(0.5f, 0.25f);
+         t.NotifyUVScaleChanged();
+     }},
+    {"the sheet released", [](Material& m, Material&, Texture2D&) { m.ReleasePropertySheet(); }},
+    {"the sheet rebuilt", [](Material& m, Material&, Texture2D&) { m.BuildProperties(); }},
+    {"the shader set again", [](Material& m, Material&, Texture2D&) { m.SetShader(m.GetShader()); }, false},
+    {"properties copied", [](Material& m, Material& other, Texture2D&) { m.CopyPropertiesFrom(other); }},
+    {"loaded again", [](Material& m, Material&, Texture2D&) { m.OnAfterLoad(0); }},
+};
+} // namespace
+
+// The per-render clear (Shader::ReleasePendingShaders) visits only the materials that took cached pass state
+// since their last clear; what it leaves is what clearing every registered material left: no material with
+// its properties changed, each other value as it was.
+TEST_F(MaterialTest, ThePerRenderClearLeavesEveryMaterialClearedWhateverChangedIt)
+{
+    Shader* shader = MakeShader(LitShader());
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitImages(8, 8, kTexFormatRGBA32, 0, 1));
+    for (const CachedPassChange& change : kCachedPassChanges)
+    {
+        SCOPED_TRACE(change.what);
+        Material* changed = MakeMaterial(shader, "Changed");
+        Material* other = MakeMaterial(shader, "Other");
+        Material* quiet = MakeMaterial(shader, "Quiet");
+        // The quiet material has no texture and hears nothing of the texture's notices.
+        for (Material* material : {changed, other})
+            material->SetTexture(ID("_MainTex"), texture);
+        for (Material* material : {changed, other, quiet})
+            material->SetPass(0); // the pass clears a changed material's state
+        ASSERT_EQ(Material::CountMaterialsHoldingCachedPasses(), 0u);
+
+        change.apply(*changed, *other, *texture);
+        EXPECT_EQ(changed->ArePropertiesChanged(), change.leavesStateCached);
+        EXPECT_FALSE(quiet->ArePropertiesChanged());
+        EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses() >= 1u, change.leavesStateCached);
+        const uint32_t stateHash = changed->GetStateHash();
+        const Surfex::PropertySheet* sheet = changed->GetPropertySheetIfBuilt();
+
+        Material::ClearAllCachedPasses();
+        for (const auto& [material, isChanged] : RegisteredMaterialsChanged())
+            EXPECT_FALSE(isChanged) << material->GetName();
+        EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 0u);
+        EXPECT_EQ(changed->GetStateHash(), stateHash);
+        EXPECT_EQ(changed->GetPropertySheetIfBuilt(), sheet);
+        // The next change is seen again, and a pass clears it as before.
+        changed->SetFloat(ID("_Shininess"), 0.25f);
+        EXPECT_TRUE(changed->ArePropertiesChanged());
+        changed->SetPass(0);
+        EXPECT_FALSE(changed->ArePropertiesChanged());
+        EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 0u);
+        for (Material* material : {changed, other, quiet})
+            DestroySingleObject(material);
+    }
+}
+
+TEST_F(MaterialTest, MaterialsMadeAndDestroyedBetweenRendersLeaveNothingBehindInThePerRenderClear)
+{
+    Shader* shader = MakeShader(LitShader());
+    Material::ClearAllCachedPasses();
+    std::vector<Material*> materials;
+    for (int i = 0; i < 5; ++i)
+        materials.push_back(MakeMaterial(shader)); // a new sheet marks the properties changed
+    EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 5u);
+    // Destroyed first, in the middle and last of the list: the others keep their places.
+    for (size_t index : {size_t(0), size_t(2), size_t(4)})
+        DestroySingleObject(materials[index]);
+    EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 2u);
+    Material* late = MakeMaterial(shader, "Late");
+    EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 3u);
+    Material::ClearAllCachedPasses();
+    EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 0u);
+    for (Material* material : {materials[1], materials[3], late})
+        EXPECT_FALSE(material->ArePropertiesChanged());
+
+    // A material destroyed while its sheet lives on elsewhere: the sheet's later texture notices no longer
+    // reach it.
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitImages(8, 8, kTexFormatRGBA32, 0, 1));
+    late->SetTexture(ID("_MainTex"), texture);
+    Surfex::PropertySheet* kept = late->GetPropertySheetIfBuilt();
+    kept->AddRef();
+    DestroySingleObject(late);
+    EXPECT_EQ(kept->GetOwner(), nullptr);
+    const uint32_t before = kept->GetTexEnvChangeCount();
+    texture->SetUVScale(0.5f, 0.5f);
+    texture->NotifyUVScaleChanged();
+    EXPECT_EQ(kept->GetTexEnvChangeCount(), before + 1);
+    EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 0u);
+    kept->Release();
+
+    // A material not in the object registry (still being read elsewhere) is left as a search of the registry
+    // would leave it, and cleared once it is registered.
+    constexpr int kUnregisteredID = 7002;
+    auto* reading = static_cast<Material*>(
+        Object::CreateByClassID(ClassID::Material, kUnregisteredID, kMemBaseObject, kCreateObjectFromNonMainThread));
+    ASSERT_NE(reading, nullptr);
+    reading->SetShader(shader);
+    reading->SetFloat(ID("_Shininess"), 0.5f);
+    ASSERT_TRUE(reading->ArePropertiesChanged());
+    Material::ClearAllCachedPasses();
+    EXPECT_TRUE(reading->ArePropertiesChanged());
+    EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 1u);
+    ASSERT_TRUE(Object::RegisterLoadedObject(reading));
+    Material::ClearAllCachedPasses();
+    EXPECT_FALSE(reading->ArePropertiesChanged());
+    EXPECT_EQ(Material::CountMaterialsHoldingCachedPasses(), 0u);
+}
