@@ -32,6 +32,10 @@ inline constexpr int32_t kLaunchControlScheme = 2;
 inline constexpr int32_t kLaunchGraphicsLevel = 1;
 inline constexpr int32_t kLaunchDetailLevel = 2;
 inline constexpr float kLaunchSteerAngle = 10.0f; // [degrees] the selected car's set-up value
+// The probe's driver looks ahead this far along the course: kDriveLookAheadTime of the car's speed, at
+// least kDriveLookAheadMin.
+inline constexpr float kDriveLookAheadTime = 0.8f; // [s]
+inline constexpr float kDriveLookAheadMin = 12.0f; // [m]
 
 struct RaceLauncher : kavraengine::ScriptBehaviour
 {
@@ -40,13 +44,27 @@ struct RaceLauncher : kavraengine::ScriptBehaviour
 
 inline constexpr const char* kRaceProbeVariable = "KAVRA_RACE_CSV";
 inline constexpr const char* kRaceProbeHeader = "step,time,x,y,z,vx,vy,vz,kmh,rpm,gear,clutch,state,"
-    "kindFL,kindFR,kindRL,kindRR,slipFL,slipFR,slipRL,slipRR,angleFL,angleFR,angleRL,angleRR,skidFL,skidFR,skidRL,skidRR\n";
+    "kindFL,kindFR,kindRL,kindRR,slipFL,slipFR,slipRL,slipRR,angleFL,angleFR,angleRL,angleRR,skidFL,skidFR,skidRL,skidRR,"
+    "steer,yawRate,pedals,lap,lapTime,penalty,gates,lapLabel,timeLabel,notice,laps,stops\n";
+// Each line of the race summary begins so.
+inline constexpr const char* kRaceSummaryPrefix = "kavra-race summary: ";
 
 struct RaceProbe : kavraengine::ScriptBehaviour
 {
     VANTOR_DECLARE_CLASS(RaceProbe);
     int32_t steps;   // fixed steps with a row
     float startTime; // [s] of the engine's clock when the race level started
+    int32_t aim;     // index of the course marker the probe's driver aims at
+    int32_t laps;    // lap lines the tracker reported
+    int32_t stops;   // times the drivetrain reported the car at rest
+    int32_t shifts;  // gear changes while the race ran
+    int32_t lastGear;
+    int32_t finishFrame; // the engine's frame count when the timer completed; -1 before
+    float topSpeed;      // [km/h] while the race ran
+    bool listening;      // the lap and stop listeners are added
+    bool summaryPrinted;
+    float poseX, poseY, poseZ; // the body's position at the last row
+    float poseYaw;             // [degrees] its heading about y (0 = +z)
 };
 
 struct RaceExit : kavraengine::ScriptBehaviour

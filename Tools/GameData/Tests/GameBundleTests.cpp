@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -145,58 +146,165 @@ TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
 }
 
 // One row of the race probe's CSV: the time since the race level started, the body's position, the
-// drivetrain's speed, rpm, gear and clutch, and the race state.
+// drivetrain's speed, rpm, gear and clutch, the race state, and what the race's listeners and the HUD show:
+// the driver's steer, the body's yaw rate, the pedals pressed, the timer's lap, lap time and penalty, the
+// gates passed, the lap, lap-time and notice texts, the laps and stops counted.
 struct RaceRow
 {
     int step = 0;
     float time = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f, kmh = 0.0f, rpm = 0.0f, clutch = 0.0f;
     int gear = 0, state = 0;
+    int kinds[4] = {};
+    float yawRate = 0.0f, lapTime = 0.0f, penalty = 0.0f;
+    int pedals = 0, lap = 0, gates = 0, laps = 0, stops = 0;
+    std::string lapLabel, timeLabel, notice;
 };
+
+std::vector<std::string> SplitRaceFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (char c : line)
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    return fields;
+}
 
 std::vector<RaceRow> ReadRaceRows(const std::string& path, std::string& header)
 {
     std::ifstream in(path);
     std::getline(in, header);
+    const std::vector<std::string> names = SplitRaceFields(header);
+    const auto column = [&](const char* name)
+    { return size_t(std::find(names.begin(), names.end(), name) - names.begin()); };
     std::vector<RaceRow> rows;
     std::string line;
     while (std::getline(in, line))
     {
+        const std::vector<std::string> f = SplitRaceFields(line);
+        if (f.size() != names.size())
+            continue;
+        const auto number = [&](const char* name) { return std::strtof(f[column(name)].c_str(), nullptr); };
+        const auto integer = [&](const char* name) { return int(std::strtol(f[column(name)].c_str(), nullptr, 10)); };
         RaceRow r;
-        float vx, vy, vz;
-        if (std::sscanf(line.c_str(), "%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d,%f,%d", &r.step, &r.time, &r.x, &r.y, &r.z,
-                        &vx, &vy, &vz, &r.kmh, &r.rpm, &r.gear, &r.clutch, &r.state) == 13)
-            rows.push_back(r);
+        r.step = integer("step");
+        r.time = number("time");
+        r.x = number("x");
+        r.y = number("y");
+        r.z = number("z");
+        r.kmh = number("kmh");
+        r.rpm = number("rpm");
+        r.clutch = number("clutch");
+        r.gear = integer("gear");
+        r.state = integer("state");
+        const char* kinds[4] = {"kindFL", "kindFR", "kindRL", "kindRR"};
+        for (int i = 0; i < 4; ++i)
+            r.kinds[i] = integer(kinds[i]);
+        r.yawRate = number("yawRate");
+        r.lapTime = number("lapTime");
+        r.penalty = number("penalty");
+        r.pedals = integer("pedals");
+        r.lap = integer("lap");
+        r.gates = integer("gates");
+        r.laps = integer("laps");
+        r.stops = integer("stops");
+        r.lapLabel = f[column("lapLabel")];
+        r.timeLabel = f[column("timeLabel")];
+        r.notice = f[column("notice")];
+        rows.push_back(r);
     }
     return rows;
 }
 
-// The race as far as it goes today: the launcher takes the boot level to the race, the race controller
-// loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
-// 100 km/h along the straight until go, and at go the race runs with the script's finger on the HUD's
-// accelerator; no script raises, and two runs probe the same bytes.
-TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScriptedAcceleratorAlikeTwice)
+// The summary lines of a player's output (each begins with the probe's prefix), in order.
+std::string RaceSummaryOf(const std::string& output)
+{
+    std::string summary;
+    size_t at = 0;
+    while ((at = output.find(gamebundlescripts::kRaceSummaryPrefix, at)) != std::string::npos)
+    {
+        const size_t end = output.find('\n', at);
+        summary += output.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        at = end == std::string::npos ? output.size() : end;
+    }
+    return summary;
+}
+
+// The number after the summary line's key ("lap", "top speed", ...); NaN when the line is missing.
+float RaceSummaryValue(const std::string& summary, const std::string& key)
+{
+    const std::string start = std::string(gamebundlescripts::kRaceSummaryPrefix) + key + " ";
+    const size_t at = summary.find(start);
+    if (at == std::string::npos)
+        return std::nanf("");
+    return std::strtof(summary.c_str() + at + start.size(), nullptr);
+}
+
+// The timer's text of a time in seconds: minutes, seconds and milliseconds.
+std::string RaceClockText(float seconds)
+{
+    const int ms = int(std::lround(double(seconds) * 1000.0));
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02d:%02d:%03d", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+// The whole race, headless on the null device: the launcher takes the boot level to the race, the race
+// controller loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
+// 100 km/h along the straight until go, the car laps under the script's finger on the HUD's accelerator (the
+// probe steering it along the course), the race completes at the lap line, the car brakes to rest, the result
+// notice shows the total and the race leaves for the results scene, which quits with status 0. Twice, in
+// two processes: the probe files and the summaries are byte-identical, and the summary is the pinned one.
+TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPinned)
 {
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
-    // Twice, in two processes: the two probe files are byte-identical.
-    const auto race = [&](const std::string& name)
+    std::string outputs[2];
+    const auto race = [&](const std::string& name, std::string& output)
     {
         const std::string command =
             "KAVRA_RACE_CSV=" + (folder / (name + ".csv")) +
             " ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
-            std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 900" +
+            std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 4000" +
             " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --preferences " +
             (folder / name) + " --home " + (folder / (name + "Home"));
-        std::string output;
         EXPECT_EQ(RunGameBundleCommand(command, output), 0) << output;
+        EXPECT_NE(output.find(", 3 levels loaded, "), std::string::npos) << output;
         EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+        // The race left for the results scene (17), whose exit object quit.
+        EXPECT_NE(output.find(std::string(gamebundlescripts::kRaceExitLine) + "Results\n"), std::string::npos)
+            << output;
     };
-    race("First");
-    race("Second");
+    race("First", outputs[0]);
+    race("Second", outputs[1]);
     const std::string csv = folder / "First.csv";
     const std::vector<char> firstBytes = ReadGameBundleBytes(csv);
     EXPECT_FALSE(firstBytes.empty());
     EXPECT_TRUE(firstBytes == ReadGameBundleBytes(folder / "Second.csv"));
+
+    // The summary: alike twice, the pinned text, and every value in its band.
+    const std::string summary = RaceSummaryOf(outputs[0]);
+    EXPECT_EQ(summary, RaceSummaryOf(outputs[1]));
+    const std::vector<char> pinned =
+        ReadGameBundleBytes(std::string(KAVRA_SOURCE_DIR) + "/Tools/GameData/Tests/RaceSummary.expected");
+    EXPECT_EQ(summary, std::string(pinned.begin(), pinned.end()));
+    const float lap = RaceSummaryValue(summary, "lap"), total = RaceSummaryValue(summary, "total");
+    const float penalties = RaceSummaryValue(summary, "penalties"), top = RaceSummaryValue(summary, "top speed");
+    for (const char* key : {"lap", "total", "penalties", "top speed", "shifts", "finish frame", "results",
+                            "final pose"})
+        EXPECT_TRUE(std::isfinite(RaceSummaryValue(summary, key))) << key;
+    EXPECT_EQ(summary.find("nan"), std::string::npos) << summary;
+    EXPECT_GE(lap, 25.0f);
+    EXPECT_LE(lap, 120.0f);
+    EXPECT_GE(top, 150.0f);
+    EXPECT_LE(top, 330.0f);
+    EXPECT_GE(penalties, 0.0f);
+    EXPECT_NEAR(lap + penalties, total, 0.0015f);
+    EXPECT_GE(RaceSummaryValue(summary, "shifts"), 1.0f);
+    // The race results hold two elements per list (one lap line) and the race time is the total.
+    EXPECT_NE(summary.find("results 2 lap counts, 2 clean flags, race time "), std::string::npos) << summary;
+    EXPECT_NE(summary.find(RaceClockText(total) + "\n"), std::string::npos) << summary;
 
     std::string header;
     const std::vector<RaceRow> rows = ReadRaceRows(csv, header);
@@ -204,10 +312,10 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
     ASSERT_GT(rows.size(), 400u);
     const RaceRow& first = rows.front();
     EXPECT_EQ(first.state, 2); // rolling
-    // The grid's first slot: on the right straight behind the start line, heading +z.
+    // The grid's first slot: on the right straight at the start marker, heading +z.
     const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
     EXPECT_NEAR(first.x, geometry.centre.front().x, geometry.shape.roadHalfWidth);
-    EXPECT_LT(first.z, geometry.centre.front().z);
+    EXPECT_NEAR(first.z, geometry.centre.front().z + gamebundle::kGameGridDepth, 5.0f);
 
     // The hold: half a second after the car appears, 100 km/h along the straight, the clutch out.
     size_t go = 0;
@@ -221,8 +329,7 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
         EXPECT_NEAR(kmh, 100.0f, 1.0f) << "row " << i;
         EXPECT_EQ(rows[i].clutch, 0.0f) << "row " << i;
     }
-    // Go: the race runs and the held accelerator keeps the car at its speed for the next second and a half
-    // (coasting, it loses more than 5 km/h in a second).
+    // Go: the race runs and the held accelerator keeps the car at its speed for the next second and a half.
     EXPECT_EQ(rows[go].state, 4);
     for (size_t i = go + 30; i < std::min(rows.size(), go + 120); ++i)
     {
@@ -231,6 +338,59 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
         EXPECT_GT(rows[i].rpm, 4000.0f) << "row " << i;
         EXPECT_FALSE(std::isnan(rows[i].z)) << "row " << i;
     }
+
+    // The lap: the label reads lap 1 of 1, the gates are passed in order (the lap line at the start, then
+    // the three others), the lap line completes the lap once.
+    size_t finish = go;
+    while (finish < rows.size() && rows[finish].laps == 0)
+        ++finish;
+    ASSERT_LT(finish, rows.size()) << "the lap never completed";
+    std::vector<int> gateSteps;
+    for (size_t i = 0; i < finish; ++i)
+    {
+        EXPECT_NE(rows[i].lapLabel.find("1/1"), std::string::npos) << "row " << i << ": " << rows[i].lapLabel;
+        if (gateSteps.empty() || gateSteps.back() != rows[i].gates)
+            gateSteps.push_back(rows[i].gates);
+    }
+    EXPECT_EQ(gateSteps, (std::vector<int>{0, 1, 3, 7, 15}));
+    EXPECT_EQ(rows.back().laps, 1);
+    // Both turns are taken the same way round, at a yaw rate of their sign (beyond 3 degrees a second on
+    // average); the far turn lies beyond the straight's +z end, the near one beyond its -z end.
+    for (const float side : {1.0f, -1.0f})
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (size_t i = go; i < finish; ++i)
+            if (rows[i].z * side > 0.5f * geometry.shape.straight + 0.3f * geometry.shape.radius)
+            {
+                sum += double(rows[i].yawRate);
+                ++count;
+            }
+        ASSERT_GT(count, 100) << side;
+        EXPECT_LT(sum / count, -3.0) << side;
+    }
+    // The top speed on the way, and the upshifts.
+    EXPECT_NEAR(std::max_element(rows.begin(), rows.begin() + long(finish), [](const RaceRow& a, const RaceRow& b)
+                                 { return a.kmh < b.kmh; })->kmh,
+                top, 0.001f);
+    // The scripted brake press lowers the speed.
+    size_t brake = go;
+    while (brake < finish && (rows[brake].pedals & 2) == 0)
+        ++brake;
+    ASSERT_LT(brake, finish) << "the brake was never pressed";
+    size_t released = brake;
+    while (released < finish && (rows[released].pedals & 2) != 0)
+        ++released;
+    EXPECT_LT(rows[released].kmh, rows[brake].kmh - 5.0f);
+    // The lap time: the label runs during the lap and shows the lap's time from the lap line on; the notice
+    // shows the total; the car comes to rest once.
+    EXPECT_NE(rows[finish - 60].timeLabel, rows[finish - 30].timeLabel);
+    EXPECT_EQ(rows[finish].timeLabel, RaceClockText(lap));
+    EXPECT_EQ(rows[finish].notice, RaceClockText(total));
+    for (size_t i = finish; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].timeLabel, rows[finish].timeLabel) << "row " << i;
+    EXPECT_EQ(rows.back().stops, 1);
+    EXPECT_EQ(rows.back().kmh, 0.0f);
 }
 
 // Mesa's OpenGL ES 3 draws the race: a capture of the chase view after the countdown shows the sky at the
@@ -366,11 +526,22 @@ void ExpectTheTrackPrefabBecomesRaceReady()
     const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
     GameObject* start = FindChildNamed(*root, game::texts::kTrackStartMarker);
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->GetTransform().GetPosition(), geometry.centre.front());
-    // The circuit: straights of 300 m, turns of at least 100 m, a lap of about 1.3 km.
+    // The start marker up the right straight: every slot of the grid (which goes back from the marker along
+    // world -z, half a car length more) lies on the road of the straight.
+    const Vector3f marker = start->GetTransform().GetPosition();
+    EXPECT_NEAR(marker.x, geometry.centre.front().x, 1e-3f);
+    EXPECT_NEAR(marker.z, geometry.centre.front().z + gamebundle::kGameGridDepth, 1e-3f);
+    for (int slot = 1; slot <= 8; ++slot)
+    {
+        const float x = marker.x + (slot % 2 != 0 ? -4.0f : 4.0f);
+        const float z = marker.z - float(slot - 1) * 8.0f - 2.5f;
+        EXPECT_LT(std::fabs(x - geometry.centre.front().x), geometry.shape.roadHalfWidth) << slot;
+        EXPECT_GT(z, geometry.centre.front().z) << slot;
+    }
+    // The circuit: straights of 300 m, turns of at least 100 m.
     EXPECT_EQ(geometry.shape.straight, 300.0f);
     EXPECT_GE(geometry.shape.radius, 100.0f);
-    EXPECT_NEAR(geometry.length, 600.0f + 2.0f * 3.14159265f * 110.0f, 0.01f);
+    EXPECT_NEAR(geometry.length, 600.0f + 2.0f * 3.14159265f * geometry.shape.radius, 0.05f);
 
     GameObject* wall = FindChildNamed(*root, "OuterWall");
     ASSERT_NE(wall, nullptr);
@@ -401,6 +572,11 @@ void ExpectTheTrackPrefabBecomesRaceReady()
         EXPECT_TRUE(gate.QueryComponent<BoxCollider>()->GetIsTrigger());
         EXPECT_EQ(FindGameScript<game::CheckpointGate>(gate, "CheckpointGate")->index, i);
     }
+    // The lap line (gate 0) stands across the straight just ahead of the start marker.
+    const Vector3f line = checkpoints->GetTransform().GetChild(0).GetPosition();
+    EXPECT_NEAR(line.x, marker.x, 1e-3f);
+    EXPECT_GE(line.z - marker.z, gamebundle::kGameLapLineAhead);
+    EXPECT_LT(line.z - marker.z, gamebundle::kGameLapLineAhead + geometry.shape.segmentLength);
     // The backdrop of track 1's variant holds the sun.
     auto* backdrop = dynamic_cast<GameObject*>(FindGameResource(gamebundle::GameBackdropPrefabName()));
     ASSERT_NE(backdrop, nullptr) << gamebundle::GameBackdropPrefabName();
