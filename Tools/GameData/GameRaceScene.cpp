@@ -12,6 +12,11 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Game/Race/Cameras/CameraDirector.h"
+#include "Game/Race/Cameras/TracksideCameras.h"
+#include "Game/Vehicle/Input/InputHelpers.h"
+#include "Game/Vehicle/Input/TiltInput.h"
+#include "Managed/KavraEngine/Math/AnimationCurve.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
@@ -74,6 +79,66 @@ void KeepTree(GameObject& root, std::vector<Object*>& out)
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
         KeepTree(transform.GetChild(i).GetGameObject(), out);
 }
+
+// A curve of the sway: one loop of period seconds, out to +amplitude, through 0, out to -amplitude and
+// back to 0 (degrees), flat at each key.
+kavraengine::AnimationCurve* SwayLoop(float period, float amplitude)
+{
+    vantor::ArrayOf<kavraengine::Keyframe>* keys = vantor::ArrayOf<kavraengine::Keyframe>::New(5);
+    const float values[5] = {0.0f, amplitude, 0.0f, -amplitude, 0.0f};
+    for (int32_t i = 0; i < 5; ++i)
+        (*keys)[i] = kavraengine::Keyframe(period * 0.25f * float(i), values[i]);
+    return kavraengine::AnimationCurve::New(keys);
+}
+
+// The trackside cameras, children of the director (which collects them when it wakes): eight along the
+// circuit, outside its outer wall and above it, each starting disabled with its listener, as the director
+// enables one at a time. The handheld sway they add comes from the scene's camera sway.
+void MakeTracksideCameras(const gametest::RaceSceneHooks& hooks, game::CameraDirector& director)
+{
+    Transform& parent = static_cast<Component*>(Object::LookupInstanceID(director.GetInstanceID()))
+                            ->GetGameObject()
+                            .GetTransform();
+    const gametest::StadiumGeometry geometry(GameTrackShape());
+    const float beyondWall = geometry.shape.roadHalfWidth + geometry.shape.vergeWidth + 10.0f;
+    for (size_t i = 0; i < kTracksideCameraCount; ++i)
+    {
+        const size_t sample = i * geometry.centre.size() / kTracksideCameraCount;
+        GameObject& holder = *CreateGameObjectWithComponents(game::texts::kTracksideCameraName, "Transform",
+                                                             "Camera", "AudioListener", nullptr);
+        holder.GetTransform().SetParent(&parent);
+        holder.GetTransform().SetPosition(geometry.centre[sample] + geometry.outward[sample] * beyondWall +
+                                          Vector3f(0.0f, kTracksideCameraHeight, 0.0f));
+        holder.QueryComponent<Camera>()->SetEnabled(false);
+        holder.QueryComponent<AudioListener>()->SetEnabled(false);
+        hooks.addBehaviour(holder, vantor::ClassOf<game::TracksideCamera>());
+    }
+    GameObject& swayObject = *CreateGameObjectWithComponents("CameraSway", "Transform", nullptr);
+    auto* sway =
+        static_cast<game::CameraSway*>(hooks.addBehaviour(swayObject, vantor::ClassOf<game::CameraSway>()));
+    sway->curveA = SwayLoop(kSwayPeriodA, kSwayYaw);
+    sway->curveB = SwayLoop(kSwayPeriodB, kSwayPitch);
+    sway->periodA = kSwayPeriodA;
+    sway->periodB = kSwayPeriodB;
+}
+
+// The driver's input helpers: the device's tilt (which turns its own object by the roll), the steering
+// and tilt-angle response to it and the touch tracker of drags and pinches.
+void MakeDriverInput(const gametest::RaceSceneHooks& hooks)
+{
+    GameObject& tiltObject = *CreateGameObjectWithComponents("TiltInput", "Transform", nullptr);
+    auto* tilt =
+        static_cast<game::TiltInput*>(hooks.addBehaviour(tiltObject, vantor::ClassOf<game::TiltInput>()));
+    tilt->axes = game::TiltTarget::New(tilt->GetTransform(), false, false, true);
+    GameObject& steering = *CreateGameObjectWithComponents("SteeringResponse", "Transform", nullptr);
+    hooks.addBehaviour(steering, vantor::ClassOf<game::SteeringResponse>());
+    // Attached here it wakes at once, builds its curves and publishes itself: the class-wide reference
+    // would keep the curves' native keys past the tool's last collection. The player's wake builds them
+    // again.
+    game::SteeringResponse::Instance = nullptr;
+    GameObject& touches = *CreateGameObjectWithComponents("TouchTracker", "Transform", nullptr);
+    hooks.addBehaviour(touches, vantor::ClassOf<game::TouchTracker>());
+}
 } // namespace
 
 void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene, const Vector3f& startPosition)
@@ -115,17 +180,24 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     controller->raceTimer = objects.timer;
     controller->timeLimit = objects.timeLimit;
 
-    // The UI's measured size, from which the HUD lays out its pedals: the screen in pixels.
-    GameObject& metrics = *CreateGameObjectWithComponents("UiMetrics", "Transform", nullptr);
-    metrics.GetTransform().SetParent(&objects.anchors[1]->GetTransform());
-    auto* area = static_cast<uikit::UISprite*>(hooks.addBehaviour(metrics, vantor::ClassOf<uikit::UISprite>()));
+    // The UI root: the anchors' parent, whose widget is the screen in pixels. The probe measures it in
+    // its first frame, the HUD lays its pedals out from those figures, and later refreshes find the
+    // widget through the root's reference.
+    GameObject& uiRoot = objects.anchors[0]->GetTransform().GetParent()->GetGameObject();
+    auto* area =
+        static_cast<uikit::UISprite*>(hooks.addBehaviour(uiRoot, vantor::ClassOf<uikit::UISprite>()));
     area->mWidth = kScreenWidth;
     area->mHeight = kScreenHeight;
-    hooks.addBehaviour(metrics, vantor::ClassOf<game::UiMetricsProbe>());
+    hooks.addBehaviour(uiRoot, vantor::ClassOf<game::UiMetricsProbe>());
+    auto* rootReference = static_cast<game::UiRootReference*>(
+        hooks.addBehaviour(uiRoot, vantor::ClassOf<game::UiRootReference>()));
+    rootReference->widget = area;
 
     // The kit's UI camera: one unit a pixel, centred on the UI (whose controls the HUD places in pixels
-    // about the middle of the screen), seeing only the touch-control layer, where the pedals are.
+    // about the middle of the screen), seeing only the touch-control layer, where the pedals and the
+    // camera button are.
     GameObject& uiCamera = *CreateGameObjectWithComponents("UICamera", "Transform", "Camera", nullptr);
+    uiCamera.GetTransform().SetParent(&uiRoot.GetTransform());
     uiCamera.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -100.0f));
     Camera& camera = *uiCamera.QueryComponent<Camera>();
     camera.SetOrthographic(true);
@@ -141,6 +213,14 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     for (kavraengine::ScriptBehaviour* pedal : {static_cast<kavraengine::ScriptBehaviour*>(objects.hud->acceleratorButton.Get()),
                                                static_cast<kavraengine::ScriptBehaviour*>(objects.hud->brakeButton.Get())})
         static_cast<Component*>(Object::LookupInstanceID(pedal->GetInstanceID()))->GetGameObject().SetLayer(touchLayer);
+    // The camera button in the screen's top right corner, where a tap cycles the race's views.
+    GameObject& cameraButton =
+        static_cast<Component*>(Object::LookupInstanceID(objects.hud->cameraButton->GetInstanceID()))
+            ->GetGameObject();
+    cameraButton.SetLayer(touchLayer);
+    cameraButton.GetTransform().SetLocalPosition(
+        Vector3f(kCameraButtonCentre[0], kCameraButtonCentre[1], 0.0f));
+    cameraButton.QueryComponent<BoxCollider>()->SetSize(Vector3f(kCameraButtonSize, kCameraButtonSize, 1.0f));
     // Every control of the UI with a collider (the HUD lays them out in pixels about the world's origin, where
     // the track runs) is on the touch-control layer, which the physics keeps out of every collision.
     const std::function<void(Transform&)> toTouchLayer = [&](Transform& node)
@@ -150,8 +230,7 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
         for (size_t i = 0; i < node.GetChildrenCount(); ++i)
             toTouchLayer(node.GetChild(i));
     };
-    toTouchLayer(objects.anchors[0]->GetTransform().GetParent() != nullptr ? *objects.anchors[0]->GetTransform().GetParent()
-                                                                          : objects.anchors[0]->GetTransform());
+    toTouchLayer(uiRoot.GetTransform());
 
     // The reward showcase, shown when the result beats the mode's target time: its root (inactive, with a
     // camera on the display car the controller builds at the world's origin) and the result-targets panel
@@ -196,6 +275,12 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     GameObject& lookAt = *CreateGameObjectWithComponents("CameraTargetAtStart", "Transform", nullptr);
     lookAt.GetTransform().SetPosition(startPosition + Vector3f(0.0f, 0.5f, 0.0f));
     objects.director->target = static_cast<kavraengine::Transform*>(ScriptingWrapperForObject(&lookAt.GetTransform()));
+
+    MakeTracksideCameras(hooks, *objects.director);
+    MakeDriverInput(hooks);
+
+    // The scene's root object, which the race controller finds by name.
+    CreateGameObjectWithComponents(game::texts::kRaceSceneRootName, "Transform", nullptr);
 
     // The skid marks' world object, which the wheels move their marks under.
     CreateGameObjectWithComponents(game::texts::kSkidMarksSceneObject, "Transform", nullptr);

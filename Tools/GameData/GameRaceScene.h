@@ -2,10 +2,14 @@
 // The game bundle's race level: the race scene's objects as the game tests build them (the UI anchors,
 // the camera director with its named views, the input names, the lap timer and the time limit, the scene
 // light, the leaderboard screen, the HUD with its controls on the controller's object, the race
-// controller) and its prefabs as resources (the loading screen, the countdown, the event information
-// panel, the drift widgets, the replay store and the result panel), and the screen fader's overlay prefab.
+// controller), the bundle's own (the UI root's measured widget and reference with the kit's UI camera
+// below it, the trackside cameras and their sway, the tilt input, steering response and touch tracker,
+// the scene root, the skid marks' world object) and its prefabs as resources (the loading screen, the
+// countdown, the event information panel, the drift widgets, the replay store, the result panel, the
+// screen fader's overlay, the sound manager and the dial gauges' tick).
 // For GameBundle.cpp.
 
+#include <cstddef>
 #include <vector>
 
 #include "Runtime/Foundation/Math/Vector3f.h"
@@ -13,6 +17,21 @@
 
 namespace gamebundle
 {
+// The trackside cameras under the camera director: how many stand along the circuit and how high [m].
+inline constexpr size_t kTracksideCameraCount = 8;
+inline constexpr float kTracksideCameraHeight = 6.0f;
+// The camera sway's loops: their lengths [s] and how far they turn the trackside camera at full sway
+// (the yaw and the pitch, [degrees]).
+inline constexpr float kSwayPeriodA = 4.0f;
+inline constexpr float kSwayPeriodB = 3.0f;
+inline constexpr float kSwayYaw = 0.6f;
+inline constexpr float kSwayPitch = 0.4f;
+
+// The HUD's camera button, which cycles the views: its centre in the UI (pixels from the screen's middle,
+// y up) and its side [pixels].
+inline constexpr float kCameraButtonCentre[2] = {300.0f, 590.0f};
+inline constexpr float kCameraButtonSize = 120.0f;
+
 // Makes the race scene: its prefabs and the script assets of its behaviours into resources (the script
 // assets first), its scene objects, each game object with its components, into scene (the managed runtime
 // and the host's classes must run). The camera director looks at startPosition until the car is built.

@@ -1,5 +1,6 @@
 #include "Game/Tests/Support/CarPrefabs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,12 +12,16 @@
 #include "Game/Vehicle/CarModel.h"
 #include "Game/Vehicle/CarWheel.h"
 #include "Game/Vehicle/SkidMarks.h"
+#include "Game/Vehicle/Sound/EngineSoundLayer.h"
 #include "Game/Vehicle/Sound/ImpactSounds.h"
+#include "Game/Vehicle/Sound/TyreSounds.h"
 #include "Game/Vehicle/SurfaceProbe.h"
 #include "Game/Vehicle/TyreModel.h"
 #include "Game/Vehicle/WaypointDriving.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Managed/KavraEngine/Audio/AudioSource.h"
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -42,6 +47,73 @@ constexpr float kPi = 3.14159265f;
 template <class T> const char* ClassName()
 {
     return vantor::ClassOf<T>()->name;
+}
+
+// The car's looping sounds: mono 16-bit WAV loops of half a second (every tone an integral number of
+// cycles in it, so a loop joins itself), noise from a fixed generator so that every build writes the
+// same bytes.
+enum class LoopSound
+{
+    kEngineThrottle, // an 80 Hz buzz with its first three overtones
+    kEngineCoast,    // the same tone, soft
+    kSqueal,         // 880 Hz and 1320 Hz
+    kRoll,           // low-passed noise, a rumble
+    kSlide,          // raw noise, gravel
+};
+constexpr uint32_t kLoopRate = 22050;
+constexpr uint32_t kLoopFrames = kLoopRate / 2;
+
+std::vector<uint8_t> LoopWav(LoopSound sound)
+{
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(uint8_t(value >> (8 * i)));
+    };
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put(36 + kLoopFrames * 2, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(kLoopRate, 4);
+    put(kLoopRate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put(kLoopFrames * 2, 4);
+    uint32_t noise = 0x2545F491u;
+    double low = 0.0;
+    for (uint32_t i = 0; i < kLoopFrames; ++i)
+    {
+        const double t = double(i) / double(kLoopRate);
+        const auto tone = [t](double hz) { return std::sin(6.283185307179586 * hz * t); };
+        noise = noise * 1664525u + 1013904223u;
+        const double white = double(noise >> 8) / double(1u << 23) - 1.0;
+        double sample = 0.0;
+        switch (sound)
+        {
+        case LoopSound::kEngineThrottle:
+            sample = 0.3 * (tone(80.0) + 0.5 * tone(160.0) + 0.33 * tone(240.0) + 0.25 * tone(320.0));
+            break;
+        case LoopSound::kEngineCoast:
+            sample = 0.3 * (tone(80.0) + 0.2 * tone(160.0));
+            break;
+        case LoopSound::kSqueal:
+            sample = 0.3 * (tone(880.0) + 0.5 * tone(1320.0));
+            break;
+        case LoopSound::kRoll:
+            low += 0.05 * (white - low);
+            sample = 2.0 * low;
+            break;
+        case LoopSound::kSlide:
+            sample = 0.3 * white;
+            break;
+        }
+        put(uint32_t(uint16_t(int16_t(std::lround(std::clamp(sample, -1.0, 1.0) * 32767.0)))), 2);
+    }
+    return out;
 }
 
 class PrefabMaker
@@ -145,6 +217,38 @@ public:
 
     void Resource(const char* path, ::Object& object) { m_Hooks.addResource(path, object); }
 
+    // A 2D clip of the loop, decompressed on load (made once per sound).
+    ::AudioClip& Clip(LoopSound sound, const char* name)
+    {
+        ::AudioClip*& clip = m_Clips[size_t(sound)];
+        if (clip == nullptr)
+        {
+            clip = static_cast<::AudioClip*>(
+                Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+            clip->Reset();
+            clip->SetName(name);
+            clip->Set3D(false);
+            clip->SetStreamMode(::AudioClip::kDecompressOnLoad);
+            clip->SetType(AudioKit::kSoundTypeWAV);
+            const std::vector<uint8_t> wav = LoopWav(sound);
+            clip->SetAudioData(wav.data(), wav.size());
+            Keep(*clip);
+        }
+        return *clip;
+    }
+
+    // An object with a looping source of the sound (the car's sound behaviours start it themselves); its
+    // managed source.
+    kavraengine::AudioSource* LoopingSource(::GameObject& holder, LoopSound sound, const char* clipName)
+    {
+        auto* source =
+            static_cast<::AudioSource*>(AddComponent(holder, ClassID::AudioSource, nullptr, nullptr));
+        source->SetClip(&Clip(sound, clipName));
+        source->SetLoop(true);
+        source->SetPlayOnAwake(false);
+        return static_cast<kavraengine::AudioSource*>(ScriptingWrapperForObject(source));
+    }
+
 private:
     void Keep(::Object& asset)
     {
@@ -153,6 +257,7 @@ private:
     }
 
     const CarPrefabHooks& m_Hooks;
+    ::AudioClip* m_Clips[5] = {};
 };
 
 // The configurable joint of a wheel: x and z locked, y free and rotation locked, joint collision off.
@@ -167,6 +272,31 @@ void AddGuide(::GameObject& wheel)
     guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
     guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
     guide.SetEnableCollision(false);
+}
+// The engine's two rpm bands and the three tyre sounds, each on a direct child of the body (where they
+// find the drivetrain, the body's motion and, beside the body, the wheels).
+void MakeCarSounds(PrefabMaker& make, ::GameObject& body)
+{
+    for (const CarEngineBand& band : kCarEngineBands)
+    {
+        ::GameObject& layerObject = make.Child(band.name, &body, Vector3f(0.0f, 0.0f, 1.2f));
+        auto* layer = make.Script<game::EngineSoundLayer>(layerObject);
+        layer->throttleSource =
+            make.LoopingSource(make.Child("Throttle", &layerObject, Vector3f(0.0f, 0.0f, 0.0f)),
+                               LoopSound::kEngineThrottle, "EngineThrottle");
+        layer->coastSource = make.LoopingSource(make.Child("Coast", &layerObject, Vector3f(0.0f, 0.0f, 0.0f)),
+                                                LoopSound::kEngineCoast, "EngineCoast");
+        layer->rpmBand = kavraengine::Vector2{band.low, band.high};
+        layer->fadeIn = band.fadeIn;
+        layer->fadeOut = band.fadeOut;
+    }
+    ::GameObject& squeal = make.Child(kCarSoundObjectNames[0], &body, Vector3f(0.0f, 0.0f, 0.0f));
+    make.Script<game::TyreSqueal>(squeal)->source =
+        make.LoopingSource(squeal, LoopSound::kSqueal, "TyreSqueal");
+    ::GameObject& roll = make.Child(kCarSoundObjectNames[1], &body, Vector3f(0.0f, 0.0f, 0.0f));
+    make.Script<game::RollNoise>(roll)->source = make.LoopingSource(roll, LoopSound::kRoll, "RollNoise");
+    ::GameObject& slide = make.Child(kCarSoundObjectNames[2], &body, Vector3f(0.0f, 0.0f, 0.0f));
+    make.Script<game::SlideNoise>(slide)->source = make.LoopingSource(slide, LoopSound::kSlide, "SlideNoise");
 }
 } // namespace
 
@@ -207,6 +337,7 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
         sounds->impactSourceA = sources[0];
         sounds->impactSourceB = sources[1];
         sounds->objectHitSource = sources[2];
+        MakeCarSounds(make, body);
     }
     for (int i = 0; i < 4; ++i)
     {
@@ -233,6 +364,8 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
             ::GameObject& smoke = make.Child("Smoke", &w, Vector3f(0.0f, 0.0f, 0.0f));
             AddComponent(smoke, ClassID::ParticleSystem, nullptr, nullptr);
             AddComponent(smoke, ClassID::ParticleSystemRenderer, nullptr, nullptr);
+            smoke.QueryComponent<Renderer>()->SetMaterialAtIndex(make.Material("TyreSmoke").GetInstanceID(),
+                                                                 0);
             make.Script<game::TyreSmoke>(smoke);
         }
         make.Script<game::TyreModel>(w);

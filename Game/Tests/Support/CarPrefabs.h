@@ -42,12 +42,28 @@ struct CarPrefabOptions
     // sounds; on each wheel a surface probe, the skid-mark child and the smoke; dynamic bodies. Otherwise
     // the builder tests' bare rig of kinematic bodies.
     bool raceRig = false;
-    // With the race rig, the model also holds the car's sound objects: the backfire's three sources.
+    // With the race rig, the body holds the car's sounds (the impacts, the engine's rpm bands and the
+    // three tyre sounds, their looping clips made here) and the model the backfire's three sources.
     // The model's body part is shaped like a car (1.8 m wide, 1.2 m high, 4.2 m long, its floor at the
     // model's origin) instead of a unit box, and the two quality objects are rendered parts too (the
     // model's offset sets the shadows of every child's renderer when it starts).
     bool carShapedBody = false;
 };
+
+// The race rig's engine sound: one layer per rpm band [rpm], the low one heard from idle, the high one
+// to the limiter.
+struct CarEngineBand
+{
+    const char* name;
+    float low;
+    float high;
+    bool fadeIn;
+    bool fadeOut;
+};
+inline constexpr CarEngineBand kCarEngineBands[] = {{"EngineLow", 0.0f, 6000.0f, false, true},
+                                                    {"EngineHigh", 3500.0f, 9000.0f, true, false}};
+// The race rig's tyre sound objects under the body: the squeal, the rolling noise and the slide noise.
+inline constexpr const char* kCarSoundObjectNames[] = {"TyreSqueal", "RollNoise", "SlideNoise"};
 
 struct CarPrefabRoots
 {

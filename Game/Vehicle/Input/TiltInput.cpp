@@ -350,7 +350,8 @@ VANTOR_FIELD(keys, vantor::kFieldPrivate)
 VANTOR_FIELD(curve, vantor::kFieldPrivate)
 VANTOR_CLASS_END()
 
-VANTOR_CLASS_BEGIN(TiltTarget, "", "TiltTarget", vantor::Object, vantor::kTypePublic)
+VANTOR_CLASS_BEGIN(TiltTarget, "", "TiltTarget", vantor::Object,
+                   vantor::kTypePublic | vantor::kTypeSerializable)
 VANTOR_FIELD(target, vantor::kFieldPublic)
 VANTOR_FIELD(useYaw, vantor::kFieldPublic)
 VANTOR_FIELD(usePitch, vantor::kFieldPublic)

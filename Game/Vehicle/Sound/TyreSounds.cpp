@@ -146,7 +146,12 @@ void TyreSqueal::Start()
     StartSilent(source.Get());
     lateralScale = 0.02f;
     Ref<CarWheel> front = wheelFL;
-    slipThreshold = Ref<TyreModel>(front->tyre)->GetLateralPeakAngle() * 0.5f;
+    // A wheel takes its tyre model when it starts, which may come after this start (the squeal of a car
+    // built whole starts before its wheels): the model on the wheel's object is the one it takes.
+    Ref<TyreModel> tyre = front->tyre;
+    if (!tyre)
+        tyre = front->GetComponent<TyreModel>();
+    slipThreshold = tyre->GetLateralPeakAngle() * 0.5f;
 }
 
 void TyreSqueal::Update()

@@ -286,6 +286,19 @@ TEST_F(TyreSoundTest, StartFindsTheWheelsAndStartsSilent)
         EXPECT_TRUE(s->native->IsPlaying());
 }
 
+// The squeal of a car built whole starts before its wheels, which take their tyre models when they start:
+// its threshold comes from the front-left wheel's own tyre model all the same.
+TEST_F(TyreSoundTest, TheSquealStartedBeforeItsWheelsTakesTheThresholdFromTheWheelsTyreModel)
+{
+    game::TyreModel* model = rig.wheel[0]->tyre.Get();
+    ASSERT_NE(model, nullptr);
+    rig.wheel[0]->tyre = nullptr;
+    squeal->slipThreshold = 0.0f;
+    squeal->Start();
+    EXPECT_FLOAT_EQ(squeal->slipThreshold, model->GetLateralPeakAngle() * 0.5f);
+    rig.wheel[0]->tyre = model;
+}
+
 TEST_F(TyreSoundTest, SlideNoiseOnLooseGround)
 {
     struct Row

@@ -14,6 +14,20 @@
 #include "Game/GameTexts.h"
 #include "Game/Race/Track/Checkpoints.h"
 #include "Game/Race/Track/TrackSetup.h"
+#include "Game/Race/Cameras/TracksideCameras.h"
+#include "Game/Tests/Support/CarPrefabs.h"
+#include "Game/Vehicle/Hud/HudSupport.h"
+#include "Game/Vehicle/Input/TiltInput.h"
+#include "Game/Vehicle/Sound/EngineSoundLayer.h"
+#include "Game/Vehicle/Sound/TyreSounds.h"
+#include "Managed/KavraEngine/Math/AnimationCurve.h"
+#include "Platform/UiKit/UiKitClasses.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Foundation/Curves/AnimationCurve.h"
+#include "Tools/GameData/GameRaceScene.h"
 #include "Game/Tests/Support/StadiumGeometry.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -436,6 +450,66 @@ TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddl
     EXPECT_GT(share(height / 3, height * 2 / 3, width / 4, width * 3 / 4, silver), 0.05f);
 }
 
+// The share of a capture's pixels in rows [top, bottom) (fractions of its height) that show the sky; -1
+// when the file does not decode.
+float SkyShareOfCapture(const std::string& path, float top, float bottom)
+{
+    const std::vector<char> file = ReadGameBundleBytes(path);
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (!imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba) ||
+        width <= 0)
+        return -1.0f;
+    const int first = int(top * float(height)), last = int(bottom * float(height));
+    int hits = 0;
+    for (int y = first; y < last; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            hits += p[2] > 180 && p[2] > p[0] + 40 ? 1 : 0;
+        }
+    return float(hits) / float((last - first) * width);
+}
+
+// The HUD's camera button cycles the views: four taps after go take the chase view through the bumper,
+// cockpit and side views to the trackside entry, where the director hands the picture to the trackside
+// camera nearest to the car, which turns to it with its narrow field of view from above the circuit's
+// wall (and sways with the car's speed): the chase view's sky across the top of the picture gives way to
+// a picture of the ground around the car, and no script raises on the way.
+TEST(GameBundleRace, FourTapsOnTheCameraButtonHandThePictureToATracksideCameraLookingDownAtTheCar)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
+    // The button's middle in the script's points (half the screen's pixels, y down from the top).
+    const int x = int(0.5f * (750.0f * 0.5f + gamebundle::kCameraButtonCentre[0]));
+    const int y = int(0.5f * (1334.0f * 0.5f - gamebundle::kCameraButtonCentre[1]));
+    std::ofstream script(folder / "Taps.script");
+    script << "@1.0s touch 0 began 356 640\n";
+    for (int tap = 0; tap < 4; ++tap)
+    {
+        script << "@" << 10.2f + 0.4f * float(tap) << "s touch 1 began " << x << " " << y << "\n";
+        script << "@" << 10.4f + 0.4f * float(tap) << "s touch 1 ended " << x << " " << y << "\n";
+    }
+    script.close();
+    const std::string command =
+        "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
+        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api gles3 --frames 420" +
+        " --script " + (folder / "Taps.script") + " --capture --capture-dir " + (folder / "Captures") +
+        " --capture-every 60 --preferences " + folder.Path() + " --home " + (folder / "Home");
+    std::string output;
+    ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    // Before the taps (10 s, frame 300) the chase view; after them (frames 360 and 420) the trackside one.
+    EXPECT_GT(SkyShareOfCapture(folder / "Captures/frame_000300.png", 0.0f, 0.1f), 0.9f);
+    EXPECT_GT(SkyShareOfCapture(folder / "Captures/frame_000300.png", 0.0f, 1.0f), 0.3f);
+    for (const char* name : {"Captures/frame_000360.png", "Captures/frame_000420.png"})
+    {
+        const float sky = SkyShareOfCapture(folder / name, 0.0f, 1.0f);
+        EXPECT_GE(sky, 0.0f) << name;
+        EXPECT_LT(sky, 0.05f) << name;
+    }
+}
+
 // mainData's resource manager, loaded with the file's other objects above, takes its place in the
 // manager context as the player's start-up gives it one (the scripts' resource loading finds it there).
 // The script mapper likewise (the scripts' shader lookup finds it there).
@@ -682,6 +756,170 @@ void ExpectTheCarResourcesLoadAndTheRigBuilds()
     game::EnvironmentMapState::currentTexture = nullptr;
 }
 
+// The loaded game object of the name that has no parent; null when there is none or more than one.
+GameObject* FindLoadedRoot(const char* name)
+{
+    std::vector<Object*> all;
+    Object::FindAllDerivedObjects(ClassID::GameObject, &all, false);
+    GameObject* found = nullptr;
+    for (Object* object : all)
+    {
+        auto* gameObject = static_cast<GameObject*>(object);
+        if (std::string(gameObject->GetName()) != name || gameObject->GetTransform().GetParent() != nullptr)
+            continue;
+        if (found != nullptr)
+            return nullptr;
+        found = gameObject;
+    }
+    return found;
+}
+
+// The loaded game object that carries the game behaviour of the class; null when none or several do.
+GameObject* FindLoadedHolderOf(const char* className)
+{
+    std::vector<Object*> behaviours;
+    Object::FindAllDerivedObjects(ClassID::ScriptBehaviour, &behaviours, false);
+    GameObject* found = nullptr;
+    for (Object* object : behaviours)
+    {
+        auto* behaviour = static_cast<ScriptBehaviour*>(object);
+        auto* script = dynamic_cast<ScriptAsset*>(DereferenceInstanceID(behaviour->GetScriptInstanceID()));
+        if (script == nullptr || std::string(script->GetScriptClassName().c_str()) != className)
+            continue;
+        if (found != nullptr)
+            return nullptr;
+        found = &behaviour->GetGameObject();
+    }
+    return found;
+}
+
+// The race level's own objects with their references: the UI root (its screen-sized widget, which its
+// reference names and its probe measures, the kit's UI camera below it), the trackside cameras below the
+// director (disabled with their listeners, outside the circuit's walls), the camera sway's two loops, the
+// tilt input's own axes, the steering response, the touch tracker and the scene root.
+void ExpectTheRaceLevelHoldsItsCamerasInputAndUiRoot()
+{
+    GameObject* uiRoot = FindLoadedHolderOf("UiAnchorSet");
+    ASSERT_NE(uiRoot, nullptr);
+    EXPECT_EQ(uiRoot->GetTransform().GetParent(), nullptr);
+    auto* reference = FindGameScript<game::UiRootReference>(*uiRoot, "UiRootReference");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_NE(FindGameScript<game::UiMetricsProbe>(*uiRoot, "UiMetricsProbe"), nullptr);
+    auto* area = FindGameScript<uikit::UISprite>(*uiRoot, "UISprite");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(static_cast<vantor::Object*>(reference->widget.Get()), static_cast<vantor::Object*>(area));
+    EXPECT_EQ(area->mWidth, 750);
+    EXPECT_EQ(area->mHeight, 1334);
+    GameObject* uiCamera = FindChildNamed(*uiRoot, "UICamera");
+    ASSERT_NE(uiCamera, nullptr);
+    EXPECT_NE(uiCamera->QueryComponent<Camera>(), nullptr);
+    EXPECT_NE(FindGameScript<vantor::Object>(*uiCamera, "UICamera"), nullptr);
+
+    GameObject* director = FindLoadedRoot("CameraDirector");
+    ASSERT_NE(director, nullptr);
+    ASSERT_NE(FindGameScript<vantor::Object>(*director, "CameraDirector"), nullptr);
+    Transform& cameras = director->GetTransform();
+    ASSERT_EQ(cameras.GetChildrenCount(), gamebundle::kTracksideCameraCount);
+    const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
+    for (size_t i = 0; i < cameras.GetChildrenCount(); ++i)
+    {
+        GameObject& trackside = cameras.GetChild(i).GetGameObject();
+        EXPECT_EQ(std::string(trackside.GetName()), game::texts::kTracksideCameraName) << i;
+        ASSERT_NE(trackside.QueryComponent<Camera>(), nullptr) << i;
+        ASSERT_NE(trackside.QueryComponent<AudioListener>(), nullptr) << i;
+        EXPECT_FALSE(trackside.QueryComponent<Camera>()->GetEnabled()) << i;
+        EXPECT_FALSE(trackside.QueryComponent<AudioListener>()->GetEnabled()) << i;
+        EXPECT_NE(FindGameScript<game::TracksideCamera>(trackside, "TracksideCamera"), nullptr) << i;
+        const Vector3f at = trackside.GetTransform().GetPosition();
+        EXPECT_GT(geometry.OffsetFromCentre(at), geometry.shape.roadHalfWidth + geometry.shape.vergeWidth)
+            << i;
+        EXPECT_EQ(at.y, gamebundle::kTracksideCameraHeight) << i;
+    }
+
+    GameObject* swayObject = FindLoadedHolderOf("CameraSway");
+    ASSERT_NE(swayObject, nullptr);
+    auto* sway = FindGameScript<game::CameraSway>(*swayObject, "CameraSway");
+    EXPECT_EQ(sway->periodA, gamebundle::kSwayPeriodA);
+    EXPECT_EQ(sway->periodB, gamebundle::kSwayPeriodB);
+    // Each loop: out to its amplitude at a quarter, back through 0 at the half and the end.
+    const struct
+    {
+        kavraengine::AnimationCurve* curve;
+        float period;
+        float amplitude;
+    } loops[] = {{sway->curveA.Get(), sway->periodA, gamebundle::kSwayYaw},
+                 {sway->curveB.Get(), sway->periodB, gamebundle::kSwayPitch}};
+    for (const auto& loop : loops)
+    {
+        ASSERT_NE(loop.curve, nullptr);
+        auto& curve = *static_cast<::AnimationCurve*>(loop.curve->m_Ptr);
+        ASSERT_EQ(curve.GetKeyCount(), 5);
+        EXPECT_FLOAT_EQ(curve.Evaluate(0.25f * loop.period), loop.amplitude);
+        EXPECT_FLOAT_EQ(curve.Evaluate(0.75f * loop.period), -loop.amplitude);
+        EXPECT_FLOAT_EQ(curve.Evaluate(loop.period), 0.0f);
+    }
+
+    GameObject* tiltObject = FindLoadedHolderOf("TiltInput");
+    ASSERT_NE(tiltObject, nullptr);
+    auto* tilt = FindGameScript<game::TiltInput>(*tiltObject, "TiltInput");
+    ASSERT_TRUE(tilt->axes);
+    ASSERT_TRUE(tilt->axes->target);
+    EXPECT_EQ(NativeOf(tilt->axes->target.Get()), &tiltObject->GetTransform());
+    EXPECT_TRUE(tilt->axes->useRoll);
+    EXPECT_NE(FindLoadedHolderOf("SteeringResponse"), nullptr);
+    EXPECT_NE(FindLoadedHolderOf("TouchTracker"), nullptr);
+    EXPECT_NE(FindLoadedRoot(game::texts::kRaceSceneRootName), nullptr);
+}
+
+// The rig's body carries the car's sounds on direct children, where they find the drivetrain, the body's
+// motion and the wheels: the engine's two rpm bands, each with a throttle and a coast source, and the three
+// tyre sounds, every source looping a clip of its own sound.
+void ExpectTheRigCarriesTheEngineAndTyreSounds()
+{
+    auto* rig = dynamic_cast<GameObject*>(FindGameResource(game::texts::kRaceCarRigResource));
+    ASSERT_NE(rig, nullptr);
+    GameObject* body = FindChildNamed(*rig, game::texts::kCarBodyName);
+    ASSERT_NE(body, nullptr);
+    const auto expectLooping = [](kavraengine::AudioSource* managed, const char* clip, const char* what)
+    {
+        ASSERT_NE(managed, nullptr) << what;
+        auto* source = static_cast<AudioSource*>(NativeOf(managed));
+        ASSERT_NE(source, nullptr) << what;
+        EXPECT_TRUE(source->GetLoop()) << what;
+        EXPECT_FALSE(source->GetPlayOnAwake()) << what;
+        ASSERT_NE(source->GetClip(), nullptr) << what;
+        EXPECT_EQ(std::string(source->GetClip()->GetName()), clip) << what;
+    };
+    for (const gametest::CarEngineBand& band : gametest::kCarEngineBands)
+    {
+        GameObject* layerObject = FindChildNamed(*body, band.name);
+        ASSERT_NE(layerObject, nullptr) << band.name;
+        auto* layer = FindGameScript<game::EngineSoundLayer>(*layerObject, "EngineSoundLayer");
+        ASSERT_NE(layer, nullptr) << band.name;
+        EXPECT_EQ(layer->rpmBand.x, band.low) << band.name;
+        EXPECT_EQ(layer->rpmBand.y, band.high) << band.name;
+        expectLooping(layer->throttleSource.Get(), "EngineThrottle", band.name);
+        expectLooping(layer->coastSource.Get(), "EngineCoast", band.name);
+    }
+    const struct
+    {
+        const char* object;
+        const char* className;
+    } tyreSounds[] = {{gametest::kCarSoundObjectNames[0], "TyreSqueal"},
+                      {gametest::kCarSoundObjectNames[1], "RollNoise"},
+                      {gametest::kCarSoundObjectNames[2], "SlideNoise"}};
+    for (const auto& sound : tyreSounds)
+    {
+        GameObject* holder = FindChildNamed(*body, sound.object);
+        ASSERT_NE(holder, nullptr) << sound.object;
+        kavraengine::AudioSource* source =
+            std::string(sound.className) == "TyreSqueal"
+                ? FindGameScript<game::TyreSqueal>(*holder, sound.className)->source.Get()
+                : FindGameScript<game::TyreNoise>(*holder, sound.className)->source.Get();
+        expectLooping(source, sound.className, sound.object);
+    }
+}
+
 // The engine reads the settings back from the files the tool wrote: every object of every file loads with
 // its stored class, and the managers hold the game's levels by name, its layers and its input.
 TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndInput)
@@ -792,6 +1030,8 @@ TEST(GameBundleFiles, EveryObjectLoadsAndTheSettingsHoldTheGamesLevelsLayersAndI
     }
 
     ExpectTheTrackPrefabBecomesRaceReady();
+    ExpectTheRaceLevelHoldsItsCamerasInputAndUiRoot();
+    ExpectTheRigCarriesTheEngineAndTyreSounds();
     ExpectTheCarResourcesLoadAndTheRigBuilds();
 
     PlayerCleanup();
