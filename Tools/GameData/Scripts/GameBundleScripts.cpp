@@ -18,6 +18,10 @@
 #include "Game/Vehicle/WaypointDriving.h"
 #include "Game/Race/RaceResults.h"
 #include "Game/Race/RaceTimer.h"
+#include "Game/Race/RaceWidgets.h"
+#include "Game/Menus/Race/RaceUiLoader.h"
+#include "Game/Menus/Widgets/DialGauges.h"
+#include "Game/GameTexts.h"
 #include "Game/Race/Track/Checkpoints.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
 #include "Game/Vehicle/Hud/HudSupport.h"
@@ -280,6 +284,40 @@ void RaceProbe_FixedUpdate(RaceProbe* self, const Method*)
     std::fprintf(file, ",%.3f,%.3f,%d,%d,%.3f,%.3f,%d,%s,%s,%s,%d,%d", double(steer), double(yawRate), pedals,
                  timer ? timer->currentLap : -1, timer ? double(timer->lapTime) : 0.0,
                  timer ? double(timer->penaltyTime) : 0.0, gates, lapLabel, timeLabel, notice, self->laps, self->stops);
+    // The countdown's text while it shows, the tachometer's three digit sprites, the track map's sprite and
+    // the car's map marker.
+    if (!self->countdown && game::RaceController::instance)
+        if (vantor::Ref<game::RaceUiLoader> ui = vantor::Ref<game::RaceController>(game::RaceController::instance)->raceUi)
+            self->countdown = ui->GetCountdown();
+    char countdown[64];
+    countdown[0] = '\0';
+    if (self->countdown && self->countdown->countdownRunning)
+        LabelText(self->countdown->label.Get(), countdown, sizeof(countdown));
+    std::fprintf(file, ",%d:%s,", self->countdown && self->countdown->countdownRunning ? self->countdown->stepIndex : -1,
+                 countdown);
+    if (game::RaceHud::instance && vantor::Ref<game::RaceHud>(game::RaceHud::instance)->tachometer)
+    {
+        vantor::Ref<game::RevCounterGauge> gauge = vantor::Ref<game::RaceHud>(game::RaceHud::instance)->tachometer;
+        for (const vantor::Ref<uikit::UISprite>* digit : {&gauge->digit1, &gauge->digit2, &gauge->digit3})
+        {
+            char name[32];
+            name[0] = '\0';
+            if (*digit && (*digit)->GetSpriteName() != nullptr)
+                vantor::StringToUtf8((*digit)->GetSpriteName(), name, sizeof(name));
+            std::fprintf(file, "%s%s", digit == &gauge->digit1 ? "" : "|", name);
+        }
+    }
+    ke::Vector3 mapAt{0.0f, 0.0f, 0.0f}, markerAt{0.0f, 0.0f, 0.0f};
+    if (game::RaceHud::instance && vantor::Ref<game::RaceHud>(game::RaceHud::instance)->trackMarker)
+    {
+        vantor::Ref<game::TrackMinimap> map = vantor::Ref<game::RaceHud>(game::RaceHud::instance)->trackMarker;
+        if (map->mapSprite)
+            mapAt = vantor::Ref<ke::Transform>(vantor::Ref<uikit::UISprite>(map->mapSprite)->GetTransform())->get_localPosition();
+        vantor::Ref<ke::Transform> marker = body->Find(vantor::StringNew(game::texts::kCarMapMarkerName));
+        if (marker)
+            markerAt = marker->get_position();
+    }
+    std::fprintf(file, ",%.3f,%.3f,%.3f,%.3f", double(mapAt.x), double(mapAt.y), double(markerAt.x), double(markerAt.z));
     std::fputc('\n', file);
     std::fflush(file);
     ++self->steps;
@@ -316,6 +354,7 @@ VANTOR_FIELD(poseX, vantor::kFieldPublic)
 VANTOR_FIELD(poseY, vantor::kFieldPublic)
 VANTOR_FIELD(poseZ, vantor::kFieldPublic)
 VANTOR_FIELD(poseYaw, vantor::kFieldPublic)
+VANTOR_FIELD(countdown, vantor::kFieldPublic)
 VANTOR_METHOD("Start", &RaceProbe_Start)
 VANTOR_METHOD("FixedUpdate", &RaceProbe_FixedUpdate)
 VANTOR_METHOD("OnLap", &RaceProbe_OnLap)

@@ -18,6 +18,12 @@
 
 #include "Managed/KavraEngine/ManagedImages.h"
 #include "Platform/Vantor/CoreLibrary/CoreLibrary.h"
+#include "Platform/Vantor/VantorRef.h"
+
+namespace game
+{
+struct Countdown;
+}
 
 namespace gamebundlescripts
 {
@@ -45,7 +51,8 @@ struct RaceLauncher : kavraengine::ScriptBehaviour
 inline constexpr const char* kRaceProbeVariable = "KAVRA_RACE_CSV";
 inline constexpr const char* kRaceProbeHeader = "step,time,x,y,z,vx,vy,vz,kmh,rpm,gear,clutch,state,"
     "kindFL,kindFR,kindRL,kindRR,slipFL,slipFR,slipRL,slipRR,angleFL,angleFR,angleRL,angleRR,skidFL,skidFR,skidRL,skidRR,"
-    "steer,yawRate,pedals,lap,lapTime,penalty,gates,lapLabel,timeLabel,notice,laps,stops\n";
+    "steer,yawRate,pedals,lap,lapTime,penalty,gates,lapLabel,timeLabel,notice,laps,stops,countdown,digits,"
+    "mapX,mapY,markerX,markerZ\n";
 // Each line of the race summary begins so.
 inline constexpr const char* kRaceSummaryPrefix = "kavra-race summary: ";
 
@@ -65,6 +72,7 @@ struct RaceProbe : kavraengine::ScriptBehaviour
     bool summaryPrinted;
     float poseX, poseY, poseZ; // the body's position at the last row
     float poseYaw;             // [degrees] its heading about y (0 = +z)
+    vantor::Ref<game::Countdown> countdown; // the race's countdown, once found
 };
 
 struct RaceExit : kavraengine::ScriptBehaviour

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +173,9 @@ struct RaceRow
     float yawRate = 0.0f, lapTime = 0.0f, penalty = 0.0f;
     int pedals = 0, lap = 0, gates = 0, laps = 0, stops = 0;
     std::string lapLabel, timeLabel, notice;
+    std::string countdown; // "step:text" while the countdown runs, "-1:" otherwise
+    std::string digits;    // the tachometer's three digit sprites, '|' between
+    float mapX = 0.0f, mapY = 0.0f, markerX = 0.0f, markerZ = 0.0f;
 };
 
 std::vector<std::string> SplitRaceFields(const std::string& line)
@@ -226,9 +230,32 @@ std::vector<RaceRow> ReadRaceRows(const std::string& path, std::string& header)
         r.lapLabel = f[column("lapLabel")];
         r.timeLabel = f[column("timeLabel")];
         r.notice = f[column("notice")];
+        r.countdown = f[column("countdown")];
+        r.digits = f[column("digits")];
+        r.mapX = number("mapX");
+        r.mapY = number("mapY");
+        r.markerX = number("markerX");
+        r.markerZ = number("markerZ");
         rows.push_back(r);
     }
     return rows;
+}
+
+// The digits of the tachometer's sprite names ("gauge_1|gauge_0|gauge_3" spells 103; an empty place none).
+std::string TachometerNumber(const std::string& digits)
+{
+    std::string number;
+    size_t start = 0;
+    while (start <= digits.size())
+    {
+        size_t end = digits.find('|', start);
+        if (end == std::string::npos)
+            end = digits.size();
+        if (end > start && std::isdigit(static_cast<unsigned char>(digits[end - 1])))
+            number += digits[end - 1];
+        start = end + 1;
+    }
+    return number;
 }
 
 // The summary lines of a player's output (each begins with the probe's prefix), in order.
@@ -343,6 +370,21 @@ TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPin
         EXPECT_NEAR(kmh, 100.0f, 1.0f) << "row " << i;
         EXPECT_EQ(rows[i].clutch, 0.0f) << "row " << i;
     }
+    // The rolling countdown: an empty step of 2 s, two ready steps and go of 1.1 s each, go with the race's
+    // start. (The ready and go texts come from the game's localised texts, which the bundle does not hold.)
+    std::vector<size_t> stepRows;
+    for (size_t i = 0; i < rows.size() && stepRows.size() < 5; ++i)
+        if (i == 0 || rows[i].countdown != rows[i - 1].countdown)
+            stepRows.push_back(i);
+    ASSERT_EQ(stepRows.size(), 5u);
+    const char* steps[5] = {"0:", "1:", "2:", "3:", "-1:"};
+    const float begins[5] = {0.0f, 2.0f, 3.1f, 4.2f, 5.3f};
+    for (size_t k = 0; k < 5; ++k)
+    {
+        EXPECT_EQ(rows[stepRows[k]].countdown, steps[k]) << k;
+        EXPECT_NEAR(rows[stepRows[k]].time - rows[stepRows[0]].time, begins[k], 0.04f) << k;
+    }
+    EXPECT_EQ(stepRows[3], go);
     // Go: the race runs and the held accelerator keeps the car at its speed for the next second and a half.
     EXPECT_EQ(rows[go].state, 4);
     for (size_t i = go + 30; i < std::min(rows.size(), go + 120); ++i)
@@ -387,6 +429,31 @@ TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPin
     EXPECT_NEAR(std::max_element(rows.begin(), rows.begin() + long(finish), [](const RaceRow& a, const RaceRow& b)
                                  { return a.kmh < b.kmh; })->kmh,
                 top, 0.001f);
+    // The tachometer spells the whole speed in the frames where the speed held for the last steps (the
+    // gauge shows the speed of the frame before), and the track map's sprite moves with the car's map
+    // marker: x = (offset x - marker z) * scale x, y = (marker x + offset y) * scale y, the offsets and
+    // scales taken from two rows far apart and checked on every sampled row.
+    int spelled = 0;
+    for (size_t i = go + 3; i < finish; i += 7)
+        if (rows[i].kmh == rows[i - 1].kmh && rows[i].kmh == rows[i - 2].kmh && rows[i].kmh == rows[i - 3].kmh)
+        {
+            EXPECT_EQ(TachometerNumber(rows[i].digits), std::to_string(int(rows[i].kmh))) << "row " << i;
+            ++spelled;
+        }
+    EXPECT_GT(spelled, 50);
+    const RaceRow& a = rows[go + 60];
+    const RaceRow& b = rows[go + 900];
+    const float scaleX = (b.mapX - a.mapX) / (a.markerZ - b.markerZ), scaleY = (b.mapY - a.mapY) / (b.markerX - a.markerX);
+    EXPECT_GT(std::fabs(scaleX), 1e-3f);
+    EXPECT_GT(std::fabs(scaleY), 1e-3f);
+    const float offsetX = a.mapX / scaleX + a.markerZ, offsetY = a.mapY / scaleY - a.markerX;
+    for (size_t i = go + 30; i < finish; i += 30)
+    {
+        // Within the car's travel of one frame, which the map's frame may lag the probe's row by.
+        const float travel = rows[i].kmh / 3.6f / 30.0f + 0.05f;
+        EXPECT_NEAR(rows[i].mapX, (offsetX - rows[i].markerZ) * scaleX, travel * std::fabs(scaleX)) << "row " << i;
+        EXPECT_NEAR(rows[i].mapY, (rows[i].markerX + offsetY) * scaleY, travel * std::fabs(scaleY)) << "row " << i;
+    }
     // The scripted brake press lowers the speed.
     size_t brake = go;
     while (brake < finish && (rows[brake].pedals & 2) == 0)
