@@ -11,7 +11,8 @@
 #   make race [RACE_FRAMES=N] [API=...]  builds the game bundle's tool, the bundle (build/GameBundle) and the
 #               player, and races the generated bundle headless: the boot level's launcher goes to the race,
 #               Tools/GameData/RaceInput.script holds the accelerator, every 60th frame is captured into
-#               build/RaceCaptures; the race ends by itself (status 0) well within the frame bound
+#               build/RaceCaptures; the car laps once, the race summary is printed ("kavra-race summary:"
+#               lines), and the race ends by itself in the results scene (status 0) well within the bound
 #   make play [BUNDLE=DIR] [SCRIPT=FILE] [API=...] [SIZE=WxH]  builds and runs the player in a desktop
 #               window on the real clock (mouse as touches, arrows or WASD as tilt, Escape as the back
 #               key, R turns the screen, gamepads as controllers; closing the window ends the run)

@@ -181,14 +181,47 @@ void RaceProbe_OnStopped(RaceProbe* self, const Method*)
     }
 }
 
-// A race that completed but left the level before the car came to rest: the summary with the pose at the
-// leaving.
+void RaceProbe_OnNoticeHidden(RaceProbe* self, const Method*)
+{
+    if (self->noticeHiddenFrame < 0)
+        self->noticeHiddenFrame = ke::Time::get_frameCount();
+}
+
+// After the finish, per frame: the frames the result notice shows and hides and the reward showcase shows.
+void RaceProbe_Update(RaceProbe* self, const Method*)
+{
+    if (self->finishFrame < 0 || !game::RaceHud::instance || !game::RaceController::instance)
+        return;
+    const int32_t frame = ke::Time::get_frameCount();
+    vantor::Ref<game::NoticeBanner> banner = vantor::Ref<game::RaceHud>(game::RaceHud::instance)->noticeBanner;
+    const bool shown = banner && vantor::Ref<ke::GameObject>(banner->GetGameObject())->get_activeInHierarchy();
+    if (shown && self->noticeShownFrame < 0)
+    {
+        self->noticeShownFrame = frame;
+        // The notice's hidden callback (the race controller's, which goes on to the results) tells the probe.
+        vantor::Ref<vantor::Action> onHidden =
+            vantor::DelegateNew<vantor::Action>(self, vantor::MethodOf<&RaceProbe_OnNoticeHidden>());
+        banner->onHidden = static_cast<vantor::Action*>(vantor::DelegateCombine(banner->onHidden.Get(), onHidden.Get()));
+    }
+    vantor::Ref<ke::GameObject> showcase = vantor::Ref<game::RaceController>(game::RaceController::instance)->showcaseRoot;
+    if (showcase && showcase->get_activeInHierarchy() && self->showcaseFrame < 0)
+        self->showcaseFrame = frame;
+}
+
+// A race that completed but left the level before the car came to rest: the summary with the pose of the
+// last row. Then the timeline after the finish, with the frame the level was left in.
 void RaceProbe_OnDestroy(RaceProbe* self, const Method*)
 {
     if (self->finishFrame >= 0 && !self->summaryPrinted)
     {
         self->summaryPrinted = true;
         PrintRaceSummary(self);
+    }
+    if (self->finishFrame >= 0)
+    {
+        std::printf("%sfinish %d, notice %d to %d, showcase %d, left %d\n", kRaceTimelinePrefix, self->finishFrame,
+                    self->noticeShownFrame, self->noticeHiddenFrame, self->showcaseFrame, ke::Time::get_frameCount());
+        std::fflush(stdout);
     }
 }
 
@@ -197,13 +230,15 @@ void RaceProbe_Start(RaceProbe* self, const Method*)
     self->startTime = ke::Time::get_time();
     self->finishFrame = -1;
     self->lastGear = -1;
+    self->noticeShownFrame = -1;
+    self->noticeHiddenFrame = -1;
+    self->showcaseFrame = -1;
 }
 
 void RaceProbe_FixedUpdate(RaceProbe* self, const Method*)
 {
     vantor::Ref<game::CarController> car = game::RaceController::playerCar;
-    std::FILE* file = ProbeFile();
-    if (!car || !car->drivetrain || !car->gearbox || file == nullptr)
+    if (!car || !car->drivetrain || !car->gearbox)
         return;
     vantor::Ref<ke::Transform> body = car->body;
     const ke::Vector3 p = body->get_position();
@@ -211,21 +246,6 @@ void RaceProbe_FixedUpdate(RaceProbe* self, const Method*)
     const ke::Vector3 v = rigidbody ? rigidbody->get_velocity() : ke::Vector3{0.0f, 0.0f, 0.0f};
     SteerAlongCourse(self, car.Get(), ke::Vector3::Length(v));
     vantor::Ref<game::Drivetrain> drive = car->drivetrain;
-    std::fprintf(file, "%d,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.1f,%d,%.3f,%d", self->steps,
-                 double(ke::Time::get_time() - self->startTime), double(p.x), double(p.y), double(p.z), double(v.x), double(v.y),
-                 double(v.z), double(drive->speedKmh), double(drive->rpm), vantor::Ref<game::Gearbox>(car->gearbox)->gear,
-                 double(vantor::Ref<game::Pedals>(drive->pedals)->GetClutch()),
-                 game::RaceController::instance ? vantor::Ref<game::RaceController>(game::RaceController::instance)->raceState : -1);
-    vantor::Ref<game::CarController> c = car;
-    const vantor::Ref<game::CarWheel> wheels[4] = {c->wheelFL, c->wheelFR, c->wheelRL, c->wheelRR};
-    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
-        std::fprintf(file, ",%d", wheel ? wheel->surfaceKind : -1);
-    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
-        std::fprintf(file, ",%.4f", wheel ? double(wheel->longSlip) : 0.0);
-    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
-        std::fprintf(file, ",%.3f", wheel ? double(wheel->slipAngle) : 0.0);
-    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
-        std::fprintf(file, ",%.3f", wheel ? double(wheel->skidIntensity) : 0.0);
     // The lap and stop listeners, once the tracker and the drivetrain exist.
     if (!self->listening && game::CheckpointTracker::instance)
     {
@@ -256,6 +276,25 @@ void RaceProbe_FixedUpdate(RaceProbe* self, const Method*)
     self->poseYaw = std::atan2(forward.x, forward.z) * 57.29578f;
     if (timer && timer->complete && self->finishFrame < 0)
         self->finishFrame = ke::Time::get_frameCount();
+    // The row, when the environment names a file.
+    std::FILE* file = ProbeFile();
+    if (file == nullptr)
+        return;
+    std::fprintf(file, "%d,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.1f,%d,%.3f,%d", self->steps,
+                 double(ke::Time::get_time() - self->startTime), double(p.x), double(p.y), double(p.z), double(v.x), double(v.y),
+                 double(v.z), double(drive->speedKmh), double(drive->rpm), vantor::Ref<game::Gearbox>(car->gearbox)->gear,
+                 double(vantor::Ref<game::Pedals>(drive->pedals)->GetClutch()),
+                 game::RaceController::instance ? vantor::Ref<game::RaceController>(game::RaceController::instance)->raceState : -1);
+    vantor::Ref<game::CarController> c = car;
+    const vantor::Ref<game::CarWheel> wheels[4] = {c->wheelFL, c->wheelFR, c->wheelRL, c->wheelRR};
+    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
+        std::fprintf(file, ",%d", wheel ? wheel->surfaceKind : -1);
+    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
+        std::fprintf(file, ",%.4f", wheel ? double(wheel->longSlip) : 0.0);
+    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
+        std::fprintf(file, ",%.3f", wheel ? double(wheel->slipAngle) : 0.0);
+    for (const vantor::Ref<game::CarWheel>& wheel : wheels)
+        std::fprintf(file, ",%.3f", wheel ? double(wheel->skidIntensity) : 0.0);
     // The driver's steer, the body's yaw rate, the pedals pressed, the timer's lap and times, the gates
     // passed, the lap, time and notice texts, the laps and stops counted.
     vantor::Ref<ke::Rigidbody> bodyRigidbody = rigidbody;
@@ -355,11 +394,16 @@ VANTOR_FIELD(poseY, vantor::kFieldPublic)
 VANTOR_FIELD(poseZ, vantor::kFieldPublic)
 VANTOR_FIELD(poseYaw, vantor::kFieldPublic)
 VANTOR_FIELD(countdown, vantor::kFieldPublic)
+VANTOR_FIELD(noticeShownFrame, vantor::kFieldPublic)
+VANTOR_FIELD(noticeHiddenFrame, vantor::kFieldPublic)
+VANTOR_FIELD(showcaseFrame, vantor::kFieldPublic)
 VANTOR_METHOD("Start", &RaceProbe_Start)
 VANTOR_METHOD("FixedUpdate", &RaceProbe_FixedUpdate)
 VANTOR_METHOD("OnLap", &RaceProbe_OnLap)
 VANTOR_METHOD("OnStopped", &RaceProbe_OnStopped)
 VANTOR_METHOD("OnDestroy", &RaceProbe_OnDestroy)
+VANTOR_METHOD("Update", &RaceProbe_Update)
+VANTOR_METHOD("OnNoticeHidden", &RaceProbe_OnNoticeHidden)
 VANTOR_CLASS_END()
 
 VANTOR_CLASS_BEGIN(RaceExit, "GameBundle", "RaceExit", kavraengine::ScriptBehaviour, kTypePublic)

@@ -10,10 +10,18 @@
 //                the garage's default car with a set-up steering angle of kLaunchSteerAngle)
 //                and goes to the race scene through the game's scene navigator, waiting for the level's load
 //                in its next frame (so the race begins at the same frame of every run);
-//   RaceProbe    (the race level) writes one CSV row per fixed step while the player's car exists: the
-//                time since the race level started, the body's position and velocity, speed, rpm, gear and clutch, the race state, and per wheel (FL, FR, RL, RR) the surface kind,
-//                the longitudinal slip, the slip angle and the skid intensity, into the file
-//                the environment variable kRaceProbeVariable names (no row without it);
+//   RaceProbe    (the race level) steers the player's car along the track's course in place of the game's
+//                waypoint driver (which steers bang-bang up to the car's full angle at any speed: pure
+//                pursuit of the course marker kDriveLookAheadTime of the speed ahead, within
+//                kLaunchSteerAngle); listens to the tracker's laps and the drivetrain's stops; prints the
+//                race summary (kRaceSummaryPrefix) when the car first comes to rest after the race completed,
+//                and the timeline after the finish (kRaceTimelinePrefix) when the level goes; and writes one
+//                CSV row per fixed step while the car exists into the file the environment variable
+//                kRaceProbeVariable names (no row without it): the time since the race level started, the
+//                body's position and velocity, speed, rpm, gear and clutch, the race state, per wheel (FL,
+//                FR, RL, RR) the surface kind, the longitudinal slip, the slip angle and the skid intensity,
+//                then the steer, the yaw rate, the pedals, the timer's lap, times and gates, the HUD's lap,
+//                time, notice and countdown texts, the tachometer's digit sprites and the track map;
 //   RaceExit     (the levels the race leaves for) prints kRaceExitLine and the scene's name, and quits.
 
 #include "Managed/KavraEngine/ManagedImages.h"
@@ -55,6 +63,9 @@ inline constexpr const char* kRaceProbeHeader = "step,time,x,y,z,vx,vy,vz,kmh,rp
     "mapX,mapY,markerX,markerZ\n";
 // Each line of the race summary begins so.
 inline constexpr const char* kRaceSummaryPrefix = "kavra-race summary: ";
+// The line of the frames after the finish, printed when the race level goes: the finish, the result notice
+// shown and hidden, the reward showcase shown, the frame the level was left in.
+inline constexpr const char* kRaceTimelinePrefix = "kavra-race timeline: ";
 
 struct RaceProbe : kavraengine::ScriptBehaviour
 {
@@ -73,6 +84,9 @@ struct RaceProbe : kavraengine::ScriptBehaviour
     float poseX, poseY, poseZ; // the body's position at the last row
     float poseYaw;             // [degrees] its heading about y (0 = +z)
     vantor::Ref<game::Countdown> countdown; // the race's countdown, once found
+    int32_t noticeShownFrame;  // the engine's frames the result notice showed and hid; -1 before
+    int32_t noticeHiddenFrame;
+    int32_t showcaseFrame;     // the frame the reward showcase showed; -1 before
 };
 
 struct RaceExit : kavraengine::ScriptBehaviour

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -346,6 +347,25 @@ TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPin
     // The race results hold two elements per list (one lap line) and the race time is the total.
     EXPECT_NE(summary.find("results 2 lap counts, 2 clean flags, race time "), std::string::npos) << summary;
     EXPECT_NE(summary.find(RaceClockText(total) + "\n"), std::string::npos) << summary;
+
+    // After the finish: the result notice shows at once and for its 5 s (and the quarter second of its hide),
+    // the screen fades for 1 s to the reward showcase (the total beats the mode's target time), whose
+    // sequence takes 3.6 to 6 s, and the 2-s fade takes the race to the results scene.
+    const size_t timeline = outputs[0].find(gamebundlescripts::kRaceTimelinePrefix);
+    ASSERT_NE(timeline, std::string::npos) << outputs[0];
+    int finishFrame = 0, shown = 0, hidden = 0, showcase = 0, left = 0;
+    ASSERT_EQ(std::sscanf(outputs[0].c_str() + timeline + std::strlen(gamebundlescripts::kRaceTimelinePrefix),
+                          "finish %d, notice %d to %d, showcase %d, left %d", &finishFrame, &shown, &hidden, &showcase,
+                          &left),
+              5);
+    constexpr int kFrames = 30; // a second of frames
+    EXPECT_EQ(float(finishFrame), RaceSummaryValue(summary, "finish frame"));
+    EXPECT_EQ(shown, finishFrame);
+    EXPECT_GE(hidden - shown, 5 * kFrames);
+    EXPECT_LE(hidden - shown, 5 * kFrames + kFrames / 4 + 2);
+    EXPECT_NEAR(showcase - hidden, kFrames, 2);
+    EXPECT_GE(left - showcase, 2 * kFrames + 36 * kFrames / 10);
+    EXPECT_LE(left - showcase, 2 * kFrames + 6 * kFrames + 2);
 
     std::string header;
     const std::vector<RaceRow> rows = ReadRaceRows(csv, header);
