@@ -5,15 +5,16 @@
 //
 // Each iteration starts this program again as a child with `--race-child`; run the program under
 // `taskset -c 0,1` for the goal's two cores (the child inherits the parent's cores). The child runs the
-// player (the shell's KavraMain, as kavra-player does, with the same script images) headless with `--api
-// none` on the game bundle the build writes, with the race's event script (the accelerator held) and a frame
-// bound well above a lap. In its first frame (the player-loop slot after the time update) it puts a stopwatch
-// around the physics module's fixed-step slot; when the application terminates (the race's exit quits it,
-// or the frame bound ends the run) it writes into a pipe its monotonic clock, its process CPU clock, the
-// frames run, the fixed steps and their seconds and the race's clock, and leaves at once, so the engine's
-// teardown is not counted. The wall span starts in the parent just before the spawn; the CPU span is the
-// child's whole life to that point (loading the program and the bundle included). The counters tell whether
-// the run ended by itself (`exited` 1: the race quit before the frame bound) or at the bound.
+// player (the shell's KavraMain, as kavra-player does, with the same script images) headless with
+// `--api none` on the game bundle the build writes, with the race's event script (the accelerator held)
+// and make race's frame bound. In its first frame (the player-loop slot after the time update) it puts a
+// stopwatch around the physics module's fixed-step slot. When the run ends (the race's exit quits the
+// player, whose last frame's clocks close the span, or the frame bound ends it with the terminate notice)
+// it writes into a pipe its monotonic clock, its process CPU clock, the frames run, the fixed steps and
+// their seconds and the race's clock, and leaves at once: the engine's teardown is not counted. The wall
+// span starts in the parent just before the spawn; the CPU span is the child's whole life to that point
+// (loading the program and the bundle included). The counters tell whether the run ended by itself
+// (`exited` 1: the race quit before the frame bound) or at the bound.
 //
 // Run with --benchmark_repetitions=5 for medians; the closing lines give the race's speed over real time
 // and the physics steps' share of the wall time beside the goal.
@@ -44,8 +45,9 @@ extern char** environ;
 namespace
 {
 constexpr const char* kChildFlag = "--race-child";
-// Frames on the virtual clock (30 a second): 120 s of race, well above the start, a lap and the exit.
-constexpr int kFrameBound = 3600;
+// Frames on the virtual clock (30 a second): make race's bound, 400 s of race, well above the start, the
+// race and the exit.
+constexpr int kFrameBound = 12000;
 constexpr double kGoalTimesRealTime = 20.0;
 
 struct RaceStamp
@@ -80,8 +82,11 @@ void TimedPhysicsStep()
 
 void EveryFrame()
 {
-    // Read here: at the terminate notice the managers are gone.
+    // Read here: at the terminate notice the managers are gone, and a race that quits by itself ends its
+    // loop without the notice (its last frame's clocks then close the span).
     g_Stamp.raceSeconds = GetTimeManager().GetCurTime();
+    g_Stamp.monotonic = ReadClock(CLOCK_MONOTONIC);
+    g_Stamp.cpu = ReadClock(CLOCK_PROCESS_CPUTIME_ID);
     if (g_Stamp.frames++ == 0)
     {
         PlayerLoopCallback& slot = GetPlayerLoopCallbacks().slots[kPhysicsFixedUpdate];
@@ -93,12 +98,18 @@ void EveryFrame()
     }
 }
 
+[[noreturn]] void Report()
+{
+    const bool written = write(g_ChildPipe, &g_Stamp, sizeof(g_Stamp)) == ssize_t(sizeof(g_Stamp));
+    _exit(written ? 0 : 4);
+}
+
+// The frame bound ends the run with the terminate notice.
 void AtTerminate(const Notification&)
 {
     g_Stamp.monotonic = ReadClock(CLOCK_MONOTONIC);
     g_Stamp.cpu = ReadClock(CLOCK_PROCESS_CPUTIME_ID);
-    const bool written = write(g_ChildPipe, &g_Stamp, sizeof(g_Stamp)) == ssize_t(sizeof(g_Stamp));
-    _exit(written ? 0 : 4);
+    Report();
 }
 
 // The child: argv = program, flag, pipe descriptor, scratch folder.
@@ -126,8 +137,11 @@ int RunChild(char** argv)
     GetPlayerLoopCallbacks().slots[kAfterTimeUpdate] = &EveryFrame;
     static const KavraLifecycleListener listener{nullptr, nullptr, nullptr, nullptr, nullptr, &AtTerminate};
     KavraRegisterLifecycleListener(&listener);
-    KavraMain(int(std::size(arguments)) - 1, arguments);
-    return 5; // the run ended without the terminate notice
+    const int status = KavraMain(int(std::size(arguments)) - 1, arguments);
+    if (status != 0 || g_Stamp.frames == 0)
+        return 5; // the player failed or never ran a frame
+    // The race quit by itself: the engine's teardown is behind it and not counted.
+    Report();
 }
 
 // One race in a child process; false (with the reason) when it reported nothing.
