@@ -391,7 +391,8 @@ TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPin
         EXPECT_EQ(rows[i].clutch, 0.0f) << "row " << i;
     }
     // The rolling countdown: an empty step of 2 s, two ready steps and go of 1.1 s each, go with the race's
-    // start. (The ready and go texts come from the game's localised texts, which the bundle does not hold.)
+    // start. The ready and go texts are the game's localised texts: the two ready steps show the same, go
+    // another (all empty in a bundle without the texts).
     std::vector<size_t> stepRows;
     for (size_t i = 0; i < rows.size() && stepRows.size() < 5; ++i)
         if (i == 0 || rows[i].countdown != rows[i - 1].countdown)
@@ -399,10 +400,19 @@ TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPin
     ASSERT_EQ(stepRows.size(), 5u);
     const char* steps[5] = {"0:", "1:", "2:", "3:", "-1:"};
     const float begins[5] = {0.0f, 2.0f, 3.1f, 4.2f, 5.3f};
+    std::string countdownTexts[5];
     for (size_t k = 0; k < 5; ++k)
     {
-        EXPECT_EQ(rows[stepRows[k]].countdown, steps[k]) << k;
+        EXPECT_EQ(rows[stepRows[k]].countdown.rfind(steps[k], 0), 0u) << k << ": " << rows[stepRows[k]].countdown;
+        countdownTexts[k] = rows[stepRows[k]].countdown.substr(std::strlen(steps[k]));
         EXPECT_NEAR(rows[stepRows[k]].time - rows[stepRows[0]].time, begins[k], 0.04f) << k;
+    }
+    EXPECT_EQ(countdownTexts[0], "");
+    EXPECT_EQ(countdownTexts[1], countdownTexts[2]);
+    EXPECT_EQ(countdownTexts[4], "");
+    if (!countdownTexts[1].empty())
+    {
+        EXPECT_NE(countdownTexts[3], countdownTexts[1]);
     }
     EXPECT_EQ(stepRows[3], go);
     // Go: the race runs and the held accelerator keeps the car at its speed for the next second and a half.
