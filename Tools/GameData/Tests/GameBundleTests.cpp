@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -907,6 +910,33 @@ void ExpectTheRaceLevelHoldsItsCamerasInputAndUiRoot()
     EXPECT_EQ(static_cast<vantor::Object*>(reference->widget.Get()), static_cast<vantor::Object*>(area));
     EXPECT_EQ(area->mWidth, 750);
     EXPECT_EQ(area->mHeight, 1334);
+    // The UI's controls stand in pixels about the world's origin, where the track runs: every one with a
+    // collider is on the touch-control layer, which the physics keeps out of every collision (the car once
+    // crashed into the HUD's invisible buttons on the straight), and which the UI camera's rays still hit.
+    const int touchLayer = NameToLayer(game::texts::kTouchControlLayer);
+    int controls = 0;
+    const std::function<void(Transform&)> visit = [&](Transform& node)
+    {
+        if (node.GetGameObject().QueryComponent<Collider>() != nullptr)
+        {
+            EXPECT_EQ(int(node.GetGameObject().GetLayer()), touchLayer) << node.GetGameObject().GetName();
+            ++controls;
+        }
+        for (size_t i = 0; i < node.GetChildrenCount(); ++i)
+            visit(node.GetChild(i));
+    };
+    visit(uiRoot->GetTransform());
+    EXPECT_GE(controls, 8);
+    std::vector<Object*> physicsManagers;
+    Object::FindAllDerivedObjects(ClassID::PhysicsManager, &physicsManagers, false);
+    ASSERT_EQ(physicsManagers.size(), 1u);
+    const std::vector<uint32_t>& matrix = static_cast<PhysicsManager*>(physicsManagers[0])->GetLayerCollisionMatrix();
+    ASSERT_GT(matrix.size(), size_t(touchLayer));
+    EXPECT_EQ(matrix[size_t(touchLayer)], 0u);
+    for (size_t layer = 0; layer < matrix.size(); ++layer)
+        EXPECT_EQ(matrix[layer] & (1u << uint32_t(touchLayer)), 0u) << layer;
+    EXPECT_NE(matrix[0] & 1u, 0u); // the rest collides as ever
+
     GameObject* uiCamera = FindChildNamed(*uiRoot, "UICamera");
     ASSERT_NE(uiCamera, nullptr);
     EXPECT_NE(uiCamera->QueryComponent<Camera>(), nullptr);
