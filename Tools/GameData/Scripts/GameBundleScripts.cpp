@@ -59,11 +59,8 @@ void RaceLauncher_Start(RaceLauncher*, const Method*)
     game::GameGlobals::DetailLevel = kLaunchDetailLevel;
     game::GameGlobals::SavingEnabled = false;
     game::GameGlobals::CurrentTrack = game::TrackDefinition::CreateTrack1();
-    // The garage's default car, with the steering angle of a driven set-up (the waypoint driver turns the
-    // wheels up to the garage car's steering angle whatever the speed; the game data's 45 degrees weave).
-    vantor::Ref<game::GarageCar> car = game::GarageCar::CreateDefaultCar();
-    car->setupValue = kLaunchSteerAngle;
-    game::PlayerAccount::SelectedCar = car;
+    // No selected car: the race builds the garage's default car (the probe steers it).
+    game::PlayerAccount::SelectedCar = nullptr;
     vantor::Ref<game::SceneNavigator> navigator = game::SceneNavigator::New();
     navigator->LoadScene(game::SceneId::Race);
 }

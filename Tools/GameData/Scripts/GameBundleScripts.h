@@ -6,8 +6,7 @@
 //
 //   RaceLauncher (the boot level) stands in for the menus: in its Start it writes the race settings and
 //                globals as the mode and track screens would (game mode 1, variant 1, control scheme 2,
-//                graphics level 1, detail level 2, saving off, the current track track 1, the selected car
-//                the garage's default car with a set-up steering angle of kLaunchSteerAngle)
+//                graphics level 1, detail level 2, saving off, the current track track 1, no selected car)
 //                and goes to the race scene through the game's scene navigator, waiting for the level's load
 //                in its next frame (so the race begins at the same frame of every run);
 //   RaceProbe    (the race level) steers the player's car along the track's course in place of the game's
@@ -45,7 +44,7 @@ inline constexpr int32_t kLaunchModeVariant = 1;
 inline constexpr int32_t kLaunchControlScheme = 2;
 inline constexpr int32_t kLaunchGraphicsLevel = 1;
 inline constexpr int32_t kLaunchDetailLevel = 2;
-inline constexpr float kLaunchSteerAngle = 10.0f; // [degrees] the selected car's set-up value
+inline constexpr float kLaunchSteerAngle = 10.0f; // [degrees] the probe's driver steers no further
 // The probe's driver looks ahead this far along the course: kDriveLookAheadTime of the car's speed, at
 // least kDriveLookAheadMin.
 inline constexpr float kDriveLookAheadTime = 0.8f; // [s]
