@@ -11,7 +11,8 @@
 #   make race [RACE_FRAMES=N] [API=...]  builds the game bundle's tool, the race-only bundle (build/RaceBundle)
 #               and the player, and races it headless: the boot level's launcher goes to the race,
 #               Tools/GameData/RaceInput.script holds the accelerator, every 60th frame is captured into
-#               build/RaceCaptures; the race ends by itself (status 0) well within the frame bound
+#               build/RaceCaptures; the car laps once, the race summary is printed ("kavra-race summary:"
+#               lines), and the race ends by itself in the results scene (status 0) well within the bound
 #   make game [GAME_FRAMES=N] [API=...]  builds the tool, the game's bundle of 27 levels (build/GameBundle)
 #               and the player, and runs the game headless from its splash for GAME_FRAMES frames
 #   make play [BUNDLE=DIR] [SCRIPT=FILE] [API=...] [SIZE=WxH]  builds and runs the player in a desktop

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Player/Input/InputManager.h"
 #include "Runtime/Player/Input/KeyCodes.h"
@@ -88,6 +89,14 @@ void RegisterGameLayers()
     for (const GameLayer& layer : GameLayers())
         RegisterDefaultLayer(uint32_t(layer.index), layer.name);
 }
+int TouchControlLayerIndex()
+{
+    for (const GameLayer& layer : GameLayers())
+        if (std::string(layer.name) == game::texts::kTouchControlLayer)
+            return layer.index;
+    return -1;
+}
+
 void FillGlobalManager(Object& manager)
 {
     switch (manager.GetClassID())
@@ -149,6 +158,21 @@ void FillGlobalManager(Object& manager)
         // The tag manager stores the layers registered when it is written.
         RegisterGameLayers();
         break;
+    case ClassID::PhysicsManager:
+    {
+        // The UI's controls (on the touch-control layer) are hit by the UI camera's rays only, never by the
+        // car or anything else.
+        auto& physics = static_cast<PhysicsManager&>(manager);
+        const int touch = TouchControlLayerIndex();
+        if (touch < 0)
+            break;
+        for (int layer = 0; layer < kLayerCount; ++layer)
+        {
+            const uint32_t mask = physics.GetLayerCollisionMatrix()[size_t(layer)] & ~(1u << uint32_t(touch));
+            physics.SetLayerCollisionMask(layer, layer == touch ? 0u : mask);
+        }
+        break;
+    }
     default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "Tools/GameData/GameRaceScene.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "Game/GameTexts.h"
@@ -19,11 +20,15 @@
 #include "Game/Race/RaceController.h"
 #include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
+#include "Game/Vehicle/Hud/ResultPanels.h"
 #include "Game/Vehicle/Input/DriveButtons.h"
 #include "Platform/UiKit/UiEvents.h"
+#include "Platform/UiKit/UiTweens.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Game/Tests/Support/RaceSceneObjects.h"
@@ -33,6 +38,7 @@
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Math/Quaternionf.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -215,6 +221,54 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     cameraButton.GetTransform().SetLocalPosition(
         Vector3f(kCameraButtonCentre[0], kCameraButtonCentre[1], 0.0f));
     cameraButton.QueryComponent<BoxCollider>()->SetSize(Vector3f(kCameraButtonSize, kCameraButtonSize, 1.0f));
+    // Every control of the UI with a collider (the HUD lays them out in pixels about the world's origin, where
+    // the track runs) is on the touch-control layer, which the physics keeps out of every collision.
+    const std::function<void(Transform&)> toTouchLayer = [&](Transform& node)
+    {
+        if (node.GetGameObject().QueryComponent<Collider>() != nullptr)
+            node.GetGameObject().SetLayer(touchLayer);
+        for (size_t i = 0; i < node.GetChildrenCount(); ++i)
+            toTouchLayer(node.GetChild(i));
+    };
+    toTouchLayer(uiRoot.GetTransform());
+
+    // The reward showcase, shown when the result beats the mode's target time: its root (inactive, with a
+    // camera on the display car the controller builds at the world's origin) and the result-targets panel
+    // under the UI (its three reveals' tweens, caption and sound).
+    GameObject& showcase = *CreateGameObjectWithComponents("RewardShowcase", "Transform", nullptr);
+    GameObject& showcaseView = *CreateGameObjectWithComponents("ShowcaseCamera", "Transform", "Camera", nullptr);
+    showcaseView.GetTransform().SetParent(&showcase.GetTransform());
+    showcaseView.GetTransform().SetPosition(Vector3f(4.0f, 1.6f, -5.0f));
+    {
+        Quaternionf facing;
+        LookRotationToQuaternion(Vector3f(-4.0f, -1.0f, 5.0f), Vector3f(0.0f, 1.0f, 0.0f), facing);
+        showcaseView.GetTransform().SetRotation(facing);
+    }
+    showcase.Deactivate(kNormalDeactivate);
+    controller->showcaseRoot = static_cast<kavraengine::GameObject*>(ScriptingWrapperForObject(&showcase));
+    GameObject& rewardObject = *CreateGameObjectWithComponents("RewardPanel", "Transform", "AudioSource", nullptr);
+    rewardObject.GetTransform().SetParent(&objects.anchors[1]->GetTransform());
+    auto* reward = static_cast<game::ResultTargetsPanel*>(
+        hooks.addBehaviour(rewardObject, vantor::ClassOf<game::ResultTargetsPanel>()));
+    reward->revealSound = static_cast<kavraengine::AudioSource*>(
+        ScriptingWrapperForObject(rewardObject.QueryComponent<::AudioSource>()));
+    GameObject& caption = *CreateGameObjectWithComponents("Target", "Transform", nullptr);
+    caption.GetTransform().SetParent(&rewardObject.GetTransform());
+    reward->targetLabel = static_cast<uikit::UILabel*>(hooks.addBehaviour(caption, vantor::ClassOf<uikit::UILabel>()));
+    for (vantor::Ref<uikit::UITween>* mark :
+         {&reward->markTweenA1, &reward->markTweenA2, &reward->markTweenA3, &reward->markTweenA4, &reward->markTweenB1,
+          &reward->markTweenB2, &reward->markTweenB3, &reward->markTweenB4, &reward->markTweenC1, &reward->markTweenC2,
+          &reward->markTweenC3, &reward->markTweenC4})
+    {
+        GameObject& holder = *CreateGameObjectWithComponents("Mark", "Transform", nullptr);
+        holder.GetTransform().SetParent(&rewardObject.GetTransform());
+        auto* tween = static_cast<uikit::TweenScale*>(hooks.addBehaviour(holder, vantor::ClassOf<uikit::TweenScale>()));
+        tween->duration = 0.3f;
+        tween->set_enabled(false);
+        *mark = tween;
+    }
+    rewardObject.Deactivate(kNormalDeactivate);
+    controller->rewardPanel = reward;
 
     // Until the set-up hands it the car's body, the director looks at the track's start (the chase view
     // places itself behind its target from the first frame).

@@ -27,6 +27,7 @@
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameShaders.h"
 
+#include <cmath>
 #include <map>
 
 namespace gamebundle
@@ -175,9 +176,11 @@ std::string GameBackdropPrefabName()
 gametest::StadiumShape GameTrackShape()
 {
     gametest::StadiumShape shape;
-    shape.radius = 110.0f;
+    // Turns the default car takes at full throttle (its tyres hold about 0.6 g: some 140 km/h here) on a
+    // road wide enough for the line it runs; straights of 300 m.
+    shape.radius = 250.0f;
     shape.straight = 300.0f;
-    shape.roadHalfWidth = 7.0f;
+    shape.roadHalfWidth = 14.0f;
     shape.vergeWidth = 8.0f;
     shape.arcSegments = 96;
     shape.segmentLength = 5.0f;
@@ -185,6 +188,12 @@ gametest::StadiumShape GameTrackShape()
     shape.markerSpacing = 10.0f;
     shape.respawnSpacing = 50.0f;
     return shape;
+}
+
+size_t GameLapLineSample()
+{
+    const gametest::StadiumShape shape = GameTrackShape();
+    return size_t(std::ceil((kGameGridDepth + kGameLapLineAhead) / shape.segmentLength));
 }
 
 void MakeGameTrack(GameTrackObjects& out)
@@ -228,7 +237,10 @@ void MakeGameTrack(GameTrackObjects& out)
     make.Render(road, &roadMesh, {&asphalt, &verge});
     GameObject& wall = make.Node("OuterWall", &root, Vector3f(0.0f, 0.0f, 0.0f));
     make.Render(wall, &wallMesh, {&concrete});
-    GameObject& start = make.Node(texts::kTrackStartMarker, &root, geometry.centre.front());
+    // The start marker stands up the straight from the lap line by the depth of the grid, whose slots go
+    // back from it (world -z) over the line: every slot has road under it.
+    GameObject& start = make.Node(texts::kTrackStartMarker, &root,
+                                  geometry.centre.front() + geometry.Heading(0) * kGameGridDepth);
     start.GetTransform().SetRotation(Facing(geometry.Heading(0)));
     // Cones beside the start, knocked over by whoever touches them.
     GameObject& props = make.Node("ConeProps", &root, Vector3f(0.0f, 0.0f, 0.0f));
@@ -240,11 +252,12 @@ void MakeGameTrack(GameTrackObjects& out)
             "Cone", &props, geometry.centre[i] + geometry.outward[i] * side + Vector3f(0.0f, 0.3f, 0.0f));
         make.Render(cone, &coneMesh, {&paint});
     }
-    // Gates across the road, the first at the start line.
+    // Gates across the road, the first (the lap line) just ahead of the start marker.
     GameObject& checkpoints = make.Node(kTrackCheckpointsNode, &root, Vector3f(0.0f, 0.0f, 0.0f));
     const float across = 2.0f * (GameTrackShape().roadHalfWidth + GameTrackShape().vergeWidth);
-    for (size_t i : geometry.GateSamples())
+    for (size_t sample : geometry.GateSamples())
     {
+        const size_t i = (sample + GameLapLineSample()) % geometry.centre.size();
         GameObject& gate = make.Node("Gate", &checkpoints, geometry.centre[i] + Vector3f(0.0f, 1.0f, 0.0f));
         gate.GetTransform().SetRotation(Facing(geometry.Heading(i)));
         AddComponent(gate, ClassID::BoxCollider, nullptr, nullptr);

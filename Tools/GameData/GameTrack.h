@@ -3,6 +3,7 @@
 // the markers the track set-up reads, and the physic materials of the track and the wheels. For
 // GameBundle.cpp.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +16,15 @@ class GameObject;
 
 namespace gamebundle
 {
-// The circuit's shape: two 300-m straights and two half circles of 110 m (centre line), a road 14 m wide.
+// The circuit's shape: two 300-m straights and two half circles of 250 m (centre line), a road 28 m wide.
 gametest::StadiumShape GameTrackShape();
+// [m] how far up the right straight from the lap line the start marker stands: the grid's eight slots
+// reach 56 m back from it.
+inline constexpr float kGameGridDepth = 64.0f;
+// [m] the lap line (the first gate) stands at least this far ahead of the start marker, at the centre-line
+// sample GameLapLineSample(); the other gates follow it at quarters of the loop.
+inline constexpr float kGameLapLineAhead = 4.0f;
+size_t GameLapLineSample();
 
 // The game behaviours of the track, by managed class name.
 inline constexpr const char* kTrackScriptClasses[] = {"TrackSetup",    "CheckpointTracker", "CheckpointGate",

@@ -3,9 +3,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -31,7 +35,9 @@
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -159,58 +165,210 @@ TEST(GameBundleProgram, ThePlayerRunsTheBundleHeadlessToItsFrameBound)
 }
 
 // One row of the race probe's CSV: the time since the race level started, the body's position, the
-// drivetrain's speed, rpm, gear and clutch, and the race state.
+// drivetrain's speed, rpm, gear and clutch, the race state, and what the race's listeners and the HUD show:
+// the driver's steer, the body's yaw rate, the pedals pressed, the timer's lap, lap time and penalty, the
+// gates passed, the lap, lap-time and notice texts, the laps and stops counted.
 struct RaceRow
 {
     int step = 0;
     float time = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f, kmh = 0.0f, rpm = 0.0f, clutch = 0.0f;
     int gear = 0, state = 0;
+    int kinds[4] = {};
+    float yawRate = 0.0f, lapTime = 0.0f, penalty = 0.0f;
+    int pedals = 0, lap = 0, gates = 0, laps = 0, stops = 0;
+    std::string lapLabel, timeLabel, notice;
+    std::string countdown; // "step:text" while the countdown runs, "-1:" otherwise
+    std::string digits;    // the tachometer's three digit sprites, '|' between
+    float mapX = 0.0f, mapY = 0.0f, markerX = 0.0f, markerZ = 0.0f;
 };
+
+std::vector<std::string> SplitRaceFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (char c : line)
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    return fields;
+}
 
 std::vector<RaceRow> ReadRaceRows(const std::string& path, std::string& header)
 {
     std::ifstream in(path);
     std::getline(in, header);
+    const std::vector<std::string> names = SplitRaceFields(header);
+    const auto column = [&](const char* name)
+    { return size_t(std::find(names.begin(), names.end(), name) - names.begin()); };
     std::vector<RaceRow> rows;
     std::string line;
     while (std::getline(in, line))
     {
+        const std::vector<std::string> f = SplitRaceFields(line);
+        if (f.size() != names.size())
+            continue;
+        const auto number = [&](const char* name) { return std::strtof(f[column(name)].c_str(), nullptr); };
+        const auto integer = [&](const char* name) { return int(std::strtol(f[column(name)].c_str(), nullptr, 10)); };
         RaceRow r;
-        float vx, vy, vz;
-        if (std::sscanf(line.c_str(), "%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d,%f,%d", &r.step, &r.time, &r.x, &r.y, &r.z,
-                        &vx, &vy, &vz, &r.kmh, &r.rpm, &r.gear, &r.clutch, &r.state) == 13)
-            rows.push_back(r);
+        r.step = integer("step");
+        r.time = number("time");
+        r.x = number("x");
+        r.y = number("y");
+        r.z = number("z");
+        r.kmh = number("kmh");
+        r.rpm = number("rpm");
+        r.clutch = number("clutch");
+        r.gear = integer("gear");
+        r.state = integer("state");
+        const char* kinds[4] = {"kindFL", "kindFR", "kindRL", "kindRR"};
+        for (int i = 0; i < 4; ++i)
+            r.kinds[i] = integer(kinds[i]);
+        r.yawRate = number("yawRate");
+        r.lapTime = number("lapTime");
+        r.penalty = number("penalty");
+        r.pedals = integer("pedals");
+        r.lap = integer("lap");
+        r.gates = integer("gates");
+        r.laps = integer("laps");
+        r.stops = integer("stops");
+        r.lapLabel = f[column("lapLabel")];
+        r.timeLabel = f[column("timeLabel")];
+        r.notice = f[column("notice")];
+        r.countdown = f[column("countdown")];
+        r.digits = f[column("digits")];
+        r.mapX = number("mapX");
+        r.mapY = number("mapY");
+        r.markerX = number("markerX");
+        r.markerZ = number("markerZ");
+        rows.push_back(r);
     }
     return rows;
 }
 
-// The race as far as it goes today: the launcher takes the boot level to the race, the race controller
-// loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
-// 100 km/h along the straight until go, and at go the race runs with the script's finger on the HUD's
-// accelerator; no script raises, and two runs probe the same bytes.
-TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScriptedAcceleratorAlikeTwice)
+// The digits of the tachometer's sprite names ("gauge_1|gauge_0|gauge_3" spells 103; an empty place none).
+std::string TachometerNumber(const std::string& digits)
+{
+    std::string number;
+    size_t start = 0;
+    while (start <= digits.size())
+    {
+        size_t end = digits.find('|', start);
+        if (end == std::string::npos)
+            end = digits.size();
+        if (end > start && std::isdigit(static_cast<unsigned char>(digits[end - 1])))
+            number += digits[end - 1];
+        start = end + 1;
+    }
+    return number;
+}
+
+// The summary lines of a player's output (each begins with the probe's prefix), in order.
+std::string RaceSummaryOf(const std::string& output)
+{
+    std::string summary;
+    size_t at = 0;
+    while ((at = output.find(gamebundlescripts::kRaceSummaryPrefix, at)) != std::string::npos)
+    {
+        const size_t end = output.find('\n', at);
+        summary += output.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        at = end == std::string::npos ? output.size() : end;
+    }
+    return summary;
+}
+
+// The number after the summary line's key ("lap", "top speed", ...); NaN when the line is missing.
+float RaceSummaryValue(const std::string& summary, const std::string& key)
+{
+    const std::string start = std::string(gamebundlescripts::kRaceSummaryPrefix) + key + " ";
+    const size_t at = summary.find(start);
+    if (at == std::string::npos)
+        return std::nanf("");
+    return std::strtof(summary.c_str() + at + start.size(), nullptr);
+}
+
+// The timer's text of a time in seconds: minutes, seconds and milliseconds.
+std::string RaceClockText(float seconds)
+{
+    const int ms = int(std::lround(double(seconds) * 1000.0));
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02d:%02d:%03d", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+// The whole race, headless on the null device: the launcher takes the boot level to the race, the race
+// controller loads the track and builds the default car on the grid, mode 1's rolling start holds the car at
+// 100 km/h along the straight until go, the car laps under the script's finger on the HUD's accelerator (the
+// probe steering it along the course), the race completes at the lap line, the car brakes to rest, the result
+// notice shows the total and the race leaves for the results scene, which quits with status 0. Twice, in
+// two processes: the probe files and the summaries are byte-identical, and the summary is the pinned one.
+TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPinned)
 {
     TemporaryFolder folder;
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
-    // Twice, in two processes: the two probe files are byte-identical.
-    const auto race = [&](const std::string& name)
+    std::string outputs[2];
+    const auto race = [&](const std::string& name, std::string& output)
     {
         const std::string command =
             "KAVRA_RACE_CSV=" + (folder / (name + ".csv")) +
             " ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
-            std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 900" +
+            std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api none --frames 4000" +
             " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --preferences " +
             (folder / name) + " --home " + (folder / (name + "Home"));
-        std::string output;
         EXPECT_EQ(RunGameBundleCommand(command, output), 0) << output;
+        EXPECT_NE(output.find(", 3 levels loaded, "), std::string::npos) << output;
         EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+        // The race left for the results scene (17), whose exit object quit.
+        EXPECT_NE(output.find(std::string(gamebundlescripts::kRaceExitLine) + "Results\n"), std::string::npos)
+            << output;
     };
-    race("First");
-    race("Second");
+    race("First", outputs[0]);
+    race("Second", outputs[1]);
     const std::string csv = folder / "First.csv";
     const std::vector<char> firstBytes = ReadGameBundleBytes(csv);
     EXPECT_FALSE(firstBytes.empty());
     EXPECT_TRUE(firstBytes == ReadGameBundleBytes(folder / "Second.csv"));
+
+    // The summary: alike twice, the pinned text, and every value in its band.
+    const std::string summary = RaceSummaryOf(outputs[0]);
+    EXPECT_EQ(summary, RaceSummaryOf(outputs[1]));
+    const std::vector<char> pinned =
+        ReadGameBundleBytes(std::string(KAVRA_SOURCE_DIR) + "/Tools/GameData/Tests/RaceSummary.expected");
+    EXPECT_EQ(summary, std::string(pinned.begin(), pinned.end()));
+    const float lap = RaceSummaryValue(summary, "lap"), total = RaceSummaryValue(summary, "total");
+    const float penalties = RaceSummaryValue(summary, "penalties"), top = RaceSummaryValue(summary, "top speed");
+    for (const char* key : {"lap", "total", "penalties", "top speed", "shifts", "finish frame", "results",
+                            "final pose"})
+        EXPECT_TRUE(std::isfinite(RaceSummaryValue(summary, key))) << key;
+    EXPECT_EQ(summary.find("nan"), std::string::npos) << summary;
+    EXPECT_GE(lap, 25.0f);
+    EXPECT_LE(lap, 120.0f);
+    EXPECT_GE(top, 150.0f);
+    EXPECT_LE(top, 330.0f);
+    EXPECT_GE(penalties, 0.0f);
+    EXPECT_NEAR(lap + penalties, total, 0.0015f);
+    EXPECT_GE(RaceSummaryValue(summary, "shifts"), 1.0f);
+    // The race results hold two elements per list (one lap line) and the race time is the total.
+    EXPECT_NE(summary.find("results 2 lap counts, 2 clean flags, race time "), std::string::npos) << summary;
+    EXPECT_NE(summary.find(RaceClockText(total) + "\n"), std::string::npos) << summary;
+
+    // After the finish: the result notice shows at once and for its 5 s (and the quarter second of its hide),
+    // the screen fades for 1 s to the reward showcase (the total beats the mode's target time), whose
+    // sequence takes 3.6 to 6 s, and the 2-s fade takes the race to the results scene.
+    const size_t timeline = outputs[0].find(gamebundlescripts::kRaceTimelinePrefix);
+    ASSERT_NE(timeline, std::string::npos) << outputs[0];
+    int finishFrame = 0, shown = 0, hidden = 0, showcase = 0, left = 0;
+    ASSERT_EQ(std::sscanf(outputs[0].c_str() + timeline + std::strlen(gamebundlescripts::kRaceTimelinePrefix),
+                          "finish %d, notice %d to %d, showcase %d, left %d", &finishFrame, &shown, &hidden, &showcase,
+                          &left),
+              5);
+    constexpr int kFrames = 30; // a second of frames
+    EXPECT_EQ(float(finishFrame), RaceSummaryValue(summary, "finish frame"));
+    EXPECT_EQ(shown, finishFrame);
+    EXPECT_GE(hidden - shown, 5 * kFrames);
+    EXPECT_LE(hidden - shown, 5 * kFrames + kFrames / 4 + 2);
+    EXPECT_NEAR(showcase - hidden, kFrames, 2);
+    EXPECT_GE(left - showcase, 2 * kFrames + 36 * kFrames / 10);
+    EXPECT_LE(left - showcase, 2 * kFrames + 6 * kFrames + 2);
 
     std::string header;
     const std::vector<RaceRow> rows = ReadRaceRows(csv, header);
@@ -218,10 +376,10 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
     ASSERT_GT(rows.size(), 400u);
     const RaceRow& first = rows.front();
     EXPECT_EQ(first.state, 2); // rolling
-    // The grid's first slot: on the right straight behind the start line, heading +z.
+    // The grid's first slot: on the right straight at the start marker, heading +z.
     const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
     EXPECT_NEAR(first.x, geometry.centre.front().x, geometry.shape.roadHalfWidth);
-    EXPECT_LT(first.z, geometry.centre.front().z);
+    EXPECT_NEAR(first.z, geometry.centre.front().z + gamebundle::kGameGridDepth, 5.0f);
 
     // The hold: half a second after the car appears, 100 km/h along the straight, the clutch out.
     size_t go = 0;
@@ -235,8 +393,32 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
         EXPECT_NEAR(kmh, 100.0f, 1.0f) << "row " << i;
         EXPECT_EQ(rows[i].clutch, 0.0f) << "row " << i;
     }
-    // Go: the race runs and the held accelerator keeps the car at its speed for the next second and a half
-    // (coasting, it loses more than 5 km/h in a second).
+    // The rolling countdown: an empty step of 2 s, two ready steps and go of 1.1 s each, go with the race's
+    // start. The ready and go texts are the game's localised texts: the two ready steps show the same, go
+    // another (all empty in a bundle without the texts).
+    std::vector<size_t> stepRows;
+    for (size_t i = 0; i < rows.size() && stepRows.size() < 5; ++i)
+        if (i == 0 || rows[i].countdown != rows[i - 1].countdown)
+            stepRows.push_back(i);
+    ASSERT_EQ(stepRows.size(), 5u);
+    const char* steps[5] = {"0:", "1:", "2:", "3:", "-1:"};
+    const float begins[5] = {0.0f, 2.0f, 3.1f, 4.2f, 5.3f};
+    std::string countdownTexts[5];
+    for (size_t k = 0; k < 5; ++k)
+    {
+        EXPECT_EQ(rows[stepRows[k]].countdown.rfind(steps[k], 0), 0u) << k << ": " << rows[stepRows[k]].countdown;
+        countdownTexts[k] = rows[stepRows[k]].countdown.substr(std::strlen(steps[k]));
+        EXPECT_NEAR(rows[stepRows[k]].time - rows[stepRows[0]].time, begins[k], 0.04f) << k;
+    }
+    EXPECT_EQ(countdownTexts[0], "");
+    EXPECT_EQ(countdownTexts[1], countdownTexts[2]);
+    EXPECT_EQ(countdownTexts[4], "");
+    if (!countdownTexts[1].empty())
+    {
+        EXPECT_NE(countdownTexts[3], countdownTexts[1]);
+    }
+    EXPECT_EQ(stepRows[3], go);
+    // Go: the race runs and the held accelerator keeps the car at its speed for the next second and a half.
     EXPECT_EQ(rows[go].state, 4);
     for (size_t i = go + 30; i < std::min(rows.size(), go + 120); ++i)
     {
@@ -245,6 +427,84 @@ TEST(GameBundleRace, TheCarRollsAtTheHoldSpeedUntilGoAndThenRacesUnderTheScripte
         EXPECT_GT(rows[i].rpm, 4000.0f) << "row " << i;
         EXPECT_FALSE(std::isnan(rows[i].z)) << "row " << i;
     }
+
+    // The lap: the label reads lap 1 of 1, the gates are passed in order (the lap line at the start, then
+    // the three others), the lap line completes the lap once.
+    size_t finish = go;
+    while (finish < rows.size() && rows[finish].laps == 0)
+        ++finish;
+    ASSERT_LT(finish, rows.size()) << "the lap never completed";
+    std::vector<int> gateSteps;
+    for (size_t i = 0; i < finish; ++i)
+    {
+        EXPECT_NE(rows[i].lapLabel.find("1/1"), std::string::npos) << "row " << i << ": " << rows[i].lapLabel;
+        if (gateSteps.empty() || gateSteps.back() != rows[i].gates)
+            gateSteps.push_back(rows[i].gates);
+    }
+    EXPECT_EQ(gateSteps, (std::vector<int>{0, 1, 3, 7, 15}));
+    EXPECT_EQ(rows.back().laps, 1);
+    // Both turns are taken the same way round, at a yaw rate of their sign (beyond 3 degrees a second on
+    // average); the far turn lies beyond the straight's +z end, the near one beyond its -z end.
+    for (const float side : {1.0f, -1.0f})
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (size_t i = go; i < finish; ++i)
+            if (rows[i].z * side > 0.5f * geometry.shape.straight + 0.3f * geometry.shape.radius)
+            {
+                sum += double(rows[i].yawRate);
+                ++count;
+            }
+        ASSERT_GT(count, 100) << side;
+        EXPECT_LT(sum / count, -3.0) << side;
+    }
+    // The top speed on the way, and the upshifts.
+    EXPECT_NEAR(std::max_element(rows.begin(), rows.begin() + long(finish), [](const RaceRow& a, const RaceRow& b)
+                                 { return a.kmh < b.kmh; })->kmh,
+                top, 0.001f);
+    // The tachometer spells the whole speed in the frames where the speed held for the last steps (the
+    // gauge shows the speed of the frame before), and the track map's sprite moves with the car's map
+    // marker: x = (offset x - marker z) * scale x, y = (marker x + offset y) * scale y, the offsets and
+    // scales taken from two rows far apart and checked on every sampled row.
+    int spelled = 0;
+    for (size_t i = go + 3; i < finish; i += 7)
+        if (rows[i].kmh == rows[i - 1].kmh && rows[i].kmh == rows[i - 2].kmh && rows[i].kmh == rows[i - 3].kmh)
+        {
+            EXPECT_EQ(TachometerNumber(rows[i].digits), std::to_string(int(rows[i].kmh))) << "row " << i;
+            ++spelled;
+        }
+    EXPECT_GT(spelled, 50);
+    const RaceRow& a = rows[go + 60];
+    const RaceRow& b = rows[go + 900];
+    const float scaleX = (b.mapX - a.mapX) / (a.markerZ - b.markerZ), scaleY = (b.mapY - a.mapY) / (b.markerX - a.markerX);
+    EXPECT_GT(std::fabs(scaleX), 1e-3f);
+    EXPECT_GT(std::fabs(scaleY), 1e-3f);
+    const float offsetX = a.mapX / scaleX + a.markerZ, offsetY = a.mapY / scaleY - a.markerX;
+    for (size_t i = go + 30; i < finish; i += 30)
+    {
+        // Within the car's travel of one frame, which the map's frame may lag the probe's row by.
+        const float travel = rows[i].kmh / 3.6f / 30.0f + 0.05f;
+        EXPECT_NEAR(rows[i].mapX, (offsetX - rows[i].markerZ) * scaleX, travel * std::fabs(scaleX)) << "row " << i;
+        EXPECT_NEAR(rows[i].mapY, (rows[i].markerX + offsetY) * scaleY, travel * std::fabs(scaleY)) << "row " << i;
+    }
+    // The scripted brake press lowers the speed.
+    size_t brake = go;
+    while (brake < finish && (rows[brake].pedals & 2) == 0)
+        ++brake;
+    ASSERT_LT(brake, finish) << "the brake was never pressed";
+    size_t released = brake;
+    while (released < finish && (rows[released].pedals & 2) != 0)
+        ++released;
+    EXPECT_LT(rows[released].kmh, rows[brake].kmh - 5.0f);
+    // The lap time: the label runs during the lap and shows the lap's time from the lap line on; the notice
+    // shows the total; the car comes to rest once.
+    EXPECT_NE(rows[finish - 60].timeLabel, rows[finish - 30].timeLabel);
+    EXPECT_EQ(rows[finish].timeLabel, RaceClockText(lap));
+    EXPECT_EQ(rows[finish].notice, RaceClockText(total));
+    for (size_t i = finish; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].timeLabel, rows[finish].timeLabel) << "row " << i;
+    EXPECT_EQ(rows.back().stops, 1);
+    EXPECT_EQ(rows.back().kmh, 0.0f);
 }
 
 // Mesa's OpenGL ES 3 draws the race: a capture of the chase view after the countdown shows the sky at the
@@ -440,11 +700,22 @@ void ExpectTheTrackPrefabBecomesRaceReady()
     const gametest::StadiumGeometry geometry(gamebundle::GameTrackShape());
     GameObject* start = FindChildNamed(*root, game::texts::kTrackStartMarker);
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->GetTransform().GetPosition(), geometry.centre.front());
-    // The circuit: straights of 300 m, turns of at least 100 m, a lap of about 1.3 km.
+    // The start marker up the right straight: every slot of the grid (which goes back from the marker along
+    // world -z, half a car length more) lies on the road of the straight.
+    const Vector3f marker = start->GetTransform().GetPosition();
+    EXPECT_NEAR(marker.x, geometry.centre.front().x, 1e-3f);
+    EXPECT_NEAR(marker.z, geometry.centre.front().z + gamebundle::kGameGridDepth, 1e-3f);
+    for (int slot = 1; slot <= 8; ++slot)
+    {
+        const float x = marker.x + (slot % 2 != 0 ? -4.0f : 4.0f);
+        const float z = marker.z - float(slot - 1) * 8.0f - 2.5f;
+        EXPECT_LT(std::fabs(x - geometry.centre.front().x), geometry.shape.roadHalfWidth) << slot;
+        EXPECT_GT(z, geometry.centre.front().z) << slot;
+    }
+    // The circuit: straights of 300 m, turns of at least 100 m.
     EXPECT_EQ(geometry.shape.straight, 300.0f);
     EXPECT_GE(geometry.shape.radius, 100.0f);
-    EXPECT_NEAR(geometry.length, 600.0f + 2.0f * 3.14159265f * 110.0f, 0.01f);
+    EXPECT_NEAR(geometry.length, 600.0f + 2.0f * 3.14159265f * geometry.shape.radius, 0.05f);
 
     GameObject* wall = FindChildNamed(*root, "OuterWall");
     ASSERT_NE(wall, nullptr);
@@ -475,6 +746,11 @@ void ExpectTheTrackPrefabBecomesRaceReady()
         EXPECT_TRUE(gate.QueryComponent<BoxCollider>()->GetIsTrigger());
         EXPECT_EQ(FindGameScript<game::CheckpointGate>(gate, "CheckpointGate")->index, i);
     }
+    // The lap line (gate 0) stands across the straight just ahead of the start marker.
+    const Vector3f line = checkpoints->GetTransform().GetChild(0).GetPosition();
+    EXPECT_NEAR(line.x, marker.x, 1e-3f);
+    EXPECT_GE(line.z - marker.z, gamebundle::kGameLapLineAhead);
+    EXPECT_LT(line.z - marker.z, gamebundle::kGameLapLineAhead + geometry.shape.segmentLength);
     // The backdrop of track 1's variant holds the sun.
     auto* backdrop = dynamic_cast<GameObject*>(FindGameResource(gamebundle::GameBackdropPrefabName()));
     ASSERT_NE(backdrop, nullptr) << gamebundle::GameBackdropPrefabName();
@@ -634,6 +910,33 @@ void ExpectTheRaceLevelHoldsItsCamerasInputAndUiRoot()
     EXPECT_EQ(static_cast<vantor::Object*>(reference->widget.Get()), static_cast<vantor::Object*>(area));
     EXPECT_EQ(area->mWidth, 750);
     EXPECT_EQ(area->mHeight, 1334);
+    // The UI's controls stand in pixels about the world's origin, where the track runs: every one with a
+    // collider is on the touch-control layer, which the physics keeps out of every collision (the car once
+    // crashed into the HUD's invisible buttons on the straight), and which the UI camera's rays still hit.
+    const int touchLayer = NameToLayer(game::texts::kTouchControlLayer);
+    int controls = 0;
+    const std::function<void(Transform&)> visit = [&](Transform& node)
+    {
+        if (node.GetGameObject().QueryComponent<Collider>() != nullptr)
+        {
+            EXPECT_EQ(int(node.GetGameObject().GetLayer()), touchLayer) << node.GetGameObject().GetName();
+            ++controls;
+        }
+        for (size_t i = 0; i < node.GetChildrenCount(); ++i)
+            visit(node.GetChild(i));
+    };
+    visit(uiRoot->GetTransform());
+    EXPECT_GE(controls, 8);
+    std::vector<Object*> physicsManagers;
+    Object::FindAllDerivedObjects(ClassID::PhysicsManager, &physicsManagers, false);
+    ASSERT_EQ(physicsManagers.size(), 1u);
+    const std::vector<uint32_t>& matrix = static_cast<PhysicsManager*>(physicsManagers[0])->GetLayerCollisionMatrix();
+    ASSERT_GT(matrix.size(), size_t(touchLayer));
+    EXPECT_EQ(matrix[size_t(touchLayer)], 0u);
+    for (size_t layer = 0; layer < matrix.size(); ++layer)
+        EXPECT_EQ(matrix[layer] & (1u << uint32_t(touchLayer)), 0u) << layer;
+    EXPECT_NE(matrix[0] & 1u, 0u); // the rest collides as ever
+
     GameObject* uiCamera = FindChildNamed(*uiRoot, "UICamera");
     ASSERT_NE(uiCamera, nullptr);
     EXPECT_NE(uiCamera->QueryComponent<Camera>(), nullptr);
