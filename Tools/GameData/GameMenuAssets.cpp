@@ -21,6 +21,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameMenuLooks.h"
 #include "Tools/UiFontBaker/UiFontBaker.h"
 
 namespace gamebundle
@@ -399,6 +400,9 @@ const std::vector<SpriteEntry>& GameSpriteEntries()
         for (const char* name :
              {texts::kPrefabPlainSprite, texts::kOwnedCarRowTopSprite, texts::kOwnedCarRowBottomSprite,
               texts::kOwnedCarRowSingleSprite, texts::kPopupNextSprite, texts::kPopupCloseSprite})
+            e.Add(name, SpriteStyle::kSliced);
+        // The backings the writer gives the builders' plain sprites by their role.
+        for (const char* name : kLooksSprites)
             e.Add(name, SpriteStyle::kSliced);
         // The rev counter's digits and gear marks.
         for (char digit = '0'; digit <= '9'; ++digit)
