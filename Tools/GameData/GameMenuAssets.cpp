@@ -300,7 +300,11 @@ struct Maker
             ErrorString(std::string("The atlas's letters are not baked: ") + error);
             return nullptr;
         }
-        const std::vector<SpriteEntry>& entries = GameSpriteEntries();
+        // The menus' names, then the dealer's model badges that the catalogue names at run time.
+        std::vector<SpriteEntry> entries = GameSpriteEntries();
+        for (const std::string& badge : LooksModelBadgeSprites())
+            if (std::none_of(entries.begin(), entries.end(), [&](const SpriteEntry& e) { return e.name == badge; }))
+                entries.push_back({badge, SpriteStyle::kIcon});
         const int32_t columns = kAtlasWidth / kCellStride;
         const int32_t rows = int32_t((entries.size() + size_t(columns) - 1) / size_t(columns));
         int32_t height = 1;

@@ -7,6 +7,7 @@
 // top. Sprites the game tints at run time (swatches, class badges) keep the plain one. For the level writer
 // (GameMenuLevels.cpp) and the prefabs' writer (GameResourcePaths.cpp).
 
+#include <string>
 #include <vector>
 
 class Object;
@@ -20,6 +21,10 @@ inline constexpr const char* kLooksButtonSprite = "looks_button";
 inline constexpr const char* kLooksPanelSprite = "looks_panel";
 inline constexpr const char* const kLooksSprites[] = {kLooksHeaderBarSprite, kLooksSideBarSprite, kLooksButtonSprite,
                                                       kLooksPanelSprite};
+
+// The model badges the car dealer shows by the catalogue cars' second names (drawn as icons; the managed
+// runtime must run), each once, in catalogue order.
+std::vector<std::string> LooksModelBadgeSprites();
 
 // Gives every kit sprite among the objects (game objects and their components) that shows the plain sprite
 // untinted the sprite of its role; the game objects not among them are not looked at.
