@@ -455,6 +455,9 @@ const std::vector<SpriteEntry>& GameSpriteEntries()
                 e.Icon(name);
         for (const char* name : texts::kSetupTabNames)
             e.Icon(std::string(texts::kTabIconPrefix) + name);
+        // The achievements' tabs take the tab prefix before their labels.
+        for (const char* name : texts::kAchievementTabLabels)
+            e.Icon(std::string(texts::kTabIconPrefix) + name);
         for (const char* name : texts::kUpgradeKindNames)
             e.Icon(std::string(texts::kUpgradeIconPrefix) + name);
         for (const char* id : texts::kCameraTourTrackIds)
