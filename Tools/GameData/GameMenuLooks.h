@@ -3,9 +3,11 @@
 // sprite (the game tints a few of them at run time), so that buttons, panels and the bars would all show as
 // white boxes under the white labels. The writer gives each untinted plain sprite a sliced sprite of its
 // role instead (the header bar's background, the side bar's, a button's, a panel's), each a colour of its
-// own that white text shows on, and puts a header bar the builder left at the UI root's centre along the
-// top. Sprites the game tints at run time (swatches, class badges) keep the plain one. For the level writer
-// (GameMenuLevels.cpp) and the prefabs' writer (GameResourcePaths.cpp).
+// own that white text shows on, turns popup backdrops dark, puts a header bar the builder left at the UI
+// root's centre along the top and spreads the bar's parts (built at its centre) along it. Sprites the game
+// tints at run time (swatches, class badges) keep the plain one. For the level writer (GameMenuLevels.cpp),
+// the prefabs' writer (GameResourcePaths.cpp) and the atlas (GameMenuAssets.cpp: the role sprites and the
+// dealer's model badges).
 
 #include <string>
 #include <vector>
@@ -31,6 +33,6 @@ std::vector<std::string> LooksModelBadgeSprites();
 void DressMenuSprites(const std::vector<Object*>& objects);
 
 // Puts each header bar among the objects that sits at its parent's origin along the top of the UI (the
-// menu levels' manual height).
+// menu levels' manual height), and each of its parts still at the bar's centre in its place along the bar.
 void PlaceHeaderBars(const std::vector<Object*>& objects);
 } // namespace gamebundle
