@@ -556,6 +556,9 @@ void BuildLabelGeometry(UILabel* label, UiMesh& mesh, int& textureID)
 {
     mesh.Clear();
     textureID = 0;
+    // A label read from a stored level has its text but no layout yet: laid out on its first draw.
+    if (label->m_Layout == nullptr)
+        label->ProcessText();
     LabelRecord* record = static_cast<LabelRecord*>(label->m_Layout);
     if (record == nullptr || record->textureID == 0)
         return;

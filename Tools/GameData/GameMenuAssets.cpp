@@ -21,6 +21,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameMenuLooks.h"
 #include "Tools/UiFontBaker/UiFontBaker.h"
 
 namespace gamebundle
@@ -299,7 +300,11 @@ struct Maker
             ErrorString(std::string("The atlas's letters are not baked: ") + error);
             return nullptr;
         }
-        const std::vector<SpriteEntry>& entries = GameSpriteEntries();
+        // The menus' names, then the dealer's model badges that the catalogue names at run time.
+        std::vector<SpriteEntry> entries = GameSpriteEntries();
+        for (const std::string& badge : LooksModelBadgeSprites())
+            if (std::none_of(entries.begin(), entries.end(), [&](const SpriteEntry& e) { return e.name == badge; }))
+                entries.push_back({badge, SpriteStyle::kIcon});
         const int32_t columns = kAtlasWidth / kCellStride;
         const int32_t rows = int32_t((entries.size() + size_t(columns) - 1) / size_t(columns));
         int32_t height = 1;
@@ -400,6 +405,9 @@ const std::vector<SpriteEntry>& GameSpriteEntries()
              {texts::kPrefabPlainSprite, texts::kOwnedCarRowTopSprite, texts::kOwnedCarRowBottomSprite,
               texts::kOwnedCarRowSingleSprite, texts::kPopupNextSprite, texts::kPopupCloseSprite})
             e.Add(name, SpriteStyle::kSliced);
+        // The backings the writer gives the builders' plain sprites by their role.
+        for (const char* name : kLooksSprites)
+            e.Add(name, SpriteStyle::kSliced);
         // The rev counter's digits and gear marks.
         for (char digit = '0'; digit <= '9'; ++digit)
             e.Add(std::string(texts::kGaugeSpritePrefix) + digit, SpriteStyle::kDigit);
@@ -446,6 +454,9 @@ const std::vector<SpriteEntry>& GameSpriteEntries()
             if (std::string(name).rfind(texts::kMenuSpritePrefix, 0) == 0 || std::string(name).rfind("side_", 0) == 0)
                 e.Icon(name);
         for (const char* name : texts::kSetupTabNames)
+            e.Icon(std::string(texts::kTabIconPrefix) + name);
+        // The achievements' tabs take the tab prefix before their labels.
+        for (const char* name : texts::kAchievementTabLabels)
             e.Icon(std::string(texts::kTabIconPrefix) + name);
         for (const char* name : texts::kUpgradeKindNames)
             e.Icon(std::string(texts::kUpgradeIconPrefix) + name);

@@ -49,6 +49,7 @@
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameCar.h"
 #include "Tools/GameData/GameMenuAssets.h"
+#include "Tools/GameData/GameMenuLooks.h"
 #include "Tools/GameData/GameShaders.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -580,6 +581,8 @@ bool MakeMenuLevel(int32_t scene, GameTrackObjects& resources, std::vector<Objec
                     static_cast<GameObject*>(object)->SetLayer(kMenuUiLayer);
         }
     DressWidgets(made);
+    DressMenuSprites(made);
+    PlaceHeaderBars(made);
     RecordButtons(scene, made);
     KeepScripts(made, resources);
     level.insert(level.end(), made.begin(), made.end());

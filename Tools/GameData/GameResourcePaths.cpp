@@ -39,6 +39,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Tools/GameData/GameMenuAssets.h"
+#include "Tools/GameData/GameMenuLooks.h"
 
 namespace gamebundle
 {
@@ -449,6 +450,7 @@ void AddMissingMenuPrefabs(GameTrackObjects& resources)
                      label != nullptr && !label->mFont && !label->mTrueTypeFont && making.hooks.font)
                 label->mFont = making.hooks.font;
         }
+    DressMenuSprites(made);
     // The script assets of every behaviour made (the kit's and the game's classes the builders added).
     std::set<Object*> known(resources.objects.begin(), resources.objects.end());
     known.insert(making.scripts.begin(), making.scripts.end());

@@ -224,6 +224,23 @@ TEST_F(UiLabelScene, LabelsAreListedAndBatchWithSpritesOfTheirTexture)
     EXPECT_EQ(list.batches, 1);
 }
 
+// A label read from a stored level holds its text and font but no layout (the layout is the run time's):
+// it lays its text out on its first draw instead of drawing nothing.
+TEST_F(UiLabelScene, AStoredLabelWithoutALayoutLaysItsTextOutWhenFirstDrawn)
+{
+    uikit::UILabel* label = MakeLabel("Stored", *panelObject, 0, 0, 60, 20, font, "abc");
+    const size_t laidOut = Placed(label).vertices.size();
+    ASSERT_EQ(laidOut, 12u);
+    uikit::FreeLabelLayout(label);
+    ASSERT_EQ(label->m_Layout, nullptr);
+    label->UIWidget::MarkAsChanged();
+    EXPECT_EQ(Placed(label).vertices.size(), laidOut);
+    ASSERT_NE(label->m_Layout, nullptr);
+    const uikit::DrawList list = uikit::GetDrawList(*camera);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].path, "UI Root/Panel/Stored");
+}
+
 TEST_F(UiLabelScene, FontsThatDrawNothingLogOnce)
 {
     // No font.
