@@ -128,9 +128,10 @@ void RaceSceneObjects::BuildScene(const RaceSceneHooks& hooks)
     }
 
     Add<game::InputNames>(addBehaviour, Node("InputNames", nullptr, origin));
+    // The leaderboard screen stays active: its wake makes it the screen's instance, which mode 4's set-up
+    // takes away (a level stored with it inactive would never wake it).
     ::GameObject& board = Node("Leaderboard", nullptr, origin);
     Add<game::LeaderboardScreen>(addBehaviour, board);
-    board.Deactivate();
 
     // The timer and the time limit with their labels.
     ::GameObject& timerObject = Node("RaceTimer", nullptr, origin);
