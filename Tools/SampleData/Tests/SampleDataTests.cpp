@@ -935,6 +935,9 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;
-    EXPECT_EQ(output.find("kavra-player:", first + 1), std::string::npos) << output;
+    // The levels by name as the director loaded them: level 0, level 1, level 0 again, level 1 added.
+    const std::string levels = "kavra-player: levels: Paddock, Garage, Paddock, Garage\n";
+    EXPECT_EQ(output.compare(first + summary.size(), levels.size(), levels), 0) << output;
+    EXPECT_EQ(output.find("kavra-player:", first + summary.size() + 1), std::string::npos) << output;
 }
 } // namespace
