@@ -29,6 +29,7 @@
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameMenuAssets.h"
 #include "Tools/GameData/GameRaceScene.h"
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
@@ -377,6 +378,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front());
     s_Skybox = MakeSkybox(s_Track);
     MakeHarnessScripts(s_Track);
+    AddGameMenuAssets(s_Track);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (Object* object : s_RaceScene)
@@ -400,6 +402,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     s_HarnessScripts.clear();
     s_RaceScene.clear();
     s_Track = GameTrackObjects();
+    ForgetGameMenuAssets();
     sampledata::StopBundleClasses();
     ScriptingCollectGarbage();
     ScriptingFrameFinalizers();
