@@ -8,10 +8,12 @@
 #               runs the headless player on a bundle (DIR/Data/mainData); without BUNDLE on the sample
 #               bundle the build generates (build/SampleBundle); SCRIPT is an event script
 #               (Tools/SampleData/SampleInput.script); every 60th frame is captured into build/Captures
-#   make race [RACE_FRAMES=N] [API=...]  builds the game bundle's tool, the bundle (build/GameBundle) and the
-#               player, and races the generated bundle headless: the boot level's launcher goes to the race,
+#   make race [RACE_FRAMES=N] [API=...]  builds the game bundle's tool, the race-only bundle (build/RaceBundle)
+#               and the player, and races it headless: the boot level's launcher goes to the race,
 #               Tools/GameData/RaceInput.script holds the accelerator, every 60th frame is captured into
 #               build/RaceCaptures; the race ends by itself (status 0) well within the frame bound
+#   make game [GAME_FRAMES=N] [API=...]  builds the tool, the game's bundle of 27 levels (build/GameBundle)
+#               and the player, and runs the game headless from its splash for GAME_FRAMES frames
 #   make play [BUNDLE=DIR] [SCRIPT=FILE] [API=...] [SIZE=WxH]  builds and runs the player in a desktop
 #               window on the real clock (mouse as touches, arrows or WASD as tilt, Escape as the back
 #               key, R turns the screen, gamepads as controllers; closing the window ends the run)
@@ -25,6 +27,7 @@ FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FRAMES ?= 600
 RACE_FRAMES ?= 12000
+GAME_FRAMES ?= 600
 
 # ccache shares objects between clones of this tree on the same machine.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -36,7 +39,7 @@ export ASAN_OPTIONS ?= detect_stack_use_after_return=0:detect_leaks=1:intercept_
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS ?= second_deadlock_stack=1
 
-.PHONY: deps configure build test bench run race play tsan fuzz clean
+.PHONY: deps configure build test bench run race game play tsan fuzz clean
 
 deps:
 	./scripts/install-deps.sh
@@ -69,11 +72,16 @@ run: build
 	@echo "Captures (every 60th frame, PNG): $(abspath $(BUILD_DIR))/Captures"
 
 race: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target game-bundle kavra-player
-	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUILD_DIR)/GameBundle" --frames $(RACE_FRAMES) \
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target race-bundle kavra-player
+	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUILD_DIR)/RaceBundle" --frames $(RACE_FRAMES) \
 		--script Tools/GameData/RaceInput.script $(if $(API),--api $(API)) \
 		--capture --capture-dir "$(BUILD_DIR)/RaceCaptures" --capture-every 60
 	@echo "Race captures (every 60th frame, PNG): $(abspath $(BUILD_DIR))/RaceCaptures"
+
+game: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target game-bundle kavra-player
+	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUILD_DIR)/GameBundle" --frames $(GAME_FRAMES) \
+		$(if $(API),--api $(API))
 
 play: build
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --window $(SIZE) \

@@ -3,7 +3,9 @@
 #include "Game/App/Navigation/SceneId.h"
 #include "Game/GameImage.h"
 #include "Game/GameTexts.h"
+#include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/Files/Directory.h"
@@ -25,11 +27,13 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameCar.h"
 #include "Tools/GameData/GameMenuAssets.h"
+#include "Tools/GameData/GameMenuLevels.h"
 #include "Tools/GameData/GameRaceScene.h"
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
@@ -38,6 +42,7 @@
 #include "Tools/SampleData/SampleData.h"
 
 #include <map>
+#include <set>
 
 namespace gamebundle
 {
@@ -60,6 +65,9 @@ ScriptManager* s_ScriptManager = nullptr;
 // them) and kept until the last.
 GameTrackObjects s_Track;
 constexpr const char* kResourcesFile = "resources.assets";
+// The write's levels (by scene value, in build order) and what it writes.
+std::vector<int32_t> s_Levels;
+GameBundleKind s_Kind = GameBundleKind::kRace;
 
 std::string LowerCase(std::string text)
 {
@@ -81,7 +89,7 @@ void FillGlobalManager(Object& manager)
     case ClassID::BuildSettings:
     {
         DynamicArray<EngineString> levels;
-        for (int32_t scene : GameLevelScenes())
+        for (int32_t scene : s_Levels)
             levels.push_back(EngineString(LevelPath(scene).c_str()));
         auto& settings = static_cast<BuildSettings&>(manager);
         settings.SetLevels(levels);
@@ -181,9 +189,11 @@ void MakeHarnessScripts(GameTrackObjects& out)
 }
 
 // The harness behaviour of the level: the launcher in the boot level, the probe in the race, the exit where
-// the race leaves for.
+// the race leaves for. The game has the probe alone: its menus lead into the race and back.
 const char* HarnessScriptOf(int32_t scene)
 {
+    if (s_Kind == GameBundleKind::kGame)
+        return scene == int32_t(game::SceneId::Race) ? "RaceProbe" : nullptr;
     if (scene == int32_t(game::SceneId::Boot))
         return "RaceLauncher";
     if (scene == int32_t(game::SceneId::Race))
@@ -193,11 +203,20 @@ const char* HarnessScriptOf(int32_t scene)
     return nullptr;
 }
 
+// The objects of the game's menu level being written.
+std::vector<Object*> s_MenuLevel;
+
 // One root object named after the level's scene with the level's harness behaviour, after the level's
-// render settings.
+// render settings; a menu level of the game holds its scene's objects instead.
 void AddLevelRoot(SampleFile& file, int32_t scene)
 {
     AddRenderSettings(file);
+    if (s_Kind == GameBundleKind::kGame && scene != int32_t(game::SceneId::Race))
+    {
+        for (Object* object : s_MenuLevel)
+            file.Add(*object);
+        return;
+    }
     GameObject* root = CreateGameObjectWithComponents(game::texts::kSceneNames[scene], "Transform", nullptr);
     // The UI root, under which the screen fader puts its overlay.
     GameObject* uiRoot = CreateGameObjectWithComponents(game::texts::kUiRootName, "Transform", nullptr);
@@ -236,7 +255,7 @@ void AddGameMainData(SampleFile& file)
         FillGlobalManager(*manager);
         file.Add(*manager);
     }
-    AddLevelRoot(file, GameLevelScenes().front());
+    AddLevelRoot(file, s_Levels.front());
 }
 
 void AddLevelSharedAssets(SampleFile& file)
@@ -263,23 +282,18 @@ struct FileContent
 // mainData and sharedassets0 for level 0; then for level n its scene file "level<n-1>" and
 // "sharedassets<n>.assets", as the build settings name them; last the built-in resources (the engine's
 // font, shaders and textures), as the sample bundle has them.
-const std::vector<FileContent>& Files()
+std::vector<FileContent> Files(size_t levelCount)
 {
-    static const std::vector<FileContent> s_Files = []
+    std::vector<FileContent> files = {{"mainData", 0, FileKind::kScene},
+                                      {"sharedassets0.assets", 0, FileKind::kSharedAssets}};
+    for (size_t level = 1; level < levelCount; ++level)
     {
-        std::vector<FileContent> files = {{"mainData", 0, FileKind::kScene},
-                                          {"sharedassets0.assets", 0, FileKind::kSharedAssets}};
-        for (size_t level = 1; level < GameLevelScenes().size(); ++level)
-        {
-            files.push_back({"level" + std::to_string(level - 1), level, FileKind::kScene});
-            files.push_back(
-                {"sharedassets" + std::to_string(level) + ".assets", level, FileKind::kSharedAssets});
-        }
-        files.push_back({kResourcesFile, 0, FileKind::kResources});
-        files.push_back({"kavra default resources", 0, FileKind::kBuiltinResources});
-        return files;
-    }();
-    return s_Files;
+        files.push_back({"level" + std::to_string(level - 1), level, FileKind::kScene});
+        files.push_back({"sharedassets" + std::to_string(level) + ".assets", level, FileKind::kSharedAssets});
+    }
+    files.push_back({kResourcesFile, 0, FileKind::kResources});
+    files.push_back({"kavra default resources", 0, FileKind::kBuiltinResources});
+    return files;
 }
 
 void AddFile(SampleFile& file, const FileContent& content)
@@ -296,22 +310,84 @@ void AddFile(SampleFile& file, const FileContent& content)
     else
     {
         ReferToResources(file);
-        AddLevelRoot(file, GameLevelScenes()[content.level]);
+        AddLevelRoot(file, s_Levels[content.level]);
     }
+}
+
+// The game's menus: every scene value has its builder, the prefabs the menus load are resources, and each
+// menu level is made once before the files (its behaviours' script assets go to the resources, which every
+// file refers to from the first on) and again as its file is written.
+bool PrepareMenuLevels(std::set<int>& shared, std::string& error)
+{
+    if (!CheckMenuSceneEntries(MenuSceneEntries(), error))
+        return false;
+    MakeMenuPrefabs(s_Track);
+    for (Object* object : s_Track.objects)
+        shared.insert(object->GetInstanceID());
+    for (int32_t scene : s_Levels)
+    {
+        if (scene == int32_t(game::SceneId::Race))
+            continue;
+        std::vector<Object*> level;
+        if (!MakeMenuLevel(scene, s_Track, level, error))
+            return false;
+        for (Object* object : s_Track.objects)
+            shared.insert(object->GetInstanceID());
+        enginesetup::DestroyObjectsExcept(shared);
+    }
+    // The kit's event camera reads the touches before any screen's update.
+    if (ScriptAsset* camera = FindScriptForClass(vantor::ClassOf<uikit::UICamera>()))
+        camera->SetExecutionOrder(uikit::kUICameraExecutionOrder);
+    ClearMenuButtonPlaces();
+    return true;
+}
+
+// The menu level of the scene file about to be written (none for the race and the other files).
+bool MakeMenuLevelOf(const FileContent& content, std::string& error)
+{
+    s_MenuLevel.clear();
+    if (s_Kind != GameBundleKind::kGame || content.kind != FileKind::kScene ||
+        s_Levels[content.level] == int32_t(game::SceneId::Race))
+        return true;
+    const size_t resourceCount = s_Track.objects.size();
+    if (!MakeMenuLevel(s_Levels[content.level], s_Track, s_MenuLevel, error))
+        return false;
+    if (s_Track.objects.size() != resourceCount)
+    {
+        error = std::string("the level of scene ") + game::texts::kSceneNames[s_Levels[content.level]] +
+                " uses a script the first making did not";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 const std::vector<std::string>& GameFileNames()
 {
-    static const std::vector<std::string> s_Names = []
-    {
-        std::vector<std::string> names;
-        for (const FileContent& content : Files())
-            names.push_back(content.name);
-        return names;
-    }();
+    static const std::vector<std::string> s_Names = GameFileNamesFor(GameLevelScenes().size());
     return s_Names;
+}
+
+std::vector<std::string> GameFileNamesFor(size_t levelCount)
+{
+    std::vector<std::string> names;
+    for (const FileContent& content : Files(levelCount))
+        names.push_back(content.name);
+    return names;
+}
+
+std::vector<int32_t> GameLevelScenesOf(const GameBundleOptions& options)
+{
+    if (options.kind == GameBundleKind::kRace)
+        return GameLevelScenes();
+    std::vector<int32_t> scenes;
+    if (options.firstScene >= 0)
+        scenes.push_back(options.firstScene);
+    for (int32_t scene = 0; scene < game::kSceneCount; ++scene)
+        if (scene != options.firstScene)
+            scenes.push_back(scene);
+    return scenes;
 }
 
 const std::vector<int32_t>& GameLevelScenes()
@@ -352,6 +428,17 @@ const std::vector<GameInput>& GameInputs()
 
 bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
 {
+    return WriteGameDataFolder(dataFolder, GameBundleOptions(), error);
+}
+
+bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions& options, std::string& error)
+{
+    if (options.kind == GameBundleKind::kGame && (options.firstScene < -1 || options.firstScene >= game::kSceneCount))
+    {
+        error = "no scene " + std::to_string(options.firstScene) + " to start with (the scenes are 0-" +
+                std::to_string(game::kSceneCount - 1) + ")";
+        return false;
+    }
     if (!CreateDirectoryRecursive(dataFolder.c_str()))
     {
         error = "cannot make " + dataFolder;
@@ -383,9 +470,20 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
         shared.insert(object->GetInstanceID());
     for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
-    bool written = true;
-    for (const FileContent& content : Files())
+    s_Kind = options.kind;
+    s_Levels = GameLevelScenesOf(options);
+    bool written = s_Kind != GameBundleKind::kGame || PrepareMenuLevels(shared, error);
+    if (written)
+        written = CheckResourcePaths(s_Track.resources, error);
+    for (const FileContent& content : Files(written ? s_Levels.size() : 0))
     {
+        if (!written)
+            break;
+        if (!MakeMenuLevelOf(content, error))
+        {
+            written = false;
+            break;
+        }
         SampleFile file(content.name);
         AddFile(file, content);
         const std::string path = dataFolder + "/" + file.GetName();
@@ -401,6 +499,9 @@ bool WriteGameDataFolder(const std::string& dataFolder, std::string& error)
     s_Skybox = nullptr;
     s_HarnessScripts.clear();
     s_RaceScene.clear();
+    s_MenuLevel.clear();
+    s_Levels.clear();
+    s_Kind = GameBundleKind::kRace;
     s_Track = GameTrackObjects();
     ForgetGameMenuAssets();
     sampledata::StopBundleClasses();

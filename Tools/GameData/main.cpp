@@ -1,24 +1,56 @@
-// kavra-game-data DATA_FOLDER: writes the game bundle's data folder (all but the runtime metadata, which
-// kavra-player --write-metadata writes). Exit status 0, or 1 with the reason.
+// kavra-game-data [--game [--first-scene N]] DATA_FOLDER: writes the game bundle's data folder (all but the
+// runtime metadata, which kavra-player --write-metadata writes): the race-only bundle of `make race`, or with
+// --game the game's 27 levels (--first-scene N: scene N's level first, where the player starts). Exit
+// status 0, or 1 with the reason.
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Runtime/Player/PlayerLoop/PlayerInit.h"
 #include "Tools/GameData/GameBundle.h"
 
+namespace
+{
+constexpr const char* kUsage = "usage: kavra-game-data [--game [--first-scene N]] DATA_FOLDER\n";
+
+// A scene number of one or two decimal digits, else -2 (which the writer refuses by name).
+int32_t ParseScene(const char* text)
+{
+    const size_t length = std::strlen(text);
+    if (length == 0 || length > 2 || std::strspn(text, "0123456789") != length)
+        return -2;
+    return int32_t(std::atoi(text));
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == '\0')
+    gamebundle::GameBundleOptions options;
+    const char* folder = nullptr;
+    for (int i = 1; i < argc; ++i)
     {
-        std::fprintf(stderr, "usage: kavra-game-data DATA_FOLDER\n");
+        if (std::strcmp(argv[i], "--game") == 0)
+            options.kind = gamebundle::GameBundleKind::kGame;
+        else if (std::strcmp(argv[i], "--first-scene") == 0 && i + 1 < argc)
+            options.firstScene = ParseScene(argv[++i]);
+        else if (folder == nullptr && argv[i][0] != '-')
+            folder = argv[i];
+        else
+            folder = "";
+    }
+    if (folder == nullptr || folder[0] == '\0' ||
+        (options.firstScene != -1 && options.kind != gamebundle::GameBundleKind::kGame))
+    {
+        std::fputs(kUsage, stderr);
         return 1;
     }
     int status = 1;
     if (InitializeStaticRuntime())
     {
         std::string error;
-        if (gamebundle::WriteGameDataFolder(argv[1], error))
+        if (gamebundle::WriteGameDataFolder(folder, options, error))
             status = 0;
         else
             std::fprintf(stderr, "kavra-game-data: %s\n", error.c_str());
