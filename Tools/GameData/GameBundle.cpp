@@ -17,6 +17,7 @@
 #include "Runtime/Player/Input/KeyCodes.h"
 #include "Runtime/Player/Loading/PreloadData.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/QualitySettings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -31,9 +32,14 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Player/Resources/ResourceManager.h"
 #include "Tools/EngineSetup/EngineSetup.h"
+#include "Tools/GameData/GameAppSettings.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameLocalisation.h"
 #include "Tools/GameData/GameMenuAssets.h"
 #include "Tools/GameData/GameMenuLevels.h"
+#include "Tools/GameData/GameProfileSeed.h"
+#include "Tools/GameData/GameResourcePaths.h"
+#include "Tools/GameData/GameSounds.h"
 #include "Tools/GameData/GameRaceScene.h"
 #include "Tools/GameData/Scripts/GameBundleScripts.h"
 #include "Tools/GameData/GameShaders.h"
@@ -123,6 +129,9 @@ void FillGlobalManager(Object& manager)
         quality.m_CurrentQuality = int(quality.m_QualitySettings.size() / 2);
         break;
     }
+    case ClassID::PlayerSettings:
+        ApplyGameAppSettings(static_cast<PlayerSettings&>(manager));
+        break;
     case ClassID::ResourceManager:
         // The resource paths are stored in lower case, as the loading looks them up.
         for (const auto& [path, object] : s_Track.resources)
@@ -466,13 +475,20 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
     s_Skybox = MakeSkybox(s_Track);
     MakeHarnessScripts(s_Track);
     AddGameMenuAssets(s_Track);
+    bool written = AddGameTextAssets(s_Track, error);
+    AddGameSoundClips(s_Track);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
     s_Kind = options.kind;
     s_Levels = GameLevelScenesOf(options);
-    bool written = s_Kind != GameBundleKind::kGame || PrepareMenuLevels(shared, error);
+    // The menus' own prefabs first: the kit assets add the prefabs the bundle would lack without them.
+    written = written && (s_Kind != GameBundleKind::kGame || PrepareMenuLevels(shared, error));
+    AddMissingMenuPrefabs(s_Track);
+    for (Object* object : s_Track.objects)
+        shared.insert(object->GetInstanceID());
+    written = written && CheckResourcePaths(GameFixedResourcePaths(), s_Track.resources, error);
     if (written)
         written = CheckResourcePaths(s_Track.resources, error);
     for (const FileContent& content : Files(written ? s_Levels.size() : 0))
@@ -495,6 +511,9 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
             break;
         }
     }
+    if (written)
+        written = WriteSeededPreferences(SeededPreferencesFolder(dataFolder) + "/" + kSeededPreferencesFile, error) &&
+                  WriteGameInfoPlist(BundleFolderOf(dataFolder), error);
     s_ScriptManager = nullptr;
     s_Skybox = nullptr;
     s_HarnessScripts.clear();

@@ -286,7 +286,7 @@ struct Maker
         canvas.height = height;
         canvas.pixels.assign(size_t(kAtlasWidth) * size_t(height) * 4, 0);
 
-        GameObject& object = NewObject("GameAtlas");
+        GameObject& object = NewObject(kGameAtlasName);
         auto* atlas = static_cast<uikit::UIAtlas*>(AddBehaviour(object, vantor::ClassOf<uikit::UIAtlas>()));
         for (size_t i = 0; i < entries.size(); ++i)
         {
@@ -318,7 +318,7 @@ struct Maker
             }
             atlas->sprites->Add(vantor::Ref<uikit::UISpriteData>(sprite));
         }
-        Texture2D* texture = MakeTexture("GameAtlas", canvas.width, canvas.height, canvas.pixels.data());
+        Texture2D* texture = MakeTexture(kGameAtlasName, canvas.width, canvas.height, canvas.pixels.data());
         out.objects.push_back(texture);
         atlas->texture = static_cast<kavraengine::Texture2D*>(ScriptingWrapperForObject(texture));
         Keep(object);
@@ -449,8 +449,8 @@ const GameMenuAssets& GetGameMenuAssets()
     s_Assets = new GameMenuAssets();
     Maker maker{*s_Assets, {}};
     s_Assets->atlas = maker.Atlas();
-    s_Assets->font = maker.Font("GameFont", kMenuFontFile, kMenuFontSize);
-    s_Assets->boldFont = maker.Font("GameFontBold", kMenuBoldFontFile, kMenuBoldFontSize);
+    s_Assets->font = maker.Font(kGameFontName, kMenuFontFile, kMenuFontSize);
+    s_Assets->boldFont = maker.Font(kGameBoldFontName, kMenuBoldFontFile, kMenuBoldFontSize);
     s_Assets->fallbackFont = maker.FallbackFont();
     s_Assets->objects.insert(s_Assets->objects.begin(), maker.scripts.begin(), maker.scripts.end());
     return *s_Assets;

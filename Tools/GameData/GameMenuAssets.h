@@ -28,6 +28,10 @@ inline constexpr const char* kMenuFontFile = "/usr/share/fonts/truetype/dejavu/D
 inline constexpr const char* kMenuBoldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // The atlas's sprite cells in pixels (every sprite is one cell; cells are apart by 2 pixels).
 inline constexpr int32_t kSpriteCell = 48;
+// The game objects of the atlas and the two bitmap fonts.
+inline constexpr const char* kGameAtlasName = "GameAtlas";
+inline constexpr const char* kGameFontName = "GameFont";
+inline constexpr const char* kGameBoldFontName = "GameFontBold";
 // The border of every sliced sprite, in pixels on each side.
 inline constexpr int32_t kSlicedBorder = 8;
 
