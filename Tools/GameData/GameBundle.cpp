@@ -323,14 +323,14 @@ void AddFile(SampleFile& file, const FileContent& content)
     }
 }
 
-// The game's menus: every scene value has its builder, the prefabs the menus load are resources, and each
-// menu level is made once before the files (its behaviours' script assets go to the resources, which every
+// The game's menus: every scene value has its builder, the showrooms' environments, finishes and car
+// models are resources, and each menu level is made once before the files (its behaviours' script assets go to the resources, which every
 // file refers to from the first on) and again as its file is written.
 bool PrepareMenuLevels(std::set<int>& shared, std::string& error)
 {
     if (!CheckMenuSceneEntries(MenuSceneEntries(), error))
         return false;
-    MakeMenuPrefabs(s_Track);
+    MakeShowroomResources(s_Track);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (int32_t scene : s_Levels)
@@ -477,21 +477,17 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
     AddGameMenuAssets(s_Track);
     bool written = AddGameTextAssets(s_Track, error);
     AddGameSoundClips(s_Track);
+    AddMissingMenuPrefabs(s_Track);
+    written = written && CheckResourcePaths(GameFixedResourcePaths(), s_Track.resources, error);
     for (Object* object : s_Track.objects)
         shared.insert(object->GetInstanceID());
     for (Object* object : s_RaceScene)
         shared.insert(object->GetInstanceID());
     s_Kind = options.kind;
     s_Levels = GameLevelScenesOf(options);
-    // The menus' own prefabs first: the kit assets add the prefabs the bundle would lack without them.
     written = written && (s_Kind != GameBundleKind::kGame || PrepareMenuLevels(shared, error));
-    AddMissingMenuPrefabs(s_Track);
-    for (Object* object : s_Track.objects)
-        shared.insert(object->GetInstanceID());
-    written = written && CheckResourcePaths(GameFixedResourcePaths(), s_Track.resources, error);
-    if (written)
-        written = CheckResourcePaths(s_Track.resources, error);
-    for (const FileContent& content : Files(written ? s_Levels.size() : 0))
+    written = written && CheckResourcePaths(s_Track.resources, error);
+    for (const FileContent& content : Files(s_Levels.size()))
     {
         if (!written)
             break;

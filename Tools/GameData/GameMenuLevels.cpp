@@ -12,14 +12,7 @@
 #include "Game/Data/Finishes.h"
 #include "Game/Data/TrackDefinition.h"
 #include "Game/GameTexts.h"
-#include "Game/Menus/Prefabs/CareerDealerPrefabs.h"
-#include "Game/Menus/Prefabs/CareerEventPrefabs.h"
-#include "Game/Menus/Prefabs/CustomisePrefabs.h"
 #include "Game/Menus/Prefabs/MenuBarPrefabs.h"
-#include "Game/Menus/Prefabs/OwnedCarsPrefabs.h"
-#include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
-#include "Game/Menus/Prefabs/SetupPrefabs.h"
-#include "Game/Menus/Prefabs/ShopPrefabs.h"
 #include "Game/Menus/Scenes/AchievementsScene.h"
 #include "Game/Menus/Scenes/CareerDealerScenes.h"
 #include "Game/Menus/Scenes/CareerEventScene.h"
@@ -53,6 +46,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tools/EngineSetup/EngineSetup.h"
 #include "Tools/GameData/GameCar.h"
+#include "Tools/GameData/GameMenuAssets.h"
 #include "Tools/GameData/GameShaders.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -147,6 +141,9 @@ game::PrefabHooks MenuHooks()
     hooks.addBehaviour = [](ke::GameObject* object, vantor::Class* klass)
     { return AddScriptBehaviour(Native(object), klass); };
     hooks.layer = kMenuUiLayer;
+    const GameMenuAssets& assets = GetGameMenuAssets();
+    hooks.atlas = assets.atlas;
+    hooks.font = assets.font;
     return hooks;
 }
 
@@ -388,49 +385,6 @@ bool CheckResourcePaths(const std::vector<std::pair<std::string, Object*>>& reso
     return true;
 }
 
-const std::vector<MenuPrefabEntry>& MenuPrefabEntries()
-{
-    using namespace game;
-    namespace t = game::texts;
-    static const std::vector<MenuPrefabEntry> s_Entries = {
-        {t::kStandardPopupPrefab, [](const PrefabHooks& h) { return BuildStandardPopupPrefab(h).root.Get(); }},
-        {t::kPagePopupPrefab, [](const PrefabHooks& h) { return BuildPagePopupPrefab(h).root.Get(); }},
-        {t::kChoicePopupPrefab, [](const PrefabHooks& h) { return BuildChoicePopupPrefab(h).root.Get(); }},
-        {t::kOwnedCarsPopupPrefab, [](const PrefabHooks&) { return OwnedCarsPrefabs::BuildPopup(); }},
-        {t::kOwnedCarsRowPrefab, [](const PrefabHooks&)
-         { return Ref<ke::GameObject>(Ref<OwnedCarRow>(OwnedCarsPrefabs::BuildRow())->GetGameObject()).Get(); }},
-        {t::kGarageSlotDotPrefab, [](const PrefabHooks&)
-         { return Ref<ke::GameObject>(Ref<GarageSlotDot>(MenuBarPrefabs::BuildGarageSlotDot())->GetGameObject()).Get(); }},
-        {t::kUpgradeRowPrefab, [](const PrefabHooks&)
-         { return Ref<ke::GameObject>(Ref<UpgradeRow>(CustomisePrefabs::BuildUpgradeRow())->GetGameObject()).Get(); }},
-        {t::kSeriesCardPrefab, [](const PrefabHooks&) { return CareerDealerPrefabs::BuildSeriesCard(); }},
-        {t::kSeriesEventCardPrefab, [](const PrefabHooks&) { return CareerDealerPrefabs::BuildSeriesEventCard(); }},
-        {t::kBrandButtonPrefab, [](const PrefabHooks&) { return CareerDealerPrefabs::BuildBrandButton(); }},
-        {t::kDealerThumbnailPrefab, [](const PrefabHooks&) { return CareerDealerPrefabs::BuildDealerThumbnail(); }},
-        {t::kEventPagePrefab, &BuildEventPagePrefab},
-        {t::kEventButtonPrefab, &BuildEventButtonPrefab},
-        {t::kModeCardPrefab, &BuildModeCardPrefab},
-        {t::kModeVariantRowPrefab, [](const PrefabHooks& h) { return BuildModeVariantRowPrefab(h, 4); }},
-        {t::kClassBadgePrefab, &BuildClassBadgePrefab},
-        {t::kTrackCardPrefab, &BuildTrackCardPrefab},
-        {t::kPageDotPrefab, &BuildPageDotPrefab},
-        {t::kOptionRowPrefabPath, &BuildOptionRowPrefab},
-        {t::kMenuButtonPrefabPath, &BuildMenuButtonPrefab},
-        {t::kTabPrefabPath, &BuildTabButtonPrefab},
-        {t::kSetupStatBarPrefab, &BuildStatBarRowPrefab},
-        {t::kSetupCheckBoxPrefab, &BuildCheckBoxRowPrefab},
-        {t::kPaintShopSwatchPrefab, [](const PrefabHooks& h)
-         { return Ref<ke::GameObject>(Ref<PaintColourSwatch>(BuildPaintSwatchPrefab(h))->GetGameObject()).Get(); }},
-        {t::kAchievementGridPrefab, &BuildAchievementGridPrefab},
-        {t::kAchievementCellPrefab, &BuildAchievementCellPrefab},
-        {t::kSchemePickerPrefab, [](const PrefabHooks& h) { return BuildControlSchemePickerPrefab(h, nullptr); }},
-        {t::kSchemePreviewPrefabs[0], [](const PrefabHooks& h) { return BuildSchemePreviewPrefab(h, 0); }},
-        {t::kSchemePreviewPrefabs[1], [](const PrefabHooks& h) { return BuildSchemePreviewPrefab(h, 1); }},
-        {t::kSchemePreviewPrefabs[2], [](const PrefabHooks& h) { return BuildSchemePreviewPrefab(h, 2); }},
-    };
-    return s_Entries;
-}
-
 namespace
 {
 // The script assets of the behaviours among the objects that resources' objects do not hold yet, put
@@ -464,7 +418,7 @@ std::vector<Object*> NewTrees(const std::set<GameObject*>& existing)
 }
 } // namespace
 
-void MakeMenuPrefabs(GameTrackObjects& resources)
+void MakeShowroomResources(GameTrackObjects& resources)
 {
     // The environment texture of every environment (and its variant) that the resources lack: the
     // showrooms' reflections. A flat grey-blue.
@@ -565,24 +519,6 @@ void MakeMenuPrefabs(GameTrackObjects& resources)
         resources.objects.push_back(material);
         resources.resources.emplace_back(path, material);
     }
-
-    const game::PrefabHooks hooks = MenuHooks();
-    std::vector<Object*> prefabObjects;
-    for (const MenuPrefabEntry& entry : MenuPrefabEntries())
-    {
-        ke::GameObject* root = entry.build(hooks);
-        GameObject& native = Native(root);
-        // Prefabs built by the managed API sit on the default layer: the menus' layer for the whole tree.
-        std::vector<Object*> tree;
-        KeepTree(native, tree);
-        for (Object* object : tree)
-            if (object->GetClassID() == ClassID::GameObject)
-                static_cast<GameObject*>(object)->SetLayer(kMenuUiLayer);
-        resources.resources.emplace_back(entry.path, &native);
-        prefabObjects.insert(prefabObjects.end(), tree.begin(), tree.end());
-    }
-    KeepScripts(prefabObjects, resources);
-    resources.objects.insert(resources.objects.end(), prefabObjects.begin(), prefabObjects.end());
 }
 
 bool MakeMenuLevel(int32_t scene, GameTrackObjects& resources, std::vector<Object*>& level, std::string& error)

@@ -6,8 +6,9 @@
 // side bars where the screen configures them, the showroom camera and lights where a car is shown, and the
 // driving controls' area probe (UiMetricsProbe), so that the layout editor reached before any race has its
 // layout area. Scenes 20 and 22 hold a camera only; scene 23 is the race level of GameRaceScene.h. The
-// prefabs the screens load are resources (MenuPrefabEntries). For GameBundle.cpp, and for the journey's
-// script, which taps the buttons at the centres MenuButtonPlaces gives.
+// builders' sprites and labels take the menu kit's atlas and font (GameMenuAssets.h); the prefabs the
+// screens load are the resources of GameResourcePaths.h. For GameBundle.cpp, and for the journey's script,
+// which taps the buttons at the centres MenuButtonPlaces gives.
 
 #include <cstdint>
 #include <string>
@@ -50,17 +51,11 @@ bool CheckMenuSceneEntries(const std::vector<MenuSceneEntry>& entries, std::stri
 // false with "two objects claim the resource path P" for the first such path.
 bool CheckResourcePaths(const std::vector<std::pair<std::string, Object*>>& resources, std::string& error);
 
-// A prefab the menus load from the resources: its path and its builder (the root of the object tree).
-struct MenuPrefabEntry
-{
-    const char* path;
-    kavraengine::GameObject* (*build)(const game::PrefabHooks& hooks);
-};
-const std::vector<MenuPrefabEntry>& MenuPrefabEntries();
-
-// Makes the menu prefabs into resources (their script assets into its objects first), on the UI layer.
-// The managed runtime and the host's classes must run.
-void MakeMenuPrefabs(GameTrackObjects& resources);
+// Makes the showrooms' resources that the resources lack: the environment texture of every environment
+// (and its variant), the material of every body and rim finish, and, until each car has its own, the
+// default car's model and rims under every catalogue car's paths. The managed runtime and the host's
+// classes must run.
+void MakeShowroomResources(GameTrackObjects& resources);
 
 // Makes the level of a menu scene (not 23): its objects, each game object with its components, into
 // level; the script assets of its behaviours not yet among resources' objects go there (before the

@@ -15,11 +15,11 @@ namespace
 {
 constexpr const char* kUsage = "usage: kavra-game-data [--game [--first-scene N]] DATA_FOLDER\n";
 
-// A scene number of one or two decimal digits, else -2 (which the writer refuses by name).
+// A number of one to three decimal digits (the writer refuses one that no scene value has), else -2.
 int32_t ParseScene(const char* text)
 {
     const size_t length = std::strlen(text);
-    if (length == 0 || length > 2 || std::strspn(text, "0123456789") != length)
+    if (length == 0 || length > 3 || std::strspn(text, "0123456789") != length)
         return -2;
     return int32_t(std::atoi(text));
 }
@@ -39,6 +39,11 @@ int main(int argc, char** argv)
             folder = argv[i];
         else
             folder = "";
+    }
+    if (options.firstScene == -2)
+    {
+        std::fputs("kavra-game-data: --first-scene needs a scene number from 0 to 26\n", stderr);
+        return 1;
     }
     if (folder == nullptr || folder[0] == '\0' ||
         (options.firstScene != -1 && options.kind != gamebundle::GameBundleKind::kGame))

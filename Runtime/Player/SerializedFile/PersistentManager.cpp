@@ -778,8 +778,31 @@ Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t pathID
     // The main thread takes entries only when done, or under the main lock this thread holds: the entry
     // stays in place while it is read.
     IntegrationQueue::iterator entry = EnqueueForIntegration(instanceID);
-    Object* object = nullptr;
-    file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
+    // The object is made, and found in its entry, before its fields are read: a reference back to it from
+    // an object that its fields load (two behaviours referring to each other) then finds it instead of
+    // reading it again, without end.
+    Object* object = file.IsAvailable(pathID)
+                         ? Object::CreateByClassID(file.GetClassID(pathID), instanceID, kMemBaseObject,
+                                                   kCreateObjectFromNonMainThread)
+                         : nullptr;
+    const bool madeHere = object != nullptr;
+    if (madeHere)
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        entry->object = object;
+    }
+    if (!file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object) && madeHere)
+    {
+        // Not filled (the reader has logged why): an object read partly is not kept.
+        {
+            Mutex::AutoLock lock(m_IntegrationMutex);
+            entry->object = nullptr;
+        }
+        ObjectRegistryLock registryLock;
+        object->SetIsPersistent(false);
+        Object::DestroyAndFree(object);
+        object = nullptr;
+    }
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
         entry->object = object;

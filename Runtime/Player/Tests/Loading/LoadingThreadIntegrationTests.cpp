@@ -163,6 +163,52 @@ TEST_F(LoadingThreadIntegrationTest, ASingleLoadIsQueuedOnceAndActivatedInModeTh
     EXPECT_EQ(log.Count(), 0u);
 }
 
+// Two objects whose reading loads the other one (as script fields resolve their references while they are
+// read): the second one's read finds the first one, still being read, in its queue entry, instead of
+// reading it again without end; each is made once and both integrate.
+TEST_F(LoadingThreadIntegrationTest, TwoObjectsThatLoadEachOtherWhileReadAreEachReadOnce)
+{
+    SerializedFileWriter writer;
+    GreedyThing* first = Create<GreedyThing>();
+    first->m_A = 1;
+    GreedyThing* second = Create<GreedyThing>();
+    second->m_A = 2;
+    writer.AddObject(1, *first);
+    writer.AddObject(2, *second);
+    ASSERT_TRUE(writer.WriteToFile((folder / "pair.assets").c_str()));
+    {
+        ObjectRegistryLock lock;
+        Object::DeleteUnlocked(first);
+        Object::DeleteUnlocked(second);
+    }
+    const int ids[2] = {ID("pair.assets", 1), ID("pair.assets", 2)};
+    // The n-th read loads the other object of the pair; a read loop gives up after 8 reads.
+    int reads = 0;
+    Object* seenBySecond = nullptr;
+    GreedyThing::s_AfterA = [&]
+    {
+        const int read = reads++;
+        if (read >= 8)
+            return;
+        Object* other = manager->ReadObjectThreaded(ids[(read + 1) % 2]);
+        if (read == 1)
+            seenBySecond = other;
+    };
+    Object* loaded = nullptr;
+    std::thread loader([&] { loaded = manager->LoadObjectOnLoadingThread(ids[0]); });
+    loader.join();
+    GreedyThing::s_AfterA = nullptr;
+    EXPECT_EQ(reads, 2);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(seenBySecond, loaded);
+    EXPECT_EQ(static_cast<GreedyThing*>(loaded)->m_A, 1);
+    manager->IntegrateAllQueued();
+    EXPECT_EQ(Object::LookupInstanceID(ids[0]), loaded);
+    ASSERT_NE(Object::LookupInstanceID(ids[1]), nullptr);
+    EXPECT_EQ(static_cast<GreedyThing*>(Object::LookupInstanceID(ids[1]))->m_A, 2);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
 TEST_F(LoadingThreadIntegrationTest, ReadsOffTheMainThreadGoThroughTheQueue)
 {
     WriteFile("a.assets", {{1, 10}});
