@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Game/App/Navigation/SceneId.h"
 #include "Game/GameTexts.h"
 #include "Platform/Host/EventScript.h"
+#include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
+#include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Tools/GameData/GameJourney.h"
+#include "Tools/GameData/GameProfileSeed.h"
 
 namespace
 {
@@ -27,6 +36,119 @@ std::vector<gamebundle::MenuButtonPlace> JourneyButtonPlaces()
 
 const char* const kJourneyRaceInput = "# the race\n@1.0s touch 0 began 356 640\n@40.0s touch 1 began 300 640\n"
                                       "@41.0s touch 1 ended 300 640\n";
+
+std::string ReadJourneyFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the command with standard error dropped: its exit status (-1 when it did not exit) and its standard
+// output.
+int RunJourneyCommand(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[512];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The line of the output that begins with the prefix, without its end ("" when there is none).
+std::string JourneyOutputLine(const std::string& output, const std::string& prefix)
+{
+    const size_t at = output.find(prefix);
+    return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+}
+
+// The level names of the scenes, as the levels line joins them.
+std::string JourneyLevels(const std::vector<int32_t>& scenes)
+{
+    std::string levels;
+    for (int32_t scene : scenes)
+        levels += (levels.empty() ? "" : ", ") + std::string(game::texts::kSceneNames[scene]);
+    return levels;
+}
+
+// The game bundle as make game writes it (the tool with its journey, the player's metadata) in a folder of
+// the test, and the player run on it on a fresh copy of the seeded preferences with a script.
+class GameJourneyRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string output;
+        ASSERT_EQ(RunJourneyCommand(std::string(KAVRA_GAME_DATA_PROGRAM) + " --game --journey " + KAVRA_SOURCE_DIR +
+                                        "/Tools/GameData/RaceInput.script " + (folder / "Bundle/Data"),
+                                    output),
+                  0)
+            << output;
+        ASSERT_EQ(RunJourneyCommand(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " +
+                                        (folder / "Bundle/Data/Managed"),
+                                    output),
+                  0)
+            << output;
+        journey = ReadJourneyFile(folder / ("Bundle/" + std::string(gamebundle::kJourneyScriptName)));
+        ASSERT_FALSE(journey.empty());
+    }
+
+    // The player on the bundle with the script text, on a fresh copy of the seed; its exit status.
+    int Play(const std::string& script, const std::string& api)
+    {
+        std::filesystem::create_directories(folder / "Preferences");
+        std::filesystem::copy_file(folder / ("Bundle/" + std::string(gamebundle::kSeededPreferencesFolder) + "/" +
+                                             gamebundle::kSeededPreferencesFile),
+                                   folder / ("Preferences/" + std::string(gamebundle::kSeededPreferencesFile)),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(folder / "run.script", std::ios::binary) << script;
+        return RunJourneyCommand(std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api " +
+                                     api + " --frames 30000 --preferences " + (folder / "Preferences") + " --home " +
+                                     (folder / "Home") + " --script " + (folder / "run.script") + " --capture-dir " +
+                                     (folder / "Captures"),
+                                 output);
+    }
+
+    // The journey up to the main screen's capture and its next-car tap, then the run's end a second later.
+    std::string FirstPart() const
+    {
+        const size_t capture = journey.find("capture 04-MainMenu\n");
+        if (capture == std::string::npos)
+            return std::string();
+        const size_t tap = journey.find(" tap 0 ", capture);
+        const size_t end = tap == std::string::npos ? std::string::npos : journey.find('\n', tap);
+        if (end == std::string::npos)
+            return std::string();
+        const size_t tick = journey.rfind('@', tap);
+        return journey.substr(0, end + 1) + "@" + std::to_string(std::stoll(journey.substr(tick + 1)) + 60) +
+               " terminate\n";
+    }
+
+    // The run's levels and captures lines, for failure messages.
+    std::string Context() const
+    {
+        return JourneyOutputLine(output, "kavra-player: levels: ") + "\n" +
+               JourneyOutputLine(output, "kavra-player: script captures: ");
+    }
+
+    // A member of the stored profile document (the game's JSON of texts) as the preferences file holds it.
+    std::string StoredMember(const std::string& name) const
+    {
+        const std::string stored = ReadJourneyFile(folder / ("Preferences/" + std::string(gamebundle::kSeededPreferencesFile)));
+        const std::string key = "\"" + name + "\":\"";
+        const size_t at = stored.find(key);
+        return at == std::string::npos ? "(absent)"
+                                       : stored.substr(at + key.size(), stored.find('"', at + key.size()) - at - key.size());
+    }
+
+    TemporaryFolder folder;
+    std::string journey;
+    std::string output;
+};
 
 // The events of the script as the host parses it.
 EventScript ParsedJourney(const std::string& text)
@@ -130,4 +252,100 @@ TEST(GameJourneyScript, AMissingButtonOrABadRaceInputLineIsNamed)
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(text, "untouched");
     }
+}
+
+// The journey's first part (the splash to the main screen) on the null device: the levels by name in order,
+// no script exception, every capture line reached (none written: the null device has no pixels), and the
+// next-car arrow's choice stored.
+TEST_F(GameJourneyRun, TheFirstPartOnTheNullDeviceReachesTheMainScreenWithTheNextCarChosen)
+{
+    const std::string script = FirstPart();
+    ASSERT_FALSE(script.empty()) << journey;
+    ASSERT_EQ(Play(script, "none"), 0) << output;
+    const std::vector<int32_t> scenes(gamebundle::JourneyScenes().begin(), gamebundle::JourneyScenes().begin() + 5);
+    EXPECT_EQ(JourneyOutputLine(output, "kavra-player: levels: "), "kavra-player: levels: " + JourneyLevels(scenes))
+        << Context();
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    EXPECT_EQ(JourneyOutputLine(output, "kavra-player: script captures: "),
+              "kavra-player: script captures: 4 asked, 0 written");
+    EXPECT_EQ(StoredMember("selectedCar"), "1");
+}
+
+// The whole journey on the null device: the levels line is exactly the journey's, no script exception,
+// every capture line reached, and the stored profile holds the second car, one race more, the results'
+// soft currency counted in and no achievement detour (scene 21 is not among the levels).
+// Disabled: in the game bundle the main screen's side bar is neither drawn nor hit (its buttons, parts of
+// the bar prefab, take no tap anywhere on the screen), so the journey stops on the main screen.
+TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
+{
+    ASSERT_EQ(Play(journey, "none"), 0) << output;
+    EXPECT_EQ(JourneyOutputLine(output, "kavra-player: levels: "),
+              "kavra-player: levels: " + JourneyLevels(gamebundle::JourneyScenes()))
+        << "the journey ended in the wrong scene\n" << Context();
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    const size_t captures = gamebundle::JourneyCaptures().size();
+    EXPECT_EQ(JourneyOutputLine(output, "kavra-player: script captures: "),
+              "kavra-player: script captures: " + std::to_string(captures) + " asked, 0 written");
+    EXPECT_EQ(StoredMember("selectedCar"), "1");
+    EXPECT_EQ(StoredMember("racesCompleted"), std::to_string(gamebundle::kSeededRacesCompleted + 1));
+    EXPECT_GT(std::stoi("0" + StoredMember("softCurrency")), gamebundle::kSeededSoftCurrency);
+}
+
+// Mesa's OpenGL ES 3 draws the first part: each screen's capture is a PNG of the landscape screen.
+TEST_F(GameJourneyRun, TheFirstPartOnMesaWritesEachScreensCaptureAsAPngOfTheScreen)
+{
+    ASSERT_EQ(Play(FirstPart(), "gles3"), 0) << output;
+    EXPECT_EQ(JourneyOutputLine(output, "kavra-player: script captures: "),
+              "kavra-player: script captures: 4 asked, 4 written");
+    for (const gamebundle::JourneyCapture& capture : gamebundle::JourneyCaptures())
+    {
+        if (capture.name > "04-MainMenu")
+            break;
+        const std::string file = ReadJourneyFile(folder / ("Captures/" + capture.name + ".png"));
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba))
+            << capture.name;
+        EXPECT_EQ(width, 1334) << capture.name;
+        EXPECT_EQ(height, 750) << capture.name;
+    }
+}
+
+// What each screen of the first part shows: no capture is a single flat colour, and the main screen's top
+// rows show the header bar's background.
+// Disabled: in the game bundle the menus' kit widgets draw nothing yet (the splash, the account forms and the
+// title capture as their camera's clear colour alone; the main screen shows the showroom's car and sky with
+// no header bar).
+TEST_F(GameJourneyRun, DISABLED_EveryCaptureOfTheFirstPartShowsItsScreenAndTheMainScreenItsHeaderBar)
+{
+    ASSERT_EQ(Play(FirstPart(), "gles3"), 0) << output;
+    std::vector<uint8_t> mainScreen;
+    int width = 0, height = 0;
+    for (const gamebundle::JourneyCapture& capture : gamebundle::JourneyCaptures())
+    {
+        if (capture.name > "04-MainMenu")
+            break;
+        const std::string file = ReadJourneyFile(folder / ("Captures/" + capture.name + ".png"));
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba))
+            << capture.name;
+        bool flat = true;
+        for (size_t i = 4; i < rgba.size() && flat; i += 4)
+            flat = rgba[i] == rgba[0] && rgba[i + 1] == rgba[1] && rgba[i + 2] == rgba[2];
+        EXPECT_FALSE(flat) << capture.name;
+        if (capture.scene == int32_t(SceneId::MainMenu))
+            mainScreen = rgba;
+    }
+    ASSERT_FALSE(mainScreen.empty());
+    // The header bar (134 of the screen's 768 units) is drawn in its plain white sprite across the top rows,
+    // over the showroom's sky.
+    int white = 0;
+    const int rows = 750 * 40 / 768;
+    for (int y = 0; y < rows; ++y)
+        for (int x = width / 4; x < width * 3 / 4; ++x)
+        {
+            const uint8_t* p = &mainScreen[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            white += p[0] > 235 && p[1] > 235 && p[2] > 235 ? 1 : 0;
+        }
+    EXPECT_GT(float(white) / float(rows * (width / 2)), 0.9f);
 }
