@@ -39,11 +39,13 @@ constexpr double kSideBarIn = 1.6;
 constexpr double kCarShown = 1.0;
 constexpr double kIconBarOpen = 1.0;
 // The mode list is built 0.1 s after the screen starts; each drag moves it one card (600 units) slowly, so
-// that it keeps no momentum, and the list centres on the nearest card.
+// that it keeps no momentum, and the list centres on the nearest card. A drag starts on the centred card's
+// right margin, beside its variant rows' buttons (420 units wide about the middle), which take no drags.
 constexpr double kModeDragSeconds = 0.8;
 constexpr double kModeCentre = 1.0;
 constexpr int kModeCard = 3; // mode 4's card: modes 1 to 4 in order
 constexpr float kModeCardWidth = 600.0f;
+constexpr float kModeDragFromX = 250.0f;
 // The track carousel turns one page a swipe of more than a quarter of its 900 units.
 constexpr float kTrackDragUnits = 450.0f;
 constexpr double kTrackDragSeconds = 0.5;
@@ -299,7 +301,7 @@ bool MakeJourneyScript(const std::vector<MenuButtonPlace>& places, const std::st
     t += kFirstActionDelay;
     for (int card = 0; card < kModeCard; ++card)
     {
-        out.Drag(t, ToView({0.5f * kModeCardWidth, 0.0f}), ToView({-0.5f * kModeCardWidth, 0.0f}), kModeDragSeconds);
+        out.Drag(t, ToView({kModeDragFromX, 0.0f}), ToView({kModeDragFromX - kModeCardWidth, 0.0f}), kModeDragSeconds);
         t += kModeDragSeconds + kModeCentre;
     }
     out.Tap(t, ToView(kModeCardCentre));

@@ -80,11 +80,15 @@ std::string JourneyLevels(const std::vector<int32_t>& scenes)
 class GameJourneyRun : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The bundle (firstScene: the tool's --first-scene argument, or none) and its journey.
+    void WriteBundle(const std::string& firstScene)
     {
+        std::filesystem::remove_all(folder / "Bundle");
         std::string output;
         ASSERT_EQ(RunJourneyCommand(std::string(KAVRA_GAME_DATA_PROGRAM) + " --game --journey " + KAVRA_SOURCE_DIR +
-                                        "/Tools/GameData/RaceInput.script " + (folder / "Bundle/Data"),
+                                        "/Tools/GameData/RaceInput.script " +
+                                        (firstScene.empty() ? "" : "--first-scene " + firstScene + " ") +
+                                        (folder / "Bundle/Data"),
                                     output),
                   0)
             << output;
@@ -126,6 +130,34 @@ protected:
         const size_t tick = journey.rfind('@', tap);
         return journey.substr(0, end + 1) + "@" + std::to_string(std::stoll(journey.substr(tick + 1)) + 60) +
                " terminate\n";
+    }
+
+    // The journey's event lines from the comment line that begins with `from` to the one that begins with
+    // `to`, moved so that the first comes at `at` [ticks].
+    std::vector<std::string> Segment(const std::string& from, const std::string& to, long long at) const
+    {
+        const size_t begin = journey.find("# " + from);
+        const size_t end = journey.find("# " + to, begin);
+        std::vector<std::string> moved;
+        if (begin == std::string::npos || end == std::string::npos)
+            return moved;
+        long long shift = 0;
+        bool first = true;
+        size_t line = begin;
+        while (line < end)
+        {
+            const size_t next = journey.find('\n', line) + 1;
+            if (journey[line] == '@')
+            {
+                const long long tick = std::stoll(journey.substr(line + 1));
+                if (first)
+                    shift = at - tick, first = false;
+                const size_t space = journey.find(' ', line);
+                moved.push_back("@" + std::to_string(tick + shift) + journey.substr(space, next - space));
+            }
+            line = next;
+        }
+        return moved;
     }
 
     // The run's levels and captures lines, for failure messages.
@@ -259,6 +291,7 @@ TEST(GameJourneyScript, AMissingButtonOrABadRaceInputLineIsNamed)
 // next-car arrow's choice stored.
 TEST_F(GameJourneyRun, TheFirstPartOnTheNullDeviceReachesTheMainScreenWithTheNextCarChosen)
 {
+    ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
     const std::string script = FirstPart();
     ASSERT_FALSE(script.empty()) << journey;
     ASSERT_EQ(Play(script, "none"), 0) << output;
@@ -278,6 +311,7 @@ TEST_F(GameJourneyRun, TheFirstPartOnTheNullDeviceReachesTheMainScreenWithTheNex
 // the bar prefab, take no tap anywhere on the screen), so the journey stops on the main screen.
 TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
 {
+    ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
     ASSERT_EQ(Play(journey, "none"), 0) << output;
     EXPECT_EQ(JourneyOutputLine(output, "kavra-player: levels: "),
               "kavra-player: levels: " + JourneyLevels(gamebundle::JourneyScenes()))
@@ -294,6 +328,7 @@ TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenA
 // Mesa's OpenGL ES 3 draws the first part: each screen's capture is a PNG of the landscape screen.
 TEST_F(GameJourneyRun, TheFirstPartOnMesaWritesEachScreensCaptureAsAPngOfTheScreen)
 {
+    ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
     ASSERT_EQ(Play(FirstPart(), "gles3"), 0) << output;
     EXPECT_EQ(JourneyOutputLine(output, "kavra-player: script captures: "),
               "kavra-player: script captures: 4 asked, 4 written");
@@ -318,6 +353,7 @@ TEST_F(GameJourneyRun, TheFirstPartOnMesaWritesEachScreensCaptureAsAPngOfTheScre
 // no header bar).
 TEST_F(GameJourneyRun, DISABLED_EveryCaptureOfTheFirstPartShowsItsScreenAndTheMainScreenItsHeaderBar)
 {
+    ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
     ASSERT_EQ(Play(FirstPart(), "gles3"), 0) << output;
     std::vector<uint8_t> mainScreen;
     int width = 0, height = 0;
@@ -348,4 +384,30 @@ TEST_F(GameJourneyRun, DISABLED_EveryCaptureOfTheFirstPartShowsItsScreenAndTheMa
             white += p[0] > 235 && p[1] > 235 && p[2] > 235 ? 1 : 0;
         }
     EXPECT_GT(float(white) / float(rows * (width / 2)), 0.9f);
+}
+
+// The race road's two swipes, on the game bundle started at the mode select: three one-card drags on the
+// centred card bring mode 4's card to the middle (a tap there goes on: mode 1's card, first in the list, would
+// take it on its locked variant row), and the track select's carousel follows the finger (its scene holds no
+// camera of its own: it takes the UI's event camera) to the second track.
+TEST_F(GameJourneyRun, TheModeCardsAndTheTrackCardsFollowTheJourneysDrags)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteBundle("15"));
+    // The mode select from its start, then the track select but for its race button's tap (the race's level
+    // is another test's).
+    std::vector<std::string> lines = Segment("15 mode select", "16 track select", 60);
+    const std::vector<std::string> track = Segment("16 track select", "23 race", 600);
+    ASSERT_EQ(lines.size(), 5u) << journey;
+    ASSERT_EQ(track.size(), 3u) << journey;
+    lines.insert(lines.end(), track.begin(), track.end() - 1);
+    std::string untilSelect;
+    for (const std::string& line : lines)
+        untilSelect += line;
+    untilSelect += "@900 terminate\n";
+    ASSERT_EQ(Play(untilSelect, "none"), 0) << output;
+    EXPECT_EQ(JourneyOutputLine(output, "kavra-player: levels: "),
+              "kavra-player: levels: " + JourneyLevels({int32_t(SceneId::RaceSetup), int32_t(SceneId::Showroom)}))
+        << untilSelect << Context();
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SwipeCarousel: no event camera"), std::string::npos) << output;
 }
