@@ -130,7 +130,9 @@ void FillGlobalManager(Object& manager)
         break;
     }
     case ClassID::PlayerSettings:
-        ApplyGameAppSettings(static_cast<PlayerSettings&>(manager));
+        // The game is held in landscape; the race-only bundle keeps the portrait phone its script touches.
+        if (s_Kind == GameBundleKind::kGame)
+            ApplyGameAppSettings(static_cast<PlayerSettings&>(manager));
         break;
     case ClassID::ResourceManager:
         // The resource paths are stored in lower case, as the loading looks them up.
@@ -507,7 +509,9 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
             break;
         }
     }
-    if (written)
+    // The game is held in landscape; the race-only bundle keeps the default portrait phone, whose screen its
+    // scripted race touches.
+    if (written && s_Kind == GameBundleKind::kGame)
         written = WriteSeededPreferences(SeededPreferencesFolder(dataFolder) + "/" + kSeededPreferencesFile, error) &&
                   WriteGameInfoPlist(BundleFolderOf(dataFolder), error);
     s_ScriptManager = nullptr;

@@ -35,12 +35,14 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitClasses.h"
+#include "Platform/UiKit/UiLabel.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
 #include "Runtime/Foundation/GameObject/GameObject.h"
 #include "Runtime/Foundation/GameObject/GameObjectUtility.h"
+#include "Runtime/Foundation/Tags/TagManager.h"
 #include "Runtime/Foundation/Transform/Transform.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
@@ -194,7 +196,8 @@ GameObject& MakeUiRoot(bool showroom)
     camera.SetNear(0.1f);
     camera.SetFar(20.0f);
     camera.SetDepth(10.0f);
-    camera.SetCullingMask(1u << uint32_t(kMenuUiLayer));
+    const int touchLayer = NameToLayer(game::texts::kTouchControlLayer);
+    camera.SetCullingMask((1u << uint32_t(kMenuUiLayer)) | (touchLayer >= 0 ? 1u << uint32_t(touchLayer) : 0u));
     camera.SetClearFlags(showroom ? kCameraClearDepthOnly : kCameraClearSolidColor);
     AddKit<uikit::UICamera>(cameraObject);
     return root;
@@ -253,6 +256,28 @@ bool HasSceneCamera(const std::vector<Object*>& objects)
     return false;
 }
 
+// Parts the managed API made (the menu bars among them) have no atlas or font of their own: their sprites
+// take the kit's atlas (the plain sprite where they name none) and their labels the kit's font.
+void DressWidgets(const std::vector<Object*>& objects)
+{
+    const GameMenuAssets& assets = GetGameMenuAssets();
+    for (Object* object : objects)
+    {
+        if (object->GetClassID() != ClassID::ScriptBehaviour)
+            continue;
+        auto* managed = static_cast<vantor::Object*>(static_cast<ScriptBehaviour*>(object)->GetInstance());
+        if (auto* sprite = vantor::As<uikit::UISprite>(managed); sprite != nullptr && !sprite->mAtlas && assets.atlas)
+        {
+            sprite->mAtlas = assets.atlas;
+            if (sprite->mSpriteName.Get() == nullptr || vantor::StringLength(sprite->mSpriteName.Get()) == 0)
+                sprite->mSpriteName = vantor::StringNew(game::texts::kPrefabPlainSprite);
+        }
+        if (auto* label = vantor::As<uikit::UILabel>(managed);
+            label != nullptr && !label->mFont && assets.font)
+            label->mFont = assets.font;
+    }
+}
+
 std::string PathOf(GameObject& object)
 {
     std::string path = object.GetName();
@@ -261,8 +286,8 @@ std::string PathOf(GameObject& object)
     return path;
 }
 
-// Every object with a box collider and a kit button (or another behaviour taking its taps) under the UI
-// root: its place.
+// Every object under the UI root with a box collider (a kit button or another behaviour taking its taps):
+// its place.
 void RecordButtons(int32_t scene, const std::vector<Object*>& objects)
 {
     for (Object* object : objects)
@@ -271,7 +296,10 @@ void RecordButtons(int32_t scene, const std::vector<Object*>& objects)
             continue;
         auto& collider = *static_cast<BoxCollider*>(object);
         GameObject& owner = collider.GetGameObject();
-        if (owner.GetLayer() != uint32_t(kMenuUiLayer))
+        Transform* top = &owner.GetTransform();
+        while (top->GetParent() != nullptr)
+            top = top->GetParent();
+        if (std::string(top->GetGameObject().GetName()) != game::texts::kUiRootName)
             continue;
         std::string handler;
         for (int i = 0; i < owner.GetComponentCount(); ++i)
@@ -552,16 +580,18 @@ bool MakeMenuLevel(int32_t scene, GameTrackObjects& resources, std::vector<Objec
             AddShowroom(HasSceneCamera(NewTrees(existing)));
     }
     std::vector<Object*> made = NewTrees(existing);
-    // Parts the managed API made sit on the default layer: everything under the UI root is on the menus'.
+    // Parts the managed API made sit on the default layer: they go on the menus' (the layout editor's
+    // controls keep the touch controls' layer, which the UI camera sees too).
     for (GameObject* root : RootGameObjects())
         if (existing.count(root) == 0 && std::string(root->GetName()) == game::texts::kUiRootName)
         {
             std::vector<Object*> tree;
             KeepTree(*root, tree);
             for (Object* object : tree)
-                if (object->GetClassID() == ClassID::GameObject)
+                if (object->GetClassID() == ClassID::GameObject && static_cast<GameObject*>(object)->GetLayer() == 0)
                     static_cast<GameObject*>(object)->SetLayer(kMenuUiLayer);
         }
+    DressWidgets(made);
     RecordButtons(scene, made);
     KeepScripts(made, resources);
     level.insert(level.end(), made.begin(), made.end());

@@ -17,6 +17,7 @@
 #include "Game/Menus/Prefabs/RaceRoadPrefabs.h"
 #include "Game/Menus/Prefabs/SetupPrefabs.h"
 #include "Game/Menus/Prefabs/ShopPrefabs.h"
+#include "Game/Menus/Scenes/AchievementsScene.h"
 #include "Game/Menus/Scenes/EntryScenes.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/UiKit/UiKitClasses.h"
@@ -218,10 +219,11 @@ const std::vector<std::pair<std::string, Builder>>& PrefabBuilders()
         plain(texts::kHudOptionsPopupPrefab, "sprite");
         plain(texts::kHudHelpPopupPrefab, "sprite");
         plain(texts::kHudHelpPage2PopupPrefab, "sprite");
-        plain(texts::kAchievementGridPrefab, "");
-        plain(texts::kAchievementCellPrefab, "");
+        hooked(texts::kAchievementGridPrefab, game::BuildAchievementGridPrefab);
+        hooked(texts::kAchievementCellPrefab, game::BuildAchievementCellPrefab);
         plain(texts::kRaceAnchor1PanelPrefab, "label");
-        plain(texts::kSchemePickerPrefab, "");
+        hooked(texts::kSchemePickerPrefab,
+               [](const game::PrefabHooks& h) { return game::BuildControlSchemePickerPrefab(h, nullptr); });
         for (const char* path : texts::kSpecialRewardData)
             plain(path, "");
         for (const char* path : {texts::kSelectorButtonPrefab, texts::kSelectorFramePrefab, texts::kSelectorRowPrefab})

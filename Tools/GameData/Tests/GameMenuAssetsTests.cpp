@@ -530,7 +530,9 @@ TEST(GameMenuAssetsBundle, TheWrittenBundleHoldsTheKitsTextsSoundsSeedAndLandsca
     objectmodeltest::StartObjectModel();
     ResetComponentRequirementTable();
     std::string error;
-    ASSERT_TRUE(gamebundle::WriteGameDataFolder(data, error)) << error;
+    gamebundle::GameBundleOptions game;
+    game.kind = gamebundle::GameBundleKind::kGame;
+    ASSERT_TRUE(gamebundle::WriteGameDataFolder(data, game, error)) << error;
     ASSERT_TRUE(WriteScriptingMetadataToFolder(data + "/Managed"));
     objectmodeltest::StopObjectModel();
 
@@ -590,7 +592,7 @@ TEST(GameMenuAssetsPlayer, TheDefaultDevicesScreenIsLandscape1334By750)
         const int status = std::system((command + " >/dev/null 2>&1").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    ASSERT_EQ(run(std::string(KAVRA_GAME_DATA_PROGRAM) + " " + bundle + "/Data"), 0);
+    ASSERT_EQ(run(std::string(KAVRA_GAME_DATA_PROGRAM) + " --game " + bundle + "/Data"), 0);
     ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --write-metadata " + bundle + "/Data/Managed"), 0);
     ASSERT_EQ(run(std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + bundle + " --home " + (folder / "home") +
                   " --api gles3 --frames 2 --capture --capture-every 2 --capture-dir " + (folder / "captures")),
