@@ -307,8 +307,8 @@ TEST_F(GameJourneyRun, TheFirstPartOnTheNullDeviceReachesTheMainScreenWithTheNex
 // The whole journey on the null device: the levels line is exactly the journey's, no script exception,
 // every capture line reached, and the stored profile holds the second car, one race more, the results'
 // soft currency counted in and no achievement detour (scene 21 is not among the levels).
-// Disabled: in the game bundle the main screen's side bar is neither drawn nor hit (its buttons, parts of
-// the bar prefab, take no tap anywhere on the screen), so the journey stops on the main screen.
+// Disabled: in the game bundle the main screen's side bar takes no tap (a hit test over the whole left strip
+// meets none of its buttons), so the journey stops on the main screen.
 TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
@@ -325,8 +325,9 @@ TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenA
     EXPECT_GT(std::stoi("0" + StoredMember("softCurrency")), gamebundle::kSeededSoftCurrency);
 }
 
-// Mesa's OpenGL ES 3 draws the first part: each screen's capture is a PNG of the landscape screen.
-TEST_F(GameJourneyRun, TheFirstPartOnMesaWritesEachScreensCaptureAsAPngOfTheScreen)
+// Mesa's OpenGL ES 3 draws the first part: each screen's capture is a PNG of the landscape screen that shows
+// more than one flat colour (the screen's widgets over the clear colour, or the showroom's car).
+TEST_F(GameJourneyRun, TheFirstPartOnMesaCapturesEachScreenAsAPngOfTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
     ASSERT_EQ(Play(FirstPart(), "gles3"), 0) << output;
@@ -343,44 +344,32 @@ TEST_F(GameJourneyRun, TheFirstPartOnMesaWritesEachScreensCaptureAsAPngOfTheScre
             << capture.name;
         EXPECT_EQ(width, 1334) << capture.name;
         EXPECT_EQ(height, 750) << capture.name;
-    }
-}
-
-// What each screen of the first part shows: no capture is a single flat colour, and the main screen's top
-// rows show the header bar's background.
-// Disabled: in the game bundle the menus' kit widgets draw nothing yet (the splash, the account forms and the
-// title capture as their camera's clear colour alone; the main screen shows the showroom's car and sky with
-// no header bar).
-TEST_F(GameJourneyRun, DISABLED_EveryCaptureOfTheFirstPartShowsItsScreenAndTheMainScreenItsHeaderBar)
-{
-    ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
-    ASSERT_EQ(Play(FirstPart(), "gles3"), 0) << output;
-    std::vector<uint8_t> mainScreen;
-    int width = 0, height = 0;
-    for (const gamebundle::JourneyCapture& capture : gamebundle::JourneyCaptures())
-    {
-        if (capture.name > "04-MainMenu")
-            break;
-        const std::string file = ReadJourneyFile(folder / ("Captures/" + capture.name + ".png"));
-        std::vector<uint8_t> rgba;
-        ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba))
-            << capture.name;
         bool flat = true;
         for (size_t i = 4; i < rgba.size() && flat; i += 4)
             flat = rgba[i] == rgba[0] && rgba[i + 1] == rgba[1] && rgba[i + 2] == rgba[2];
         EXPECT_FALSE(flat) << capture.name;
-        if (capture.scene == int32_t(SceneId::MainMenu))
-            mainScreen = rgba;
     }
-    ASSERT_FALSE(mainScreen.empty());
-    // The header bar (134 of the screen's 768 units) is drawn in its plain white sprite across the top rows,
-    // over the showroom's sky.
+}
+
+// The main screen's capture shows the header bar's background (its plain white sprite, 134 of the screen's
+// 768 units high) across its top rows, over the showroom's sky.
+// Disabled: in the game bundle the main screen's bars are not anchored yet: the header bar draws across the
+// middle of the screen and the side bar's buttons take no tap (a hit test over the whole left strip meets
+// none of them), which is also where the whole journey stops.
+TEST_F(GameJourneyRun, DISABLED_TheMainScreensCaptureShowsTheHeaderBarAcrossItsTopRows)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
+    ASSERT_EQ(Play(FirstPart(), "gles3"), 0) << output;
+    const std::string file = ReadJourneyFile(folder / "Captures/04-MainMenu.png");
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba));
     int white = 0;
     const int rows = 750 * 40 / 768;
     for (int y = 0; y < rows; ++y)
         for (int x = width / 4; x < width * 3 / 4; ++x)
         {
-            const uint8_t* p = &mainScreen[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
             white += p[0] > 235 && p[1] > 235 && p[2] > 235 ? 1 : 0;
         }
     EXPECT_GT(float(white) / float(rows * (width / 2)), 0.9f);
