@@ -505,7 +505,8 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
                                    kFontShaderLines[1],   kFontShaderLines[2],
                                    kFontShaderLines[3],   kClearShaderLines[0],
                                    kClearShaderLines[1],  kClearShaderLines[2],
-                                   kClearShaderLines[3],  "kavra-player: 50 frames, 1 level loaded, "});
+                                   kClearShaderLines[3],  "kavra-player: 50 frames, 1 level loaded, ",
+                                   "kavra-player: levels: Paddock\n"});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -613,7 +614,7 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
               "Unloading 23 unused Assets", "Total: ", "\n",
               // Level 1's camera clears through the built-in clear shader.
               kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
-              "kavra-player: 30 frames, "});
+              "kavra-player: 30 frames, ", "kavra-player: levels: Paddock, Garage\n"});
 }
 
 // The garage level asked for by name through the scripts' application calls in frame 1, with a level that
