@@ -15,8 +15,8 @@
 
 namespace
 {
-constexpr const char* kUsage =
-    "usage: kavra-game-data [--game [--first-scene N] [--journey RACE_INPUT]] DATA_FOLDER\n";
+constexpr const char* kUsage = "usage: kavra-game-data [--game [--first-scene N]] DATA_FOLDER\n"
+                               "       kavra-game-data --game [--first-scene N] --journey RACE_INPUT DATA_FOLDER\n";
 
 // A number of one to three decimal digits (the writer refuses one that no scene value has), else -2.
 int32_t ParseScene(const char* text)
