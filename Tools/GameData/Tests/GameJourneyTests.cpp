@@ -307,8 +307,9 @@ TEST_F(GameJourneyRun, TheFirstPartOnTheNullDeviceReachesTheMainScreenWithTheNex
 // The whole journey on the null device: the levels line is exactly the journey's, no script exception,
 // every capture line reached, and the stored profile holds the second car, one race more, the results'
 // soft currency counted in and no achievement detour (scene 21 is not among the levels).
-// Disabled: in the game bundle the main screen's side bar takes no tap (a hit test over the whole left strip
-// meets none of its buttons), so the journey stops on the main screen.
+// Disabled: entered from the menus (game mode 4, the seeded profile's car), the race level's set-up raises a
+// NullReferenceException while it registers the race cameras (RaceController::OnLoaded), so the race never
+// starts and the journey stops in scene 23; the screens before it pass (see the first-part and swipe tests).
 TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
@@ -353,9 +354,7 @@ TEST_F(GameJourneyRun, TheFirstPartOnMesaCapturesEachScreenAsAPngOfTheScreen)
 
 // The main screen's capture shows the header bar's background (its plain white sprite, 134 of the screen's
 // 768 units high) across its top rows, over the showroom's sky.
-// Disabled: in the game bundle the main screen's bars are not anchored yet: the header bar draws across the
-// middle of the screen and the side bar's buttons take no tap (a hit test over the whole left strip meets
-// none of them), which is also where the whole journey stops.
+// Disabled: the main scene's header bar has no anchor: it draws across the middle of the screen.
 TEST_F(GameJourneyRun, DISABLED_TheMainScreensCaptureShowsTheHeaderBarAcrossItsTopRows)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
