@@ -307,9 +307,10 @@ TEST_F(GameJourneyRun, TheFirstPartOnTheNullDeviceReachesTheMainScreenWithTheNex
 // The whole journey on the null device: the levels line is exactly the journey's, no script exception,
 // every capture line reached, and the stored profile holds the second car, one race more, the results'
 // soft currency counted in and no achievement detour (scene 21 is not among the levels).
-// Disabled: entered from the menus (game mode 4, the seeded profile's car), the race level's set-up raises a
-// NullReferenceException while it registers the race cameras (RaceController::OnLoaded), so the race never
-// starts and the journey stops in scene 23; the screens before it pass (see the first-part and swipe tests).
+// Disabled: the race level holds no leaderboard screen, and the race's set-up for game mode 4 destroys its
+// object (RaceController::ConfigureModeWidgets, LeaderboardScreen::Instance null): a NullReferenceException,
+// the race never starts and the journey stops in scene 23; the screens before it pass (see the first-part
+// and swipe tests).
 TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
