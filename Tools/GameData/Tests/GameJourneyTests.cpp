@@ -304,13 +304,31 @@ TEST_F(GameJourneyRun, TheFirstPartOnTheNullDeviceReachesTheMainScreenWithTheNex
     EXPECT_EQ(StoredMember("selectedCar"), "1");
 }
 
+// The journey on the null device up to the race: every screen before it passes by the script's taps and
+// swipes, the race level loads and sets the mode-4 race up (its scene holds no leaderboard screen, which that
+// set-up takes away) without a script exception.
+TEST_F(GameJourneyRun, TheJourneyOnTheNullDeviceReachesTheRaceWithoutAScriptException)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
+    const size_t capture = journey.find("capture 07-Race\n");
+    ASSERT_NE(capture, std::string::npos) << journey;
+    const size_t tick = journey.rfind('@', capture);
+    const std::string script = journey.substr(0, capture + std::string("capture 07-Race\n").size()) + "@" +
+                               std::to_string(std::stoll(journey.substr(tick + 1)) + 300) + " terminate\n";
+    ASSERT_EQ(Play(script, "none"), 0) << output;
+    const std::vector<int32_t> scenes(gamebundle::JourneyScenes().begin(), gamebundle::JourneyScenes().begin() + 8);
+    EXPECT_EQ(JourneyOutputLine(output, "kavra-player: levels: "), "kavra-player: levels: " + JourneyLevels(scenes))
+        << Context();
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    EXPECT_EQ(StoredMember("selectedCar"), "1");
+}
+
 // The whole journey on the null device: the levels line is exactly the journey's, no script exception,
 // every capture line reached, and the stored profile holds the second car, one race more, the results'
 // soft currency counted in and no achievement detour (scene 21 is not among the levels).
-// Disabled: the race level holds no leaderboard screen, and the race's set-up for game mode 4 destroys its
-// object (RaceController::ConfigureModeWidgets, LeaderboardScreen::Instance null): a NullReferenceException,
-// the race never starts and the journey stops in scene 23; the screens before it pass (see the first-part
-// and swipe tests).
+// Disabled: the race on the second track does not reach its finish within the script's race time (the car
+// of game mode 4, the seeded profile's, does not lap the bundle's track yet), so the journey stays in scene
+// 23; the screens before it pass (the test above).
 TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
