@@ -334,8 +334,9 @@ void MakeSecondGameTrack(GameTrackObjects& out)
     Object& seaWall = make.MaterialNamed("HarbourSeaWall", ColorRGBAf(0.2f, 0.36f, 0.62f, 1.0f));
     Object& paint = make.MaterialNamed("HarbourMarkerPaint", ColorRGBAf(0.95f, 0.85f, 0.1f, 1.0f));
 
-    // Every node at its place on the loop moved by the origin; the meshes are made about the root.
-    GameObject& root = make.Node("Harbour", nullptr, origin);
+    // The root stays at the world's origin (the race may place the prefab there); every node below it at its
+    // place on the loop moved by the origin, the meshes made about their nodes.
+    GameObject& root = make.Node("Harbour", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
     make.Script(root, "TrackSetup");
     GameObject& road = make.Node("RoadCollider", &root, origin);
     make.Render(road, &roadMesh, {&asphalt, &verge});
