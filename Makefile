@@ -14,7 +14,10 @@
 #               build/RaceCaptures; the car laps once, the race summary is printed ("kavra-race summary:"
 #               lines), and the race ends by itself in the results scene (status 0) well within the bound
 #   make game [GAME_FRAMES=N] [API=...]  builds the tool, the game's bundle of 27 levels (build/GameBundle)
-#               and the player, and runs the game headless from its splash for GAME_FRAMES frames
+#               with its journey script and seeded preferences, and the player, and plays the journey
+#               headless: a fresh copy of the seeded preferences (build/GamePreferences), the splash to the
+#               main screen through a race and its results, one PNG per screen into build/GameCaptures;
+#               the script ends the run (status 0) within the frame bound, and the player prints the summary
 #   make play [BUNDLE=DIR] [SCRIPT=FILE] [API=...] [SIZE=WxH]  builds and runs the player in a desktop
 #               window on the real clock (mouse as touches, arrows or WASD as tilt, Escape as the back
 #               key, R turns the screen, gamepads as controllers; closing the window ends the run)
@@ -28,7 +31,7 @@ FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FRAMES ?= 600
 RACE_FRAMES ?= 12000
-GAME_FRAMES ?= 600
+GAME_FRAMES ?= 20000
 
 # ccache shares objects between clones of this tree on the same machine.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -81,8 +84,13 @@ race: configure
 
 game: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target game-bundle kavra-player
+	rm -rf "$(BUILD_DIR)/GamePreferences" "$(BUILD_DIR)/GameCaptures"
+	mkdir -p "$(BUILD_DIR)/GamePreferences"
+	cp "$(BUILD_DIR)/GameBundle/SeededPreferences/preferences.bin" "$(BUILD_DIR)/GamePreferences/"
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUILD_DIR)/GameBundle" --frames $(GAME_FRAMES) \
-		$(if $(API),--api $(API))
+		--preferences "$(BUILD_DIR)/GamePreferences" --script "$(BUILD_DIR)/GameBundle/journey.script" \
+		$(if $(API),--api $(API)) --capture-dir "$(BUILD_DIR)/GameCaptures"
+	@echo "Journey captures (one PNG per screen): $(abspath $(BUILD_DIR))/GameCaptures"
 
 play: build
 	$(BUILD_DIR)/Classes/kavra-player --bundle "$(or $(BUNDLE),$(BUILD_DIR)/SampleBundle)" --window $(SIZE) \

@@ -1,5 +1,6 @@
 #include "Classes/KavraAppController.h"
 
+#include <string>
 #include <vector>
 
 #include "Classes/Kavra/DisplayManager.h"
@@ -67,8 +68,12 @@ void KavraPrintRunSummary()
                   "%d script exception%s\n",
                   s_FramesRun, levels, plural(levels), loaded, collisions, plural(collisions), triggers,
                   plural(triggers), exceptions, plural(exceptions));
+    std::string names;
+    for (const std::string& name : GetLoadedLevelNames())
+        names += (names.empty() ? "" : ", ") + name;
     if (failures > 0)
         PrintfConsole("kavra-player: %d level load%s failed\n", failures, plural(failures));
+    PrintfConsole("kavra-player: levels: %s\n", names.empty() ? "(none)" : names.c_str());
 }
 
 bool KavraRunHadFailures()

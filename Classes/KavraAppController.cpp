@@ -1,6 +1,7 @@
 #include "Classes/KavraAppController.h"
 
 #include "Classes/Kavra/DisplayManager.h"
+#include "Classes/Kavra/FrameCapture.h"
 #include "Classes/Kavra/GlesHelper.h"
 
 #include <cstdio>
@@ -204,4 +205,10 @@ void KavraAppController::recreateGLESSurfaceIfNeeded()
 void KavraAppController::setRenderDelegate(std::unique_ptr<RenderPluginDelegate> delegate)
 {
     m_RenderDelegate = std::move(delegate);
+}
+
+void KavraAppController::CaptureNextPresentedFrame(const std::string& name, int line)
+{
+    (void)line;
+    KavraRequestNamedCapture(name);
 }

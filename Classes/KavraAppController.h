@@ -75,6 +75,8 @@ public:
     void repaint();
     // Presents the shell let through (dropped while resigned or while gSkipPresent is raised).
     int64_t GetPresentCount() const override { return m_PresentCount; }
+    // The event script's capture lines go to the frame capture (Kavra/FrameCapture.h).
+    void CaptureNextPresentedFrame(const std::string& name, int line) override;
 
     // ViewHandling.
     // The main display's view (the display manager shows it on the main screen): initKavraViewImpl,

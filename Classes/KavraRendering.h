@@ -51,7 +51,8 @@ int KavraFramesRun();
 // the console (singular nouns for 1): L the level loads integrated (the first level and additive loads
 // included), M the objects read from the bundle's files that are loaded now, C and T the 2D collider pairs
 // that began touching and trigger overlaps that began, E the managed exceptions logged; then, when level
-// loads were refused, "kavra-player: F level loads failed". Once per run, right before the engine shuts
+// loads were refused, "kavra-player: F level loads failed"; last "kavra-player: levels: NAME, NAME, ..."
+// (the level loads integrated, by level name, in order; "(none)" without one). Once per run, right before the engine shuts
 // down after a started run.
 void KavraPrintRunSummary();
 // After the summary: whether a script raised or a level failed to load during the run.

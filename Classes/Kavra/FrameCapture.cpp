@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -27,21 +28,30 @@ struct CaptureState
     int captured = 0;
     bool metalNoted = false;
     std::string folder;
+    // The folder option of the run (the event script's named captures open it on their first use).
+    std::string folderOption;
+    bool folderRefused = false;
+    // The event script's capture lines not yet served, oldest first, and what they came to.
+    std::deque<std::string> named;
+    int namedAsked = 0;
+    int namedWritten = 0;
+    // What the frame KavraFrameCaptureWanted answered for is captured as.
+    bool wantPeriodic = false;
+    bool wantNamed = false;
     // One writer thread for the run, its images handed back for the next captures.
     std::unique_ptr<ScreenshotWriterQueue> writer;
 };
 CaptureState s_Capture;
-} // namespace
 
-void KavraStartFrameCapture(const HostOptions& options)
+// Makes the capture folder and the writer; one error line and false when the folder cannot be written.
+bool OpenCaptureFolder()
 {
-    s_Capture = CaptureState();
-    s_Capture.requested = options.capture;
-    if (!options.capture)
-        return;
-    s_Capture.every = options.captureEvery > 0 ? options.captureEvery : 1;
+    if (s_Capture.active)
+        return true;
+    if (s_Capture.folderRefused)
+        return false;
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::absolute(options.captureDir, error);
+    std::filesystem::path folder = std::filesystem::absolute(s_Capture.folderOption, error);
     if (!error)
         std::filesystem::create_directories(folder, error);
     s_Capture.folder = folder.lexically_normal().string();
@@ -51,10 +61,49 @@ void KavraStartFrameCapture(const HostOptions& options)
     {
         HostLog("kavra-player: cannot write captures to %s: %s; the run goes on without capture",
                 s_Capture.folder.c_str(), error ? error.message().c_str() : "not writable");
-        return;
+        s_Capture.folderRefused = true;
+        return false;
     }
     s_Capture.writer = std::make_unique<ScreenshotWriterQueue>();
     s_Capture.active = true;
+    return true;
+}
+
+// Reads the frame into an image of the writer and hands it over as that file of the folder.
+bool CaptureFrameAs(int width, int height, FrameReadFunction read, const std::string& fileName)
+{
+    ScreenshotImage* image = s_Capture.writer->AcquireImage(width, height);
+    const bool readBack = image != nullptr && (read != nullptr ? read(width, height, image->GetPixels())
+                                                               : GetGfxDevice().CaptureScreenshot(
+                                                                     0, 0, width, height, image->GetPixels()));
+    if (!readBack)
+    {
+        s_Capture.writer->Recycle(image);
+        HostLog("kavra-player: frame %d could not be read back", s_Capture.presented);
+        return false;
+    }
+    s_Capture.writer->Submit(image, (s_Capture.folder + "/" + fileName).c_str());
+    ++s_Capture.captured;
+    return true;
+}
+} // namespace
+
+void KavraStartFrameCapture(const HostOptions& options)
+{
+    s_Capture = CaptureState();
+    s_Capture.requested = options.capture;
+    s_Capture.folderOption = options.captureDir;
+    if (!options.capture)
+        return;
+    s_Capture.every = options.captureEvery > 0 ? options.captureEvery : 1;
+    OpenCaptureFolder();
+}
+
+void KavraRequestNamedCapture(const std::string& name)
+{
+    ++s_Capture.namedAsked;
+    if (OpenCaptureFolder())
+        s_Capture.named.push_back(name);
 }
 
 const char* const kMetalLayerCaptureNote =
@@ -70,35 +119,45 @@ void KavraNoteMetalLayerCapture()
 
 bool KavraFrameCaptureWanted()
 {
+    s_Capture.wantPeriodic = false;
+    s_Capture.wantNamed = false;
     if (!s_Capture.active)
         return false;
     ++s_Capture.presented;
-    return s_Capture.presented % s_Capture.every == 0;
+    s_Capture.wantPeriodic = s_Capture.requested && s_Capture.presented % s_Capture.every == 0;
+    s_Capture.wantNamed = !s_Capture.named.empty();
+    return s_Capture.wantPeriodic || s_Capture.wantNamed;
 }
 
 void KavraCaptureFrame(int width, int height, FrameReadFunction read)
 {
+    const bool periodic = s_Capture.wantPeriodic;
+    const bool named = s_Capture.wantNamed;
+    s_Capture.wantPeriodic = false;
+    s_Capture.wantNamed = false;
     if (!s_Capture.active || width <= 0 || height <= 0 || !IsGfxDevicePresent())
         return;
-    ScreenshotImage* image = s_Capture.writer->AcquireImage(width, height);
-    const bool readBack = image != nullptr && (read != nullptr ? read(width, height, image->GetPixels())
-                                                               : GetGfxDevice().CaptureScreenshot(
-                                                                     0, 0, width, height, image->GetPixels()));
-    if (!readBack)
+    if (periodic)
     {
-        s_Capture.writer->Recycle(image);
-        HostLog("kavra-player: frame %d could not be read back", s_Capture.presented);
-        return;
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame_%06d.png", s_Capture.presented);
+        CaptureFrameAs(width, height, read, name);
     }
-    char name[32];
-    std::snprintf(name, sizeof(name), "frame_%06d.png", s_Capture.presented);
-    s_Capture.writer->Submit(image, (s_Capture.folder + "/" + name).c_str());
-    ++s_Capture.captured;
+    // A capture line takes one frame: the frame is read again for it, as the periodic image went to the
+    // writer.
+    if (named && !s_Capture.named.empty())
+    {
+        const std::string name = s_Capture.named.front();
+        s_Capture.named.pop_front();
+        if (CaptureFrameAs(width, height, read, name + ".png"))
+            ++s_Capture.namedWritten;
+    }
 }
 
 void KavraFinishFrameCapture(bool nullDevice)
 {
-    if (!s_Capture.requested)
+    const bool named = s_Capture.namedAsked > 0;
+    if (!s_Capture.requested && !named)
         return;
     if (s_Capture.writer != nullptr)
         s_Capture.writer->Stop();
@@ -109,8 +168,13 @@ void KavraFinishFrameCapture(bool nullDevice)
     else if (s_Capture.active)
         PrintfConsole("kavra-player: %d capture%s in %s\n", s_Capture.captured, s_Capture.captured == 1 ? "" : "s",
                 s_Capture.folder.c_str());
+    if (named)
+        PrintfConsole("kavra-player: script captures: %d asked, %d written\n", s_Capture.namedAsked,
+                      nullDevice ? 0 : s_Capture.namedWritten);
     s_Capture.active = false;
     s_Capture.requested = false;
+    s_Capture.named.clear();
+    s_Capture.namedAsked = 0;
 }
 
 void KavraFlushFrameCapture()

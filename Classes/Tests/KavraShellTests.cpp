@@ -423,6 +423,55 @@ TEST_F(PlayerRenderingTest, CaptureWritesEveryNthPresentedFrameAsAPNGOfTheScreen
     EXPECT_EQ(Count(run.output, "kavra-player: 2 captures in " + captures + "\n"), 1u) << run.output;
 }
 
+// The event script's capture lines: each takes the next presented frame after its turn as NAME.png of the
+// capture folder, with or without the periodic capture, and the run counts them; on the null device they
+// are counted, never written.
+TEST_F(PlayerRenderingTest, ScriptCaptureLinesWriteTheNextPresentedFrameUnderTheirName)
+{
+    const std::string captures = folder / "Named";
+    shelltest::WriteFile(folder / "shots.script", "@1 capture first\n@1 capture second\n@3 capture third\n"
+                                                  "@20 capture after-the-end\n");
+    ProgramRun run = Player("--frames 6 --script " + (folder / "shots.script") + " --capture-dir " + captures,
+                            "2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(captures))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"first.png", "second.png", "third.png"})) << run.output;
+    for (const std::string& file : files)
+        EXPECT_EQ(PNGSize(shelltest::ReadFile(captures + "/" + file)), std::make_pair(750, 1334)) << file;
+    EXPECT_EQ(Count(run.output, "kavra-player: 3 captures in " + captures + "\n"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "kavra-player: script captures: 3 asked, 3 written\n"), 1u) << run.output;
+
+    // Beside every second frame's capture.
+    const std::string both = folder / "Both";
+    run = Player("--frames 4 --script " + (folder / "shots.script") + " --capture --capture-every 2 --capture-dir " +
+                     both,
+                 "2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(both + "/frame_000002.png")) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(both + "/first.png")) << run.output;
+
+    run = Player("--frames 6 --api none --script " + (folder / "shots.script") + " --capture-dir " +
+                     (folder / "None"),
+                 "2>/dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "kavra-player: no captures: the null device has no pixels\n"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "kavra-player: script captures: 3 asked, 0 written\n"), 1u) << run.output;
+}
+
+TEST_F(PlayerRenderingTest, ACaptureLineNamingAPathEndsTheRunWithStatusTwoBeforeTheEngine)
+{
+    shelltest::WriteFile(folder / "escape.script", "@1 capture ../outside\n");
+    ProgramRun run = Player("--frames 3 --script " + (folder / "escape.script") + " --capture-dir " +
+                            (folder / "Captures"));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(":1: capture needs a plain file name"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("frames,"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "outside.png"));
+}
+
 // The Metal layer records and checks commands but does not rasterise: its captures hold the clear colour,
 // and the run says so once, however many frames it captures; the OpenGL ES devices draw what theirs show.
 TEST_F(PlayerRenderingTest, CapturesOfTheMetalLayerSayOnceThatTheyShowTheClearColourOnly)

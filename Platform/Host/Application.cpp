@@ -78,6 +78,11 @@ void SleepUntilTurn(const timespec& start, int64_t turn)
 }
 } // namespace
 
+void ApplicationDelegate::CaptureNextPresentedFrame(const std::string& name, int line)
+{
+    HostLog("script line %d: capture %s: this application presents no frames to capture", line, name.c_str());
+}
+
 void RegisterApplicationDelegateClass(const char* name, ApplicationDelegateFactory factory)
 {
     for (DelegateClass& entry : s_DelegateClasses)
@@ -358,6 +363,9 @@ int Application::Loop()
                         else
                             HostLog("script line %d: video-kit: no video kit in this run", event.line);
                     });
+                break;
+            case ScriptEvent::kCapture:
+                Deliver([&] { delegate->CaptureNextPresentedFrame(event.target, event.line); });
                 break;
             }
             if (posted != nullptr && !m_Stopping)

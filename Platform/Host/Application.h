@@ -60,6 +60,10 @@ public:
     }
     // Frames presented so far (the event script's expect-presents).
     virtual int64_t GetPresentCount() const { return 0; }
+    // The event script's "capture NAME" at that script line: the next presented frame is to be written as
+    // NAME.png (a plain file name, checked by the parser) into the capture folder. An application that
+    // presents no frames reports the line and ignores it.
+    virtual void CaptureNextPresentedFrame(const std::string& name, int line);
 };
 
 using ApplicationDelegateFactory = std::unique_ptr<ApplicationDelegate> (*)();

@@ -72,7 +72,24 @@ const CommandName kCommands[] = {
     {"gc-delay", ScriptEvent::kGameCenterDelay},
     {"gc-view-done", ScriptEvent::kGameCenterViewDone},
     {"video-kit", ScriptEvent::kVideoKit},
+    {"capture", ScriptEvent::kCapture},
 };
+
+// The most characters of a capture's name; with ".png" it stays a short file name.
+constexpr size_t kMaxCaptureNameLength = 100;
+
+// A capture's name becomes a file of the capture folder: only a plain name, never a path (no separator,
+// no "." or ".." and no hidden file) nor characters a shell or another system would read otherwise.
+bool IsPlainCaptureName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxCaptureNameLength || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
+}
 
 // A whole number from min to 2147483647, the whole text.
 bool ParseWhole(const std::string& text, long long min, int& value)
@@ -643,6 +660,14 @@ bool ParseLine(const std::string& line, EventScript& script, std::string& reason
         if (rest.size() != 1 || rest[0] < '1' || rest[0] > '4')
             return reason = "rotate takes an orientation from 1 to 4", false;
         event.value = rest[0] - '0';
+    }
+    else if (event.kind == ScriptEvent::kCapture)
+    {
+        if (!IsPlainCaptureName(rest))
+            return reason = "capture needs a plain file name (1 to 100 letters, digits, '.', '_' or '-', not "
+                            "beginning with '.'), not \"" + rest + "\"",
+                   false;
+        event.target = rest;
     }
     else if (event.kind == ScriptEvent::kCameraFrame)
     {

@@ -43,6 +43,9 @@
 // shown sign-in view), gc-delay SECONDS (the delay before each later completion), gc-view-done (finishes
 // the kit view shown last). The gameplay-video kit: video-kit available|unavailable (the kit announces that
 // recording became available or unavailable: its availability event, through the handler the shell sets).
+// Captures: capture NAME (the next presented frame of the main display not taken by an earlier capture line
+// is written as NAME.png into the capture folder, --capture-dir; NAME is a plain file name of 1 to 100
+// letters, digits, '.', '_' and '-' that does not begin with '.').
 
 #include <cstdint>
 #include <optional>
@@ -94,6 +97,7 @@ struct ScriptEvent
         kGameCenterDelay,    // the seconds in numbers[0]
         kGameCenterViewDone,
         kVideoKit, // value 1 available, 0 unavailable
+        kCapture,  // the file name (without ".png") in target
     };
     // kAd's event, in value.
     enum AdEvent

@@ -1,6 +1,6 @@
 // The host's event script (--script): the input is the script text. A parse either fails with a
 // "script NAME:LINE: reason" message or gives events in tick order whose numbers are finite and whose
-// values stay inside the ranges the format states.
+// values stay inside the ranges the format states; a capture's name is a plain file name.
 
 #include <cmath>
 #include <cstdio>
@@ -39,6 +39,11 @@ void CheckEvent(const ScriptEvent& event)
     if (event.kind == ScriptEvent::kScreenConnect &&
         (event.screenID < 1 || event.screenWidth < 1 || event.screenHeight < 1))
         Fail("screen-connect out of range", &event);
+    // A capture's name becomes a file of the capture folder: never a path nor a hidden file.
+    if (event.kind == ScriptEvent::kCapture &&
+        (event.target.empty() || event.target.size() > 100 || event.target[0] == '.' ||
+         event.target.find_first_of("/\\") != std::string::npos))
+        Fail("capture name is no plain file name", &event);
     if (event.kind == ScriptEvent::kRemoteNotification)
     {
         // What the parser took as a JSON object must stay one for the shell that hands it on.

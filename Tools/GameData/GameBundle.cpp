@@ -495,6 +495,7 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
     RegisterGameLayers();
     MakeGameShaders(s_Track);
     MakeGameTrack(s_Track);
+    MakeSecondGameTrack(s_Track);
     MakeGameCar(s_Track);
     MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front());
     s_Skybox = MakeSkybox(s_Track);

@@ -580,6 +580,21 @@ bool MakeMenuLevel(int32_t scene, GameTrackObjects& resources, std::vector<Objec
                 if (object->GetClassID() == ClassID::GameObject && static_cast<GameObject*>(object)->GetLayer() == 0)
                     static_cast<GameObject*>(object)->SetLayer(kMenuUiLayer);
         }
+    // The scene's own cameras (the showroom's) draw the world only: the UI layer is the UI camera's, and a
+    // widget anchors to the first camera that sees its layer.
+    for (Object* object : made)
+        if (object->GetClassID() == ClassID::Camera)
+        {
+            auto& camera = *static_cast<Camera*>(object);
+            bool eventCamera = false;
+            GameObject& owner = camera.GetGameObject();
+            for (int i = 0; i < owner.GetComponentCount(); ++i)
+                if (ScriptBehaviour* behaviour = CastToScriptBehaviour(&owner.GetComponentAtIndex(i)))
+                    eventCamera = eventCamera ||
+                                  vantor::As<uikit::UICamera>(static_cast<vantor::Object*>(behaviour->GetInstance())) != nullptr;
+            if (!eventCamera)
+                camera.SetCullingMask(camera.GetCullingMask() & ~(1u << uint32_t(kMenuUiLayer)));
+        }
     DressWidgets(made);
     DressMenuSprites(made);
     PlaceHeaderBars(made);

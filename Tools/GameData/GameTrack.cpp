@@ -302,4 +302,108 @@ void MakeGameTrack(GameTrackObjects& out)
     out.resources.emplace_back(GameTrackPrefabName(), &root);
     out.resources.emplace_back(GameBackdropPrefabName(), &backdrop);
 }
+namespace
+{
+// Track 2 of the game data: the race places the car at its configured start point, so the loop's first
+// centre-line sample (the start marker, heading +z) stands there.
+Vector3f SecondTrackOrigin()
+{
+    vantor::Ref<game::TrackDefinition> track = game::TrackDefinition::CreateTrack2();
+    const kavraengine::Vector3 start = track->GetStartPosition();
+    const Vector3f first = gametest::StadiumGeometry(GameTrackShape()).centre.front();
+    return Vector3f(start.x - first.x, 0.0f, start.z - first.z);
+}
+} // namespace
+
+std::string SecondGameTrackPrefabName()
+{
+    char buffer[256];
+    vantor::Ref<game::TrackDefinition> track = game::TrackDefinition::CreateTrack2();
+    return track->GetPrefabName() != nullptr ? vantor::StringToUtf8(track->GetPrefabName(), buffer, sizeof(buffer))
+                                             : std::string();
+}
+
+std::string SecondGameBackdropPrefabName()
+{
+    vantor::Ref<game::TrackDefinition> track = game::TrackDefinition::CreateTrack2();
+    return game::texts::kRaceTrackExtraPrefabPrefix + std::to_string(track->backdropVariant);
+}
+
+void MakeSecondGameTrack(GameTrackObjects& out)
+{
+    namespace texts = game::texts;
+    TrackMaker make(out);
+    for (const char* className : kTrackScriptClasses)
+        make.AddScriptAsset(className);
+    const Vector3f origin = SecondTrackOrigin();
+    const gametest::StadiumShape shape = GameTrackShape();
+    const gametest::StadiumGeometry geometry(shape);
+    Mesh& roadMesh = make.MeshOf("HarbourRoad", geometry.RoadMesh());
+    Mesh& wallMesh = make.MeshOf("HarbourWall", geometry.WallMesh());
+    Mesh& markerMesh = make.MeshOf("HarbourMarker", BoxData(0.25f));
+    // The harbour's darker tarmac, sandy verges and a blue sea wall tell its captures from track 1's.
+    Object& asphalt = make.MaterialNamed("HarbourAsphalt", ColorRGBAf(0.17f, 0.18f, 0.2f, 1.0f));
+    Object& verge = make.MaterialNamed("HarbourVerge", ColorRGBAf(0.72f, 0.64f, 0.44f, 1.0f));
+    Object& seaWall = make.MaterialNamed("HarbourSeaWall", ColorRGBAf(0.2f, 0.36f, 0.62f, 1.0f));
+    Object& paint = make.MaterialNamed("HarbourMarkerPaint", ColorRGBAf(0.95f, 0.85f, 0.1f, 1.0f));
+
+    // The root stays at the world's origin (the race may place the prefab there); every node below it at its
+    // place on the loop moved by the origin, the meshes made about their nodes.
+    GameObject& root = make.Node("Harbour", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    make.Script(root, "TrackSetup");
+    GameObject& road = make.Node("RoadCollider", &root, origin);
+    make.Render(road, &roadMesh, {&asphalt, &verge});
+    GameObject& wall = make.Node("SeaWall", &root, origin);
+    make.Render(wall, &wallMesh, {&seaWall});
+    GameObject& start = make.Node(texts::kTrackStartMarker, &root, origin + geometry.centre.front());
+    start.GetTransform().SetRotation(Facing(geometry.Heading(0)));
+    GameObject& checkpoints = make.Node(kTrackCheckpointsNode, &root, origin);
+    const float across = 2.0f * (shape.roadHalfWidth + shape.vergeWidth);
+    for (size_t i : geometry.GateSamples())
+    {
+        GameObject& gate = make.Node("Gate", &checkpoints, origin + geometry.centre[i] + Vector3f(0.0f, 1.0f, 0.0f));
+        gate.GetTransform().SetRotation(Facing(geometry.Heading(i)));
+        AddComponent(gate, ClassID::BoxCollider, nullptr, nullptr);
+        BoxCollider& box = *gate.QueryComponent<BoxCollider>();
+        box.SetSize(Vector3f(across, 2.0f, 1.0f));
+        box.SetIsTrigger(true);
+        make.Render(gate, nullptr, {});
+        make.Script(gate, "CheckpointGate");
+    }
+    make.Script(checkpoints, "CheckpointTracker");
+    GameObject& respawns = make.Node(kTrackRespawnsNode, &root, origin);
+    for (size_t i : geometry.RespawnSamples())
+    {
+        GameObject& point =
+            make.Node("Respawn", &respawns, origin + geometry.centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
+        point.GetTransform().SetRotation(Facing(geometry.Heading(i)));
+        make.Render(point, nullptr, {});
+    }
+    make.Script(respawns, "RespawnPoints");
+    GameObject& course = make.Node(kTrackWaypointsNode, &root, origin);
+    for (size_t i : geometry.MarkerSamples())
+    {
+        GameObject& marker =
+            make.Node("Marker", &course, origin + geometry.centre[i] + Vector3f(0.0f, 0.5f, 0.0f));
+        make.Render(marker, &markerMesh, {&paint});
+        marker.QueryComponent<Renderer>()->SetEnabled(false);
+    }
+    make.Script(course, "WaypointCourse");
+
+    // Its backdrop variant: a higher sun from the south-east, which the track lighting finds as track 1's.
+    GameObject& backdrop = make.Node("HarbourBackdrop", nullptr, Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject& sun = make.Node("HarbourSun", &backdrop, Vector3f(0.0f, 90.0f, 0.0f));
+    sun.GetTransform().SetRotation(Facing(Vector3f(-0.3f, -0.8f, 0.5f)));
+    AddComponent(sun, ClassID::Light, nullptr, nullptr);
+    Light& light = *sun.QueryComponent<Light>();
+    light.SetType(kLightDirectional);
+    light.SetColor(ColorRGBAf(1.0f, 0.98f, 0.94f, 1.0f));
+    light.SetIntensity(0.85f);
+    auto* lightRef = static_cast<game::SceneLightRef*>(make.Script(backdrop, "SceneLightRef"));
+    lightRef->light = static_cast<kavraengine::Light*>(ScriptingWrapperForObject(&light));
+
+    make.KeepNodes();
+    out.resources.emplace_back(SecondGameTrackPrefabName(), &root);
+    out.resources.emplace_back(SecondGameBackdropPrefabName(), &backdrop);
+}
 } // namespace gamebundle

@@ -59,4 +59,12 @@ std::string GameBackdropPrefabName();
 // runtime and the host's classes must run, the game's shaders be in out). The objects live until the
 // registry is emptied.
 void MakeGameTrack(GameTrackObjects& out);
+
+// The second track, track 2 of the game data (the journey races on it): the same loop as track 1 with
+// its own meshes, materials and markers, moved so that its start marker stands at the start point the
+// track's data places the car at; its prefab under track 2's prefab name and the backdrop its variant asks
+// for. It uses the physic materials MakeGameTrack makes (made before).
+std::string SecondGameTrackPrefabName();
+std::string SecondGameBackdropPrefabName();
+void MakeSecondGameTrack(GameTrackObjects& out);
 } // namespace gamebundle

@@ -12,6 +12,7 @@
 #include "Platform/UiKit/UiEvents.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/UiKit/UiLabel.h"
+#include "Platform/UiKit/UiScrollView.h"
 #include "Platform/Vantor/VantorObjects.h"
 
 namespace game
@@ -34,6 +35,8 @@ ke::GameObject* BuildModeCardPrefab(const PrefabHooks& hooks)
     Ref<ke::GameObject> root(b.Object("ModeCard", nullptr));
     b.Sprite(root.Get(), 560, 640, 0);
     uikit::NGUITools::AddWidgetCollider(root.Get());
+    // A finger on the card drags the list of cards it is in.
+    b.Add<uikit::UIDragScrollView>(root.Get());
     Ref<ModeCard> card(b.Add<ModeCard>(root.Get()));
     card->titleLabel = b.Label(root.Get(), "Title", 0.0f, 270.0f);
     card->icon = b.Add<uikit::UITexture>(b.Object("Icon", root.Get(), 180.0f, 270.0f));

@@ -3,7 +3,8 @@
 // The prefabs of the race road's screens as object trees, built through the prefab hooks as the game's
 // bundle and the tests build them (Prefabs/PopupPrefabs.h):
 //
-//   ModeCard [sprite 560 x 640 depth 0, collider; ModeCard]      kit clicks reach ModeCard.OnClick
+//   ModeCard [sprite 560 x 640 depth 0, collider, drag-scroll view; ModeCard]
+//                                                                kit clicks reach ModeCard.OnClick, drags the list
 //     Title, Icon [texture], Completion, Badge (inactive)
 //   ModeVariantRow [ModeVariantRow]
 //     Title, Lock (inactive) [sprite 420 x 110 depth 10, button -> OnLockedClick, collider],

@@ -222,6 +222,9 @@ void TrackSelectScreen::BuildTrackList()
     if (swipe)
     {
         swipe->touchArea = area.Get();
+        // A scene written without the carousel's camera follows the finger through the UI's event camera.
+        if (!ke::Object::Exists(swipe->eventCamera.Get()))
+            swipe->eventCamera = uikit::UICamera::GetMainCamera();
         swipe->onIndexChanged =
             vantor::DelegateNew<vantor::Action>(this, vantor::FindMethod(klass, "OnTrackCentred", 0));
         swipe->itemCount = count;

@@ -265,6 +265,41 @@ TEST(EventScript, LinesByTurnAndSecondsInFileOrder)
     }
 }
 
+// A capture line names a file of the capture folder: a plain name, never a path nor a hidden file.
+TEST(EventScript, ACaptureLineTakesAPlainFileNameOnly)
+{
+    EventScript script;
+    std::string error;
+    ASSERT_TRUE(ParseEventScript("@2s capture splash_0.title-A\n@1 capture x\n", "s", script, error)) << error;
+    ASSERT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(script.events[0].kind, ScriptEvent::kCapture);
+    EXPECT_EQ(script.events[0].target, "x");
+    EXPECT_EQ(script.events[1].tick, 120);
+    EXPECT_EQ(script.events[1].target, "splash_0.title-A");
+    ASSERT_TRUE(ParseEventScript("@1 capture " + std::string(100, 'n') + "\n", "s", script, error)) << error;
+
+    const std::string usage = "script s:1: capture needs a plain file name (1 to 100 letters, digits, '.', '_' "
+                              "or '-', not beginning with '.'), not \"";
+    const std::pair<std::string, std::string> refused[] = {
+        {"@1 capture", ""},
+        {"@1 capture ../up", "../up"},
+        {"@1 capture a/b", "a/b"},
+        {"@1 capture /tmp/x", "/tmp/x"},
+        {"@1 capture a\\b", "a\\b"},
+        {"@1 capture ..", ".."},
+        {"@1 capture .hidden", ".hidden"},
+        {"@1 capture two words", "two words"},
+        {"@1 capture $(rm)", "$(rm)"},
+        {"@1 capture caf\xc3\xa9", "caf\xc3\xa9"},
+        {"@1 capture " + std::string(101, 'n'), std::string(101, 'n')},
+    };
+    for (const auto& [line, name] : refused)
+    {
+        EXPECT_FALSE(ParseEventScript(line, "s", script, error)) << line;
+        EXPECT_EQ(error, usage + name + "\"") << line;
+    }
+}
+
 struct SwitchCase
 {
     std::vector<const char*> arguments;

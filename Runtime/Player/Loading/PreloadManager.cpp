@@ -12,6 +12,7 @@
 #include "Runtime/Player/PlayerLoop/PlayerServices.h"
 #include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/SerializedFile/SerializedFile.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 
 namespace
 {
@@ -143,11 +144,21 @@ void PreloadLevelOperation::Perform()
     m_Progress.store(kLevelReadCompletion, std::memory_order_release);
 }
 
+std::string PreloadLevelOperation::LoadedLevelName() const
+{
+    if (const BuildSettings* settings = GetBuildSettingsPtr())
+        if (EngineString name = settings->GetLevelName(m_LevelIndex); !name.empty())
+            return std::string(name.c_str());
+    const size_t slash = m_LevelPath.find_last_of('/');
+    return slash == std::string::npos ? m_LevelPath : m_LevelPath.substr(slash + 1);
+}
+
 void PreloadLevelOperation::IntegrateMainThread()
 {
     if (!m_LevelPath.empty())
     {
         ++GetPlayerRunStatistics().levelsLoaded;
+        RecordLoadedLevelName(LoadedLevelName());
         switch (m_LoadMode)
         {
         case kLoadSingle:

@@ -82,6 +82,8 @@ public:
     const std::vector<int32_t>& GetPreloadList() const { return m_PreloadList; }
 
 private:
+    // The level's name in the build settings, else its file's name.
+    std::string LoadedLevelName() const;
     // Instance IDs of the shared-asset file's PreloadData assets.
     std::vector<int32_t> m_PreloadList;
     int32_t m_LevelIndex = -1;

@@ -5,6 +5,8 @@
 // logged on the loading thread.
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 struct PlayerRunStatistics
 {
@@ -17,3 +19,8 @@ struct PlayerRunStatistics
 
 PlayerRunStatistics& GetPlayerRunStatistics();
 void ResetPlayerRunStatistics();
+
+// The level loads integrated so far, in order, by level name (the build settings' scene name, else the
+// file's): the main thread records them as it integrates; the summary reads them.
+void RecordLoadedLevelName(const std::string& name);
+std::vector<std::string> GetLoadedLevelNames();

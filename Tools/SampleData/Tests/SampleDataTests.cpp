@@ -505,7 +505,8 @@ TEST_F(SampleDataTest, TheHostRunsItsFramesOnTheSampleBundle)
                                    kFontShaderLines[1],   kFontShaderLines[2],
                                    kFontShaderLines[3],   kClearShaderLines[0],
                                    kClearShaderLines[1],  kClearShaderLines[2],
-                                   kClearShaderLines[3],  "kavra-player: 50 frames, 1 level loaded, "});
+                                   kClearShaderLines[3],  "kavra-player: 50 frames, 1 level loaded, ",
+                                   "kavra-player: levels: Paddock\n"});
 
     // The behaviours hold what the tool wrote.
     const sampledata::CarSetupValues& wrote = sampledata::GetCarSetupValues();
@@ -613,7 +614,7 @@ TEST_F(SampleDataTest, LevelOneLoadsThroughTheLevelLoadingInPlaceOfLevelZero)
               "Unloading 23 unused Assets", "Total: ", "\n",
               // Level 1's camera clears through the built-in clear shader.
               kClearShaderLines[0], kClearShaderLines[1], kClearShaderLines[2], kClearShaderLines[3],
-              "kavra-player: 30 frames, "});
+              "kavra-player: 30 frames, ", "kavra-player: levels: Paddock, Garage\n"});
 }
 
 // The garage level asked for by name through the scripts' application calls in frame 1, with a level that
@@ -935,6 +936,9 @@ TEST(SampleBundleProgram, TheBuildsBundleRunsToAZeroExitWithItsPinnedSummary)
                                 "triggers, 0 script exceptions\n";
     size_t first = output.find(summary);
     ASSERT_NE(first, std::string::npos) << output;
-    EXPECT_EQ(output.find("kavra-player:", first + 1), std::string::npos) << output;
+    // The levels by name as the director loaded them: level 0, level 1, level 0 again, level 1 added.
+    const std::string levels = "kavra-player: levels: Paddock, Garage, Paddock, Garage\n";
+    EXPECT_EQ(output.compare(first + summary.size(), levels.size(), levels), 0) << output;
+    EXPECT_EQ(output.find("kavra-player:", first + summary.size() + 1), std::string::npos) << output;
 }
 } // namespace
