@@ -462,9 +462,7 @@ void RaceController::ConfigureModeWidgets()
     case 4:
         timer->raceComplete = thunks::Added<&RaceController::FinishRace>(timer->raceComplete.Get(), this);
         Ref<TimeLimit>(timeLimit)->GetGameObject()->SetActive(false);
-        // A race scene without the leaderboard screen has none to take away.
-        if (ke::Object::Exists(LeaderboardScreen::Instance.Get()))
-            ke::Object::Destroy(Ref<LeaderboardScreen>(LeaderboardScreen::Instance)->GetGameObject());
+        ke::Object::Destroy(Ref<LeaderboardScreen>(LeaderboardScreen::Instance)->GetGameObject());
         break;
     default:
         break;
