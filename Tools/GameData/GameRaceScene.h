@@ -10,6 +10,7 @@
 // For GameBundle.cpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Foundation/Math/Vector3f.h"
@@ -31,6 +32,10 @@ inline constexpr float kSwayPitch = 0.4f;
 // y up) and its side [pixels].
 inline constexpr float kCameraButtonCentre[2] = {300.0f, 590.0f};
 inline constexpr float kCameraButtonSize = 120.0f;
+// The notice banner: its band's centre (pixels from the screen's middle, y up), size and colour.
+inline constexpr float kNoticeBannerCentre[2] = {0.0f, 260.0f};
+inline constexpr int32_t kNoticeBannerSize[2] = {560, 130};
+inline constexpr float kNoticeBannerColour[3] = {0.80f, 0.30f, 0.05f};
 
 // Makes the race scene: its prefabs and the script assets of its behaviours into resources (the script
 // assets first), its scene objects, each game object with its components, into scene (the managed runtime
