@@ -408,6 +408,27 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     hooks.addBehaviour(tick, vantor::ClassOf<uikit::UISprite>());
     hooks.addResource(game::texts::kDialGaugeTickPrefab, tick);
 
+    // The UI's prefabs, which the race places under the anchors, draw there through the UI camera too, their
+    // labels in the kit's font (the countdown's in the bold one).
+    for (const char* path : {game::texts::kRaceCountdownPrefab, game::texts::kRaceEventInfoPrefab,
+                             game::texts::kRaceDriftTotalPrefab, game::texts::kRaceDriftPendingPrefab,
+                             game::texts::kRaceResultPanelPrefab, game::texts::kPreRacePanelPrefab})
+        for (const auto& [resourcePath, object] : resources.resources)
+        {
+            if (resourcePath != path || object->GetClassID() != ClassID::GameObject)
+                continue;
+            auto& root = *static_cast<GameObject*>(object);
+            toTouchLayer(root.GetTransform());
+            std::vector<Object*> tree;
+            KeepTree(root, tree);
+            for (Object* part : tree)
+                if (part->GetClassID() == ClassID::ScriptBehaviour)
+                    if (auto* label = vantor::As<uikit::UILabel>(
+                            static_cast<vantor::Object*>(static_cast<ScriptBehaviour*>(part)->GetInstance()));
+                        label != nullptr && !label->mFont)
+                        Dress(label, path == game::texts::kRaceCountdownPrefab, 400, 20);
+        }
+
     // The scene's other cameras look at the world and leave the UI to the UI camera.
     for (GameObject* root : RootGameObjects())
     {
