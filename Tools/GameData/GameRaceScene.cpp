@@ -166,8 +166,8 @@ void Dress(uikit::UILabel* label, bool bold, int32_t width, int32_t depth)
 
 // The HUD as the player sees it: the timer's and the time limit's labels across the top of the screen, the
 // tachometer's figures above the pedals and the notice banner (a coloured band with its title and the
-// result under it) in the upper half, every label in the kit's font and every sprite that names one of the
-// kit's atlas. The timer's labels move under the HUD, so that the UI camera draws them too.
+// result under it) in the upper half; the labels in the kit's fonts, the figures and the band drawn from
+// the kit's atlas. The timer's labels move under the HUD, so that the UI camera draws them too.
 void DressHud(const gametest::RaceSceneHooks& hooks, const gametest::RaceSceneObjects& objects,
               GameObject& panel)
 {

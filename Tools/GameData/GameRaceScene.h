@@ -6,7 +6,8 @@
 // below it, the trackside cameras and their sway, the tilt input, steering response and touch tracker,
 // the scene root, the skid marks' world object) and its prefabs as resources (the loading screen, the
 // countdown, the event information panel, the drift widgets, the replay store, the result panel, the
-// screen fader's overlay, the sound manager and the dial gauges' tick).
+// screen fader's overlay, the sound manager and the dial gauges' tick). The UI, its prefabs included, is on
+// the touch-control layer, which only the UI camera draws, in the kit's fonts and atlas.
 // For GameBundle.cpp.
 
 #include <cstddef>
