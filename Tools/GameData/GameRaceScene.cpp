@@ -17,7 +17,10 @@
 #include "Game/Vehicle/Input/TiltInput.h"
 #include "Managed/KavraEngine/Math/AnimationCurve.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Game/Menus/Widgets/DialGauges.h"
 #include "Game/Race/RaceController.h"
+#include "Game/Race/RaceTimer.h"
+#include "Game/Race/RaceWidgets.h"
 #include "Game/Vehicle/Hud/HudSupport.h"
 #include "Game/Vehicle/Hud/RaceHud.h"
 #include "Game/Vehicle/Hud/ResultPanels.h"
@@ -32,6 +35,7 @@
 #include "Managed/KavraEngine/Objects/Transform.h"
 #include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Game/Tests/Support/RaceSceneObjects.h"
+#include "Tools/GameData/GameMenuAssets.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -139,6 +143,92 @@ void MakeDriverInput(const gametest::RaceSceneHooks& hooks)
     GameObject& touches = *CreateGameObjectWithComponents("TouchTracker", "Transform", nullptr);
     hooks.addBehaviour(touches, vantor::ClassOf<game::TouchTracker>());
 }
+
+GameObject& NativeObjectOf(const kavraengine::Component* component)
+{
+    return static_cast<Component*>(Object::LookupInstanceID(component->GetInstanceID()))->GetGameObject();
+}
+
+void PlaceAt(GameObject& object, float x, float y)
+{
+    object.GetTransform().SetLocalPosition(Vector3f(x, y, 0.0f));
+}
+
+// A label of the kit's font (the bold one for figures read at a glance), sized in pixels.
+void Dress(uikit::UILabel* label, bool bold, int32_t width, int32_t depth)
+{
+    const GameMenuAssets& assets = GetGameMenuAssets();
+    label->mFont = bold ? assets.boldFont : assets.font;
+    label->mWidth = width;
+    label->mHeight = bold ? kMenuBoldFontSize + 8 : kMenuFontSize + 8;
+    label->mDepth = depth;
+}
+
+// The HUD as the player sees it: the timer's and the time limit's labels across the top of the screen, the
+// tachometer's figures above the pedals and the notice banner (a coloured band with its title and the
+// result under it) in the upper half; the labels in the kit's fonts, the figures and the band drawn from
+// the kit's atlas. The timer's labels move under the HUD, so that the UI camera draws them too.
+void DressHud(const gametest::RaceSceneHooks& hooks, const gametest::RaceSceneObjects& objects,
+              GameObject& panel)
+{
+    const GameMenuAssets& assets = GetGameMenuAssets();
+    const float top = 0.5f * float(kScreenHeight) - 40.0f;
+    struct Placed
+    {
+        uikit::UILabel* label;
+        float x, y;
+    };
+    const Placed labels[] = {{objects.timer->lapTimeLabel.Get(), -220.0f, top},
+                             {objects.timer->bestLapLabel.Get(), -220.0f, top - 40.0f},
+                             {objects.timer->lapCountLabel.Get(), 220.0f, top},
+                             {objects.timer->penaltyLabel.Get(), 220.0f, top - 40.0f},
+                             {objects.timeLimit->label.Get(), 0.0f, top}};
+    for (const Placed& placed : labels)
+    {
+        GameObject& object = NativeObjectOf(placed.label);
+        object.GetTransform().SetParent(&panel.GetTransform());
+        PlaceAt(object, placed.x, placed.y);
+        Dress(placed.label, true, 280, 20);
+    }
+    Dress(objects.messageLabel->label.Get(), false, 600, 20);
+    PlaceAt(NativeObjectOf(objects.messageLabel->label.Get()), 0.0f, top - 120.0f);
+
+    // The tachometer's figures: gear, three digits and units in a row (the gauge names their sprites).
+    game::RevCounterGauge& gauge = *objects.hud->tachometer;
+    const float row = -0.5f * float(kScreenHeight) + 360.0f;
+    int32_t place = 0;
+    for (uikit::UISprite* sprite : {gauge.gearSprite.Get(), gauge.digit1.Get(), gauge.digit2.Get(),
+                                    gauge.digit3.Get(), gauge.unitsSprite.Get()})
+    {
+        sprite->mAtlas = assets.atlas;
+        sprite->mWidth = kSpriteCell;
+        sprite->mHeight = kSpriteCell;
+        sprite->mDepth = 20;
+        PlaceAt(NativeObjectOf(sprite), float(place - 2) * float(kSpriteCell + 4), row);
+        ++place;
+    }
+
+    // The banner: its band, then the title and the total time on it.
+    game::NoticeBanner& banner = *objects.hud->noticeBanner;
+    GameObject& bannerObject = NativeObjectOf(&banner);
+    PlaceAt(bannerObject, kNoticeBannerCentre[0], kNoticeBannerCentre[1]);
+    GameObject& band = *CreateGameObjectWithComponents("Band", "Transform", nullptr);
+    band.GetTransform().SetParent(&bannerObject.GetTransform());
+    PlaceAt(band, 0.0f, 0.0f);
+    auto* sprite =
+        static_cast<uikit::UISprite*>(hooks.addBehaviour(band, vantor::ClassOf<uikit::UISprite>()));
+    sprite->mAtlas = assets.atlas;
+    sprite->mSpriteName = vantor::StringNew(game::texts::kPrefabPlainSprite);
+    const float* colour = kNoticeBannerColour;
+    sprite->mColor = kavraengine::Color::Make(colour[0], colour[1], colour[2]);
+    sprite->mWidth = kNoticeBannerSize[0];
+    sprite->mHeight = kNoticeBannerSize[1];
+    sprite->mDepth = 30;
+    Dress(banner.titleLabel.Get(), false, kNoticeBannerSize[0] - 40, 31);
+    PlaceAt(NativeObjectOf(banner.titleLabel.Get()), 0.0f, 28.0f);
+    Dress(banner.subtitleLabel.Get(), true, kNoticeBannerSize[0] - 40, 31);
+    PlaceAt(NativeObjectOf(banner.subtitleLabel.Get()), 0.0f, -22.0f);
+}
 } // namespace
 
 void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene, const Vector3f& startPosition)
@@ -194,8 +284,7 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     rootReference->widget = area;
 
     // The kit's UI camera: one unit a pixel, centred on the UI (whose controls the HUD places in pixels
-    // about the middle of the screen), seeing only the touch-control layer, where the pedals and the
-    // camera button are.
+    // about the middle of the screen), seeing only the touch-control layer, where the whole UI is.
     GameObject& uiCamera = *CreateGameObjectWithComponents("UICamera", "Transform", "Camera", nullptr);
     uiCamera.GetTransform().SetParent(&uiRoot.GetTransform());
     uiCamera.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -100.0f));
@@ -221,12 +310,13 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     cameraButton.GetTransform().SetLocalPosition(
         Vector3f(kCameraButtonCentre[0], kCameraButtonCentre[1], 0.0f));
     cameraButton.QueryComponent<BoxCollider>()->SetSize(Vector3f(kCameraButtonSize, kCameraButtonSize, 1.0f));
-    // Every control of the UI with a collider (the HUD lays them out in pixels about the world's origin, where
-    // the track runs) is on the touch-control layer, which the physics keeps out of every collision.
+    DressHud(hooks, objects, *cameraButton.GetTransform().GetParent()->GetGameObjectPtr());
+    // The whole UI (the HUD lays its controls out in pixels about the world's origin, where the track runs)
+    // is on the touch-control layer: the UI camera draws it, and the physics keeps the controls' colliders
+    // out of every collision.
     const std::function<void(Transform&)> toTouchLayer = [&](Transform& node)
     {
-        if (node.GetGameObject().QueryComponent<Collider>() != nullptr)
-            node.GetGameObject().SetLayer(touchLayer);
+        node.GetGameObject().SetLayer(touchLayer);
         for (size_t i = 0; i < node.GetChildrenCount(); ++i)
             toTouchLayer(node.GetChild(i));
     };
@@ -317,6 +407,42 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     GameObject& tick = *CreateGameObjectWithComponents("DialTick", "Transform", nullptr);
     hooks.addBehaviour(tick, vantor::ClassOf<uikit::UISprite>());
     hooks.addResource(game::texts::kDialGaugeTickPrefab, tick);
+
+    // The UI's prefabs, which the race places under the anchors, draw there through the UI camera too, their
+    // labels in the kit's font (the countdown's in the bold one).
+    for (const char* path : {game::texts::kRaceCountdownPrefab, game::texts::kRaceEventInfoPrefab,
+                             game::texts::kRaceDriftTotalPrefab, game::texts::kRaceDriftPendingPrefab,
+                             game::texts::kRaceResultPanelPrefab, game::texts::kPreRacePanelPrefab})
+        for (const auto& [resourcePath, object] : resources.resources)
+        {
+            if (resourcePath != path || object->GetClassID() != ClassID::GameObject)
+                continue;
+            auto& root = *static_cast<GameObject*>(object);
+            toTouchLayer(root.GetTransform());
+            std::vector<Object*> tree;
+            KeepTree(root, tree);
+            for (Object* part : tree)
+                if (part->GetClassID() == ClassID::ScriptBehaviour)
+                    if (auto* label = vantor::As<uikit::UILabel>(
+                            static_cast<vantor::Object*>(static_cast<ScriptBehaviour*>(part)->GetInstance()));
+                        label != nullptr && !label->mFont)
+                        Dress(label, path == game::texts::kRaceCountdownPrefab, 400, 20);
+        }
+
+    // The scene's other cameras look at the world and leave the UI to the UI camera.
+    for (GameObject* root : RootGameObjects())
+    {
+        if (existing.count(root) != 0)
+            continue;
+        std::vector<Object*> tree;
+        KeepTree(*root, tree);
+        for (Object* object : tree)
+            if (object->GetClassID() == ClassID::Camera && object != &camera)
+            {
+                auto* view = static_cast<Camera*>(object);
+                view->SetCullingMask(view->GetCullingMask() & ~(1u << uint32_t(touchLayer)));
+            }
+    }
 
     std::vector<Object*> prefabObjects;
     for (GameObject* root : RootGameObjects())

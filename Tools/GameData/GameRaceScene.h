@@ -6,10 +6,12 @@
 // below it, the trackside cameras and their sway, the tilt input, steering response and touch tracker,
 // the scene root, the skid marks' world object) and its prefabs as resources (the loading screen, the
 // countdown, the event information panel, the drift widgets, the replay store, the result panel, the
-// screen fader's overlay, the sound manager and the dial gauges' tick).
+// screen fader's overlay, the sound manager and the dial gauges' tick). The UI, its prefabs included, is on
+// the touch-control layer, which only the UI camera draws, in the kit's fonts and atlas.
 // For GameBundle.cpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Foundation/Math/Vector3f.h"
@@ -31,6 +33,10 @@ inline constexpr float kSwayPitch = 0.4f;
 // y up) and its side [pixels].
 inline constexpr float kCameraButtonCentre[2] = {300.0f, 590.0f};
 inline constexpr float kCameraButtonSize = 120.0f;
+// The notice banner: its band's centre (pixels from the screen's middle, y up), size and colour.
+inline constexpr float kNoticeBannerCentre[2] = {0.0f, 260.0f};
+inline constexpr int32_t kNoticeBannerSize[2] = {560, 130};
+inline constexpr float kNoticeBannerColour[3] = {0.80f, 0.30f, 0.05f};
 
 // Makes the race scene: its prefabs and the script assets of its behaviours into resources (the script
 // assets first), its scene objects, each game object with its components, into scene (the managed runtime

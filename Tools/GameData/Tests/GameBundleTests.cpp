@@ -550,6 +550,68 @@ TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddl
     EXPECT_GT(share(height / 3, height * 2 / 3, width / 4, width * 3 / 4, silver), 0.05f);
 }
 
+// After the finish the HUD's notice banner shows over the chase view through the UI camera: a capture taken
+// while the result notice is up (it shows from the finish, frame 1808, for 5 s) has the banner's band in
+// its colour where the banner stands, the title and the total time in the font's white on it, and none of
+// the band's colour just above it. Only that one frame is captured.
+TEST(GameBundleRace, AGlesCaptureAfterTheFinishShowsTheNoticeBannerWithItsText)
+{
+    TemporaryFolder folder;
+    ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
+    const std::string command =
+        "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
+        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api gles3 --frames 1860" +
+        " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --capture --capture-dir " +
+        (folder / "Captures") + " --capture-every 1860 --preferences " + folder.Path() + " --home " +
+        (folder / "Home");
+    std::string output;
+    ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
+    EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
+    const std::vector<char> file = ReadGameBundleBytes(folder / "Captures/frame_001860.png");
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba));
+    ASSERT_GT(width, 0);
+    // The banner's rectangle in the capture's pixels (the UI is laid out in the portrait screen's pixels
+    // about its middle, y up).
+    const float scale = float(width) / 750.0f;
+    const float halfWidth = 0.5f * float(gamebundle::kNoticeBannerSize[0]);
+    const float halfHeight = 0.5f * float(gamebundle::kNoticeBannerSize[1]);
+    const float* centre = gamebundle::kNoticeBannerCentre;
+    const int left = int(scale * (375.0f + centre[0] - halfWidth));
+    const int right = int(scale * (375.0f + centre[0] + halfWidth));
+    const int top = int(scale * (667.0f - centre[1] - halfHeight));
+    const int bottom = int(scale * (667.0f - centre[1] + halfHeight));
+    ASSERT_GT(top, 20);
+    ASSERT_LE(bottom, height);
+    const auto share = [&](int y0, int y1, const auto& accept)
+    {
+        int hits = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                hits += accept(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
+            }
+        return float(hits) / float((y1 - y0) * (right - left));
+    };
+    const float* colour = gamebundle::kNoticeBannerColour;
+    const int band[3] = {int(colour[0] * 255.0f), int(colour[1] * 255.0f), int(colour[2] * 255.0f)};
+    const auto banner = [&](int r, int g, int b)
+    { return std::abs(r - band[0]) < 12 && std::abs(g - band[1]) < 12 && std::abs(b - band[2]) < 12; };
+    const auto text = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    const int middle = (top + bottom) / 2;
+    EXPECT_GT(share(top, bottom, banner), 0.75f);
+    // The title in the upper half, the total time in the lower one: some text, and not a white box.
+    for (const auto& [y0, y1] : {std::pair{top, middle}, std::pair{middle, bottom}})
+    {
+        const float written = share(y0, y1, text);
+        EXPECT_GT(written, 0.01f) << y0;
+        EXPECT_LT(written, 0.25f) << y0;
+    }
+    EXPECT_LT(share(top - 20, top - 2, banner), 0.01f);
+}
+
 // The share of a capture's pixels in rows [top, bottom) (fractions of its height) that show the sky; -1
 // when the file does not decode.
 float SkyShareOfCapture(const std::string& path, float top, float bottom)
