@@ -20,7 +20,7 @@
 namespace gamebundle
 {
 // The trackside cameras under the camera director: how many stand along the circuit and how high [m].
-inline constexpr size_t kTracksideCameraCount = 8;
+inline constexpr size_t kTracksideCameraCount = 24;
 inline constexpr float kTracksideCameraHeight = 6.0f;
 // The camera sway's loops: their lengths [s] and how far they turn the trackside camera at full sway
 // (the yaw and the pitch, [degrees]).

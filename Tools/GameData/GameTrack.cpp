@@ -176,13 +176,14 @@ std::string GameBackdropPrefabName()
 gametest::StadiumShape GameTrackShape()
 {
     gametest::StadiumShape shape;
-    // Turns the default car takes at full throttle (its tyres hold about 0.6 g: some 140 km/h here) on a
-    // road wide enough for the line it runs; straights of 300 m.
-    shape.radius = 250.0f;
+    // Turns the default car takes at full throttle: its tyres hold about half a g, some 180 km/h on these
+    // turns, the speed it reaches on the lap (one brake before the near turn keeps it there); a road wide
+    // enough for the line it runs; straights of 300 m. The arcs keep segments of about 8 m.
+    shape.radius = 500.0f;
     shape.straight = 300.0f;
     shape.roadHalfWidth = 14.0f;
     shape.vergeWidth = 8.0f;
-    shape.arcSegments = 96;
+    shape.arcSegments = 200;
     shape.segmentLength = 5.0f;
     shape.gates = 4;
     shape.markerSpacing = 10.0f;

@@ -16,7 +16,7 @@ class GameObject;
 
 namespace gamebundle
 {
-// The circuit's shape: two 300-m straights and two half circles of 250 m (centre line), a road 28 m wide.
+// The circuit's shape: two 300-m straights and two half circles of 500 m (centre line), a road 28 m wide.
 gametest::StadiumShape GameTrackShape();
 // [m] how far up the right straight from the lap line the start marker stands: the grid's eight slots
 // reach 56 m back from it.

@@ -95,8 +95,8 @@ ke::Vector3 MarkerPosition(ke::GameObject* marker)
 
 // The harness's driver in place of the game's waypoint driver (switched off here): it aims at the first
 // course marker ahead of the body at least the look-ahead distance away and steers the wheels onto the arc
-// through it (the steering angle that turns a car of the wheelbase onto that arc), within the car's set-up
-// angle; the car's steering takes the value from the waypoint driver's steer.
+// through it (kDriveSteerGain times the steering angle that turns a car of the wheelbase onto that arc),
+// within the car's set-up angle; the car's steering takes the value from the waypoint driver's steer.
 void SteerAlongCourse(RaceProbe* self, game::CarController* car, float speed)
 {
     vantor::Ref<game::WaypointDriver> driver = car->waypointDriver;
@@ -124,7 +124,9 @@ void SteerAlongCourse(RaceProbe* self, game::CarController* car, float speed)
         vantor::Ref<ke::Transform>(vantor::Ref<game::CarWheel>(car->wheelRL)->GetTransform())->get_position());
     const float distance = ke::Vector3::Length(local);
     const float bearing = std::atan2(local.x, local.z);
-    float steer = distance > 0.0f ? std::atan(2.0f * wheelbase * std::sin(bearing) / distance) * 57.29578f : 0.0f;
+    float steer = distance > 0.0f
+                      ? kDriveSteerGain * std::atan(2.0f * wheelbase * std::sin(bearing) / distance) * 57.29578f
+                      : 0.0f;
     steer = std::fmin(std::fmax(steer, -kLaunchSteerAngle), kLaunchSteerAngle);
     driver->steer = steer;
 }

@@ -11,8 +11,8 @@
 //                in its next frame (so the race begins at the same frame of every run);
 //   RaceProbe    (the race level) steers the player's car along the track's course in place of the game's
 //                waypoint driver (which steers bang-bang up to the car's full angle at any speed: pure
-//                pursuit of the course marker kDriveLookAheadTime of the speed ahead, within
-//                kLaunchSteerAngle); listens to the tracker's laps and the drivetrain's stops; prints the
+//                pursuit of the course marker kDriveLookAheadTime of the speed ahead, kDriveSteerGain times
+//                the arc's angle within kLaunchSteerAngle); listens to the tracker's laps and the drivetrain's stops; prints the
 //                race summary (kRaceSummaryPrefix) when the car first comes to rest after the race completed,
 //                and the timeline after the finish (kRaceTimelinePrefix) when the level goes; and writes one
 //                CSV row per fixed step while the car exists into the file the environment variable
@@ -49,6 +49,10 @@ inline constexpr float kLaunchSteerAngle = 10.0f; // [degrees] the probe's drive
 // least kDriveLookAheadMin.
 inline constexpr float kDriveLookAheadTime = 0.8f; // [s]
 inline constexpr float kDriveLookAheadMin = 12.0f; // [m]
+// The probe's driver steers this many times the angle of the arc through the marker: the tyres' slip
+// angles take part of the wheels' angle, and at the arc's own angle the car runs wide of the course into
+// the turns and out to the verge.
+inline constexpr float kDriveSteerGain = 2.0f;
 
 struct RaceLauncher : kavraengine::ScriptBehaviour
 {

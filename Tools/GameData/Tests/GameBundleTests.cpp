@@ -365,7 +365,9 @@ TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPin
     EXPECT_EQ(float(finishFrame), RaceSummaryValue(summary, "finish frame"));
     EXPECT_EQ(shown, finishFrame);
     EXPECT_GE(hidden - shown, 5 * kFrames);
-    EXPECT_LE(hidden - shown, 5 * kFrames + kFrames / 4 + 2);
+    // The hide ends within three frames of its time: the notice's tweens run on the real-time clock, whose
+    // single-precision seconds round the wait to a frame more or less as the finish falls in the run.
+    EXPECT_LE(hidden - shown, 5 * kFrames + kFrames / 4 + 3);
     EXPECT_NEAR(showcase - hidden, kFrames, 2);
     EXPECT_GE(left - showcase, 2 * kFrames + 36 * kFrames / 10);
     EXPECT_LE(left - showcase, 2 * kFrames + 6 * kFrames + 2);
@@ -443,6 +445,16 @@ TEST(GameBundleRace, TheCarLapsFromTheRollingStartToTheResultsAlikeTwiceAndAsPin
     }
     EXPECT_EQ(gateSteps, (std::vector<int>{0, 1, 3, 7, 15}));
     EXPECT_EQ(rows.back().laps, 1);
+    // A clean lap: no step of the run has all four wheels off the road (a surface kind other than the
+    // road's 0 under each), and the lap gathers no off-track penalty.
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const int* k = rows[i].kinds;
+        EXPECT_FALSE(k[0] != 0 && k[1] != 0 && k[2] != 0 && k[3] != 0)
+            << "row " << i << ": " << k[0] << k[1] << k[2] << k[3];
+        EXPECT_EQ(rows[i].penalty, 0.0f) << "row " << i;
+    }
+    EXPECT_EQ(penalties, 0.0f);
     // Both turns are taken the same way round, at a yaw rate of their sign (beyond 3 degrees a second on
     // average); the far turn lies beyond the straight's +z end, the near one beyond its -z end.
     for (const float side : {1.0f, -1.0f})
