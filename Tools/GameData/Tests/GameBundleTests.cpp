@@ -563,7 +563,7 @@ TEST(GameBundleRace, AGlesCaptureShowsSkyAboveRoadBelowAndTheCarsPaintInTheMiddl
 }
 
 // After the finish the HUD's notice banner shows over the chase view through the UI camera: a capture taken
-// while the result notice is up (it shows from the finish, frame 1808, for 5 s) has the banner's band in
+// while the result notice is up (it shows from the finish, frame 2505, for 5 s) has the banner's band in
 // its colour where the banner stands, the title and the total time in the font's white on it, and none of
 // the band's colour just above it. Only that one frame is captured.
 TEST(GameBundleRace, AGlesCaptureAfterTheFinishShowsTheNoticeBannerWithItsText)
@@ -572,14 +572,14 @@ TEST(GameBundleRace, AGlesCaptureAfterTheFinishShowsTheNoticeBannerWithItsText)
     ASSERT_NO_FATAL_FAILURE(WriteGameBundleWithPrograms(folder / "Bundle"));
     const std::string command =
         "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0 " +
-        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api gles3 --frames 1860" +
+        std::string(KAVRA_PLAYER_PROGRAM) + " --bundle " + (folder / "Bundle") + " --api gles3 --frames 2560" +
         " --script " + KAVRA_SOURCE_DIR + "/Tools/GameData/RaceInput.script --capture --capture-dir " +
-        (folder / "Captures") + " --capture-every 1860 --preferences " + folder.Path() + " --home " +
+        (folder / "Captures") + " --capture-every 2560 --preferences " + folder.Path() + " --home " +
         (folder / "Home");
     std::string output;
     ASSERT_EQ(RunGameBundleCommand(command, output), 0) << output;
     EXPECT_NE(output.find(", 0 script exceptions\n"), std::string::npos) << output;
-    const std::vector<char> file = ReadGameBundleBytes(folder / "Captures/frame_001860.png");
+    const std::vector<char> file = ReadGameBundleBytes(folder / "Captures/frame_002560.png");
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba));
