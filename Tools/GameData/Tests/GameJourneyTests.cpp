@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,8 @@
 #include "Runtime/Foundation/Tests/Files/TemporaryFolder.h"
 #include "Runtime/Graphics/Texture/Tests/ImageFixtureWriters.h"
 #include "Tools/GameData/GameJourney.h"
+#include "Tools/GameData/GameMenuAssets.h"
+#include "Tools/GameData/GameMenuLooks.h"
 #include "Tools/GameData/GameProfileSeed.h"
 
 namespace
@@ -371,10 +374,9 @@ TEST_F(GameJourneyRun, TheFirstPartOnMesaCapturesEachScreenAsAPngOfTheScreen)
     }
 }
 
-// The main screen's capture shows the header bar's background (its plain white sprite, 134 of the screen's
-// 768 units high) across its top rows, over the showroom's sky.
-// Disabled: the main scene's header bar has no anchor: it draws across the middle of the screen.
-TEST_F(GameJourneyRun, DISABLED_TheMainScreensCaptureShowsTheHeaderBarAcrossItsTopRows)
+// The main screen's capture shows the header bar's background colour (the looks' header sprite, 134 of the
+// screen's 768 units high) across its top rows, over the showroom's sky.
+TEST_F(GameJourneyRun, TheMainScreensCaptureShowsTheHeaderBarAcrossItsTopRows)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
     ASSERT_EQ(Play(FirstPart(), "gles3"), 0) << output;
@@ -382,15 +384,29 @@ TEST_F(GameJourneyRun, DISABLED_TheMainScreensCaptureShowsTheHeaderBarAcrossItsT
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(imagefixture::DecodePngRGBA(std::vector<uint8_t>(file.begin(), file.end()), width, height, rgba));
-    int white = 0;
-    const int rows = 750 * 40 / 768;
-    for (int y = 0; y < rows; ++y)
-        for (int x = width / 4; x < width * 3 / 4; ++x)
-        {
-            const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            white += p[0] > 235 && p[1] > 235 && p[2] > 235 ? 1 : 0;
-        }
-    EXPECT_GT(float(white) / float(rows * (width / 2)), 0.9f);
+    ASSERT_EQ(width, 1334);
+    ASSERT_EQ(height, 750);
+    uint8_t header[3];
+    gamebundle::SpriteColour(gamebundle::kLooksHeaderBarSprite, header);
+    // The bar's middle half across, in its top 40 units (its caption and icons take a little of it); the sky
+    // below the bar is not its colour.
+    auto share = [&](int firstRow, int lastRow)
+    {
+        int inside = 0, total = 0;
+        for (int y = firstRow; y < lastRow; ++y)
+            for (int x = width / 4; x < width * 3 / 4; ++x)
+            {
+                const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                bool near = true;
+                for (int c = 0; c < 3; ++c)
+                    near = near && std::abs(int(p[c]) - int(header[c])) <= 3;
+                inside += near ? 1 : 0;
+                ++total;
+            }
+        return float(inside) / float(total);
+    };
+    EXPECT_GT(share(0, 750 * 40 / 768), 0.8f);
+    EXPECT_LT(share(height / 2, height / 2 + 20), 0.1f);
 }
 
 // The race road's two swipes, on the game bundle started at the mode select: three one-card drags on the
