@@ -329,9 +329,12 @@ TEST_F(GameJourneyRun, TheJourneyOnTheNullDeviceReachesTheRaceWithoutAScriptExce
 // The whole journey on the null device: the levels line is exactly the journey's, no script exception,
 // every capture line reached, and the stored profile holds the second car, one race more, the results'
 // soft currency counted in and no achievement detour (scene 21 is not among the levels).
-// Disabled: the race on the second track does not reach its finish within the script's race time (the car
-// of game mode 4, the seeded profile's, does not lap the bundle's track yet), so the journey stays in scene
-// 23; the screens before it pass (the test above).
+// Disabled: the race of game mode 4 on the second track never starts, so the journey stays in scene 23 (the
+// screens before it pass: the test above). The probe's record of the run shows the car at rest on the grid
+// for the whole race time: race state 0, no countdown, no pedal pressed. The pre-race panel's done tap
+// starts nothing: the race level's UI is laid out in pixels of the portrait phone (750 x 1334, its UI
+// camera seeing the touch-control layer only) while the game's screen is 1334 x 750, and the done button
+// is a menu-kit button made at run time.
 TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
