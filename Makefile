@@ -84,12 +84,13 @@ race: configure
 
 game: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target game-bundle kavra-player
-	rm -rf "$(BUILD_DIR)/GamePreferences" "$(BUILD_DIR)/GameCaptures"
-	mkdir -p "$(BUILD_DIR)/GamePreferences"
+	rm -rf "$(BUILD_DIR)/GamePreferences" "$(BUILD_DIR)/GameCaptures" "$(BUILD_DIR)/GameHome"
+	mkdir -p "$(BUILD_DIR)/GamePreferences" "$(BUILD_DIR)/GameHome"
 	cp "$(BUILD_DIR)/GameBundle/SeededPreferences/preferences.bin" "$(BUILD_DIR)/GamePreferences/"
-	$(BUILD_DIR)/Classes/kavra-player --bundle "$(BUILD_DIR)/GameBundle" --frames $(GAME_FRAMES) \
-		--preferences "$(BUILD_DIR)/GamePreferences" --script "$(BUILD_DIR)/GameBundle/journey.script" \
-		$(if $(API),--api $(API)) --capture-dir "$(BUILD_DIR)/GameCaptures"
+	$(BUILD_DIR)/Classes/kavra-player --bundle "$(abspath $(BUILD_DIR))/GameBundle" --frames $(GAME_FRAMES) \
+		--preferences "$(abspath $(BUILD_DIR))/GamePreferences" --home "$(abspath $(BUILD_DIR))/GameHome" \
+		--script "$(abspath $(BUILD_DIR))/GameBundle/journey.script" \
+		$(if $(API),--api $(API)) --capture-dir "$(abspath $(BUILD_DIR))/GameCaptures"
 	@echo "Journey captures (one PNG per screen): $(abspath $(BUILD_DIR))/GameCaptures"
 
 play: build
