@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/ChildRun.h"
 #include "Classes/KavraShell.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
@@ -171,42 +172,11 @@ bool LoadOnce(const std::string& bundle, const std::string& level, LevelStamp& s
     std::error_code ignored;
     std::filesystem::remove_all(g_ScratchFolder + "/Preferences", ignored);
     std::filesystem::remove_all(g_ScratchFolder + "/Home", ignored);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    const benchchild::Outcome outcome =
+        benchchild::RunChildForRecord(kChildFlag, {bundle, level, g_ScratchFolder}, &stamp, sizeof(stamp));
+    if (!outcome.ok || stamp.objects <= 0)
     {
-        error = std::strerror(errno);
-        return false;
-    }
-    const std::string writeEnd = std::to_string(fds[1]);
-    char* const childArgv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(kChildFlag),
-                               const_cast<char*>(writeEnd.c_str()),  const_cast<char*>(bundle.c_str()),
-                               const_cast<char*>(level.c_str()),     const_cast<char*>(g_ScratchFolder.c_str()),
-                               nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], fds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, childArgv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    ssize_t got = 0;
-    if (spawned == 0)
-    {
-        do
-            got = read(fds[0], &stamp, sizeof(stamp));
-        while (got < 0 && errno == EINTR);
-    }
-    close(fds[0]);
-    int status = 0;
-    if (spawned == 0)
-        waitpid(child, &status, 0);
-    if (spawned != 0 || got != ssize_t(sizeof(stamp)) || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        stamp.objects <= 0)
-    {
-        error = spawned != 0 ? std::string("spawn: ") + std::strerror(spawned)
-                             : "the level " + level + " did not load (status " + std::to_string(status) + ")";
+        error = benchchild::FailureText(outcome, "the level " + level + " did not load");
         return false;
     }
     return true;

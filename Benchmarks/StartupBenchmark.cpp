@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/ChildRun.h"
 #include "Classes/KavraShell.h"
 #include "Runtime/Player/PlayerLoop/PlayerLoopCallbacks.h"
 
@@ -87,46 +88,14 @@ int RunChild(char** argv)
 // One start-up in a child process; false (with the reason) when it gave no first frame.
 bool StartUpOnce(const char* api, const std::string& folder, double& wall, double& cpu, std::string& error)
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-    {
-        error = std::strerror(errno);
-        return false;
-    }
-    const std::string writeEnd = std::to_string(fds[1]);
-    char* const childArgv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(kChildFlag),
-                               const_cast<char*>(writeEnd.c_str()), const_cast<char*>(api),
-                               const_cast<char*>(folder.c_str()),   nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The write end stays open in the child under its own number; the console goes nowhere.
-    posix_spawn_file_actions_adddup2(&actions, fds[1], fds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const double start = ReadClock(CLOCK_MONOTONIC);
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, childArgv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
     Stamp stamp;
-    ssize_t got = 0;
-    if (spawned == 0)
+    const benchchild::Outcome outcome = benchchild::RunChildForRecord(kChildFlag, {api, folder}, &stamp, sizeof(stamp));
+    if (!outcome.ok)
     {
-        do
-            got = read(fds[0], &stamp, sizeof(stamp));
-        while (got < 0 && errno == EINTR);
-    }
-    close(fds[0]);
-    int status = 0;
-    if (spawned == 0)
-        waitpid(child, &status, 0);
-    if (spawned != 0 || got != ssize_t(sizeof(stamp)) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    {
-        error = spawned != 0 ? std::string("spawn: ") + std::strerror(spawned)
-                             : "the player gave no first frame (status " + std::to_string(status) + ")";
+        error = benchchild::FailureText(outcome, "the player gave no first frame");
         return false;
     }
-    wall = stamp.monotonic - start;
+    wall = stamp.monotonic - outcome.spawnedAt;
     cpu = stamp.cpu;
     return true;
 }
