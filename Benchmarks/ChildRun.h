@@ -4,10 +4,14 @@
 // child for each repetition: `/proc/self/exe FLAG WRITE-END ARGUMENTS...`, its console going nowhere, and the
 // child writes one fixed-size record into the pipe's write end it is handed, then exits 0.
 
+#include <benchmark/benchmark.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -85,5 +89,27 @@ inline std::string FailureText(const Outcome& outcome, const std::string& expect
     if (!outcome.spawnError.empty())
         return "spawn: " + outcome.spawnError;
     return expected + " (status " + std::to_string(outcome.status) + ")";
+}
+// The parent's side of such a benchmark: Google Benchmark's start with the arguments checked, a scratch folder
+// under /tmp for the children's preferences and homes (its path into `folder` while the benchmarks run), the
+// benchmarks reported through the reporter, then the folder removed. The program's exit status.
+inline int RunWithScratchFolder(int& argc, char** argv, const char* program, std::string& folder,
+                                benchmark::BenchmarkReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::string pattern = std::string("/tmp/") + program + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+    {
+        std::fprintf(stderr, "%s: no scratch folder: %s\n", program, std::strerror(errno));
+        return 1;
+    }
+    folder = pattern;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    benchmark::Shutdown();
+    return 0;
 }
 } // namespace benchchild

@@ -235,17 +235,6 @@ int main(int argc, char** argv)
 {
     if (argc == 6 && std::strcmp(argv[1], kChildFlag) == 0)
         return RunChild(argv);
-    char scratch[] = "/tmp/kavra-game-bundle-benchmark-XXXXXX";
-    if (mkdtemp(scratch) == nullptr)
-        return 1;
-    g_ScratchFolder = scratch;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BenchmarkRatios::Reporter reporter({{"BM_GameMenuLevel", "BM_SampleLevel", "<= 1.2"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(g_ScratchFolder, ignored);
-    return 0;
+    return benchchild::RunWithScratchFolder(argc, argv, "GameBundleBenchmark", g_ScratchFolder, reporter);
 }

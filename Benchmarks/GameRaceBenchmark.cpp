@@ -268,20 +268,6 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0)
         return RunChild(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    char pattern[] = "/tmp/kavra-race-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-    {
-        std::fprintf(stderr, "GameRaceBenchmark: no scratch folder: %s\n", std::strerror(errno));
-        return 1;
-    }
-    g_ScratchFolder = pattern;
     RaceReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::error_code ignored;
-    std::filesystem::remove_all(g_ScratchFolder, ignored);
-    benchmark::Shutdown();
-    return 0;
+    return benchchild::RunWithScratchFolder(argc, argv, "GameRaceBenchmark", g_ScratchFolder, reporter);
 }

@@ -185,20 +185,6 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0)
         return RunChild(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    char pattern[] = "/tmp/kavra-startup-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-    {
-        std::fprintf(stderr, "StartupBenchmark: no scratch folder: %s\n", std::strerror(errno));
-        return 1;
-    }
-    g_ScratchFolder = pattern;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::error_code ignored;
-    std::filesystem::remove_all(g_ScratchFolder, ignored);
-    benchmark::Shutdown();
-    return 0;
+    return benchchild::RunWithScratchFolder(argc, argv, "StartupBenchmark", g_ScratchFolder, reporter);
 }

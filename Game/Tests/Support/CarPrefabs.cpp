@@ -260,19 +260,6 @@ private:
     ::AudioClip* m_Clips[5] = {};
 };
 
-// The configurable joint of a wheel: x and z locked, y free and rotation locked, joint collision off.
-void AddGuide(::GameObject& wheel)
-{
-    auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
-        AddComponent(wheel, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));
-    guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
-    guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetEnableCollision(false);
-}
 // The engine's two rpm bands and the three tyre sounds, each on a direct child of the body (where they
 // find the drivetrain, the body's motion and, beside the body, the wheels).
 void MakeCarSounds(PrefabMaker& make, ::GameObject& body)
@@ -347,7 +334,7 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
         AddComponent(w, ClassID::SphereCollider, nullptr, nullptr);
         static_cast<Kavra::SpringJoint*>(AddComponent(w, Kavra::SpringJoint::kClassID, nullptr, nullptr))
             ->SetEnableCollision(false);
-        AddGuide(w);
+        AddWheelGuide(w);
         // The waypoint driver's reference first (mirrored on the front right), then the pivot and spinner.
         ::GameObject& reference = make.Child("Reference", &w, Vector3f(0.0f, 0.0f, 0.0f));
         if (i == 1)
@@ -438,5 +425,18 @@ void MakeWheelPartPrefabs(const CarPrefabHooks& hooks, const char* rimPath)
     make.Rendered(game::texts::kSharpRimName, &rimPrefab, make.CubeMesh("RimSharpMesh", 0.5f), {"RimPaint"});
     make.Rendered(game::texts::kBlurDiscName, &rimPrefab, make.CubeMesh("RimBlurMesh", 0.5f), {"RimPaint"});
     make.Resource(rimPath, rimPrefab);
+}
+Kavra::ConfigurableJoint& AddWheelGuide(::GameObject& wheel)
+{
+    auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
+        AddComponent(wheel, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));
+    guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
+    guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
+    guide.SetEnableCollision(false);
+    return guide;
 }
 } // namespace gametest

@@ -13,6 +13,10 @@
 
 class GameObject;
 class Object;
+namespace Kavra
+{
+class ConfigurableJoint;
+}
 namespace vantor
 {
 struct Object;
@@ -90,4 +94,7 @@ CarPrefabRoots MakeCarPrefabs(const CarPrefabHooks& hooks, const char* modelPath
 // its own, a sharp rim and a blur disc of unit diameter below it. The tyre model is rings of 12 vertices on
 // a circle of radius 0.3 at z = 0 and +-0.1, +-0.2, +-0.3 (the rings the tyre shaper moves).
 void MakeWheelPartPrefabs(const CarPrefabHooks& hooks, const char* rimPath);
+// The wheel's guide: a configurable joint with x and z locked, y free and rotation locked, joint collision
+// off (connected to no body yet).
+Kavra::ConfigurableJoint& AddWheelGuide(::GameObject& wheel);
 } // namespace gametest

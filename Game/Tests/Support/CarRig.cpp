@@ -43,20 +43,6 @@ template <class T> T* WrapperOf(::Object* object)
 }
 } // namespace
 
-Kavra::ConfigurableJoint& AddWheelGuide(::GameObject& wheel)
-{
-    auto& guide = *static_cast<Kavra::ConfigurableJoint*>(
-        AddComponent(wheel, Kavra::ConfigurableJoint::kClassID, nullptr, nullptr));
-    guide.SetXMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetYMotion(Kavra::ConfigurableJoint::kFree);
-    guide.SetZMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetAngularXMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetAngularYMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetAngularZMotion(Kavra::ConfigurableJoint::kLocked);
-    guide.SetEnableCollision(false);
-    return guide;
-}
-
 ::GameObject& MakeFlatGround(float top)
 {
     // Tiles of 400 m (one box of this length loses the kit's contact precision), 4 km along +z.

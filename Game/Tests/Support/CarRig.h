@@ -7,6 +7,7 @@
 // each with its tyre, wheel behaviour, a pivot with a spinner and optionally a surface probe and skid
 // marks. The ground is a wide flat box unless the test brings its own.
 
+#include "Game/Tests/Support/CarPrefabs.h"
 #include "Game/Tests/Support/GameTestSupport.h"
 
 class Rigidbody;
@@ -54,10 +55,6 @@ struct CarRig
     void ReadyToDrive();
     float Speed() const;
 };
-
-// The wheel's guide: a configurable joint with x and z locked, y free and rotation locked, joint collision
-// off (connected to no body yet).
-Kavra::ConfigurableJoint& AddWheelGuide(::GameObject& wheel);
 
 // Flat ground whose top is at the height: 400 m across, from 200 m behind the origin to 3.8 km ahead
 // (the first of its boxes).
