@@ -22,6 +22,7 @@
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceResults.h"
 #include "Game/Race/TextJoin.h"
+#include "Game/Vehicle/CarController.h"
 #include "Game/Vehicle/CarModel.h"
 #include "Managed/KavraEngine/Application/Application.h"
 #include "Managed/KavraEngine/Application/Input.h"
@@ -143,6 +144,17 @@ void RaceResultsScreen::Start()
         totalLabel->SetText(Text(texts::kResultsTotalInitial));
 }
 
+GarageCar* RaceResultsScreen::RacedCar()
+{
+    // The race controller's race car, built from an owned car, outlives its scene as a script object.
+    if (Ref<CarController> raced = RaceController::playerCar; raced && raced->garageCar)
+        return raced->garageCar.Get();
+    if (car)
+        return car.Get();
+    Ref<GarageCar> selected = PlayerAccount::GetSelectedCar();
+    return selected ? selected.Get() : GarageCar::CreateDefaultCar();
+}
+
 void RaceResultsScreen::BuildRewardRows()
 {
     const int32_t mode = RaceController::gameMode;
@@ -197,7 +209,8 @@ void RaceResultsScreen::BuildRewardRows()
         SetAmount(0, DistanceReward(track->GetBasePrize(), track->GetPrizeMultiplier(), rewardFactor,
                                              GameGlobals::LapCount));
         Ref<vantor::ManagedString> timeText = FormatRaceTime(RaceResults::GetRaceTime());
-        Ref<vantor::ManagedString> carName = car ? Ref<GarageCar>(car)->GetModelName() : nullptr;
+        Ref<GarageCar> raced = RacedCar();
+        Ref<vantor::ManagedString> carName = raced->GetModelName();
         Ref<vantor::ManagedString> best = PlayerProfile::GetRaceBestResult(track->GetId(), modeKey.Get(), carName.Get());
         timeLabel->SetText(timeText.Get());
         bestLabel->SetText(best.Get());

@@ -88,6 +88,9 @@ struct RaceResultsScreen : kavraengine::ScriptBehaviour
 
     // Start-up steps 3, 4, 10 and 11: the reward rows, the medals and the best result.
     void BuildRewardRows();
+    // The car whose model the best result is kept for: the race controller's race car (the owned car it was
+    // built from); without one, the screen's car, else the selected car, else the default car.
+    GarageCar* RacedCar();
     // Step 12: the rows' texts, tweens and sounds.
     void ShowRows();
     void ShowTrackImage();

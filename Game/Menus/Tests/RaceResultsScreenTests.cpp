@@ -16,6 +16,7 @@
 #include "Game/App/Sound/SoundManager.h"
 #include "Game/App/Sync/ProfileSync.h"
 #include "Game/App/Tests/Services/LevelLoadRecorder.h"
+#include "Game/Data/CarInfo.h"
 #include "Game/Data/GameModes.h"
 #include "Game/Data/GarageCar.h"
 #include "Game/Data/PlayerProfile.h"
@@ -28,6 +29,7 @@
 #include "Game/Menus/Tests/Support/PopupRig.h"
 #include "Game/Race/RaceController.h"
 #include "Game/Race/RaceResults.h"
+#include "Game/Vehicle/CarController.h"
 #include "Managed/KavraEngine/Objects/GameObject.h"
 #include "Platform/AdClient/AdClient.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -91,11 +93,13 @@ protected:
         adclient::Reset();
         game::GameGlobals::CurrentTrack = nullptr;
         RaceController::gameMode = 0;
+        RaceController::playerCar = nullptr;
         screen = nullptr;
         track = nullptr;
         MenuWidgetTest::TearDown();
     }
     vantor::ManagedString* CarName() { return Ref<game::GarageCar>(screen->car)->GetModelName(); }
+    static vantor::ManagedString* CarNameOf(game::GarageCar* car) { return Ref<game::GarageCar>(car)->GetModelName(); }
     std::vector<int> Amounts()
     {
         std::vector<int> out;
@@ -163,6 +167,33 @@ TEST_F(RaceResultsScreenTest, TrackThreeOverFiveLapsPaysTheDistanceRewardAndSave
     screen->BuildRewardRows();
     EXPECT_EQ(Utf8(game::PlayerProfile::GetRaceBestResult(track->GetId(), mode->GetKey(), CarName())), "01:20.500");
     EXPECT_TRUE(Ref<ke::GameObject>(Ref<ke::Component>(screen->newRecordBadge)->GetGameObject())->get_activeSelf());
+}
+
+// The best is kept for the model of the car that raced, the race controller's, whatever the screen shows;
+// before the start-up has chosen the screen's car, the selected car stands in.
+TEST_F(RaceResultsScreenTest, TheBestIsKeptForTheRaceCarsModelBeforeTheScreensCarIsChosen)
+{
+    Ref<game::GameMode> mode = game::GameMode::FindById(1);
+    Ref<game::GarageCar> shown = game::GarageCar::CreateDefaultCar();
+    Ref<game::GarageCar> raced = game::GarageCar::CreateDefaultCar();
+    raced->carInfo = game::CarInfo::CreateCar2();
+    ASSERT_NE(Utf8(CarNameOf(raced.Get())), Utf8(CarNameOf(shown.Get())));
+    Ref<game::CarController> raceCar = AddBehaviour<game::CarController>(MakeObject("RaceCar"));
+    raceCar->garageCar = raced;
+    RaceController::playerCar = raceCar;
+    screen->car = shown;
+    game::RaceResults::SetRaceTime(70.0f);
+    screen->BuildRewardRows();
+    EXPECT_EQ(Utf8(game::PlayerProfile::GetRaceBestResult(track->GetId(), mode->GetKey(), CarNameOf(raced.Get()))),
+              "01:10.000");
+
+    RaceController::playerCar = nullptr;
+    screen->car = nullptr;
+    screen->rewardAmounts = RaceResultsScreen::AmountList::New();
+    game::RaceResults::SetRaceTime(75.0f);
+    screen->BuildRewardRows();
+    EXPECT_EQ(Utf8(game::PlayerProfile::GetRaceBestResult(track->GetId(), mode->GetKey(), CarNameOf(shown.Get()))),
+              "01:15.000");
 }
 
 TEST_F(RaceResultsScreenTest, ScoreRewardRoundsHalfToEven)
