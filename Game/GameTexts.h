@@ -989,6 +989,7 @@ inline constexpr const char* kSetupTyreTypeNotOfferedLog =
     "CarSetupScreen: the car's tyre type is not offered; the first type is shown and the car keeps its type";
 inline constexpr const char* kSetupDoneButtonMissingLog =
     "CarSetupScreen: the button prefab is missing or has no PressReleaseButton";
+inline constexpr const char* kSetupNoCarLog = "CarSetupScreen: no car to set up; only the done button is shown";
 // The leaderboard table: car pictures by model name, the medal sprites of ranks 1-3, the score format,
 // its deferred show and the opening tween's finish.
 inline constexpr const char* kBoardCarPicturePrefix = "BoardCars/";                    // + model name

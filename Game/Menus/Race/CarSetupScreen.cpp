@@ -199,6 +199,16 @@ void CarSetupScreen::Start()
     if (ke::Object::Exists(trackBanner.Get()))
         trackBanner->SetWidth(width);
 
+    // Without a car (the pre-race scene outside a race builds none) there is nothing to set up: the track
+    // and the done button only, which closes without applying anything.
+    if (!car)
+    {
+        ke::Debug::Log(vantor::StringNew(texts::kSetupNoCarLog));
+        ShowTrackInfo();
+        CreateDoneButton();
+        return;
+    }
+
     Ref<GarageCar> owned(Owned());
     Ref<TabbedListPanel::NameList> names(TabbedListPanel::NameList::New());
     for (int32_t i = 0; i < 3; ++i)
@@ -665,6 +675,13 @@ void CarSetupScreen::PadGearRatios()
 
 void CarSetupScreen::ApplyAndClose()
 {
+    if (!car)
+    {
+        Ref<vantor::Action> closed(onClosed.Get());
+        if (closed.Get() != nullptr)
+            vantor::DelegateInvoke<void>(closed.Get());
+        return;
+    }
     Ref<GarageCar> owned(Owned());
     const int32_t first = owned->frontTyreType;
     const int32_t second = owned->rearTyreType;

@@ -225,6 +225,31 @@ TEST_F(CarSetupScreenTest, TheBannerShowsTheCurrentTrackAndTheDoneButtonItsLabel
     GameGlobals::CurrentTrack = stored;
 }
 
+// The pre-race scene outside a race hands the panel no car: the screen says so once, shows the track and
+// its done button, and done closes without applying anything.
+TEST_F(CarSetupScreenTest, WithoutACarOnlyTheDoneButtonIsShownAndItCloses)
+{
+    ScopedLogCapture log;
+    vantor::Ref<ke::GameObject> root(game::BuildPreRacePanelPrefab(hooks));
+    vantor::Ref<game::PreRacePanel> panel(root->GetComponent<game::PreRacePanel>());
+    panel->SetOnDone(vantor::DelegateNew<vantor::Action>(vantor::New<SetupCloseProbe>(),
+                                                         vantor::MethodOf<&SetupCloseProbe_OnClosed>()));
+    vantor::Ref<CarSetupScreen> screen(root->GetComponentInSelfOrChildren<CarSetupScreen>());
+    RunFrames(5);
+    size_t lines = 0;
+    for (size_t at = log.All().find(game::texts::kSetupNoCarLog); at != std::string::npos;
+         at = log.All().find(game::texts::kSetupNoCarLog, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(RowCount(screen.Get()), 0);
+    vantor::Ref<game::PressReleaseButton> done(root->GetComponentInSelfOrChildren<game::PressReleaseButton>());
+    ASSERT_NE(done.Get(), nullptr);
+    const size_t before = WidgetRecorder::calls.size();
+    vantor::DelegateInvoke<void>(done->onRelease.Get());
+    ASSERT_EQ(WidgetRecorder::calls.size(), before + 1);
+    EXPECT_EQ(WidgetRecorder::calls.back().rfind("closed", 0), 0u) << WidgetRecorder::calls.back();
+}
+
 TEST_F(CarSetupScreenTest, ModesWithoutLapsShowAnEmptyFirstTab)
 {
     game::RaceController::gameMode = 1;
