@@ -21,6 +21,7 @@ constexpr float kRowTop = 60.0f;
 constexpr float kRowStep = 50.0f;
 constexpr float kRowSlide = 400.0f; // [units] the titles come in from the right
 constexpr float kFadeSeconds = 0.4f;
+constexpr float kNextPanelWaitingScale = 0.01f;
 
 template <class Tween> Tween* DisabledTween(const PrefabBuilder& b, ke::GameObject* object)
 {
@@ -105,8 +106,19 @@ RaceResultsScreen* BuildRaceResultsScene(const PrefabHooks& hooks)
     screen->numberLabelA = b.Label(panel.Get(), "NumberA", -400.0f, -210.0f);
     screen->numberLabelB = b.Label(panel.Get(), "NumberB", -300.0f, -210.0f);
 
-    ke::GameObject* nextObject = nullptr;
-    screen->nextPanelTween = FadingPanel(b, ui.Get(), "NextPanel", 0.0f, 1.0f, &nextObject);
+    // The next panel, grown in once the results panel has gone (after Continue has counted the race): home,
+    // or on to the track select. It waits at a hundredth of its size, where its buttons are too small to
+    // take a tap.
+    Ref<ke::GameObject> next(b.Object("NextPanel", ui.Get()));
+    b.Add<uikit::UIWidget>(next.Get());
+    Ref<uikit::TweenScale> grow(DisabledTween<uikit::TweenScale>(b, next.Get()));
+    grow->from = ke::Vector3{kNextPanelWaitingScale, kNextPanelWaitingScale, kNextPanelWaitingScale};
+    grow->to = ke::Vector3::One();
+    Ref<ke::Transform>(next->get_transform())->set_localScale(grow->from);
+    screen->nextPanelTween = grow;
+    b.LabelButton(next.Get(), "NextHome", kResultsNextHome[0], kResultsNextHome[1], screen.Get(), "OnHome");
+    b.LabelButton(next.Get(), "NextTrackSelect", -kResultsNextHome[0], kResultsNextHome[1], screen.Get(),
+                  "OnGoToScene16");
 
     Ref<ke::GameObject> buttons(b.Object("Buttons", ui.Get(), 0.0f, -280.0f));
     screen->buttonsPanel = b.Add<uikit::UIWidget>(buttons.Get());

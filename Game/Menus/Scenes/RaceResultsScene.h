@@ -13,7 +13,8 @@
 //                                        0 -> 1, both disabled]
 //       Amount0 ... Amount4 (220, 60 - 50 r) [label, alpha tween 0 -> 1 disabled]
 //       Total (220, -210) [label], NumberA (-400, -210), NumberB (-300, -210) [labels]
-//     NextPanel [widget, alpha tween 0 -> 1 disabled: played once the results panel is away]
+//     NextPanel [widget, scale tween 0.01 -> 1 disabled, scaled 0.01: grown in once the results panel is away]
+//       NextHome (-150, -120) [label button: OnHome], NextTrackSelect (150, -120) [label button: OnGoToScene16]
 //     Buttons (0, -280) (inactive)
 //       Continue (0, 0) [label button: OnContinue]
 //       FreeDrive (-390, 0), Retry (-195, 0), Home (195, 0), TrackSelect (390, 0)
@@ -28,5 +29,8 @@
 
 namespace game
 {
+// The next panel's home button, where the grown panel has it (units about the UI root, x right, y up).
+inline constexpr float kResultsNextHome[2] = {-150.0f, -120.0f};
+
 RaceResultsScreen* BuildRaceResultsScene(const PrefabHooks& hooks);
 } // namespace game

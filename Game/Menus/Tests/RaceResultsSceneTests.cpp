@@ -128,8 +128,24 @@ TEST_F(RaceResultsSceneTest, TwoRowsComeInAreCountedAndContinuePlaysThePanelsOve
     Ref<uikit::UITween> results = screen->resultsPanelTween;
     Ref<uikit::UITween> next = screen->nextPanelTween;
     EXPECT_TRUE(results->get_enabled());
+    // The next panel waits too small to be tapped, then grows in with its home and track-select buttons.
+    Ref<ke::Transform> nextPanel(Ref<ke::GameObject>(Found("NextPanel"))->get_transform());
+    EXPECT_LT(nextPanel->get_localScale().x, 0.02f);
     RunFrames(40);
     EXPECT_TRUE(next->get_enabled()) << "the next panel follows the results panel";
+    RunFrames(40);
+    EXPECT_FLOAT_EQ(nextPanel->get_localScale().x, 1.0f);
+    const std::pair<const char*, const char*> nextButtons[] = {{"NextHome", "OnHome"},
+                                                               {"NextTrackSelect", "OnGoToScene16"}};
+    for (const auto& [name, method] : nextButtons)
+    {
+        Ref<ke::GameObject> object(Found(name));
+        ASSERT_NE(object.Get(), nullptr) << name;
+        EXPECT_EQ(Ref<ke::Transform>(object->get_transform())->get_parent(), nextPanel.Get()) << name;
+        Ref<uikit::UIButton> button(object->GetComponent<uikit::UIButton>());
+        ASSERT_NE(button.Get(), nullptr) << name;
+        EXPECT_EQ(Utf8(Ref<uikit::EventDelegate>(button->onClick->At(0))->mMethodName.Get()), method) << name;
+    }
 }
 } // namespace
 } // namespace raceresultsscenetest
