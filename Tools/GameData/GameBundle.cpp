@@ -497,7 +497,11 @@ bool WriteGameDataFolder(const std::string& dataFolder, const GameBundleOptions&
     MakeGameTrack(s_Track);
     MakeSecondGameTrack(s_Track);
     MakeGameCar(s_Track);
-    MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front());
+    // The game's race level is landscape, under the kit's UI root as the menus are; the race-only bundle's
+    // is the portrait phone its script touches.
+    MakeGameRaceScene(s_Track, s_RaceScene, gametest::StadiumGeometry(GameTrackShape()).centre.front(),
+                      options.kind == GameBundleKind::kGame ? RaceSceneScreen::kLandscapeUi
+                                                            : RaceSceneScreen::kPortraitPixels);
     s_Skybox = MakeSkybox(s_Track);
     MakeHarnessScripts(s_Track);
     AddGameMenuAssets(s_Track);

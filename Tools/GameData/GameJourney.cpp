@@ -10,6 +10,7 @@
 
 #include "Game/App/Navigation/SceneId.h"
 #include "Game/GameTexts.h"
+#include "Game/Menus/Scenes/RaceResultsScene.h"
 
 namespace gamebundle
 {
@@ -50,13 +51,16 @@ constexpr float kModeDragFromX = 250.0f;
 constexpr float kTrackDragUnits = 450.0f;
 constexpr double kTrackDragSeconds = 0.5;
 constexpr double kTrackCentre = 1.2;
-// The race: the pre-race panel's done button starts the countdown; the race input's times count from
-// there. Then the lap, the result notice (5 s), the 2-s fade and the results' load: the results are on
-// screen by the race's start + kRaceSeconds.
-constexpr double kRaceSeconds = 150.0;
+// The race: the pre-race panel's done button starts the countdown (after the 0.8-s fade; go 8.3 s later);
+// the race input's times count from there. Then mode 4's two laps (measured: the finish 174.8 s after the
+// tap), the result notice (5.3 s), the fade and the results' load: the results are on screen by the tap
+// + kRaceSeconds.
+constexpr double kRaceSeconds = 186.0;
 // The results show their rows, then count; a tap pays the rest at once and the buttons panel shows.
 constexpr double kResultsRows = 2.0;
 constexpr double kResultsButtons = 1.5;
+// Continue plays the results panel away (0.4 s), then the next panel grows in (0.4 s).
+constexpr double kNextPanelIn = 1.2;
 // The profile synchronisation passes on (no player name) to the pending main screen.
 constexpr double kSyncPass = 2.4;
 // The last screen is held a little after its capture.
@@ -88,6 +92,13 @@ constexpr UiPoint kTrackRaceButton = {0.0f, 45.0f - 200.0f};
 constexpr UiPoint kPreRaceDone = {0.0f, -240.0f};
 // The results: a tap anywhere pays the count.
 constexpr UiPoint kResultsPayTap = {0.0f, 120.0f};
+// After Continue the next panel grows in with its home button.
+constexpr UiPoint kResultsHome = {game::kResultsNextHome[0], game::kResultsNextHome[1]};
+// The race HUD's pedals in the seeded profile's tilt controls, laid out by default on the 1366-unit-wide
+// UI: the accelerator's pad 30 % of the width wide (410 units) against the right edge, its middle 60 units
+// below the screen's; the brake's the same against the left edge.
+constexpr UiPoint kRaceAccelerator = {683.0f - 0.5f * 410.0f, -60.0f};
+constexpr UiPoint kRaceBrake = {-kRaceAccelerator.x, kRaceAccelerator.y};
 
 struct ViewPoint
 {
@@ -153,8 +164,9 @@ bool PassesOn(int32_t scene)
     return scene == int32_t(SceneId::Splash) || scene == int32_t(SceneId::ProfileSync);
 }
 
-// The race input's lines moved by offset seconds: a touch keeps its distance from the portrait view's
-// nearest edges (375 x 667 points) in the landscape view.
+// The race input's lines moved by offset seconds: finger 0 holds the accelerator and finger 1 works the
+// brake, at their pads' middles in the landscape view; another finger keeps its distance from the portrait
+// view's nearest edges (375 x 667 points).
 bool MoveRaceInput(const std::string& raceInput, double offset, JourneyWriter& out, ViewPoint& held,
                    std::string& error)
 {
@@ -188,10 +200,19 @@ bool MoveRaceInput(const std::string& raceInput, double offset, JourneyWriter& o
             constexpr float kPortraitHeight = 667.0f;
             float x = std::strtof(parts[3].c_str(), nullptr);
             float y = std::strtof(parts[4].c_str(), nullptr);
-            if (x > 0.5f * kPortraitWidth)
-                x = kJourneyViewWidth - (kPortraitWidth - x);
-            if (y > 0.5f * kPortraitHeight)
-                y = kJourneyViewHeight - (kPortraitHeight - y);
+            if (parts[1] == "0" || parts[1] == "1")
+            {
+                const ViewPoint pedal = ToView(parts[1] == "0" ? kRaceAccelerator : kRaceBrake);
+                x = pedal.x;
+                y = pedal.y;
+            }
+            else
+            {
+                if (x > 0.5f * kPortraitWidth)
+                    x = kJourneyViewWidth - (kPortraitWidth - x);
+                if (y > 0.5f * kPortraitHeight)
+                    y = kJourneyViewHeight - (kPortraitHeight - y);
+            }
             parts[3] = Number(x);
             parts[4] = Number(y);
             if (parts[1] == "0" && parts[2] == "began")
@@ -322,13 +343,15 @@ bool MakeJourneyScript(const std::vector<MenuButtonPlace>& places, const std::st
         return false;
     t += kRaceSeconds;
     ++screen;
-    out.Comment("17 results: the race's finger lifts, a tap pays the count, then continue");
+    out.Comment("17 results: the race's finger lifts, a tap pays the count, continue, then the next panel's home");
     out.Line(t, "touch 0 ended " + Number(held.x) + " " + Number(held.y));
     capture(t + kCaptureDelay);
     t += kResultsRows;
     out.Tap(t, ToView(kResultsPayTap));
     t += kResultsButtons;
     out.Tap(t, continueButton);
+    t += kNextPanelIn;
+    out.Tap(t, ToView(kResultsHome));
     out.Comment("26 profile sync: an upload is needed but there is no player name: it passes on");
     arrive(kFade, kLoad);
     t += kSyncPass;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "Game/GameTexts.h"
 #include "Game/App/Sound/SoundManager.h"
@@ -36,6 +37,7 @@
 #include "Managed/KavraEngine/Rendering/Camera.h"
 #include "Game/Tests/Support/RaceSceneObjects.h"
 #include "Tools/GameData/GameMenuAssets.h"
+#include "Tools/GameData/GameMenuLevels.h"
 #include "Platform/UiKit/UiKitClasses.h"
 #include "Platform/Vantor/VantorObjects.h"
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
@@ -53,9 +55,20 @@ namespace gamebundle
 {
 namespace
 {
-// The player's portrait screen in pixels.
-constexpr int32_t kScreenWidth = 750;
-constexpr int32_t kScreenHeight = 1334;
+// The UI's extent: the portrait phone's screen in pixels, or the landscape screen (1334 x 750 pixels) in
+// units at the menus' manual height.
+struct UiExtent
+{
+    float width;
+    float height;
+};
+
+UiExtent ExtentOf(RaceSceneScreen screen)
+{
+    if (screen == RaceSceneScreen::kLandscapeUi)
+        return {float(kMenuManualHeight) * 1334.0f / 750.0f, float(kMenuManualHeight)};
+    return {750.0f, 1334.0f};
+}
 
 std::vector<GameObject*> RootGameObjects()
 {
@@ -169,10 +182,10 @@ void Dress(uikit::UILabel* label, bool bold, int32_t width, int32_t depth)
 // result under it) in the upper half; the labels in the kit's fonts, the figures and the band drawn from
 // the kit's atlas. The timer's labels move under the HUD, so that the UI camera draws them too.
 void DressHud(const gametest::RaceSceneHooks& hooks, const gametest::RaceSceneObjects& objects,
-              GameObject& panel)
+              GameObject& panel, const UiExtent& extent)
 {
     const GameMenuAssets& assets = GetGameMenuAssets();
-    const float top = 0.5f * float(kScreenHeight) - 40.0f;
+    const float top = 0.5f * extent.height - 40.0f;
     struct Placed
     {
         uikit::UILabel* label;
@@ -195,7 +208,8 @@ void DressHud(const gametest::RaceSceneHooks& hooks, const gametest::RaceSceneOb
 
     // The tachometer's figures: gear, three digits and units in a row (the gauge names their sprites).
     game::RevCounterGauge& gauge = *objects.hud->tachometer;
-    const float row = -0.5f * float(kScreenHeight) + 360.0f;
+    // Above the pedals: on the landscape screen between them, near the bottom.
+    const float row = -0.5f * extent.height + (extent.width > extent.height ? 120.0f : 360.0f);
     int32_t place = 0;
     for (uikit::UISprite* sprite : {gauge.gearSprite.Get(), gauge.digit1.Get(), gauge.digit2.Get(),
                                     gauge.digit3.Get(), gauge.unitsSprite.Get()})
@@ -231,16 +245,31 @@ void DressHud(const gametest::RaceSceneHooks& hooks, const gametest::RaceSceneOb
 }
 } // namespace
 
-void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene, const Vector3f& startPosition)
+void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene, const Vector3f& startPosition,
+                       RaceSceneScreen screen)
 {
+    const UiExtent extent = ExtentOf(screen);
+    const bool landscape = screen == RaceSceneScreen::kLandscapeUi;
+    // The kit's atlas and fonts are shared resources of the bundle: made first, their game objects are among
+    // those that existed before the scene, so the level does not hold a second copy of them (which loaded
+    // as game objects claiming the resources' components).
+    GetGameMenuAssets();
     const std::vector<GameObject*> before = RootGameObjects();
     const std::set<GameObject*> existing(before.begin(), before.end());
     std::vector<Object*> scripts;
     std::set<Object*> prefabs;
 
     gametest::RaceSceneHooks hooks;
+    // The race scene's stand-in of the pre-race panel (its root only) gives way to the menus' own prefab,
+    // with the car set-up screen and its done button, which the bundle's menu prefabs add.
+    GameObject* preRaceStandIn = nullptr;
     hooks.addResource = [&](const char* path, Object& object)
     {
+        if (std::string(path) == game::texts::kPreRacePanelPrefab)
+        {
+            preRaceStandIn = static_cast<GameObject*>(&object);
+            return;
+        }
         resources.resources.emplace_back(path, &object);
         prefabs.insert(&object);
     };
@@ -265,38 +294,58 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     gametest::RaceSceneObjects objects;
     objects.BuildScene(hooks);
     objects.BuildHud(hooks);
+    if (preRaceStandIn != nullptr)
+        DestroyGameObjectHierarchy(*preRaceStandIn);
     auto* controller = static_cast<game::RaceController*>(
         hooks.addBehaviour(*objects.controllerObject, vantor::ClassOf<game::RaceController>()));
     controller->raceTimer = objects.timer;
     controller->timeLimit = objects.timeLimit;
 
-    // The UI root: the anchors' parent, whose widget is the screen in pixels. The probe measures it in
-    // its first frame, the HUD lays its pedals out from those figures, and later refreshes find the
-    // widget through the root's reference.
+    // The UI root: the anchors' parent, whose widget is the screen in the UI's units. The probe measures
+    // it in its first frame, the HUD lays its pedals out from those figures, and later refreshes find the
+    // widget through the root's reference. On the landscape screen it is the kit's UI root at the menus'
+    // manual height, which scales the UI to the screen.
     GameObject& uiRoot = objects.anchors[0]->GetTransform().GetParent()->GetGameObject();
+    if (landscape)
+        static_cast<uikit::UIRoot*>(hooks.addBehaviour(uiRoot, vantor::ClassOf<uikit::UIRoot>()))->manualHeight =
+            kMenuManualHeight;
     auto* area =
         static_cast<uikit::UISprite*>(hooks.addBehaviour(uiRoot, vantor::ClassOf<uikit::UISprite>()));
-    area->mWidth = kScreenWidth;
-    area->mHeight = kScreenHeight;
+    area->mWidth = int32_t(extent.width);
+    area->mHeight = int32_t(extent.height);
     hooks.addBehaviour(uiRoot, vantor::ClassOf<game::UiMetricsProbe>());
     auto* rootReference = static_cast<game::UiRootReference*>(
         hooks.addBehaviour(uiRoot, vantor::ClassOf<game::UiRootReference>()));
     rootReference->widget = area;
 
-    // The kit's UI camera: one unit a pixel, centred on the UI (whose controls the HUD places in pixels
-    // about the middle of the screen), seeing only the touch-control layer, where the whole UI is.
+    // The kit's UI camera, centred on the UI (whose controls the HUD places about the middle of the
+    // screen), seeing the touch-control layer, where the whole UI is: on the portrait screen one unit a
+    // pixel under the UI's node; on the landscape screen beside the kit's UI root as the menus have it,
+    // seeing the menus' UI layer too, where the menus' prefabs the race makes at run time are (the
+    // pre-race panel's buttons).
     GameObject& uiCamera = *CreateGameObjectWithComponents("UICamera", "Transform", "Camera", nullptr);
-    uiCamera.GetTransform().SetParent(&uiRoot.GetTransform());
-    uiCamera.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -100.0f));
     Camera& camera = *uiCamera.QueryComponent<Camera>();
     camera.SetOrthographic(true);
-    camera.SetOrthographicSize(0.5f * float(kScreenHeight));
-    camera.SetNear(1.0f);
-    camera.SetFar(200.0f);
+    const int touchLayer = NameToLayer(game::texts::kTouchControlLayer);
+    if (landscape)
+    {
+        uiCamera.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -10.0f));
+        camera.SetOrthographicSize(1.0f);
+        camera.SetNear(0.1f);
+        camera.SetFar(20.0f);
+        camera.SetCullingMask((1u << uint32_t(touchLayer)) | (1u << uint32_t(kMenuUiLayer)));
+    }
+    else
+    {
+        uiCamera.GetTransform().SetParent(&uiRoot.GetTransform());
+        uiCamera.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -100.0f));
+        camera.SetOrthographicSize(0.5f * extent.height);
+        camera.SetNear(1.0f);
+        camera.SetFar(200.0f);
+        camera.SetCullingMask(1u << uint32_t(touchLayer));
+    }
     camera.SetDepth(10.0f);
     camera.SetClearFlags(kCameraClearDepthOnly);
-    const int touchLayer = NameToLayer(game::texts::kTouchControlLayer);
-    camera.SetCullingMask(1u << uint32_t(touchLayer));
     hooks.addBehaviour(uiCamera, vantor::ClassOf<uikit::UICamera>());
     objects.hud->steeringPad->padCamera = static_cast<kavraengine::Camera*>(ScriptingWrapperForObject(&camera));
     for (kavraengine::ScriptBehaviour* pedal : {static_cast<kavraengine::ScriptBehaviour*>(objects.hud->acceleratorButton.Get()),
@@ -307,10 +356,10 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
         static_cast<Component*>(Object::LookupInstanceID(objects.hud->cameraButton->GetInstanceID()))
             ->GetGameObject();
     cameraButton.SetLayer(touchLayer);
-    cameraButton.GetTransform().SetLocalPosition(
-        Vector3f(kCameraButtonCentre[0], kCameraButtonCentre[1], 0.0f));
+    const float* buttonCentre = landscape ? kLandscapeCameraButtonCentre : kCameraButtonCentre;
+    cameraButton.GetTransform().SetLocalPosition(Vector3f(buttonCentre[0], buttonCentre[1], 0.0f));
     cameraButton.QueryComponent<BoxCollider>()->SetSize(Vector3f(kCameraButtonSize, kCameraButtonSize, 1.0f));
-    DressHud(hooks, objects, *cameraButton.GetTransform().GetParent()->GetGameObjectPtr());
+    DressHud(hooks, objects, *cameraButton.GetTransform().GetParent()->GetGameObjectPtr(), extent);
     // The whole UI (the HUD lays its controls out in pixels about the world's origin, where the track runs)
     // is on the touch-control layer: the UI camera draws it, and the physics keeps the controls' colliders
     // out of every collision.
@@ -412,7 +461,7 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     // labels in the kit's font (the countdown's in the bold one).
     for (const char* path : {game::texts::kRaceCountdownPrefab, game::texts::kRaceEventInfoPrefab,
                              game::texts::kRaceDriftTotalPrefab, game::texts::kRaceDriftPendingPrefab,
-                             game::texts::kRaceResultPanelPrefab, game::texts::kPreRacePanelPrefab})
+                             game::texts::kRaceResultPanelPrefab})
         for (const auto& [resourcePath, object] : resources.resources)
         {
             if (resourcePath != path || object->GetClassID() != ClassID::GameObject)

@@ -29,9 +29,20 @@ inline constexpr float kSwayPeriodB = 3.0f;
 inline constexpr float kSwayYaw = 0.6f;
 inline constexpr float kSwayPitch = 0.4f;
 
-// The HUD's camera button, which cycles the views: its centre in the UI (pixels from the screen's middle,
-// y up) and its side [pixels].
+// The race level's screen: the race-only bundle's portrait phone, its UI in pixels (750 x 1334), or the
+// game's landscape screen, its UI under a kit UI root in the menus' units (1366 x 768 at the manual height
+// of 768), so that the menus' prefabs the race instantiates and the control layout the menus save are in
+// the race's own units.
+enum class RaceSceneScreen
+{
+    kPortraitPixels,
+    kLandscapeUi,
+};
+
+// The HUD's camera button, which cycles the views: its centre in the UI (units from the screen's middle,
+// y up; on the portrait screen, pixels) and its side, on each screen.
 inline constexpr float kCameraButtonCentre[2] = {300.0f, 590.0f};
+inline constexpr float kLandscapeCameraButtonCentre[2] = {603.0f, 304.0f};
 inline constexpr float kCameraButtonSize = 120.0f;
 // The notice banner: its band's centre (pixels from the screen's middle, y up), size and colour.
 inline constexpr float kNoticeBannerCentre[2] = {0.0f, 260.0f};
@@ -41,5 +52,6 @@ inline constexpr float kNoticeBannerColour[3] = {0.80f, 0.30f, 0.05f};
 // Makes the race scene: its prefabs and the script assets of its behaviours into resources (the script
 // assets first), its scene objects, each game object with its components, into scene (the managed runtime
 // and the host's classes must run). The camera director looks at startPosition until the car is built.
-void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene, const Vector3f& startPosition);
+void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene, const Vector3f& startPosition,
+                       RaceSceneScreen screen);
 } // namespace gamebundle

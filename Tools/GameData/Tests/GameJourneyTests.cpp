@@ -89,7 +89,7 @@ protected:
         std::filesystem::remove_all(folder / "Bundle");
         std::string output;
         ASSERT_EQ(RunJourneyCommand(std::string(KAVRA_GAME_DATA_PROGRAM) + " --game --journey " + KAVRA_SOURCE_DIR +
-                                        "/Tools/GameData/RaceInput.script " +
+                                        "/Tools/GameData/JourneyRaceInput.script " +
                                         (firstScene.empty() ? "" : "--first-scene " + firstScene + " ") +
                                         (folder / "Bundle/Data"),
                                     output),
@@ -196,8 +196,8 @@ EventScript ParsedJourney(const std::string& text)
 } // namespace
 
 // The script keeps the host's rules, taps inside the view only, captures each screen once in journey order
-// and ends the run; the race input's touches come after the pre-race panel's tap, the accelerator kept at
-// its distance from the bottom right corner, and the finger lifts before the results are tapped.
+// and ends the run; the race input's touches come after the pre-race panel's tap, on the landscape HUD's
+// pedals, and the finger lifts before the results are tapped.
 TEST(GameJourneyScript, TheScriptParsesTapsInsideTheViewAndCapturesEveryScreenInOrder)
 {
     std::string text;
@@ -242,16 +242,16 @@ TEST(GameJourneyScript, TheScriptParsesTapsInsideTheViewAndCapturesEveryScreenIn
     EXPECT_NE(text.find("tap 0 567.9 187.5\n"), std::string::npos) << text; // Next (480, 0)
     EXPECT_NE(text.find("tap 0 333.5 324.2\n"), std::string::npos) << text; // Continue (0, -280)
 
-    // The accelerator's finger: 19 points from the right and 27 from the bottom in both views, down for
-    // the race and lifted before the results' taps; the brake's second finger a second on the straight.
-    const size_t pedal = text.find("touch 0 began 648.0 348.0\n");
-    const size_t lifted = text.find("touch 0 ended 648.0 348.0\n");
+    // The accelerator's finger on its pad's middle in the landscape HUD (478, -60), down for the race and
+    // lifted before the results' taps; the brake's second finger on the mirrored pad (-478, -60).
+    const size_t pedal = text.find("touch 0 began 566.9 216.8\n");
+    const size_t lifted = text.find("touch 0 ended 566.9 216.8\n");
     const size_t results = text.find("capture 08-Results\n");
     ASSERT_NE(pedal, std::string::npos) << text;
     ASSERT_NE(lifted, std::string::npos) << text;
     EXPECT_LT(pedal, lifted);
     EXPECT_LT(lifted, results);
-    const size_t brake = text.find("touch 1 began 592.0 348.0\n");
+    const size_t brake = text.find("touch 1 began 100.1 216.8\n");
     ASSERT_NE(brake, std::string::npos) << text;
     auto tickOf = [&](size_t at) { return std::stoll(text.substr(text.rfind('@', at) + 1)); };
     EXPECT_EQ(tickOf(brake) - tickOf(pedal), 39 * 60);
@@ -329,13 +329,12 @@ TEST_F(GameJourneyRun, TheJourneyOnTheNullDeviceReachesTheRaceWithoutAScriptExce
 // The whole journey on the null device: the levels line is exactly the journey's, no script exception,
 // every capture line reached, and the stored profile holds the second car, one race more, the results'
 // soft currency counted in and no achievement detour (scene 21 is not among the levels).
-// Disabled: the race of game mode 4 on the second track never starts, so the journey stays in scene 23 (the
-// screens before it pass: the test above). The probe's record of the run shows the car at rest on the grid
-// for the whole race time: race state 0, no countdown, no pedal pressed. The pre-race panel's done tap
-// starts nothing: the race level's UI is laid out in pixels of the portrait phone (750 x 1334, its UI
-// camera seeing the touch-control layer only) while the game's screen is 1334 x 750, and the done button
-// is a menu-kit button made at run time.
-TEST_F(GameJourneyRun, DISABLED_TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
+// A suite of its own (its own process beside the others): the whole journey runs about 13,400 frames.
+class GameJourneyWhole : public GameJourneyRun
+{
+};
+
+TEST_F(GameJourneyWhole, TheWholeJourneyOnTheNullDevicePassesEveryScreenAndStoresTheRace)
 {
     ASSERT_NO_FATAL_FAILURE(WriteBundle(""));
     ASSERT_EQ(Play(journey, "none"), 0) << output;
