@@ -70,6 +70,12 @@ struct PersistentInstanceIDHash
     size_t operator()(int32_t pageNumber) const { return size_t(uint32_t(pageNumber)); }
 };
 
+// Stored objects' IDs step by 2: halved, a run of them fills neighbouring places.
+struct QueuedInstanceIDHash
+{
+    size_t operator()(int32_t instanceID) const { return size_t(uint32_t(instanceID) >> 1); }
+};
+
 // Instance ID <-> (file index, path ID). IDs are positive, even, issued in increasing order and never
 // reused. A reserved block maps a whole file's path IDs to IDs by arithmetic, without entries.
 class PersistentIDTable
@@ -287,27 +293,43 @@ protected:
     Object* ActivateQueuedObject(int32_t instanceID, bool* stillQueued = nullptr);
 
 private:
+    // Entries are added under both locks and taken out under the integration lock. The reading thread
+    // fills the object and the done flag without a lock (it holds the main lock, under which no other
+    // thread reads an entry that is not done): the done flag is published last, so whoever sees it set
+    // sees the object too.
     struct IntegrationEntry
     {
+        explicit IntegrationEntry(int32_t id) : instanceID(id) {}
         int32_t instanceID = 0;
-        // Null until the read ends; null for good when the read failed.
-        Object* object = nullptr;
+        // Null until the object is made; null for good when the read failed.
+        std::atomic<Object*> object{nullptr};
         // Set once the loading thread has finished with the entry.
-        bool threadAwakeDone = false;
+        std::atomic<bool> threadAwakeDone{false};
     };
     using IntegrationQueue = std::list<IntegrationEntry>;
+    // What activation needs of an entry taken out of the queue.
+    struct TakenEntry
+    {
+        int32_t instanceID;
+        Object* object;
+    };
 
-    // The caller holds the main lock.
-    IntegrationQueue::iterator EnqueueForIntegration(int32_t instanceID);
+    // The caller holds the main lock and the integration lock.
+    IntegrationEntry& EnqueueLocked(int32_t instanceID);
     // Reads one object with creation mode 1 into its entry, runs its threaded after-load step and marks
-    // the entry done. The caller holds the main lock and has pushed the file.
-    Object* ReadQueuedObject(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent);
+    // the entry done. The caller holds the main lock and has pushed the file. With skipQueued, an ID that
+    // is queued or being read already is left alone (null); the check and the entry take one lock.
+    Object* ReadQueuedObject(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent,
+                             bool skipQueued);
     // Called holding the integration lock; releases it.
     // The activated object; null without one or when the registry refused its ID.
-    Object* ActivateEntry(const IntegrationEntry& entry);
-    // Unlinks an entry and drops its index entry when the index still points at it. The caller holds
-    // the integration lock.
-    void RemoveQueueEntry(IntegrationQueue::iterator entry);
+    Object* ActivateEntry(const TakenEntry& entry);
+    // Unlinks an entry and drops its index entry when the index still points at it, and returns what
+    // activation needs of it. The caller holds the integration lock.
+    TakenEntry TakeQueueEntry(IntegrationQueue::iterator entry);
+    // The caller holds the integration lock.
+    bool IsIndexedLocked(int32_t instanceID) const;
+    bool IsQueuedOrLoadingLocked(int32_t instanceID) const;
     void ClearPresentIDs(int32_t* instanceIDs, int count);
     bool IsInLoadingSet(int32_t instanceID);
     void EmptyLoadingSet();
@@ -336,11 +358,14 @@ private:
     // Rows marked destroyed, by file index; applied again whenever the file opens, so a destroyed
     // persistent object is never recreated from a reopened file.
     std::map<int, std::set<int32_t>> m_DestroyedMarks;
-    // Guarded by the integration lock; the flag is also read without it as a fast exit.
-    std::atomic<bool> m_IntegrationAllowed{false};
-    IntegrationQueue m_IntegrationQueue;
-    // A second entry for an ID replaces the first here.
-    std::map<int32_t, IntegrationQueue::iterator> m_QueueIndex;
+    // Guarded by the integration lock; the flag is also read without it as a fast exit, by a main thread
+    // that polls it every frame: it has a cache line of its own, so the loading thread's writes to the
+    // queue beside it do not take that line from the main thread's cache (and back) once per object.
+    alignas(64) std::atomic<bool> m_IntegrationAllowed{false};
+    alignas(64) IntegrationQueue m_IntegrationQueue;
+    // A second entry for an ID replaces the first here. Only IDs above 0 are entered: the two lowest
+    // values mark empty and erased places.
+    google::dense_hash_map<int32_t, IntegrationQueue::iterator, QueuedInstanceIDHash> m_QueueIndex;
     // The index's size, changed with it under the integration lock. Entries are only added under the main
     // lock, so a holder of the main lock that reads 0 knows that no ID is queued without taking the lock.
     std::atomic<size_t> m_QueueIndexSize{0};
