@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Files/File.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
@@ -17,6 +18,16 @@
 #include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
 #include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
 #include "Runtime/Player/SerializedFile/SerializedFile.h"
+
+#if defined(KAVRA_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+// Free blocks of a pool are poisoned, so that a use of a queue entry after it left the queue is reported.
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace
 {
@@ -257,12 +268,75 @@ void SortedIntMap::Set(int32_t key, int32_t value)
         m_Entries.insert(it, {key, value});
 }
 
+// FixedBlockPool -------------------------------------------------------------------------------------------
+
+FixedBlockPool::~FixedBlockPool()
+{
+    ReleaseChunks();
+}
+
+void* FixedBlockPool::Allocate(size_t size)
+{
+    KAVRA_ASSERT(size <= kMaxBlockSize);
+    if (size > kMaxBlockSize)
+        return nullptr;
+    if (m_Free == nullptr)
+    {
+        // Blocks of kMaxBlockSize keep every block 16-aligned after the chunk's 16-byte link word.
+        void* chunk = AllocateLabeled(16 + kBlocksPerChunk * kMaxBlockSize, 16, kMemSerialization,
+                                      kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
+        if (chunk == nullptr)
+            return nullptr;
+        *static_cast<void**>(chunk) = m_Chunks;
+        m_Chunks = chunk;
+        uint8_t* blocks = static_cast<uint8_t*>(chunk) + 16;
+        // Linked so that they are handed out in ascending addresses.
+        for (size_t i = kBlocksPerChunk; i-- > 0;)
+        {
+            auto* block = reinterpret_cast<FreeBlock*>(blocks + i * kMaxBlockSize);
+            block->next = m_Free;
+            m_Free = block;
+            POOL_POISON(block, kMaxBlockSize);
+        }
+    }
+    FreeBlock* block = m_Free;
+    POOL_UNPOISON(block, kMaxBlockSize);
+    m_Free = block->next;
+    ++m_Live;
+    return block;
+}
+
+void FixedBlockPool::Free(void* block)
+{
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = m_Free;
+    m_Free = freed;
+    POOL_POISON(freed, kMaxBlockSize);
+    if (--m_Live == 0)
+        ReleaseChunks();
+}
+
+void FixedBlockPool::ReleaseChunks()
+{
+    KAVRA_ASSERT(m_Live == 0);
+    while (m_Chunks != nullptr)
+    {
+        void* next = *static_cast<void**>(m_Chunks);
+        POOL_UNPOISON(m_Chunks, 16 + kBlocksPerChunk * kMaxBlockSize);
+        FreeLabeled(m_Chunks, kMemSerialization);
+        m_Chunks = next;
+    }
+    m_Free = nullptr;
+}
+
 // PersistentManager ----------------------------------------------------------------------------------------
 
 PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount)
 {
     m_QueueIndex.set_empty_key(0);
     m_QueueIndex.set_deleted_key(-1);
+    // A run of IDs fills neighbouring places without collisions: the table can be fuller than usual.
+    m_QueueIndex.set_resizing_parameters(0.2f, 0.8f);
 }
 
 PersistentManager::~PersistentManager()

@@ -8,9 +8,11 @@
 // Locks: main (files, tables, ID table, every object read), integration (loading-thread hand-over),
 // memory-file set. Order: main -> integration -> object registry; main -> memory-file set.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -167,6 +169,57 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_Entries;
 };
 
+// Blocks of one size handed out and taken back under their owner's lock, carved from chunks of
+// kBlocksPerChunk (memory label Serialization): a run of queue entries costs one allocation per chunk
+// instead of one per entry. Chunks go back when no block is live.
+class FixedBlockPool
+{
+public:
+    FixedBlockPool() = default;
+    ~FixedBlockPool();
+    FixedBlockPool(const FixedBlockPool&) = delete;
+    FixedBlockPool& operator=(const FixedBlockPool&) = delete;
+
+    // Every call asks for the same size [bytes] (at most kMaxBlockSize); null when no memory is left.
+    void* Allocate(size_t size);
+    void Free(void* block);
+    size_t GetLiveCount() const { return m_Live; }
+
+    static constexpr size_t kMaxBlockSize = 64;
+
+private:
+    static constexpr size_t kBlocksPerChunk = 120;
+    void ReleaseChunks();
+
+    struct FreeBlock
+    {
+        FreeBlock* next;
+    };
+    FreeBlock* m_Free = nullptr;
+    // Chunks are linked through their first pointer-sized word.
+    void* m_Chunks = nullptr;
+    size_t m_Live = 0;
+};
+
+// The node allocator of the loading thread's queue: a standard allocator over a FixedBlockPool.
+template <class T> struct PooledNodeAllocator
+{
+    using value_type = T;
+    explicit PooledNodeAllocator(FixedBlockPool* pool) : pool(pool) {}
+    template <class U> PooledNodeAllocator(const PooledNodeAllocator<U>& other) : pool(other.pool) {}
+    T* allocate(size_t count)
+    {
+        static_assert(sizeof(T) <= FixedBlockPool::kMaxBlockSize && alignof(T) <= alignof(std::max_align_t));
+        void* block = count == 1 ? pool->Allocate(sizeof(T)) : nullptr;
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { pool->Free(block); }
+    template <class U> bool operator==(const PooledNodeAllocator<U>& other) const { return pool == other.pool; }
+    FixedBlockPool* pool;
+};
+
 class PersistentManager : public IPersistentManager
 {
 public:
@@ -306,7 +359,8 @@ private:
         // Set once the loading thread has finished with the entry.
         std::atomic<bool> threadAwakeDone{false};
     };
-    using IntegrationQueue = std::list<IntegrationEntry>;
+    // Nodes come from m_EntryPool, under the integration lock like every change of the queue.
+    using IntegrationQueue = std::list<IntegrationEntry, PooledNodeAllocator<IntegrationEntry>>;
     // What activation needs of an entry taken out of the queue.
     struct TakenEntry
     {
@@ -362,7 +416,8 @@ private:
     // that polls it every frame: it has a cache line of its own, so the loading thread's writes to the
     // queue beside it do not take that line from the main thread's cache (and back) once per object.
     alignas(64) std::atomic<bool> m_IntegrationAllowed{false};
-    alignas(64) IntegrationQueue m_IntegrationQueue;
+    alignas(64) FixedBlockPool m_EntryPool;
+    IntegrationQueue m_IntegrationQueue{PooledNodeAllocator<IntegrationEntry>(&m_EntryPool)};
     // A second entry for an ID replaces the first here. Only IDs above 0 are entered: the two lowest
     // values mark empty and erased places.
     google::dense_hash_map<int32_t, IntegrationQueue::iterator, QueuedInstanceIDHash> m_QueueIndex;
