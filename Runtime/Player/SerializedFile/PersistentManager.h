@@ -347,9 +347,9 @@ protected:
 
 private:
     // Entries are added under both locks and taken out under the integration lock. The reading thread
-    // fills the object and the done flag without a lock (it holds the main lock, under which no other
-    // thread reads an entry that is not done): the done flag is published last, so whoever sees it set
-    // sees the object too.
+    // fills the object and the done flag without a lock: only it writes them, and no other thread takes
+    // the entry out before the flag is set but under the main lock, which the reader holds. The flag is
+    // published last, so whoever sees it set sees the object too.
     struct IntegrationEntry
     {
         explicit IntegrationEntry(int32_t id) : instanceID(id) {}
