@@ -1,6 +1,7 @@
 // Background loading: a 100k-object file read on the loading thread "KavraPreload" while the main thread
 // runs empty frames that integrate within the 10 ms budget (per-frame integration time: maximum and 99th
-// percentile; total time), beside the same file loaded synchronously on the main thread. Goals: the p99
+// percentile; total time; the loading thread's read alone), beside the same file loaded synchronously on
+// the main thread. Goals: the p99
 // frame stays within 1.2x the budget, and the total within 1.5x the synchronous load plus the 0.1 s
 // integration polls.
 //
@@ -116,10 +117,14 @@ class WholeFileOperation : public PreloadManagerOperation
 public:
     void Perform() override
     {
+        const double start = GetTimeSinceStartup();
         GetPersistentManager().LoadWholeFileOnLoadingThread(kFilePath, nullptr, nullptr, -1, false, nullptr);
+        m_ReadSeconds = GetTimeSinceStartup() - start;
         GetPersistentManager().WaitUntilIntegrated();
         m_Done = true;
     }
+    // The loading thread's read of the file, before integration [s].
+    double m_ReadSeconds = 0.0;
     void IntegrateMainThread() override {}
     bool HasIntegrateMainThread() override { return false; }
 };
@@ -129,6 +134,7 @@ void BM_BackgroundLoad(benchmark::State& state)
     PrepareFile();
     std::vector<double> frames;
     double total = 0.0;
+    double read = 0.0;
     for (auto _ : state)
     {
         PersistentManager& persistentManager = CreatePersistentManager();
@@ -149,6 +155,7 @@ void BM_BackgroundLoad(benchmark::State& state)
         }
         preload.UpdatePreloadingSingleStep(false);
         total += GetTimeSinceStartup() - start;
+        read += operation->m_ReadSeconds;
         operation->Release();
         state.PauseTiming();
         DeletePreloadManager();
@@ -161,6 +168,7 @@ void BM_BackgroundLoad(benchmark::State& state)
     state.counters["frame_max_ms"] = frames.empty() ? 0.0 : frames.back() * 1000.0;
     state.counters["frame_p99_ms"] = frames.empty() ? 0.0 : frames[p99] * 1000.0;
     state.counters["total_ms"] = total * 1000.0 / double(state.iterations());
+    state.counters["thread_read_ms"] = read * 1000.0 / double(state.iterations());
     state.counters["integrating_frames"] = double(frames.size()) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Files/File.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
@@ -17,6 +18,16 @@
 #include "Runtime/Player/SerializedFile/AwakeFromLoadQueue.h"
 #include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
 #include "Runtime/Player/SerializedFile/SerializedFile.h"
+
+#if defined(KAVRA_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+// Free blocks of a pool are poisoned, so that a use of a queue entry after it left the queue is reported.
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace
 {
@@ -257,9 +268,76 @@ void SortedIntMap::Set(int32_t key, int32_t value)
         m_Entries.insert(it, {key, value});
 }
 
+// FixedBlockPool -------------------------------------------------------------------------------------------
+
+FixedBlockPool::~FixedBlockPool()
+{
+    ReleaseChunks();
+}
+
+void* FixedBlockPool::Allocate(size_t size)
+{
+    KAVRA_ASSERT(size <= kMaxBlockSize);
+    if (size > kMaxBlockSize)
+        return nullptr;
+    if (m_Free == nullptr)
+    {
+        // Blocks of kMaxBlockSize keep every block 16-aligned after the chunk's 16-byte link word.
+        void* chunk = AllocateLabeled(16 + kBlocksPerChunk * kMaxBlockSize, 16, kMemSerialization,
+                                      kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
+        if (chunk == nullptr)
+            return nullptr;
+        *static_cast<void**>(chunk) = m_Chunks;
+        m_Chunks = chunk;
+        uint8_t* blocks = static_cast<uint8_t*>(chunk) + 16;
+        // Linked so that they are handed out in ascending addresses.
+        for (size_t i = kBlocksPerChunk; i-- > 0;)
+        {
+            auto* block = reinterpret_cast<FreeBlock*>(blocks + i * kMaxBlockSize);
+            block->next = m_Free;
+            m_Free = block;
+            POOL_POISON(block, kMaxBlockSize);
+        }
+    }
+    FreeBlock* block = m_Free;
+    POOL_UNPOISON(block, kMaxBlockSize);
+    m_Free = block->next;
+    ++m_Live;
+    return block;
+}
+
+void FixedBlockPool::Free(void* block)
+{
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = m_Free;
+    m_Free = freed;
+    POOL_POISON(freed, kMaxBlockSize);
+    if (--m_Live == 0)
+        ReleaseChunks();
+}
+
+void FixedBlockPool::ReleaseChunks()
+{
+    KAVRA_ASSERT(m_Live == 0);
+    while (m_Chunks != nullptr)
+    {
+        void* next = *static_cast<void**>(m_Chunks);
+        POOL_UNPOISON(m_Chunks, 16 + kBlocksPerChunk * kMaxBlockSize);
+        FreeLabeled(m_Chunks, kMemSerialization);
+        m_Chunks = next;
+    }
+    m_Free = nullptr;
+}
+
 // PersistentManager ----------------------------------------------------------------------------------------
 
-PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount) {}
+PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(cacheBlockCount)
+{
+    m_QueueIndex.set_empty_key(0);
+    m_QueueIndex.set_deleted_key(-1);
+    // A run of IDs fills neighbouring places without collisions: the table can be fuller than usual.
+    m_QueueIndex.set_resizing_parameters(0.2f, 0.8f);
+}
 
 PersistentManager::~PersistentManager()
 {
@@ -269,10 +347,11 @@ PersistentManager::~PersistentManager()
         ObjectRegistryLock registryLock;
         for (IntegrationEntry& entry : m_IntegrationQueue)
         {
-            if (entry.object == nullptr)
+            Object* object = entry.object.load(std::memory_order_acquire);
+            if (object == nullptr)
                 continue;
-            entry.object->SetIsPersistent(false);
-            Object::DestroyAndFree(entry.object);
+            object->SetIsPersistent(false);
+            Object::DestroyAndFree(object);
         }
         m_IntegrationQueue.clear();
         m_QueueIndex.clear();
@@ -761,23 +840,28 @@ void StepProgress(LoadProgress* progress)
 }
 } // namespace
 
-PersistentManager::IntegrationQueue::iterator PersistentManager::EnqueueForIntegration(int32_t instanceID)
+PersistentManager::IntegrationEntry& PersistentManager::EnqueueLocked(int32_t instanceID)
 {
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    IntegrationEntry entry;
-    entry.instanceID = instanceID;
-    IntegrationQueue::iterator it = m_IntegrationQueue.insert(m_IntegrationQueue.end(), entry);
+    KAVRA_ASSERT(instanceID > 0);
+    IntegrationQueue::iterator it = m_IntegrationQueue.emplace(m_IntegrationQueue.end(), instanceID);
     m_QueueIndex[instanceID] = it;
     m_QueueIndexSize.store(m_QueueIndex.size(), std::memory_order_release);
-    return it;
+    return *it;
 }
 
 Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t pathID, int32_t instanceID,
-                                            bool persistent)
+                                            bool persistent, bool skipQueued)
 {
     // The main thread takes entries only when done, or under the main lock this thread holds: the entry
-    // stays in place while it is read.
-    IntegrationQueue::iterator entry = EnqueueForIntegration(instanceID);
+    // stays in place while it is read, and only this thread writes it.
+    IntegrationEntry* entry = nullptr;
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        // An ID queued by an earlier step of the same batch is not read twice either.
+        if (skipQueued && IsQueuedOrLoadingLocked(instanceID))
+            return nullptr;
+        entry = &EnqueueLocked(instanceID);
+    }
     // The object is made, and found in its entry, before its fields are read: a reference back to it from
     // an object that its fields load (two behaviours referring to each other) then finds it instead of
     // reading it again, without end.
@@ -787,32 +871,20 @@ Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t pathID
                          : nullptr;
     const bool madeHere = object != nullptr;
     if (madeHere)
-    {
-        Mutex::AutoLock lock(m_IntegrationMutex);
-        entry->object = object;
-    }
+        entry->object.store(object, std::memory_order_release);
     if (!file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object) && madeHere)
     {
         // Not filled (the reader has logged why): an object read partly is not kept.
-        {
-            Mutex::AutoLock lock(m_IntegrationMutex);
-            entry->object = nullptr;
-        }
+        entry->object.store(nullptr, std::memory_order_release);
         ObjectRegistryLock registryLock;
         object->SetIsPersistent(false);
         Object::DestroyAndFree(object);
         object = nullptr;
     }
-    {
-        Mutex::AutoLock lock(m_IntegrationMutex);
-        entry->object = object;
-    }
     if (object != nullptr)
         object->OnAfterLoadThreaded();
-    {
-        Mutex::AutoLock lock(m_IntegrationMutex);
-        entry->threadAwakeDone = true;
-    }
+    // Last: the main thread may take (and free) the entry as soon as it sees the flag.
+    entry->threadAwakeDone.store(true, std::memory_order_release);
     // The main thread integrates only while integration is allowed; otherwise its wake-up comes when
     // WaitUntilIntegrated allows it, so objects read before then cost no notification.
     if (IsIntegrationAllowed())
@@ -820,8 +892,9 @@ Object* PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t pathID
     return object;
 }
 
-void PersistentManager::RemoveQueueEntry(IntegrationQueue::iterator entry)
+PersistentManager::TakenEntry PersistentManager::TakeQueueEntry(IntegrationQueue::iterator entry)
 {
+    const TakenEntry taken{entry->instanceID, entry->object.load(std::memory_order_acquire)};
     auto indexed = m_QueueIndex.find(entry->instanceID);
     if (indexed != m_QueueIndex.end() && indexed->second == entry)
     {
@@ -831,13 +904,24 @@ void PersistentManager::RemoveQueueEntry(IntegrationQueue::iterator entry)
     m_IntegrationQueue.erase(entry);
     if (m_IntegrationQueue.empty())
         m_IntegrationDrained.Notify();
+    return taken;
+}
+
+bool PersistentManager::IsIndexedLocked(int32_t instanceID) const
+{
+    return instanceID > 0 && m_QueueIndex.find(instanceID) != m_QueueIndex.end();
+}
+
+bool PersistentManager::IsQueuedOrLoadingLocked(int32_t instanceID) const
+{
+    return IsIndexedLocked(instanceID) || m_LoadingSet.count(instanceID) != 0;
 }
 
 bool PersistentManager::IsInLoadingSet(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     // An ID queued by an earlier step of the same batch is not read twice either.
-    return m_LoadingSet.count(instanceID) != 0 || m_QueueIndex.count(instanceID) != 0;
+    return IsQueuedOrLoadingLocked(instanceID);
 }
 
 void PersistentManager::EmptyLoadingSet()
@@ -849,14 +933,16 @@ void PersistentManager::EmptyLoadingSet()
 Object* PersistentManager::FindQueuedObject(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
+    if (instanceID <= 0)
+        return nullptr;
     auto it = m_QueueIndex.find(instanceID);
-    return it != m_QueueIndex.end() ? it->second->object : nullptr;
+    return it != m_QueueIndex.end() ? it->second->object.load(std::memory_order_acquire) : nullptr;
 }
 
 bool PersistentManager::IsQueuedOrLoading(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
-    return m_QueueIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+    return IsQueuedOrLoadingLocked(instanceID);
 }
 
 bool PersistentManager::HasQueuedObjects()
@@ -881,7 +967,7 @@ Object* PersistentManager::LoadObjectOnLoadingThread(int32_t instanceID)
     const bool inBlock = m_IDTable.HasBlock() && instanceID >= m_IDTable.GetBlockFirstID() &&
                          instanceID <= m_IDTable.GetBlockLastID();
     PushCurrentFile(key.fileIndex);
-    Object* object = ReadQueuedObject(*file, key.pathID, instanceID, !inBlock);
+    Object* object = ReadQueuedObject(*file, key.pathID, instanceID, !inBlock, false);
     PopCurrentFile();
     return object;
 }
@@ -891,7 +977,7 @@ void PersistentManager::ClearPresentIDs(int32_t* instanceIDs, int count)
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
         for (int i = 0; i < count; ++i)
-            if (instanceIDs[i] != 0 && m_QueueIndex.count(instanceIDs[i]) != 0)
+            if (instanceIDs[i] != 0 && IsIndexedLocked(instanceIDs[i]))
                 instanceIDs[i] = 0;
     }
     ObjectRegistryLock registryLock;
@@ -914,7 +1000,7 @@ void PersistentManager::LoadObjectListOnLoadingThread(const int32_t* instanceIDs
         if (file != nullptr)
         {
             PushCurrentFile(key.fileIndex);
-            ReadQueuedObject(*file, key.pathID, instanceID, true);
+            ReadQueuedObject(*file, key.pathID, instanceID, true, false);
             PopCurrentFile();
         }
         StepProgress(progress);
@@ -967,11 +1053,17 @@ int PersistentManager::LoadWholeFileOnLoadingThread(const std::string& path, con
         ClearPresentIDs(instanceIDs, count);
     }
 
+    {
+        // The index takes the whole run without growing on the way.
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        if (count > 0)
+            m_QueueIndex.resize(m_QueueIndex.size() + size_t(count));
+    }
     PushCurrentFile(fileIndex);
     for (int i = 0; i < count; ++i)
     {
-        if (instanceIDs[i] != 0 && !IsInLoadingSet(instanceIDs[i]))
-            ReadQueuedObject(*file, pathIDs[i], instanceIDs[i], !reserve);
+        if (instanceIDs[i] != 0)
+            ReadQueuedObject(*file, pathIDs[i], instanceIDs[i], !reserve, true);
         StepProgress(progress);
     }
     PopCurrentFile();
@@ -1002,7 +1094,7 @@ void PersistentManager::WaitUntilIntegrated()
     m_IntegrationAllowed.store(false, std::memory_order_release);
 }
 
-Object* PersistentManager::ActivateEntry(const IntegrationEntry& entry)
+Object* PersistentManager::ActivateEntry(const TakenEntry& entry)
 {
     if (entry.object == nullptr)
     {
@@ -1033,14 +1125,12 @@ void PersistentManager::IntegrateQueued(float budgetSeconds)
         do
         {
             IntegrationQueue::iterator first = m_IntegrationQueue.begin();
-            if (!first->threadAwakeDone)
+            if (!first->threadAwakeDone.load(std::memory_order_acquire))
             {
                 ErrorString("Stalling Integration because ThreadAwake for object is not completed");
                 break;
             }
-            const IntegrationEntry entry = *first;
-            RemoveQueueEntry(first);
-            ActivateEntry(entry);
+            ActivateEntry(TakeQueueEntry(first));
             if (!IsIntegrationAllowed() || !m_IntegrationMutex.TryLock())
                 return;
         } while (!m_IntegrationQueue.empty() && GetTimeSinceStartup() - start <= double(budgetSeconds));
@@ -1051,14 +1141,14 @@ void PersistentManager::IntegrateQueued(float budgetSeconds)
 Object* PersistentManager::ActivateQueuedObject(int32_t instanceID, bool* stillQueued)
 {
     m_IntegrationMutex.Lock();
-    auto indexed = m_QueueIndex.find(instanceID);
+    auto indexed = instanceID > 0 ? m_QueueIndex.find(instanceID) : m_QueueIndex.end();
     if (indexed == m_QueueIndex.end())
     {
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
     IntegrationQueue::iterator entry = indexed->second;
-    if (!entry->threadAwakeDone)
+    if (!entry->threadAwakeDone.load(std::memory_order_acquire))
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread "
                     "loaded.");
@@ -1067,9 +1157,7 @@ Object* PersistentManager::ActivateQueuedObject(int32_t instanceID, bool* stillQ
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    const IntegrationEntry copy = *entry;
-    RemoveQueueEntry(entry);
-    return ActivateEntry(copy);
+    return ActivateEntry(TakeQueueEntry(entry));
 }
 
 void PersistentManager::TransferQueueTo(AwakeFromLoadQueue& awakeQueue)
@@ -1080,8 +1168,8 @@ void PersistentManager::TransferQueueTo(AwakeFromLoadQueue& awakeQueue)
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     awakeQueue.Reserve(m_IntegrationQueue.size());
     for (IntegrationEntry& entry : m_IntegrationQueue)
-        if (entry.object != nullptr)
-            awakeQueue.Add(*entry.object);
+        if (Object* object = entry.object.load(std::memory_order_acquire))
+            awakeQueue.Add(*object);
     m_IntegrationQueue.clear();
     m_QueueIndex.clear();
     m_QueueIndexSize.store(0, std::memory_order_release);

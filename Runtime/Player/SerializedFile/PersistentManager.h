@@ -8,9 +8,11 @@
 // Locks: main (files, tables, ID table, every object read), integration (loading-thread hand-over),
 // memory-file set. Order: main -> integration -> object registry; main -> memory-file set.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -68,6 +70,12 @@ struct FileObjectKeyHash
 struct PersistentInstanceIDHash
 {
     size_t operator()(int32_t pageNumber) const { return size_t(uint32_t(pageNumber)); }
+};
+
+// Stored objects' IDs step by 2: halved, a run of them fills neighbouring places.
+struct QueuedInstanceIDHash
+{
+    size_t operator()(int32_t instanceID) const { return size_t(uint32_t(instanceID) >> 1); }
 };
 
 // Instance ID <-> (file index, path ID). IDs are positive, even, issued in increasing order and never
@@ -159,6 +167,57 @@ public:
 
 private:
     std::vector<std::pair<int32_t, int32_t>> m_Entries;
+};
+
+// Blocks of one size handed out and taken back under their owner's lock, carved from chunks of
+// kBlocksPerChunk (memory label Serialization): a run of queue entries costs one allocation per chunk
+// instead of one per entry. Chunks go back when no block is live.
+class FixedBlockPool
+{
+public:
+    FixedBlockPool() = default;
+    ~FixedBlockPool();
+    FixedBlockPool(const FixedBlockPool&) = delete;
+    FixedBlockPool& operator=(const FixedBlockPool&) = delete;
+
+    // Every call asks for the same size [bytes] (at most kMaxBlockSize); null when no memory is left.
+    void* Allocate(size_t size);
+    void Free(void* block);
+    size_t GetLiveCount() const { return m_Live; }
+
+    static constexpr size_t kMaxBlockSize = 64;
+
+private:
+    static constexpr size_t kBlocksPerChunk = 120;
+    void ReleaseChunks();
+
+    struct FreeBlock
+    {
+        FreeBlock* next;
+    };
+    FreeBlock* m_Free = nullptr;
+    // Chunks are linked through their first pointer-sized word.
+    void* m_Chunks = nullptr;
+    size_t m_Live = 0;
+};
+
+// The node allocator of the loading thread's queue: a standard allocator over a FixedBlockPool.
+template <class T> struct PooledNodeAllocator
+{
+    using value_type = T;
+    explicit PooledNodeAllocator(FixedBlockPool* pool) : pool(pool) {}
+    template <class U> PooledNodeAllocator(const PooledNodeAllocator<U>& other) : pool(other.pool) {}
+    T* allocate(size_t count)
+    {
+        static_assert(sizeof(T) <= FixedBlockPool::kMaxBlockSize && alignof(T) <= alignof(std::max_align_t));
+        void* block = count == 1 ? pool->Allocate(sizeof(T)) : nullptr;
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { pool->Free(block); }
+    template <class U> bool operator==(const PooledNodeAllocator<U>& other) const { return pool == other.pool; }
+    FixedBlockPool* pool;
 };
 
 class PersistentManager : public IPersistentManager
@@ -287,27 +346,44 @@ protected:
     Object* ActivateQueuedObject(int32_t instanceID, bool* stillQueued = nullptr);
 
 private:
+    // Entries are added under both locks and taken out under the integration lock. The reading thread
+    // fills the object and the done flag without a lock: only it writes them, and no other thread takes
+    // the entry out before the flag is set but under the main lock, which the reader holds. The flag is
+    // published last, so whoever sees it set sees the object too.
     struct IntegrationEntry
     {
+        explicit IntegrationEntry(int32_t id) : instanceID(id) {}
         int32_t instanceID = 0;
-        // Null until the read ends; null for good when the read failed.
-        Object* object = nullptr;
+        // Null until the object is made; null for good when the read failed.
+        std::atomic<Object*> object{nullptr};
         // Set once the loading thread has finished with the entry.
-        bool threadAwakeDone = false;
+        std::atomic<bool> threadAwakeDone{false};
     };
-    using IntegrationQueue = std::list<IntegrationEntry>;
+    // Nodes come from m_EntryPool, under the integration lock like every change of the queue.
+    using IntegrationQueue = std::list<IntegrationEntry, PooledNodeAllocator<IntegrationEntry>>;
+    // What activation needs of an entry taken out of the queue.
+    struct TakenEntry
+    {
+        int32_t instanceID;
+        Object* object;
+    };
 
-    // The caller holds the main lock.
-    IntegrationQueue::iterator EnqueueForIntegration(int32_t instanceID);
+    // The caller holds the main lock and the integration lock.
+    IntegrationEntry& EnqueueLocked(int32_t instanceID);
     // Reads one object with creation mode 1 into its entry, runs its threaded after-load step and marks
-    // the entry done. The caller holds the main lock and has pushed the file.
-    Object* ReadQueuedObject(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent);
+    // the entry done. The caller holds the main lock and has pushed the file. With skipQueued, an ID that
+    // is queued or being read already is left alone (null); the check and the entry take one lock.
+    Object* ReadQueuedObject(SerializedFile& file, int32_t pathID, int32_t instanceID, bool persistent,
+                             bool skipQueued);
     // Called holding the integration lock; releases it.
     // The activated object; null without one or when the registry refused its ID.
-    Object* ActivateEntry(const IntegrationEntry& entry);
-    // Unlinks an entry and drops its index entry when the index still points at it. The caller holds
-    // the integration lock.
-    void RemoveQueueEntry(IntegrationQueue::iterator entry);
+    Object* ActivateEntry(const TakenEntry& entry);
+    // Unlinks an entry and drops its index entry when the index still points at it, and returns what
+    // activation needs of it. The caller holds the integration lock.
+    TakenEntry TakeQueueEntry(IntegrationQueue::iterator entry);
+    // The caller holds the integration lock.
+    bool IsIndexedLocked(int32_t instanceID) const;
+    bool IsQueuedOrLoadingLocked(int32_t instanceID) const;
     void ClearPresentIDs(int32_t* instanceIDs, int count);
     bool IsInLoadingSet(int32_t instanceID);
     void EmptyLoadingSet();
@@ -336,11 +412,15 @@ private:
     // Rows marked destroyed, by file index; applied again whenever the file opens, so a destroyed
     // persistent object is never recreated from a reopened file.
     std::map<int, std::set<int32_t>> m_DestroyedMarks;
-    // Guarded by the integration lock; the flag is also read without it as a fast exit.
-    std::atomic<bool> m_IntegrationAllowed{false};
-    IntegrationQueue m_IntegrationQueue;
-    // A second entry for an ID replaces the first here.
-    std::map<int32_t, IntegrationQueue::iterator> m_QueueIndex;
+    // Guarded by the integration lock; the flag is also read without it as a fast exit, by a main thread
+    // that polls it every frame: it has a cache line of its own, so the loading thread's writes to the
+    // queue beside it do not take that line from the main thread's cache (and back) once per object.
+    alignas(64) std::atomic<bool> m_IntegrationAllowed{false};
+    alignas(64) FixedBlockPool m_EntryPool;
+    IntegrationQueue m_IntegrationQueue{PooledNodeAllocator<IntegrationEntry>(&m_EntryPool)};
+    // A second entry for an ID replaces the first here. Only IDs above 0 are entered: the two lowest
+    // values mark empty and erased places.
+    google::dense_hash_map<int32_t, IntegrationQueue::iterator, QueuedInstanceIDHash> m_QueueIndex;
     // The index's size, changed with it under the integration lock. Entries are only added under the main
     // lock, so a holder of the main lock that reads 0 knows that no ID is queued without taking the lock.
     std::atomic<size_t> m_QueueIndexSize{0};

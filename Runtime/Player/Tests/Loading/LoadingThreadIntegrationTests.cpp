@@ -298,6 +298,38 @@ TEST_F(LoadingThreadIntegrationTest, ReservedWholeFileLoadsTakeBlockIDsAndStayUn
     EXPECT_TRUE(stored->IsPersistent());
 }
 
+TEST_F(LoadingThreadIntegrationTest, WholeFileLoadsSkipQueuedAndRepeatedObjects)
+{
+    // Path ID 1 is read on its own first and waits in the queue; the batch then reads 2 and 3 only, each
+    // once although the list names 2 twice, and every listed place counts one progress step.
+    WriteFile("c.assets", {{1, 10}, {2, 20}, {3, 30}});
+    const int one = ID("c.assets", 1);
+    const int32_t pathIDs[] = {1, 2, 2, 3};
+    int32_t ids[] = {0, 0, 0, 0};
+    LoadProgress progress;
+    progress.total = 4.0f;
+    std::thread loader(
+        [&]
+        {
+            EXPECT_NE(manager->LoadObjectOnLoadingThread(one), nullptr);
+            EXPECT_EQ(manager->LoadWholeFileOnLoadingThread("c.assets", pathIDs, ids, 4, false, &progress), 0);
+        });
+    loader.join();
+    EXPECT_EQ(ThreadedThing::s_Constructed.load(), 3);
+    EXPECT_EQ(ThreadedThing::s_ThreadedAwakes.load(), 3);
+    EXPECT_FLOAT_EQ(progress.done, 4.0f);
+    // The queued ID is cleared from the list; the repeated one stays and is skipped when reached.
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + 4), (std::vector<int32_t>{0, ID("c.assets", 2),
+                                                                       ID("c.assets", 2), ID("c.assets", 3)}));
+    EXPECT_TRUE(manager->IsQueuedOrLoading(one));
+    manager->IntegrateAllQueued();
+    for (int pathID = 1; pathID <= 3; ++pathID)
+        EXPECT_NE(Object::LookupInstanceID(ID("c.assets", pathID)), nullptr) << pathID;
+    EXPECT_FALSE(manager->HasQueuedObjects());
+    EXPECT_EQ(AwakeLog().size(), 3u);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
 TEST_F(LoadingThreadIntegrationTest, ABlockPastTheIDRangeIsRefusedAndNothingIsRead)
 {
     WriteFile("level0", {{1, 10}, {2, 20}});

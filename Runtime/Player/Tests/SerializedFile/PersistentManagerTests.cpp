@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -220,6 +222,37 @@ TEST(PersistentIDTableTest, ReservedBlockMapsPathIDsByArithmetic)
     EXPECT_FALSE(table.Find(10006, key));
     ASSERT_TRUE(table.Find(10014, key));
     EXPECT_EQ(key, (FileObjectKey{3, 6}));
+}
+
+// The queue's node pool: distinct 16-aligned blocks across several chunks, a freed block handed out again,
+// and every chunk given back (the label back where it was) once no block is live.
+TEST(FixedBlockPoolTest, HandsOutAlignedBlocksAndGivesChunksBackWhenNoneIsLive)
+{
+    const int64_t before = LabelStatistics::GetBytes(kMemSerialization);
+    FixedBlockPool pool;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i)
+    {
+        void* block = pool.Allocate(40);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+        std::memset(block, 0xA5, 40);
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+    EXPECT_EQ(pool.GetLiveCount(), 300u);
+    EXPECT_GT(LabelStatistics::GetBytes(kMemSerialization), before);
+    void* freed = blocks[17];
+    pool.Free(freed);
+    EXPECT_EQ(pool.Allocate(40), freed);
+    for (void* block : blocks)
+        pool.Free(block);
+    EXPECT_EQ(pool.GetLiveCount(), 0u);
+    EXPECT_EQ(LabelStatistics::GetBytes(kMemSerialization), before);
+    // The pool serves again after giving everything back.
+    void* again = pool.Allocate(FixedBlockPool::kMaxBlockSize);
+    ASSERT_NE(again, nullptr);
+    pool.Free(again);
 }
 
 TEST(PersistentIDTableTest, HighestPathIDOfABlockMapsToItsLastID)
