@@ -1383,6 +1383,11 @@ std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, i
     context.PushRootState(std::move(root));
     context.shaderName.reserve(99);
     context.result = std::make_unique<ParsedShader>();
+    // The tree in one block as far as the usual proportions go: the program texts copied (at most the text's
+    // bytes) and the nodes and lists (about two thirds of the text's bytes where passes hold programs of a few
+    // KB); a tree that needs more takes shared blocks.
+    context.result->arena.Reserve((programTexts == kProgramTextCopies ? length : 0) + length / 2 + length / 4 +
+                                  ParseArena::kBlockBytes);
 
     context.scanner.BeginText(text, length);
     const int result = ParseShaderTokens(context);
