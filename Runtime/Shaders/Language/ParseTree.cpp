@@ -383,6 +383,7 @@ void* ParseArena::do_allocate(size_t bytes, size_t alignment)
     void* raw = ::operator new(kBlockBytes, std::align_val_t(kHeapAlignment));
     m_Blocks = ::new (raw) Block{m_Blocks, std::align_val_t(kHeapAlignment)};
     ++m_BlockCount;
+    m_BlockBytes += kBlockBytes;
     char* first = static_cast<char*>(raw) + sizeof(Block);
     m_Next = first + bytes;
     m_End = static_cast<char*>(raw) + kBlockBytes;
@@ -399,7 +400,17 @@ void* ParseArena::AllocateOwnBlock(size_t bytes, size_t alignment)
     void* raw = ::operator new(offset + bytes, std::align_val_t(blockAlignment));
     m_Blocks = ::new (raw) Block{m_Blocks, std::align_val_t(blockAlignment)};
     ++m_BlockCount;
+    m_BlockBytes += offset + bytes;
     return static_cast<char*>(raw) + offset;
+}
+
+void ParseArena::Reserve(size_t bytes)
+{
+    if (m_Blocks != nullptr || bytes <= kBlockBytes)
+        return;
+    char* first = static_cast<char*>(AllocateOwnBlock(bytes - sizeof(Block), kHeapAlignment));
+    m_Next = first;
+    m_End = first + (bytes - sizeof(Block));
 }
 
 void DestroyParsedShader(ParsedShader* shader)

@@ -76,6 +76,14 @@ public:
 
     // Blocks taken from the heap so far (shared and own).
     size_t GetBlockCount() const { return m_BlockCount; }
+    // Bytes of the blocks taken from the heap so far, their links included.
+    size_t GetBlockBytes() const { return m_BlockBytes; }
+
+    // Before the first request: one block of `bytes` (when more than a shared block) that every request
+    // fills first, in order, as the current block; shared blocks follow once it is full. A parse reserves
+    // what its text will need, so a large tree takes one heap block instead of one per 8 KB. Ignored once
+    // the arena holds a block.
+    void Reserve(size_t bytes);
 
     // What allocate gives, without its virtual call: a small request from the room already at hand, the
     // rest as allocate takes it.
@@ -120,6 +128,7 @@ private:
     void* AllocateOwnBlock(size_t bytes, size_t alignment);
 
     Block* m_Blocks = nullptr;
+    size_t m_BlockBytes = 0;
     char* m_Next = nullptr;
     char* m_End = nullptr;
     // The free part of an earlier shared block (the one with the most room left when the last was taken).
@@ -232,10 +241,10 @@ private:
     std::shared_ptr<Surfex::ShaderTagMap> m_Map;
 };
 
-// The render state the parser keeps on its state stack and copies into every pass.
-struct ParsedRenderState
+// The plain values of a render state: one block of bytes, so that the parser's copy of the state around a
+// pass into the pass is one move rather than a copy per field.
+struct ParsedRenderStateValues
 {
-    std::string name;
     Surfex::StateFloat zTest, zWrite, alphaTestFunc, alphaTestRef, shininess, cull, offsetFactor, offsetUnits;
     bool lighting = false;
     Surfex::StateFloat alphaToMask;
@@ -253,6 +262,13 @@ struct ParsedRenderState
     int32_t gpuProgramID = -1;
     int32_t colorMaterial = 0;
     ParsedChannelBindings channels;
+};
+static_assert(std::is_trivially_copyable_v<ParsedRenderStateValues>);
+
+// The render state the parser keeps on its state stack and copies into every pass.
+struct ParsedRenderState : ParsedRenderStateValues
+{
+    std::string name;
     ParsedTagMap tags;
     int32_t lod = 0;
 };

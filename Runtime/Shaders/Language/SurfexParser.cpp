@@ -1363,6 +1363,12 @@ int ParseShaderTokens(ParseContext& context)
     return parser.Run();
 }
 
+namespace
+{
+// Bytes of a text whose tree a parse reserves room for in one block.
+constexpr size_t kReservedTextLimit = size_t(16) << 20;
+} // namespace
+
 std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
                                               ShaderErrors& errors, std::string* outName,
                                               ProgramTextStorage programTexts)
@@ -1383,6 +1389,12 @@ std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, i
     context.PushRootState(std::move(root));
     context.shaderName.reserve(99);
     context.result = std::make_unique<ParsedShader>();
+    // The tree in one block as far as the usual proportions go: the program texts copied (at most the text's
+    // bytes) and the nodes and lists (about two thirds of the text's bytes where passes hold programs of a few
+    // KB); a tree that needs more, and the part of a text beyond 16 MB, take shared blocks.
+    const size_t basis = length < kReservedTextLimit ? length : kReservedTextLimit;
+    context.result->arena.Reserve((programTexts == kProgramTextCopies ? basis : 0) + basis / 2 + basis / 4 +
+                                  ParseArena::kBlockBytes);
 
     context.scanner.BeginText(text, length);
     const int result = ParseShaderTokens(context);

@@ -535,10 +535,72 @@ TEST(ParseArena, ParsedTreeHoldsItsTextsNamesAndListsInFewBlocks)
         EXPECT_EQ(sub.keywordMask, ShaderKeywordBit(GetShaderKeywordIndex("K" + std::to_string(pass % 5))));
     }
     // Far fewer blocks than the tree has nodes, texts and lists (several hundred), and no more than the texts
-    // need: each shared block is at least half used.
-    EXPECT_GE(shader->arena.GetBlockCount(), textBytes / ParseArena::kBlockBytes);
+    // need: each shared block is at least half used. The program texts are in the arena's blocks.
+    EXPECT_GE(shader->arena.GetBlockBytes(), textBytes);
     EXPECT_LT(shader->arena.GetBlockCount(), size_t(kPasses));
     EXPECT_LE(shader->arena.GetBlockCount(), 2 * textBytes / ParseArena::kBlockBytes + 4);
+}
+
+TEST(ParseArena, AReservedBlockTakesEveryRequestUntilFull)
+{
+    // Small and large requests, at every alignment the heap gives, all from the one block; the shared
+    // blocks follow only once it is full.
+    ParseArena arena;
+    arena.Reserve(64 * 1024);
+    EXPECT_EQ(arena.GetBlockCount(), 1u);
+    EXPECT_EQ(arena.GetBlockBytes(), 64u * 1024u);
+    std::vector<std::pair<unsigned char*, size_t>> taken;
+    const size_t sizes[] = {1, 100, 3000, 5000, 16, 7, 12000};
+    size_t used = 0;
+    for (int round = 0; round < 2; ++round)
+        for (size_t bytes : sizes)
+        {
+            auto* block = static_cast<unsigned char*>(round == 0 ? arena.Allocate(bytes, 16) : arena.allocate(bytes, 8));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (round == 0 ? 16u : 8u), 0u);
+            std::memset(block, int(taken.size() + 1), bytes);
+            taken.emplace_back(block, bytes);
+            used += bytes + 16;
+        }
+    ASSERT_LT(used, 64u * 1024u);
+    EXPECT_EQ(arena.GetBlockCount(), 1u);
+    // Past its end: a shared block of the usual size.
+    std::memset(arena.allocate(30000, 16), 0x77, 30000);
+    EXPECT_EQ(arena.GetBlockCount(), 2u);
+    for (size_t i = 0; i < taken.size(); ++i)
+        for (size_t b = 0; b < taken[i].second; ++b)
+            ASSERT_EQ(taken[i].first[b], static_cast<unsigned char>(i + 1)) << i << " byte " << b;
+
+    // Once the arena holds a block, and for no more than a shared block, a reservation does nothing.
+    ParseArena holding;
+    std::memset(holding.allocate(10, 1), 1, 10);
+    holding.Reserve(1 << 20);
+    EXPECT_EQ(holding.GetBlockCount(), 1u);
+    EXPECT_EQ(holding.GetBlockBytes(), ParseArena::kBlockBytes);
+    ParseArena small;
+    small.Reserve(ParseArena::kBlockBytes);
+    EXPECT_EQ(small.GetBlockCount(), 0u);
+}
+
+TEST(ParseArena, AParseReservesWhatItsTextUsuallyNeeds)
+{
+    // A text of many passes holding programs of a few KB: the tree in one block, copies or views.
+    std::string text = "Shader \"R\" { SubShader {\n";
+    const std::string program(3000, 'p');
+    for (int pass = 0; pass < 50; ++pass)
+        text += "Pass { Name \"P" + std::to_string(pass) +
+                "\" ZWrite On Program \"vp\" { SubProgram \"gles \" { Vector 0 [_Color] Matrix 4 [_M] \"" + program +
+                "\" } }\n}\n";
+    text += "} }\n";
+    for (ProgramTextStorage storage : {kProgramTextCopies, kProgramTextViews})
+    {
+        ShaderErrors errors;
+        auto shader = ParseShaderText(text.data(), text.size(), 8, errors, nullptr, storage);
+        ASSERT_TRUE(shader);
+        EXPECT_EQ(shader->arena.GetBlockCount(), 1u) << storage;
+        const auto& pass = static_cast<const ParserPass&>(*shader->subShaders.at(0)->passes.at(49));
+        EXPECT_EQ(std::string_view(pass.programs[kProgramVertex]->subPrograms.at(0)->text), program);
+    }
 }
 
 TEST(ParseArena, NodesTakenOutOfATreeAndHeapNodesPutIntoIt)
