@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory_resource>
 #include <string_view>
+#include <vector>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -289,14 +292,17 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
         bool supported;
     };
     const size_t parsedCount = parsed.subPrograms.size();
-    std::vector<KeywordSetEntry> sets;
-    std::vector<BuiltVariant> built;
+    // The lists of a program of up to about ninety variants fit on the stack; larger ones go to the heap.
+    alignas(std::max_align_t) uint8_t scratch[6144];
+    std::pmr::monotonic_buffer_resource scratchMemory(scratch, sizeof(scratch));
+    std::pmr::vector<KeywordSetEntry> sets(&scratchMemory);
+    std::pmr::vector<BuiltVariant> built(&scratchMemory);
     sets.reserve(parsedCount);
     built.reserve(parsedCount);
     size_t tableSize = 16;
     while (tableSize < parsedCount * 2)
         tableSize *= 2;
-    std::vector<uint32_t> table(tableSize, kNoVariant);
+    std::pmr::vector<uint32_t> table(tableSize, kNoVariant, &scratchMemory);
     for (const auto& parsedSubProgram : parsed.subPrograms)
     {
         const ShaderKeywordSet mask = parsedSubProgram->keywordMask;
@@ -360,8 +366,7 @@ Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors,
     used.names.clear();
     used.valueSize = 0;
 
-    PassState* state = new PassState();
-    state->FromParsed(parsed.state, subShaderProperties, used);
+    PassState* state = new PassState(parsed.state, subShaderProperties, used);
     pass->SetState(state);
 
     CopyParsedBindings(parsed.state.channels, pass->GetBindings());

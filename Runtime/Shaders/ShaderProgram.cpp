@@ -191,7 +191,6 @@ Program::Program(int expectedVariants, int stage) : ThreadSharedObject(kMemShade
         m_Variants.reserve(size_t(expectedVariants));
         m_VariantKeywords.reserve(size_t(expectedVariants));
     }
-    m_Cache.set_empty_key(kEmptyCacheKey);
 }
 
 Program::~Program()
@@ -287,6 +286,12 @@ SubProgram* Program::FindVariant(ShaderKeywordSet wanted, int* outFailed)
         best = ScoreVariants(wanted);
     else
     {
+        // The table takes its buckets with its empty key: on first use, not for every program a build makes.
+        if (!m_CacheReady)
+        {
+            m_Cache.set_empty_key(kEmptyCacheKey);
+            m_CacheReady = true;
+        }
         VariantCache::const_iterator found = m_Cache.find(wanted);
         if (found != m_Cache.end())
             best = found->second;

@@ -197,6 +197,7 @@ private:
     DynamicArray<SubProgram*> m_Variants;
     DynamicArray<ShaderKeywordSet> m_VariantKeywords;
     VariantCache m_Cache;
+    bool m_CacheReady = false;
     int32_t m_SourceValue = -1;
     int32_t m_Stage = 0;
     bool m_HasVariants = false;
