@@ -176,7 +176,8 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
     SubProgram* subProgram = block != nullptr ? block->Make(source, &programErrors) : nullptr;
     if (subProgram == nullptr)
         subProgram = new SubProgram(source, &programErrors);
-    errors.Merge(programErrors);
+    if (programErrors.HasErrorsOrWarnings())
+        errors.Merge(programErrors);
     bool valid = true;
 
     VertexChannelBindings& bindings = subProgram->GetChannelBindingsForBuild();
