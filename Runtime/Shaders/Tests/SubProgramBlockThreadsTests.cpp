@@ -13,11 +13,11 @@
 #include "Runtime/GfxDevice/GfxDeviceRecorder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderSystem.h"
-#include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/Tests/RuntimeShaderTestSupport.h"
 
 namespace
