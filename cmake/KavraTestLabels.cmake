@@ -53,8 +53,9 @@ set(KAVRA_THREADED_SUITES
     # a compute shader's device objects made and released through the threaded device's worker
     ComputeShaderThreaded
     # shader texts parsed on two threads at once; shared objects retained and released on two threads;
-    # sub-shaders taking their tag IDs on two threads at once
-    SurfexParserThreads ThreadSharedObjectThreads SubShaderTagThreads
+    # sub-shaders taking their tag IDs on two threads at once; program variants freed by the threaded
+    # device's worker while the main thread builds
+    SurfexParserThreads ThreadSharedObjectThreads SubShaderTagThreads SubProgramBlockThreads
     # physics kit scenes stepped on several threads at once
     KitThreads KitClothThreads
     # the audio kit's real-time outputs (their mixer threads) and OpenAL Soft's loopback device

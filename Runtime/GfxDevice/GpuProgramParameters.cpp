@@ -97,12 +97,6 @@ uint8_t* PrepareValueList(const GpuProgramParameters::ValueParameterArray& list,
 }
 } // namespace
 
-GpuProgramParameters::GpuProgramParameters()
-    : m_ValueParams(kMemDynamicArray), m_NameIndex(kMemDynamicArray), m_TextureParams(kMemDynamicArray),
-      m_BufferParams(kMemDynamicArray), m_ConstantBuffers(kMemDynamicArray)
-{
-}
-
 GpuProgramParameters::ValueParameterArray* GpuProgramParameters::ValueListFor(int cbIndex)
 {
     if (cbIndex < 0)

@@ -72,7 +72,8 @@ public:
         kStatusReady = 2
     };
 
-    GpuProgramParameters();
+    // Inline: shader building makes one layout per program variant, hundreds per shader.
+    GpuProgramParameters() = default;
 
     // The per-draw vector goes to builtinIndices and nothing else; otherwise appends (name ID, location, 1,
     // type, 1 row, columns) to the main list (cbIndex -1) or to constant buffer cbIndex's list. A cbIndex

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory_resource>
 #include <string_view>
+#include <vector>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -127,8 +130,27 @@ bool AddProgramParams(GpuProgramParameters& params, std::span<const ParsedParam>
     return valid;
 }
 
-SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
-                            PropertyNamesSet& passProperties)
+namespace
+{
+// What every variant of one program asks of the device, asked once per program.
+struct VariantDevice
+{
+    bool present;
+    // The constant-buffer size limit in bytes (0: none).
+    int64_t blockLimit;
+    size_t textureUnits;
+};
+
+VariantDevice GetVariantDevice()
+{
+    const bool present = IsGfxDevicePresent();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return {present, present ? int64_t(caps.maxUniformBlockSize) : 0,
+            size_t(std::max(caps.maxTexImageUnits, 0))};
+}
+
+SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties,
+                         SubProgramBlock* block, const VariantDevice& device)
 {
     ShaderErrors programErrors;
     // The device reads a terminated text: a view of the shader text is copied for it, on the stack when
@@ -151,8 +173,11 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
             source = viewCopy.c_str();
         }
     }
-    SubProgram* subProgram = new SubProgram(source, &programErrors);
-    errors.Merge(programErrors);
+    SubProgram* subProgram = block != nullptr ? block->Make(source, &programErrors) : nullptr;
+    if (subProgram == nullptr)
+        subProgram = new SubProgram(source, &programErrors);
+    if (programErrors.HasErrorsOrWarnings())
+        errors.Merge(programErrors);
     bool valid = true;
 
     VertexChannelBindings& bindings = subProgram->GetChannelBindingsForBuild();
@@ -166,7 +191,7 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
 
     DynamicArray<GpuProgramParameters::ConstantBuffer>& buffers = params.GetConstantBuffers();
     buffers.resize(parsed.constantBuffers.size());
-    const int64_t blockLimit = IsGfxDevicePresent() ? GetGraphicsCaps().maxUniformBlockSize : 0;
+    const int64_t blockLimit = device.blockLimit;
     for (size_t i = 0; i < parsed.constantBuffers.size(); ++i)
     {
         const ParsedConstantBuffer& buffer = parsed.constantBuffers[i];
@@ -194,7 +219,7 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
             valid = false;
             entry.bindIndex = -1;
         }
-        if (IsGfxDevicePresent() && entry.size >= 0 && buffer.size >= 0 && size <= INT32_MAX)
+        if (device.present && entry.size >= 0 && buffer.size >= 0 && size <= INT32_MAX)
             GetGfxDevice().SetConstantBufferInfo(entry.nameID, entry.size);
         valid &= AddProgramParams(params, buffer.matrixParams, buffer.valueParams, int(i), passProperties,
                                   &errors);
@@ -214,8 +239,7 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
                                &passProperties);
     }
     GpuProgram* program = subProgram->GetGpuProgram();
-    if (program != nullptr && IsGfxDevicePresent() &&
-        params.GetTextureParams().size() > size_t(std::max(GetGraphicsCaps().maxTexImageUnits, 0)))
+    if (program != nullptr && device.present && params.GetTextureParams().size() > device.textureUnits)
         valid = false;
 
     for (const ParsedSlotName& buffer : parsed.bufferParams)
@@ -233,6 +257,13 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
         program->SetNotSupported();
     return subProgram;
 }
+} // namespace
+
+SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
+                            PropertyNamesSet& passProperties, SubProgramBlock* block)
+{
+    return BuildVariant(parsed, errors, passProperties, block, GetVariantDevice());
+}
 
 Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, ShaderErrors& errors,
                       PropertyNamesSet& passProperties)
@@ -242,65 +273,89 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
     const bool nativeShadowMaps = GetGraphicsCaps().hasNativeShadowMap;
 
     // Variants grouped by keyword set in the order the sets first appear; a set keeps its supported
-    // variants, or its unsupported ones when none is supported. One flat list of variants, each set
-    // chaining its own in the order they were built (no list per set, no pass over every variant per set).
-    constexpr size_t kNoVariant = SIZE_MAX;
+    // variants, or its unsupported ones when none is supported. One flat list of the offered variants, each
+    // set chaining its own in text order (no list per set, no pass over every variant per set). The sets are
+    // found through a small open-addressed table of their numbers.
+    constexpr uint32_t kNoVariant = UINT32_MAX;
     struct KeywordSetEntry
     {
         ShaderKeywordSet keywords;
         bool hasSupported;
-        size_t first;
-        size_t last;
+        uint32_t first;
+        uint32_t last;
     };
     struct BuiltVariant
     {
+        const ParsedSubProgram* parsed;
         SubProgram* subProgram;
+        uint32_t set;
+        uint32_t next;
         bool supported;
-        size_t next;
     };
     const size_t parsedCount = parsed.subPrograms.size();
-    std::vector<KeywordSetEntry> sets;
-    std::vector<BuiltVariant> built;
+    // The lists of a program of up to about ninety variants fit on the stack; larger ones go to the heap.
+    alignas(std::max_align_t) uint8_t scratch[6144];
+    std::pmr::monotonic_buffer_resource scratchMemory(scratch, sizeof(scratch));
+    std::pmr::vector<KeywordSetEntry> sets(&scratchMemory);
+    std::pmr::vector<BuiltVariant> built(&scratchMemory);
     sets.reserve(parsedCount);
     built.reserve(parsedCount);
+    size_t tableSize = 16;
+    while (tableSize < parsedCount * 2)
+        tableSize *= 2;
+    std::pmr::vector<uint32_t> table(tableSize, kNoVariant, &scratchMemory);
     for (const auto& parsedSubProgram : parsed.subPrograms)
     {
         const ShaderKeywordSet mask = parsedSubProgram->keywordMask;
-        size_t number = 0;
-        while (number < sets.size() && sets[number].keywords != mask)
-            ++number;
-        if (number == sets.size())
+        size_t slot = size_t((mask * 0x9E3779B97F4A7C15ull) >> 32) & (tableSize - 1);
+        while (table[slot] != kNoVariant && sets[table[slot]].keywords != mask)
+            slot = (slot + 1) & (tableSize - 1);
+        if (table[slot] == kNoVariant)
+        {
+            table[slot] = uint32_t(sets.size());
             sets.push_back({mask, false, kNoVariant, kNoVariant});
+        }
+        const uint32_t number = table[slot];
         const bool shadowsAllowed = nullDevice || nativeShadowMaps || (mask & nativeShadows) == 0;
         if (!shadowsAllowed || !IsGpuProgramTextSupported(parsedSubProgram->text.View()))
             continue;
-        SubProgram* subProgram = BuildSubProgram(*parsedSubProgram, errors, passProperties);
-        const bool supported = subProgram->IsGpuProgramSupported();
         KeywordSetEntry& set = sets[number];
+        const uint32_t index = uint32_t(built.size());
         if (set.last == kNoVariant)
-            set.first = built.size();
+            set.first = index;
         else
-            built[set.last].next = built.size();
-        set.last = built.size();
-        built.push_back({subProgram, supported, kNoVariant});
-        if (supported)
-            set.hasSupported = true;
+            built[set.last].next = index;
+        set.last = index;
+        built.push_back({parsedSubProgram.get(), nullptr, number, kNoVariant, false});
+    }
+
+    SubProgramBlock* block = built.empty() ? nullptr : SubProgramBlock::Create(built.size());
+    const VariantDevice device = GetVariantDevice();
+    for (BuiltVariant& variant : built)
+    {
+        variant.subProgram = BuildVariant(*variant.parsed, errors, passProperties, block, device);
+        variant.supported = variant.subProgram->IsGpuProgramSupported();
+        if (variant.supported)
+            sets[variant.set].hasSupported = true;
     }
 
     size_t kept = 0;
     for (const KeywordSetEntry& set : sets)
-        for (size_t i = set.first; i != kNoVariant; i = built[i].next)
+        for (uint32_t i = set.first; i != kNoVariant; i = built[i].next)
             kept += built[i].supported == set.hasSupported ? 1 : 0;
     Program* program = KAVRA_NEW(Program, kMemShader)(int(kept), kind);
     program->SetSourceValue(programNumber);
     for (const KeywordSetEntry& set : sets)
-        for (size_t i = set.first; i != kNoVariant; i = built[i].next)
+        for (uint32_t i = set.first; i != kNoVariant; i = built[i].next)
         {
             if (built[i].supported == set.hasSupported)
-                program->AddSubProgram(built[i].subProgram, set.keywords);
+                program->AddSubProgram(built[i].subProgram, set.keywords, nullDevice || built[i].supported);
             else
                 DeleteSubProgram(built[i].subProgram);
         }
+    // The variants hold the block from here on.
+    if (block != nullptr)
+        block->Release();
     return program;
 }
 
@@ -312,8 +367,7 @@ Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors,
     used.names.clear();
     used.valueSize = 0;
 
-    PassState* state = new PassState();
-    state->FromParsed(parsed.state, subShaderProperties, used);
+    PassState* state = new PassState(parsed.state, subShaderProperties, used);
     pass->SetState(state);
 
     CopyParsedBindings(parsed.state.channels, pass->GetBindings());

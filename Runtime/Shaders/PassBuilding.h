@@ -25,6 +25,7 @@ namespace Surfex
 class Pass;
 class Program;
 class SubProgram;
+class SubProgramBlock;
 struct ParserPass;
 
 // An ordinary property ID (0 to 2^30 - 1) enters the pass set (its size added to the total once, summed as
@@ -42,15 +43,17 @@ Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors,
 // The program of one kind (count 1): the variants grouped by keyword set, numbered by first appearance;
 // a variant is offered when the device accepts its text and, unless the device is the null device or has
 // native shadow maps, it is not a "SHADOWS_NATIVE" variant. Each set contributes its supported variants,
-// else its unsupported ones (which make the program unusable).
+// else its unsupported ones (which make the program unusable). The offered variants are made side by side
+// in one SubProgramBlock.
 Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, ShaderErrors& errors,
                       PropertyNamesSet& passProperties);
 // One variant: the device's program with its parameter layout completed from the parsed lists. The device's
 // program messages join errors. Invalid declarations (negative indices, counts or samplers, constant
 // buffer sizes below 0 or beyond the device's block limit) are errors and leave the variant unsupported, as
-// does needing more texture units than the device has.
+// does needing more texture units than the device has. Made in block's next slot when a block with room is
+// given, else on its own.
 SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
-                            PropertyNamesSet& passProperties);
+                            PropertyNamesSet& passProperties, SubProgramBlock* block = nullptr);
 // Declares the value parameters, then the matrix parameters (4 columns), of one list pair in constant
 // buffer cbIndex (-1: the main list). False when a parameter had a negative index or count (it is left
 // out and reported in errors).

@@ -281,6 +281,13 @@ PassState::PassState() : m_DeviceStates(kMemDynamicArray), m_StateProperties(kMe
     stencilBack = ConvertStencilGroup(defaults.stencilBack);
 }
 
+PassState::PassState(const ParsedRenderState& parsed, DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                     PropertyNamesSet& passProperties)
+    : m_DeviceStates(kMemDynamicArray), m_StateProperties(kMemDynamicArray)
+{
+    FromParsed(parsed, subShaderProperties, passProperties);
+}
+
 PassState::~PassState()
 {
     ReleasePrograms();

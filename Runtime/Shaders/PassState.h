@@ -102,6 +102,10 @@ public:
 
     // Empty cache and property list, no programs, both flags clear, the values of a pass that says nothing.
     PassState();
+    // The same, converted from a parsed render state at once (FromParsed), without first working out the
+    // values of a pass that says nothing (FromParsed sets every one of them).
+    PassState(const ParsedRenderState& parsed, DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+              PropertyNamesSet& passProperties);
     PassState(const PassState&) = delete;
     PassState& operator=(const PassState&) = delete;
     // Drops the program references (the device keeps its state objects).

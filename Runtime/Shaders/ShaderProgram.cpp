@@ -4,7 +4,9 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <new>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -46,10 +48,6 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
         m_OwnedParams = std::move(*output.params);
     m_OwnedParams.MakeReady();
     m_SeparateFogParams = output.separateFogParams;
-    m_ParamSets[0] = &m_OwnedParams;
-    if (!m_SeparateFogParams)
-        for (GpuProgramParameters*& set : m_ParamSets)
-            set = &m_OwnedParams;
     if (output.channelBindings != nullptr)
         m_Channels = *output.channelBindings;
     if (errors != nullptr)
@@ -68,15 +66,16 @@ const GpuProgramParameters* SubProgram::GetParams(int slot) const
 {
     if (slot < 0 || slot >= kParamSetCount)
         return nullptr;
-    if (m_ParamSets[slot] == nullptr)
+    if (slot == 0 || !m_SeparateFogParams)
+        return &m_OwnedParams;
+    std::unique_ptr<GpuProgramParameters>& set = m_FogParamSets[slot - 1];
+    if (set == nullptr)
     {
         // Shader building has finished the first set by now: the fog variants read the same parameters.
-        std::unique_ptr<GpuProgramParameters>& set = m_FogParamSets[slot - 1];
         set = std::make_unique<GpuProgramParameters>(m_OwnedParams);
         set->MarkUnfinished();
-        m_ParamSets[slot] = set.get();
     }
-    return m_ParamSets[slot];
+    return set.get();
 }
 
 SubProgram::~SubProgram()
@@ -97,7 +96,67 @@ bool SubProgram::IsGpuProgramSupported() const
 
 void DeleteSubProgram(SubProgram* subProgram)
 {
-    delete subProgram;
+    if (subProgram == nullptr)
+        return;
+    SubProgramBlock* block = subProgram->m_Block;
+    if (block == nullptr)
+    {
+        delete subProgram;
+        return;
+    }
+    subProgram->~SubProgram();
+    block->Unreference();
+}
+
+size_t SubProgramBlock::SlotsOffset()
+{
+    return (sizeof(SubProgramBlock) + alignof(SubProgram) - 1) / alignof(SubProgram) * alignof(SubProgram);
+}
+
+SubProgram* SubProgramBlock::Slot(size_t index)
+{
+    return reinterpret_cast<SubProgram*>(reinterpret_cast<uint8_t*>(this) + SlotsOffset()) + index;
+}
+
+SubProgramBlock* SubProgramBlock::Create(size_t capacity)
+{
+    if (capacity == 0 || capacity > UINT32_MAX - 1)
+        return nullptr;
+    constexpr size_t kAlignment = alignof(SubProgram) > alignof(SubProgramBlock) ? alignof(SubProgram)
+                                                                                    : alignof(SubProgramBlock);
+    void* memory = KAVRA_MALLOC_ALIGNED(kMemShader, SlotsOffset() + capacity * sizeof(SubProgram), kAlignment);
+    return new (memory) SubProgramBlock(uint32_t(capacity));
+}
+
+SubProgram* SubProgramBlock::Make(const char* source, ShaderErrors* errors)
+{
+    if (m_Made == m_Capacity)
+        return nullptr;
+    SubProgram* subProgram = new (Slot(m_Made)) SubProgram(source, errors);
+    subProgram->m_Block = this;
+    ++m_Made;
+    return subProgram;
+}
+
+void SubProgramBlock::Release()
+{
+    // Every slot was counted at creation; the slots never used go with the maker's own reference.
+    const uint32_t unused = m_Capacity - m_Made + 1;
+    if (m_References.fetch_sub(unused, std::memory_order_acq_rel) == unused)
+        Free();
+}
+
+void SubProgramBlock::Free()
+{
+    this->~SubProgramBlock();
+    KAVRA_FREE(kMemShader, this);
+}
+
+void SubProgramBlock::Unreference()
+{
+    // The thread that drops the last reference must see every variant's destruction done by the others.
+    if (m_References.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        Free();
 }
 
 namespace
@@ -132,22 +191,38 @@ Program::Program(int expectedVariants, int stage) : ThreadSharedObject(kMemShade
         m_Variants.reserve(size_t(expectedVariants));
         m_VariantKeywords.reserve(size_t(expectedVariants));
     }
-    m_Cache.set_empty_key(kEmptyCacheKey);
 }
 
 Program::~Program()
 {
+    if (m_Variants.empty())
+        return;
+    // The same answer for every variant: the device and its way of freeing them are looked up once.
+    GfxDevice* device =
+        IsGfxDevicePresent() && GetGfxShaderProgramServices() != nullptr ? &GetGfxDevice() : nullptr;
     for (SubProgram* variant : m_Variants)
-        DestroyVariant(variant);
+    {
+        if (device != nullptr)
+            device->DestroySubProgram(variant);
+        else
+            DeleteSubProgram(variant);
+    }
 }
 
 void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)
 {
     if (subProgram == nullptr)
         return;
-    m_HasVariants = true;
     const bool keepAll = IsGfxDevicePresent() && GetGfxDevice().GetRenderer() == kGfxRendererNull;
-    if (subProgram->IsGpuProgramSupported() || keepAll)
+    AddSubProgram(subProgram, keywords, keepAll || subProgram->IsGpuProgramSupported());
+}
+
+void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords, bool keep)
+{
+    if (subProgram == nullptr)
+        return;
+    m_HasVariants = true;
+    if (keep)
     {
         m_Variants.push_back(subProgram);
         m_VariantKeywords.push_back(keywords);
@@ -211,6 +286,12 @@ SubProgram* Program::FindVariant(ShaderKeywordSet wanted, int* outFailed)
         best = ScoreVariants(wanted);
     else
     {
+        // The table takes its buckets with its empty key: on first use, not for every program a build makes.
+        if (!m_CacheReady)
+        {
+            m_Cache.set_empty_key(kEmptyCacheKey);
+            m_CacheReady = true;
+        }
         VariantCache::const_iterator found = m_Cache.find(wanted);
         if (found != m_Cache.end())
             best = found->second;

@@ -7,7 +7,14 @@
 //
 // Programs are shared by reference count (made with 1; the pass holds one per slot it fills). The cache and
 // the variant lists have no lock: selection runs on the thread that applies passes.
+//
+// Shader building makes a program's variants side by side in one SubProgramBlock instead of a heap block
+// each. The device frees variants on the thread that runs the real device (the threaded device's worker),
+// one by one and after the commands that still use them; so the block is not the program's to free: each
+// variant in it holds a reference to the block and DeleteSubProgram drops it, and the last one (or the
+// builder's own, when no variant outlives the build) frees the block on whichever thread that is.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +37,8 @@ namespace Surfex
 // Frees the error list this thread lends to program creations (made again by the next one). Shader building
 // calls it when a build ends.
 void ReleaseSpareProgramErrors();
+
+class SubProgramBlock;
 
 class SubProgram
 {
@@ -65,9 +74,15 @@ public:
     uint32_t GetChannelMask() const { return m_Channels.GetSourceMask(); }
     // Whether the GPU program exists and reports itself supported.
     bool IsGpuProgramSupported() const;
+    // The block the variant was made in; null for one made on its own (with new).
+    const SubProgramBlock* GetBlock() const { return m_Block; }
 
 private:
-    mutable GpuProgramParameters* m_ParamSets[kParamSetCount] = {};
+    friend class SubProgramBlock;
+    friend void DeleteSubProgram(SubProgram* subProgram);
+
+    SubProgramBlock* m_Block = nullptr;
+    // Made on first use, with separate sets only.
     mutable std::unique_ptr<GpuProgramParameters> m_FogParamSets[kParamSetCount - 1];
     bool m_SeparateFogParams = false;
     VertexChannelBindings m_Channels;
@@ -75,6 +90,45 @@ private:
     // Held in place: a build makes hundreds of variants, and a separate block each would cost an
     // allocation and a free apiece.
     GpuProgramParameters m_OwnedParams;
+};
+
+// Room for a fixed number of variants in one allocation (memory label Shader). Its references: the maker's,
+// and one per slot, counted at creation so that making a variant costs no atomic operation; DeleteSubProgram
+// drops a variant's after destroying it in place, and the maker's Release drops its own with those of the
+// slots it left unused. The last release frees the block, on whatever thread it happens (atomic count).
+// Making variants is for one thread at a time (the maker's); releases may come from any thread.
+class SubProgramBlock
+{
+public:
+    // [Limit: capacity >= 1]
+    static SubProgramBlock* Create(size_t capacity);
+    // A variant made in the next free slot, as new SubProgram(source, errors) would make it; null when every
+    // slot has been used (a slot is not used again after its variant is freed). Not after Release.
+    SubProgram* Make(const char* source, ShaderErrors* errors);
+    // Ends the making: drops the maker's reference and those of the slots left unused.
+    void Release();
+
+    size_t GetCapacity() const { return m_Capacity; }
+    size_t GetMadeCount() const { return m_Made; }
+    // Before the maker's release: the maker's reference plus one per slot not freed; after: one per live
+    // variant.
+    uint32_t GetReferenceCount() const { return m_References.load(std::memory_order_acquire); }
+
+    SubProgramBlock(const SubProgramBlock&) = delete;
+    SubProgramBlock& operator=(const SubProgramBlock&) = delete;
+
+private:
+    friend void DeleteSubProgram(SubProgram* subProgram);
+
+    explicit SubProgramBlock(uint32_t capacity) : m_References(capacity + 1), m_Capacity(capacity) {}
+    static size_t SlotsOffset();
+    SubProgram* Slot(size_t index);
+    void Unreference();
+    void Free();
+
+    std::atomic<uint32_t> m_References;
+    uint32_t m_Capacity;
+    uint32_t m_Made = 0;
 };
 
 // The dense table's hash of a keyword set (wrapping 64-bit arithmetic); the table masks it to its buckets.
@@ -102,6 +156,9 @@ public:
     // renderer kind 4, which keeps every variant); otherwise marks the program failed and destroys the
     // variant at once. Takes ownership either way.
     void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords);
+    // The same with the keeping decided by the caller (shader building, which has asked the variant and the
+    // device already): keep true keeps it, false fails the program and destroys the variant.
+    void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords, bool keep);
     // A variant was offered (or a source value was given) and none of the offered variants failed.
     bool IsSupported() const;
     // Refreshes the shadow-keyword flag; the OR of the kept variants' channel masks (0 without variants).
@@ -140,6 +197,7 @@ private:
     DynamicArray<SubProgram*> m_Variants;
     DynamicArray<ShaderKeywordSet> m_VariantKeywords;
     VariantCache m_Cache;
+    bool m_CacheReady = false;
     int32_t m_SourceValue = -1;
     int32_t m_Stage = 0;
     bool m_HasVariants = false;
@@ -148,6 +206,8 @@ private:
     uint64_t m_ScoringCount = 0;
 };
 
-// Frees a variant the device was handed for destruction (what the shader system installs for the devices).
+// Frees a variant the device was handed for destruction (what the shader system installs for the devices):
+// one made on its own is deleted; one made in a block is destroyed in place and its block reference dropped.
+// Null is ignored. A variant made in a block is freed only through here.
 void DeleteSubProgram(SubProgram* subProgram);
 } // namespace Surfex

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -189,6 +190,70 @@ TEST_F(PassBuildingTest, KeywordSetsPreferTheirSupportedVariants)
     EXPECT_EQ(filtered->GetVariantCount(), 1u);
     EXPECT_EQ(CountCalls(device, "CreateGpuProgram(!!GLES3"), 0u);
     filtered->Release();
+}
+
+TEST_F(PassBuildingTest, KeywordSetsMetAgainLaterGatherTheirVariantsInTextOrder)
+{
+    // Forty variants of twenty sets: each set once in the first half and again in the second, so that a set
+    // is found again after many others were numbered.
+    constexpr int kSets = 20;
+    std::vector<ShaderKeywordSet> masks;
+    for (int i = 0; i < kSets; ++i)
+        masks.push_back(ShaderKeywordBit(GetShaderKeywordIndex("GATHER_" + std::to_string(i))) |
+                        (i % 3 == 0 ? ShaderKeywordBit(GetShaderKeywordIndex("SPOT")) : 0));
+    ParsedProgram parsed;
+    for (int half = 0; half < 2; ++half)
+        for (int i = 0; i < kSets; ++i)
+            parsed.subPrograms.push_back(Variant(half == 0 ? "!!GLES" : "!!GLES normal", masks[size_t(i)]));
+    Program* program = Build(parsed);
+    ASSERT_EQ(program->GetVariantCount(), size_t(2 * kSets));
+    for (int i = 0; i < kSets; ++i)
+    {
+        EXPECT_EQ(program->GetVariantKeywords(size_t(2 * i)), masks[size_t(i)]) << i;
+        EXPECT_EQ(program->GetVariantKeywords(size_t(2 * i + 1)), masks[size_t(i)]) << i;
+        EXPECT_EQ(program->GetVariant(size_t(2 * i))->GetChannelMask(), 1u) << i;
+        EXPECT_EQ(program->GetVariant(size_t(2 * i + 1))->GetChannelMask(), 3u) << i;
+    }
+    program->Release();
+}
+
+TEST_F(PassBuildingTest, TheOfferedVariantsShareOneBlockThatGoesWithTheLastOfThem)
+{
+    const ShaderKeywordSet spot = ShaderKeywordBit(GetShaderKeywordIndex("SPOT"));
+    const ShaderKeywordSet point = ShaderKeywordBit(GetShaderKeywordIndex("POINT"));
+    const int64_t before = GetMemoryManager().GetAllocationCount(kMemShader);
+    ParsedProgram parsed;
+    parsed.subPrograms.push_back(Variant("!!GLES unsupported", spot));
+    parsed.subPrograms.push_back(Variant("!!GLES3 not offered here", spot));
+    parsed.subPrograms.push_back(Variant("!!GLES", spot));
+    parsed.subPrograms.push_back(Variant("!!GLES normal", point));
+    Program* program = Build(parsed);
+    ASSERT_EQ(program->GetVariantCount(), 2u);
+    const SubProgramBlock* block = program->GetVariant(0)->GetBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(program->GetVariant(1)->GetBlock(), block);
+    // Room for the three offered variants, side by side in text order; the unsupported one is gone already.
+    EXPECT_EQ(block->GetCapacity(), 3u);
+    EXPECT_EQ(block->GetMadeCount(), 3u);
+    EXPECT_EQ(program->GetVariant(1), program->GetVariant(0) + 1);
+    EXPECT_EQ(block->GetReferenceCount(), 2u);
+
+    program->AddRef();
+    device.ClearCalls();
+    program->Release();
+    EXPECT_EQ(block->GetReferenceCount(), 2u);
+    program->Release();
+    EXPECT_EQ(CountCalls(device, "DestroySubProgram"), 2u);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
+
+    // A program that offers nothing makes no block.
+    ParsedProgram none;
+    none.subPrograms.push_back(Variant("!!GLES3"));
+    Program* empty = Build(none);
+    EXPECT_EQ(empty->GetVariantCount(), 0u);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before + 1); // the program alone
+    empty->Release();
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
 }
 
 TEST_F(PassBuildingTest, NativeShadowVariantsNeedTheCapabilityUnlessOnTheNullDevice)

@@ -93,6 +93,8 @@ GpuProgram* MakeFakeProgram(const char* text, GpuProgramCreateOutput& output)
             params.AddVectorParam(i * 16, 0, 4, ("_V" + std::to_string(i)).c_str(), -1, nullptr);
     }
     params.MakeReady();
+    if (source.find("fogsets") != std::string::npos)
+        output.separateFogParams = true;
     if (source.find("error") != std::string::npos && output.errors != nullptr)
         output.errors->AddError("fake program error", 3, 0, 0);
     const bool refused = s_RefuseRefusable && source.find("refusable") != std::string::npos;

@@ -10,6 +10,7 @@
 //   "vectors:N"    the program has N vector parameters "_V0" … (16 bytes each)
 //   "error"        creation reports the error "fake program error"
 //   "combined"     the program is of the device's combined GLSL kind (6)
+//   "fogsets"      the program keeps a parameter record per fog mode (separate fog parameters)
 
 #include <string>
 

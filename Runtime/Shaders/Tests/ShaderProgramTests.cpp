@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -211,4 +212,70 @@ TEST_F(ShaderProgramTest, VariantCreationCopiesTheDeviceDescriptionAndErrors)
     untouched.AddShaderError("kept", 2, true);
     SubProgram quiet("!!GLES", &untouched);
     EXPECT_TRUE(untouched.Contains("kept", 2, true));
+}
+
+TEST_F(ShaderProgramTest, SeparateFogSetsAreUnfinishedCopiesMadeOnFirstUse)
+{
+    SubProgram variant("!!GLES tex fogsets", nullptr);
+    ASSERT_TRUE(variant.HasSeparateFogParams());
+    const GpuProgramParameters* first = variant.GetParams(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetStatus(), GpuProgramParameters::kStatusReady);
+    for (int slot = 1; slot < SubProgram::kParamSetCount; ++slot)
+    {
+        const GpuProgramParameters* fog = variant.GetParams(slot);
+        ASSERT_NE(fog, nullptr) << slot;
+        EXPECT_NE(fog, first) << slot;
+        EXPECT_EQ(fog->GetStatus(), GpuProgramParameters::kStatusChanged) << slot;
+        EXPECT_EQ(fog->GetTextureParams().size(), 1u) << slot;
+        EXPECT_EQ(variant.GetParams(slot), fog) << slot;
+    }
+    EXPECT_NE(variant.GetParams(1), variant.GetParams(2));
+    EXPECT_EQ(variant.GetParams(-1), nullptr);
+}
+
+TEST_F(ShaderProgramTest, ABlockGoesWithWhicheverOfItsReferencesIsDroppedLast)
+{
+    const int64_t before = GetMemoryManager().GetAllocationCount(kMemShader);
+    EXPECT_EQ(SubProgramBlock::Create(0), nullptr);
+
+    // The variants go first: the maker's release frees the block.
+    SubProgramBlock* block = SubProgramBlock::Create(3);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before + 1);
+    SubProgram* first = block->Make("!!GLES", nullptr);
+    SubProgram* second = block->Make("!!GLES normal", nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(second, first + 1);
+    EXPECT_EQ(first->GetBlock(), block);
+    EXPECT_EQ(second->GetChannelMask(), 3u);
+    EXPECT_TRUE(second->IsGpuProgramSupported());
+    DeleteSubProgram(second);
+    DeleteSubProgram(first);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before + 1);
+    block->Release();
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
+
+    // The maker goes first, leaving an unused slot: the last variant frees the block.
+    block = SubProgramBlock::Create(3);
+    first = block->Make("!!GLES", nullptr);
+    second = block->Make("!!GLES", nullptr);
+    block->Release();
+    EXPECT_EQ(block->GetReferenceCount(), 2u);
+    DeleteSubProgram(first);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before + 1);
+    DeleteSubProgram(second);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
+
+    // A full block makes nothing more; a variant of its own is deleted as such.
+    block = SubProgramBlock::Create(1);
+    first = block->Make("!!GLES", nullptr);
+    EXPECT_EQ(block->Make("!!GLES", nullptr), nullptr);
+    block->Release();
+    SubProgram* alone = new SubProgram("!!GLES", nullptr);
+    EXPECT_EQ(alone->GetBlock(), nullptr);
+    DeleteSubProgram(alone);
+    DeleteSubProgram(nullptr);
+    DeleteSubProgram(first);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
 }
