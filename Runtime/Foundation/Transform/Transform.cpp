@@ -644,9 +644,11 @@ struct Transform::HierarchyCache
         return record == nullptr || (record->begin == begin && record->end <= end);
     }
     // Fetches the lines the notification's walk is about to write among the children of the transform at
-    // index: those of the children with listeners below them (the walk goes into them) and of the small
-    // listener-free subtrees it writes at once, so that their misses overlap.
-    void FetchChildrenOf(uint32_t index) const;
+    // index: those of the children with listeners below them (the walk goes into them; for a listener
+    // also the line of its game object link) and of the small listener-free subtrees it writes at once,
+    // so that their misses overlap. With grandchildren, the same one level further down: the walk goes
+    // into a first child at once, and its children's lines are then on their way already.
+    void FetchChildrenOf(uint32_t index, bool grandchildren) const;
     // Records the invalidation of the listener-free subtree [begin, end) under the stamp of the walk;
     // records inside it are replaced (a transform that did not take one in yet takes in the new one,
     // which writes the same flags).
@@ -989,14 +991,21 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     return used != 0;
 }
 
-void Transform::HierarchyCache::FetchChildrenOf(uint32_t index) const
+void Transform::HierarchyCache::FetchChildrenOf(uint32_t index, bool grandchildren) const
 {
     const uint32_t end = ends[index];
     for (uint32_t child = index + 1; child < end; child = ends[child])
     {
         const uint32_t next = ends[child];
         if (ListenersIn(child) != 0)
-            __builtin_prefetch(&nodes[child]->m_MatrixValid, 1);
+        {
+            const Transform* node = nodes[child];
+            __builtin_prefetch(&node->m_MatrixValid, 1);
+            if (listenersBefore[child + 1] != listenersBefore[child])
+                __builtin_prefetch(&node->GetGameObjectLink(), 0);
+            if (grandchildren)
+                FetchChildrenOf(child, false);
+        }
         else if (next - child < kMinDeferred)
             for (uint32_t k = child; k < next; ++k)
                 __builtin_prefetch(&nodes[k]->m_MatrixValid, 1);
@@ -1367,7 +1376,7 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
         // every child: a message handler may have edited the hierarchy, and then the rest of the child
         // list is walked from entry i on.
         const uint32_t end = cache->ends[index];
-        cache->FetchChildrenOf(index);
+        cache->FetchChildrenOf(index, true);
         for (uint32_t childIndex = index + 1; childIndex < end; ++i)
         {
             if (slot >= registry.slots.size() || registry.slots[slot] != cache)
