@@ -1327,6 +1327,10 @@ bool Transform::NotifySubtree(uint32_t mask)
 
 bool Transform::SendTransformChangedToChildren(uint32_t childMask)
 {
+    // Outside every view (the transforms of a loading thread among them) a childless transform stops here
+    // without looking at the views.
+    if (m_CacheSlot >= HierarchyCache::kSmallSubtree && m_Children.empty())
+        return false;
     HierarchyCache::Registry& registry = HierarchyCache::Get();
     uint32_t index = 0;
     HierarchyCache* cache = FindHierarchyCache(index);
