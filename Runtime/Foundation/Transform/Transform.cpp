@@ -643,6 +643,12 @@ struct Transform::HierarchyCache
         Deferred* record = FindDeferred(begin);
         return record == nullptr || (record->begin == begin && record->end <= end);
     }
+    // Fetches the lines the notification's walk is about to write among the children of the transform at
+    // index: those of the children with listeners below them (the walk goes into them; for a listener
+    // also the line of its game object link) and of the small listener-free subtrees it writes at once,
+    // so that their misses overlap. With grandchildren, the same one level further down: the walk goes
+    // into a first child at once, and its children's lines are then on their way already.
+    void FetchChildrenOf(uint32_t index, bool grandchildren) const;
     // Records the invalidation of the listener-free subtree [begin, end) under the stamp of the walk;
     // records inside it are replaced (a transform that did not take one in yet takes in the new one,
     // which writes the same flags).
@@ -985,6 +991,27 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
     return used != 0;
 }
 
+void Transform::HierarchyCache::FetchChildrenOf(uint32_t index, bool grandchildren) const
+{
+    const uint32_t end = ends[index];
+    for (uint32_t child = index + 1; child < end; child = ends[child])
+    {
+        const uint32_t next = ends[child];
+        if (ListenersIn(child) != 0)
+        {
+            const Transform* node = nodes[child];
+            __builtin_prefetch(&node->m_MatrixValid, 1);
+            if (listenersBefore[child + 1] != listenersBefore[child])
+                __builtin_prefetch(&node->GetGameObjectLink(), 0);
+            if (grandchildren)
+                FetchChildrenOf(child, false);
+        }
+        else if (next - child < kMinDeferred)
+            for (uint32_t k = child; k < next; ++k)
+                __builtin_prefetch(&nodes[k]->m_MatrixValid, 1);
+    }
+}
+
 std::atomic<uint32_t> Transform::s_DeferredInvalidations{0};
 std::atomic<uint16_t> Transform::s_LastDeferredStamp{0};
 
@@ -1300,12 +1327,18 @@ bool Transform::NotifySubtree(uint32_t mask)
 
 bool Transform::SendTransformChangedToChildren(uint32_t childMask)
 {
-    if (m_Children.empty())
+    // Outside every view (the transforms of a loading thread among them) a childless transform stops here
+    // without looking at the views.
+    if (m_CacheSlot >= HierarchyCache::kSmallSubtree && m_Children.empty())
         return false;
-    bool usedMatrixInvalidated = false;
     HierarchyCache::Registry& registry = HierarchyCache::Get();
     uint32_t index = 0;
     HierarchyCache* cache = FindHierarchyCache(index);
+    // While a usable view holds this transform it lists the children (every edit of a child list drops
+    // it), so the walk does not read the child list: that is two lines more per transform it comes to.
+    if ((cache != nullptr && cache->notifyUsable) ? cache->ends[index] == index + 1 : m_Children.empty())
+        return false;
+    bool usedMatrixInvalidated = false;
     if (cache == nullptr && s_NotifyDepth == 0 && registry.enabled &&
         m_CacheSlot != HierarchyCache::kSmallSubtree)
     {
@@ -1340,17 +1373,20 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     }
 
     ++s_NotifyDepth;
-    uint32_t childIndex = index + 1;
-    for (size_t i = 0; i < m_Children.size(); ++i)
+    size_t i = 0;
+    if (flagsOnly)
     {
-        Transform* child = ResolveChild(i);
-        if (child == nullptr)
-            continue;
-        // The view is checked again for every child: a message handler may have edited the hierarchy.
-        if (flagsOnly && slot < registry.slots.size() && registry.slots[slot] == cache &&
-            childIndex < cache->nodes.size() && cache->nodes[childIndex] == child)
+        // The children are the view's subtrees after index, in list order. The view is checked again for
+        // every child: a message handler may have edited the hierarchy, and then the rest of the child
+        // list is walked from entry i on.
+        const uint32_t end = cache->ends[index];
+        cache->FetchChildrenOf(index, true);
+        for (uint32_t childIndex = index + 1; childIndex < end; ++i)
         {
-            uint32_t next = cache->ends[childIndex];
+            if (slot >= registry.slots.size() || registry.slots[slot] != cache)
+                break;
+            Transform* child = cache->nodes[childIndex];
+            const uint32_t next = cache->ends[childIndex];
             if (cache->ListenersIn(childIndex) == 0)
             {
                 // Left to be taken in only while no matrix is computed ahead of use (see above).
@@ -1366,7 +1402,15 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
                 continue;
             }
             childIndex = next;
+            if (child->NotifySubtree(childMask))
+                usedMatrixInvalidated = true;
         }
+    }
+    for (; i < m_Children.size(); ++i)
+    {
+        Transform* child = ResolveChild(i);
+        if (child == nullptr)
+            continue;
         if (child->NotifySubtree(childMask))
             usedMatrixInvalidated = true;
     }

@@ -555,6 +555,36 @@ TEST_F(TransformHierarchyCacheTest, AnEditByAHandlerInTheMiddleOfTheWalkLeavesTh
         });
 }
 
+// A handler that edits the child lists the walk is going through (the one it is in, one above it, one it
+// comes to next): the walk goes on with each list as the edit left it.
+Scene* s_ListEditScene = nullptr;
+
+TEST_F(TransformHierarchyCacheTest, AHandlerThatEditsTheChildListsBeingWalkedLeavesTheSameTrace)
+{
+    ExpectSameTraces(
+        [&](Scene& scene)
+        {
+            s_ListEditScene = &scene;
+            ChangedHook() = [](Object* receiver)
+            {
+                if (NameOf(receiver) == "N6" && s_ListEditScene != nullptr)
+                {
+                    Scene& edited = *s_ListEditScene;
+                    s_ListEditScene = nullptr;
+                    edited.T(5).SetAsFirstSibling(); // the list N6 is in, past N4 and N5
+                    edited.T(12).SetAsFirstSibling();
+                    edited.T(3).SetParent(&edited.T(2), Transform::kLocalPositionStays); // the root's list
+                    edited.T(10).SetParent(&edited.T(1)); // under a transform walked already
+                }
+            };
+            Step(scene, "move root");
+            ChangedHook() = nullptr;
+            Step(scene, "read all");
+            Step(scene, "move root");
+            Step(scene, "read all, children first");
+        });
+}
+
 // Steps of the scene whose root moves leave the descendants' flags to be taken in later: each is traced
 // with a probe of a few transforms only (a probe of every one takes every flag in).
 void ProbeSome(Scene& scene, const char* step)
