@@ -9,7 +9,8 @@
 //
 //   KAVRA_BENCHMARK_MAIN_WITH_RATIOS({"LabelledDefault", "Mimalloc"}, {"LabelledDefault", "GlibcMalloc"})
 //
-// A third member gives the pair's goal as text, printed beside the ratio: {"Engine", "Peer", "<= 2"}.
+// A third member gives the pair's goal as text, printed beside the ratio: {"Engine", "Peer", "<= 2"}; a
+// fourth, false, leaves the CPU times' ratio out (benchmarks whose work runs in child processes).
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@ struct Pair
     const char* engine;
     const char* peer;
     const char* goal = nullptr;
+    bool cpuRatio = true;
 };
 
 class Reporter : public benchmark::ConsoleReporter
@@ -78,7 +80,7 @@ public:
                             key.second.empty() ? "" : ("/" + key.second).c_str(), pair.peer,
                             engine.seconds / peer->second.seconds, pair.goal != nullptr ? " (goal " : "",
                             pair.goal != nullptr ? pair.goal : "", pair.goal != nullptr ? ")" : "");
-                if (peer->second.cpuSeconds > 0)
+                if (pair.cpuRatio && peer->second.cpuSeconds > 0)
                     std::printf("; CPU time %.2f", engine.cpuSeconds / peer->second.cpuSeconds);
                 std::printf("\n");
             }

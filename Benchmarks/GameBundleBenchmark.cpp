@@ -2,18 +2,27 @@
 // beside loading the engine's sample bundle's level of the most objects the same way. Goal: a menu level
 // costs no more per object than the engine's own scene: the ratio <= 1.2, reported per scene.
 //
-// Each iteration starts this program again as a child with `--level-child`. The child runs the player (the
+// Each load starts this program again as a child with `--level-child`. The child runs the player (the
 // shell's KavraMain, as kavra-player does, with the same script images) headless with `--api none` on the
 // virtual clock. In its first frame (the player-loop slot after the time update) it asks for the level by
 // name as Application.LoadLevel does and starts its stopwatch; when the loaded level is the one asked for
 // and one more frame has begun (the level's awake, start and first update have run), it writes into a pipe
 // the seconds since the request and the scene's object count then (its game objects and components: what the
-// file held and what its screens made in their start), and leaves at once. The time of one iteration is
-// those seconds per 1000 objects (the level file's own count is reported beside it). The peer's level is the sample bundle's level whose file
-// holds the most objects (found by the child of each iteration). The game's camera-only levels (20, 22) and
-// the race (23, whose car is built over many frames) are not menu levels.
+// file held and what its screens made in their start), and leaves at once. The time of one load is
+// those seconds per 1000 objects (the level file's own count is reported beside it). The peer's level is the
+// sample bundle's level whose file holds the most objects (found by the child of each load). The game's
+// camera-only levels (20, 22) and the race (23, whose car is built over many frames) are not menu levels.
 //
-// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for interleaved medians.
+// The two sides are measured in pairs: each repetition of a scene's benchmark loads the scene's level and the
+// sample's level back to back (which goes first alternates), so that both see the same machine; the
+// sample's benchmark of that scene then reports the sample loads of those same pairs (or loads its own when
+// run alone). A load's wall time swings by several milliseconds from run to run (the loading thread yields
+// a millisecond per texture it reads, the main thread's idle wait is a 20-ms interval), so the ratio is that
+// of the medians over kPairs pairs, printed beside the goal per scene. A second block compares the
+// children's CPU time (all threads, over the same span) per 1000 objects the same way: the work of a load
+// without its threads' idle waits, which is steady where the wall time is not.
+//
+// Run as `taskset -c 0,1 GameBundleBenchmark` for the two cores of the goal.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +36,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +64,8 @@ constexpr const char* kChildFlag = "--level-child";
 constexpr int kFrameBound = 600;
 // The name the child takes for the sample bundle's level of the most objects.
 constexpr const char* kMostObjects = "*";
+// Pairs of loads per scene (the repetitions whose medians are compared).
+constexpr int kPairs = 11;
 
 // The game's scene value names, by scene (the levels' names).
 const char* const kSceneNames[] = {"Boot",       "Splash",       "Language",    "Title",       "MainMenu",
@@ -68,6 +81,7 @@ struct LevelStamp
     int64_t objects = 0; // game objects and components alive then
     int64_t stored = 0;  // the level file's objects
     int64_t frames = 0;
+    double cpuSeconds = 0; // [s] the child's CPU time (all its threads) over the same span
 };
 
 int64_t SceneObjects()
@@ -90,6 +104,7 @@ double ReadClock(clockid_t clock)
 int g_ChildPipe = -1;
 std::string g_LevelName;
 double g_Start = 0;
+double g_CpuStart = 0;
 int g_Frame = 0;
 int g_ArrivedFrame = -1;
 
@@ -131,6 +146,7 @@ void EveryFrame()
             }
         }
         g_Start = ReadClock(CLOCK_MONOTONIC);
+        g_CpuStart = ReadClock(CLOCK_PROCESS_CPUTIME_ID);
         if (PreloadLevelOperation* operation = LoadLevelAsync(g_LevelName, -1, false, true))
             operation->Release();
         return;
@@ -140,7 +156,8 @@ void EveryFrame()
     if (g_ArrivedFrame >= 0 && g_Frame > g_ArrivedFrame)
     {
         const double seconds = ReadClock(CLOCK_MONOTONIC) - g_Start;
-        Report({seconds, SceneObjects(), ObjectsOfLevel(g_LevelName), g_Frame});
+        const double cpuSeconds = ReadClock(CLOCK_PROCESS_CPUTIME_ID) - g_CpuStart;
+        Report({seconds, SceneObjects(), ObjectsOfLevel(g_LevelName), g_Frame, cpuSeconds});
     }
     if (g_Frame >= kFrameBound)
         Report({0, 0, 0, g_Frame});
@@ -182,43 +199,71 @@ bool LoadOnce(const std::string& bundle, const std::string& level, LevelStamp& s
     return true;
 }
 
-void RunLoads(benchmark::State& state, const std::string& bundle, const std::string& level)
+// [ms] per 1000 objects of one load.
+double MillisecondsPer1000(const LevelStamp& stamp)
 {
-    double seconds = 0;
-    int64_t objects = 0, stored = 0;
+    return stamp.seconds * 1e6 / double(stamp.objects);
+}
+
+void ReportLoad(benchmark::State& state, const LevelStamp& stamp)
+{
+    state.SetIterationTime(MillisecondsPer1000(stamp) * 1e-3);
+    state.counters["load_ms"] = stamp.seconds * 1000.0;
+    state.counters["cpu_per_1000"] = stamp.cpuSeconds * 1e6 / double(stamp.objects);
+    state.counters["objects"] = double(stamp.objects);
+    state.counters["stored"] = double(stamp.stored);
+}
+
+// The sample's loads measured beside each scene's, in the order of the scene's repetitions.
+std::map<int64_t, std::deque<LevelStamp>> s_SampleBeside;
+
+// The game's level of the scene (the benchmark's argument), per 1000 objects, each repetition one pair
+// with a load of the sample's level.
+void BM_GameMenuLevel(benchmark::State& state)
+{
+    const int64_t scene = state.range(0);
+    state.SetLabel(kSceneNames[scene]);
+    static std::map<int64_t, int> s_Turns;
     for (auto _ : state)
     {
-        LevelStamp stamp;
+        const bool sampleFirst = (s_Turns[scene]++ % 2) != 0;
+        LevelStamp game, sample;
         std::string error;
-        if (!LoadOnce(bundle, level, stamp, error))
+        const bool ok = sampleFirst ? LoadOnce(KAVRA_SAMPLE_BUNDLE, kMostObjects, sample, error) &&
+                                          LoadOnce(KAVRA_GAME_BUNDLE, kSceneNames[scene], game, error)
+                                    : LoadOnce(KAVRA_GAME_BUNDLE, kSceneNames[scene], game, error) &&
+                                          LoadOnce(KAVRA_SAMPLE_BUNDLE, kMostObjects, sample, error);
+        if (!ok)
         {
             state.SkipWithError(error.c_str());
             break;
         }
-        state.SetIterationTime(stamp.seconds * 1000.0 / double(stamp.objects));
-        seconds += stamp.seconds;
-        objects = stamp.objects;
-        stored = stamp.stored;
+        ReportLoad(state, game);
+        s_SampleBeside[scene].push_back(sample);
     }
-    const double n = double(state.iterations());
-    if (n == 0)
-        return;
-    state.counters["load_ms"] = seconds * 1000.0 / n;
-    state.counters["objects"] = double(objects);
-    state.counters["stored"] = double(stored);
 }
 
-// The game's level of the scene (the benchmark's argument), per 1000 objects.
-void BM_GameMenuLevel(benchmark::State& state)
-{
-    state.SetLabel(kSceneNames[state.range(0)]);
-    RunLoads(state, KAVRA_GAME_BUNDLE, kSceneNames[state.range(0)]);
-}
-// The sample bundle's level of the most objects, per 1000 objects (the argument only pairs it with the
-// scene's run).
+// The sample bundle's level of the most objects, per 1000 objects: the loads paired with the scene's (the
+// argument), else one of its own.
 void BM_SampleLevel(benchmark::State& state)
 {
-    RunLoads(state, KAVRA_SAMPLE_BUNDLE, kMostObjects);
+    std::deque<LevelStamp>& beside = s_SampleBeside[state.range(0)];
+    for (auto _ : state)
+    {
+        LevelStamp stamp;
+        std::string error;
+        if (!beside.empty())
+        {
+            stamp = beside.front();
+            beside.pop_front();
+        }
+        else if (!LoadOnce(KAVRA_SAMPLE_BUNDLE, kMostObjects, stamp, error))
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        ReportLoad(state, stamp);
+    }
 }
 
 void MenuScenes(benchmark::internal::Benchmark* benchmark)
@@ -227,14 +272,70 @@ void MenuScenes(benchmark::internal::Benchmark* benchmark)
         if (scene != 20 && scene != 22 && scene != 23)
             benchmark->Arg(scene);
 }
-BENCHMARK(BM_GameMenuLevel)->Apply(MenuScenes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SampleLevel)->Apply(MenuScenes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GameMenuLevel)
+    ->Apply(MenuScenes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPairs)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SampleLevel)
+    ->Apply(MenuScenes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPairs)
+    ->ReportAggregatesOnly(true);
+// The ratio lines of the wall times, then the same of the children's CPU time per 1000 objects (medians):
+// the work of a load apart from the idle waits of its threads.
+class LoadReporter : public BenchmarkRatios::Reporter
+{
+public:
+    LoadReporter() : Reporter({{"BM_GameMenuLevel", "BM_SampleLevel", kGoal, false}}) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        Reporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            const auto counter = run.counters.find("cpu_per_1000");
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" ||
+                counter == run.counters.end())
+                continue;
+            benchmark::BenchmarkName rest = run.run_name;
+            rest.function_name.clear();
+            m_Cpu[{run.run_name.function_name, rest.str()}] = counter->second.value;
+        }
+    }
+
+    void Finalize() override
+    {
+        Reporter::Finalize();
+        bool header = false;
+        for (const auto& [key, game] : m_Cpu)
+        {
+            const auto peer = m_Cpu.find({"BM_SampleLevel", key.second});
+            if (key.first != "BM_GameMenuLevel" || peer == m_Cpu.end() || peer->second <= 0)
+                continue;
+            if (!header)
+                std::printf("\ngame / sample (children's CPU time per 1000 objects, medians)\n");
+            header = true;
+            std::printf("  %s/%s / BM_SampleLevel: %.2f (goal %s)\n", key.first.c_str(), key.second.c_str(),
+                        game / peer->second, kGoal);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr const char* kGoal = "<= 1.2";
+    std::map<std::pair<std::string, std::string>, double> m_Cpu;
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 6 && std::strcmp(argv[1], kChildFlag) == 0)
         return RunChild(argv);
-    BenchmarkRatios::Reporter reporter({{"BM_GameMenuLevel", "BM_SampleLevel", "<= 1.2"}});
+    LoadReporter reporter;
     return benchchild::RunWithScratchFolder(argc, argv, "GameBundleBenchmark", g_ScratchFolder, reporter);
 }

@@ -3,6 +3,8 @@
 #include "Classes/Kavra/DisplayManager.h"
 #include "Classes/KavraRendering.h"
 
+#include <filesystem>
+
 #include "Runtime/Foundation/Platform/PlayerPrefs.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
 #include "Runtime/Scripting/ScriptMessageQueue.h"
@@ -17,7 +19,13 @@ HeadlessShellServices::HeadlessShellServices(const std::string& preferencesFolde
 {
     if (preferencesFolder.empty())
         return;
-    PlayerPrefs::SetStorePath(AppendPathName(preferencesFolder, "preferences.bin").c_str());
+    // The store reads a relative path against the bundle's data folder; the folder the run names is the
+    // caller's, so it is taken against the working directory here, once, as the bundle and home are.
+    std::error_code ignored;
+    const std::string folder =
+        std::filesystem::absolute(preferencesFolder, ignored).lexically_normal().string();
+    PlayerPrefs::SetStorePath(
+        AppendPathName(folder.empty() ? preferencesFolder : folder, "preferences.bin").c_str());
     m_OwnsPreferencesPath = true;
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "Classes/KavraAppController.h"
@@ -370,6 +371,48 @@ TEST_F(ShellRunTest, HomeHoldsTheUserFoldersAndConfigurationPointsAtDocuments)
     for (const char* sub : {"Documents", "Library", "Library/Caches", "tmp"})
         EXPECT_TRUE(IsDirectoryCreated((folder / "Home/" + sub).c_str())) << sub;
 }
+TEST_F(ShellRunTest, ARelativePreferencesFolderIsTheSameFileAsItsAbsoluteForm)
+{
+    const std::string absolute = folder / "Seeded/preferences.bin";
+    ASSERT_TRUE(std::filesystem::create_directories(folder / "Seeded"));
+    std::filesystem::create_directories(folder / "Other");
+    PlayerPrefs::SetStorePath(absolute.c_str());
+    PlayerPrefs::SetInt("seeded", 1);
+    PlayerPrefs::Sync();
+    PlayerPrefs::SetStorePath("");
+
+    // Forms of the same folder, taken against the working directory (not the bundle's data folder).
+    const char* const forms[] = {"Seeded", "./Seeded/", "Other/../Seeded"};
+    for (int i = 0; i < int(std::size(forms)); ++i)
+    {
+        const std::string workingDirectory = folder.Path();
+        const shelltest::RunResult run = RunInChild(
+            {"--preferences", forms[i], "--frames", "2"},
+            [i](int frame)
+            {
+                if (frame != 1)
+                    return;
+                std::printf("seen %d\nstore %s\n", PlayerPrefs::GetInt("seeded", 0),
+                            PlayerPrefs::GetStorePath().c_str());
+                PlayerPrefs::SetInt("written", 10 + i);
+            },
+            nullptr, [&](std::vector<std::string>&) { std::filesystem::current_path(workingDirectory); });
+        ASSERT_EQ(run.status, 0) << forms[i] << run.log;
+        EXPECT_NE(run.stdoutText.find("seen 1\n"), std::string::npos) << forms[i] << ": " << run.stdoutText;
+        const size_t store = run.stdoutText.find("store ");
+        ASSERT_NE(store, std::string::npos) << forms[i];
+        const std::string storePath =
+            run.stdoutText.substr(store + 6, run.stdoutText.find('\n', store) - store - 6);
+        EXPECT_EQ(std::filesystem::weakly_canonical(storePath), std::filesystem::weakly_canonical(absolute))
+            << forms[i] << ": " << storePath;
+        // The run's terminate saved into the same file.
+        PlayerPrefs::SetStorePath(absolute.c_str());
+        EXPECT_EQ(PlayerPrefs::GetInt("written", 0), 10 + i) << forms[i];
+        PlayerPrefs::SetStorePath("");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "Bundle/Data/Seeded"));
+}
+
 void RegisterHostTestClassesWithScripting()
 {
     RegisterCameraClasses();

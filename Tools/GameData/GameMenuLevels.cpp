@@ -5,6 +5,7 @@
 
 #include "Game/App/Navigation/SceneId.h"
 #include "Game/App/Sync/ProfileSync.h"
+#include "Game/App/Tween/Tween.h"
 #include "Game/Data/CarBodyKit.h"
 #include "Game/Data/CarInfo.h"
 #include "Game/Data/ContentDatabase.h"
@@ -218,6 +219,26 @@ void AddBars(GameObject& uiRoot)
     sideTransform->SetParent(Managed(uiRoot)->get_transform(), false);
     sideTransform->set_localPosition(
         ke::Vector3{(float(MenuBarPrefabs::kSideBarWidth) - kMenuUiWidth) * 0.5f, 0.0f, 0.0f});
+}
+
+// The menus' tween manager, which the side bar's start asks for: one the level holds is found there, where
+// making one at run time first looks through every script of the game for the manager's (a few
+// milliseconds at the first screen of a run). Levels without a side bar make none.
+void AddTweenManager(const std::vector<Object*>& made)
+{
+    const bool sideBar = std::any_of(made.begin(), made.end(),
+                                     [](Object* object)
+                                     {
+                                         auto* behaviour = CastToScriptBehaviour(object);
+                                         return behaviour != nullptr &&
+                                                vantor::As<game::SideMenuBar>(static_cast<vantor::Object*>(
+                                                    behaviour->GetInstance())) != nullptr;
+                                     });
+    if (!sideBar)
+        return;
+    GameObject& holder =
+        *CreateGameObjectWithComponents(game::texts::kTweenManagerObjectName, "Transform", nullptr);
+    AddScriptBehaviour(holder, vantor::ClassOf<game::TweenManager>());
 }
 
 // The showroom: a camera looking at the turntable (unless the scene has one of its own) and a key and a
@@ -567,6 +588,7 @@ bool MakeMenuLevel(int32_t scene, GameTrackObjects& resources, std::vector<Objec
             AddBars(uiRoot);
         if (entry->showroom)
             AddShowroom(HasSceneCamera(NewTrees(existing)));
+        AddTweenManager(NewTrees(existing));
     }
     std::vector<Object*> made = NewTrees(existing);
     // Parts the managed API made sit on the default layer: they go on the menus' (the layout editor's

@@ -362,6 +362,8 @@ TEST(GameMenuLevelFiles, EachLevelHoldsItsScreenTheUiRootAndClickDelegatesThatRe
         for (const char* part : {"UIRoot", "UIPanel", "UICamera", "UiAnchorSet", "UiMetricsProbe"})
             EXPECT_GE(has(part), 1) << part;
         EXPECT_EQ(has("UIRoot"), 1);
+        // The tween manager the side bar's start finds in place.
+        EXPECT_EQ(has("TweenManager"), has("SideMenuBar") > 0 ? 1 : 0);
     }
     // The buttons of the levels as written (rows and cards made at run time aside).
     EXPECT_GE(delegates, 30u);
