@@ -235,6 +235,9 @@ void RaceController::FinishRace()
         break;
     }
     case 4:
+        // The results show and keep the race time: stored as the text alone, every race of the mode
+        // showed 00:00.000 and kept it as its best.
+        RaceResults::SetRaceTime(timer->GetTotalTime());
         RaceResults::SetRaceTimeText(timer->FormatTotal());
         break;
     default:

@@ -310,6 +310,8 @@ protected:
                            1);
         EXPECT_EQ(servicestest::Utf8(game::RaceResults::GetRaceTimeText()),
                   servicestest::Utf8(scene.timer->FormatTotal()));
+        EXPECT_EQ(game::RaceResults::GetRaceTime(), scene.timer->GetTotalTime());
+        EXPECT_GT(game::RaceResults::GetRaceTime(), 30.0f) << "the results show the lap's time";
         EXPECT_EQ(servicestest::Utf8(scene.hud->noticeBanner->GetTitle()), "Your time");
         out.poses = log.poses;
         out.raceTime = game::RaceResults::GetRaceTime();
