@@ -16,9 +16,9 @@
 // The two sides are measured in pairs: each repetition of a scene's benchmark loads the scene's level and the
 // sample's level back to back (which goes first alternates), so that both see the same machine; the
 // sample's benchmark of that scene then reports the sample loads of those same pairs (or loads its own when
-// run alone). A load's wall time swings by several milliseconds from run to run (the loading thread yields
-// a millisecond per texture it reads, the main thread's idle wait is a 20-ms interval), so the ratio is that
-// of the medians over kPairs pairs, printed beside the goal per scene. A second block compares the
+// run alone). A load's wall time swings by a few milliseconds from run to run (the loading thread yields
+// a millisecond per texture it reads and waits for the procedural outputs), so the ratio is that of the
+// medians over kPairs pairs, printed beside the goal per scene. A second block compares the
 // children's CPU time (all threads, over the same span) per 1000 objects the same way: the work of a load
 // without its threads' idle waits, which is steady where the wall time is not.
 //

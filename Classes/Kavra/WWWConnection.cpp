@@ -59,16 +59,33 @@ struct CurlState
     std::vector<KavraURLConnection*> connections;
 };
 
+// The connections alone: the transfer library is not started for a pump that has nothing to move.
 CurlState& GetCurl()
 {
     static CurlState state;
+    return state;
+}
+
+// The multi handle, the transfer library (and its TLS) started on the first request that needs it.
+CURLM* GetCurlMulti()
+{
+    CurlState& state = GetCurl();
     if (state.multi == nullptr)
     {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         state.multi = curl_multi_init();
     }
-    return state;
+    return state.multi;
 }
+} // namespace
+
+bool wwwconnection::IsTransferLibraryStarted()
+{
+    return GetCurl().multi != nullptr;
+}
+
+namespace
+{
 
 bool IsLive(const KavraURLConnection* connection)
 {
@@ -422,6 +439,7 @@ void KavraURLAuthenticationChallenge::UseCredential(const std::string& credentia
 KavraURLConnection* KavraURLConnection::connectionWithRequest(const KavraURLRequest& request,
                                                               KavraWWWConnectionDelegate* delegate)
 {
+    GetCurlMulti();
     KavraURLConnection* connection = new KavraURLConnection(request, delegate);
     GetCurl().connections.push_back(connection);
     connection->Start();
@@ -539,7 +557,7 @@ void KavraURLConnection::Start()
         curl_easy_setopt(easy, CURLOPT_USERNAME, m_AuthUser.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, m_AuthPassword.c_str());
     }
-    curl_multi_add_handle(GetCurl().multi, easy);
+    curl_multi_add_handle(GetCurlMulti(), easy);
 }
 
 void KavraURLConnection::DeliverProgress()
@@ -1007,6 +1025,9 @@ int KavraPumpWWWConnections()
         error.swap(connection->m_StartError);
         connection->m_Delegate->didFailWithError(connection, error);
     }
+    // No request was ever made: nothing to move, and the library stays unstarted.
+    if (state.multi == nullptr)
+        return 0;
     int running = 0;
     curl_multi_perform(state.multi, &running);
     snapshot = state.connections;

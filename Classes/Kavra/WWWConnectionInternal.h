@@ -22,6 +22,9 @@ struct URLParts
     bool valid = false;
 };
 URLParts ParseURL(const std::string& url);
+// Whether libcurl (and with it the TLS library) was started: the first request starts it, a pump alone
+// never does.
+bool IsTransferLibraryStarted();
 } // namespace wwwconnection
 
 // What libcurl's callbacks collect for the pump to deliver: they never call the delegate themselves.

@@ -1,4 +1,5 @@
 #include "Classes/Kavra/WWWConnection.h"
+#include "Classes/Kavra/WWWConnectionInternal.h"
 #include "Platform/Host/NetAccess.h"
 #include "Runtime/Foundation/Log/LogCapture.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
@@ -252,6 +253,31 @@ TEST_F(WWWConnection, EarlyCloseFails)
     EXPECT_GT(std::strlen(www->GetError()), 0u);
     EXPECT_EQ(Body(www), "only ten b");
     www->Release();
+}
+
+// In a process of its own: the pump of a run loop that never makes a request leaves libcurl and its TLS
+// library unstarted; the first request starts them.
+TEST(WWWConnectionStartDeathTest, TheTransferLibraryStartsWithTheFirstRequestNotTheFirstPump)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            KavraInstallWWWConnectionLayer();
+            SetHostNetAccess(HostNetAccess::kLoopback);
+            int status = 0;
+            for (int i = 0; i < 3; ++i)
+                if (UpdateWebRequests() != 0 || wwwconnection::IsTransferLibraryStarted())
+                    status = 1;
+            WWW* www = WWW::Create("not a url", nullptr, -1, {}, false, 0, 0);
+            if (!wwwconnection::IsTransferLibraryStarted())
+                status = 2;
+            if (!PumpRequest(www, 5.0) || www->GetError() == nullptr)
+                status = 3;
+            www->Release();
+            KavraRemoveWWWConnectionLayer();
+            std::_Exit(status);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WWWConnection, RefusedConnectionAndInvalidURLsFail)

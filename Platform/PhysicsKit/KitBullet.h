@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -113,16 +114,22 @@ private:
     Scene& m_Scene;
 };
 
+// The collision configuration's pools (thousands of manifolds and algorithms) are the costly part of a
+// scene to make: a scene released to be made anew hands its emptied configuration to its SDK and the next
+// scene takes it.
 struct SceneBullet
 {
-    explicit SceneBullet(Scene& scene)
-        : dispatcher(&configuration), world(scene, &dispatcher, &broadphase, &solver, &configuration),
-          drawer(scene)
+    SceneBullet(Scene& scene, std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> spare)
+        : configuration(spare != nullptr ? std::move(spare)
+                                         : std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>()),
+          dispatcher(configuration.get()),
+          world(scene, &dispatcher, &broadphase, &solver, configuration.get()), drawer(scene)
     {
         world.setDebugDrawer(&drawer);
     }
     ~SceneBullet() { world.setDebugDrawer(nullptr); }
-    btSoftBodyRigidBodyCollisionConfiguration configuration;
+    // Declared first: the dispatcher and the world below use it until they are gone.
+    std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

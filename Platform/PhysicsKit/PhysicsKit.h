@@ -26,6 +26,7 @@ class btCollisionShape;
 class btCompoundShape;
 class btRigidBody;
 class btVector3;
+class btSoftBodyRigidBodyCollisionConfiguration;
 struct btTriangleInfoMap;
 
 namespace PhysicsKit
@@ -160,6 +161,12 @@ enum class Parameter : uint32_t
     kImprovedSpringSolver = 98,              // kept, no effect: Bullet has one spring solver
 };
 
+enum class SceneRelease
+{
+    kFreeAll,
+    kKeepPoolsForNextScene,
+};
+
 enum class SdkMode
 {
     kSimulating,
@@ -211,7 +218,9 @@ class Sdk
 public:
     Scene* CreateScene(const SceneDesc& desc);
     // Releases the scene with every actor, shape and material in it.
-    void ReleaseScene(Scene& scene);
+    // kKeepPoolsForNextScene: the scene's emptied collision pools serve the next scene this SDK makes
+    // (the costly part of making one), for a scene released to be made anew; freed with the SDK otherwise.
+    void ReleaseScene(Scene& scene, SceneRelease release = SceneRelease::kFreeAll);
     uint32_t GetNbScenes() const { return uint32_t(m_Scenes.size()); }
     Scene* GetScene(uint32_t index) const { return index < m_Scenes.size() ? m_Scenes[index] : nullptr; }
 
@@ -263,6 +272,10 @@ public:
     void DropSkeletonReference(CCDSkeleton* skeleton);
     void DropClothMeshReference(ClothMesh& mesh);
     bool HasClothMesh(const ClothMesh* mesh) const;
+    // The spare collision configuration kept by a release (owned by the caller from then on), or null.
+    btSoftBodyRigidBodyCollisionConfiguration* TakeSpareConfiguration();
+    // A released scene's configuration: kept as the spare when its pools hold nothing, else deleted.
+    void KeepSpareConfiguration(btSoftBodyRigidBodyCollisionConfiguration* configuration);
     ~Sdk();
 
 private:
@@ -283,6 +296,8 @@ private:
     bool m_ParameterKnown[99];
     std::vector<std::string> m_Recorded;
     std::atomic<uint32_t> m_NextId{0};
+    // A released scene's collision configuration, its pools all free, for the next scene made.
+    btSoftBodyRigidBodyCollisionConfiguration* m_SpareConfiguration = nullptr;
 };
 
 // Null, with an error through `stream`, for a wrong version, an invalid description, or while

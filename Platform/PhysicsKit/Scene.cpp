@@ -17,7 +17,8 @@ void KitDebugDrawer::reportErrorWarning(const char* warning)
 }
 
 Scene::Scene(Sdk& sdk, const SceneDesc& desc)
-    : m_Sdk(&sdk), m_Name("scene#" + std::to_string(sdk.NextObjectId())), m_Bullet(new SceneBullet(*this)),
+    : m_Sdk(&sdk), m_Name("scene#" + std::to_string(sdk.NextObjectId())), m_Bullet(new SceneBullet(*this, std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration>(
+                                                                 sdk.TakeSpareConfiguration()))),
       m_Gravity(desc.gravity), m_MaxTimestep(desc.maxTimestep), m_MaxIter(desc.maxIter),
       m_Method(desc.timeStepMethod), m_Flags(desc.flags), m_Reports(new SceneReports)
 {

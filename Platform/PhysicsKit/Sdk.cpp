@@ -1,4 +1,5 @@
 #include <LinearMath/btAlignedAllocator.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <LinearMath/btQuickprof.h>
 
 #include <algorithm>
@@ -381,6 +382,27 @@ Sdk::~Sdk()
         delete field;
     for (ClothMesh* mesh : m_ClothMeshes)
         delete mesh;
+    delete m_SpareConfiguration;
+}
+
+btSoftBodyRigidBodyCollisionConfiguration* Sdk::TakeSpareConfiguration()
+{
+    btSoftBodyRigidBodyCollisionConfiguration* spare = m_SpareConfiguration;
+    m_SpareConfiguration = nullptr;
+    return spare;
+}
+
+void Sdk::KeepSpareConfiguration(btSoftBodyRigidBodyCollisionConfiguration* configuration)
+{
+    const auto empty = [](const btPoolAllocator* pool)
+    { return pool == nullptr || pool->getFreeCount() == pool->getMaxCount(); };
+    if (configuration == nullptr || m_SpareConfiguration != nullptr ||
+        !empty(configuration->getPersistentManifoldPool()) || !empty(configuration->getCollisionAlgorithmPool()))
+    {
+        delete configuration;
+        return;
+    }
+    m_SpareConfiguration = configuration;
 }
 
 void Sdk::Report(ErrorCode code, const std::string& message, const char* file, int line) const
@@ -408,7 +430,7 @@ Scene* Sdk::CreateScene(const SceneDesc& desc)
     return scene;
 }
 
-void Sdk::ReleaseScene(Scene& scene)
+void Sdk::ReleaseScene(Scene& scene, SceneRelease release)
 {
     auto found = std::find(m_Scenes.begin(), m_Scenes.end(), &scene);
     if (found == m_Scenes.end())
@@ -419,7 +441,13 @@ void Sdk::ReleaseScene(Scene& scene)
     if (IsRecording())
         Record(std::string("Sdk.ReleaseScene(") + scene.Name() + ")");
     m_Scenes.erase(found);
+    // Held here while the scene goes: its world uses the pools to the end.
+    std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> configuration;
+    if (release == SceneRelease::kKeepPoolsForNextScene)
+        configuration = std::move(scene.GetBullet().configuration);
     delete &scene;
+    if (configuration != nullptr)
+        KeepSpareConfiguration(configuration.release());
 }
 
 bool Sdk::SetParameter(Parameter parameter, float value)

@@ -416,7 +416,7 @@ void PhysicsManager::RebuildSceneIfEmpty()
     }
 
     RemoveSceneReports();
-    ReleasePhysicsScene();
+    ReleasePhysicsScene(true);
     CreatePhysicsScene();
     scene = GetPhysicsScene();
     InstallSceneReports(*this);

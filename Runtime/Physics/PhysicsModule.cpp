@@ -422,12 +422,13 @@ void CreatePhysicsScene()
     scene->CreateMaterial(material);
 }
 
-void ReleasePhysicsScene()
+void ReleasePhysicsScene(bool toBeMadeAnew)
 {
     // The report objects installed in the scene go with it.
     RemoveSceneReports();
     if (s_State.sdk != nullptr && s_State.scene != nullptr)
-        s_State.sdk->ReleaseScene(*s_State.scene);
+        s_State.sdk->ReleaseScene(*s_State.scene, toBeMadeAnew ? PhysicsKit::SceneRelease::kKeepPoolsForNextScene
+                                                                : PhysicsKit::SceneRelease::kFreeAll);
     s_State.scene = nullptr;
 }
 

@@ -23,7 +23,8 @@ void CleanupPhysicsModule();
 // The main scene (and the holding scene the first time).
 void CreatePhysicsScene();
 // Releases the main scene with the report objects installed in it (the holding scene stays).
-void ReleasePhysicsScene();
+// toBeMadeAnew: a CreatePhysicsScene follows at once and takes over the released scene's collision pools.
+void ReleasePhysicsScene(bool toBeMadeAnew = false);
 
 // Tests: the next module start makes the kit SDK in its recording mode (every call recorded as a line).
 void SetPhysicsKitRecordingForTests(bool recording);

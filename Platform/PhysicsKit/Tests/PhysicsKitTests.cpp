@@ -101,6 +101,69 @@ TEST(KitSdk, BulletAllocatesThroughTheAllocatorAndReturnsEverything)
     EXPECT_TRUE(stream.lines.empty());
 }
 
+// A box dropped on a plane for 90 steps (contacts made, kept and ended in the pools): where it rests.
+Vec3 DropABoxIn(Scene& scene)
+{
+    PlaneShapeDesc plane;
+    ActorDesc ground;
+    ground.shapes.push_back(&plane);
+    EXPECT_NE(scene.CreateActor(ground), nullptr);
+    BoxShapeDesc box;
+    box.dimensions = Vec3{0.5f, 0.5f, 0.5f};
+    BodyDesc body;
+    body.mass = 1;
+    ActorDesc desc;
+    desc.globalPose = Rotated(Quat{0.0998334f, 0, 0, 0.9950042f}, 0.25f, 2.0f, 0);
+    desc.body = &body;
+    desc.shapes.push_back(&box);
+    Actor* actor = scene.CreateActor(desc);
+    EXPECT_NE(actor, nullptr);
+    for (int i = 0; i < 90; ++i)
+        scene.Simulate(kStep);
+    return actor != nullptr ? actor->GetGlobalPosition() : Vec3{};
+}
+
+TEST(KitSdk, ASceneReleasedToBeMadeAnewLendsItsPoolsToTheNextScene)
+{
+    CapturingStream stream;
+    Sdk* sdk = CreateSdk(kSdkVersion, &ProcessAllocator(), &stream);
+    ASSERT_NE(sdk, nullptr);
+    const long liveBefore = ProcessAllocator().live;
+    const SceneDesc desc{Vec3{0, -9.81f, 0}, kStep, 8, TimeStepMethod::kVariable, 0};
+
+    Scene* fresh = sdk->CreateScene(desc);
+    ASSERT_NE(fresh, nullptr);
+    const Vec3 expected = DropABoxIn(*fresh);
+    const btSoftBodyRigidBodyCollisionConfiguration* pools = fresh->GetBullet().configuration.get();
+    sdk->ReleaseScene(*fresh, SceneRelease::kKeepPoolsForNextScene);
+    EXPECT_GT(ProcessAllocator().live, liveBefore); // the pools wait for the next scene
+
+    // The next scene works in the same pools and moves its bodies exactly as a new scene does.
+    Scene* again = sdk->CreateScene(desc);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetBullet().configuration.get(), pools);
+    const Vec3 rested = DropABoxIn(*again);
+    EXPECT_EQ(rested.x, expected.x);
+    EXPECT_EQ(rested.y, expected.y);
+    EXPECT_EQ(rested.z, expected.z);
+    EXPECT_LT(rested.y, 1.0f);
+
+    // A second scene made meanwhile gets pools of its own; a plain release frees everything.
+    Scene* other = sdk->CreateScene(desc);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->GetBullet().configuration.get(), pools);
+    sdk->ReleaseScene(*other);
+    sdk->ReleaseScene(*again);
+    EXPECT_EQ(ProcessAllocator().live, liveBefore);
+
+    // Pools kept with no scene after them go with the SDK.
+    Scene* last = sdk->CreateScene(desc);
+    ASSERT_NE(last, nullptr);
+    sdk->ReleaseScene(*last, SceneRelease::kKeepPoolsForNextScene);
+    ReleaseSdk(sdk);
+    EXPECT_TRUE(stream.lines.empty());
+}
+
 TEST(KitSdk, CookingStartsUnlessSwitchedOff)
 {
     CapturingStream stream;

@@ -36,14 +36,13 @@ constexpr double kWaitAllPollInterval = 0.02;
 constexpr int kSlowDeviceGenerations[] = {3, 8};
 constexpr double kSlowDeviceYield = 0.001;
 
-// The loading thread's hand-backs (an integration to run, an operation finished) end the main thread's
-// idle wait in WaitForAllAsyncOperationsToComplete at once.
+} // namespace
+
 void WakeMainThreadForLoading()
 {
     if (PersistentManager* persistentManager = GetPersistentManagerPtr())
         persistentManager->GetMainThreadWake().Notify();
 }
-} // namespace
 
 // PreloadLevelOperation ----------------------------------------------------------------------------------
 

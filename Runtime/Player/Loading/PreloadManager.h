@@ -161,6 +161,10 @@ PreloadManager* GetPreloadManagerPtr();
 void DeletePreloadManager();
 // Nothing without an instance.
 void WaitForAllAsyncOperationsToComplete();
+// Any thread: work the main thread must do for a load is there (an integration to run, an operation
+// finished, a procedural output to hand over): its idle wait in WaitForAllAsyncOperationsToComplete ends
+// at once.
+void WakeMainThreadForLoading();
 
 // What the preload manager's update runs for the texture system each frame: the uploads of the textures
 // the loading thread queued. The graphics layer installs it at start-up; without it nothing is uploaded

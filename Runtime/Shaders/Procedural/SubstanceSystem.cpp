@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/SystemInfo.h"
+#include "Runtime/Player/Loading/PreloadManager.h"
 #include "Runtime/Player/Time/TimeManager.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/ProceduralTexture.h"
@@ -137,8 +138,12 @@ void SubstanceSystem::ProcessNextRequest()
 
     if (started)
     {
-        SubstanceLock::AutoLock done(m_DoneLock);
-        m_Done.push_back(request);
+        {
+            SubstanceLock::AutoLock done(m_DoneLock);
+            m_Done.push_back(request);
+        }
+        // The main thread hands the outputs over; a load waiting for them may hold it in its idle wait.
+        WakeMainThreadForLoading();
     }
     else
     {
@@ -440,6 +445,10 @@ void SubstanceSystem::WaitForGeneration(SubstanceProgress* progress)
     if (progress != nullptr)
         progress->total += static_cast<float>(n);
     const bool onMainThread = CurrentThreadIsMainThread();
+    // Elsewhere (the loading thread) the main thread's update moves the work on: it runs now, not at the
+    // end of its idle wait.
+    if (!onMainThread)
+        WakeMainThreadForLoading();
     while (!IsGenerationDone())
     {
         if (onMainThread)

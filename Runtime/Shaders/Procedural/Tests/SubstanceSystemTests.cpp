@@ -23,6 +23,7 @@
 #include "Runtime/Foundation/Tests/BaseClasses/ObjectModelTestEnvironment.h"
 #include "Runtime/Foundation/Tests/Memory/ScopedLabelAllocator.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Player/SerializedFile/PersistentManager.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Procedural/ProceduralMaterial.h"
 #include "Runtime/Shaders/Procedural/ProceduralTexture.h"
@@ -791,6 +792,47 @@ TEST_F(SubstanceSystemTest, AServicesLoadEndsOnlyOnceItsMaterialsOutputsAreInteg
     loading.join();
     EXPECT_EQ(m_State.uploadCount, 1);
     EXPECT_TRUE(m_System->IsIdle());
+}
+
+// A load waiting on the loading thread for its procedural outputs needs the main thread's update: the
+// main thread's idle wait ends when the wait begins and when the worker finishes an output, not at the end
+// of the wait's interval.
+TEST_F(SubstanceSystemTest, ALoadWaitingForItsOutputsWakesTheMainThreadsIdleWait)
+{
+    PersistentManager& persistent = CreatePersistentManager();
+    WakeSignal& wake = persistent.GetMainThreadWake();
+    wake.WaitFor(0); // a latch left from the manager's start
+    IShaderServices& shaders = GetShaderLayerServices();
+    shaders.BeginProceduralLoad();
+    TestMaterial& bricks = MakeMaterial();
+    m_System->QueueMaterial(&bricks.material);
+
+    std::atomic<bool> finished{false};
+    std::thread loading(
+        [&]
+        {
+            shaders.FinishProceduralLoad();
+            finished = true;
+        });
+    // Woken by the wait's start (a long interval: a timeout would fail the expectation).
+    EXPECT_TRUE(wake.WaitFor(30.0));
+    // Then by the finished output, computed by the worker while the main thread sleeps.
+    RunWorkerWithoutIntegrating();
+    while (m_System->GetCounts().done == 0)
+    {
+        m_System->WakeWorker();
+        Thread::Sleep(0.001);
+    }
+    EXPECT_TRUE(wake.WaitFor(0));
+    EXPECT_FALSE(finished);
+    while (!finished)
+    {
+        shaders.UpdateProceduralMaterials();
+        Thread::Sleep(0.001);
+    }
+    loading.join();
+    EXPECT_EQ(m_State.uploadCount, 1);
+    ReleasePersistentManager();
 }
 
 // The lock order, checked on this thread alone.
