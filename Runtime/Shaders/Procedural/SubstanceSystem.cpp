@@ -116,6 +116,7 @@ void SubstanceSystem::ProcessNextRequest()
         {
             SubstanceLock::AutoLock current(m_CurrentLock);
             m_Current = request;
+            m_CurrentMaterial = request->material;
         }
         m_Queue.pop_front();
     }
@@ -152,6 +153,7 @@ void SubstanceSystem::ProcessNextRequest()
     }
     SubstanceLock::AutoLock current(m_CurrentLock);
     m_Current = nullptr;
+    m_CurrentMaterial = nullptr;
 }
 
 void SubstanceSystem::LinkQueuedMaterials()
@@ -426,7 +428,7 @@ bool SubstanceSystem::IsGenerationDone()
     }
     {
         SubstanceLock::AutoLock lock(m_CurrentLock);
-        if (m_Current != nullptr && ofGeneration(m_Current))
+        if (m_CurrentMaterial != nullptr && m_CurrentMaterial->GetLoadGeneration() == generation)
             return false;
     }
     SubstanceLock::AutoLock lock(m_DoneLock);
@@ -471,17 +473,17 @@ void SubstanceSystem::WaitForGeneration(SubstanceProgress* progress)
 bool SubstanceSystem::CurrentUses(ProceduralMaterial* material)
 {
     SubstanceLock::AutoLock lock(m_CurrentLock);
-    if (m_Current == nullptr)
+    if (m_CurrentMaterial == nullptr)
         return false;
     const SubstanceHandleRecord* record = material->GetHandleRecord();
-    return m_Current->material == material ||
-           (record != nullptr && m_Current->material->GetHandleRecord() == record);
+    return m_CurrentMaterial == material ||
+           (record != nullptr && m_CurrentMaterial->GetHandleRecord() == record);
 }
 
 bool SubstanceSystem::CurrentUsesArchive(SubstanceArchive* archive)
 {
     SubstanceLock::AutoLock lock(m_CurrentLock);
-    return m_Current != nullptr && m_Current->material->GetArchive() == archive;
+    return m_CurrentMaterial != nullptr && m_CurrentMaterial->GetArchive() == archive;
 }
 
 template <class Matches> void SubstanceSystem::ForgetMatching(Matches matches)

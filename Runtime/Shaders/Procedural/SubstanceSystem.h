@@ -176,6 +176,10 @@ private:
     SubstanceLock m_LinkingLock{kSubstanceLockLinking};
     SubstanceLock m_AnimatedLock{kSubstanceLockAnimated};
     ProceduralRequest* m_Current = nullptr; // written by the worker under the current lock
+    // The current request's material, which other threads read under the current lock: the request itself
+    // goes to the done list before the worker lets go of it, and the main thread may integrate and free it
+    // from there at once.
+    ProceduralMaterial* m_CurrentMaterial = nullptr;
     ProceduralMaterial* m_BudgetMaterial = nullptr;
     std::vector<ProceduralMaterial*> m_Animated;
     std::atomic<int> m_ProcessorUsageMode{1};
