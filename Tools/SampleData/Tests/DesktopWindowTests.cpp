@@ -40,6 +40,15 @@
 
 namespace
 {
+// Errors of requests about windows that have gone since they were listed are not the test's concern;
+// any other error is reported and the test goes on to its own checks.
+int IgnoreGoneWindows(Display*, XErrorEvent* error)
+{
+    if (error->error_code != BadWindow)
+        std::fprintf(stderr, "X error %d of request %d\n", int(error->error_code), int(error->request_code));
+    return 0;
+}
+
 // The iPhone 6 profile's screen: 375 x 667 points at scale 2. A window of the rendering size shows the
 // frames one to one.
 constexpr int kWindowWidth = 750;
@@ -328,6 +337,10 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the desktop window is not tested";
         ASSERT_FALSE(s_Display.empty()) << "Xvfb did not start";
         m_X = XOpenDisplay(s_Display.c_str());
+        // A window listed by the tree may be gone by the time its name is asked for (the player's windows
+        // come and go): such a request fails with BadWindow, which the default handler turns into an exit of
+        // the whole test program.
+        XSetErrorHandler(&IgnoreGoneWindows);
         ASSERT_NE(m_X, nullptr);
     }
     void TearDown() override
