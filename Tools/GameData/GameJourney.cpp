@@ -79,8 +79,7 @@ constexpr float kRegistrationPanelFromX = 1200.0f;
 constexpr UiPoint kPopupPrimaryButton = {120.0f, -80.0f};
 // The side bar, anchored at 6 % of the width from the left and 22 % of the height from the top, its
 // buttons 120 units apart below its first; the screen is 768 x 1334 / 750 units wide.
-constexpr float kUiWidth = 768.0f * 1334.0f / 750.0f;
-constexpr UiPoint kSideButton0 = {-0.5f * kUiWidth + 0.06f * kUiWidth, 384.0f - 0.22f * 768.0f};
+constexpr UiPoint kSideButton0 = {-0.5f * kMenuUiWidth + 0.06f * kMenuUiWidth, 384.0f - 0.22f * 768.0f};
 // Menu A opens beside side button 0: its icons at (c + 2) cells of 90 units from its anchor, parked 120
 // units left of the bar.
 constexpr UiPoint kMenuAIcon1 = {kSideButton0.x - 120.0f + 3.0f * 90.0f, kSideButton0.y};

@@ -65,9 +65,6 @@ namespace
 namespace ke = kavraengine;
 using vantor::Ref;
 
-// The UI's width in units on the game's landscape screen (1334 x 750 pixels) at the manual height.
-constexpr float kMenuUiWidth = float(kMenuManualHeight) * 1334.0f / 750.0f;
-
 std::vector<MenuButtonPlace> s_Places;
 
 std::string LowerCase(std::string text)

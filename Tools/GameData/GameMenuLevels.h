@@ -24,6 +24,8 @@ namespace gamebundle
 {
 // The height in UI units that every menu level's UI root maps onto the screen.
 inline constexpr int32_t kMenuManualHeight = 768;
+// The UI's width in units on the game's landscape screen (1334 x 750 pixels) at the manual height.
+inline constexpr float kMenuUiWidth = float(kMenuManualHeight) * 1334.0f / 750.0f;
 // The layer of every menu object (the engine's built-in "UI").
 inline constexpr int32_t kMenuUiLayer = 5;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <set>
-#include <string>
 
 #include "Game/GameTexts.h"
 #include "Game/App/Sound/SoundManager.h"
@@ -66,7 +65,7 @@ struct UiExtent
 UiExtent ExtentOf(RaceSceneScreen screen)
 {
     if (screen == RaceSceneScreen::kLandscapeUi)
-        return {float(kMenuManualHeight) * 1334.0f / 750.0f, float(kMenuManualHeight)};
+        return {kMenuUiWidth, float(kMenuManualHeight)};
     return {750.0f, 1334.0f};
 }
 
@@ -260,16 +259,11 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     std::set<Object*> prefabs;
 
     gametest::RaceSceneHooks hooks;
-    // The race scene's stand-in of the pre-race panel (its root only) gives way to the menus' own prefab,
-    // with the car set-up screen and its done button, which the bundle's menu prefabs add.
-    GameObject* preRaceStandIn = nullptr;
+    // The menus' own pre-race panel prefab (with the car set-up screen and its done button), which the
+    // bundle's menu prefabs add, takes the stand-in's path.
+    hooks.preRacePanelStandIn = false;
     hooks.addResource = [&](const char* path, Object& object)
     {
-        if (std::string(path) == game::texts::kPreRacePanelPrefab)
-        {
-            preRaceStandIn = static_cast<GameObject*>(&object);
-            return;
-        }
         resources.resources.emplace_back(path, &object);
         prefabs.insert(&object);
     };
@@ -294,8 +288,6 @@ void MakeGameRaceScene(GameTrackObjects& resources, std::vector<Object*>& scene,
     gametest::RaceSceneObjects objects;
     objects.BuildScene(hooks);
     objects.BuildHud(hooks);
-    if (preRaceStandIn != nullptr)
-        DestroyGameObjectHierarchy(*preRaceStandIn);
     auto* controller = static_cast<game::RaceController*>(
         hooks.addBehaviour(*objects.controllerObject, vantor::ClassOf<game::RaceController>()));
     controller->raceTimer = objects.timer;

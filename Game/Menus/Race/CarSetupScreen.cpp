@@ -675,13 +675,15 @@ void CarSetupScreen::PadGearRatios()
 
 void CarSetupScreen::ApplyAndClose()
 {
-    if (!car)
-    {
-        Ref<vantor::Action> closed(onClosed.Get());
-        if (closed.Get() != nullptr)
-            vantor::DelegateInvoke<void>(closed.Get());
-        return;
-    }
+    if (car)
+        ApplySetup();
+    Ref<vantor::Action> closed(onClosed.Get());
+    if (closed.Get() != nullptr)
+        vantor::DelegateInvoke<void>(closed.Get());
+}
+
+void CarSetupScreen::ApplySetup()
+{
     Ref<GarageCar> owned(Owned());
     const int32_t first = owned->frontTyreType;
     const int32_t second = owned->rearTyreType;
@@ -711,10 +713,6 @@ void CarSetupScreen::ApplyAndClose()
         timer->SetLapCount(GameGlobals::LastRaceSetting);
 
     PlayerProfile::Save();
-
-    Ref<vantor::Action> closed(onClosed.Get());
-    if (closed.Get() != nullptr)
-        vantor::DelegateInvoke<void>(closed.Get());
 }
 
 ManagedString* CarSetupScreen::OrdinalText(int32_t n)

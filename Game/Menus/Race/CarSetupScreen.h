@@ -50,6 +50,8 @@ struct CarSetupScreen : kavraengine::ScriptBehaviour
     void Start();
     void OnTabSelected(TabButton* tab);
     void ApplyAndClose();
+    // The chosen set-up onto the car's live parts and the timer's laps, then the profile saved.
+    void ApplySetup();
 
     // Row builders.
     void AddLapsRow();

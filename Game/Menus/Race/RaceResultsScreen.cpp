@@ -133,9 +133,7 @@ void RaceResultsScreen::Start()
                      vantor::StringToUpperInvariant(Ref<vantor::ManagedString>(track->GetDisplayName()).operator->()));
     EnvironmentMapState::defaultTexture = EnvironmentMaps::LoadAndApply(static_cast<EnvironmentId>(2));
     EnvironmentMapState::currentTexture = EnvironmentMaps::LoadVariant(static_cast<EnvironmentId>(2));
-    car = PlayerAccount::GetSelectedCar();
-    if (!car)
-        car = GarageCar::CreateDefaultCar();
+    car = SelectedOrDefaultCar();
     carModel = carFactory->BuildCarModelWithOptions(car.Get(), true, 1, false, ke::Vector3::Make(0.0f, 125.0f, 0.0f),
                                                     ke::Vector3::Zero());
     ShowTrackImage();
@@ -149,8 +147,11 @@ GarageCar* RaceResultsScreen::RacedCar()
     // The race controller's race car, built from an owned car, outlives its scene as a script object.
     if (Ref<CarController> raced = RaceController::playerCar; raced && raced->garageCar)
         return raced->garageCar.Get();
-    if (car)
-        return car.Get();
+    return car ? car.Get() : SelectedOrDefaultCar();
+}
+
+GarageCar* RaceResultsScreen::SelectedOrDefaultCar()
+{
     Ref<GarageCar> selected = PlayerAccount::GetSelectedCar();
     return selected ? selected.Get() : GarageCar::CreateDefaultCar();
 }

@@ -91,6 +91,7 @@ struct RaceResultsScreen : kavraengine::ScriptBehaviour
     // The car whose model the best result is kept for: the race controller's race car (the owned car it was
     // built from); without one, the screen's car, else the selected car, else the default car.
     GarageCar* RacedCar();
+    static GarageCar* SelectedOrDefaultCar();
     // Step 12: the rows' texts, tweens and sounds.
     void ShowRows();
     void ShowTrackImage();

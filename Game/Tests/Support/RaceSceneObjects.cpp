@@ -170,9 +170,12 @@ void RaceSceneObjects::BuildScene(const RaceSceneHooks& hooks)
     addResource(game::texts::kRaceDriftPendingPrefab, pending);
 
     // The pre-race panel's root (the race's help panel): what the race stores in it is all the race reads.
-    ::GameObject& preRace = Node("PreRacePanel", nullptr, origin);
-    Add<game::PreRacePanel>(addBehaviour, preRace);
-    addResource(game::texts::kPreRacePanelPrefab, preRace);
+    if (hooks.preRacePanelStandIn)
+    {
+        ::GameObject& preRace = Node("PreRacePanel", nullptr, origin);
+        Add<game::PreRacePanel>(addBehaviour, preRace);
+        addResource(game::texts::kPreRacePanelPrefab, preRace);
+    }
 
     ::GameObject& store = Node("ReplayStore", nullptr, origin);
     Add<game::RaceCarryOver>(addBehaviour, store);

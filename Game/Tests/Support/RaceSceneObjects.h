@@ -34,6 +34,8 @@ struct RaceSceneHooks
     std::function<void(const char* path, ::Object& object)> addResource;
     // Adds the game behaviour of the managed class to the object; its managed instance.
     std::function<vantor::Object*(::GameObject& target, vantor::Class* klass)> addBehaviour;
+    // The pre-race panel's stand-in (its root alone); off where the menus' own prefab takes its path.
+    bool preRacePanelStandIn = true;
 };
 
 struct RaceSceneObjects
