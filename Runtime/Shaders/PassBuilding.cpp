@@ -329,10 +329,19 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
         built.push_back({parsedSubProgram.get(), nullptr, number, kNoVariant, false});
     }
 
-    SubProgramBlock* block = built.empty() ? nullptr : SubProgramBlock::Create(built.size());
+    // The variants go into blocks made as they fill; a full block is released to its variants at once.
+    SubProgramBlock* block = nullptr;
+    size_t unmade = built.size();
     const VariantDevice device = GetVariantDevice();
     for (BuiltVariant& variant : built)
     {
+        if (block == nullptr || block->GetMadeCount() == block->GetCapacity())
+        {
+            if (block != nullptr)
+                block->Release();
+            block = SubProgramBlock::Create(std::min(unmade, SubProgramBlock::GetSmallCapacity()));
+        }
+        --unmade;
         variant.subProgram = BuildVariant(*variant.parsed, errors, passProperties, block, device);
         variant.supported = variant.subProgram->IsGpuProgramSupported();
         if (variant.supported)
@@ -353,7 +362,7 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
             else
                 DeleteSubProgram(built[i].subProgram);
         }
-    // The variants hold the block from here on.
+    // The variants hold the last block from here on.
     if (block != nullptr)
         block->Release();
     return program;

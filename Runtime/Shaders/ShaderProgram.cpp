@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -126,6 +127,14 @@ SubProgramBlock* SubProgramBlock::Create(size_t capacity)
                                                                                     : alignof(SubProgramBlock);
     void* memory = KAVRA_MALLOC_ALIGNED(kMemShader, SlotsOffset() + capacity * sizeof(SubProgram), kAlignment);
     return new (memory) SubProgramBlock(uint32_t(capacity));
+}
+
+size_t SubProgramBlock::GetSmallCapacity()
+{
+    constexpr size_t kCapacity = (SmallBlockHeap::kMaxSize - sizeof(SubProgramBlock) - alignof(SubProgram)) /
+                                 sizeof(SubProgram);
+    static_assert(kCapacity >= 1);
+    return kCapacity;
 }
 
 SubProgram* SubProgramBlock::Make(const char* source, ShaderErrors* errors)

@@ -8,8 +8,8 @@
 // Programs are shared by reference count (made with 1; the pass holds one per slot it fills). The cache and
 // the variant lists have no lock: selection runs on the thread that applies passes.
 //
-// Shader building makes a program's variants side by side in one SubProgramBlock instead of a heap block
-// each. The device frees variants on the thread that runs the real device (the threaded device's worker),
+// Shader building makes a program's variants side by side in SubProgramBlocks (as many to a block as keep it
+// a small heap block) instead of a heap block each. The device frees variants on the thread that runs the real device (the threaded device's worker),
 // one by one and after the commands that still use them; so the block is not the program's to free: each
 // variant in it holds a reference to the block and DeleteSubProgram drops it, and the last one (or the
 // builder's own, when no variant outlives the build) frees the block on whichever thread that is.
@@ -102,6 +102,10 @@ class SubProgramBlock
 public:
     // [Limit: capacity >= 1]
     static SubProgramBlock* Create(size_t capacity);
+    // The most variants a block holds while it stays a small block of the heap (per-thread free lists). A
+    // larger one would come from the C library, whose frees of large blocks trim the heap that the next
+    // build grows again page by page; shader building makes a program with more variants several blocks.
+    static size_t GetSmallCapacity();
     // A variant made in the next free slot, as new SubProgram(source, errors) would make it; null when every
     // slot has been used (a slot is not used again after its variant is freed). Not after Release.
     SubProgram* Make(const char* source, ShaderErrors* errors);
