@@ -354,6 +354,20 @@ void GfxDevice::DestroySubProgram(Surfex::SubProgram* subprogram)
         services->DeleteSubProgram(subprogram);
 }
 
+void GfxDevice::DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        DestroySubProgram(subprograms[i]);
+}
+
+void GfxDevice::FreeSubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    if (count == 0)
+        return;
+    if (IGfxShaderProgramServices* services = GetGfxShaderProgramServices())
+        services->DeleteSubPrograms(subprograms, count);
+}
+
 void GfxDevice::DestroyGpuProgram(const GpuProgram* program)
 {
     delete program;

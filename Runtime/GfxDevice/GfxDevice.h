@@ -186,6 +186,9 @@ public:
     // Every back end frees the variant through GfxDevice::DestroySubProgram (the shader system's services)
     // on its own thread; the threaded client defers it to its worker.
     virtual void DestroySubProgram(Surfex::SubProgram* subprogram) = 0;
+    // The variants of one program at once, in order (null entries are ignored). By default each goes through
+    // DestroySubProgram, so that a back end which overrides only that one still sees every variant.
+    virtual void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count);
     // Null is ignored.
     virtual void DestroyGpuProgram(const GpuProgram* program);
     virtual void SetConstantBufferInfo(int id, int size);
@@ -463,6 +466,9 @@ public:
     void SetupLightBuiltins(int light, const GfxVertexLight& data);
 
 protected:
+    // Frees variants through the shader system's services in one call, as DestroySubProgram does one: for the
+    // back ends whose DestroySubProgram does nothing else.
+    static void FreeSubPrograms(Surfex::SubProgram* const* subprograms, size_t count);
     // The common initialisation every back end runs in its constructor (and again after its own set-up):
     // statistics cleared, flags off, the built-in index pointers at the empty record, an empty VBO list,
     // the texture-name map set up.

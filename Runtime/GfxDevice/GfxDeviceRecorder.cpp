@@ -470,6 +470,11 @@ void GfxDeviceRecorder::DestroySubProgram(Surfex::SubProgram* subprogram)
     NullGfxDevice::DestroySubProgram(subprogram);
 }
 
+void GfxDeviceRecorder::DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    GfxDevice::DestroySubPrograms(subprograms, count);
+}
+
 void GfxDeviceRecorder::DestroyGpuProgram(const GpuProgram* program)
 {
     Record("DestroyGpuProgram", program);

@@ -85,6 +85,8 @@ public:
     void SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;
+    // One by one through DestroySubProgram: each variant is recorded (and seen by devices made on this one).
+    void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count) override;
     void DestroyGpuProgram(const GpuProgram* program) override;
     void SetConstantBufferInfo(int id, int size) override;
     void DisableLights(int startLight) override;

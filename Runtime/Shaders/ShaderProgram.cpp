@@ -109,6 +109,36 @@ void DeleteSubProgram(SubProgram* subProgram)
     block->Unreference();
 }
 
+void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
+{
+    SubProgramBlock* run = nullptr;
+    uint32_t runLength = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        SubProgram* subProgram = subPrograms[i];
+        if (subProgram == nullptr)
+            continue;
+        SubProgramBlock* block = subProgram->m_Block;
+        if (block == nullptr)
+        {
+            delete subProgram;
+            continue;
+        }
+        // The run's block stays alive until its references are dropped below: each variant holds one.
+        subProgram->~SubProgram();
+        if (block != run)
+        {
+            if (run != nullptr)
+                run->Unreference(runLength);
+            run = block;
+            runLength = 0;
+        }
+        ++runLength;
+    }
+    if (run != nullptr)
+        run->Unreference(runLength);
+}
+
 size_t SubProgramBlock::SlotsOffset()
 {
     return (sizeof(SubProgramBlock) + alignof(SubProgram) - 1) / alignof(SubProgram) * alignof(SubProgram);
@@ -161,10 +191,10 @@ void SubProgramBlock::Free()
     KAVRA_FREE(kMemShader, this);
 }
 
-void SubProgramBlock::Unreference()
+void SubProgramBlock::Unreference(uint32_t count)
 {
     // The thread that drops the last reference must see every variant's destruction done by the others.
-    if (m_References.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_References.fetch_sub(count, std::memory_order_acq_rel) == count)
         Free();
 }
 
@@ -206,16 +236,11 @@ Program::~Program()
 {
     if (m_Variants.empty())
         return;
-    // The same answer for every variant: the device and its way of freeing them are looked up once.
-    GfxDevice* device =
-        IsGfxDevicePresent() && GetGfxShaderProgramServices() != nullptr ? &GetGfxDevice() : nullptr;
-    for (SubProgram* variant : m_Variants)
-    {
-        if (device != nullptr)
-            device->DestroySubProgram(variant);
-        else
-            DeleteSubProgram(variant);
-    }
+    // All in one call: the device (or its worker, after the commands that still use them) frees them.
+    if (IsGfxDevicePresent() && GetGfxShaderProgramServices() != nullptr)
+        GetGfxDevice().DestroySubPrograms(m_Variants.data(), m_Variants.size());
+    else
+        DeleteSubPrograms(m_Variants.data(), m_Variants.size());
 }
 
 void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)

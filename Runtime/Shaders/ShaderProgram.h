@@ -80,6 +80,7 @@ public:
 private:
     friend class SubProgramBlock;
     friend void DeleteSubProgram(SubProgram* subProgram);
+    friend void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 
     SubProgramBlock* m_Block = nullptr;
     // Made on first use, with separate sets only.
@@ -123,11 +124,13 @@ public:
 
 private:
     friend void DeleteSubProgram(SubProgram* subProgram);
+    friend void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 
     explicit SubProgramBlock(uint32_t capacity) : m_References(capacity + 1), m_Capacity(capacity) {}
     static size_t SlotsOffset();
     SubProgram* Slot(size_t index);
-    void Unreference();
+    // Drops count references (count >= 1).
+    void Unreference(uint32_t count = 1);
     void Free();
 
     std::atomic<uint32_t> m_References;
@@ -188,7 +191,7 @@ public:
     size_t GetCachedSetCount() const { return m_Cache.size(); }
 
 protected:
-    // Hands every kept variant to the main device's DestroySubProgram.
+    // Hands the kept variants to the main device's DestroySubPrograms.
     ~Program() override;
 
 private:
@@ -214,4 +217,7 @@ private:
 // one made on its own is deleted; one made in a block is destroyed in place and its block reference dropped.
 // Null is ignored. A variant made in a block is freed only through here.
 void DeleteSubProgram(SubProgram* subProgram);
+// The same for count variants in order (a program's, as its device frees them); null entries are ignored. A
+// run of variants of one block drops its references together.
+void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 } // namespace Surfex

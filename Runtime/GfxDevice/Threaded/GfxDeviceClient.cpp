@@ -874,6 +874,20 @@ void GfxDeviceClient::DestroySubProgram(Surfex::SubProgram* subprogram)
         GfxDevice::DestroySubProgram(subprogram);
 }
 
+void GfxDeviceClient::DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    if (PassThrough())
+        m_RealDevice->DestroySubPrograms(subprograms, count);
+    else if (m_Serializing)
+    {
+        // The worker frees each after the commands before it, which may still use it.
+        for (size_t i = 0; i < count; ++i)
+            Command<kGfxCmdDestroySubProgram>(static_cast<const void*>(subprograms[i]));
+    }
+    else
+        FreeSubPrograms(subprograms, count);
+}
+
 void GfxDeviceClient::DisableLights(int startLight)
 {
     for (int light = startLight < 0 ? 0 : startLight; light < 8; ++light)

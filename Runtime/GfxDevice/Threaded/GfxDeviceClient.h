@@ -159,6 +159,7 @@ public:
     void SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;
+    void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
     void SetAmbient(const ColorRGBAf& ambient) override;
