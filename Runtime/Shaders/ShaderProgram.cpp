@@ -111,8 +111,13 @@ void DeleteSubProgram(SubProgram* subProgram)
 
 void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
 {
-    SubProgramBlock* run = nullptr;
-    uint32_t runLength = 0;
+    // A program's variants lie in a few blocks, taken in keyword-set order rather than block order: their
+    // references are counted per block here and dropped with one atomic operation per block. Each block stays
+    // alive until then, since every variant in it holds one of its references.
+    constexpr size_t kTracked = 4;
+    SubProgramBlock* blocks[kTracked];
+    uint32_t counts[kTracked];
+    size_t tracked = 0;
     for (size_t i = 0; i < count; ++i)
     {
         SubProgram* subProgram = subPrograms[i];
@@ -124,19 +129,27 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
             delete subProgram;
             continue;
         }
-        // The run's block stays alive until its references are dropped below: each variant holds one.
         subProgram->~SubProgram();
-        if (block != run)
+        size_t slot = 0;
+        while (slot < tracked && blocks[slot] != block)
+            ++slot;
+        if (slot == tracked)
         {
-            if (run != nullptr)
-                run->Unreference(runLength);
-            run = block;
-            runLength = 0;
+            if (tracked == kTracked)
+            {
+                for (size_t t = 0; t < tracked; ++t)
+                    blocks[t]->Unreference(counts[t]);
+                tracked = 0;
+                slot = 0;
+            }
+            blocks[slot] = block;
+            counts[slot] = 0;
+            ++tracked;
         }
-        ++runLength;
+        ++counts[slot];
     }
-    if (run != nullptr)
-        run->Unreference(runLength);
+    for (size_t t = 0; t < tracked; ++t)
+        blocks[t]->Unreference(counts[t]);
 }
 
 size_t SubProgramBlock::SlotsOffset()

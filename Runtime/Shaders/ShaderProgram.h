@@ -217,7 +217,7 @@ private:
 // one made on its own is deleted; one made in a block is destroyed in place and its block reference dropped.
 // Null is ignored. A variant made in a block is freed only through here.
 void DeleteSubProgram(SubProgram* subProgram);
-// The same for count variants in order (a program's, as its device frees them); null entries are ignored. A
-// run of variants of one block drops its references together.
+// The same for count variants in order (a program's, as its device frees them); null entries are ignored. The
+// references of the variants of one block are dropped together.
 void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 } // namespace Surfex

@@ -304,4 +304,17 @@ TEST_F(ShaderProgramTest, VariantsFreedTogetherLetEachBlockGoWithItsLastVariant)
     DeleteSubPrograms(rest, 2);
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
     DeleteSubPrograms(nullptr, 0);
+
+    // More blocks than are counted at once, each variant's block met twice.
+    SubProgram* many[12];
+    for (int block = 0; block < 6; ++block)
+    {
+        SubProgramBlock* made = SubProgramBlock::Create(2);
+        many[block] = made->Make("!!GLES", nullptr);
+        many[block + 6] = made->Make("!!GLES", nullptr);
+        made->Release();
+    }
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before + 6);
+    DeleteSubPrograms(many, 12);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
 }
