@@ -149,10 +149,10 @@ VariantDevice GetVariantDevice()
             size_t(std::max(caps.maxTexImageUnits, 0))};
 }
 
+// programErrors: an empty list that the device's messages for this variant go into; left empty again.
 SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties,
-                         SubProgramBlock* block, const VariantDevice& device)
+                         SubProgramBlock* block, const VariantDevice& device, ShaderErrors& programErrors)
 {
-    ShaderErrors programErrors;
     // The device reads a terminated text: a view of the shader text is copied for it, on the stack when
     // it is short (most variants are), else on the heap.
     char shortCopy[1024];
@@ -177,7 +177,10 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
     if (subProgram == nullptr)
         subProgram = new SubProgram(source, &programErrors);
     if (programErrors.HasErrorsOrWarnings())
+    {
         errors.Merge(programErrors);
+        programErrors.Clear();
+    }
     bool valid = true;
 
     VertexChannelBindings& bindings = subProgram->GetChannelBindingsForBuild();
@@ -187,10 +190,13 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
         bindings.Bind(0, 1);
 
     GpuProgramParameters& params = subProgram->GetParamsForBuild();
-    valid &= AddProgramParams(params, parsed.matrixParams, parsed.valueParams, -1, passProperties, &errors);
+    // Many variants declare nothing of some kinds: those steps are left out for them.
+    if (!parsed.matrixParams.empty() || !parsed.valueParams.empty())
+        valid &= AddProgramParams(params, parsed.matrixParams, parsed.valueParams, -1, passProperties, &errors);
 
     DynamicArray<GpuProgramParameters::ConstantBuffer>& buffers = params.GetConstantBuffers();
-    buffers.resize(parsed.constantBuffers.size());
+    if (!parsed.constantBuffers.empty() || !buffers.empty())
+        buffers.resize(parsed.constantBuffers.size());
     const int64_t blockLimit = device.blockLimit;
     for (size_t i = 0; i < parsed.constantBuffers.size(); ++i)
     {
@@ -262,7 +268,8 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
 SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
                             PropertyNamesSet& passProperties, SubProgramBlock* block)
 {
-    return BuildVariant(parsed, errors, passProperties, block, GetVariantDevice());
+    ShaderErrors programErrors;
+    return BuildVariant(parsed, errors, passProperties, block, GetVariantDevice(), programErrors);
 }
 
 Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, ShaderErrors& errors,
@@ -317,7 +324,8 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
         }
         const uint32_t number = table[slot];
         const bool shadowsAllowed = nullDevice || nativeShadowMaps || (mask & nativeShadows) == 0;
-        if (!shadowsAllowed || !IsGpuProgramTextSupported(parsedSubProgram->text.View()))
+        // The null device takes every text.
+        if (!shadowsAllowed || (!nullDevice && !IsGpuProgramTextSupported(parsedSubProgram->text.View())))
             continue;
         KeywordSetEntry& set = sets[number];
         const uint32_t index = uint32_t(built.size());
@@ -333,6 +341,7 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
     SubProgramBlock* block = nullptr;
     size_t unmade = built.size();
     const VariantDevice device = GetVariantDevice();
+    ShaderErrors programErrors;
     for (BuiltVariant& variant : built)
     {
         if (block == nullptr || block->GetMadeCount() == block->GetCapacity())
@@ -342,7 +351,7 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
             block = SubProgramBlock::Create(std::min(unmade, SubProgramBlock::GetSmallCapacity()));
         }
         --unmade;
-        variant.subProgram = BuildVariant(*variant.parsed, errors, passProperties, block, device);
+        variant.subProgram = BuildVariant(*variant.parsed, errors, passProperties, block, device, programErrors);
         variant.supported = variant.subProgram->IsGpuProgramSupported();
         if (variant.supported)
             sets[variant.set].hasSupported = true;
