@@ -341,7 +341,7 @@ void GfxDevice::SetMaterialProperties(const GfxPropertyBlockView& block)
         m_PropertyValues.assign(block.values, block.values + block.valueCount);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
+GpuProgram* GfxDevice::CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output)
 {
     return CreateGpuProgramFromSource(source, output);
 }

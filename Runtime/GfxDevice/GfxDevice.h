@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
@@ -179,8 +180,9 @@ public:
     virtual void SetTextureName(TextureID texture, const char* name) = 0;
     // Copies the block's records and value words for the following draws.
     virtual void SetMaterialProperties(const GfxPropertyBlockView& block);
-    // The program kind is chosen from the text's prefix.
-    virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateOutput& output);
+    // The program kind is chosen from the text's prefix. The text is counted: its bytes need not be followed by
+    // a NUL (it is read up to its first NUL, if it holds one).
+    virtual GpuProgram* CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output);
     virtual void SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props) = 0;
     virtual bool IsShaderActive(ShaderType type) const = 0;
     // Every back end frees the variant through GfxDevice::DestroySubProgram (the shader system's services)

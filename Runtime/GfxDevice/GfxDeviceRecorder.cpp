@@ -446,9 +446,11 @@ void GfxDeviceRecorder::SetMaterialProperties(const GfxPropertyBlockView& block)
     NullGfxDevice::SetMaterialProperties(block);
 }
 
-GpuProgram* GfxDeviceRecorder::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
+GpuProgram* GfxDeviceRecorder::CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output)
 {
-    Record("CreateGpuProgram", source, output);
+    // Recorded as the terminated text it is read as.
+    const std::string text(source);
+    Record("CreateGpuProgram", text.c_str(), output);
     return NullGfxDevice::CreateGpuProgram(source, output);
 }
 

@@ -81,7 +81,7 @@ public:
     void SetTextureTransform(int unit, int dim, int texGen, bool identity, const Matrix4x4f& matrix) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void SetMaterialProperties(const GfxPropertyBlockView& block) override;
-    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateOutput& output) override;
+    GpuProgram* CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output) override;
     void SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;

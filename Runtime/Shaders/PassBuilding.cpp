@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory_resource>
 #include <string_view>
 #include <vector>
@@ -153,26 +152,9 @@ VariantDevice GetVariantDevice()
 SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties,
                          SubProgramBlock* block, const VariantDevice& device, ShaderErrors& programErrors)
 {
-    // The device reads a terminated text: a view of the shader text is copied for it, on the stack when
-    // it is short (most variants are), else on the heap.
-    char shortCopy[1024];
-    std::string viewCopy;
-    const char* source = parsed.text.TerminatedCopy();
-    if (source == nullptr)
-    {
-        const std::string_view view = parsed.text.View();
-        if (view.size() < sizeof(shortCopy))
-        {
-            std::memcpy(shortCopy, view.data(), view.size());
-            shortCopy[view.size()] = '\0';
-            source = shortCopy;
-        }
-        else
-        {
-            viewCopy.assign(view);
-            source = viewCopy.c_str();
-        }
-    }
+    // The device takes the text counted (reading it up to its first NUL), so a view of the shader text goes as
+    // it is, without a terminated copy.
+    const std::string_view source = parsed.text.View();
     SubProgram* subProgram = block != nullptr ? block->Make(source, &programErrors) : nullptr;
     if (subProgram == nullptr)
         subProgram = new SubProgram(source, &programErrors);

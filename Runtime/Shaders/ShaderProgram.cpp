@@ -35,6 +35,11 @@ void ReleaseSpareProgramErrors()
 }
 
 SubProgram::SubProgram(const char* source, ShaderErrors* errors)
+    : SubProgram(std::string_view(source != nullptr ? source : ""), errors)
+{
+}
+
+SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
 {
     GpuProgramCreateOutput output;
     // Without an error list the device reports creation errors on the console itself.
@@ -44,7 +49,7 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
         output.errors = spare != nullptr ? std::move(spare) : std::make_unique<ShaderErrors>();
     }
     if (IsGfxDevicePresent())
-        m_GpuProgram = GetGfxDevice().CreateGpuProgram(source != nullptr ? source : "", output);
+        m_GpuProgram = GetGfxDevice().CreateGpuProgram(source, output);
     if (output.params != nullptr)
         m_OwnedParams = std::move(*output.params);
     m_OwnedParams.MakeReady();
@@ -181,6 +186,11 @@ size_t SubProgramBlock::GetSmallCapacity()
 }
 
 SubProgram* SubProgramBlock::Make(const char* source, ShaderErrors* errors)
+{
+    return Make(std::string_view(source != nullptr ? source : ""), errors);
+}
+
+SubProgram* SubProgramBlock::Make(std::string_view source, ShaderErrors* errors)
 {
     if (m_Made == m_Capacity)
         return nullptr;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include <sparsehash/dense_hash_map>
 
@@ -54,6 +55,8 @@ public:
     // reports errors for the program, errors is replaced by a copy of them; without a list (null) the device
     // prints them on the console.
     SubProgram(const char* source, ShaderErrors* errors);
+    // The same for a counted text (its bytes need not be followed by a NUL), as the device takes it.
+    SubProgram(std::string_view source, ShaderErrors* errors);
     // Destroys the GPU program through the real device, then the parameter set.
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
@@ -110,6 +113,7 @@ public:
     // A variant made in the next free slot, as new SubProgram(source, errors) would make it; null when every
     // slot has been used (a slot is not used again after its variant is freed). Not after Release.
     SubProgram* Make(const char* source, ShaderErrors* errors);
+    SubProgram* Make(std::string_view source, ShaderErrors* errors);
     // Ends the making: drops the maker's reference and those of the slots left unused.
     void Release();
 

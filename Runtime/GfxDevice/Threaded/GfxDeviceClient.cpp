@@ -749,7 +749,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
         std::memcpy(out, text, length);
 }
 
-GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
+GpuProgram* GfxDeviceClient::CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output)
 {
     if (!m_Threaded)
         return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(source, output) : nullptr;
@@ -759,7 +759,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
     GpuProgram* program = nullptr;
     CommandRingBuffer* queue = m_CurrentQueue;
     m_CurrentQueue = &m_MainRing;
-    Command<kGfxCmdCreateGpuProgram>(GfxCmdCreateGpuProgram{source, &output, &program});
+    // The worker reads the text through the view, which outlives the wait for its reply.
+    Command<kGfxCmdCreateGpuProgram>(GfxCmdCreateGpuProgram{&source, &output, &program});
     WaitForReply(kGfxCmdCreateGpuProgram);
     m_CurrentQueue = queue;
     return program;
