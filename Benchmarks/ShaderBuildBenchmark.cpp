@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Benchmarks/BenchmarkRatios.h"
@@ -44,7 +45,7 @@ public:
 class BenchDevice : public NullGfxDevice
 {
 public:
-    GpuProgram* CreateGpuProgram(const char*, GpuProgramCreateOutput&) override { return new StubProgram(); }
+    GpuProgram* CreateGpuProgram(std::string_view, GpuProgramCreateOutput&) override { return new StubProgram(); }
 };
 
 std::atomic<int64_t> s_Messages{0};

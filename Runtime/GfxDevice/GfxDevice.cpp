@@ -341,7 +341,7 @@ void GfxDevice::SetMaterialProperties(const GfxPropertyBlockView& block)
         m_PropertyValues.assign(block.values, block.values + block.valueCount);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
+GpuProgram* GfxDevice::CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output)
 {
     return CreateGpuProgramFromSource(source, output);
 }
@@ -352,6 +352,20 @@ void GfxDevice::DestroySubProgram(Surfex::SubProgram* subprogram)
         return;
     if (IGfxShaderProgramServices* services = GetGfxShaderProgramServices())
         services->DeleteSubProgram(subprogram);
+}
+
+void GfxDevice::DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        DestroySubProgram(subprograms[i]);
+}
+
+void GfxDevice::FreeSubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    if (count == 0)
+        return;
+    if (IGfxShaderProgramServices* services = GetGfxShaderProgramServices())
+        services->DeleteSubPrograms(subprograms, count);
 }
 
 void GfxDevice::DestroyGpuProgram(const GpuProgram* program)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
@@ -179,13 +180,17 @@ public:
     virtual void SetTextureName(TextureID texture, const char* name) = 0;
     // Copies the block's records and value words for the following draws.
     virtual void SetMaterialProperties(const GfxPropertyBlockView& block);
-    // The program kind is chosen from the text's prefix.
-    virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateOutput& output);
+    // The program kind is chosen from the text's prefix. The text is counted: its bytes need not be followed by
+    // a NUL (it is read up to its first NUL, if it holds one).
+    virtual GpuProgram* CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output);
     virtual void SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props) = 0;
     virtual bool IsShaderActive(ShaderType type) const = 0;
     // Every back end frees the variant through GfxDevice::DestroySubProgram (the shader system's services)
     // on its own thread; the threaded client defers it to its worker.
     virtual void DestroySubProgram(Surfex::SubProgram* subprogram) = 0;
+    // The variants of one program at once, in order (null entries are ignored). By default each goes through
+    // DestroySubProgram, so that a back end which overrides only that one still sees every variant.
+    virtual void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count);
     // Null is ignored.
     virtual void DestroyGpuProgram(const GpuProgram* program);
     virtual void SetConstantBufferInfo(int id, int size);
@@ -463,6 +468,9 @@ public:
     void SetupLightBuiltins(int light, const GfxVertexLight& data);
 
 protected:
+    // Frees variants through the shader system's services in one call, as DestroySubProgram does one: for the
+    // back ends whose DestroySubProgram does nothing else.
+    static void FreeSubPrograms(Surfex::SubProgram* const* subprograms, size_t count);
     // The common initialisation every back end runs in its constructor (and again after its own set-up):
     // statistics cleared, flags off, the built-in index pointers at the empty record, an empty VBO list,
     // the texture-name map set up.

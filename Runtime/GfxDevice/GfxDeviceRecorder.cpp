@@ -446,9 +446,11 @@ void GfxDeviceRecorder::SetMaterialProperties(const GfxPropertyBlockView& block)
     NullGfxDevice::SetMaterialProperties(block);
 }
 
-GpuProgram* GfxDeviceRecorder::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
+GpuProgram* GfxDeviceRecorder::CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output)
 {
-    Record("CreateGpuProgram", source, output);
+    // Recorded as the terminated text it is read as.
+    const std::string text(source);
+    Record("CreateGpuProgram", text.c_str(), output);
     return NullGfxDevice::CreateGpuProgram(source, output);
 }
 
@@ -468,6 +470,11 @@ void GfxDeviceRecorder::DestroySubProgram(Surfex::SubProgram* subprogram)
 {
     Record("DestroySubProgram", subprogram);
     NullGfxDevice::DestroySubProgram(subprogram);
+}
+
+void GfxDeviceRecorder::DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    GfxDevice::DestroySubPrograms(subprograms, count);
 }
 
 void GfxDeviceRecorder::DestroyGpuProgram(const GpuProgram* program)

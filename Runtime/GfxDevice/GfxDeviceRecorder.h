@@ -81,10 +81,12 @@ public:
     void SetTextureTransform(int unit, int dim, int texGen, bool identity, const Matrix4x4f& matrix) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void SetMaterialProperties(const GfxPropertyBlockView& block) override;
-    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateOutput& output) override;
+    GpuProgram* CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output) override;
     void SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;
+    // One by one through DestroySubProgram: each variant is recorded (and seen by devices made on this one).
+    void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count) override;
     void DestroyGpuProgram(const GpuProgram* program) override;
     void SetConstantBufferInfo(int id, int size) override;
     void DisableLights(int startLight) override;

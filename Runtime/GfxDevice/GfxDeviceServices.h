@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class MetalBundle;
@@ -189,6 +190,13 @@ class IGfxShaderProgramServices
 public:
     virtual ~IGfxShaderProgramServices() = default;
     virtual void DeleteSubProgram(Surfex::SubProgram* subProgram) = 0;
+    // The variants of one program at once, in order (null entries are ignored); by default one by one.
+    virtual void DeleteSubPrograms(Surfex::SubProgram* const* subPrograms, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (subPrograms[i] != nullptr)
+                DeleteSubProgram(subPrograms[i]);
+    }
 };
 void SetGfxShaderProgramServices(IGfxShaderProgramServices* services);
 IGfxShaderProgramServices* GetGfxShaderProgramServices();

@@ -113,6 +113,37 @@ bool IsGpuProgramTextSupported(std::string_view text)
     return true;
 }
 
+GpuProgram* CreateGpuProgramFromSource(std::string_view text, GpuProgramCreateOutput& output)
+{
+    // The refusals that print nothing, decided on the counted text: a prefix holds no NUL, so it matches the
+    // counted text exactly when it matches the terminated copy.
+    const int kind = GetRealGfxDevice().GetRenderer();
+    if (IsDesktopGLText(text) || IsOtherPlatformText(text))
+        return nullptr;
+    if (text.starts_with("!!GLES3"))
+    {
+        if (kind != kGfxRendererOpenGLES30)
+            return nullptr;
+    }
+    else if (text.starts_with("!!GLES"))
+    {
+        if (kind != kGfxRendererOpenGLES20 && kind != kGfxRendererOpenGLES20Compatible)
+            return nullptr;
+    }
+    else if (IsMetalText(text) && kind != kGfxRendererMetal)
+        return nullptr;
+    // Most texts are short: their copy stays on the stack.
+    char shortCopy[1024];
+    if (text.size() < sizeof(shortCopy))
+    {
+        std::memcpy(shortCopy, text.data(), text.size());
+        shortCopy[text.size()] = '\0';
+        return CreateGpuProgramFromSource(static_cast<const char*>(shortCopy), output);
+    }
+    const std::string copy(text);
+    return CreateGpuProgramFromSource(copy.c_str(), output);
+}
+
 GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput& output)
 {
     const int kind = GetRealGfxDevice().GetRenderer();

@@ -102,3 +102,6 @@ bool IsGpuProgramTextSupported(const char* text);
 bool IsGpuProgramTextSupported(std::string_view text);
 // The program the real device (GetRealGfxDevice) can build from the text's prefix, or null.
 GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput& output);
+// The same for a counted text (read up to its first NUL, if it holds one): a text that no program of the
+// device can come from is refused without a copy; the others are copied with a terminator for the makers.
+GpuProgram* CreateGpuProgramFromSource(std::string_view text, GpuProgramCreateOutput& output);

@@ -100,6 +100,12 @@ public:
     void SetTextureName(TextureID, const char*) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
     void DestroySubProgram(Surfex::SubProgram* subprogram) override { GfxDevice::DestroySubProgram(subprogram); }
+    // All at once. A device made on this one that does more per variant in DestroySubProgram overrides this
+    // too (as the recorder does).
+    void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count) override
+    {
+        FreeSubPrograms(subprograms, count);
+    }
     void DisableLights(int) override {}
     void SetLight(int light, const GfxVertexLight& data) override { SetupLightBuiltins(light, data); }
     void SetAmbient(const ColorRGBAf&) override {}

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory_resource>
 #include <string_view>
 #include <vector>
@@ -149,35 +148,21 @@ VariantDevice GetVariantDevice()
             size_t(std::max(caps.maxTexImageUnits, 0))};
 }
 
+// programErrors: an empty list that the device's messages for this variant go into; left empty again.
 SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties,
-                         SubProgramBlock* block, const VariantDevice& device)
+                         SubProgramBlock* block, const VariantDevice& device, ShaderErrors& programErrors)
 {
-    ShaderErrors programErrors;
-    // The device reads a terminated text: a view of the shader text is copied for it, on the stack when
-    // it is short (most variants are), else on the heap.
-    char shortCopy[1024];
-    std::string viewCopy;
-    const char* source = parsed.text.TerminatedCopy();
-    if (source == nullptr)
-    {
-        const std::string_view view = parsed.text.View();
-        if (view.size() < sizeof(shortCopy))
-        {
-            std::memcpy(shortCopy, view.data(), view.size());
-            shortCopy[view.size()] = '\0';
-            source = shortCopy;
-        }
-        else
-        {
-            viewCopy.assign(view);
-            source = viewCopy.c_str();
-        }
-    }
+    // The device takes the text counted (reading it up to its first NUL), so a view of the shader text goes as
+    // it is, without a terminated copy.
+    const std::string_view source = parsed.text.View();
     SubProgram* subProgram = block != nullptr ? block->Make(source, &programErrors) : nullptr;
     if (subProgram == nullptr)
         subProgram = new SubProgram(source, &programErrors);
     if (programErrors.HasErrorsOrWarnings())
+    {
         errors.Merge(programErrors);
+        programErrors.Clear();
+    }
     bool valid = true;
 
     VertexChannelBindings& bindings = subProgram->GetChannelBindingsForBuild();
@@ -187,10 +172,13 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
         bindings.Bind(0, 1);
 
     GpuProgramParameters& params = subProgram->GetParamsForBuild();
-    valid &= AddProgramParams(params, parsed.matrixParams, parsed.valueParams, -1, passProperties, &errors);
+    // Many variants declare nothing of some kinds: those steps are left out for them.
+    if (!parsed.matrixParams.empty() || !parsed.valueParams.empty())
+        valid &= AddProgramParams(params, parsed.matrixParams, parsed.valueParams, -1, passProperties, &errors);
 
     DynamicArray<GpuProgramParameters::ConstantBuffer>& buffers = params.GetConstantBuffers();
-    buffers.resize(parsed.constantBuffers.size());
+    if (!parsed.constantBuffers.empty() || !buffers.empty())
+        buffers.resize(parsed.constantBuffers.size());
     const int64_t blockLimit = device.blockLimit;
     for (size_t i = 0; i < parsed.constantBuffers.size(); ++i)
     {
@@ -262,7 +250,8 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
 SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
                             PropertyNamesSet& passProperties, SubProgramBlock* block)
 {
-    return BuildVariant(parsed, errors, passProperties, block, GetVariantDevice());
+    ShaderErrors programErrors;
+    return BuildVariant(parsed, errors, passProperties, block, GetVariantDevice(), programErrors);
 }
 
 Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, ShaderErrors& errors,
@@ -317,7 +306,8 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
         }
         const uint32_t number = table[slot];
         const bool shadowsAllowed = nullDevice || nativeShadowMaps || (mask & nativeShadows) == 0;
-        if (!shadowsAllowed || !IsGpuProgramTextSupported(parsedSubProgram->text.View()))
+        // The null device takes every text.
+        if (!shadowsAllowed || (!nullDevice && !IsGpuProgramTextSupported(parsedSubProgram->text.View())))
             continue;
         KeywordSetEntry& set = sets[number];
         const uint32_t index = uint32_t(built.size());
@@ -329,11 +319,21 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
         built.push_back({parsedSubProgram.get(), nullptr, number, kNoVariant, false});
     }
 
-    SubProgramBlock* block = built.empty() ? nullptr : SubProgramBlock::Create(built.size());
+    // The variants go into blocks made as they fill; a full block is released to its variants at once.
+    SubProgramBlock* block = nullptr;
+    size_t unmade = built.size();
     const VariantDevice device = GetVariantDevice();
+    ShaderErrors programErrors;
     for (BuiltVariant& variant : built)
     {
-        variant.subProgram = BuildVariant(*variant.parsed, errors, passProperties, block, device);
+        if (block == nullptr || block->GetMadeCount() == block->GetCapacity())
+        {
+            if (block != nullptr)
+                block->Release();
+            block = SubProgramBlock::Create(std::min(unmade, SubProgramBlock::GetSmallCapacity()));
+        }
+        --unmade;
+        variant.subProgram = BuildVariant(*variant.parsed, errors, passProperties, block, device, programErrors);
         variant.supported = variant.subProgram->IsGpuProgramSupported();
         if (variant.supported)
             sets[variant.set].hasSupported = true;
@@ -353,7 +353,7 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
             else
                 DeleteSubProgram(built[i].subProgram);
         }
-    // The variants hold the block from here on.
+    // The variants hold the last block from here on.
     if (block != nullptr)
         block->Release();
     return program;

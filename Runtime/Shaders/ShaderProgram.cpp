@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -34,6 +35,11 @@ void ReleaseSpareProgramErrors()
 }
 
 SubProgram::SubProgram(const char* source, ShaderErrors* errors)
+    : SubProgram(std::string_view(source != nullptr ? source : ""), errors)
+{
+}
+
+SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
 {
     GpuProgramCreateOutput output;
     // Without an error list the device reports creation errors on the console itself.
@@ -43,7 +49,7 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors)
         output.errors = spare != nullptr ? std::move(spare) : std::make_unique<ShaderErrors>();
     }
     if (IsGfxDevicePresent())
-        m_GpuProgram = GetGfxDevice().CreateGpuProgram(source != nullptr ? source : "", output);
+        m_GpuProgram = GetGfxDevice().CreateGpuProgram(source, output);
     if (output.params != nullptr)
         m_OwnedParams = std::move(*output.params);
     m_OwnedParams.MakeReady();
@@ -108,6 +114,49 @@ void DeleteSubProgram(SubProgram* subProgram)
     block->Unreference();
 }
 
+void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
+{
+    // A program's variants lie in a few blocks, taken in keyword-set order rather than block order: their
+    // references are counted per block here and dropped with one atomic operation per block. Each block stays
+    // alive until then, since every variant in it holds one of its references.
+    constexpr size_t kTracked = 4;
+    SubProgramBlock* blocks[kTracked];
+    uint32_t counts[kTracked];
+    size_t tracked = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        SubProgram* subProgram = subPrograms[i];
+        if (subProgram == nullptr)
+            continue;
+        SubProgramBlock* block = subProgram->m_Block;
+        if (block == nullptr)
+        {
+            delete subProgram;
+            continue;
+        }
+        subProgram->~SubProgram();
+        size_t slot = 0;
+        while (slot < tracked && blocks[slot] != block)
+            ++slot;
+        if (slot == tracked)
+        {
+            if (tracked == kTracked)
+            {
+                for (size_t t = 0; t < tracked; ++t)
+                    blocks[t]->Unreference(counts[t]);
+                tracked = 0;
+                slot = 0;
+            }
+            blocks[slot] = block;
+            counts[slot] = 0;
+            ++tracked;
+        }
+        ++counts[slot];
+    }
+    for (size_t t = 0; t < tracked; ++t)
+        blocks[t]->Unreference(counts[t]);
+}
+
 size_t SubProgramBlock::SlotsOffset()
 {
     return (sizeof(SubProgramBlock) + alignof(SubProgram) - 1) / alignof(SubProgram) * alignof(SubProgram);
@@ -128,7 +177,20 @@ SubProgramBlock* SubProgramBlock::Create(size_t capacity)
     return new (memory) SubProgramBlock(uint32_t(capacity));
 }
 
+size_t SubProgramBlock::GetSmallCapacity()
+{
+    constexpr size_t kCapacity = (SmallBlockHeap::kMaxSize - sizeof(SubProgramBlock) - alignof(SubProgram)) /
+                                 sizeof(SubProgram);
+    static_assert(kCapacity >= 1);
+    return kCapacity;
+}
+
 SubProgram* SubProgramBlock::Make(const char* source, ShaderErrors* errors)
+{
+    return Make(std::string_view(source != nullptr ? source : ""), errors);
+}
+
+SubProgram* SubProgramBlock::Make(std::string_view source, ShaderErrors* errors)
 {
     if (m_Made == m_Capacity)
         return nullptr;
@@ -152,10 +214,10 @@ void SubProgramBlock::Free()
     KAVRA_FREE(kMemShader, this);
 }
 
-void SubProgramBlock::Unreference()
+void SubProgramBlock::Unreference(uint32_t count)
 {
     // The thread that drops the last reference must see every variant's destruction done by the others.
-    if (m_References.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_References.fetch_sub(count, std::memory_order_acq_rel) == count)
         Free();
 }
 
@@ -197,16 +259,11 @@ Program::~Program()
 {
     if (m_Variants.empty())
         return;
-    // The same answer for every variant: the device and its way of freeing them are looked up once.
-    GfxDevice* device =
-        IsGfxDevicePresent() && GetGfxShaderProgramServices() != nullptr ? &GetGfxDevice() : nullptr;
-    for (SubProgram* variant : m_Variants)
-    {
-        if (device != nullptr)
-            device->DestroySubProgram(variant);
-        else
-            DeleteSubProgram(variant);
-    }
+    // All in one call: the device (or its worker, after the commands that still use them) frees them.
+    if (IsGfxDevicePresent() && GetGfxShaderProgramServices() != nullptr)
+        GetGfxDevice().DestroySubPrograms(m_Variants.data(), m_Variants.size());
+    else
+        DeleteSubPrograms(m_Variants.data(), m_Variants.size());
 }
 
 void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)

@@ -8,8 +8,8 @@
 // Programs are shared by reference count (made with 1; the pass holds one per slot it fills). The cache and
 // the variant lists have no lock: selection runs on the thread that applies passes.
 //
-// Shader building makes a program's variants side by side in one SubProgramBlock instead of a heap block
-// each. The device frees variants on the thread that runs the real device (the threaded device's worker),
+// Shader building makes a program's variants side by side in SubProgramBlocks (as many to a block as keep it
+// a small heap block) instead of a heap block each. The device frees variants on the thread that runs the real device (the threaded device's worker),
 // one by one and after the commands that still use them; so the block is not the program's to free: each
 // variant in it holds a reference to the block and DeleteSubProgram drops it, and the last one (or the
 // builder's own, when no variant outlives the build) frees the block on whichever thread that is.
@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include <sparsehash/dense_hash_map>
 
@@ -54,6 +55,8 @@ public:
     // reports errors for the program, errors is replaced by a copy of them; without a list (null) the device
     // prints them on the console.
     SubProgram(const char* source, ShaderErrors* errors);
+    // The same for a counted text (its bytes need not be followed by a NUL), as the device takes it.
+    SubProgram(std::string_view source, ShaderErrors* errors);
     // Destroys the GPU program through the real device, then the parameter set.
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
@@ -80,6 +83,7 @@ public:
 private:
     friend class SubProgramBlock;
     friend void DeleteSubProgram(SubProgram* subProgram);
+    friend void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 
     SubProgramBlock* m_Block = nullptr;
     // Made on first use, with separate sets only.
@@ -102,9 +106,14 @@ class SubProgramBlock
 public:
     // [Limit: capacity >= 1]
     static SubProgramBlock* Create(size_t capacity);
+    // The most variants a block holds while it stays a small block of the heap (per-thread free lists). A
+    // larger one would come from the C library, whose frees of large blocks trim the heap that the next
+    // build grows again page by page; shader building makes a program with more variants several blocks.
+    static size_t GetSmallCapacity();
     // A variant made in the next free slot, as new SubProgram(source, errors) would make it; null when every
     // slot has been used (a slot is not used again after its variant is freed). Not after Release.
     SubProgram* Make(const char* source, ShaderErrors* errors);
+    SubProgram* Make(std::string_view source, ShaderErrors* errors);
     // Ends the making: drops the maker's reference and those of the slots left unused.
     void Release();
 
@@ -119,11 +128,13 @@ public:
 
 private:
     friend void DeleteSubProgram(SubProgram* subProgram);
+    friend void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 
     explicit SubProgramBlock(uint32_t capacity) : m_References(capacity + 1), m_Capacity(capacity) {}
     static size_t SlotsOffset();
     SubProgram* Slot(size_t index);
-    void Unreference();
+    // Drops count references (count >= 1).
+    void Unreference(uint32_t count = 1);
     void Free();
 
     std::atomic<uint32_t> m_References;
@@ -184,7 +195,7 @@ public:
     size_t GetCachedSetCount() const { return m_Cache.size(); }
 
 protected:
-    // Hands every kept variant to the main device's DestroySubProgram.
+    // Hands the kept variants to the main device's DestroySubPrograms.
     ~Program() override;
 
 private:
@@ -210,4 +221,7 @@ private:
 // one made on its own is deleted; one made in a block is destroyed in place and its block reference dropped.
 // Null is ignored. A variant made in a block is freed only through here.
 void DeleteSubProgram(SubProgram* subProgram);
+// The same for count variants in order (a program's, as its device frees them); null entries are ignored. The
+// references of the variants of one block are dropped together.
+void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 } // namespace Surfex

@@ -29,6 +29,10 @@ class ShaderProgramServices : public IGfxShaderProgramServices
 {
 public:
     void DeleteSubProgram(SubProgram* subProgram) override { Surfex::DeleteSubProgram(subProgram); }
+    void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count) override
+    {
+        Surfex::DeleteSubPrograms(subPrograms, count);
+    }
 };
 ShaderProgramServices s_ShaderProgramServices;
 // A render texture on the global sheet: identity texture matrix, scale (1, 1), offset (0, 0).

@@ -640,6 +640,11 @@ void GfxDeviceMetal::DestroySubProgram(Surfex::SubProgram* subprogram)
     GfxDevice::DestroySubProgram(subprogram);
 }
 
+void GfxDeviceMetal::DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    FreeSubPrograms(subprograms, count);
+}
+
 void GfxDeviceMetal::DisableLights(int startLight)
 {
     const int first = std::clamp(startLight, 0, 8);

@@ -192,6 +192,7 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;
+    void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count) override;
     void SetConstantBufferInfo(int, int) override {}
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;

@@ -730,6 +730,11 @@ void GfxDeviceGLES20::DestroySubProgram(Surfex::SubProgram* subprogram)
     GfxDevice::DestroySubProgram(subprogram);
 }
 
+void GfxDeviceGLES20::DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    FreeSubPrograms(subprograms, count);
+}
+
 void GfxDeviceGLES20::DisableLights(int startLight)
 {
     const int first = std::min(GetGraphicsCaps().maxLights > 0 ? std::min(GetGraphicsCaps().maxLights, 4) : 4,

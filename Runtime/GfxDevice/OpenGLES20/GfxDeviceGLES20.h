@@ -183,6 +183,7 @@ public:
     void SetTextureName(TextureID, const char*) override {}
     bool IsShaderActive(ShaderType) const override { return m_State.program != nullptr; }
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;
+    void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
     void SetAmbient(const ColorRGBAf& ambient) override;

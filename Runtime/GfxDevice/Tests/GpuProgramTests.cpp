@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/Foundation/Log/LogCapture.h"
@@ -87,6 +88,24 @@ const ProgramCase kCases[] = {
 };
 } // namespace
 
+TEST(GpuProgramText, ALongCountedTextReachesTheMakerWhole)
+{
+    SetGpuProgramMaker(kGpuProgramFamilyGLSLES, MakeGLSL);
+    KindDevice device(kGfxRendererOpenGLES20);
+    SetGfxDevice(&device);
+    std::string body(5000, 'x');
+    for (size_t i = 0; i < body.size(); i += 64)
+        body[i] = '\n';
+    const std::string inShader = "!!GLES" + body + "\" }";
+    GpuProgramCreateOutput output;
+    GpuProgram* program = device.CreateGpuProgram(std::string_view(inShader.data(), inShader.size() - 3), output);
+    EXPECT_NE(program, nullptr);
+    EXPECT_EQ(g_MadeFrom, "glsl:" + body);
+    device.DestroyGpuProgram(program);
+    SetGfxDevice(nullptr);
+    SetGpuProgramMaker(kGpuProgramFamilyGLSLES, nullptr);
+}
+
 TEST(GpuProgramText, PrefixAndKindTable)
 {
     SetGpuProgramMaker(kGpuProgramFamilyGLSLES, MakeGLSL);
@@ -100,19 +119,30 @@ TEST(GpuProgramText, PrefixAndKindTable)
         EXPECT_EQ(IsGpuProgramTextSupported(c.text), c.supported);
         log.Clear();
 
-        g_MadeFrom.clear();
-        std::vector<std::string> errors;
-        GpuProgramCreateOutput output;
-        output.errors = std::make_unique<CollectedErrors>(&errors);
-        GpuProgram* program = device.CreateGpuProgram(c.text, output);
-        EXPECT_EQ(program != nullptr, c.made[0] != '\0');
-        EXPECT_EQ(g_MadeFrom, c.made);
-        EXPECT_EQ(log.All(), c.console);
-        if (c.error[0] != '\0')
-            EXPECT_EQ(errors, std::vector<std::string>{c.error});
-        else
-            EXPECT_TRUE(errors.empty());
-        device.DestroyGpuProgram(program);
+        // The text terminated; counted inside a longer one (the byte after it no NUL); counted with a NUL and
+        // more bytes after it (read up to the NUL).
+        const std::string text = c.text;
+        const std::string inShader = text + "\" } junk";
+        const std::string withNul = text + std::string(1, '\0') + "!!GLES3 more";
+        const std::string_view forms[] = {c.text, std::string_view(inShader.data(), text.size()), withNul};
+        for (const std::string_view form : forms)
+        {
+            SCOPED_TRACE(form.size());
+            log.Clear();
+            g_MadeFrom.clear();
+            std::vector<std::string> errors;
+            GpuProgramCreateOutput output;
+            output.errors = std::make_unique<CollectedErrors>(&errors);
+            GpuProgram* program = device.CreateGpuProgram(form, output);
+            EXPECT_EQ(program != nullptr, c.made[0] != '\0');
+            EXPECT_EQ(g_MadeFrom, c.made);
+            EXPECT_EQ(log.All(), c.console);
+            if (c.error[0] != '\0')
+                EXPECT_EQ(errors, std::vector<std::string>{c.error});
+            else
+                EXPECT_TRUE(errors.empty());
+            device.DestroyGpuProgram(program);
+        }
         SetGfxDevice(nullptr);
     }
     SetGpuProgramMaker(kGpuProgramFamilyGLSLES, nullptr);

@@ -227,7 +227,7 @@ struct GfxCmdSetTextureName
 };
 struct GfxCmdCreateGpuProgram
 {
-    const void* source;
+    const void* source; // the client's std::string_view of the text (the client waits for the reply)
     const void* secondArg;
     void* resultSlot;
 };

@@ -749,7 +749,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
         std::memcpy(out, text, length);
 }
 
-GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
+GpuProgram* GfxDeviceClient::CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output)
 {
     if (!m_Threaded)
         return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(source, output) : nullptr;
@@ -759,7 +759,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
     GpuProgram* program = nullptr;
     CommandRingBuffer* queue = m_CurrentQueue;
     m_CurrentQueue = &m_MainRing;
-    Command<kGfxCmdCreateGpuProgram>(GfxCmdCreateGpuProgram{source, &output, &program});
+    // The worker reads the text through the view, which outlives the wait for its reply.
+    Command<kGfxCmdCreateGpuProgram>(GfxCmdCreateGpuProgram{&source, &output, &program});
     WaitForReply(kGfxCmdCreateGpuProgram);
     m_CurrentQueue = queue;
     return program;
@@ -872,6 +873,20 @@ void GfxDeviceClient::DestroySubProgram(Surfex::SubProgram* subprogram)
         Command<kGfxCmdDestroySubProgram>(static_cast<const void*>(subprogram));
     else
         GfxDevice::DestroySubProgram(subprogram);
+}
+
+void GfxDeviceClient::DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count)
+{
+    if (PassThrough())
+        m_RealDevice->DestroySubPrograms(subprograms, count);
+    else if (m_Serializing)
+    {
+        // The worker frees each after the commands before it, which may still use it.
+        for (size_t i = 0; i < count; ++i)
+            Command<kGfxCmdDestroySubProgram>(static_cast<const void*>(subprograms[i]));
+    }
+    else
+        FreeSubPrograms(subprograms, count);
 }
 
 void GfxDeviceClient::DisableLights(int startLight)

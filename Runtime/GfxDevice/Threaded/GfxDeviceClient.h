@@ -155,10 +155,11 @@ public:
                           int colorSpace) override;
     void SetTextureTransform(int unit, int dim, int texGen, bool identity, const Matrix4x4f& matrix) override;
     void SetTextureName(TextureID texture, const char* name) override;
-    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateOutput& output) override;
+    GpuProgram* CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output) override;
     void SetShadersMainThread(const GfxShaderSet& shaders, const Surfex::PropertySheet* props) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(Surfex::SubProgram* subprogram) override;
+    void DestroySubPrograms(Surfex::SubProgram* const* subprograms, size_t count) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
     void SetAmbient(const ColorRGBAf& ambient) override;

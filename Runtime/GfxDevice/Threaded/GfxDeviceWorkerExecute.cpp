@@ -455,7 +455,7 @@ void GfxDeviceWorker::ExecuteRecords(int32_t code, CommandRingBuffer& reader)
     case kGfxCmdCreateGpuProgram:
     {
         const GfxCmdCreateGpuProgram p = ITEM(kGfxCmdCreateGpuProgram, 0, GfxCmdCreateGpuProgram);
-        GpuProgram* program = device.CreateGpuProgram(static_cast<const char*>(p.source),
+        GpuProgram* program = device.CreateGpuProgram(*static_cast<const std::string_view*>(p.source),
                                                       *static_cast<GpuProgramCreateOutput*>(const_cast<void*>(p.secondArg)));
         // The reply semaphore orders the store before the client's read.
         std::atomic_ref<GpuProgram*>(*static_cast<GpuProgram**>(p.resultSlot)).store(program, std::memory_order_release);

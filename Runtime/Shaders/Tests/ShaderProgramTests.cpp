@@ -279,3 +279,42 @@ TEST_F(ShaderProgramTest, ABlockGoesWithWhicheverOfItsReferencesIsDroppedLast)
     DeleteSubProgram(first);
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
 }
+
+TEST_F(ShaderProgramTest, VariantsFreedTogetherLetEachBlockGoWithItsLastVariant)
+{
+    const int64_t before = GetMemoryManager().GetAllocationCount(kMemShader);
+    SubProgramBlock* first = SubProgramBlock::Create(2);
+    SubProgramBlock* second = SubProgramBlock::Create(3);
+    SubProgram* a0 = first->Make("!!GLES", nullptr);
+    SubProgram* b0 = second->Make("!!GLES", nullptr);
+    SubProgram* a1 = first->Make("!!GLES normal", nullptr);
+    SubProgram* b1 = second->Make("!!GLES", nullptr);
+    first->Release();
+    second->Release(); // its unused slot goes with the maker
+    SubProgram* alone = new SubProgram("!!GLES", nullptr);
+
+    // Runs of one block interleaved with another block's, a variant of its own and a null entry.
+    SubProgram* const some[] = {a0, b0, alone, nullptr};
+    DeleteSubPrograms(some, 4);
+    EXPECT_EQ(first->GetReferenceCount(), 1u);
+    EXPECT_EQ(second->GetReferenceCount(), 1u);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before + 2);
+
+    SubProgram* const rest[] = {a1, b1};
+    DeleteSubPrograms(rest, 2);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
+    DeleteSubPrograms(nullptr, 0);
+
+    // More blocks than are counted at once, each variant's block met twice.
+    SubProgram* many[12];
+    for (int block = 0; block < 6; ++block)
+    {
+        SubProgramBlock* made = SubProgramBlock::Create(2);
+        many[block] = made->Make("!!GLES", nullptr);
+        many[block + 6] = made->Make("!!GLES", nullptr);
+        made->Release();
+    }
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before + 6);
+    DeleteSubPrograms(many, 12);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
+}

@@ -1,5 +1,5 @@
 // Built shaders dropped on the main thread while the threaded device's worker frees their variants: the
-// variants of a program share one block, and the worker's frees (not the main thread's drop) give it back.
+// variants of a program share blocks, and the worker's frees (not the main thread's drop) give them back.
 // Labelled Threaded: the worker runs on a thread of its own.
 
 #include <gtest/gtest.h>
@@ -110,16 +110,32 @@ TEST_F(SubProgramBlockThreads, TheWorkerFreesTheVariantsAndTheirBlockAfterTheSha
     Surfex::Program* program = Surfex::FirstPass(*shader).GetState()->GetProgram(Surfex::kProgramVertex);
     ASSERT_NE(program, nullptr);
     ASSERT_EQ(program->GetVariantCount(), 24u);
-    const Surfex::SubProgramBlock* block = program->GetVariant(0)->GetBlock();
-    ASSERT_NE(block, nullptr);
-    for (size_t i = 1; i < program->GetVariantCount(); ++i)
-        EXPECT_EQ(program->GetVariant(i)->GetBlock(), block) << i;
+    // The variants fill blocks of the small capacity in text order, one block after another.
+    const size_t capacity = Surfex::SubProgramBlock::GetSmallCapacity();
+    size_t blocks = 0;
+    for (size_t i = 0; i < program->GetVariantCount(); ++i)
+    {
+        const Surfex::SubProgramBlock* block = program->GetVariant(i)->GetBlock();
+        ASSERT_NE(block, nullptr) << i;
+        const Surfex::SubProgram* first = program->GetVariant(i - i % capacity);
+        EXPECT_EQ(block, first->GetBlock()) << i;
+        EXPECT_EQ(program->GetVariant(i), first + i % capacity) << i;
+        if (i % capacity == 0)
+        {
+            ++blocks;
+            if (i != 0)
+            {
+                EXPECT_NE(block, program->GetVariant(i - 1)->GetBlock()) << i;
+            }
+        }
+    }
+    EXPECT_EQ(blocks, (24 + capacity - 1) / capacity);
 
     Surfex::DestroyTestShader(shader);
     client->FinishRendering();
     EXPECT_EQ(s_VariantFreeingDevice->freed.load(), 24 + 1);
     EXPECT_EQ(s_VariantFreeingDevice->freedOnMainThread.load(), 0);
-    // The block went with the worker's last free; nothing else of the shader is left either.
+    // The blocks went with the worker's last frees; nothing else of the shader is left either.
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), shaderBlocks);
 }
 
