@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Language/SurfexParser.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,17 @@ int32_t TruncateToInt(float value)
     if (value <= -2147483648.0f)
         return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+// Stores a render-state value as one 8-byte write: a copy that reads it back soon after (the alpha factors of
+// "Blend", the state of a pass) then takes it from the store in flight instead of waiting for two halves.
+[[gnu::always_inline]] inline void SetValue(StateFloat& out, float value, int32_t nameID)
+{
+    static_assert(sizeof(StateFloat) == 8 && offsetof(StateFloat, val) == 0 && offsetof(StateFloat, nameID) == 4);
+    uint32_t valueBits = 0;
+    std::memcpy(&valueBits, &value, sizeof(valueBits));
+    const uint64_t both = uint64_t(valueBits) | (uint64_t(static_cast<uint32_t>(nameID)) << 32);
+    std::memcpy(static_cast<void*>(&out), &both, sizeof(both));
 }
 
 // A token's text made terminated for a look-up that takes a C string, in the parse's temporary-text stack
@@ -573,12 +585,12 @@ bool SurfexParser::ParseFloatValue(StateFloat& out)
 {
     if (Peek() == kTokenNumber)
     {
-        out = {Take().number, -1};
+        SetValue(out, Take().number, -1);
         return true;
     }
     if (Peek() == kTokenBracketName)
     {
-        out = {0.0f, PropertyID(Take().text)};
+        SetValue(out, 0.0f, PropertyID(Take().text));
         return true;
     }
     return SyntaxError();
@@ -588,12 +600,12 @@ bool SurfexParser::ParseKindValue(int kind, StateFloat& out)
 {
     if (Peek() == kind)
     {
-        out = {float(Take().integer), -1};
+        SetValue(out, float(Take().integer), -1);
         return true;
     }
     if (Peek() == kTokenBracketName)
     {
-        out = {0.0f, PropertyID(Take().text)};
+        SetValue(out, 0.0f, PropertyID(Take().text));
         return true;
     }
     return SyntaxError();
@@ -641,7 +653,7 @@ bool SurfexParser::ParseFlagValue(StateFloat& out)
         out = {0.0f, -1};
         return true;
     case kTokenBracketName:
-        out = {0.0f, PropertyID(Take().text)};
+        SetValue(out, 0.0f, PropertyID(Take().text));
         return true;
     default:
         return SyntaxError();
