@@ -204,12 +204,15 @@ private:
     bool ParseGrabPassBody(ParserGrabPass& pass);
     bool ParseTagList(ShaderTagMap& tags);
     // 1: a command was read; 0: the lookahead starts no command; -1: failed.
-    int ParseStateCommand();
+    // Inlined into the one loop that calls it (one entry per state list rather than per command).
+    [[gnu::always_inline]] int ParseStateCommand();
     bool ParseStateList();
-    bool ParseFloatValue(StateFloat& out);
-    bool ParseKindValue(int kind, StateFloat& out);
+    // The literal forms inline; a property reference (or a syntax error) out of line.
+    [[gnu::always_inline]] bool ParseFloatValue(StateFloat& out);
+    [[gnu::always_inline]] bool ParseKindValue(int kind, StateFloat& out);
+    [[gnu::noinline]] bool ParseValueReference(StateFloat& out);
     bool ParseColorValue(StateColor& out);
-    bool ParseFlagValue(StateFloat& out);
+    [[gnu::always_inline]] bool ParseFlagValue(StateFloat& out);
     bool ParseOnOff(bool& out);
     bool ParseMaterialBlock();
     bool ParseFogBlock();
@@ -220,7 +223,8 @@ private:
     bool ParseCombiner(uint32_t& out);
     bool ParseProgram();
     bool ParseSubProgram(ParsedProgram& program);
-    bool ParseSubProgramItem(ParsedSubProgram* subProgram);
+    // Inlined into the one loop that calls it.
+    [[gnu::always_inline]] bool ParseSubProgramItem(ParsedSubProgram* subProgram);
 
     ParseContext& m_Context;
     SurfexScanner& m_Scanner;
@@ -581,13 +585,8 @@ bool SurfexParser::ParseStateList()
     }
 }
 
-bool SurfexParser::ParseFloatValue(StateFloat& out)
+bool SurfexParser::ParseValueReference(StateFloat& out)
 {
-    if (Peek() == kTokenNumber)
-    {
-        SetValue(out, Take().number, -1);
-        return true;
-    }
     if (Peek() == kTokenBracketName)
     {
         SetValue(out, 0.0f, PropertyID(Take().text));
@@ -596,19 +595,24 @@ bool SurfexParser::ParseFloatValue(StateFloat& out)
     return SyntaxError();
 }
 
-bool SurfexParser::ParseKindValue(int kind, StateFloat& out)
+inline bool SurfexParser::ParseFloatValue(StateFloat& out)
+{
+    if (Peek() == kTokenNumber)
+    {
+        SetValue(out, Take().number, -1);
+        return true;
+    }
+    return ParseValueReference(out);
+}
+
+inline bool SurfexParser::ParseKindValue(int kind, StateFloat& out)
 {
     if (Peek() == kind)
     {
         SetValue(out, float(Take().integer), -1);
         return true;
     }
-    if (Peek() == kTokenBracketName)
-    {
-        SetValue(out, 0.0f, PropertyID(Take().text));
-        return true;
-    }
-    return SyntaxError();
+    return ParseValueReference(out);
 }
 
 bool SurfexParser::ParseColorValue(StateColor& out)
@@ -640,7 +644,7 @@ bool SurfexParser::ParseColorValue(StateColor& out)
     return true;
 }
 
-bool SurfexParser::ParseFlagValue(StateFloat& out)
+inline bool SurfexParser::ParseFlagValue(StateFloat& out)
 {
     switch (Peek())
     {
@@ -652,11 +656,8 @@ bool SurfexParser::ParseFlagValue(StateFloat& out)
         Take();
         out = {0.0f, -1};
         return true;
-    case kTokenBracketName:
-        SetValue(out, 0.0f, PropertyID(Take().text));
-        return true;
     default:
-        return SyntaxError();
+        return ParseValueReference(out);
     }
 }
 
@@ -820,7 +821,7 @@ bool SurfexParser::ParseChannelBindings()
     return true;
 }
 
-int SurfexParser::ParseStateCommand()
+inline int SurfexParser::ParseStateCommand()
 {
     ParsedRenderState& state = m_Context.CurrentState();
     auto done = [](bool ok) { return ok ? 1 : -1; };
@@ -1205,7 +1206,7 @@ bool SurfexParser::ParseSubProgram(ParsedProgram& program)
     return true;
 }
 
-bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
+inline bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
 {
     // Value parameter keywords: base type and whether a component count follows.
     struct ValueForm
