@@ -230,6 +230,10 @@ private:
     SurfexScanner& m_Scanner;
     const TokenValue* m_Value = nullptr;
     int m_Lookahead = -1;
+    // Where a "Program" block goes: the slots of the pass being read, else the context's pending slots
+    // (which the next pass empties; m_PendingProgramsUsed: they may hold one).
+    std::array<ParseNodePtr<ParsedProgram>, kProgramTypeCount>* m_ProgramSlots = &m_Context.pendingPrograms;
+    bool m_PendingProgramsUsed = false;
     std::vector<std::string_view> m_Keywords;
     // Keyword names this parse has looked up and their indices (a name keeps its index once it has one).
     static constexpr size_t kKeywordCacheSize = 32;
@@ -480,13 +484,24 @@ bool SurfexParser::ParsePassBlock(ParseList<ParseNodePtr<ParserBasePass>>& passe
         // when this block ends, read or not.
         auto pass = MakeParseNode<ParserPass>(Arena(), m_Context.CurrentState());
         m_Context.PushOwnState(pass->state);
+        // The programs of the block go straight into the pass's slots (empty here); those left from state
+        // lists outside a pass are dropped, as a pass empties the pending slots on entry.
+        if (m_PendingProgramsUsed)
+        {
+            for (auto& slot : m_Context.pendingPrograms)
+                slot.reset();
+            m_PendingProgramsUsed = false;
+        }
+        m_ProgramSlots = &pass->programs;
         struct PopAtEnd
         {
-            ParseContext& context;
-            ~PopAtEnd() { context.PopState(); }
-        } popAtEnd{m_Context};
-        for (auto& slot : m_Context.pendingPrograms)
-            slot.reset();
+            SurfexParser& parser;
+            ~PopAtEnd()
+            {
+                parser.m_Context.PopState();
+                parser.m_ProgramSlots = &parser.m_Context.pendingPrograms;
+            }
+        } popAtEnd{*this};
         PARSE_TRY(ParseStateList());
         std::vector<ParserTexEnv> stages;
         while (Peek() == kTokenSetTexture)
@@ -497,8 +512,6 @@ bool SurfexParser::ParsePassBlock(ParseList<ParseNodePtr<ParserBasePass>>& passe
         }
         PARSE_TRY(Expect('}'));
         pass->textureStages = std::move(stages);
-        for (int i = 0; i < kProgramTypeCount; ++i)
-            pass->programs[size_t(i)] = std::move(m_Context.pendingPrograms[size_t(i)]);
         passes.push_back(std::move(pass));
         return true;
     }
@@ -1174,7 +1187,8 @@ bool SurfexParser::ParseProgram()
         AddError("Shader program had errors");
         return true;
     }
-    ParseNodePtr<ParsedProgram>& pending = m_Context.pendingPrograms[size_t(slot)];
+    ParseNodePtr<ParsedProgram>& pending = (*m_ProgramSlots)[size_t(slot)];
+    m_PendingProgramsUsed = m_PendingProgramsUsed || m_ProgramSlots == &m_Context.pendingPrograms;
     if (pending)
         AddError(FormatString("Shader program of type '%s' already exists", std::string(type).c_str()).c_str());
     pending = std::move(program);
