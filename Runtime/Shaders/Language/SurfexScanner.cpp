@@ -875,6 +875,35 @@ const char* FindStringStop(const char* p, const char* end)
 }
 } // namespace
 
+namespace
+{
+// The last '"' of a text (null: none).
+const char* FindLastQuote(const char* text, size_t length)
+{
+#if defined(__GLIBC__)
+    return length != 0 ? static_cast<const char*>(memrchr(text, '"', length)) : nullptr;
+#else
+    for (size_t i = length; i > 0; --i)
+        if (text[i - 1] == '"')
+            return text + i - 1;
+    return nullptr;
+#endif
+}
+
+// The first '"' or NUL from `p`, where one is known to lie before the text's end (the text's last quote is
+// at or after `p`): the C library's search for a character or the end of a C string, which stops at the
+// same place as FindStringStop and, with such a stop ahead, reads nothing past the text.
+[[gnu::always_inline]] inline const char* FindStringStopBefore(const char* p, const char* lastQuote)
+{
+#if defined(__GLIBC__)
+    (void)lastQuote;
+    return strchrnul(p, '"');
+#else
+    return FindStringStop(p, lastQuote + 1);
+#endif
+}
+} // namespace
+
 size_t CountLineFeeds(const char* begin, const char* end)
 {
     if (end <= begin)
@@ -1013,6 +1042,7 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
     m_End = length;
     m_Line = 1;
     AnchorLines(m_Text);
+    m_LastQuote = FindLastQuote(m_Text, length);
     m_State = kScanInitial;
     m_Finished = false;
     m_QueueNext = m_QueueEnd = m_Queue;
@@ -1021,6 +1051,7 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
 void SurfexScanner::EndText()
 {
     m_LineAnchor = nullptr;
+    m_LastQuote = nullptr;
     m_Text = "";
     m_Pos = m_End = 0;
     m_Finished = true;
@@ -1375,6 +1406,7 @@ void SurfexScanner::FillQueue()
     const KeywordIndex& keywordIndex = GetKeywordIndex();
     const char* const end = m_Text + m_End;
     const char* p = m_Text + m_Pos;
+    const char* const lastQuote = m_LastQuote;
     ScanState state = m_State;
     const uint8_t* what = keywordIndex.ahead[state];
     // A matched keyword's token: its value set, the state it leads to (and that state's table) taken.
@@ -1590,7 +1622,8 @@ void SurfexScanner::FillQueue()
                 }
             }
 #endif
-            const char* const stop = FindStringStop(p + 1, end);
+            const char* const stop =
+                lastQuote != nullptr && p + 1 <= lastQuote ? FindStringStopBefore(p + 1, lastQuote) : FindStringStop(p + 1, end);
             value = TokenValue();
             if (stop == end || *stop != '"')
             {

@@ -165,6 +165,9 @@ private:
     bool m_Finished = false;
     // The last FillQueue read no token: only blanks and line breaks (no lone carriage return) were left.
     bool m_OnlyBlanksLeft = false;
+    // The text's last '"' (null: none): a string body that starts at or before it has a stop ahead within the
+    // text, so the read-ahead loop searches it with the C library's search (which stops there at the latest).
+    const char* m_LastQuote = nullptr;
     // What can start a token, by state and first character (the shortcuts, or none of them).
     const uint8_t (*m_Starts)[256];
     bool m_ReadsAhead = true;

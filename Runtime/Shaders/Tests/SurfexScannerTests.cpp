@@ -1029,3 +1029,23 @@ TEST(SurfexScanner, CountLineFeedsCountsEveryLineFeedAtAnyLengthAndStart)
     }
     EXPECT_EQ(CountLineFeeds(bytes.data() + 5, bytes.data() + 2), 0u);
 }
+
+// A long string body that starts before the text's last quote is searched without a bound (the quote ahead
+// stops the search inside the text); one after it with the bound. Both stop at the first quote or NUL, as
+// the whole rule set does, in exact-size buffers (a read past one is an AddressSanitizer error).
+TEST(SurfexScanner, LongStringsBeforeAndAfterTheLastQuoteStopWhereTheRulesDo)
+{
+    const std::string body(200, 'b');
+    const std::string cases[] = {
+        "\"" + body + "\"",
+        "x \"" + body + "\" y \"" + body,
+        "\"" + body + std::string(1, '\0') + body + "\" \"z\"",
+        "\"" + body + "\n" + body + "\" \"" + body + std::string(1, '\0'),
+        "\"a\" \"" + body,
+        "\"" + body + "\"\"",
+        "\"\"" + body,
+    };
+    for (const std::string& text : cases)
+        for (ScanState state : {kScanInitial, kScanTextureBlock, kScanStencilBlock})
+            ExpectSameScan(text, state);
+}
