@@ -76,18 +76,25 @@ int GetVertexChannelFromName(std::string_view name)
                                                                     "TEXCOORD", "TEXCOORD1", "TANGENT"};
     constexpr size_t kLongest = 9; // "TEXCOORD1"
     // Up to the first NUL byte, as a C string would end; a name longer than any known one is none of them.
-    char upper[kLongest];
     size_t n = 0;
     for (; n < name.size() && name[n] != '\0'; ++n)
-    {
         if (n >= kLongest)
             return -1;
-        const char c = name[n];
-        upper[n] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    }
+    // Compared in place, a character at a time (no upper-cased copy whose bytes a wider compare would read
+    // back before they are stored).
     for (int i = 0; i < kVertexSourceCount; ++i)
-        if (kNames[i].size() == n && std::memcmp(upper, kNames[i].data(), n) == 0)
+    {
+        if (kNames[i].size() != n)
+            continue;
+        bool same = true;
+        for (size_t k = 0; k < n && same; ++k)
+        {
+            const char c = name[k];
+            same = ((c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c) == kNames[i][k];
+        }
+        if (same)
             return i;
+    }
     return -1;
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Language/SurfexParser.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,17 @@ int32_t TruncateToInt(float value)
     if (value <= -2147483648.0f)
         return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+// Stores a render-state value as one 8-byte write: a copy that reads it back soon after (the alpha factors of
+// "Blend", the state of a pass) then takes it from the store in flight instead of waiting for two halves.
+[[gnu::always_inline]] inline void SetValue(StateFloat& out, float value, int32_t nameID)
+{
+    static_assert(sizeof(StateFloat) == 8 && offsetof(StateFloat, val) == 0 && offsetof(StateFloat, nameID) == 4);
+    uint32_t valueBits = 0;
+    std::memcpy(&valueBits, &value, sizeof(valueBits));
+    const uint64_t both = uint64_t(valueBits) | (uint64_t(static_cast<uint32_t>(nameID)) << 32);
+    std::memcpy(static_cast<void*>(&out), &both, sizeof(both));
 }
 
 // A token's text made terminated for a look-up that takes a C string, in the parse's temporary-text stack
@@ -192,12 +204,15 @@ private:
     bool ParseGrabPassBody(ParserGrabPass& pass);
     bool ParseTagList(ShaderTagMap& tags);
     // 1: a command was read; 0: the lookahead starts no command; -1: failed.
-    int ParseStateCommand();
+    // Inlined into the one loop that calls it (one entry per state list rather than per command).
+    [[gnu::always_inline]] int ParseStateCommand();
     bool ParseStateList();
-    bool ParseFloatValue(StateFloat& out);
-    bool ParseKindValue(int kind, StateFloat& out);
+    // The literal forms inline; a property reference (or a syntax error) out of line.
+    [[gnu::always_inline]] bool ParseFloatValue(StateFloat& out);
+    [[gnu::always_inline]] bool ParseKindValue(int kind, StateFloat& out);
+    [[gnu::noinline]] bool ParseValueReference(StateFloat& out);
     bool ParseColorValue(StateColor& out);
-    bool ParseFlagValue(StateFloat& out);
+    [[gnu::always_inline]] bool ParseFlagValue(StateFloat& out);
     bool ParseOnOff(bool& out);
     bool ParseMaterialBlock();
     bool ParseFogBlock();
@@ -208,12 +223,17 @@ private:
     bool ParseCombiner(uint32_t& out);
     bool ParseProgram();
     bool ParseSubProgram(ParsedProgram& program);
-    bool ParseSubProgramItem(ParsedSubProgram* subProgram);
+    // Inlined into the one loop that calls it.
+    [[gnu::always_inline]] bool ParseSubProgramItem(ParsedSubProgram* subProgram);
 
     ParseContext& m_Context;
     SurfexScanner& m_Scanner;
     const TokenValue* m_Value = nullptr;
     int m_Lookahead = -1;
+    // Where a "Program" block goes: the slots of the pass being read, else the context's pending slots
+    // (which the next pass empties; m_PendingProgramsUsed: they may hold one).
+    std::array<ParseNodePtr<ParsedProgram>, kProgramTypeCount>* m_ProgramSlots = &m_Context.pendingPrograms;
+    bool m_PendingProgramsUsed = false;
     std::vector<std::string_view> m_Keywords;
     // Keyword names this parse has looked up and their indices (a name keeps its index once it has one).
     static constexpr size_t kKeywordCacheSize = 32;
@@ -464,13 +484,24 @@ bool SurfexParser::ParsePassBlock(ParseList<ParseNodePtr<ParserBasePass>>& passe
         // when this block ends, read or not.
         auto pass = MakeParseNode<ParserPass>(Arena(), m_Context.CurrentState());
         m_Context.PushOwnState(pass->state);
+        // The programs of the block go straight into the pass's slots (empty here); those left from state
+        // lists outside a pass are dropped, as a pass empties the pending slots on entry.
+        if (m_PendingProgramsUsed)
+        {
+            for (auto& slot : m_Context.pendingPrograms)
+                slot.reset();
+            m_PendingProgramsUsed = false;
+        }
+        m_ProgramSlots = &pass->programs;
         struct PopAtEnd
         {
-            ParseContext& context;
-            ~PopAtEnd() { context.PopState(); }
-        } popAtEnd{m_Context};
-        for (auto& slot : m_Context.pendingPrograms)
-            slot.reset();
+            SurfexParser& parser;
+            ~PopAtEnd()
+            {
+                parser.m_Context.PopState();
+                parser.m_ProgramSlots = &parser.m_Context.pendingPrograms;
+            }
+        } popAtEnd{*this};
         PARSE_TRY(ParseStateList());
         std::vector<ParserTexEnv> stages;
         while (Peek() == kTokenSetTexture)
@@ -481,8 +512,6 @@ bool SurfexParser::ParsePassBlock(ParseList<ParseNodePtr<ParserBasePass>>& passe
         }
         PARSE_TRY(Expect('}'));
         pass->textureStages = std::move(stages);
-        for (int i = 0; i < kProgramTypeCount; ++i)
-            pass->programs[size_t(i)] = std::move(m_Context.pendingPrograms[size_t(i)]);
         passes.push_back(std::move(pass));
         return true;
     }
@@ -569,34 +598,34 @@ bool SurfexParser::ParseStateList()
     }
 }
 
-bool SurfexParser::ParseFloatValue(StateFloat& out)
+bool SurfexParser::ParseValueReference(StateFloat& out)
 {
-    if (Peek() == kTokenNumber)
-    {
-        out = {Take().number, -1};
-        return true;
-    }
     if (Peek() == kTokenBracketName)
     {
-        out = {0.0f, PropertyID(Take().text)};
+        SetValue(out, 0.0f, PropertyID(Take().text));
         return true;
     }
     return SyntaxError();
 }
 
-bool SurfexParser::ParseKindValue(int kind, StateFloat& out)
+inline bool SurfexParser::ParseFloatValue(StateFloat& out)
+{
+    if (Peek() == kTokenNumber)
+    {
+        SetValue(out, Take().number, -1);
+        return true;
+    }
+    return ParseValueReference(out);
+}
+
+inline bool SurfexParser::ParseKindValue(int kind, StateFloat& out)
 {
     if (Peek() == kind)
     {
-        out = {float(Take().integer), -1};
+        SetValue(out, float(Take().integer), -1);
         return true;
     }
-    if (Peek() == kTokenBracketName)
-    {
-        out = {0.0f, PropertyID(Take().text)};
-        return true;
-    }
-    return SyntaxError();
+    return ParseValueReference(out);
 }
 
 bool SurfexParser::ParseColorValue(StateColor& out)
@@ -628,7 +657,7 @@ bool SurfexParser::ParseColorValue(StateColor& out)
     return true;
 }
 
-bool SurfexParser::ParseFlagValue(StateFloat& out)
+inline bool SurfexParser::ParseFlagValue(StateFloat& out)
 {
     switch (Peek())
     {
@@ -640,11 +669,8 @@ bool SurfexParser::ParseFlagValue(StateFloat& out)
         Take();
         out = {0.0f, -1};
         return true;
-    case kTokenBracketName:
-        out = {0.0f, PropertyID(Take().text)};
-        return true;
     default:
-        return SyntaxError();
+        return ParseValueReference(out);
     }
 }
 
@@ -808,7 +834,7 @@ bool SurfexParser::ParseChannelBindings()
     return true;
 }
 
-int SurfexParser::ParseStateCommand()
+inline int SurfexParser::ParseStateCommand()
 {
     ParsedRenderState& state = m_Context.CurrentState();
     auto done = [](bool ok) { return ok ? 1 : -1; };
@@ -1161,7 +1187,8 @@ bool SurfexParser::ParseProgram()
         AddError("Shader program had errors");
         return true;
     }
-    ParseNodePtr<ParsedProgram>& pending = m_Context.pendingPrograms[size_t(slot)];
+    ParseNodePtr<ParsedProgram>& pending = (*m_ProgramSlots)[size_t(slot)];
+    m_PendingProgramsUsed = m_PendingProgramsUsed || m_ProgramSlots == &m_Context.pendingPrograms;
     if (pending)
         AddError(FormatString("Shader program of type '%s' already exists", std::string(type).c_str()).c_str());
     pending = std::move(program);
@@ -1193,7 +1220,7 @@ bool SurfexParser::ParseSubProgram(ParsedProgram& program)
     return true;
 }
 
-bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
+inline bool SurfexParser::ParseSubProgramItem(ParsedSubProgram* subProgram)
 {
     // Value parameter keywords: base type and whether a component count follows.
     struct ValueForm

@@ -765,233 +765,168 @@ float NumberValue(const char* text, size_t length)
     return static_cast<float>(negative ? -value : value);
 }
 
-// The last bytes of a string body one by one: up to the first '"' or NUL before `end`, the line feeds
-// passed added to `feeds`, the total stored in `lineFeeds`.
-inline const char* ScanStringBodyBytes(const char* p, const char* end, size_t feeds, size_t& lineFeeds)
+// The first '"' or NUL of a string body from `p` one byte at a time (or `end`).
+inline const char* FindStringStopBytes(const char* p, const char* end)
 {
     for (; p < end; ++p)
-    {
-        const char c = *p;
-        if (c == '"' || c == '\0')
+        if (*p == '"' || *p == '\0')
             break;
-        feeds += c == '\n' ? 1 : 0;
-    }
-    lineFeeds = feeds;
     return p;
+}
+
+// Line feeds in [p, end) one byte at a time.
+inline size_t CountLineFeedsBytes(const char* p, const char* end, size_t feeds)
+{
+    for (; p < end; ++p)
+        feeds += *p == '\n' ? 1 : 0;
+    return feeds;
 }
 
 #if defined(__SSE2__)
-// Line feeds summed per byte lane, the lanes added up before any can overflow.
-struct LaneFeeds128
-{
-    __m128i lanes = _mm_setzero_si128();
-    int pending = 0; // 16-byte chunks added since the last flush (at most 255)
-
-    void Flush(size_t& feeds)
-    {
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        feeds += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-        lanes = _mm_setzero_si128();
-        pending = 0;
-    }
-};
-
-// Whole 64-byte blocks without a '"' or NUL from `p`: where the first block holding one starts (or where fewer
-// than 64 bytes are left), the line feeds before it added to `feeds`.
-const char* SkipPlainBlocks(const char* p, const char* end, size_t& feeds)
-{
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    LaneFeeds128 counter;
-    while (end - p >= 64)
-    {
-        const __m128i* block = reinterpret_cast<const __m128i*>(p);
-        const __m128i a = _mm_loadu_si128(block), b = _mm_loadu_si128(block + 1);
-        const __m128i c = _mm_loadu_si128(block + 2), d = _mm_loadu_si128(block + 3);
-        const __m128i stopsAB = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, quote), _mm_cmpeq_epi8(a, zero)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, zero)));
-        const __m128i stopsCD = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, zero)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(d, quote), _mm_cmpeq_epi8(d, zero)));
-        if (_mm_movemask_epi8(_mm_or_si128(stopsAB, stopsCD)) != 0)
-            break;
-        if (counter.pending > 255 - 4)
-            counter.Flush(feeds);
-        const __m128i feedsAB = _mm_add_epi8(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(b, lineFeed));
-        const __m128i feedsCD = _mm_add_epi8(_mm_cmpeq_epi8(c, lineFeed), _mm_cmpeq_epi8(d, lineFeed));
-        counter.lanes = _mm_sub_epi8(_mm_sub_epi8(counter.lanes, feedsAB), feedsCD); // a match is -1
-        counter.pending += 4;
-        p += 64;
-    }
-    counter.Flush(feeds);
-    return p;
-}
-
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KAVRA_SCAN_AVX2 1
-__attribute__((target("avx2"))) inline size_t SumLanesAvx2(__m256i lanes)
-{
-    const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
-    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    return static_cast<size_t>(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
-}
-
 // Zero exactly in the lanes that hold a '"' or a NUL (the smaller of a byte and the byte XOR '"').
 __attribute__((target("avx2"))) inline __m256i StopsAvx2(__m256i bytes)
 {
     return _mm256_min_epu8(bytes, _mm256_xor_si256(bytes, _mm256_set1_epi8('"')));
 }
 
-// The whole string body with 32-byte vectors, on processors that have them. A long body: its first 32 bytes
-// as they lie, then from a 32-byte boundary (no load splits a cache line) 256-byte and then 128-byte blocks
-// free of a stop with one test for all their vectors, their line feeds summed per lane (the lanes added up
-// before one can wrap). Then 32 bytes at a time to the exact stop, the last bytes one by one.
-__attribute__((target("avx2,popcnt"))) const char* ScanStringBodyAvx2(const char* p, const char* end,
-                                                                      size_t& lineFeeds)
+// The string body's stop with 32-byte vectors: its first 32 bytes as they lie, then from a 32-byte boundary
+// (no load splits a cache line) 128-byte blocks with one test for their four vectors, then 32 bytes at a
+// time to the exact stop, the last bytes one by one.
+__attribute__((target("avx2"))) const char* FindStringStopAvx2(const char* p, const char* end)
 {
-    const __m256i lineFeed = _mm256_set1_epi8('\n');
     const __m256i zero = _mm256_setzero_si256();
-    size_t feeds = 0;
-    if (end - p >= 160)
+    if (end - p >= 64)
     {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const unsigned feedBits =
-            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)));
         const unsigned stops =
             static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(StopsAvx2(bytes), zero)));
         if (stops != 0)
-        {
-            lineFeeds = static_cast<size_t>(__builtin_popcount(feedBits & ((stops & (0u - stops)) - 1u)));
             return p + __builtin_ctz(stops);
-        }
-        const size_t step = 32 - (reinterpret_cast<uintptr_t>(p) & 31); // 1..32
-        feeds += static_cast<size_t>(__builtin_popcountll(uint64_t(feedBits) & ((uint64_t(1) << step) - 1u)));
-        p += step;
-        bool stopped = false;
-        // 256-byte blocks first (half the loop's own steps per byte), one test of all eight vectors.
-        while (!stopped && end - p >= 256)
+        p += 32 - (reinterpret_cast<uintptr_t>(p) & 31); // 1..32
+        while (end - p >= 128)
         {
-            __m256i lanes = zero;
-            // At most 31 blocks per round: a lane gains at most 8 per block.
-            for (int block = 0; block < 31 && end - p >= 256; ++block)
-            {
-                const __m256i* const at = reinterpret_cast<const __m256i*>(p);
-                const __m256i a = _mm256_load_si256(at), b = _mm256_load_si256(at + 1);
-                const __m256i c = _mm256_load_si256(at + 2), d = _mm256_load_si256(at + 3);
-                const __m256i e = _mm256_load_si256(at + 4), f = _mm256_load_si256(at + 5);
-                const __m256i g = _mm256_load_si256(at + 6), h = _mm256_load_si256(at + 7);
-                const __m256i stopsAD = _mm256_min_epu8(_mm256_min_epu8(StopsAvx2(a), StopsAvx2(b)),
-                                                        _mm256_min_epu8(StopsAvx2(c), StopsAvx2(d)));
-                const __m256i stopsEH = _mm256_min_epu8(_mm256_min_epu8(StopsAvx2(e), StopsAvx2(f)),
-                                                        _mm256_min_epu8(StopsAvx2(g), StopsAvx2(h)));
-                const __m256i found = _mm256_cmpeq_epi8(_mm256_min_epu8(stopsAD, stopsEH), zero);
-                if (!_mm256_testz_si256(found, found))
-                {
-                    stopped = true;
-                    break;
-                }
-                const __m256i feedsAD =
-                    _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed)),
-                                    _mm256_add_epi8(_mm256_cmpeq_epi8(c, lineFeed), _mm256_cmpeq_epi8(d, lineFeed)));
-                const __m256i feedsEH =
-                    _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(e, lineFeed), _mm256_cmpeq_epi8(f, lineFeed)),
-                                    _mm256_add_epi8(_mm256_cmpeq_epi8(g, lineFeed), _mm256_cmpeq_epi8(h, lineFeed)));
-                lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(feedsAD, feedsEH)); // a match is -1 in its lane
-                p += 256;
-            }
-            feeds += SumLanesAvx2(lanes);
-        }
-        stopped = false; // the block holding the stop is read again below, 128 and 32 bytes at a time
-        while (!stopped && end - p >= 128)
-        {
-            __m256i lanes = zero;
-            // At most 63 blocks per round: a lane gains at most 4 per block.
-            for (int block = 0; block < 63 && end - p >= 128; ++block)
-            {
-                const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
-                const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 32));
-                const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 64));
-                const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + 96));
-                const __m256i stopsAB = _mm256_min_epu8(StopsAvx2(a), StopsAvx2(b));
-                const __m256i stopsCD = _mm256_min_epu8(StopsAvx2(c), StopsAvx2(d));
-                if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(stopsAB, stopsCD), zero)) != 0)
-                {
-                    stopped = true;
-                    break;
-                }
-                const __m256i feedsAB =
-                    _mm256_add_epi8(_mm256_cmpeq_epi8(a, lineFeed), _mm256_cmpeq_epi8(b, lineFeed));
-                const __m256i feedsCD =
-                    _mm256_add_epi8(_mm256_cmpeq_epi8(c, lineFeed), _mm256_cmpeq_epi8(d, lineFeed));
-                lanes =
-                    _mm256_sub_epi8(lanes, _mm256_add_epi8(feedsAB, feedsCD)); // a match is -1 in its lane
-                p += 128;
-            }
-            feeds += SumLanesAvx2(lanes);
+            const __m256i* const at = reinterpret_cast<const __m256i*>(p);
+            const __m256i stopsAB = _mm256_min_epu8(StopsAvx2(_mm256_load_si256(at)), StopsAvx2(_mm256_load_si256(at + 1)));
+            const __m256i stopsCD =
+                _mm256_min_epu8(StopsAvx2(_mm256_load_si256(at + 2)), StopsAvx2(_mm256_load_si256(at + 3)));
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(stopsAB, stopsCD), zero)) != 0)
+                break; // the block is read again below, 32 bytes at a time
+            p += 128;
         }
     }
     for (; end - p >= 32; p += 32)
     {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const unsigned feedBits =
-            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lineFeed)));
         const unsigned stops =
             static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(StopsAvx2(bytes), zero)));
         if (stops != 0)
-        {
-            feeds += static_cast<size_t>(__builtin_popcount(feedBits & ((stops & (0u - stops)) - 1u)));
-            lineFeeds = feeds;
             return p + __builtin_ctz(stops);
-        }
-        feeds += static_cast<size_t>(__builtin_popcount(feedBits));
     }
-    return ScanStringBodyBytes(p, end, feeds, lineFeeds);
+    return FindStringStopBytes(p, end);
+}
+
+// Line feeds in [p, end) with 32-byte vectors, two at a time.
+__attribute__((target("avx2,popcnt"))) size_t CountLineFeedsAvx2(const char* p, const char* end)
+{
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    size_t feeds = 0;
+    for (; end - p >= 64; p += 64)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const uint64_t bits = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lineFeed)))) |
+                              (uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lineFeed)))) << 32);
+        feeds += static_cast<size_t>(__builtin_popcountll(bits));
+    }
+    return CountLineFeedsBytes(p, end, feeds);
 }
 
 bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    static const bool has = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
     return has;
 }
 #endif
 #endif
 
-// The body of a string literal from `p`: the first '"' or NUL before `end` (or `end`), with the line feeds
-// before it counted into `lineFeeds`. One pass (32-byte vectors where the processor has them): whole blocks
-// free of both are skipped with vector compares (their line feeds summed per lane), the rest sixteen bytes
-// at a time, the last few bytes one by one.
-const char* ScanStringBody(const char* p, const char* end, size_t& lineFeeds)
+// The end of a string literal's body from `p`: the first '"' or NUL before `end`, or `end`. Lines are not
+// counted here: the scanner counts them only where one is asked for.
+const char* FindStringStop(const char* p, const char* end)
 {
 #if defined(KAVRA_SCAN_AVX2)
     if (HasAvx2())
-        return ScanStringBodyAvx2(p, end, lineFeeds);
+        return FindStringStopAvx2(p, end);
 #endif
-    size_t feeds = 0;
 #if defined(__SSE2__)
-    p = SkipPlainBlocks(p, end, feeds);
     const __m128i quote = _mm_set1_epi8('"');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
     for (; end - p >= 16; p += 16)
     {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned feedBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
         const unsigned stops = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, zero))));
         if (stops != 0)
-            feedBits &= (1u << __builtin_ctz(stops)) - 1u;
-        for (; feedBits != 0; feedBits &= feedBits - 1u)
-            ++feeds;
-        if (stops != 0)
-        {
-            lineFeeds = feeds;
             return p + __builtin_ctz(stops);
-        }
     }
 #endif
-    return ScanStringBodyBytes(p, end, feeds, lineFeeds);
+    return FindStringStopBytes(p, end);
+}
+} // namespace
+
+namespace
+{
+// The last '"' of a text (null: none).
+const char* FindLastQuote(const char* text, size_t length)
+{
+#if defined(__GLIBC__)
+    return length != 0 ? static_cast<const char*>(memrchr(text, '"', length)) : nullptr;
+#else
+    for (size_t i = length; i > 0; --i)
+        if (text[i - 1] == '"')
+            return text + i - 1;
+    return nullptr;
+#endif
 }
 
+// The first '"' or NUL from `p`, where one is known to lie before the text's end (the text's last quote is
+// at or after `p`): the C library's search for a character or the end of a C string, which stops at the
+// same place as FindStringStop and, with such a stop ahead, reads nothing past the text.
+[[gnu::always_inline]] inline const char* FindStringStopBefore(const char* p, const char* lastQuote)
+{
+#if defined(__GLIBC__)
+    (void)lastQuote;
+    return strchrnul(p, '"');
+#else
+    return FindStringStop(p, lastQuote + 1);
+#endif
+}
+} // namespace
+
+size_t CountLineFeeds(const char* begin, const char* end)
+{
+    if (end <= begin)
+        return 0;
+#if defined(KAVRA_SCAN_AVX2)
+    if (HasAvx2())
+        return CountLineFeedsAvx2(begin, end);
+#endif
+    size_t feeds = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; end - begin >= 16; begin += 16)
+    {
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin)), lineFeed)));
+        feeds += static_cast<size_t>(__builtin_popcount(bits));
+    }
+#endif
+    return CountLineFeedsBytes(begin, end, feeds);
+}
+
+namespace
+{
 // The name inside a bracket name at `text` ('[' first): "[Name]", or a name followed by blanks, parentheses,
 // commas, points and more name characters up to ']'; 0 when there is none.
 size_t BracketNameInner(const char* text, size_t available)
@@ -1106,6 +1041,8 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
     m_Pos = 0;
     m_End = length;
     m_Line = 1;
+    AnchorLines(m_Text);
+    m_LastQuote = FindLastQuote(m_Text, length);
     m_State = kScanInitial;
     m_Finished = false;
     m_QueueNext = m_QueueEnd = m_Queue;
@@ -1113,10 +1050,27 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
 
 void SurfexScanner::EndText()
 {
+    m_LineAnchor = nullptr;
+    m_LastQuote = nullptr;
     m_Text = "";
     m_Pos = m_End = 0;
     m_Finished = true;
     m_QueueNext = m_QueueEnd = m_Queue;
+}
+
+int SurfexScanner::LineAt(const char* position) const
+{
+    if (m_LineAnchor == nullptr || position <= m_LineAnchor)
+        return m_Line;
+    if (position < m_LineCursor)
+    {
+        m_LineCursor = m_LineAnchor;
+        m_FeedsBeforeCursor = 0;
+    }
+    m_FeedsBeforeCursor += CountLineFeeds(m_LineCursor, position);
+    m_LineCursor = position;
+    const int64_t line = int64_t(m_Line) + int64_t(m_FeedsBeforeCursor);
+    return line < INT_MAX ? static_cast<int>(line) : INT_MAX;
 }
 
 void SurfexScanner::ReportParseError(const char* message)
@@ -1405,8 +1359,7 @@ constexpr int kNotQuick = -1;
     if (c == '"')
     {
         // The string, or the one character when no '"' closes it before the end or a NUL.
-        size_t feeds = 0;
-        const char* stop = ScanStringBody(text + 1, text + available, feeds);
+        const char* stop = FindStringStop(text + 1, text + available);
         if (stop == text + available || *stop != '"')
         {
             length = 1;
@@ -1414,17 +1367,12 @@ constexpr int kNotQuick = -1;
         }
         length = size_t(stop - text) + 1;
         value.text = std::string_view(text + 1, size_t(stop - text) - 1);
-        lineFeeds = feeds;
+        lineFeeds = CountLineFeeds(text + 1, stop);
         return kTokenStringLit;
     }
     return kNotQuick;
 }
 
-// `line` after `count` more line breaks, saturating at INT_MAX.
-inline int AddedLines(int line, size_t count)
-{
-    return count >= size_t(INT_MAX - line) ? INT_MAX : line + static_cast<int>(count);
-}
 } // namespace
 
 int SurfexScanner::ReadToken(const TokenValue*& value)
@@ -1439,6 +1387,13 @@ int SurfexScanner::ReadToken(const TokenValue*& value)
             value = &m_Queue[0].value;
             return m_Queue[0].token;
         }
+        if (m_OnlyBlanksLeft)
+        {
+            // The end of the text, its last lines still counted lazily.
+            m_Value = TokenValue();
+            value = &m_Value;
+            return Finish();
+        }
     }
     value = &m_Value;
     return ReadOneToken(m_Value);
@@ -1451,7 +1406,7 @@ void SurfexScanner::FillQueue()
     const KeywordIndex& keywordIndex = GetKeywordIndex();
     const char* const end = m_Text + m_End;
     const char* p = m_Text + m_Pos;
-    int line = m_Line;
+    const char* const lastQuote = m_LastQuote;
     ScanState state = m_State;
     const uint8_t* what = keywordIndex.ahead[state];
     // A matched keyword's token: its value set, the state it leads to (and that state's table) taken.
@@ -1487,7 +1442,6 @@ void SurfexScanner::FillQueue()
         wordLength = NameRunLength(p, available);
         return keywordIndex.Find(p, wordLength, available, state);
     };
-    // The line is taken forward at each break (saturating at INT_MAX), so a token stores it as it is.
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
     while (p < end)
@@ -1501,10 +1455,14 @@ void SurfexScanner::FillQueue()
             ++p;
             continue;
         case KeywordIndex::kAheadBreak:
+            // Lines are counted later, as the line feeds before a position: a line feed alone, "\r\n" and
+            // "\n\r" are one break and one line feed each. A carriage return alone counts a line without
+            // one: ReadOneToken reads it, counting at once.
+            if (c == '\r' && (p + 1 == end || p[1] != '\n'))
+                goto stopped;
             ++p;
             if (p < end && ((c == '\r' && *p == '\n') || (c == '\n' && *p == '\r')))
                 ++p;
-            line += line < INT_MAX ? 1 : 0;
             continue;
         case KeywordIndex::kStartCharacter:
             value = TokenValue();
@@ -1641,14 +1599,11 @@ void SurfexScanner::FillQueue()
 #if defined(__SSE2__)
             if (end - p >= 17)
             {
-                // A body of up to 15 bytes without a line feed (names, platforms, keywords): found in the
-                // 16 bytes after the quote.
+                // A body of up to 15 bytes (names, platforms, keywords): found in the 16 bytes after the quote.
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
                 const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
-                const unsigned feeds =
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-                if (stops != 0 && (feeds & (stops ^ (stops - 1u))) == 0)
+                if (stops != 0)
                 {
                     const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
                     value = TokenValue();
@@ -1667,8 +1622,8 @@ void SurfexScanner::FillQueue()
                 }
             }
 #endif
-            size_t lineFeeds = 0;
-            const char* const stop = ScanStringBody(p + 1, end, lineFeeds);
+            const char* const stop =
+                lastQuote != nullptr && p + 1 <= lastQuote ? FindStringStopBefore(p + 1, lastQuote) : FindStringStop(p + 1, end);
             value = TokenValue();
             if (stop == end || *stop != '"')
             {
@@ -1678,7 +1633,6 @@ void SurfexScanner::FillQueue()
             }
             value.text = std::string_view(p + 1, size_t(stop - p) - 1);
             token = kTokenStringLit;
-            line = AddedLines(line, lineFeeds);
             p = stop + 1;
             break;
         }
@@ -1693,7 +1647,6 @@ void SurfexScanner::FillQueue()
         }
         static_assert(KeywordIndex::kAheadMask < 11 && KeywordIndex::kKindLimit == 16);
         out->token = token;
-        out->line = line;
         out->end = p;
         out->state = state;
         if (++out == full)
@@ -1704,11 +1657,23 @@ void SurfexScanner::FillQueue()
             ++p;
     }
 stopped:
+    m_OnlyBlanksLeft = out == m_Queue && p >= end;
     m_QueueNext = m_Queue;
     m_QueueEnd = out;
 }
 
 int SurfexScanner::ReadOneToken(TokenValue& value)
+{
+    // Lines are counted at once here (the rules for comments, directives and lone carriage returns are not
+    // the line feeds'), from the line of the position reached; the count goes on lazily after the token.
+    m_Line = LineAt(m_Text + m_Pos);
+    m_LineAnchor = nullptr;
+    const int token = ReadOneTokenCounted(value);
+    AnchorLines(m_Text + m_Pos);
+    return token;
+}
+
+int SurfexScanner::ReadOneTokenCounted(TokenValue& value)
 {
     value = TokenValue();
     const KeywordIndex& keywordIndex = GetKeywordIndex();

@@ -18,6 +18,9 @@ class ShaderErrors;
 
 namespace Surfex
 {
+// The line feeds in [begin, end) (vector compares where the processor has them).
+size_t CountLineFeeds(const char* begin, const char* end);
+
 enum ScanState
 {
     kScanInitial,
@@ -68,7 +71,9 @@ public:
     // Lets go of the text: every later call returns 0.
     void EndText();
 
-    int GetLine() const { return m_QueueNext != m_Queue ? m_QueueNext[-1].line : m_Line; }
+    // The line at the position after the token handed out last: worked out when asked, by counting the line
+    // feeds from the last position asked (or from where the count was last set).
+    int GetLine() const { return LineAt(m_QueueNext != m_Queue ? m_QueueNext[-1].end : m_Text + m_Pos); }
     ScanState GetState() const { return m_QueueNext != m_Queue ? m_QueueNext[-1].state : m_State; }
     // Tokens read ahead under the old state are dropped; reading goes on after the last one handed out.
     void SetState(ScanState state)
@@ -87,26 +92,24 @@ public:
     void SetRulesOnly(bool rulesOnly);
 
 private:
-    // A token read ahead: its code and value, and the scanner's line, state and position after it.
+    // A token read ahead: its code and value, and the scanner's state and position after it.
     struct QueuedToken
     {
         TokenValue value;
-        int token;
-        int line;
         const char* end;
+        int token;
         ScanState state;
     };
     static constexpr int kQueueSize = 32;
 
-    // The position, line and state taken from the token handed out last; the queue emptied. While tokens
-    // are handed out from the queue, those members hold where its run began.
+    // The position and state taken from the token handed out last; the queue emptied. While tokens are
+    // handed out from the queue, those members hold where its run began.
     void CatchUp()
     {
         if (m_QueueNext != m_Queue)
         {
             const QueuedToken& last = m_QueueNext[-1];
             m_Pos = size_t(last.end - m_Text);
-            m_Line = last.line;
             m_State = last.state;
         }
         m_QueueNext = m_QueueEnd = m_Queue;
@@ -116,8 +119,20 @@ private:
     // Plain tokens from the position after the last token handed out, as many as the queue holds, up to
     // the first that is not plain (or the end of the text); none of them is handed out yet.
     void FillQueue();
-    // One token by the shortcuts or the whole rule set.
+    // One token by the shortcuts or the whole rule set, its lines counted at once.
     int ReadOneToken(TokenValue& value);
+    int ReadOneTokenCounted(TokenValue& value);
+
+    // The line at `position` (not before the anchor): m_Line plus the line feeds from the anchor, saturating
+    // at INT_MAX; m_Line itself while lines are counted at once (no anchor).
+    int LineAt(const char* position) const;
+    // Lines are counted lazily from `position`, whose line is m_Line.
+    void AnchorLines(const char* position)
+    {
+        m_LineAnchor = position;
+        m_LineCursor = position;
+        m_FeedsBeforeCursor = 0;
+    }
 
     char Peek(size_t offset = 0) const { return m_Pos + offset < m_End ? m_Text[m_Pos + offset] : '\0'; }
     bool AtEnd() const { return m_Pos >= m_End; }
@@ -140,9 +155,19 @@ private:
     const char* m_Text = "";
     size_t m_Pos = 0;
     size_t m_End = 0;
+    // The line at m_LineAnchor; with no anchor, the line at the position reached.
     int m_Line = 1;
+    // Where the lazy count starts (null while lines are counted at once), and how far it has gone.
+    const char* m_LineAnchor = nullptr;
+    mutable const char* m_LineCursor = nullptr;
+    mutable size_t m_FeedsBeforeCursor = 0;
     ScanState m_State = kScanInitial;
     bool m_Finished = false;
+    // The last FillQueue read no token: only blanks and line breaks (no lone carriage return) were left.
+    bool m_OnlyBlanksLeft = false;
+    // The text's last '"' (null: none): a string body that starts at or before it has a stop ahead within the
+    // text, so the read-ahead loop searches it with the C library's search (which stops there at the latest).
+    const char* m_LastQuote = nullptr;
     // What can start a token, by state and first character (the shortcuts, or none of them).
     const uint8_t (*m_Starts)[256];
     bool m_ReadsAhead = true;

@@ -757,3 +757,66 @@ TEST(SurfexParser, PassesShareTheTagsAroundThemUntilTheyReadTheirOwn)
     EXPECT_FALSE(stateOf(0, 1).tags.SharesWith(stateOf(0, 0).tags));
     EXPECT_FALSE(stateOf(0, 3).tags.SharesWith(stateOf(0, 0).tags));
 }
+
+// "Program" blocks outside a pass (in a sub-shader's or a category's state list) go to the pending slots,
+// which the next pass empties on entry: they reach no pass, yet a second one of a type before the next pass
+// is still reported; a pass's own programs are its own.
+TEST(SurfexParser, ProgramsOutsideAPassReachNoPassButAreStillCheckedForDuplicates)
+{
+    struct Case
+    {
+        const char* body; // the sub-shader's body
+        std::vector<std::vector<const char*>> passPrograms; // per pass, the text of each slot 1-5 ("" none)
+        int duplicates;                                     // "already exists" errors
+    };
+    const Case cases[] = {
+        {"Program \"vp\" { SubProgram { \"A\" } } Pass { Program \"fp\" { SubProgram { \"B\" } } } "
+         "Program \"vp\" { SubProgram { \"C\" } } Pass { }",
+         {{"", "B", "", "", ""}, {"", "", "", "", ""}},
+         0},
+        {"Program \"vp\" { SubProgram { \"A\" } } Program \"vp\" { SubProgram { \"A2\" } } Pass { }",
+         {{"", "", "", "", ""}},
+         1},
+        {"Pass { Program \"vp\" { SubProgram { \"A\" } } } Program \"vp\" { SubProgram { \"C\" } } "
+         "Program \"vp\" { SubProgram { \"D\" } } Pass { Program \"vp\" { SubProgram { \"E\" } } }",
+         {{"A", "", "", "", ""}, {"E", "", "", "", ""}},
+         1},
+        {"Pass { Program \"vp\" { SubProgram { \"A\" } } Program \"vp\" { SubProgram { \"B\" } } } "
+         "UsePass \"X/Y\" Pass { Program \"hp\" { SubProgram { \"H\" } } }",
+         {{"B", "", "", "", ""}, {}, {"", "", "", "H", ""}},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        const std::string text = std::string("Shader \"T\" { SubShader { ") + c.body + " } }";
+        auto shader = Parse(text, errors);
+        ASSERT_TRUE(shader) << c.body;
+        int duplicates = 0;
+        for (const ShaderError& error : errors.GetErrors())
+            duplicates += error.message == "Shader program of type 'vp' already exists" ? 1 : 0;
+        EXPECT_EQ(duplicates, c.duplicates) << c.body;
+        const auto& passes = shader->subShaders.at(0)->passes;
+        ASSERT_EQ(passes.size(), c.passPrograms.size()) << c.body;
+        for (size_t p = 0; p < passes.size(); ++p)
+        {
+            if (passes[p]->type != kPassNormal)
+                continue;
+            const ParserPass& pass = static_cast<const ParserPass&>(*passes[p]);
+            EXPECT_FALSE(pass.programs[0]);
+            for (int slot = 1; slot < kProgramTypeCount; ++slot)
+            {
+                const std::string expected = c.passPrograms[p][size_t(slot - 1)];
+                const auto& program = pass.programs[size_t(slot)];
+                if (expected.empty())
+                {
+                    EXPECT_FALSE(program) << c.body << ", pass " << p << ", slot " << slot;
+                    continue;
+                }
+                ASSERT_TRUE(program) << c.body << ", pass " << p << ", slot " << slot;
+                ASSERT_EQ(program->subPrograms.size(), 1u);
+                EXPECT_EQ(program->subPrograms[0]->text, expected) << c.body << ", pass " << p;
+            }
+        }
+    }
+}

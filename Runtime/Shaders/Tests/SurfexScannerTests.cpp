@@ -964,3 +964,88 @@ TEST(SurfexScanner, EveryKeywordReadsAheadAsByTheWholeRuleSet)
         }
     }
 }
+
+// Lines are worked out when asked, by counting line feeds forward from the last position asked: asking after
+// every token, only now and then, twice in a row or only at the end gives the same lines, also across the
+// breaks that are not one line feed each (a lone carriage return, a comment's uncounted break, #line).
+TEST(SurfexScanner, LinesAskedRarelyMatchLinesAskedAfterEveryToken)
+{
+    std::string text = "Shader \"a\nb\" {\r\n\"long\n";
+    text.append(300, 'x');
+    text += "\r\n\n\" x\ry /* c\n*\nd */ z\n#line 40\nw\n\n\n\"s\" \r\r\n\n\r t\n" + std::string(90, '\n') + "u ";
+    for (int rulesOnly = 0; rulesOnly < 2; ++rulesOnly)
+    {
+        std::vector<int> everyToken;
+        {
+            ShaderErrors errors;
+            SurfexScanner scanner(&errors);
+            scanner.SetRulesOnly(rulesOnly != 0);
+            scanner.BeginText(text.data(), text.size());
+            TokenValue value;
+            while (scanner.NextToken(value) != kTokenEnd)
+                everyToken.push_back(scanner.GetLine());
+            everyToken.push_back(scanner.GetLine());
+            scanner.EndText();
+        }
+        ASSERT_EQ(everyToken.size(), 12u);
+        EXPECT_EQ(everyToken.back(), 137) << "rulesOnly " << rulesOnly;
+        for (size_t stride : {size_t(2), size_t(3), size_t(5), size_t(100)})
+        {
+            ShaderErrors errors;
+            SurfexScanner scanner(&errors);
+            scanner.SetRulesOnly(rulesOnly != 0);
+            scanner.BeginText(text.data(), text.size());
+            TokenValue value;
+            size_t index = 0;
+            for (int token = scanner.NextToken(value);; token = scanner.NextToken(value), ++index)
+            {
+                const bool last = token == kTokenEnd;
+                if (last || index % stride == stride - 1)
+                {
+                    EXPECT_EQ(scanner.GetLine(), everyToken[index]) << "token " << index << ", stride " << stride;
+                    EXPECT_EQ(scanner.GetLine(), everyToken[index]) << "asked again, token " << index;
+                }
+                if (last)
+                    break;
+            }
+            scanner.EndText();
+        }
+    }
+}
+
+TEST(SurfexScanner, CountLineFeedsCountsEveryLineFeedAtAnyLengthAndStart)
+{
+    std::vector<char> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = i % 7 == 0 || i % 11 == 3 ? '\n' : (i % 5 == 0 ? '\r' : 'a');
+    for (size_t start = 0; start < 40; ++start)
+    {
+        for (size_t length = 0; start + length <= bytes.size(); length += length < 70 ? 1 : 13)
+        {
+            const size_t expected = size_t(std::count(bytes.begin() + long(start), bytes.begin() + long(start + length), '\n'));
+            ASSERT_EQ(CountLineFeeds(bytes.data() + start, bytes.data() + start + length), expected)
+                << "start " << start << ", length " << length;
+        }
+    }
+    EXPECT_EQ(CountLineFeeds(bytes.data() + 5, bytes.data() + 2), 0u);
+}
+
+// A long string body that starts before the text's last quote is searched without a bound (the quote ahead
+// stops the search inside the text); one after it with the bound. Both stop at the first quote or NUL, as
+// the whole rule set does, in exact-size buffers (a read past one is an AddressSanitizer error).
+TEST(SurfexScanner, LongStringsBeforeAndAfterTheLastQuoteStopWhereTheRulesDo)
+{
+    const std::string body(200, 'b');
+    const std::string cases[] = {
+        "\"" + body + "\"",
+        "x \"" + body + "\" y \"" + body,
+        "\"" + body + std::string(1, '\0') + body + "\" \"z\"",
+        "\"" + body + "\n" + body + "\" \"" + body + std::string(1, '\0'),
+        "\"a\" \"" + body,
+        "\"" + body + "\"\"",
+        "\"\"" + body,
+    };
+    for (const std::string& text : cases)
+        for (ScanState state : {kScanInitial, kScanTextureBlock, kScanStencilBlock})
+            ExpectSameScan(text, state);
+}
