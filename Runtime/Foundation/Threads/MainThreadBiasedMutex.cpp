@@ -18,11 +18,6 @@
 
 namespace
 {
-uintptr_t CurrentThreadTag()
-{
-    return uintptr_t(pthread_self());
-}
-
 // Whether the process may use the expedited private barrier (registered on first use). Decided once for
 // every thread, so the bias thread and the counting threads always take matching sides.
 bool HasProcessBarrier()
@@ -85,45 +80,48 @@ bool MainThreadBiasedMutex::IsBiasThread(uintptr_t self)
     if (!CurrentThreadIsMainThread())
         return false;
     uintptr_t expected = 0;
-    return m_BiasThread.compare_exchange_strong(expected, self, std::memory_order_relaxed) || expected == self;
+    if (!m_BiasThread.compare_exchange_strong(expected, self, std::memory_order_relaxed))
+        return expected == self;
+    m_BiasUsesProcessBarrier = HasProcessBarrier();
+    return true;
 }
 
-bool MainThreadBiasedMutex::TryLockBiased()
+bool MainThreadBiasedMutex::TryLockBiasedSymmetric()
 {
-    if (HasProcessBarrier())
-    {
-        // Only the bias thread writes the flag true, so nobody else can have set it.
-        m_BiasInside.store(true, std::memory_order_relaxed);
-        // Kept in this order by the compiler; the counting thread's barrier orders them for the processor.
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (m_Counted.load(std::memory_order_acquire) == 0)
-            return true;
-    }
-    else
-    {
-        m_BiasInside.store(true, std::memory_order_seq_cst);
-        if (m_Counted.load(std::memory_order_seq_cst) == 0)
-            return true;
-    }
+    m_BiasInside.store(true, std::memory_order_seq_cst);
+    if (m_Counted.load(std::memory_order_seq_cst) == 0)
+        return true;
     // Others hold or wait: the bias thread queues behind them like any thread.
     m_BiasInside.store(false, std::memory_order_release);
     return false;
 }
 
-void MainThreadBiasedMutex::Lock()
+void MainThreadBiasedMutex::LockSlow(uintptr_t self)
 {
-    const uintptr_t self = CurrentThreadTag();
-    if (m_Owner.load(std::memory_order_relaxed) == self)
+    const bool claimedNow = m_BiasThread.load(std::memory_order_relaxed) == 0;
+    if (IsBiasThread(self))
     {
-        ++m_Depth;
-        return;
-    }
-    if (IsBiasThread(self) && TryLockBiased())
-    {
-        m_Owner.store(self, std::memory_order_relaxed);
-        m_Depth = 1;
-        m_Biased = true;
-        return;
+        bool entered = false;
+        if (!m_BiasUsesProcessBarrier)
+        {
+            entered = TryLockBiasedSymmetric();
+        }
+        else if (claimedNow)
+        {
+            // Just claimed: the way in of Lock, which did not try it yet.
+            m_BiasInside.store(true, std::memory_order_relaxed);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            entered = m_Counted.load(std::memory_order_acquire) == 0;
+            if (!entered)
+                m_BiasInside.store(false, std::memory_order_release);
+        }
+        if (entered)
+        {
+            m_Owner.store(self, std::memory_order_relaxed);
+            m_Depth = 1;
+            m_Biased = true;
+            return;
+        }
     }
     LockCounted(self);
 }
@@ -142,19 +140,8 @@ void MainThreadBiasedMutex::LockCounted(uintptr_t self)
     m_Biased = false;
 }
 
-void MainThreadBiasedMutex::Unlock()
+void MainThreadBiasedMutex::UnlockCounted()
 {
-    if (m_Owner.load(std::memory_order_relaxed) != CurrentThreadTag())
-        return;
-    if (--m_Depth != 0)
-        return;
-    m_Owner.store(0, std::memory_order_relaxed);
-    if (m_Biased)
-    {
-        m_Biased = false;
-        m_BiasInside.store(false, std::memory_order_release);
-        return;
-    }
     pthread_mutex_unlock(&m_Mutex);
     m_Counted.fetch_sub(1, std::memory_order_release);
 }

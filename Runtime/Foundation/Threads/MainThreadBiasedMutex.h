@@ -35,9 +35,47 @@ public:
     MainThreadBiasedMutex(const MainThreadBiasedMutex&) = delete;
     MainThreadBiasedMutex& operator=(const MainThreadBiasedMutex&) = delete;
 
-    void Lock();
+    void Lock()
+    {
+        const uintptr_t self = CurrentThreadTag();
+        if (m_Owner.load(std::memory_order_relaxed) == self)
+        {
+            ++m_Depth;
+            return;
+        }
+        if (m_BiasThread.load(std::memory_order_relaxed) == self && m_BiasUsesProcessBarrier)
+        {
+            // Only the bias thread writes the flag true. The compiler keeps the store before the load; the
+            // counting threads' process barrier orders them for the processor.
+            m_BiasInside.store(true, std::memory_order_relaxed);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            if (m_Counted.load(std::memory_order_acquire) == 0)
+            {
+                m_Owner.store(self, std::memory_order_relaxed);
+                m_Depth = 1;
+                m_Biased = true;
+                return;
+            }
+            m_BiasInside.store(false, std::memory_order_release);
+        }
+        LockSlow(self);
+    }
     // A thread that does not hold it changes nothing.
-    void Unlock();
+    void Unlock()
+    {
+        if (m_Owner.load(std::memory_order_relaxed) != CurrentThreadTag())
+            return;
+        if (--m_Depth != 0)
+            return;
+        m_Owner.store(0, std::memory_order_relaxed);
+        if (m_Biased)
+        {
+            m_Biased = false;
+            m_BiasInside.store(false, std::memory_order_release);
+            return;
+        }
+        UnlockCounted();
+    }
     // Whether the calling thread holds it (either way).
     bool IsHeldByCurrentThread() const;
 
@@ -54,10 +92,15 @@ public:
     };
 
 private:
+    static uintptr_t CurrentThreadTag() { return uintptr_t(pthread_self()); }
+    // Everything but the bias thread's way in with the process barrier: claiming the bias, the bias
+    // thread's way in without the barrier, and the counted way.
+    void LockSlow(uintptr_t self);
     // The calling thread becomes the bias thread when it is the main thread and there is none yet.
     bool IsBiasThread(uintptr_t self);
-    bool TryLockBiased();
+    bool TryLockBiasedSymmetric();
     void LockCounted(uintptr_t self);
+    void UnlockCounted();
 
     pthread_mutex_t m_Mutex = PTHREAD_MUTEX_INITIALIZER;
     // The holder's thread tag (either way), 0 while free; only the holder writes its own tag.
@@ -67,6 +110,9 @@ private:
     bool m_Biased = false;
     // Set once: the only thread that may enter without the system mutex.
     std::atomic<uintptr_t> m_BiasThread{0};
+    // Whether the process barrier serves the bias thread's way in; written by the bias thread when it
+    // claims the bias, read only by it.
+    bool m_BiasUsesProcessBarrier = false;
     // Set while the bias thread holds it without the system mutex (and briefly while it tries to).
     std::atomic<bool> m_BiasInside{false};
     // Threads that hold or wait for the system mutex.
