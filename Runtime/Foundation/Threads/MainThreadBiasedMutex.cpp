@@ -122,26 +122,65 @@ void MainThreadBiasedMutex::LockSlow(uintptr_t self)
             m_Biased = true;
             return;
         }
+        MaybeEndLease();
+        LockCounted(self, true);
+        return;
     }
-    LockCounted(self);
+    LockCounted(self, false);
 }
 
-void MainThreadBiasedMutex::LockCounted(uintptr_t self)
+void MainThreadBiasedMutex::MaybeEndLease()
+{
+    if (!m_Lease.load(std::memory_order_relaxed))
+        return;
+    const uint32_t others = m_OtherLocks.load(std::memory_order_relaxed);
+    if (others != m_SeenOtherLocks)
+    {
+        m_SeenOtherLocks = others;
+        m_QuietLocks = 0;
+        return;
+    }
+    if (++m_QuietLocks < kQuietLocks)
+        return;
+    m_QuietLocks = 0;
+    bool expected = true;
+    if (m_Lease.compare_exchange_strong(expected, false, std::memory_order_seq_cst))
+        m_Counted.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void MainThreadBiasedMutex::LockCounted(uintptr_t self, bool bias)
 {
     m_Counted.fetch_add(1, std::memory_order_seq_cst);
-    if (HasProcessBarrier())
-        ProcessBarrier();
-    int round = 0;
-    while (m_BiasInside.load(std::memory_order_seq_cst))
-        Backoff(round);
+    if (!bias)
+        m_OtherLocks.fetch_add(1, std::memory_order_relaxed);
+    // The bias thread is not inside the other way (it is here). A lease seen after counting kept the count
+    // above 0 from before this thread's count on: the bias thread is not inside without the system mutex
+    // either, and cannot get in before this thread uncounts.
+    if (!bias && !m_Lease.load(std::memory_order_seq_cst))
+    {
+        if (HasProcessBarrier())
+            ProcessBarrier();
+        int round = 0;
+        while (m_BiasInside.load(std::memory_order_seq_cst))
+            Backoff(round);
+    }
     pthread_mutex_lock(&m_Mutex);
     m_Owner.store(self, std::memory_order_relaxed);
     m_Depth = 1;
     m_Biased = false;
+    m_HolderIsBias = bias;
 }
 
 void MainThreadBiasedMutex::UnlockCounted()
 {
+    const bool bias = m_HolderIsBias;
     pthread_mutex_unlock(&m_Mutex);
+    if (!bias && !m_Lease.load(std::memory_order_relaxed))
+    {
+        // This thread's count stays as the lease's.
+        bool expected = false;
+        if (m_Lease.compare_exchange_strong(expected, true, std::memory_order_seq_cst))
+            return;
+    }
     m_Counted.fetch_sub(1, std::memory_order_release);
 }

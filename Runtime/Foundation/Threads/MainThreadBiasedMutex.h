@@ -18,6 +18,11 @@
 // The bias thread is the thread that is the main thread at the mutex's first lock, for the mutex's life: a
 // thread made main later takes the counted way, so two threads never take the biased one.
 //
+// A thread other than the bias thread leaves its count behind when it unlocks (a lease): while the lease
+// stands the bias thread takes the counted way too, and other threads skip the barrier and the wait, so a
+// run of locks from another thread (a loading thread's look-ups) costs one barrier, not one each. The bias
+// thread ends the lease after kQuietLocks of its own locks in which no other thread locked.
+//
 // A thread waiting for the bias thread to leave spins briefly, then yields, then sleeps in steps of 50 us
 // to 0.8 ms (nothing wakes it: a wake-up would cost the bias thread what it saves).
 
@@ -78,6 +83,11 @@ public:
     }
     // Whether the calling thread holds it (either way).
     bool IsHeldByCurrentThread() const;
+    // Whether the calling thread holds it without the system mutex.
+    bool IsHeldBiasedByCurrentThread() const { return IsHeldByCurrentThread() && m_Biased; }
+
+    // Locks of the bias thread, with no other thread's between them, after which it ends a lease.
+    static constexpr uint32_t kQuietLocks = 256;
 
     class AutoLock
     {
@@ -99,7 +109,9 @@ private:
     // The calling thread becomes the bias thread when it is the main thread and there is none yet.
     bool IsBiasThread(uintptr_t self);
     bool TryLockBiasedSymmetric();
-    void LockCounted(uintptr_t self);
+    void LockCounted(uintptr_t self, bool bias);
+    // The bias thread, on its counted way: ends a lease that has seen no other thread's lock for a while.
+    void MaybeEndLease();
     void UnlockCounted();
 
     pthread_mutex_t m_Mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -115,6 +127,14 @@ private:
     bool m_BiasUsesProcessBarrier = false;
     // Set while the bias thread holds it without the system mutex (and briefly while it tries to).
     std::atomic<bool> m_BiasInside{false};
-    // Threads that hold or wait for the system mutex.
+    // Threads that hold or wait for the system mutex, and the lease's count when one stands.
     std::atomic<uint32_t> m_Counted{0};
+    std::atomic<bool> m_Lease{false};
+    // Counted locks of threads other than the bias thread (wrapping); and what the bias thread saw of it and
+    // its own locks since (bias thread only).
+    std::atomic<uint32_t> m_OtherLocks{0};
+    uint32_t m_SeenOtherLocks = 0;
+    uint32_t m_QuietLocks = 0;
+    // Whether the holder on the counted way is the bias thread; holder only.
+    bool m_HolderIsBias = false;
 };

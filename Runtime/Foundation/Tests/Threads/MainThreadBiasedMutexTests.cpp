@@ -132,3 +132,33 @@ TEST(MainThreadBiasedMutex, AThreadMadeMainLaterWaitsForTheFirstOne)
     EXPECT_TRUE(in.load());
     SetMainThreadID();
 }
+
+TEST(MainThreadBiasedMutex, AnotherThreadsLockLeavesALeaseThatQuietLocksEnd)
+{
+    SetMainThreadID();
+    MainThreadBiasedMutex mutex;
+    auto heldBiased = [&]
+    {
+        MainThreadBiasedMutex::AutoLock lock(mutex);
+        return mutex.IsHeldBiasedByCurrentThread();
+    };
+    EXPECT_TRUE(heldBiased());
+    std::thread other(
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                MainThreadBiasedMutex::AutoLock lock(mutex);
+                EXPECT_FALSE(mutex.IsHeldBiasedByCurrentThread());
+            }
+        });
+    other.join();
+    // The other thread's lease stands: the main thread takes the system mutex until enough of its own
+    // locks have passed without another thread's.
+    uint32_t counted = 0;
+    while (!heldBiased() && counted <= 2 * MainThreadBiasedMutex::kQuietLocks)
+        ++counted;
+    EXPECT_GE(counted, MainThreadBiasedMutex::kQuietLocks);
+    EXPECT_LE(counted, MainThreadBiasedMutex::kQuietLocks + 2);
+    EXPECT_TRUE(heldBiased());
+}
