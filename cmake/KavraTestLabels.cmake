@@ -13,7 +13,7 @@
 
 set(KAVRA_THREADED_SUITES
     # jobs, threads and the memory manager's per-thread allocators
-    JobScheduler Thread Mutex Semaphore WakeSignal
+    JobScheduler Thread Mutex MainThreadBiasedMutex Semaphore WakeSignal
     MemoryManager TLSAllocator StackAllocator DefaultAllocator DynamicHeap IphoneNewLabelAllocator
     Log
     # web requests, their loaders and the disk cache

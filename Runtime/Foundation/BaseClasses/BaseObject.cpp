@@ -11,14 +11,16 @@
 #include "Runtime/Foundation/BaseClasses/PPtr.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Threads/MainThreadBiasedMutex.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
 namespace
 {
-// Constructed before main; taken for every registry operation but the main thread's reads.
-Mutex s_ObjectRegistryMutex;
+// Constant-initialised; taken for every registry operation but the main thread's reads. The main thread
+// registers every object it loads or makes: the lock is biased towards it.
+constinit MainThreadBiasedMutex s_ObjectRegistryMutex;
 
 InstanceIDTable* s_InstanceIDMap = nullptr;
 

@@ -2,20 +2,14 @@
 
 Mutex::Mutex()
 {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_Mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    pthread_mutex_init(&m_Mutex, nullptr);
 }
 
 void Mutex::ResetAfterFork()
 {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_Mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    pthread_mutex_init(&m_Mutex, nullptr);
+    m_Owner.store(0, std::memory_order_relaxed);
+    m_Depth = 0;
 }
 
 Mutex::~Mutex()
@@ -23,23 +17,25 @@ Mutex::~Mutex()
     pthread_mutex_destroy(&m_Mutex);
 }
 
-void Mutex::Lock()
-{
-    pthread_mutex_lock(&m_Mutex);
-}
-
-void Mutex::Unlock()
-{
-    pthread_mutex_unlock(&m_Mutex);
-}
-
 bool Mutex::TryLock()
 {
-    return pthread_mutex_trylock(&m_Mutex) == 0;
+    const uintptr_t self = CurrentThreadTag();
+    if (m_Owner.load(std::memory_order_relaxed) == self)
+    {
+        ++m_Depth;
+        return true;
+    }
+    if (pthread_mutex_trylock(&m_Mutex) != 0)
+        return false;
+    m_Owner.store(self, std::memory_order_relaxed);
+    m_Depth = 1;
+    return true;
 }
 
 bool Mutex::IsLocked()
 {
+    if (m_Owner.load(std::memory_order_relaxed) == CurrentThreadTag())
+        return false;
     if (pthread_mutex_trylock(&m_Mutex) != 0)
         return true;
     pthread_mutex_unlock(&m_Mutex);

@@ -341,7 +341,7 @@ PersistentManager::PersistentManager(int cacheBlockCount) : m_CacheBlockCount(ca
 
 PersistentManager::~PersistentManager()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     {
         // Objects still queued were never registered: nothing else frees them.
         ObjectRegistryLock registryLock;
@@ -548,7 +548,7 @@ SerializedFile* PersistentManager::OpenSerializedFileByPath(const std::string& p
 
 bool PersistentManager::IsSerializedFileOpen(const std::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     int fileIndex = LookupFileIndex(path, false);
     return GetOpenFile(fileIndex) != nullptr;
 }
@@ -556,7 +556,7 @@ bool PersistentManager::IsSerializedFileOpen(const std::string& path)
 bool PersistentManager::OpenSerializedFileFromMemory(const std::string& path, uint8_t** blocks,
                                                      uint64_t offset, uint64_t length)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     int fileIndex = LookupFileIndex(path, true);
     if (fileIndex == -1)
         return false;
@@ -591,7 +591,7 @@ bool PersistentManager::IsMemorySerializedFile(const std::string& path)
 
 void PersistentManager::CloseSerializedFile(const std::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     int fileIndex = LookupFileIndex(path, false);
     if (GetOpenFile(fileIndex) == nullptr)
         return;
@@ -604,7 +604,7 @@ void PersistentManager::CloseSerializedFile(const std::string& path)
 
 void PersistentManager::UnloadUnusedSerializedFiles()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     int unloaded = 0;
     int kept = 0;
     for (size_t i = 0; i < m_Files.size(); ++i)
@@ -629,7 +629,7 @@ void PersistentManager::UnloadUnusedSerializedFiles()
 
 int32_t PersistentManager::InstanceIDForPathAndPathID(std::string_view path, int32_t pathID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     return m_IDTable.Acquire(FileObjectKey{LookupFileIndex(path, true), pathID});
 }
 
@@ -668,7 +668,7 @@ FileAndPathID PersistentManager::InstanceIDToFileLocal(int32_t instanceID)
 
 Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     bool stillQueued = false;
     // Nothing can be queued while this thread holds the main lock: an empty queue stays empty.
     if (m_QueueIndexSize.load(std::memory_order_acquire) != 0)
@@ -700,7 +700,7 @@ Object* PersistentManager::LoadObjectOnMainThread(int32_t instanceID)
 
 bool PersistentManager::ReloadFromDisk(Object* object)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     FileObjectKey key;
     if (object == nullptr || !m_IDTable.Find(object->GetInstanceID(), key))
     {
@@ -735,7 +735,7 @@ void PersistentManager::DetachObject(int32_t instanceID, int mode)
     Object* object = Object::LookupInstanceID(instanceID);
     if (object != nullptr && !object->IsPersistent())
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     if (mode == 1)
         MarkDestroyedInFile(instanceID);
     m_IDTable.Forget(instanceID);
@@ -745,7 +745,7 @@ void PersistentManager::DetachObject(int32_t instanceID, int mode)
 
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     if (IsQueuedOrLoading(instanceID))
         return true;
     FileObjectKey key;
@@ -764,7 +764,7 @@ void PersistentManager::RaiseInstanceIDFloors()
 
 bool PersistentManager::ReserveInstanceIDBlock(int fileIndex)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     SerializedFile* file = GetOpenFile(fileIndex);
     if (file == nullptr)
         return false;
@@ -809,7 +809,7 @@ void PersistentManager::ReserveInstanceIDs()
 
 bool PersistentManager::CollectFileObjects(const char* path, std::vector<FileObject>& out)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     int fileIndex = LookupFileIndex(path, true);
     SerializedFile* file = OpenSerializedFile(fileIndex);
     if (file == nullptr)
@@ -953,7 +953,7 @@ bool PersistentManager::HasQueuedObjects()
 
 Object* PersistentManager::LoadObjectOnLoadingThread(int32_t instanceID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     if (Object* queued = FindQueuedObject(instanceID))
         return queued;
     FileObjectKey key;
@@ -989,7 +989,7 @@ void PersistentManager::LoadObjectListOnLoadingThread(const int32_t* instanceIDs
 {
     if (count <= 0)
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
     ClearPresentIDs(ids.data(), count);
     for (int32_t instanceID : ids)
@@ -1012,7 +1012,7 @@ int PersistentManager::LoadWholeFileOnLoadingThread(const std::string& path, con
                                                     int32_t* instanceIDs, int count, bool reserve,
                                                     LoadProgress* progress)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     const int fileIndex = LookupFileIndex(path, true);
     SerializedFile* file = fileIndex == -1 ? nullptr : OpenSerializedFile(fileIndex);
     if (file == nullptr)
@@ -1164,7 +1164,7 @@ void PersistentManager::TransferQueueTo(AwakeFromLoadQueue& awakeQueue)
 {
     // On the main thread the main lock keeps every entry from being taken while the loading thread
     // still reads it; the loading thread holds it already.
-    Mutex::AutoLock lock(m_Mutex);
+    MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     awakeQueue.Reserve(m_IntegrationQueue.size());
     for (IntegrationEntry& entry : m_IntegrationQueue)

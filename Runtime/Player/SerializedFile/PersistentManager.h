@@ -24,6 +24,7 @@
 
 #include "Runtime/Foundation/BaseClasses/ObjectModelServices.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Threads/MainThreadBiasedMutex.h"
 #include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Threads/WakeSignal.h"
 
@@ -425,7 +426,7 @@ private:
     // lock, so a holder of the main lock that reads 0 knows that no ID is queued without taking the lock.
     std::atomic<size_t> m_QueueIndexSize{0};
     std::set<int32_t> m_LoadingSet;
-    Mutex m_Mutex;
+    MainThreadBiasedMutex m_Mutex;
     Mutex m_IntegrationMutex;
     Mutex m_MemoryFilesMutex;
     // Set when the integration queue runs empty; the loading thread waits on it in WaitUntilIntegrated.

@@ -234,9 +234,11 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
     if (reader.Failed() || objectCount < 0 || uint64_t(objectCount) * rowSize > reader.Left())
         return false;
 
+    // Every row lies in the block (checked above): the rows are read without a check per field, straight
+    // into their places. A refused row leaves the rows before it, as a table read row by row would.
     m_Objects.clear();
-    m_Objects.reserve(size_t(objectCount));
-    // Every row lies in the block (checked above): the rows are read without a check per field.
+    m_Objects.resize_uninitialized(size_t(objectCount));
+    SerializedObjectEntry* const rows = m_Objects.data();
     const uint8_t* row = reader.Cursor();
     for (int32_t i = 0; i < objectCount; ++i, row += rowSize)
     {
@@ -251,7 +253,10 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
             field += 8;
             // Path IDs are 32-bit in memory; a file naming a larger one is not ours to truncate.
             if (high != 0)
+            {
+                m_Objects.resize_uninitialized(size_t(i));
                 return false;
+            }
             entry.pathID = int32_t(low);
         }
         else
@@ -265,19 +270,20 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
         std::memcpy(&entry.typeID, field + 8, 4);
         std::memcpy(&entry.classID, field + 12, 2);
         std::memcpy(&entry.destroyed, field + 14, 2);
-        if (int32_t(byteStart) < 0 || int32_t(entry.byteSize) < 0)
-            return false;
         entry.byteStart = uint64_t(byteStart) + dataOffset;
-        if (entry.byteStart + entry.byteSize > objectLimit)
+        // Negative start or size, a row past the object data, or rows out of order (the table is searched
+        // by binary search: they would hide objects) refuse the file.
+        if (int32_t(byteStart) < 0 || int32_t(entry.byteSize) < 0 ||
+            entry.byteStart + entry.byteSize > objectLimit || (i != 0 && entry.pathID <= rows[i - 1].pathID))
+        {
+            m_Objects.resize_uninitialized(size_t(i));
             return false;
-        // The table is searched by binary search: rows out of order would hide objects.
-        if (!m_Objects.empty() && entry.pathID <= m_Objects.back().pathID)
-            return false;
+        }
         if (entry.classID == 1012)
             entry.classID = 1011;
         if (entry.typeID == 1012)
             entry.typeID = 1011;
-        m_Objects.push_back(entry);
+        rows[i] = entry;
     }
     reader.Skip(uint64_t(objectCount) * rowSize);
 

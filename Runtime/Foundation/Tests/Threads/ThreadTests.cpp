@@ -42,6 +42,38 @@ TEST(Mutex, RecursiveAndIsLocked)
     EXPECT_TRUE(triedElsewhere); // the lock count came back to zero: IsLocked did not leave one behind
 }
 
+TEST(Mutex, TryLockNestsOnTheHolderAndOnlyTheHolderUnlocks)
+{
+    Mutex mutex;
+    ASSERT_TRUE(mutex.TryLock());
+    EXPECT_TRUE(mutex.TryLock()); // the holder takes it again without waiting
+    std::thread stranger([&] { mutex.Unlock(); }); // not the holder: nothing changes
+    stranger.join();
+    auto takenElsewhere = [&]
+    {
+        bool taken = false;
+        std::thread other(
+            [&]
+            {
+                taken = mutex.TryLock();
+                if (taken)
+                    mutex.Unlock();
+            });
+        other.join();
+        return taken;
+    };
+    EXPECT_FALSE(takenElsewhere());
+    mutex.Unlock();
+    EXPECT_FALSE(takenElsewhere()); // one of two holds undone
+    mutex.Unlock();
+    EXPECT_TRUE(takenElsewhere());
+    mutex.Unlock(); // an unlock too many changes nothing either
+    mutex.Lock();
+    EXPECT_FALSE(takenElsewhere());
+    mutex.Unlock();
+    EXPECT_TRUE(takenElsewhere());
+}
+
 TEST(Mutex, GuardsACounterUnderContention)
 {
     Mutex mutex;
