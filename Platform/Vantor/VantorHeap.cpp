@@ -383,22 +383,24 @@ size_t GetHeapSize()
     return GC_get_heap_size();
 }
 
-GCHandle HandleNew(Object* target, HandleKind kind)
+namespace
 {
-    if (kind != kHandleStrong && kind != kHandleWeak)
-        return 0;
+GCHandle HandleNewLocked(Object* target, HandleKind kind, bool& exceeded, uint32_t& limit)
+{
     HandleTable& table = Handles();
     std::lock_guard<std::mutex> lock(table.mutex);
     if (table.live >= table.liveLimit)
     {
-        VANTOR_ERROR("Too many collector handles (limit %u)", table.liveLimit);
+        exceeded = true;
+        limit = table.liveLimit;
         return 0;
     }
     if (table.firstFree == 0)
     {
         if (table.chunkCount == kMaxChunks)
         {
-            VANTOR_ERROR("Too many collector handles (limit %u)", kMaxChunks * kChunkSize);
+            exceeded = true;
+            limit = kMaxChunks * kChunkSize;
             return 0;
         }
         HandleChunk* chunk = static_cast<HandleChunk*>(detail::RuntimeAlloc(sizeof(HandleChunk)));
@@ -428,6 +430,21 @@ GCHandle HandleNew(Object* target, HandleKind kind)
             GC_general_register_disappearing_link(&chunk->weakSlots[slot], target);
     }
     return (static_cast<GCHandle>(kind) << kKindShift) | (entry.generation << kIndexBits) | index;
+}
+} // namespace
+
+GCHandle HandleNew(Object* target, HandleKind kind)
+{
+    if (kind != kHandleStrong && kind != kHandleWeak)
+        return 0;
+    // The limit is reported after the table's lock is let go: the log's handlers look classes up, and the
+    // class registry's holders make handles under its own lock.
+    bool exceeded = false;
+    uint32_t limit = 0;
+    const GCHandle handle = HandleNewLocked(target, kind, exceeded, limit);
+    if (exceeded)
+        VANTOR_ERROR("Too many collector handles (limit %u)", limit);
+    return handle;
 }
 
 Object* HandleGetTarget(GCHandle handle)

@@ -8,6 +8,7 @@
 #include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -230,6 +231,35 @@ TEST_F(HeapTest, ANewHandleFailsOnlyWhileTheTableIsFullAndCallersSeeTheFailure)
     HandleFree(h);
 }
 
+// A console printer that reads a handle's target while it prints, as the scripting layer's does when it
+// looks up classes for a stack trace (their holders make handles under the class registry's lock).
+GCHandle s_PrinterHandle = 0;
+size_t s_PrinterReads = 0;
+int ReadHandleWhilePrinting(int, const char*, va_list)
+{
+    if (HandleGetTarget(s_PrinterHandle) != nullptr)
+        ++s_PrinterReads;
+    return 0;
+}
+
+TEST_F(HeapTest, TheHandleLimitIsReportedAfterTheTableIsLetGo)
+{
+    Object* o = AllocateObject(ClassOf<Asset>());
+    s_PrinterHandle = HandleNew(o, kHandleStrong);
+    ASSERT_NE(s_PrinterHandle, 0u);
+    s_PrinterReads = 0;
+    const uint32_t limit = HandleSetLiveLimit(HandleCountLive());
+    const ConsolePrintCallback previous = GetConsolePrintCallback();
+    SetConsolePrintCallback(&ReadHandleWhilePrinting);
+    // Reported under the table's lock, the printer's read would wait for that lock forever.
+    EXPECT_EQ(HandleNew(o, kHandleStrong), 0u);
+    SetConsolePrintCallback(previous);
+    HandleSetLiveLimit(limit);
+    EXPECT_EQ(s_PrinterReads, 1u);
+    HandleFree(s_PrinterHandle);
+    s_PrinterHandle = 0;
+}
+
 [[gnu::noinline]] GCHandle MakeRetargetedWeak(GCHandle strongKeeper)
 {
     Object* first = AllocateObject(ClassOf<Asset>());
@@ -359,8 +389,13 @@ TEST_F(HeapTest, AttachedThreadsKeepTheirObjectsThroughConcurrentCollections)
         [&done]
         {
             ScopedThreadAttach attach;
+            // A pause between collections: back to back, the collector retakes the allocation lock the
+            // moment it lets it go, and on an idle machine a worker waiting for it may never get in.
             while (!done.load())
+            {
                 CollectGarbage();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         });
     for (std::thread& w : workers)
         w.join();
