@@ -266,26 +266,20 @@ void BM_SampleLevel(benchmark::State& state)
     }
 }
 
-void MenuScenes(benchmark::internal::Benchmark* benchmark)
+// Both sides of a pair: one load per repetition for each menu scene, timed by hand.
+void PairedMenuSceneLoads(benchmark::internal::Benchmark* benchmark)
 {
     for (int scene = 0; scene < 27; ++scene)
         if (scene != 20 && scene != 22 && scene != 23)
             benchmark->Arg(scene);
+    benchmark->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(kPairs)
+        ->ReportAggregatesOnly(true);
 }
-BENCHMARK(BM_GameMenuLevel)
-    ->Apply(MenuScenes)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(kPairs)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SampleLevel)
-    ->Apply(MenuScenes)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(kPairs)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameMenuLevel)->Apply(PairedMenuSceneLoads);
+BENCHMARK(BM_SampleLevel)->Apply(PairedMenuSceneLoads);
 // The ratio lines of the wall times, then the same of the children's CPU time per 1000 objects (medians):
 // the work of a load apart from the idle waits of its threads.
 class LoadReporter : public BenchmarkRatios::Reporter

@@ -90,47 +90,64 @@ bool IsGpuProgramTextSupported(const char* text)
     return IsGpuProgramTextSupported(std::string_view(text));
 }
 
+namespace
+{
+// Where a program text goes on a device of the given kind: made by a family's maker (its body starting past
+// the family's prefix), refused without a word (another platform's text, or a family this device does not
+// build), or neither (the caller's own reports). Decided on the prefix alone, which holds no NUL, so a
+// counted text and its terminated copy go the same way.
+struct ProgramTextRoute
+{
+    enum Verdict
+    {
+        kMake,
+        kRefused,
+        kOther
+    } verdict;
+    GpuProgramFamily family;
+    size_t bodyOffset;
+};
+
+ProgramTextRoute RouteProgramText(std::string_view text, int kind)
+{
+    constexpr ProgramTextRoute kRefusedRoute{ProgramTextRoute::kRefused, kGpuProgramFamilyGLSLES, 0};
+    if (IsDesktopGLText(text))
+        return kRefusedRoute;
+    if (text.starts_with("!!GLES3"))
+        return kind == kGfxRendererOpenGLES30 ? ProgramTextRoute{ProgramTextRoute::kMake, kGpuProgramFamilyGLSLES, 7}
+                                              : kRefusedRoute;
+    if (text.starts_with("!!GLES"))
+        return kind == kGfxRendererOpenGLES20 || kind == kGfxRendererOpenGLES20Compatible
+                   ? ProgramTextRoute{ProgramTextRoute::kMake, kGpuProgramFamilyGLSLES, 6}
+                   : kRefusedRoute;
+    if (text.starts_with("!!ATIfs1.0"))
+        return ProgramTextRoute{ProgramTextRoute::kOther, kGpuProgramFamilyGLSLES, 0};
+    if (IsOtherPlatformText(text))
+        return kRefusedRoute;
+    if (IsMetalText(text))
+        return kind == kGfxRendererMetal ? ProgramTextRoute{ProgramTextRoute::kMake, kGpuProgramFamilyMetal, 0}
+                                         : kRefusedRoute;
+    return ProgramTextRoute{ProgramTextRoute::kOther, kGpuProgramFamilyGLSLES, 0};
+}
+} // namespace
+
 bool IsGpuProgramTextSupported(std::string_view text)
 {
     const int kind = GetGfxDevice().GetRenderer();
     if (kind == kGfxRendererNull)
         return true;
-    if (IsDesktopGLText(text))
-        return false;
-    if (text.starts_with("!!GLES3"))
-        return kind == kGfxRendererOpenGLES30;
-    if (text.starts_with("!!GLES"))
-        return kind == kGfxRendererOpenGLES20 || kind == kGfxRendererOpenGLES20Compatible;
     if (text.starts_with("!!ATIfs1.0"))
     {
         PrintfConsole("%s", kATIfsLine);
         return false;
     }
-    if (IsOtherPlatformText(text))
-        return false;
-    if (IsMetalText(text))
-        return kind == kGfxRendererMetal;
-    return true;
+    return RouteProgramText(text, kind).verdict != ProgramTextRoute::kRefused;
 }
 
 GpuProgram* CreateGpuProgramFromSource(std::string_view text, GpuProgramCreateOutput& output)
 {
-    // The refusals that print nothing, decided on the counted text: a prefix holds no NUL, so it matches the
-    // counted text exactly when it matches the terminated copy.
-    const int kind = GetRealGfxDevice().GetRenderer();
-    if (IsDesktopGLText(text) || IsOtherPlatformText(text))
-        return nullptr;
-    if (text.starts_with("!!GLES3"))
-    {
-        if (kind != kGfxRendererOpenGLES30)
-            return nullptr;
-    }
-    else if (text.starts_with("!!GLES"))
-    {
-        if (kind != kGfxRendererOpenGLES20 && kind != kGfxRendererOpenGLES20Compatible)
-            return nullptr;
-    }
-    else if (IsMetalText(text) && kind != kGfxRendererMetal)
+    // A text refused without a word is refused before any copy.
+    if (RouteProgramText(text, GetRealGfxDevice().GetRenderer()).verdict == ProgramTextRoute::kRefused)
         return nullptr;
     // Most texts are short: their copy stays on the stack.
     char shortCopy[1024];
@@ -146,27 +163,18 @@ GpuProgram* CreateGpuProgramFromSource(std::string_view text, GpuProgramCreateOu
 
 GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput& output)
 {
-    const int kind = GetRealGfxDevice().GetRenderer();
     if (text == nullptr)
         text = "";
-    const std::string_view view(text);
-    if (IsDesktopGLText(view))
+    const ProgramTextRoute route = RouteProgramText(text, GetRealGfxDevice().GetRenderer());
+    if (route.verdict == ProgramTextRoute::kMake)
+        return Make(route.family, text + route.bodyOffset, output);
+    if (route.verdict == ProgramTextRoute::kRefused)
         return nullptr;
-    if (view.starts_with("!!GLES3"))
-        return kind == kGfxRendererOpenGLES30 ? Make(kGpuProgramFamilyGLSLES, text + 7, output) : nullptr;
-    if (view.starts_with("!!GLES"))
-        return kind == kGfxRendererOpenGLES20 || kind == kGfxRendererOpenGLES20Compatible
-                   ? Make(kGpuProgramFamilyGLSLES, text + 6, output)
-                   : nullptr;
-    if (view.starts_with("!!ATIfs1.0"))
+    if (std::string_view(text).starts_with("!!ATIfs1.0"))
     {
         PrintfConsole("%s", kATIfsLine);
         return nullptr;
     }
-    if (IsOtherPlatformText(view))
-        return nullptr;
-    if (IsMetalText(view))
-        return kind == kGfxRendererMetal ? Make(kGpuProgramFamilyMetal, text, output) : nullptr;
     if (std::strcmp(text, "!!error") == 0)
     {
         PrintfConsole("Shader had programs with errors, disabling subshader\n");

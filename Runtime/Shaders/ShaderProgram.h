@@ -9,10 +9,11 @@
 // the variant lists have no lock: selection runs on the thread that applies passes.
 //
 // Shader building makes a program's variants side by side in SubProgramBlocks (as many to a block as keep it
-// a small heap block) instead of a heap block each. The device frees variants on the thread that runs the real device (the threaded device's worker),
-// one by one and after the commands that still use them; so the block is not the program's to free: each
-// variant in it holds a reference to the block and DeleteSubProgram drops it, and the last one (or the
-// builder's own, when no variant outlives the build) frees the block on whichever thread that is.
+// a small heap block) instead of a heap block each. The device frees variants on the thread that runs the
+// real device (the threaded device's worker), after the commands that still use them; so the block is not
+// the program's to free: each variant in it holds a reference to the block and DeleteSubProgram drops it,
+// and the last one (or the builder's own, when no variant outlives the build) frees the block on whichever
+// thread that is.
 
 #include <atomic>
 #include <cstddef>

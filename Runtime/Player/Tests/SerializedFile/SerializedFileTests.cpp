@@ -225,6 +225,7 @@ TEST_F(SerializedFileTest, SizesAndCountsThatDoNotFitAreCorrupt)
         {"row one byte past the object limit", MakeVersion9File(withRow(0, dataEnd + 1), data)},
         {"row start past the object limit", MakeVersion9File(withRow(dataEnd, 1), data)},
         {"negative size", MakeVersion9File(withRow(0, 0x80000000u), data)},
+        {"negative start", MakeVersion9File(withRow(0x80000000u, 4), data)},
         {"start wrapping 32 bits", MakeVersion9File(withRow(0xFFFFFFF0u, 0x20), data)},
         {"huge object count", MakeVersion9File(withRow(0, 4, 0x10000000), data)},
         {"negative object count", MakeVersion9File(withRow(0, 4, -1), data)},
