@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Runtime/Foundation/Log/LogAssert.h"
+#include "Runtime/Foundation/Threads/Mutex.h"
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/FixedFunctionProgramGLES.h"
@@ -32,8 +33,10 @@ GLuint g_FragmentShader = 0;
 bool g_FragmentFailed = false;
 std::map<uint64_t, std::unique_ptr<TransformFeedbackSkinningInfo::ProgramEntry>> g_Programs;
 std::map<uint64_t, TransformFeedbackSkinningInfo*> g_Queue;
-// Every live skin, so that a lost context reaches them all.
+// Every live skin, so that a lost context reaches them all. The threaded device makes a skin on the
+// calling thread and frees it on its worker, so this set alone is shared between threads.
 std::set<TransformFeedbackSkinningInfo*> g_Infos;
+Mutex g_InfosMutex;
 uint64_t g_SkinRuns = 0;
 
 const GfxDeviceCaps& Caps()
@@ -402,12 +405,16 @@ std::string GenerateTransformFeedbackVertexShader(uint32_t channels, int bonesPe
 
 TransformFeedbackSkinningInfo::TransformFeedbackSkinningInfo(GfxDeviceGLES30* device) : m_Device(device)
 {
+    Mutex::AutoLock lock(g_InfosMutex);
     g_Infos.insert(this);
 }
 
 TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
 {
-    g_Infos.erase(this);
+    {
+        Mutex::AutoLock lock(g_InfosMutex);
+        g_Infos.erase(this);
+    }
     for (auto it = g_Queue.begin(); it != g_Queue.end();)
         it = it->second == this ? g_Queue.erase(it) : std::next(it);
     delete m_Method;
@@ -697,8 +704,11 @@ void DestroyTransformFeedbackPrograms()
 void ForgetTransformFeedbackSkinningGLObjects()
 {
     // The entries the skins point at go with the cache: the skins forget them first.
-    for (TransformFeedbackSkinningInfo* info : g_Infos)
-        info->ForgetGLObjects();
+    {
+        Mutex::AutoLock lock(g_InfosMutex);
+        for (TransformFeedbackSkinningInfo* info : g_Infos)
+            info->ForgetGLObjects();
+    }
     g_Queue.clear();
     g_Programs.clear();
     g_FragmentShader = 0;

@@ -334,6 +334,34 @@ TEST_F(ThreadedES3Skinning, TheWorkerSkinsIntoTheProxysBufferWhatTheDirectDevice
     }
 }
 
+// The client makes a skin's record on the calling thread and its worker frees it later: skins made
+// while the worker frees earlier ones share the back end's list of live skins with it.
+TEST_F(ThreadedES3Skinning, SkinsMadeWhileTheWorkerFreesEarlierOnesAllComeAndGo)
+{
+    ScopedLogCapture quiet;
+    GfxDevice* device = CreateGfxDevice(kGfxRendererOpenGLES30, kGfxCreateThreaded, 0, nullptr);
+    ASSERT_NE(device, nullptr);
+    auto* client = static_cast<GfxDeviceClient*>(device);
+    SetGfxDevice(client);
+    std::vector<GPUSkinningInfo*> kept;
+    for (int round = 0; round < 400; ++round)
+    {
+        GPUSkinningInfo* info = client->CreateGPUSkinningInfo();
+        ASSERT_NE(info, nullptr);
+        if (round % 8 == 0)
+            kept.push_back(info);
+        else
+            client->DeleteGPUSkinningInfo(info);
+    }
+    client->FinishRendering();
+    for (GPUSkinningInfo* info : kept)
+        client->DeleteGPUSkinningInfo(info);
+    client->WaitOnCPUFence(client->InsertCPUFence());
+    SetGfxDevice(nullptr);
+    KAVRA_DELETE(client, kMemGfxDevice);
+    DestroyBackBufferRecords();
+}
+
 TEST_F(ThreadedES3Skinning, SourceDataInsideARecordingIsReadAtOnceAndFailsTheRecording)
 {
     ScopedLogCapture quiet;
