@@ -32,6 +32,7 @@ public:
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) const override;
     void* GetAllocationHeader(const void* ptr) const override;
+    SmallBlockHeap* GetSmallBlockHeap() override { return m_Small.IsEnabled() ? &m_Small : nullptr; }
 
     // Frees ptr when it is a live block of this allocator; false (nothing done) otherwise.
     bool TryDeallocate(void* ptr, size_t* freedSize) override;

@@ -214,6 +214,8 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_DefaultAllocatorsMade = true;
     m_IsActive = true;
+    for (uint32_t label = 0; label < kMemLabelCount; ++label)
+        UpdateLabelSmallHeap(MemoryLabel(label));
 
     static bool forkHandlersInstalled = false;
     if (!forkHandlersInstalled)
@@ -277,11 +279,38 @@ BaseAllocator* MemoryManager::SetLabelAllocator(MemoryLabel label, BaseAllocator
         return nullptr;
     BaseAllocator* previous = m_LabelAllocators[label];
     m_LabelAllocators[label] = allocator;
+    UpdateLabelSmallHeap(label);
     return previous;
+}
+
+void MemoryManager::UpdateLabelSmallHeap(MemoryLabel label)
+{
+    BaseAllocator* allocator = m_LabelAllocators[label];
+    m_LabelSmallHeaps[label] = m_IsActive && label != kMemTempAlloc && allocator != nullptr
+                                   ? allocator->GetSmallBlockHeap()
+                                   : nullptr;
 }
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
                               int line)
+{
+    // The way of most blocks: the label's allocator would ask its small-block heap first.
+    if (alignment <= 16 && label < kMemLabelCount)
+    {
+        if (SmallBlockHeap* small = m_LabelSmallHeaps[label])
+        {
+            if (void* ptr = small->Allocate(size, 16))
+            {
+                CountLabel(label, static_cast<int64_t>(size), 1);
+                return ptr;
+            }
+        }
+    }
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateSlow(size_t size, size_t alignment, MemoryLabel label, int options,
+                                  const char* file, int line)
 {
     alignment = RoundAlignment(alignment);
     void* ptr;
@@ -336,6 +365,21 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
             DeallocateWith(owner, ptr, label);
         return;
     }
+    if (label < kMemLabelCount)
+    {
+        SmallBlockHeap* small = m_LabelSmallHeaps[label];
+        size_t freed = 0;
+        if (small != nullptr && small->InSegment(ptr) && small->TryFree(ptr, &freed))
+        {
+            CountLabel(label, -static_cast<int64_t>(freed), -1);
+            return;
+        }
+    }
+    DeallocateSlow(ptr, label);
+}
+
+void MemoryManager::DeallocateSlow(void* ptr, MemoryLabel label)
+{
     const MemoryLabel countedLabel = label;
     size_t freed = 0;
     if (label == kMemTempAlloc)
@@ -476,6 +520,8 @@ void MemoryManager::ThreadCleanup()
         return;
     m_TempAllocator = nullptr;
     m_IsActive = false;
+    for (SmallBlockHeap*& small : m_LabelSmallHeaps)
+        small = nullptr;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
         m_Allocators[i]->~BaseAllocator();
     m_NumAllocators = 0;

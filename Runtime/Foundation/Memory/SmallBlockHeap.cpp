@@ -26,8 +26,11 @@ constexpr size_t kSegmentSize = size_t(256) << 10;
 constexpr size_t kBitmapWords = 128;
 // The segment's record (64 bytes) and its bitmap.
 constexpr size_t kSegmentHeaderSize = 64 + kBitmapWords * 8;
-// Address space reserved once for all segments [bytes].
+// Address space reserved once for all segments [bytes]; where a limit on the address space refuses it, halves
+// of it down to the smallest are tried, so that small blocks keep their own way (under valgrind, or a
+// process started with `ulimit -v`).
 constexpr size_t kReserveSize = size_t(64) << 30;
+constexpr size_t kSmallestReserveSize = size_t(1) << 30;
 // Pages are made writable in aligned steps of this many bytes, marked for huge pages: a scene's objects
 // spread over hundreds of MB are then reached through a few hundred TLB entries instead of one per 4 KB,
 // and a step costs one system call for eight segments. At most one step is writable and not handed out.
@@ -230,8 +233,15 @@ bool ReserveArena()
         return true;
     if (gArenaFailed)
         return false;
-    void* range = mmap(nullptr, kReserveSize + kCommitStep, PROT_NONE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    size_t reserve = kReserveSize;
+    void* range = MAP_FAILED;
+    for (; reserve >= kSmallestReserveSize; reserve /= 2)
+    {
+        range = mmap(nullptr, reserve + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+        if (range != MAP_FAILED)
+            break;
+    }
     if (range == MAP_FAILED)
     {
         gArenaFailed = true;
@@ -239,8 +249,8 @@ bool ReserveArena()
     }
     uintptr_t base = (reinterpret_cast<uintptr_t>(range) + kCommitStep - 1) & ~(kCommitStep - 1);
     // Advice only: where the system has no huge pages the arena works with small ones.
-    madvise(reinterpret_cast<void*>(base), kReserveSize, MADV_HUGEPAGE);
-    gArenaLimit = base + kReserveSize;
+    madvise(reinterpret_cast<void*>(base), reserve, MADV_HUGEPAGE);
+    gArenaLimit = base + reserve;
     gArenaWritable = base;
     gArenaCommitted.store(base, std::memory_order_relaxed);
     gArenaBase.store(base, std::memory_order_release);
@@ -576,26 +586,9 @@ void SmallBlockHeap::FreeUncached(int c, void* slot, size_t size)
     m_Blocks -= 1;
 }
 
-void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
+inline void* SmallBlockHeap::TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size)
 {
-    if (!m_Enabled || !Serves(size, alignment))
-        return nullptr;
-    const int c = ClassOf(size);
-    SmallBlockThreadCache* cache = CacheForThisThread();
-    if (cache == nullptr)
-        return AllocateUncached(c, size);
-    FreeList& list = cache->lists[c];
     void* slot = list.head;
-    if (__builtin_expect(slot == nullptr, 0))
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        uint32_t taken = TakeSlots(c, BatchFor(kSlotSizes[c]), &list.head);
-        FoldLocked(cache);
-        if (taken == 0)
-            return nullptr;
-        list.count = taken;
-        slot = list.head;
-    }
     list.head = LoadLink(slot);
     list.count -= 1;
     // The next allocation of this class reads and writes that slot's header.
@@ -606,6 +599,34 @@ void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
     UNPOISON_BYTES(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
     cache->Count(static_cast<int64_t>(size), 1);
     return reinterpret_cast<void*>(s + kSlotHeaderSize);
+}
+
+void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
+{
+    if (!m_Enabled || !Serves(size, alignment))
+        return nullptr;
+    const int c = ClassOf(size);
+    SmallBlockThreadCache* cache = CacheForThisThread();
+    if (cache == nullptr)
+        return AllocateUncached(c, size);
+    FreeList& list = cache->lists[c];
+    if (__builtin_expect(list.head == nullptr, 0))
+        return AllocateRefill(cache, c, size);
+    return TakeFromList(cache, list, size);
+}
+
+void* SmallBlockHeap::AllocateRefill(SmallBlockThreadCache* cache, int c, size_t size)
+{
+    FreeList& list = cache->lists[c];
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        uint32_t taken = TakeSlots(c, BatchFor(kSlotSizes[c]), &list.head);
+        FoldLocked(cache);
+        if (taken == 0)
+            return nullptr;
+        list.count = taken;
+    }
+    return TakeFromList(cache, list, size);
 }
 
 bool SmallBlockHeap::TryFree(void* ptr, size_t* freedSize)

@@ -51,6 +51,7 @@ public:
     SmallBlockHeap& operator=(const SmallBlockHeap&) = delete;
 
     static bool Serves(size_t size, size_t alignment) { return size <= kMaxSize && alignment == 16; }
+    bool IsEnabled() const { return m_Enabled; }
 
     // Null when not served or when no segment could be had; the caller then takes another way.
     void* Allocate(size_t size, size_t alignment);
@@ -114,6 +115,9 @@ private:
     void PutSlots(int c, void* head, uint32_t count);
     void SortCentralLocked(int c);
     void* AllocateUncached(int c, size_t size);
+    // The calling thread's list of class c is empty: refilled under the lock, then one slot taken.
+    [[gnu::noinline]] void* AllocateRefill(SmallBlockThreadCache* cache, int c, size_t size);
+    void* TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size);
     void FreeUncached(int c, void* slot, size_t size);
     // Under m_Mutex: the thread's counters move into the heap's; its high mark goes into the peak.
     void FoldLocked(SmallBlockThreadCache* cache);
