@@ -174,11 +174,24 @@ MemoryManager::MemoryManager()
         allocator = m_FallbackAllocator;
 }
 
+// Set by the manager's first use; read by the allocation entry points, whose common case then needs no call.
+static constinit MemoryManager* gMemoryManager = nullptr;
+
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager* const manager = ArenaNew<MemoryManager>();
+    static MemoryManager* const manager = (gMemoryManager = ArenaNew<MemoryManager>());
     return *manager;
 }
+
+// The entry points' way to the thread lists.
+struct MemoryManagerFastPath
+{
+    static void* Allocate(size_t size, size_t alignment, MemoryLabel label)
+    {
+        MemoryManager* manager = gMemoryManager;
+        return manager != nullptr ? manager->AllocateFromThreadList(size, alignment, label) : nullptr;
+    }
+};
 
 void MemoryManager::InitializeDefaultAllocators()
 {
@@ -291,21 +304,26 @@ void MemoryManager::UpdateLabelSmallHeap(MemoryLabel label)
                                    : nullptr;
 }
 
+// The way of most blocks, without a call: the label's allocator would take them from its small-block heap
+// first, and this thread's list of that heap has one. Null otherwise; the allocator's way then refills it.
+inline void* MemoryManager::AllocateFromThreadList(size_t size, size_t alignment, MemoryLabel label)
+{
+    if (alignment > 16 || label >= kMemLabelCount)
+        return nullptr;
+    SmallBlockHeap* small = m_LabelSmallHeaps[label];
+    if (small == nullptr)
+        return nullptr;
+    void* ptr = small->AllocateFromThreadList(size);
+    if (ptr != nullptr)
+        CountLabel(label, static_cast<int64_t>(size), 1);
+    return ptr;
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
                               int line)
 {
-    // The way of most blocks: the label's allocator would ask its small-block heap first.
-    if (alignment <= 16 && label < kMemLabelCount)
-    {
-        if (SmallBlockHeap* small = m_LabelSmallHeaps[label])
-        {
-            if (void* ptr = small->Allocate(size, 16))
-            {
-                CountLabel(label, static_cast<int64_t>(size), 1);
-                return ptr;
-            }
-        }
-    }
+    if (void* ptr = AllocateFromThreadList(size, alignment, label))
+        return ptr;
     return AllocateSlow(size, alignment, label, options, file, line);
 }
 
@@ -606,10 +624,18 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     LogEngineMessage(report, 0, "", line, kLogFatal, 0, 0);
 }
 
+[[gnu::noinline]] static void* AllocateLabeledSlow(size_t size, size_t alignment, MemoryLabel label, int options,
+                                                   const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
 void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
                       int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    if (void* ptr = MemoryManagerFastPath::Allocate(size, alignment, label))
+        return ptr;
+    return AllocateLabeledSlow(size, alignment, label, options, file, line);
 }
 
 void* ReallocateLabeled(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
@@ -626,7 +652,9 @@ void FreeLabeled(void* ptr, MemoryLabel label)
 
 void* NewLabeled(size_t size, MemoryLabel label, bool, size_t alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    if (void* ptr = MemoryManagerFastPath::Allocate(size, alignment, label))
+        return ptr;
+    return AllocateLabeledSlow(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void DeleteLabeled(void* ptr, MemoryLabel label)
@@ -727,10 +755,9 @@ bool IsTrackedAllocation(uint64_t key, size_t* size)
 
 // The global operator new and delete: label NewDelete, alignment 16 (or the type's). A throwing new never
 // returns null: after the out-of-memory report the process ends.
-static void* OverloadedNew(size_t size, size_t alignment, const char* file, bool nothrow)
+[[gnu::noinline]] static void* OverloadedNewSlow(size_t size, size_t alignment, const char* file, bool nothrow)
 {
     MemoryManager& manager = GetMemoryManager();
-    size = size == 0 ? 4 : size;
     void* ptr = manager.Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
     if (ptr == nullptr)
     {
@@ -741,6 +768,14 @@ static void* OverloadedNew(size_t size, size_t alignment, const char* file, bool
             abort();
     }
     return ptr;
+}
+
+static inline void* OverloadedNew(size_t size, size_t alignment, const char* file, bool nothrow)
+{
+    size = size == 0 ? 4 : size;
+    if (void* ptr = MemoryManagerFastPath::Allocate(size, alignment, kMemNewDelete))
+        return ptr;
+    return OverloadedNewSlow(size, alignment, file, nothrow);
 }
 
 void* operator new(size_t size)

@@ -248,7 +248,10 @@ public:
     void InitializeDefaultAllocators();
 
 private:
-    // Past the small-block heaps: other alignments and sizes, the temporary label, an inactive manager.
+    friend struct MemoryManagerFastPath;
+    inline void* AllocateFromThreadList(size_t size, size_t alignment, MemoryLabel label);
+    // Past the small-block heaps' thread lists: other alignments and sizes, an empty list, the temporary
+    // label, an inactive manager.
     [[gnu::noinline]] void* AllocateSlow(size_t size, size_t alignment, MemoryLabel label, int options,
                                          const char* file, int line);
     // Past the small-block heaps, on an active manager.

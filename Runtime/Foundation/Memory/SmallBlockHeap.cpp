@@ -36,40 +36,20 @@ constexpr size_t kSmallestReserveSize = size_t(1) << 30;
 // and a step costs one system call for eight segments. At most one step is writable and not handed out.
 constexpr size_t kCommitStep = size_t(2) << 20;
 static_assert(kCommitStep % kSegmentSize == 0);
-constexpr size_t kSlotHeaderSize = 16;
-// Upper bits make it a non-canonical address, so a live tag never equals a link.
-constexpr uintptr_t kLiveKey = 0xA5C35A3C0F1E2D40ull;
-constexpr int kCacheSlots = 16;
+constexpr size_t kSlotHeaderSize = SmallBlockHeap::kSlotHeaderSize;
+constexpr uintptr_t kLiveKey = SmallBlockHeap::kLiveKey;
+constexpr int kCacheSlots = SmallBlockHeap::kCacheSlots;
 // Slots of one class in lists handed back at which they all go to their segments' bitmaps: only a mass of
 // frees (a scene or a file's objects going) piles up that many; the steady traffic between threads and heap
 // keeps moving whole lists.
 constexpr uint32_t kSortSlots = 1024;
 
-// Slot sizes [bytes], header included: steps of 16 to 128, then four per power of two.
-constexpr uint32_t kSlotSizes[SmallBlockHeap::kClassCount] = {
-    32,  48,  64,   80,   96,   112,  128,  160,  192,  224,  256,  320,  384,  448,  512, 640,
-    768, 896, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096, 5120, 6144, 7168, 8192};
-static_assert(kSlotSizes[SmallBlockHeap::kClassCount - 1] == SmallBlockHeap::kMaxSize + kSlotHeaderSize);
+constexpr const uint32_t* kSlotSizes = SmallBlockSizeClasses::kSlotSizes;
 static_assert((kSegmentSize - kSegmentHeaderSize) / kSlotSizes[0] <= kBitmapWords * 64);
-
-// Class of a request, indexed by (size + 16 + 15) / 16.
-constexpr std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> MakeClassTable()
-{
-    std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> table{};
-    int c = 0;
-    for (size_t i = 0; i < table.size(); ++i)
-    {
-        while (c < SmallBlockHeap::kClassCount - 1 && kSlotSizes[c] < i * 16)
-            ++c;
-        table[i] = static_cast<uint8_t>(c);
-    }
-    return table;
-}
-constexpr std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> kClassOf = MakeClassTable();
 
 inline int ClassOf(size_t size)
 {
-    return kClassOf[(size + kSlotHeaderSize + 15) >> 4];
+    return SmallBlockSizeClasses::ClassOf(size);
 }
 
 // Slots carved per refill and kept after a hand-back; a thread's list holds at most twice as many.
@@ -171,32 +151,8 @@ struct SmallBlockSegment
 };
 static_assert(sizeof(SmallBlockSegment) <= kSegmentHeaderSize);
 
-// One thread's lists and counters for one heap. Written only by its thread; the heap reads the counters
-// under its lock.
-struct SmallBlockThreadCache
-{
-    SmallBlockHeap* heap;
-    uint64_t key;
-    SmallBlockThreadCache* next; // in the heap's list
-    bool orphaned;               // the heap is gone (under the registry lock)
-    std::atomic<int64_t> bytes{0};
-    std::atomic<int64_t> blocks{0};
-    std::atomic<int64_t> high{0}; // highest value of bytes since the last fold
-    SmallBlockHeap::FreeList lists[SmallBlockHeap::kClassCount];
-
-    void Count(int64_t amount, int64_t count)
-    {
-        int64_t now = bytes.load(std::memory_order_relaxed) + amount;
-        bytes.store(now, std::memory_order_relaxed);
-        Add(blocks, count);
-        if (now > high.load(std::memory_order_relaxed))
-            high.store(now, std::memory_order_relaxed);
-    }
-};
-
 namespace
 {
-thread_local SmallBlockThreadCache* tCaches[kCacheSlots];
 thread_local bool tThreadExiting = false;
 
 void FreeCacheRecord(SmallBlockThreadCache* cache)
@@ -214,7 +170,7 @@ struct CacheRetirer
     {
         tThreadExiting = true;
         std::lock_guard<std::mutex> registry(gRegistryMutex);
-        for (SmallBlockThreadCache*& cache : tCaches)
+        for (SmallBlockThreadCache*& cache : tSmallBlockCaches)
         {
             if (cache == nullptr)
                 continue;
@@ -337,7 +293,7 @@ bool SmallBlockHeap::IsLive(const void* ptr) const
 
 SmallBlockThreadCache* SmallBlockHeap::CacheForThisThread()
 {
-    SmallBlockThreadCache* cache = tCaches[m_Key % kCacheSlots];
+    SmallBlockThreadCache* cache = tSmallBlockCaches[m_Key % kCacheSlots];
     if (__builtin_expect(cache != nullptr && cache->key == m_Key, 1))
         return cache;
     return MakeCache();
@@ -348,7 +304,7 @@ SmallBlockThreadCache* SmallBlockHeap::MakeCache()
     if (tThreadExiting)
         return nullptr;
     std::lock_guard<std::mutex> registry(gRegistryMutex);
-    SmallBlockThreadCache*& slot = tCaches[m_Key % kCacheSlots];
+    SmallBlockThreadCache*& slot = tSmallBlockCaches[m_Key % kCacheSlots];
     if (SmallBlockThreadCache* previous = slot)
     {
         // Another heap's lists had this place: they go back to that heap.
@@ -717,7 +673,7 @@ void SmallBlockHeap::ReleaseThreadCache()
     if (!m_Enabled)
         return;
     std::lock_guard<std::mutex> registry(gRegistryMutex);
-    SmallBlockThreadCache*& slot = tCaches[m_Key % kCacheSlots];
+    SmallBlockThreadCache*& slot = tSmallBlockCaches[m_Key % kCacheSlots];
     if (slot == nullptr || slot->key != m_Key)
         return;
     if (!slot->orphaned)
@@ -728,7 +684,7 @@ void SmallBlockHeap::ReleaseThreadCache()
 
 void SmallBlockHeap::FoldThreadCounters()
 {
-    SmallBlockThreadCache* cache = tCaches[m_Key % kCacheSlots];
+    SmallBlockThreadCache* cache = tSmallBlockCaches[m_Key % kCacheSlots];
     if (cache == nullptr || cache->key != m_Key)
         return;
     std::lock_guard<std::mutex> lock(m_Mutex);
