@@ -624,8 +624,8 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     LogEngineMessage(report, 0, "", line, kLogFatal, 0, 0);
 }
 
-[[gnu::noinline]] static void* AllocateLabeledSlow(size_t size, size_t alignment, MemoryLabel label, int options,
-                                                   const char* file, int line)
+[[gnu::noinline]] static void* AllocateLabeledSlow(size_t size, size_t alignment, MemoryLabel label,
+                                                   int options, const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
@@ -755,7 +755,8 @@ bool IsTrackedAllocation(uint64_t key, size_t* size)
 
 // The global operator new and delete: label NewDelete, alignment 16 (or the type's). A throwing new never
 // returns null: after the out-of-memory report the process ends.
-[[gnu::noinline]] static void* OverloadedNewSlow(size_t size, size_t alignment, const char* file, bool nothrow)
+[[gnu::noinline]] static void* OverloadedNewSlow(size_t size, size_t alignment, const char* file,
+                                                 bool nothrow)
 {
     MemoryManager& manager = GetMemoryManager();
     void* ptr = manager.Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
