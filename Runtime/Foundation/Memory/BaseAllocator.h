@@ -48,6 +48,9 @@ public:
     // Requested size of a live block of this allocator [bytes].
     virtual size_t GetPtrSize(const void* ptr) const;
     virtual void* GetAllocationHeader(const void* ptr) const;
+    // The heap serving this allocator's small blocks, asked first by the memory manager; null when there is
+    // none (the allocator then serves every block through Allocate and TryDeallocate).
+    virtual class SmallBlockHeap* GetSmallBlockHeap() { return nullptr; }
     virtual const char* GetName() const { return m_Name; }
     virtual void ThreadInitialize(BaseAllocator* allocator);
     virtual void ThreadCleanup() {}

@@ -32,6 +32,9 @@ public:
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) const override;
     void* GetAllocationHeader(const void* ptr) const override;
+    // The memory manager makes and frees the small blocks of labels routed here through this heap without
+    // calling Allocate or TryDeallocate: a class that changes those must answer null here.
+    SmallBlockHeap* GetSmallBlockHeap() override { return m_Small.IsEnabled() ? &m_Small : nullptr; }
 
     // Frees ptr when it is a live block of this allocator; false (nothing done) otherwise.
     bool TryDeallocate(void* ptr, size_t* freedSize) override;

@@ -9,10 +9,12 @@ namespace
 {
 struct CounterBlock
 {
-    // Written only by the owning thread (plain load and store), read by queries.
-    std::atomic<int64_t> bytes[kMemLabelCount];
-    std::atomic<int64_t> blocks[kMemLabelCount];
+    // Written only by the owning thread (plain load and store), read by queries: bytes per label, then
+    // blocks per label.
+    std::atomic<int64_t> counts[2 * kMemLabelCount];
     CounterBlock* next;
+    std::atomic<int64_t>* Bytes() { return counts; }
+    std::atomic<int64_t>* Blocks() { return counts + kMemLabelCount; }
 };
 
 // All constant-initialised: usable from the first static constructor on.
@@ -30,14 +32,15 @@ void Retire()
     CounterBlock* block = tBlock;
     tThreadExiting = true;
     tBlock = nullptr;
+    LabelStatistics::tCounters = nullptr;
     if (block == nullptr)
         return;
     std::lock_guard<std::mutex> lock(gRegistryMutex);
     for (uint32_t i = 0; i < kMemLabelCount; ++i)
     {
-        gRetiredBytes[i].fetch_add(block->bytes[i].load(std::memory_order_relaxed),
+        gRetiredBytes[i].fetch_add(block->Bytes()[i].load(std::memory_order_relaxed),
                                    std::memory_order_relaxed);
-        gRetiredBlocks[i].fetch_add(block->blocks[i].load(std::memory_order_relaxed),
+        gRetiredBlocks[i].fetch_add(block->Blocks()[i].load(std::memory_order_relaxed),
                                     std::memory_order_relaxed);
     }
     for (CounterBlock** link = &gLiveBlocks; *link != nullptr; link = &(*link)->next)
@@ -74,15 +77,13 @@ CounterBlock* AcquireBlock()
             block = static_cast<CounterBlock*>(LowLevelAllocator::Calloc(1, sizeof(CounterBlock)));
         if (block == nullptr)
             return nullptr;
-        for (uint32_t i = 0; i < kMemLabelCount; ++i)
-        {
-            block->bytes[i].store(0, std::memory_order_relaxed);
-            block->blocks[i].store(0, std::memory_order_relaxed);
-        }
+        for (std::atomic<int64_t>& counter : block->counts)
+            counter.store(0, std::memory_order_relaxed);
         block->next = gLiveBlocks;
         gLiveBlocks = block;
     }
     tBlock = block;
+    LabelStatistics::tCounters = block->counts;
     tRetirer.registered = true; // first use registers the destructor for this thread
     return block;
 }
@@ -93,7 +94,9 @@ inline void AddOwn(std::atomic<int64_t>& counter, int64_t amount)
 }
 } // namespace
 
-void LabelStatistics::Count(MemoryLabel label, int64_t bytes, int64_t blocks)
+constinit thread_local std::atomic<int64_t>* LabelStatistics::tCounters = nullptr;
+
+void LabelStatistics::CountSlow(MemoryLabel label, int64_t bytes, int64_t blocks)
 {
     if (label >= kMemLabelCount)
         return;
@@ -102,8 +105,8 @@ void LabelStatistics::Count(MemoryLabel label, int64_t bytes, int64_t blocks)
         block = AcquireBlock();
     if (block != nullptr)
     {
-        AddOwn(block->bytes[label], bytes);
-        AddOwn(block->blocks[label], blocks);
+        AddOwn(block->Bytes()[label], bytes);
+        AddOwn(block->Blocks()[label], blocks);
     }
     else
     {
@@ -119,7 +122,7 @@ int64_t LabelStatistics::GetBytes(MemoryLabel label)
     std::lock_guard<std::mutex> lock(gRegistryMutex);
     int64_t total = gRetiredBytes[label].load(std::memory_order_relaxed);
     for (CounterBlock* block = gLiveBlocks; block != nullptr; block = block->next)
-        total += block->bytes[label].load(std::memory_order_relaxed);
+        total += block->Bytes()[label].load(std::memory_order_relaxed);
     return total;
 }
 
@@ -130,7 +133,7 @@ int64_t LabelStatistics::GetBlocks(MemoryLabel label)
     std::lock_guard<std::mutex> lock(gRegistryMutex);
     int64_t total = gRetiredBlocks[label].load(std::memory_order_relaxed);
     for (CounterBlock* block = gLiveBlocks; block != nullptr; block = block->next)
-        total += block->blocks[label].load(std::memory_order_relaxed);
+        total += block->Blocks()[label].load(std::memory_order_relaxed);
     return total;
 }
 

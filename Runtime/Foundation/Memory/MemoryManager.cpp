@@ -174,11 +174,24 @@ MemoryManager::MemoryManager()
         allocator = m_FallbackAllocator;
 }
 
+// Set by the manager's first use; read by the allocation entry points, whose common case then needs no call.
+static constinit MemoryManager* gMemoryManager = nullptr;
+
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager* const manager = ArenaNew<MemoryManager>();
+    static MemoryManager* const manager = (gMemoryManager = ArenaNew<MemoryManager>());
     return *manager;
 }
+
+// The entry points' way to the thread lists.
+struct MemoryManagerFastPath
+{
+    static void* Allocate(size_t size, size_t alignment, MemoryLabel label)
+    {
+        MemoryManager* manager = gMemoryManager;
+        return manager != nullptr ? manager->AllocateFromThreadList(size, alignment, label) : nullptr;
+    }
+};
 
 void MemoryManager::InitializeDefaultAllocators()
 {
@@ -214,6 +227,8 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_DefaultAllocatorsMade = true;
     m_IsActive = true;
+    for (uint32_t label = 0; label < kMemLabelCount; ++label)
+        UpdateLabelSmallHeap(MemoryLabel(label));
 
     static bool forkHandlersInstalled = false;
     if (!forkHandlersInstalled)
@@ -277,11 +292,43 @@ BaseAllocator* MemoryManager::SetLabelAllocator(MemoryLabel label, BaseAllocator
         return nullptr;
     BaseAllocator* previous = m_LabelAllocators[label];
     m_LabelAllocators[label] = allocator;
+    UpdateLabelSmallHeap(label);
     return previous;
+}
+
+void MemoryManager::UpdateLabelSmallHeap(MemoryLabel label)
+{
+    BaseAllocator* allocator = m_LabelAllocators[label];
+    m_LabelSmallHeaps[label] = m_IsActive && label != kMemTempAlloc && allocator != nullptr
+                                   ? allocator->GetSmallBlockHeap()
+                                   : nullptr;
+}
+
+// The way of most blocks, without a call: the label's allocator would take them from its small-block heap
+// first, and this thread's list of that heap has one. Null otherwise; the allocator's way then refills it.
+inline void* MemoryManager::AllocateFromThreadList(size_t size, size_t alignment, MemoryLabel label)
+{
+    if (alignment > 16 || label >= kMemLabelCount)
+        return nullptr;
+    SmallBlockHeap* small = m_LabelSmallHeaps[label];
+    if (small == nullptr)
+        return nullptr;
+    void* ptr = small->AllocateFromThreadList(size);
+    if (ptr != nullptr)
+        CountLabel(label, static_cast<int64_t>(size), 1);
+    return ptr;
 }
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
                               int line)
+{
+    if (void* ptr = AllocateFromThreadList(size, alignment, label))
+        return ptr;
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateSlow(size_t size, size_t alignment, MemoryLabel label, int options,
+                                  const char* file, int line)
 {
     alignment = RoundAlignment(alignment);
     void* ptr;
@@ -336,6 +383,21 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
             DeallocateWith(owner, ptr, label);
         return;
     }
+    if (label < kMemLabelCount)
+    {
+        SmallBlockHeap* small = m_LabelSmallHeaps[label];
+        size_t freed = 0;
+        if (small != nullptr && small->InSegment(ptr) && small->TryFree(ptr, &freed))
+        {
+            CountLabel(label, -static_cast<int64_t>(freed), -1);
+            return;
+        }
+    }
+    DeallocateSlow(ptr, label);
+}
+
+void MemoryManager::DeallocateSlow(void* ptr, MemoryLabel label)
+{
     const MemoryLabel countedLabel = label;
     size_t freed = 0;
     if (label == kMemTempAlloc)
@@ -476,6 +538,8 @@ void MemoryManager::ThreadCleanup()
         return;
     m_TempAllocator = nullptr;
     m_IsActive = false;
+    for (SmallBlockHeap*& small : m_LabelSmallHeaps)
+        small = nullptr;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
         m_Allocators[i]->~BaseAllocator();
     m_NumAllocators = 0;
@@ -560,10 +624,18 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     LogEngineMessage(report, 0, "", line, kLogFatal, 0, 0);
 }
 
+[[gnu::noinline]] static void* AllocateLabeledSlow(size_t size, size_t alignment, MemoryLabel label,
+                                                   int options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
 void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
                       int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    if (void* ptr = MemoryManagerFastPath::Allocate(size, alignment, label))
+        return ptr;
+    return AllocateLabeledSlow(size, alignment, label, options, file, line);
 }
 
 void* ReallocateLabeled(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
@@ -580,7 +652,9 @@ void FreeLabeled(void* ptr, MemoryLabel label)
 
 void* NewLabeled(size_t size, MemoryLabel label, bool, size_t alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    if (void* ptr = MemoryManagerFastPath::Allocate(size, alignment, label))
+        return ptr;
+    return AllocateLabeledSlow(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void DeleteLabeled(void* ptr, MemoryLabel label)
@@ -681,10 +755,10 @@ bool IsTrackedAllocation(uint64_t key, size_t* size)
 
 // The global operator new and delete: label NewDelete, alignment 16 (or the type's). A throwing new never
 // returns null: after the out-of-memory report the process ends.
-static void* OverloadedNew(size_t size, size_t alignment, const char* file, bool nothrow)
+[[gnu::noinline]] static void* OverloadedNewSlow(size_t size, size_t alignment, const char* file,
+                                                 bool nothrow)
 {
     MemoryManager& manager = GetMemoryManager();
-    size = size == 0 ? 4 : size;
     void* ptr = manager.Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
     if (ptr == nullptr)
     {
@@ -695,6 +769,14 @@ static void* OverloadedNew(size_t size, size_t alignment, const char* file, bool
             abort();
     }
     return ptr;
+}
+
+static inline void* OverloadedNew(size_t size, size_t alignment, const char* file, bool nothrow)
+{
+    size = size == 0 ? 4 : size;
+    if (void* ptr = MemoryManagerFastPath::Allocate(size, alignment, kMemNewDelete))
+        return ptr;
+    return OverloadedNewSlow(size, alignment, file, nothrow);
 }
 
 void* operator new(size_t size)

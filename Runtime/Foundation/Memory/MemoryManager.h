@@ -183,6 +183,7 @@ public:
 
 class BaseAllocator;
 class MemoryManager;
+class SmallBlockHeap;
 
 // The process-wide manager; the first call builds it in static storage (usable before main).
 MemoryManager& GetMemoryManager();
@@ -247,6 +248,14 @@ public:
     void InitializeDefaultAllocators();
 
 private:
+    friend struct MemoryManagerFastPath;
+    inline void* AllocateFromThreadList(size_t size, size_t alignment, MemoryLabel label);
+    // Past the small-block heaps' thread lists: other alignments and sizes, an empty list, the temporary
+    // label, an inactive manager.
+    [[gnu::noinline]] void* AllocateSlow(size_t size, size_t alignment, MemoryLabel label, int options,
+                                         const char* file, int line);
+    // Past the small-block heaps, on an active manager.
+    [[gnu::noinline]] void DeallocateSlow(void* ptr, MemoryLabel label);
     void* AllocateActive(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
                          int line);
     // Frees through the owner and counts the freed bytes under label.
@@ -259,6 +268,10 @@ private:
     BaseAllocator* m_TempAllocator = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_LabelAllocators[kMemLabelCount] = {};
+    // While active, the small-block heap of each label's allocator (null: none, or the temporary label), so
+    // that small blocks are made and freed without the allocator's call.
+    SmallBlockHeap* m_LabelSmallHeaps[kMemLabelCount] = {};
+    void UpdateLabelSmallHeap(MemoryLabel label);
     static void CountLabel(MemoryLabel label, int64_t bytes, int64_t blocks);
     int m_NumAllocators = 0;
     bool m_DefaultAllocatorsMade = false;

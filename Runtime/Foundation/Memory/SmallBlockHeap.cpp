@@ -26,47 +26,30 @@ constexpr size_t kSegmentSize = size_t(256) << 10;
 constexpr size_t kBitmapWords = 128;
 // The segment's record (64 bytes) and its bitmap.
 constexpr size_t kSegmentHeaderSize = 64 + kBitmapWords * 8;
-// Address space reserved once for all segments [bytes].
+// Address space reserved once for all segments [bytes]; where a limit on the address space refuses it, halves
+// of it down to the smallest are tried, so that small blocks keep their own way (under valgrind, or a
+// process started with `ulimit -v`).
 constexpr size_t kReserveSize = size_t(64) << 30;
+constexpr size_t kSmallestReserveSize = size_t(1) << 30;
 // Pages are made writable in aligned steps of this many bytes, marked for huge pages: a scene's objects
 // spread over hundreds of MB are then reached through a few hundred TLB entries instead of one per 4 KB,
 // and a step costs one system call for eight segments. At most one step is writable and not handed out.
 constexpr size_t kCommitStep = size_t(2) << 20;
 static_assert(kCommitStep % kSegmentSize == 0);
-constexpr size_t kSlotHeaderSize = 16;
-// Upper bits make it a non-canonical address, so a live tag never equals a link.
-constexpr uintptr_t kLiveKey = 0xA5C35A3C0F1E2D40ull;
-constexpr int kCacheSlots = 16;
+constexpr size_t kSlotHeaderSize = SmallBlockHeap::kSlotHeaderSize;
+constexpr uintptr_t kLiveKey = SmallBlockHeap::kLiveKey;
+constexpr int kCacheSlots = SmallBlockHeap::kCacheSlots;
 // Slots of one class in lists handed back at which they all go to their segments' bitmaps: only a mass of
 // frees (a scene or a file's objects going) piles up that many; the steady traffic between threads and heap
 // keeps moving whole lists.
 constexpr uint32_t kSortSlots = 1024;
 
-// Slot sizes [bytes], header included: steps of 16 to 128, then four per power of two.
-constexpr uint32_t kSlotSizes[SmallBlockHeap::kClassCount] = {
-    32,  48,  64,   80,   96,   112,  128,  160,  192,  224,  256,  320,  384,  448,  512, 640,
-    768, 896, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096, 5120, 6144, 7168, 8192};
-static_assert(kSlotSizes[SmallBlockHeap::kClassCount - 1] == SmallBlockHeap::kMaxSize + kSlotHeaderSize);
+constexpr const uint32_t* kSlotSizes = SmallBlockSizeClasses::kSlotSizes;
 static_assert((kSegmentSize - kSegmentHeaderSize) / kSlotSizes[0] <= kBitmapWords * 64);
-
-// Class of a request, indexed by (size + 16 + 15) / 16.
-constexpr std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> MakeClassTable()
-{
-    std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> table{};
-    int c = 0;
-    for (size_t i = 0; i < table.size(); ++i)
-    {
-        while (c < SmallBlockHeap::kClassCount - 1 && kSlotSizes[c] < i * 16)
-            ++c;
-        table[i] = static_cast<uint8_t>(c);
-    }
-    return table;
-}
-constexpr std::array<uint8_t, SmallBlockHeap::kMaxSize / 16 + 3> kClassOf = MakeClassTable();
 
 inline int ClassOf(size_t size)
 {
-    return kClassOf[(size + kSlotHeaderSize + 15) >> 4];
+    return SmallBlockSizeClasses::ClassOf(size);
 }
 
 // Slots carved per refill and kept after a hand-back; a thread's list holds at most twice as many.
@@ -168,32 +151,8 @@ struct SmallBlockSegment
 };
 static_assert(sizeof(SmallBlockSegment) <= kSegmentHeaderSize);
 
-// One thread's lists and counters for one heap. Written only by its thread; the heap reads the counters
-// under its lock.
-struct SmallBlockThreadCache
-{
-    SmallBlockHeap* heap;
-    uint64_t key;
-    SmallBlockThreadCache* next; // in the heap's list
-    bool orphaned;               // the heap is gone (under the registry lock)
-    std::atomic<int64_t> bytes{0};
-    std::atomic<int64_t> blocks{0};
-    std::atomic<int64_t> high{0}; // highest value of bytes since the last fold
-    SmallBlockHeap::FreeList lists[SmallBlockHeap::kClassCount];
-
-    void Count(int64_t amount, int64_t count)
-    {
-        int64_t now = bytes.load(std::memory_order_relaxed) + amount;
-        bytes.store(now, std::memory_order_relaxed);
-        Add(blocks, count);
-        if (now > high.load(std::memory_order_relaxed))
-            high.store(now, std::memory_order_relaxed);
-    }
-};
-
 namespace
 {
-thread_local SmallBlockThreadCache* tCaches[kCacheSlots];
 thread_local bool tThreadExiting = false;
 
 void FreeCacheRecord(SmallBlockThreadCache* cache)
@@ -211,7 +170,7 @@ struct CacheRetirer
     {
         tThreadExiting = true;
         std::lock_guard<std::mutex> registry(gRegistryMutex);
-        for (SmallBlockThreadCache*& cache : tCaches)
+        for (SmallBlockThreadCache*& cache : tSmallBlockCaches)
         {
             if (cache == nullptr)
                 continue;
@@ -230,8 +189,15 @@ bool ReserveArena()
         return true;
     if (gArenaFailed)
         return false;
-    void* range = mmap(nullptr, kReserveSize + kCommitStep, PROT_NONE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    size_t reserve = kReserveSize;
+    void* range = MAP_FAILED;
+    for (; reserve >= kSmallestReserveSize; reserve /= 2)
+    {
+        range = mmap(nullptr, reserve + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+        if (range != MAP_FAILED)
+            break;
+    }
     if (range == MAP_FAILED)
     {
         gArenaFailed = true;
@@ -239,8 +205,8 @@ bool ReserveArena()
     }
     uintptr_t base = (reinterpret_cast<uintptr_t>(range) + kCommitStep - 1) & ~(kCommitStep - 1);
     // Advice only: where the system has no huge pages the arena works with small ones.
-    madvise(reinterpret_cast<void*>(base), kReserveSize, MADV_HUGEPAGE);
-    gArenaLimit = base + kReserveSize;
+    madvise(reinterpret_cast<void*>(base), reserve, MADV_HUGEPAGE);
+    gArenaLimit = base + reserve;
     gArenaWritable = base;
     gArenaCommitted.store(base, std::memory_order_relaxed);
     gArenaBase.store(base, std::memory_order_release);
@@ -327,7 +293,7 @@ bool SmallBlockHeap::IsLive(const void* ptr) const
 
 SmallBlockThreadCache* SmallBlockHeap::CacheForThisThread()
 {
-    SmallBlockThreadCache* cache = tCaches[m_Key % kCacheSlots];
+    SmallBlockThreadCache* cache = tSmallBlockCaches[m_Key % kCacheSlots];
     if (__builtin_expect(cache != nullptr && cache->key == m_Key, 1))
         return cache;
     return MakeCache();
@@ -338,7 +304,7 @@ SmallBlockThreadCache* SmallBlockHeap::MakeCache()
     if (tThreadExiting)
         return nullptr;
     std::lock_guard<std::mutex> registry(gRegistryMutex);
-    SmallBlockThreadCache*& slot = tCaches[m_Key % kCacheSlots];
+    SmallBlockThreadCache*& slot = tSmallBlockCaches[m_Key % kCacheSlots];
     if (SmallBlockThreadCache* previous = slot)
     {
         // Another heap's lists had this place: they go back to that heap.
@@ -576,26 +542,9 @@ void SmallBlockHeap::FreeUncached(int c, void* slot, size_t size)
     m_Blocks -= 1;
 }
 
-void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
+inline void* SmallBlockHeap::TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size)
 {
-    if (!m_Enabled || !Serves(size, alignment))
-        return nullptr;
-    const int c = ClassOf(size);
-    SmallBlockThreadCache* cache = CacheForThisThread();
-    if (cache == nullptr)
-        return AllocateUncached(c, size);
-    FreeList& list = cache->lists[c];
     void* slot = list.head;
-    if (__builtin_expect(slot == nullptr, 0))
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        uint32_t taken = TakeSlots(c, BatchFor(kSlotSizes[c]), &list.head);
-        FoldLocked(cache);
-        if (taken == 0)
-            return nullptr;
-        list.count = taken;
-        slot = list.head;
-    }
     list.head = LoadLink(slot);
     list.count -= 1;
     // The next allocation of this class reads and writes that slot's header.
@@ -606,6 +555,34 @@ void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
     UNPOISON_BYTES(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
     cache->Count(static_cast<int64_t>(size), 1);
     return reinterpret_cast<void*>(s + kSlotHeaderSize);
+}
+
+void* SmallBlockHeap::Allocate(size_t size, size_t alignment)
+{
+    if (!m_Enabled || !Serves(size, alignment))
+        return nullptr;
+    const int c = ClassOf(size);
+    SmallBlockThreadCache* cache = CacheForThisThread();
+    if (cache == nullptr)
+        return AllocateUncached(c, size);
+    FreeList& list = cache->lists[c];
+    if (__builtin_expect(list.head == nullptr, 0))
+        return AllocateRefill(cache, c, size);
+    return TakeFromList(cache, list, size);
+}
+
+void* SmallBlockHeap::AllocateRefill(SmallBlockThreadCache* cache, int c, size_t size)
+{
+    FreeList& list = cache->lists[c];
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        uint32_t taken = TakeSlots(c, BatchFor(kSlotSizes[c]), &list.head);
+        FoldLocked(cache);
+        if (taken == 0)
+            return nullptr;
+        list.count = taken;
+    }
+    return TakeFromList(cache, list, size);
 }
 
 bool SmallBlockHeap::TryFree(void* ptr, size_t* freedSize)
@@ -696,7 +673,7 @@ void SmallBlockHeap::ReleaseThreadCache()
     if (!m_Enabled)
         return;
     std::lock_guard<std::mutex> registry(gRegistryMutex);
-    SmallBlockThreadCache*& slot = tCaches[m_Key % kCacheSlots];
+    SmallBlockThreadCache*& slot = tSmallBlockCaches[m_Key % kCacheSlots];
     if (slot == nullptr || slot->key != m_Key)
         return;
     if (!slot->orphaned)
@@ -707,7 +684,7 @@ void SmallBlockHeap::ReleaseThreadCache()
 
 void SmallBlockHeap::FoldThreadCounters()
 {
-    SmallBlockThreadCache* cache = tCaches[m_Key % kCacheSlots];
+    SmallBlockThreadCache* cache = tSmallBlockCaches[m_Key % kCacheSlots];
     if (cache == nullptr || cache->key != m_Key)
         return;
     std::lock_guard<std::mutex> lock(m_Mutex);

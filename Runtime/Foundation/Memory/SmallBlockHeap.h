@@ -28,20 +28,67 @@
 #endif
 #endif
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+
+#include "Runtime/Foundation/Memory/AllocationHeader.h"
+
+#if defined(KAVRA_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
 
 struct SmallBlockThreadCache;
 struct SmallBlockSegment;
+
+// The size classes: slot sizes [bytes], header included, in steps of 16 to 128, then four per power of two.
+namespace SmallBlockSizeClasses
+{
+inline constexpr int kClassCount = 31;
+inline constexpr size_t kSlotHeaderSize = 16;
+inline constexpr size_t kMaxSize = 8192 - kSlotHeaderSize;
+inline constexpr uint32_t kSlotSizes[kClassCount] = {
+    32,  48,  64,   80,   96,   112,  128,  160,  192,  224,  256,  320,  384,  448,  512, 640,
+    768, 896, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096, 5120, 6144, 7168, 8192};
+static_assert(kSlotSizes[kClassCount - 1] == kMaxSize + kSlotHeaderSize);
+
+// Class of a request, indexed by (size + 16 + 15) / 16.
+constexpr std::array<uint8_t, kMaxSize / 16 + 3> MakeClassTable()
+{
+    std::array<uint8_t, kMaxSize / 16 + 3> table{};
+    int c = 0;
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        while (c < kClassCount - 1 && kSlotSizes[c] < i * 16)
+            ++c;
+        table[i] = static_cast<uint8_t>(c);
+    }
+    return table;
+}
+inline constexpr std::array<uint8_t, kMaxSize / 16 + 3> kClassOf = MakeClassTable();
+
+// [Limit: size <= kMaxSize]
+inline int ClassOf(size_t size)
+{
+    return kClassOf[(size + kSlotHeaderSize + 15) >> 4];
+}
+} // namespace SmallBlockSizeClasses
 
 class SmallBlockHeap
 {
 public:
     // Largest request served here [bytes]; larger ones and alignments above 16 go elsewhere.
-    static constexpr size_t kMaxSize = 8192 - 16;
-    static constexpr int kClassCount = 31;
+    static constexpr size_t kMaxSize = SmallBlockSizeClasses::kMaxSize;
+    static constexpr int kClassCount = SmallBlockSizeClasses::kClassCount;
+    static constexpr size_t kSlotHeaderSize = SmallBlockSizeClasses::kSlotHeaderSize;
+    // A live slot's tag is its address ^ kLiveKey; the upper bits make it a non-canonical address, so a live
+    // tag never equals a link.
+    static constexpr uintptr_t kLiveKey = 0xA5C35A3C0F1E2D40ull;
+    // Places of a thread's table of caches; a heap takes the one of its key modulo the count.
+    static constexpr int kCacheSlots = 16;
 
     // A disabled heap serves nothing (Allocate gives null, InSegment is false).
     explicit SmallBlockHeap(bool enabled);
@@ -51,9 +98,14 @@ public:
     SmallBlockHeap& operator=(const SmallBlockHeap&) = delete;
 
     static bool Serves(size_t size, size_t alignment) { return size <= kMaxSize && alignment == 16; }
+    bool IsEnabled() const { return m_Enabled; }
 
     // Null when not served or when no segment could be had; the caller then takes another way.
     void* Allocate(size_t size, size_t alignment);
+    // The common case of Allocate at alignment 16, in line and without a call: a block that the calling
+    // thread's list of its class holds. Null when the thread has no list of this heap, the list is empty or
+    // the size is not served (Allocate then refills, makes the list or refuses).
+    inline void* AllocateFromThreadList(size_t size);
     // Whether ptr lies in a segment of this heap (live or not).
     bool InSegment(const void* ptr) const;
     // Whether ptr is a live block of this heap.
@@ -95,13 +147,14 @@ public:
     // Gives a thread's lists and counters back and forgets them (the registry lock is held).
     void ReturnCache(SmallBlockThreadCache* cache);
 
-private:
-    friend struct SmallBlockThreadCache;
     struct FreeList
     {
         void* head = nullptr;
         uint32_t count = 0;
     };
+
+private:
+    friend struct SmallBlockThreadCache;
 
     SmallBlockThreadCache* CacheForThisThread();
     SmallBlockThreadCache* MakeCache();
@@ -114,6 +167,9 @@ private:
     void PutSlots(int c, void* head, uint32_t count);
     void SortCentralLocked(int c);
     void* AllocateUncached(int c, size_t size);
+    // The calling thread's list of class c is empty: refilled under the lock, then one slot taken.
+    [[gnu::noinline]] void* AllocateRefill(SmallBlockThreadCache* cache, int c, size_t size);
+    void* TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size);
     void FreeUncached(int c, void* slot, size_t size);
     // Under m_Mutex: the thread's counters move into the heap's; its high mark goes into the peak.
     void FoldLocked(SmallBlockThreadCache* cache);
@@ -134,3 +190,57 @@ private:
     int64_t m_Blocks = 0;
     int64_t m_PeakBytes = 0;
 };
+
+// One thread's lists and counters for one heap. Written only by its thread; the heap reads the counters
+// under its lock.
+struct SmallBlockThreadCache
+{
+    SmallBlockHeap* heap;
+    uint64_t key;
+    SmallBlockThreadCache* next; // in the heap's list
+    bool orphaned;               // the heap is gone (under the registry lock)
+    std::atomic<int64_t> bytes{0};
+    std::atomic<int64_t> blocks{0};
+    std::atomic<int64_t> high{0}; // highest value of bytes since the last fold
+    SmallBlockHeap::FreeList lists[SmallBlockHeap::kClassCount];
+
+    void Count(int64_t amount, int64_t count)
+    {
+        int64_t now = bytes.load(std::memory_order_relaxed) + amount;
+        bytes.store(now, std::memory_order_relaxed);
+        blocks.store(blocks.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+        if (now > high.load(std::memory_order_relaxed))
+            high.store(now, std::memory_order_relaxed);
+    }
+};
+
+// The calling thread's caches, one place per heap key modulo kCacheSlots (a later heap of the same place
+// takes it over).
+inline constinit thread_local SmallBlockThreadCache* tSmallBlockCaches[SmallBlockHeap::kCacheSlots] = {};
+
+inline void* SmallBlockHeap::AllocateFromThreadList(size_t size)
+{
+    SmallBlockThreadCache* cache = tSmallBlockCaches[m_Key % kCacheSlots];
+    if (__builtin_expect(!m_Enabled || size > kMaxSize || cache == nullptr || cache->key != m_Key, 0))
+        return nullptr;
+    FreeList& list = cache->lists[SmallBlockSizeClasses::ClassOf(size)];
+    void* slot = list.head;
+    if (__builtin_expect(slot == nullptr, 0))
+        return nullptr;
+    void* next;
+    std::memcpy(&next, slot, sizeof(next));
+    list.head = next;
+    list.count -= 1;
+    // The next allocation of this class reads and writes that slot's header.
+    __builtin_prefetch(next, 1);
+    const uintptr_t s = reinterpret_cast<uintptr_t>(slot);
+    const uintptr_t tag = s ^ kLiveKey;
+    std::memcpy(slot, &tag, sizeof(tag));
+    AllocationHeader::WriteWord(reinterpret_cast<void*>(s + kSlotHeaderSize - AllocationHeader::kHeaderSize),
+                                static_cast<uint32_t>(size << 1));
+#if defined(KAVRA_ADDRESS_SANITIZER)
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
+#endif
+    cache->Count(static_cast<int64_t>(size), 1);
+    return reinterpret_cast<void*>(s + kSlotHeaderSize);
+}

@@ -653,6 +653,40 @@ TEST(MemoryManager, CountsLiveBytesPerLabel)
     EXPECT_EQ(manager.GetAllocatedBytes(kMemTerrain), bytes - 50);
 }
 
+// Small blocks are made straight from the small-block heap of the label's allocator: a label pointed at
+// another allocator must stop using the heap it had, and blocks made before go back to their owner.
+TEST(MemoryManager, SmallBlocksFollowALabelPointedAtAnotherAllocator)
+{
+    MemoryManager& manager = GetMemoryManager();
+    BaseAllocator* own = manager.GetAllocator(kMemUtility);
+    const int64_t bytes = manager.GetAllocatedBytes(kMemUtility);
+    const int64_t count = manager.GetAllocationCount(kMemUtility);
+    void* before = AllocateLabeled(48, 16, kMemUtility);
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(own->Contains(before));
+    {
+        FailingAllocator failing;
+        ScopedLabelAllocator scoped(kMemUtility, &failing);
+        ScopedLogCapture capture;
+        for (size_t size : {size_t(1), size_t(48), size_t(8000), size_t(20000)})
+            EXPECT_EQ(AllocateLabeled(size, 16, kMemUtility, kAllocateOptionReturnNullIfOutOfMemory), nullptr)
+                << size;
+        EXPECT_EQ(capture.Count(), 0u);
+        // Made under the label before it was pointed away: its owner frees it, counted under the label.
+        FreeLabeled(before, kMemUtility);
+        EXPECT_EQ(capture.Count(), 0u);
+        EXPECT_FALSE(own->Contains(before));
+    }
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemUtility), bytes);
+    EXPECT_EQ(manager.GetAllocationCount(kMemUtility), count);
+    void* after = AllocateLabeled(48, 16, kMemUtility);
+    EXPECT_TRUE(own->Contains(after));
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemUtility), bytes + 48);
+    FreeLabeled(after, kMemUtility);
+    EXPECT_EQ(manager.GetAllocatedBytes(kMemUtility), bytes);
+    EXPECT_EQ(manager.GetAllocationCount(kMemUtility), count);
+}
+
 TEST(MemoryManager, LabelCountsSurviveTheThreadsThatMadeThem)
 {
     MemoryManager& manager = GetMemoryManager();
