@@ -561,27 +561,28 @@ struct KeywordIndex
                     slot->byState[state] = static_cast<int16_t>(i);
             if (length <= kMaxShortLength)
             {
-                alignas(16) uint8_t bytes[16] = {};
+                char bytes[16] = {};
                 for (size_t c = 0; c < length; ++c)
-                    bytes[c] = static_cast<uint8_t>(spelling[c] | 0x20);
-                uint64_t halves[2];
-                std::memcpy(halves, bytes, sizeof(halves));
-                for (size_t probe = ShortHash(halves[0] ^ halves[1]);; ++probe)
+                    bytes[c] = static_cast<char>(spelling[c] | 0x20);
+                uint64_t shortKey[2];
+                std::memcpy(shortKey, bytes, sizeof(shortKey));
+                size_t probe = ShortHash(shortKey[0], shortKey[1]);
+                for (;; ++probe)
                 {
-                    ShortKey& candidate = shortKeys[probe & (kShortSlotCount - 1)];
-                    if (candidate.bytes[0] == 0)
-                        std::memcpy(candidate.bytes, bytes, sizeof(bytes));
-                    else if (std::memcmp(candidate.bytes, bytes, sizeof(bytes)) != 0)
-                        continue;
-                    for (int state = 0; state < kScanStateCount; ++state)
-                        shortResults[state][probe & (kShortSlotCount - 1)] =
-                            slot->byState[state] < 0 ? 0 : PackedKeyword(kKeywords[slot->byState[state]]);
-                    break;
+                    ShortSlot& candidate = shortSlots[probe & (kShortSlotCount - 1)];
+                    if (candidate.key[0] == 0)
+                    {
+                        candidate.key[0] = shortKey[0];
+                        candidate.key[1] = shortKey[1];
+                        break;
+                    }
+                    if (candidate.key[0] == shortKey[0] && candidate.key[1] == shortKey[1])
+                        break;
                 }
+                for (int state = 0; state < kScanStateCount; ++state)
+                    shortSlots[probe & (kShortSlotCount - 1)].byState[state] = slot->byState[state];
             }
         }
-        for (int i = 0; i < kKeywordCount; ++i)
-            packed[i] = PackedKeyword(kKeywords[i]);
         for (int state = 0; state < kScanStateCount; ++state)
         {
             for (int c = 0; c < 256; ++c)
@@ -689,52 +690,38 @@ struct KeywordIndex
 
     // Plain keywords of at most 16 characters once more, in a smaller table for the read-ahead loop: keyed
     // by their characters with bit 5 set (which folds 'A'..'Z' and keeps every name character apart), zero
-    // after the end, in 16 bytes compared at once; the slot from the two 64-bit halves' XOR. The state's
-    // winner of a slot is packed with what its token needs (PackedKeyword), so a word found costs one read
-    // of that state's row instead of the keyword record.
+    // after the end, in two 64-bit words; the same winner per state as in `slots`.
     static constexpr size_t kMaxShortLength = 16;
     static constexpr size_t kShortSlotCount = 512;
-    struct alignas(16) ShortKey
+    struct ShortSlot
     {
-        uint8_t bytes[16] = {}; // bytes[0] 0: empty
+        uint64_t key[2] = {0, 0}; // key[0] 0: empty
+        int16_t byState[kScanStateCount] = {};
     };
-    ShortKey shortKeys[kShortSlotCount];
-    // Per state and slot: the packed keyword, 0 when the word is an identifier there.
-    uint32_t shortResults[kScanStateCount][kShortSlotCount] = {};
-    // Every keyword of the table packed, by its index.
-    uint32_t packed[kKeywordCount] = {};
+    ShortSlot shortSlots[kShortSlotCount];
 
-    static size_t ShortHash(uint64_t halvesXor)
+    static size_t ShortHash(uint64_t low, uint64_t high)
     {
-        return static_cast<size_t>((halvesXor * 0x9E3779B97F4A7C15ull) >> 55);
+        return static_cast<size_t>(((low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full)) >> 40);
     }
-    // A keyword's token in bits 0-9, the state it leads to plus one in bits 10-13 (0: it stays), its value in
-    // bits 16-31 (signed); never 0.
-    static uint32_t PackedKeyword(const Keyword& keyword)
-    {
-        static_assert(kTokenKindEnd <= 1024 && kScanStateCount < 15);
-        return static_cast<uint32_t>(keyword.token) | (static_cast<uint32_t>(keyword.nextState + 1) << 10) |
-               (static_cast<uint32_t>(static_cast<uint16_t>(keyword.value)) << 16);
-    }
+    // The keyword the state gives the word of `length` (1..16) characters that begins the 16 bytes in
+    // `chunk`, or -1.
 #if defined(__SSE2__)
-    // The packed keyword (row: shortResults of the state) of the word of `length` (1..16) characters that
-    // begins the 16 bytes in `chunk`, or 0.
-    [[gnu::always_inline]] uint32_t FindShort(__m128i chunk, size_t length, const uint32_t* row) const
+    int FindShort(__m128i chunk, size_t length, ScanState state) const
     {
         // Folded, and cut after the word with the mask of its length (no branch on the length).
         const __m128i folded =
             _mm_and_si128(_mm_or_si128(chunk, _mm_set1_epi8(0x20)),
                           _mm_load_si128(reinterpret_cast<const __m128i*>(kPrefixMasks.bytes[length])));
-        const uint64_t halvesXor = static_cast<uint64_t>(
-            _mm_cvtsi128_si64(_mm_xor_si128(folded, _mm_unpackhi_epi64(folded, folded))));
-        for (size_t probe = ShortHash(halvesXor);; ++probe)
+        const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(folded));
+        const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
+        for (size_t probe = ShortHash(low, high);; ++probe)
         {
-            const size_t at = probe & (kShortSlotCount - 1);
-            const __m128i key = _mm_load_si128(reinterpret_cast<const __m128i*>(shortKeys[at].bytes));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(key, folded)) == 0xFFFF)
-                return row[at];
-            if (shortKeys[at].bytes[0] == 0)
-                return 0;
+            const ShortSlot& slot = shortSlots[probe & (kShortSlotCount - 1)];
+            if (slot.key[0] == 0)
+                return -1;
+            if (slot.key[0] == low && slot.key[1] == high)
+                return slot.byState[state];
         }
     }
 #endif
@@ -1422,22 +1409,18 @@ void SurfexScanner::FillQueue()
     const char* const lastQuote = m_LastQuote;
     ScanState state = m_State;
     const uint8_t* what = keywordIndex.ahead[state];
-    const uint32_t* wordRow = keywordIndex.shortResults[state];
-    // A matched keyword's token (KeywordIndex::PackedKeyword): its value set, the state it leads to (and that
-    // state's tables) taken.
-    const auto takeKeyword = [&](uint32_t matched, TokenValue& value) __attribute__((always_inline)) {
-        const uint32_t next = (matched >> 10) & 15u;
-        if (next != 0)
+    // A matched keyword's token: its value set, the state it leads to (and that state's table) taken.
+    const auto takeKeyword = [&](const Keyword& matched, TokenValue& value) {
+        if (matched.nextState != kStay)
         {
-            state = static_cast<ScanState>(next - 1);
+            state = static_cast<ScanState>(matched.nextState);
             what = keywordIndex.ahead[state];
-            wordRow = keywordIndex.shortResults[state];
         }
-        value.integer = static_cast<int16_t>(matched >> 16);
-        return static_cast<int>(matched & 1023u);
+        value.integer = matched.value;
+        return matched.token;
     };
     // The word at `p` (its first character a name character): its length, and the plain keyword the state
-    // makes of it, packed (0: none). A word of up to 16 characters is measured and keyed from one load.
+    // makes of it (-1: none). A word of up to 16 characters is measured and keyed from one load.
 #if defined(__SSE2__)
     const NameClassConstants nameClass = NameClassConstants::Opaque();
 #endif
@@ -1452,13 +1435,12 @@ void SurfexScanner::FillQueue()
             if (name != 0xFFFFu || available == 16 || (ClassOf(p[16]) & kClassName) == 0)
             {
                 wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
-                return keywordIndex.FindShort(chunk, wordLength, wordRow);
+                return keywordIndex.FindShort(chunk, wordLength, state);
             }
         }
 #endif
         wordLength = NameRunLength(p, available);
-        const int found = keywordIndex.Find(p, wordLength, available, state);
-        return found < 0 ? 0u : keywordIndex.packed[found];
+        return keywordIndex.Find(p, wordLength, available, state);
     };
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
@@ -1490,22 +1472,26 @@ void SurfexScanner::FillQueue()
         case KeywordIndex::kStartWord:
         {
             size_t wordLength = 0;
-            const uint32_t found = readWord(wordLength);
+            const int found = readWord(wordLength);
             value = TokenValue();
-            if (found == 0)
+            if (found < 0)
             {
                 value.text = std::string_view(p, wordLength);
                 token = kTokenIdent;
             }
             else
-                token = takeKeyword(found, value);
+            {
+                const Keyword& matched = kKeywords[found];
+                token = takeKeyword(matched, value);
+            }
             p += wordLength;
             break;
         }
         case KeywordIndex::kStartCharKeyword:
         {
+            const Keyword& matched = kKeywords[keywordIndex.charKeywords[state][c]];
             value = TokenValue();
-            token = takeKeyword(keywordIndex.packed[keywordIndex.charKeywords[state][c]], value);
+            token = takeKeyword(matched, value);
             ++p;
             break;
         }
@@ -1515,7 +1501,7 @@ void SurfexScanner::FillQueue()
             if (end - p >= 2 && FoldCase(p[1]) == FoldCase(candidate.spelling[1]))
             {
                 value = TokenValue();
-                token = takeKeyword(keywordIndex.packed[keywordIndex.charKeywords[state][c]], value);
+                token = takeKeyword(candidate, value);
                 p += 2;
                 break;
             }
@@ -1581,19 +1567,21 @@ void SurfexScanner::FillQueue()
             // else the name.
             const size_t available = size_t(end - p);
             size_t wordLength = 0;
-            const uint32_t found = readWord(wordLength);
+            const int found = readWord(wordLength);
             size_t run = 0;
             int bits = 0;
             while (run < available && MaskBit(p[run]) >= 0)
                 bits |= MaskBit(p[run++]);
             value = TokenValue();
-            if (found != 0)
-                token = takeKeyword(found, value);
+            if (found >= 0)
+            {
+                const Keyword& matched = kKeywords[found];
+                token = takeKeyword(matched, value);
+            }
             else if (run == wordLength)
             {
                 state = kScanInitial;
                 what = keywordIndex.ahead[state];
-                wordRow = keywordIndex.shortResults[state];
                 value.integer = bits;
                 token = kTokenColorMaskBits;
             }

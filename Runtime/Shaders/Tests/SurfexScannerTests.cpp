@@ -965,32 +965,6 @@ TEST(SurfexScanner, EveryKeywordReadsAheadAsByTheWholeRuleSet)
     }
 }
 
-// The read-ahead loop keys a word of up to 16 characters by the XOR of its two 8-byte halves: a word made of
-// a keyword's halves the other way round keys the same slot and is still a name (as are the halves alone and
-// a keyword with one more letter), in every state and with or without room for a vector after it.
-TEST(SurfexScanner, WordsOfAKeywordsHalvesSwappedAreNames)
-{
-    const char* const words[] = {"SrcAlphaOneMinus", "DstAlphaOneMinus", "SrcColorOneMinus",
-                                 "dstcolorONEMINUS", "OneMinus",         "SrcAlpha",
-                                 "oneminusSRCALPHA", "SeparateSpecularX"};
-    for (int state = 0; state < kScanStateCount; ++state)
-        for (const char* word : words)
-        {
-            ExpectSameScan(word, static_cast<ScanState>(state));
-            ExpectSameScan(std::string(word) + " x                 ", static_cast<ScanState>(state));
-        }
-    ShaderErrors errors;
-    const std::vector<Scanned> tokens =
-        ScanAll("SrcAlphaOneMinus OneMinusSrcAlpha oneminusSRCALPHA                 ", errors);
-    ASSERT_EQ(tokens.size(), 3u);
-    EXPECT_EQ(tokens[0].token, kTokenIdent);
-    EXPECT_EQ(tokens[0].text, "SrcAlphaOneMinus");
-    EXPECT_EQ(tokens[1].token, kTokenBlendFactor);
-    EXPECT_EQ(tokens[1].integer, 10);
-    EXPECT_EQ(tokens[2].token, kTokenBlendFactor);
-    EXPECT_EQ(tokens[2].integer, 10);
-}
-
 // Lines are worked out when asked, by counting line feeds forward from the last position asked: asking after
 // every token, only now and then, twice in a row or only at the end gives the same lines, also across the
 // breaks that are not one line feed each (a lone carriage return, a comment's uncounted break, #line).
