@@ -1445,7 +1445,8 @@ void SurfexScanner::FillQueue()
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
     // The loop jumps from each token to the code for what the next character starts, through a table of
-    // every kind (below kKindLimit): no range check.
+    // every kind (below kKindLimit): no range check, and each kind's code ends in a jump of its own, so the
+    // next kind is predicted from the one just read.
     static_assert(KeywordIndex::kKindLimit == 16);
     static const void* const kinds[KeywordIndex::kKindLimit] = {
         &&stopped,   &&word,   &&character, &&number,  &&bracket, &&charKeyword, &&digitKeyword, &&blank,
@@ -1536,6 +1537,7 @@ digitKeyword:
         p += 2;
         KAVRA_SCAN_EMIT();
     }
+    // Not the keyword: on to the number rule below.
 }
 number:
 {
