@@ -356,8 +356,7 @@ inline WordKey ShortWordKey(__m128i chunk, size_t length)
     return key;
 }
 
-// The values NameBits compares a chunk with. A loop that classifies a chunk on every pass makes them once
-// as Opaque() (kept in registers across its passes instead of loaded again for each chunk).
+// The values NameBits compares a chunk with.
 struct NameClassConstants
 {
     __m128i caseBit = _mm_set1_epi8(0x20);
@@ -367,14 +366,6 @@ struct NameClassConstants
     __m128i digitLimit = _mm_set1_epi8(static_cast<char>(-128 + 10));
     __m128i underscore = _mm_set1_epi8('_');
     __m128i hash = _mm_set1_epi8('#');
-
-    [[gnu::always_inline]] static NameClassConstants Opaque()
-    {
-        NameClassConstants constants;
-        asm("" : "+x"(constants.caseBit), "+x"(constants.letterShift), "+x"(constants.letterLimit),
-            "+x"(constants.digitShift), "+x"(constants.digitLimit), "+x"(constants.underscore), "+x"(constants.hash));
-        return constants;
-    }
 };
 
 // One bit per byte of the chunk that is a name character.
@@ -1420,22 +1411,21 @@ void SurfexScanner::FillQueue()
         return matched.token;
     };
     // The word at `p` (its first character a name character): its length, and the plain keyword the state
-    // makes of it (-1: none). A word of up to 16 characters is measured and keyed from one load.
-#if defined(__SSE2__)
-    const NameClassConstants nameClass = NameClassConstants::Opaque();
-#endif
+    // makes of it (-1: none). A word of up to 16 characters is measured a character at a time, each step a
+    // branch the processor predicts (so the next token's position waits on no vector compare), and keyed
+    // from one load.
     const auto readWord = [&](size_t& wordLength) __attribute__((always_inline)) {
         const size_t available = size_t(end - p);
 #if defined(__SSE2__)
-        if (available >= 16)
+        if (available >= 17)
         {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned name = NameBits(chunk, nameClass);
-            // A word of 16 name characters ends there when the text does or the next byte is no name's.
-            if (name != 0xFFFFu || available == 16 || (ClassOf(p[16]) & kClassName) == 0)
+            size_t n = 1;
+            while (n < 17 && (ClassOf(p[n]) & kClassName) != 0)
+                ++n;
+            if (n <= 16)
             {
-                wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
-                return keywordIndex.FindShort(chunk, wordLength, state);
+                wordLength = n;
+                return keywordIndex.FindShort(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), n, state);
             }
         }
 #endif

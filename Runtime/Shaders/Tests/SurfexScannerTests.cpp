@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "Runtime/Shaders/Language/SurfexScanner.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 
@@ -963,6 +966,78 @@ TEST(SurfexScanner, EveryKeywordReadsAheadAsByTheWholeRuleSet)
             }
         }
     }
+}
+
+// A text whose last byte is the last byte of a page before one that may not be read: reading past the end
+// of the text stops the test there (the heap's blocks have room after them that a sanitizer cannot watch).
+namespace
+{
+class TextBeforeAGuardPage
+{
+public:
+    explicit TextBeforeAGuardPage(const std::string& text)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        m_Bytes = (text.size() + page - 1) / page * page + page;
+        void* mapped = mmap(nullptr, m_Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        m_Mapping = static_cast<char*>(mapped);
+        mprotect(m_Mapping + m_Bytes - page, page, PROT_NONE);
+        m_Text = m_Mapping + m_Bytes - page - text.size();
+        std::memcpy(m_Text, text.data(), text.size());
+    }
+    ~TextBeforeAGuardPage()
+    {
+        if (m_Mapping != nullptr)
+            munmap(m_Mapping, m_Bytes);
+    }
+    TextBeforeAGuardPage(const TextBeforeAGuardPage&) = delete;
+    TextBeforeAGuardPage& operator=(const TextBeforeAGuardPage&) = delete;
+
+    const char* Text() const { return m_Text; }
+
+private:
+    char* m_Mapping = nullptr;
+    char* m_Text = nullptr;
+    size_t m_Bytes = 0;
+};
+} // namespace
+
+// The read-ahead loop measures a word a character at a time and keys it from the 16 bytes it starts when 17
+// or more bytes are left (the word and the byte after it), else the byte-wise way: words of 1 to 17
+// characters with every count of bytes after them, up to past that limit, read as by the whole rule set in
+// every state, and nothing past the text is read.
+TEST(SurfexScanner, WordsAtEveryDistanceFromTheEndReadAsByTheWholeRuleSet)
+{
+    // clang-format off
+    const char* const words[] = {
+        "A", "On", "Off", "Pass", "ZTest", "Vertex", "SrcAlpha", "ColorMask", "SubProgram", "TexCoord7",
+        "LightmapMode", "SeparateSpecular", "OneMinusSrcAlpha", "OneMinusSrcAlphaX", "_0123456789abcde",
+        "x_0123456789abcde"};
+    // clang-format on
+    for (int state = 0; state < kScanStateCount; ++state)
+        for (const char* word : words)
+            for (size_t after = 0; after <= 18; ++after)
+                for (const char* gap : {" ", "}", "\n", "("})
+                {
+                    const std::string text =
+                        std::string(word) + (after == 0 ? "" : gap + std::string(after - 1, 'x'));
+                    ExpectSameScan(text, static_cast<ScanState>(state));
+                    const TextBeforeAGuardPage guarded(text);
+                    ASSERT_NE(guarded.Text(), nullptr);
+                    ShaderErrors errors;
+                    SurfexScanner scanner(&errors);
+                    scanner.BeginText(guarded.Text(), text.size());
+                    scanner.SetState(static_cast<ScanState>(state));
+                    TokenValue value;
+                    size_t tokens = 0;
+                    while (scanner.NextToken(value) != kTokenEnd && tokens < 100)
+                        ++tokens;
+                    scanner.EndText();
+                    EXPECT_EQ(tokens, ScanFully(text, static_cast<ScanState>(state), false).tokens.size())
+                        << text;
+                }
 }
 
 // Lines are worked out when asked, by counting line feeds forward from the last position asked: asking after
