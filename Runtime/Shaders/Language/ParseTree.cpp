@@ -355,9 +355,9 @@ ParseArena::~ParseArena()
 
 void* ParseArena::do_allocate(size_t bytes, size_t alignment)
 {
+    // What the room at hand takes, without saving a register; the rest in AllocateMore.
     if (bytes == 0)
         bytes = 1;
-    constexpr size_t kBlockSpace = kBlockBytes - sizeof(Block);
     if (alignment <= kHeapAlignment)
     {
         // Small requests fill the spare's room first, larger ones the current block's.
@@ -365,12 +365,23 @@ void* ParseArena::do_allocate(size_t bytes, size_t alignment)
         {
             if (void* taken = TakeFrom(m_SpareNext, m_SpareEnd, bytes, alignment))
                 return taken;
+            if (void* taken = TakeFrom(m_Next, m_End, bytes, alignment))
+                return taken;
         }
-        if (void* taken = TakeFrom(m_Next, m_End, bytes, alignment))
-            return taken;
-        if (void* taken = TakeFrom(m_SpareNext, m_SpareEnd, bytes, alignment))
-            return taken;
+        else
+        {
+            if (void* taken = TakeFrom(m_Next, m_End, bytes, alignment))
+                return taken;
+            if (void* taken = TakeFrom(m_SpareNext, m_SpareEnd, bytes, alignment))
+                return taken;
+        }
     }
+    return AllocateMore(bytes, alignment);
+}
+
+void* ParseArena::AllocateMore(size_t bytes, size_t alignment)
+{
+    constexpr size_t kBlockSpace = kBlockBytes - sizeof(Block);
     if (alignment > kHeapAlignment || bytes > kBlockSpace / 2)
         return AllocateOwnBlock(bytes, alignment);
     // A new shared block. Of the last one and the spare, the one with more room left stays the spare (a

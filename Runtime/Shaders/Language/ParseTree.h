@@ -126,6 +126,9 @@ private:
     void do_deallocate(void*, size_t, size_t) override {}
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
     void* AllocateOwnBlock(size_t bytes, size_t alignment);
+    // A request (of at least one byte) that the room at hand does not take: a new shared block for it, or a
+    // block of its own.
+    [[gnu::noinline]] void* AllocateMore(size_t bytes, size_t alignment);
 
     Block* m_Blocks = nullptr;
     size_t m_BlockBytes = 0;

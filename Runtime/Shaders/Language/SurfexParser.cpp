@@ -176,7 +176,27 @@ private:
     TempText Terminated(std::string_view text) { return TempText(m_Context.tempStrings, text); }
     int32_t PropertyID(std::string_view name) { return ShaderPropertyName::Init(Terminated(name).c_str()); }
     ShaderTagID TagID(std::string_view text) { return GetShaderTagID(Terminated(text).c_str()); }
-    int VertexChannel(std::string_view name) { return GetVertexChannelFromName(name); }
+    // The channel of a binding's source name; the last name asked is kept (sub-programs bind the same few).
+    int VertexChannel(std::string_view name)
+    {
+        if (m_LastChannelName.data() == nullptr || name != m_LastChannelName)
+        {
+            m_LastChannelName = name;
+            m_LastChannel = GetVertexChannelFromName(name);
+        }
+        return m_LastChannel;
+    }
+    // Whether the renderer skips a sub-program of these platforms; the text asked last is kept (the variants
+    // of a shader repeat the same few).
+    bool RendererExcluded(std::string_view platforms)
+    {
+        if (m_LastPlatforms.data() == nullptr || platforms != m_LastPlatforms)
+        {
+            m_LastPlatforms = platforms;
+            m_LastPlatformsExcluded = IsRendererExcluded(m_Context.rendererKind, platforms);
+        }
+        return m_LastPlatformsExcluded;
+    }
     int KeywordIndex(std::string_view name)
     {
         for (const auto& [known, index] : m_KeywordIndices)
@@ -238,6 +258,11 @@ private:
     // Keyword names this parse has looked up and their indices (a name keeps its index once it has one).
     static constexpr size_t kKeywordCacheSize = 32;
     std::vector<std::pair<std::string, int>> m_KeywordIndices;
+    // The last look-ups of VertexChannel and RendererExcluded (views of the shader text; null: none yet).
+    std::string_view m_LastChannelName;
+    int m_LastChannel = -1;
+    std::string_view m_LastPlatforms;
+    bool m_LastPlatformsExcluded = false;
     int m_Result = kParseAccepted;
 };
 
@@ -1207,7 +1232,7 @@ bool SurfexParser::ParseSubProgram(ParsedProgram& program)
     }
     PARSE_TRY(Expect('{'));
     if (hasPlatforms)
-        m_Context.skipSubProgram = IsRendererExcluded(m_Context.rendererKind, platforms);
+        m_Context.skipSubProgram = RendererExcluded(platforms);
     ParseNodePtr<ParsedSubProgram> subProgram;
     if (!m_Context.skipSubProgram)
         subProgram = MakeParseNode<ParsedSubProgram>(Arena(), Arena());

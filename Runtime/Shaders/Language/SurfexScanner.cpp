@@ -356,8 +356,7 @@ inline WordKey ShortWordKey(__m128i chunk, size_t length)
     return key;
 }
 
-// The values NameBits compares a chunk with. A loop that classifies a chunk on every pass makes them once
-// as Opaque() (kept in registers across its passes instead of loaded again for each chunk).
+// The values NameBits compares a chunk with.
 struct NameClassConstants
 {
     __m128i caseBit = _mm_set1_epi8(0x20);
@@ -367,14 +366,6 @@ struct NameClassConstants
     __m128i digitLimit = _mm_set1_epi8(static_cast<char>(-128 + 10));
     __m128i underscore = _mm_set1_epi8('_');
     __m128i hash = _mm_set1_epi8('#');
-
-    [[gnu::always_inline]] static NameClassConstants Opaque()
-    {
-        NameClassConstants constants;
-        asm("" : "+x"(constants.caseBit), "+x"(constants.letterShift), "+x"(constants.letterLimit),
-            "+x"(constants.digitShift), "+x"(constants.digitLimit), "+x"(constants.underscore), "+x"(constants.hash));
-        return constants;
-    }
 };
 
 // One bit per byte of the chunk that is a name character.
@@ -1420,22 +1411,21 @@ void SurfexScanner::FillQueue()
         return matched.token;
     };
     // The word at `p` (its first character a name character): its length, and the plain keyword the state
-    // makes of it (-1: none). A word of up to 16 characters is measured and keyed from one load.
-#if defined(__SSE2__)
-    const NameClassConstants nameClass = NameClassConstants::Opaque();
-#endif
+    // makes of it (-1: none). A word of up to 16 characters is measured a character at a time, each step a
+    // branch the processor predicts (so the next token's position waits on no vector compare), and keyed
+    // from one load.
     const auto readWord = [&](size_t& wordLength) __attribute__((always_inline)) {
         const size_t available = size_t(end - p);
 #if defined(__SSE2__)
-        if (available >= 16)
+        if (available >= 17)
         {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned name = NameBits(chunk, nameClass);
-            // A word of 16 name characters ends there when the text does or the next byte is no name's.
-            if (name != 0xFFFFu || available == 16 || (ClassOf(p[16]) & kClassName) == 0)
+            size_t n = 1;
+            while (n < 17 && (ClassOf(p[n]) & kClassName) != 0)
+                ++n;
+            if (n <= 16)
             {
-                wordLength = name != 0xFFFFu ? static_cast<size_t>(__builtin_ctz(~name)) : 16;
-                return keywordIndex.FindShort(chunk, wordLength, state);
+                wordLength = n;
+                return keywordIndex.FindShort(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), n, state);
             }
         }
 #endif
@@ -1444,218 +1434,233 @@ void SurfexScanner::FillQueue()
     };
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
-    while (p < end)
+    // The loop jumps from each token to the code for what the next character starts, through a table of
+    // every kind (below kKindLimit): no range check, and each kind's code ends in a jump of its own, so the
+    // next kind is predicted from the one just read.
+    static_assert(KeywordIndex::kKindLimit == 16);
+    static const void* const kinds[KeywordIndex::kKindLimit] = {
+        &&stopped,   &&word,   &&character, &&number,  &&bracket, &&charKeyword, &&digitKeyword, &&blank,
+        &&lineBreak, &&string, &&mask,      &&stopped, &&stopped, &&stopped,     &&stopped,      &&stopped};
+    static_assert(KeywordIndex::kStartWord == 1 && KeywordIndex::kStartCharacter == 2 &&
+                  KeywordIndex::kStartNumber == 3 && KeywordIndex::kStartBracket == 4 &&
+                  KeywordIndex::kStartCharKeyword == 5 && KeywordIndex::kStartDigitKeyword == 6 &&
+                  KeywordIndex::kAheadBlank == 7 && KeywordIndex::kAheadBreak == 8 &&
+                  KeywordIndex::kAheadString == 9 && KeywordIndex::kAheadMask == 10);
+    unsigned char c = 0;
+    int token = 0;
+// To the code for the character at p (kStartAny and the end of the text stop the run: ReadOneToken reads on).
+#define KAVRA_SCAN_NEXT()                                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (p >= end)                                                                                        \
+            goto stopped;                                                                                    \
+        c = static_cast<unsigned char>(*p);                                                                  \
+        goto* kinds[what[c] & (KeywordIndex::kKindLimit - 1)];                                               \
+    } while (0)
+// The token read (its code in `token`, its value in out->value) queued with the state and position after it,
+// then on to the next one; one blank after a token, the common gap, is passed without the dispatch (it is
+// skipped in every state that goes on here; a run that stops next starts its next token from `end`).
+#define KAVRA_SCAN_EMIT()                                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        out->token = token;                                                                                  \
+        out->end = p;                                                                                        \
+        out->state = state;                                                                                  \
+        if (++out == full)                                                                                   \
+            goto stopped;                                                                                    \
+        if (p < end && *p == ' ')                                                                            \
+            ++p;                                                                                             \
+        KAVRA_SCAN_NEXT();                                                                                   \
+    } while (0)
+    KAVRA_SCAN_NEXT();
+blank:
+    ++p;
+    KAVRA_SCAN_NEXT();
+lineBreak:
+    // Lines are counted later, as the line feeds before a position: a line feed alone, "\r\n" and
+    // "\n\r" are one break and one line feed each. A carriage return alone counts a line without
+    // one: ReadOneToken reads it, counting at once.
+    if (c == '\r' && (p + 1 == end || p[1] != '\n'))
+        goto stopped;
+    ++p;
+    if (p < end && ((c == '\r' && *p == '\n') || (c == '\n' && *p == '\r')))
+        ++p;
+    KAVRA_SCAN_NEXT();
+character:
+    out->value = TokenValue();
+    token = c;
+    ++p;
+    KAVRA_SCAN_EMIT();
+word:
+{
+    size_t wordLength = 0;
+    const int found = readWord(wordLength);
+    out->value = TokenValue();
+    if (found < 0)
     {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        TokenValue& value = out->value;
-        int token;
-        switch (what[c] & (KeywordIndex::kKindLimit - 1))
-        {
-        case KeywordIndex::kAheadBlank:
-            ++p;
-            continue;
-        case KeywordIndex::kAheadBreak:
-            // Lines are counted later, as the line feeds before a position: a line feed alone, "\r\n" and
-            // "\n\r" are one break and one line feed each. A carriage return alone counts a line without
-            // one: ReadOneToken reads it, counting at once.
-            if (c == '\r' && (p + 1 == end || p[1] != '\n'))
-                goto stopped;
-            ++p;
-            if (p < end && ((c == '\r' && *p == '\n') || (c == '\n' && *p == '\r')))
-                ++p;
-            continue;
-        case KeywordIndex::kStartCharacter:
-            value = TokenValue();
-            token = c;
-            ++p;
-            break;
-        case KeywordIndex::kStartWord:
-        {
-            size_t wordLength = 0;
-            const int found = readWord(wordLength);
-            value = TokenValue();
-            if (found < 0)
-            {
-                value.text = std::string_view(p, wordLength);
-                token = kTokenIdent;
-            }
-            else
-            {
-                const Keyword& matched = kKeywords[found];
-                token = takeKeyword(matched, value);
-            }
-            p += wordLength;
-            break;
-        }
-        case KeywordIndex::kStartCharKeyword:
-        {
-            const Keyword& matched = kKeywords[keywordIndex.charKeywords[state][c]];
-            value = TokenValue();
-            token = takeKeyword(matched, value);
-            ++p;
-            break;
-        }
-        case KeywordIndex::kStartDigitKeyword:
-        {
-            const Keyword& candidate = kKeywords[keywordIndex.charKeywords[state][c]];
-            if (end - p >= 2 && FoldCase(p[1]) == FoldCase(candidate.spelling[1]))
-            {
-                value = TokenValue();
-                token = takeKeyword(candidate, value);
-                p += 2;
-                break;
-            }
-            [[fallthrough]];
-        }
-        case KeywordIndex::kStartNumber:
-        {
-            if (IsDigit(static_cast<char>(c)) && (end - p < 2 || (!IsDigit(p[1]) && p[1] != '.')))
-            {
-                // A digit alone, the common number: its value is the digit's.
-                value = TokenValue();
-                value.number = static_cast<float>(c - '0');
-                token = kTokenNumber;
-                ++p;
-                break;
-            }
-            const size_t length = NumberLength(p, size_t(end - p));
-            value = TokenValue();
-            if (length == 0)
-            {
-                token = c;
-                ++p;
-                break;
-            }
-            value.number = NumberValue(p, length);
-            token = kTokenNumber;
-            p += length;
-            break;
-        }
-        case KeywordIndex::kStartBracket:
-        {
-            value = TokenValue();
-#if defined(__SSE2__)
-            if (end - p >= 17 && (ClassOf(p[1]) & kClassNameStart) != 0)
-            {
-                // "[Name]" with a name of up to 15 characters, measured from one load.
-                const unsigned run = static_cast<unsigned>(
-                    __builtin_ctz(~NameBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)))));
-                if (run < 16 && p[1 + run] == ']')
-                {
-                    value.text = std::string_view(p + 1, run);
-                    token = kTokenBracketName;
-                    p += run + 2;
-                    break;
-                }
-            }
-#endif
-            const size_t inner = BracketNameInner(p, size_t(end - p));
-            if (inner == 0)
-            {
-                token = '[';
-                ++p;
-                break;
-            }
-            value.text = std::string_view(p + 1, inner);
-            token = kTokenBracketName;
-            p += inner + 2;
-            break;
-        }
-        case KeywordIndex::kAheadMask:
-        {
-            // A plain keyword of the word's whole length, else the mask when the word is all mask letters,
-            // else the name.
-            const size_t available = size_t(end - p);
-            size_t wordLength = 0;
-            const int found = readWord(wordLength);
-            size_t run = 0;
-            int bits = 0;
-            while (run < available && MaskBit(p[run]) >= 0)
-                bits |= MaskBit(p[run++]);
-            value = TokenValue();
-            if (found >= 0)
-            {
-                const Keyword& matched = kKeywords[found];
-                token = takeKeyword(matched, value);
-            }
-            else if (run == wordLength)
-            {
-                state = kScanInitial;
-                what = keywordIndex.ahead[state];
-                value.integer = bits;
-                token = kTokenColorMaskBits;
-            }
-            else
-            {
-                value.text = std::string_view(p, wordLength);
-                token = kTokenIdent;
-            }
-            p += wordLength;
-            break;
-        }
-        case KeywordIndex::kAheadString:
-        {
-            // The string, or the one character when no '"' closes it before the end or a NUL.
-#if defined(__SSE2__)
-            if (end - p >= 17)
-            {
-                // A body of up to 15 bytes (names, platforms, keywords): found in the 16 bytes after the quote.
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-                const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
-                if (stops != 0)
-                {
-                    const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
-                    value = TokenValue();
-                    if (p[1 + at] == '"')
-                    {
-                        value.text = std::string_view(p + 1, at);
-                        token = kTokenStringLit;
-                        p += at + 2;
-                    }
-                    else
-                    {
-                        token = '"'; // a NUL before the closing quote
-                        ++p;
-                    }
-                    break;
-                }
-            }
-#endif
-            const char* const stop =
-                lastQuote != nullptr && p + 1 <= lastQuote ? FindStringStopBefore(p + 1, lastQuote) : FindStringStop(p + 1, end);
-            value = TokenValue();
-            if (stop == end || *stop != '"')
-            {
-                token = '"';
-                ++p;
-                break;
-            }
-            value.text = std::string_view(p + 1, size_t(stop - p) - 1);
-            token = kTokenStringLit;
-            p = stop + 1;
-            break;
-        }
-        case KeywordIndex::kStartAny:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-        default:
-            goto stopped; // read by ReadOneToken
-        }
-        static_assert(KeywordIndex::kAheadMask < 11 && KeywordIndex::kKindLimit == 16);
-        out->token = token;
-        out->end = p;
-        out->state = state;
-        if (++out == full)
-            break;
-        // One blank after a token, the common gap, without the dispatch (it is skipped in every state that
-        // goes on here; a run that stops next starts its next token from `end`).
-        if (p < end && *p == ' ')
-            ++p;
+        out->value.text = std::string_view(p, wordLength);
+        token = kTokenIdent;
     }
+    else
+    {
+        const Keyword& matched = kKeywords[found];
+        token = takeKeyword(matched, out->value);
+    }
+    p += wordLength;
+    KAVRA_SCAN_EMIT();
+}
+charKeyword:
+{
+    const Keyword& matched = kKeywords[keywordIndex.charKeywords[state][c]];
+    out->value = TokenValue();
+    token = takeKeyword(matched, out->value);
+    ++p;
+    KAVRA_SCAN_EMIT();
+}
+digitKeyword:
+{
+    const Keyword& candidate = kKeywords[keywordIndex.charKeywords[state][c]];
+    if (end - p >= 2 && FoldCase(p[1]) == FoldCase(candidate.spelling[1]))
+    {
+        out->value = TokenValue();
+        token = takeKeyword(candidate, out->value);
+        p += 2;
+        KAVRA_SCAN_EMIT();
+    }
+    // Not the keyword: on to the number rule below.
+}
+number:
+{
+    if (IsDigit(static_cast<char>(c)) && (end - p < 2 || (!IsDigit(p[1]) && p[1] != '.')))
+    {
+        // A digit alone, the common number: its value is the digit's.
+        out->value = TokenValue();
+        out->value.number = static_cast<float>(c - '0');
+        token = kTokenNumber;
+        ++p;
+        KAVRA_SCAN_EMIT();
+    }
+    const size_t length = NumberLength(p, size_t(end - p));
+    out->value = TokenValue();
+    if (length == 0)
+    {
+        token = c;
+        ++p;
+        KAVRA_SCAN_EMIT();
+    }
+    out->value.number = NumberValue(p, length);
+    token = kTokenNumber;
+    p += length;
+    KAVRA_SCAN_EMIT();
+}
+bracket:
+{
+    out->value = TokenValue();
+#if defined(__SSE2__)
+    if (end - p >= 17 && (ClassOf(p[1]) & kClassNameStart) != 0)
+    {
+        // "[Name]" with a name of up to 15 characters, measured from one load.
+        const unsigned run = static_cast<unsigned>(
+            __builtin_ctz(~NameBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)))));
+        if (run < 16 && p[1 + run] == ']')
+        {
+            out->value.text = std::string_view(p + 1, run);
+            token = kTokenBracketName;
+            p += run + 2;
+            KAVRA_SCAN_EMIT();
+        }
+    }
+#endif
+    const size_t inner = BracketNameInner(p, size_t(end - p));
+    if (inner == 0)
+    {
+        token = '[';
+        ++p;
+        KAVRA_SCAN_EMIT();
+    }
+    out->value.text = std::string_view(p + 1, inner);
+    token = kTokenBracketName;
+    p += inner + 2;
+    KAVRA_SCAN_EMIT();
+}
+mask:
+{
+    // A plain keyword of the word's whole length, else the mask when the word is all mask letters,
+    // else the name.
+    const size_t available = size_t(end - p);
+    size_t wordLength = 0;
+    const int found = readWord(wordLength);
+    size_t run = 0;
+    int bits = 0;
+    while (run < available && MaskBit(p[run]) >= 0)
+        bits |= MaskBit(p[run++]);
+    out->value = TokenValue();
+    if (found >= 0)
+    {
+        const Keyword& matched = kKeywords[found];
+        token = takeKeyword(matched, out->value);
+    }
+    else if (run == wordLength)
+    {
+        state = kScanInitial;
+        what = keywordIndex.ahead[state];
+        out->value.integer = bits;
+        token = kTokenColorMaskBits;
+    }
+    else
+    {
+        out->value.text = std::string_view(p, wordLength);
+        token = kTokenIdent;
+    }
+    p += wordLength;
+    KAVRA_SCAN_EMIT();
+}
+string:
+{
+    // The string, or the one character when no '"' closes it before the end or a NUL.
+#if defined(__SSE2__)
+    if (end - p >= 17)
+    {
+        // A body of up to 15 bytes (names, platforms, keywords): found in the 16 bytes after the quote.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()))));
+        if (stops != 0)
+        {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+            out->value = TokenValue();
+            if (p[1 + at] == '"')
+            {
+                out->value.text = std::string_view(p + 1, at);
+                token = kTokenStringLit;
+                p += at + 2;
+            }
+            else
+            {
+                token = '"'; // a NUL before the closing quote
+                ++p;
+            }
+            KAVRA_SCAN_EMIT();
+        }
+    }
+#endif
+    const char* const stop = lastQuote != nullptr && p + 1 <= lastQuote
+                                 ? FindStringStopBefore(p + 1, lastQuote)
+                                 : FindStringStop(p + 1, end);
+    out->value = TokenValue();
+    if (stop == end || *stop != '"')
+    {
+        token = '"';
+        ++p;
+        KAVRA_SCAN_EMIT();
+    }
+    out->value.text = std::string_view(p + 1, size_t(stop - p) - 1);
+    token = kTokenStringLit;
+    p = stop + 1;
+    KAVRA_SCAN_EMIT();
+}
+#undef KAVRA_SCAN_EMIT
+#undef KAVRA_SCAN_NEXT
 stopped:
     m_OnlyBlanksLeft = out == m_Queue && p >= end;
     m_QueueNext = m_Queue;

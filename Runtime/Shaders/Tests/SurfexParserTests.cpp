@@ -419,6 +419,44 @@ TEST(SurfexParser, ProgramsAndSubPrograms)
     EXPECT_TRUE(FirstPass(*shader3).programs[kProgramVertex]->subPrograms.empty());
 }
 
+// Sub-programs whose platform texts and binding names alternate, repeat and differ only in case: each keeps
+// or skips, and binds, by its own text (the parser keeps the last answer of each look-up).
+TEST(SurfexParser, AlternatingPlatformsAndBindingNamesEachGetTheirOwnAnswer)
+{
+    struct Variant
+    {
+        std::string platforms;
+        std::string source;
+        bool kept;
+        int channel; // the source channel bound to the Vertex target, -1 when the name is none
+    };
+    const Variant variants[] = {
+        {"gles ", "vertex", true, 0},    {"gles ", "vertex", true, 0},    {"gles3", "normal", false, -1},
+        {"gles ", "normal", true, 1},    {"gles3", "normal", false, -1},  {"d3d9 gles ", "VERTEX", true, 0},
+        {"gles ", "texcoord", true, 3},  {"GLES ", "tangent", false, -1}, {"gles ", "bogus", true, -1},
+        {"gles ", "texcoord1", true, 4}, {"", "vertex", false, -1},       {"opengl gles ", "color", true, 2}};
+    std::string programs;
+    for (const Variant& v : variants)
+        programs += "SubProgram \"" + v.platforms + "\" { Bind \"" + v.source + "\" Vertex \"" + v.platforms +
+                    "|" + v.source + "\" }\n";
+    ShaderErrors errors;
+    auto shader = Parse(OnePass("Program \"vp\" {\n" + programs + "}"), errors, 8);
+    ASSERT_TRUE(shader);
+    const auto& kept = FirstPass(*shader).programs[kProgramVertex]->subPrograms;
+    size_t next = 0;
+    for (const Variant& v : variants)
+    {
+        if (!v.kept)
+            continue;
+        SCOPED_TRACE(v.platforms + "|" + v.source);
+        ASSERT_LT(next, kept.size());
+        const ParsedSubProgram& sp = *kept[next++];
+        EXPECT_EQ(sp.text, v.platforms + "|" + v.source);
+        EXPECT_EQ(sp.bindings.targetSource[1], v.channel);
+    }
+    EXPECT_EQ(next, kept.size());
+}
+
 // Keyword lists: each name's bit from the registry, the same bit for a name wherever it stands in a parse;
 // names are registered only from whole lists of the sub-programs that are kept.
 // Program texts kept as views of the shader text are the same texts as the copies, and lie inside the text

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "Runtime/Shaders/Language/SurfexScanner.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 
@@ -18,6 +21,39 @@ using namespace Surfex;
 
 namespace
 {
+// A text whose last byte is the last byte of a page before one that may not be read: reading past the end
+// of the text stops the test there (the heap's blocks have room after them that a sanitizer cannot watch).
+class TextBeforeAGuardPage
+{
+public:
+    explicit TextBeforeAGuardPage(const std::string& text)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        m_Bytes = (text.size() + page - 1) / page * page + page;
+        void* mapped = mmap(nullptr, m_Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        m_Mapping = static_cast<char*>(mapped);
+        mprotect(m_Mapping + m_Bytes - page, page, PROT_NONE);
+        m_Text = m_Mapping + m_Bytes - page - text.size();
+        std::memcpy(m_Text, text.data(), text.size());
+    }
+    ~TextBeforeAGuardPage()
+    {
+        if (m_Mapping != nullptr)
+            munmap(m_Mapping, m_Bytes);
+    }
+    TextBeforeAGuardPage(const TextBeforeAGuardPage&) = delete;
+    TextBeforeAGuardPage& operator=(const TextBeforeAGuardPage&) = delete;
+
+    const char* Text() const { return m_Text; }
+
+private:
+    char* m_Mapping = nullptr;
+    char* m_Text = nullptr;
+    size_t m_Bytes = 0;
+};
+
 struct Scanned
 {
     int token;
@@ -253,9 +289,8 @@ TEST(SurfexScanner, ReadsOnlyTheGivenLength)
     for (const Case& c : cases)
     {
         const std::string memory(c.memory);
-        std::unique_ptr<char[]> exact(new char[c.length]); // no terminator after the text
-        std::memcpy(exact.get(), memory.data(), c.length);
-        for (const char* bytes : {memory.data(), static_cast<const char*>(exact.get())})
+        const TextBeforeAGuardPage exact(memory.substr(0, c.length)); // no terminator after the text
+        for (const char* bytes : {memory.data(), exact.Text()})
         {
             ShaderErrors errors;
             SurfexScanner scanner(&errors);
@@ -397,9 +432,8 @@ TEST(SurfexScanner, KeywordsAtTheEndOfTheTextAndInAnyCase)
             for (size_t extra : {size_t(0), size_t(1)})
             {
                 const size_t length = variant.size() + extra;
-                std::unique_ptr<char[]> exact(new char[length]); // no terminator after the text
-                std::memcpy(exact.get(), memory.data(), length);
-                for (const char* bytes : {memory.data(), static_cast<const char*>(exact.get())})
+                const TextBeforeAGuardPage exact(memory.substr(0, length)); // no terminator after the text
+                for (const char* bytes : {memory.data(), exact.Text()})
                 {
                     ShaderErrors errors;
                     SurfexScanner scanner(&errors);
@@ -511,11 +545,10 @@ TEST(SurfexScanner, StringBodiesEndAtTheirStopFromAnyAddress)
                     << length << "+" << offset;
             }
             const std::string open = std::string(offset, ' ') + "\"" + body;
-            std::unique_ptr<char[]> exact(new char[open.size()]);
-            std::memcpy(exact.get(), open.data(), open.size());
+            const TextBeforeAGuardPage exact(open);
             ShaderErrors errors;
             int endLine = 0;
-            const std::vector<Scanned> tokens = ScanBytes(exact.get(), open.size(), errors, &endLine);
+            const std::vector<Scanned> tokens = ScanBytes(exact.Text(), open.size(), errors, &endLine);
             ASSERT_FALSE(tokens.empty());
             ASSERT_EQ(tokens[0].token, '"') << length << "+" << offset;
             ASSERT_EQ(tokens[0].line, 1) << length << "+" << offset;
@@ -623,14 +656,13 @@ TEST(SurfexScanner, WordsReadTheSameWithAndWithoutRoomForAVector)
             {
                 const std::string roomy = std::string(word) + after + "                    x";
                 const std::string exact(word);
-                std::unique_ptr<char[]> tight(new char[exact.size()]); // the word ends the buffer
-                std::memcpy(tight.get(), exact.data(), exact.size());
+                const TextBeforeAGuardPage tight(exact); // the word ends the readable memory
                 Scanned first[2];
                 ScanState states[2];
                 int index = 0;
                 for (const auto& [bytes, length] :
                      {std::pair<const char*, size_t>(roomy.data(), roomy.size()),
-                      std::pair<const char*, size_t>(tight.get(), exact.size())})
+                      std::pair<const char*, size_t>(tight.Text(), exact.size())})
                 {
                     ShaderErrors errors;
                     SurfexScanner scanner(&errors);
@@ -669,10 +701,9 @@ FullScan ScanFully(const std::string& text, ScanState start, bool rulesOnly)
     ShaderErrors errors;
     SurfexScanner scanner(&errors);
     scanner.SetRulesOnly(rulesOnly);
-    // An exact-size copy: a read past the end is an AddressSanitizer error.
-    std::unique_ptr<char[]> bytes(new char[text.size()]);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    scanner.BeginText(bytes.get(), text.size());
+    // The text before an unreadable page: a read past its end stops the test.
+    const TextBeforeAGuardPage bytes(text);
+    scanner.BeginText(bytes.Text(), text.size());
     scanner.SetState(start);
     FullScan scan;
     TokenValue value;
@@ -883,9 +914,8 @@ TEST(SurfexScanner, SetStateBetweenTokensReadsOnFromTheLastTokenHandedOut)
                 ShaderErrors errors;
                 SurfexScanner scanner(&errors);
                 scanner.SetRulesOnly(rulesOnly != 0);
-                std::unique_ptr<char[]> bytes(new char[text.size()]);
-                std::memcpy(bytes.get(), text.data(), text.size());
-                scanner.BeginText(bytes.get(), text.size());
+                const TextBeforeAGuardPage bytes(text);
+                scanner.BeginText(bytes.Text(), text.size());
                 TokenValue value;
                 for (int i = 0; i < 40; ++i)
                 {
@@ -965,6 +995,42 @@ TEST(SurfexScanner, EveryKeywordReadsAheadAsByTheWholeRuleSet)
     }
 }
 
+// The read-ahead loop measures a word a character at a time and keys it from the 16 bytes it starts when 17
+// or more bytes are left (the word and the byte after it), else the byte-wise way: words of 1 to 17
+// characters with every count of bytes after them, up to past that limit, read as by the whole rule set in
+// every state, and nothing past the text is read.
+TEST(SurfexScanner, WordsAtEveryDistanceFromTheEndReadAsByTheWholeRuleSet)
+{
+    // clang-format off
+    const char* const words[] = {
+        "A", "On", "Off", "Pass", "ZTest", "Vertex", "SrcAlpha", "ColorMask", "SubProgram", "TexCoord7",
+        "LightmapMode", "SeparateSpecular", "OneMinusSrcAlpha", "OneMinusSrcAlphaX", "_0123456789abcde",
+        "x_0123456789abcde"};
+    // clang-format on
+    for (int state = 0; state < kScanStateCount; ++state)
+        for (const char* word : words)
+            for (size_t after = 0; after <= 18; ++after)
+                for (const char* gap : {" ", "}", "\n", "("})
+                {
+                    const std::string text =
+                        std::string(word) + (after == 0 ? "" : gap + std::string(after - 1, 'x'));
+                    ExpectSameScan(text, static_cast<ScanState>(state));
+                    const TextBeforeAGuardPage guarded(text);
+                    ASSERT_NE(guarded.Text(), nullptr);
+                    ShaderErrors errors;
+                    SurfexScanner scanner(&errors);
+                    scanner.BeginText(guarded.Text(), text.size());
+                    scanner.SetState(static_cast<ScanState>(state));
+                    TokenValue value;
+                    size_t tokens = 0;
+                    while (scanner.NextToken(value) != kTokenEnd && tokens < 100)
+                        ++tokens;
+                    scanner.EndText();
+                    EXPECT_EQ(tokens, ScanFully(text, static_cast<ScanState>(state), false).tokens.size())
+                        << text;
+                }
+}
+
 // Lines are worked out when asked, by counting line feeds forward from the last position asked: asking after
 // every token, only now and then, twice in a row or only at the end gives the same lines, also across the
 // breaks that are not one line feed each (a lone carriage return, a comment's uncounted break, #line).
@@ -1032,7 +1098,7 @@ TEST(SurfexScanner, CountLineFeedsCountsEveryLineFeedAtAnyLengthAndStart)
 
 // A long string body that starts before the text's last quote is searched without a bound (the quote ahead
 // stops the search inside the text); one after it with the bound. Both stop at the first quote or NUL, as
-// the whole rule set does, in exact-size buffers (a read past one is an AddressSanitizer error).
+// the whole rule set does, with nothing readable after the text.
 TEST(SurfexScanner, LongStringsBeforeAndAfterTheLastQuoteStopWhereTheRulesDo)
 {
     const std::string body(200, 'b');
