@@ -501,7 +501,7 @@ void AddBatchSpritesOfSet(GfxBatchingState::Dynamic& d, const DynamicBatchSprite
             ++refused;
             continue;
         }
-        if (vertices != 0)
+        if (__builtin_expect(vertices != 0, 1))
             spritekernels::TransformSpriteVertices<ChannelSet>(
                 reinterpret_cast<const unsigned char*>(item->vertices), vertices,
                 spritekernels::SpriteMatrix(item->matrix != nullptr ? *item->matrix : kIdentityMatrix), vertexWrite,

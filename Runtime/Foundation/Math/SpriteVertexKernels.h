@@ -40,6 +40,7 @@ inline unsigned char* TransformSpriteVertices(const unsigned char* source, uint3
                                               unsigned char* out, uint32_t colour)
 {
     static_assert(ChannelSet >= 0 && ChannelSet <= 2);
+#pragma GCC unroll 4
     for (uint32_t i = 0; i < count; ++i, source += 20)
     {
         float x, y, z;
