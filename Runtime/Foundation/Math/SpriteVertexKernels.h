@@ -8,6 +8,7 @@
 // tangent (c0, -1)]: 24, 36 or 52 bytes for channel sets 0, 1 and 2. The position is stored as four lanes
 // whose fourth the next field overwrites at once, so no byte outside the record is touched.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -36,12 +37,12 @@ struct SpriteMatrix
 
 // count vertices from source into out; returns the end of what was written.
 template <int ChannelSet>
-inline unsigned char* TransformSpriteVertices(const unsigned char* source, uint32_t count, const SpriteMatrix& m,
+inline unsigned char* TransformSpriteVertices(const unsigned char* source, size_t count, const SpriteMatrix& m,
                                               unsigned char* out, uint32_t colour)
 {
     static_assert(ChannelSet >= 0 && ChannelSet <= 2);
 #pragma GCC unroll 4
-    for (uint32_t i = 0; i < count; ++i, source += 20)
+    for (size_t i = 0; i < count; ++i, source += 20)
     {
         float x, y, z;
         std::memcpy(&x, source, 4);

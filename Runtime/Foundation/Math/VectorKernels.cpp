@@ -226,7 +226,7 @@ void TransformSprites(const void* source, const void* sourceEnd, const Matrix4x4
     const unsigned char* end = static_cast<const unsigned char*>(sourceEnd);
     if (s >= end)
         return;
-    spritekernels::TransformSpriteVertices<ChannelSet>(s, uint32_t((size_t(end - s) + 19) / 20),
+    spritekernels::TransformSpriteVertices<ChannelSet>(s, (size_t(end - s) + 19) / 20,
                                                        spritekernels::SpriteMatrix(matrix),
                                                        static_cast<unsigned char*>(out), colour);
 }
