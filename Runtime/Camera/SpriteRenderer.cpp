@@ -58,14 +58,11 @@ SpriteRenderer::SpriteRenderer(MemoryLabel label, ObjectCreateMode mode) : Super
 
 SpriteRenderer::~SpriteRenderer() = default;
 
-Sprite* SpriteRenderer::GetResolvedSprite()
+Sprite* SpriteRenderer::ResolveSprite()
 {
-    if (m_ResolvedSprite == nullptr)
-    {
-        m_ResolvedSprite = m_Sprite;
-        if (m_ResolvedSprite != nullptr)
-            m_ResolvedSprite->GetUsers().push_back(m_SpriteLink);
-    }
+    m_ResolvedSprite = m_Sprite;
+    if (m_ResolvedSprite != nullptr)
+        m_ResolvedSprite->GetUsers().push_back(m_SpriteLink);
     return m_ResolvedSprite;
 }
 
@@ -252,41 +249,42 @@ ColorRGBAf DrawColor(const ColorRGBAf& tint, bool linear)
 }
 
 // The sprites a run of nodes draws, gathered in one pass over the renderers: the device's item of each
-// node that draws (a resolved sprite with indices) and its sprite, whose fence the batch sets.
+// node that draws (a resolved sprite with indices), and the sprites whose fences the batch sets (a sprite
+// drawn by several nodes in a row listed once).
 struct SpriteDraws
 {
-    // Grown, never shrunk: the entries from size on are room for the next draws.
+    // Grown, never shrunk: room for the next batch's draws.
     std::vector<DynamicBatchSpriteItem> items;
     std::vector<Sprite*> sprites;
-    size_t size = 0;
 
-    // Room for capacity draws, none gathered.
-    void Reset(size_t capacity)
+    // Room for capacity draws.
+    void Reserve(size_t capacity)
     {
         if (items.size() < capacity)
         {
             items.resize(capacity);
             sprites.resize(capacity);
         }
-        size = 0;
     }
-    // The node's sprite when it draws anything (a resolved sprite with indices), else null.
-    static Sprite* Resolve(const BatchInstance& node)
+};
+
+// A sprite's geometry as the batch reads it, worked out once for the nodes in a row that draw it.
+struct SpriteGeometry
+{
+    const Sprite* sprite = nullptr;
+    const SpriteVertex* vertices = nullptr;
+    const uint16_t* indices = nullptr;
+    uint32_t vertexCount = 0; // 0 when the sprite has no indices
+    uint32_t indexCount = 0;
+
+    void Read(const Sprite* s)
     {
-        Sprite* sprite = static_cast<SpriteRenderer*>(node.renderer)->GetResolvedSprite();
-        return sprite != nullptr && !sprite->GetRenderData().indices.empty() ? sprite : nullptr;
-    }
-    void Add(const BatchInstance& node, Sprite* sprite, bool linear)
-    {
-        const SpriteRenderData& rd = sprite->GetRenderData();
-        DynamicBatchSpriteItem& item = items[size];
-        item.matrix = &node.world;
-        item.vertices = rd.vertices.data();
-        item.indices = rd.indices.data();
-        item.vertexCount = uint32_t(rd.vertices.size());
-        item.indexCount = uint32_t(rd.indices.size());
-        item.color = DrawColor(static_cast<SpriteRenderer*>(node.renderer)->GetColor(), linear);
-        sprites[size++] = sprite;
+        const SpriteRenderData& rd = s->GetRenderData();
+        sprite = s;
+        vertices = rd.vertices.data();
+        indices = rd.indices.data();
+        indexCount = uint32_t(rd.indices.size());
+        vertexCount = indexCount != 0 ? uint32_t(rd.vertices.size()) : 0;
     }
 };
 
@@ -302,10 +300,18 @@ void PrefetchRendererForBatch(const BatchInstance& node)
     __builtin_prefetch(tint + sizeof(ColorRGBAf) + sizeof(Sprite*));
 }
 
-// One batch: nodes [0, nodeCount), of which the gathered draws draw; they are spent afterwards (the
-// next batch gathers into the same few lines).
-void DrawGatheredSpriteBatch(const BatchInstance* nodes, size_t nodeCount, SpriteDraws& draws,
-                             uint32_t indexTotal, uint32_t vertexTotal, const VertexChannelBindings& channels)
+// The draws gathered for the running batch: items [0, itemCount) and the sprites whose fences it sets
+// [0, spriteCount) (a sprite that several nodes in a row draw is listed once).
+struct GatheredDraws
+{
+    DynamicBatchSpriteItem* items;
+    Sprite** sprites;
+};
+
+// One batch: nodes [0, nodeCount), of which the gathered draws draw.
+void DrawGatheredSpriteBatch(const BatchInstance* nodes, size_t nodeCount, GatheredDraws draws, size_t itemCount,
+                             size_t spriteCount, uint32_t indexTotal, uint32_t vertexTotal,
+                             const VertexChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
     if (nodeCount > 0)
@@ -314,25 +320,65 @@ void DrawGatheredSpriteBatch(const BatchInstance* nodes, size_t nodeCount, Sprit
     const uint32_t mask = GetSpriteChunkChannels(channels);
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
-    for (size_t i = 0; i < draws.size; ++i)
+    for (size_t i = 0; i < spriteCount; ++i)
         draws.sprites[i]->SetRenderFence(fence);
-    if (draws.size > 0)
-        device.DynamicBatchSprites(draws.items.data(), draws.size);
+    if (itemCount > 0)
+        device.DynamicBatchSprites(draws.items, itemCount);
     device.EndDynamicBatching(nodeCount > 0 ? nodes[0].transformType : 0);
     device.InsertCPUFence();
-    draws.size = 0;
 }
-} // namespace
 
-void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexChannelBindings& channels)
+// The draws of a run of nodes, gathered and drawn batch by batch; the next batch gathers into the same
+// few lines. Each renderer is read once (sprite and tint) and its draw written where the device reads it.
+template <bool Linear> class SpriteBatchGatherer
 {
-    // Each renderer is read once (sprite and tint); the running batch is nodes [start, i) with the draws
-    // gathered since it began, and nodes without a sprite stay inside it and draw nothing. A batch draws
-    // at most its index limit of sprites (each that draws brings an index at least).
-    static thread_local SpriteDraws s_Draws;
-    SpriteDraws& draws = s_Draws;
-    draws.Reset(std::min(count, size_t(kMaxSpriteBatchIndices)));
-    const bool linear = GetActiveColorSpace() == 1;
+public:
+    SpriteBatchGatherer(GatheredDraws draws, const VertexChannelBindings& channels)
+        : m_Draws(draws), m_Channels(channels)
+    {
+    }
+
+    void Add(const BatchInstance& node, const SpriteRenderer& renderer, const SpriteGeometry& geometry,
+             Sprite* sprite)
+    {
+        DynamicBatchSpriteItem& item = m_Draws.items[m_ItemCount++];
+        item.matrix = &node.world;
+        item.vertices = geometry.vertices;
+        item.indices = geometry.indices;
+        item.vertexCount = geometry.vertexCount;
+        item.indexCount = geometry.indexCount;
+        item.color = DrawColor(renderer.GetColor(), Linear);
+        if (sprite != m_LastListed)
+        {
+            m_Draws.sprites[m_SpriteCount++] = sprite;
+            m_LastListed = sprite;
+        }
+    }
+    void Draw(const BatchInstance* nodes, size_t nodeCount, uint32_t indexTotal, uint32_t vertexTotal)
+    {
+        DrawGatheredSpriteBatch(nodes, nodeCount, m_Draws, m_ItemCount, m_SpriteCount, indexTotal, vertexTotal,
+                                m_Channels);
+        m_ItemCount = m_SpriteCount = 0;
+        m_LastListed = nullptr;
+    }
+
+private:
+    GatheredDraws m_Draws;
+    const VertexChannelBindings& m_Channels;
+    size_t m_ItemCount = 0;
+    size_t m_SpriteCount = 0;
+    const Sprite* m_LastListed = nullptr;
+};
+
+// The running batch is nodes [start, i) with the draws gathered since it began, and nodes without a
+// sprite stay inside it and draw nothing. A batch draws at most its index limit of sprites (each that
+// draws brings an index at least).
+template <bool Linear>
+void GatherSpriteBatches(const BatchInstance* nodes, size_t count, const VertexChannelBindings& channels,
+                         GatheredDraws draws)
+{
+    SpriteBatchGatherer<Linear> batch(draws, channels);
+    SpriteGeometry geometry;
     size_t start = 0;
     uint32_t indexTotal = 0, vertexTotal = 0;
     for (size_t i = 0; i < count; ++i)
@@ -341,46 +387,74 @@ void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexC
         // reads overlap instead of waiting one after another.
         if (i + kResolvePrefetchDistance < count)
             PrefetchRendererForBatch(nodes[i + kResolvePrefetchDistance]);
-        Sprite* sprite = static_cast<SpriteRenderer*>(nodes[i].renderer)->GetResolvedSprite();
+        SpriteRenderer& renderer = static_cast<SpriteRenderer&>(*nodes[i].renderer);
+        Sprite* sprite = renderer.GetResolvedSprite();
         if (sprite == nullptr)
             continue;
-        const SpriteRenderData& rd = sprite->GetRenderData();
-        const uint32_t indices = uint32_t(rd.indices.size());
-        const uint32_t vertices = indices != 0 ? uint32_t(rd.vertices.size()) : 0;
+        if (sprite != geometry.sprite)
+            geometry.Read(sprite);
+        const uint32_t indices = geometry.indexCount;
         if (indices > kMaxSpriteBatchIndices)
         {
             if (indexTotal != 0)
-                DrawGatheredSpriteBatch(nodes + start, i - start, draws, indexTotal, vertexTotal, channels);
-            draws.Add(nodes[i], sprite, linear);
-            DrawGatheredSpriteBatch(nodes + i, 1, draws, indices, vertices, channels);
+                batch.Draw(nodes + start, i - start, indexTotal, vertexTotal);
+            batch.Add(nodes[i], renderer, geometry, sprite);
+            batch.Draw(nodes + i, 1, indices, geometry.vertexCount);
             indexTotal = vertexTotal = 0;
             start = i + 1;
             continue;
         }
         if (indexTotal + indices > kMaxSpriteBatchIndices)
         {
-            DrawGatheredSpriteBatch(nodes + start, i - start, draws, indexTotal, vertexTotal, channels);
+            batch.Draw(nodes + start, i - start, indexTotal, vertexTotal);
             indexTotal = vertexTotal = 0;
         }
         if (indexTotal == 0)
             start = i;
         if (indices != 0)
-            draws.Add(nodes[i], sprite, linear);
+            batch.Add(nodes[i], renderer, geometry, sprite);
         indexTotal += indices;
-        vertexTotal += vertices;
+        vertexTotal += geometry.vertexCount;
     }
     if (indexTotal != 0)
-        DrawGatheredSpriteBatch(nodes + start, count - start, draws, indexTotal, vertexTotal, channels);
+        batch.Draw(nodes + start, count - start, indexTotal, vertexTotal);
+}
+} // namespace
+
+void RenderSpriteBatches(const BatchInstance* nodes, size_t count, const VertexChannelBindings& channels)
+{
+    static thread_local SpriteDraws s_Draws;
+    s_Draws.Reserve(std::min(count, size_t(kMaxSpriteBatchIndices)));
+    const GatheredDraws draws{s_Draws.items.data(), s_Draws.sprites.data()};
+    if (GetActiveColorSpace() == 1)
+        GatherSpriteBatches<true>(nodes, count, channels, draws);
+    else
+        GatherSpriteBatches<false>(nodes, count, channels, draws);
 }
 
 void DrawSpriteBatch(const BatchInstance* nodes, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
                      const VertexChannelBindings& channels)
 {
-    const bool linear = GetActiveColorSpace() == 1;
-    SpriteDraws draws;
-    draws.Reset(count);
-    for (size_t i = 0; i < count; ++i)
-        if (Sprite* sprite = SpriteDraws::Resolve(nodes[i]))
-            draws.Add(nodes[i], sprite, linear);
-    DrawGatheredSpriteBatch(nodes, count, draws, indexTotal, vertexTotal, channels);
+    SpriteDraws storage;
+    storage.Reserve(count);
+    const GatheredDraws draws{storage.items.data(), storage.sprites.data()};
+    auto gather = [&](auto batch) {
+        SpriteGeometry geometry;
+        for (size_t i = 0; i < count; ++i)
+        {
+            SpriteRenderer& renderer = static_cast<SpriteRenderer&>(*nodes[i].renderer);
+            Sprite* sprite = renderer.GetResolvedSprite();
+            if (sprite == nullptr)
+                continue;
+            if (sprite != geometry.sprite)
+                geometry.Read(sprite);
+            if (geometry.indexCount != 0)
+                batch.Add(nodes[i], renderer, geometry, sprite);
+        }
+        batch.Draw(nodes, count, indexTotal, vertexTotal);
+    };
+    if (GetActiveColorSpace() == 1)
+        gather(SpriteBatchGatherer<true>(draws, channels));
+    else
+        gather(SpriteBatchGatherer<false>(draws, channels));
 }

@@ -47,7 +47,7 @@ class SpriteRenderer : public Renderer, public IBatchableRenderer
     PPtr<Sprite> GetSprite() const { return m_Sprite; }
     // The sprite, resolved once and kept until the reference changes or the sprite goes away (the
     // renderer is one of the sprite's users); null when it does not resolve.
-    Sprite* GetResolvedSprite();
+    Sprite* GetResolvedSprite() { return m_ResolvedSprite != nullptr ? m_ResolvedSprite : ResolveSprite(); }
     // The same reference changes nothing; another is stored, then new bounds and texture properties.
     void SetSprite(PPtr<Sprite> sprite);
     const ColorRGBAf& GetColor() const { return m_Color; }
@@ -77,6 +77,8 @@ private:
         }
         SpriteRenderer& owner;
     };
+    // Resolves the reference and joins the sprite's user list; null when it does not resolve.
+    Sprite* ResolveSprite();
     // Forgets the resolved sprite and leaves its user list.
     void ForgetResolvedSprite();
 

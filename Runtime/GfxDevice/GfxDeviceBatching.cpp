@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Math/Simd.h"
+#include "Runtime/Foundation/Math/SpriteVertexKernels.h"
 #include "Runtime/Foundation/Math/VectorKernels.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
@@ -31,9 +32,6 @@
 
 namespace
 {
-using SpriteVertexKernel = void (*)(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
-                                    uint32_t colour);
-
 const size_t kStaticBatchIndexBytes = 98304;
 const size_t kStaticBatchAlignment = 32;
 } // namespace
@@ -70,9 +68,9 @@ struct GfxBatchingState
         uint8_t* vertexWrite = nullptr;
         uint16_t* indexWrite = nullptr;
         uint16_t lastIndex = 0; // the batch's last written index, for strip degenerates
-        // The sprite kernel for channelMask, chosen when the batch begins; null when sprites cannot be
-        // batched with those channels.
-        SpriteVertexKernel spriteKernel = nullptr;
+        // The sprite kernels' channel set for channelMask (0 position, 1 with normal, 2 with normal and
+        // tangent), chosen when the batch begins; -1 when sprites cannot be batched with those channels.
+        int spriteChannelSet = -1;
     } dynamic;
 
     // Quads converted to triangles before rebasing.
@@ -230,25 +228,42 @@ namespace
 // Each channel v > 0 ? v : 0 (NaN gives 0), then v < 1 ? v : 1, then truncated v * 255 + 0.5. The vector
 // form does the same comparisons lane by lane (max and min return their second operand when the first is
 // not greater or smaller, NaN included) without branches, so mixed tints do not stall the batch.
-inline uint32_t PackColorChannels(const ColorRGBAf& c)
+// The packer holds its constants, so that a loop over many sprites sets them up once.
+struct ColorPacker
 {
 #if KAVRA_SIMD_SSE
-    __m128 v = _mm_loadu_ps(&c.r);
-    v = _mm_max_ps(v, _mm_setzero_ps());
-    v = _mm_min_ps(v, _mm_set1_ps(1.0f));
-    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
-    __m128i bytes = _mm_cvttps_epi32(v);
-    bytes = _mm_packs_epi32(bytes, bytes);
-    bytes = _mm_packus_epi16(bytes, bytes);
-    return uint32_t(_mm_cvtsi128_si32(bytes));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+
+    uint32_t operator()(const ColorRGBAf& c) const
+    {
+        __m128 v = _mm_loadu_ps(&c.r);
+        v = _mm_max_ps(v, zero);
+        v = _mm_min_ps(v, one);
+        v = _mm_add_ps(_mm_mul_ps(v, scale), half);
+        __m128i bytes = _mm_cvttps_epi32(v);
+        bytes = _mm_packs_epi32(bytes, bytes);
+        bytes = _mm_packus_epi16(bytes, bytes);
+        return uint32_t(_mm_cvtsi128_si32(bytes));
+    }
 #else
-    auto byte = [](float v) {
-        v = v > 0.0f ? v : 0.0f;
-        v = v < 1.0f ? v : 1.0f;
-        return uint32_t(v * 255.0f + 0.5f);
-    };
-    return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+    uint32_t operator()(const ColorRGBAf& c) const
+    {
+        auto byte = [](float v) {
+            v = v > 0.0f ? v : 0.0f;
+            v = v < 1.0f ? v : 1.0f;
+            return uint32_t(v * 255.0f + 0.5f);
+        };
+        return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+    }
 #endif
+};
+
+inline uint32_t PackColorChannels(const ColorRGBAf& c)
+{
+    return ColorPacker()(c);
 }
 
 const Matrix4x4f kIdentityMatrix = Matrix4x4f::Identity();
@@ -268,21 +283,46 @@ const Matrix4x4f kIdentityMatrix = Matrix4x4f::Identity();
 }
 
 // out[i] = in[i] + base in 16 bits. Sprites bring a handful of indices each, so the short remainder is
-// written without a loop (and without a vector loop's set-up): four as the 16-bit lanes of a 64-bit
-// word (the lanes are added apart, so a carry never crosses into the next index), then two, then one.
+// written without a loop (and without a vector loop's set-up): four, then two, then one. With SSE the
+// four and the two are the low lanes of one 16-bit add; otherwise four are the 16-bit lanes of a 64-bit
+// word (the lanes are added apart, so a carry never crosses into the next index).
 inline void RebaseIndices(uint16_t* out, const uint16_t* in, uint32_t count, uint16_t base)
 {
     uint32_t i = 0;
 #if KAVRA_SIMD_SSE
     const __m128i add = _mm_set1_epi16(int16_t(base));
+    if (count == 6)
+    {
+        // A quad's two triangles, the common sprite: four and two at once.
+        int32_t pair;
+        std::memcpy(&pair, in + 4, sizeof(pair));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                         _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)), add));
+        pair = _mm_cvtsi128_si32(_mm_add_epi16(_mm_cvtsi32_si128(pair), add));
+        std::memcpy(out + 4, &pair, sizeof(pair));
+        return;
+    }
     for (; i + 8 <= count; i += 8)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), add));
+    if (i + 4 <= count)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)), add));
+        i += 4;
+    }
+    if (i + 2 <= count)
+    {
+        int32_t pair;
+        std::memcpy(&pair, in + i, sizeof(pair));
+        pair = _mm_cvtsi128_si32(_mm_add_epi16(_mm_cvtsi32_si128(pair), add));
+        std::memcpy(out + i, &pair, sizeof(pair));
+        i += 2;
+    }
 #else
     for (; i + 8 <= count; i += 8)
         for (uint32_t k = 0; k < 8; ++k)
             out[i + k] = uint16_t(in[i + k] + base);
-#endif
     if (i + 4 <= count)
     {
         const uint64_t lanes = uint64_t(base) * 0x0001000100010001ull;
@@ -299,22 +339,23 @@ inline void RebaseIndices(uint16_t* out, const uint16_t* in, uint32_t count, uin
         out[i + 1] = uint16_t(in[i + 1] + base);
         i += 2;
     }
+#endif
     if (i < count)
         out[i] = uint16_t(in[i] + base);
 }
 
-SpriteVertexKernel ChooseSpriteKernel(uint32_t mask)
+int ChooseSpriteChannelSet(uint32_t mask)
 {
     const uint32_t spriteBase = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelUV0);
     const uint32_t withNormal = spriteBase | (1u << kVertexChannelNormal);
     const uint32_t withTangent = withNormal | (1u << kVertexChannelTangent);
     if (mask == spriteBase)
-        return &TransformSpriteVerticesPosition;
+        return 0;
     if (mask == withNormal)
-        return &TransformSpriteVerticesPositionNormal;
+        return 1;
     if (mask == withTangent)
-        return &TransformSpriteVerticesPositionNormalTangent;
-    return nullptr;
+        return 2;
+    return -1;
 }
 } // namespace
 
@@ -345,7 +386,7 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& channels, uint
     d.topology = topology;
     d.stride = GetDefaultVertexStride(channelsInVBO);
     d.lastIndex = 0;
-    d.spriteKernel = ChooseSpriteKernel(channelsInVBO);
+    d.spriteChannelSet = ChooseSpriteChannelSet(channelsInVBO);
     void* vertices = nullptr;
     void* indices = nullptr;
     if (maxVertices > UINT32_MAX || d.maxIndices > UINT32_MAX)
@@ -426,63 +467,81 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
 
 namespace
 {
-// Sprites added to the running dynamic batch in order: each one's vertices through the batch's kernel
-// with its colour packed, its indices rebased. The counters and write positions are held here over the
-// run rather than read and written back around every sprite.
-void AddBatchSprites(GfxBatchingState::Dynamic& d, const DynamicBatchSpriteItem* items, size_t count)
+// Sprites added to the running dynamic batch in order: each one's vertices through the sprite kernel of
+// the batch's channel set (inline, so that a sprite of a few vertices costs no call and no kernel
+// set-up) with its colour packed, its indices rebased. The counters and write positions are held here
+// over the run rather than read and written back around every sprite.
+template <int ChannelSet>
+void AddBatchSpritesOfSet(GfxBatchingState::Dynamic& d, const DynamicBatchSpriteItem* items, size_t count)
 {
-    if (!d.active || count == 0)
-        return;
-    const SpriteVertexKernel kernel = d.spriteKernel;
-    if (kernel == nullptr)
-    {
-        for (size_t i = 0; i < count; ++i)
-            ReportUnbatchableSpriteChannels(d.channelMask);
-        return;
-    }
+    constexpr size_t stride = spritekernels::kOutputStride<ChannelSet>;
     const uint64_t maxVertices = std::min<uint64_t>(d.maxVertices, 0x10000);
     const uint64_t maxIndices = d.maxIndices;
-    const uint64_t stride = d.stride;
     uint64_t vertexCount = d.vertexCount;
     uint64_t indexCount = d.indexCount;
-    uint64_t meshCount = d.meshCount;
     uint8_t* vertexWrite = d.vertexWrite;
-    uint16_t* indexWrite = d.indexWrite;
-    uint16_t lastIndex = d.lastIndex;
+    uint16_t* const indexStart = d.indexWrite;
+    uint16_t* indexWrite = indexStart;
+    const ColorPacker pack;
+    size_t refused = 0;
     for (const DynamicBatchSpriteItem* item = items; item != items + count; ++item)
     {
         const uint32_t vertices = item->vertexCount;
         const uint32_t indices = item->indexCount;
-        if ((vertices != 0 && item->vertices == nullptr) || (indices != 0 && item->indices == nullptr))
+        if (__builtin_expect((item->vertices == nullptr && vertices != 0) || (item->indices == nullptr && indices != 0),
+                             0))
         {
             ReportSpriteWithoutGeometry();
+            ++refused;
             continue;
         }
-        if (vertexCount + vertices > maxVertices || indexCount + indices > maxIndices)
+        if (__builtin_expect(vertexCount + vertices > maxVertices || indexCount + indices > maxIndices, 0))
         {
             ReportSpriteBatchFull(vertices, indices);
+            ++refused;
             continue;
         }
-        if (vertices != 0)
-            kernel(item->vertices, item->vertices + vertices,
-                   item->matrix != nullptr ? *item->matrix : kIdentityMatrix, vertexWrite,
-                   PackColorChannels(item->color));
-        const uint16_t base = uint16_t(vertexCount);
-        RebaseIndices(indexWrite, item->indices, indices, base);
-        if (indices != 0)
-            lastIndex = uint16_t(item->indices[indices - 1] + base);
+        if (__builtin_expect(vertices != 0, 1))
+            spritekernels::TransformSpriteVertices<ChannelSet>(
+                reinterpret_cast<const unsigned char*>(item->vertices), vertices,
+                spritekernels::SpriteMatrix(item->matrix != nullptr ? *item->matrix : kIdentityMatrix), vertexWrite,
+                pack(item->color));
+        RebaseIndices(indexWrite, item->indices, indices, uint16_t(vertexCount));
         indexWrite += indices;
         indexCount += indices;
         vertexWrite += size_t(vertices) * stride;
         vertexCount += vertices;
-        meshCount += 1;
     }
+    // The last index written is the last sprite's last index, rebased.
+    if (indexWrite != indexStart)
+        d.lastIndex = indexWrite[-1];
     d.vertexCount = vertexCount;
     d.indexCount = indexCount;
-    d.meshCount = meshCount;
+    d.meshCount += count - refused;
     d.vertexWrite = vertexWrite;
     d.indexWrite = indexWrite;
-    d.lastIndex = lastIndex;
+}
+
+void AddBatchSprites(GfxBatchingState::Dynamic& d, const DynamicBatchSpriteItem* items, size_t count)
+{
+    if (!d.active || count == 0)
+        return;
+    switch (d.spriteChannelSet)
+    {
+        case 0:
+            AddBatchSpritesOfSet<0>(d, items, count);
+            break;
+        case 1:
+            AddBatchSpritesOfSet<1>(d, items, count);
+            break;
+        case 2:
+            AddBatchSpritesOfSet<2>(d, items, count);
+            break;
+        default:
+            for (size_t i = 0; i < count; ++i)
+                ReportUnbatchableSpriteChannels(d.channelMask);
+            break;
+    }
 }
 } // namespace
 

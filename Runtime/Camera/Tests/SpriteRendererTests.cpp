@@ -404,6 +404,69 @@ TEST_F(SpriteRendererTest, BatchesSplitAtTheIndexLimit)
     }
 }
 
+TEST_F(SpriteRendererTest, RenderersSharingASpriteEachDrawTheirOwnPlaceAndTint)
+{
+    // A A B A in one batch: each node's vertices through its own matrix with its own tint, each sprite's
+    // own indices rebased, both sprites' fences set; in gamma and in linear colour space.
+    struct Case
+    {
+        bool linear;
+        uint8_t lastTint[4]; // of the fourth node's (0.5, 0.5, 0.5, 0.5)
+    };
+    const Case cases[] = {{false, {128, 128, 128, 128}}, {true, {55, 55, 55, 128}}};
+    for (const Case& c : cases)
+    {
+        if (c.linear)
+            UseLinearColorSpace();
+        Sprite* quad = MakeSprite(nullptr);
+        Sprite* triangle = MakeSprite(nullptr, 3);
+        Sprite* const order[4] = {quad, quad, triangle, quad};
+        const ColorRGBAf tints[4] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(0, 0, 1, 1),
+                                     ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f)};
+        const uint8_t bytes[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+                                     {c.lastTint[0], c.lastTint[1], c.lastTint[2], c.lastTint[3]}};
+        std::vector<BatchInstance> nodes;
+        for (int n = 0; n < 4; ++n)
+        {
+            SpriteRenderer& renderer = MakeRenderer("R");
+            renderer.SetSprite(order[n]);
+            renderer.SetColor(tints[n]);
+            BatchInstance node;
+            node.world = Matrix4x4f::Identity();
+            node.world.SetPosition(Vector3f(float(n + 1), float(-n), 0.5f));
+            node.renderer = &renderer;
+            node.subMesh = 0;
+            node.transformType = 0;
+            nodes.push_back(node);
+        }
+        spriteDevice.ClearCalls();
+        RenderSpriteBatches(nodes.data(), nodes.size(), SpriteBindings());
+        CpuDynamicVBO& vbo = spriteDevice.dynamic;
+        EXPECT_EQ(vbo.released[0], 16u) << c.linear;
+        EXPECT_EQ(vbo.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 12, 13, 14, 12, 14,
+                                                      15}))
+            << c.linear;
+        ASSERT_EQ(vbo.vertices.size(), 16u * 24u);
+        for (int n = 0; n < 4; ++n)
+            for (int v = 0; v < 4; ++v)
+            {
+                const SpriteVertex& source = order[n]->GetRenderData().vertices[size_t(v)];
+                const uint8_t* out = vbo.vertices.data() + (size_t(n) * 4 + size_t(v)) * 24;
+                float position[3], uv[2];
+                std::memcpy(position, out, 12);
+                std::memcpy(uv, out + 16, 8);
+                EXPECT_EQ(position[0], source.position.x + float(n + 1)) << n << "/" << v;
+                EXPECT_EQ(position[1], source.position.y - float(n)) << n << "/" << v;
+                EXPECT_EQ(position[2], 0.5f) << n << "/" << v;
+                EXPECT_EQ(std::memcmp(out + 12, bytes[n], 4), 0) << n << "/" << v << " linear " << c.linear;
+                EXPECT_EQ(uv[0], source.uv.x);
+                EXPECT_EQ(uv[1], source.uv.y);
+            }
+        EXPECT_TRUE(quad->IsRenderFencePending());
+        EXPECT_TRUE(triangle->IsRenderFencePending());
+    }
+}
+
 TEST_F(SpriteRendererTest, ADestroyedSpriteIsForgottenByItsRenderers)
 {
     Sprite* sprite = MakeSprite(nullptr);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Simd.h"
+#include "Runtime/Foundation/Math/SpriteVertexKernels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -221,33 +222,13 @@ template <int ChannelSet>
 void TransformSprites(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* out,
                       uint32_t colour)
 {
-    const Columns m = LoadColumns(matrix.m_Data);
-    const float normal[3] = {-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]};
-    const float tangent[4] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0f};
     const unsigned char* s = static_cast<const unsigned char*>(source);
     const unsigned char* end = static_cast<const unsigned char*>(sourceEnd);
-    unsigned char* o = static_cast<unsigned char*>(out);
-    while (s < end)
-    {
-        float v[3];
-        Read3(s, v);
-        Store3(o, simd::Combine3Plus(m.c0, m.c1, m.c2, m.c3, v[0], v[1], v[2]));
-        o += 12;
-        if constexpr (ChannelSet >= 1)
-        {
-            std::memcpy(o, normal, 12);
-            o += 12;
-        }
-        std::memcpy(o, &colour, 4);
-        std::memcpy(o + 4, s + 12, 8);
-        o += 12;
-        if constexpr (ChannelSet == 2)
-        {
-            std::memcpy(o, tangent, 16);
-            o += 16;
-        }
-        s += 20;
-    }
+    if (s >= end)
+        return;
+    spritekernels::TransformSpriteVertices<ChannelSet>(s, (size_t(end - s) + 19) / 20,
+                                                       spritekernels::SpriteMatrix(matrix),
+                                                       static_cast<unsigned char*>(out), colour);
 }
 
 inline Float4 Weighted(const float* column, float weight)

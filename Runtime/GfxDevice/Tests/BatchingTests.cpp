@@ -476,6 +476,30 @@ TEST(DynamicBatching, ARunOfSpritesIsRefusedSpriteBySpriteAndRecordedAsSingleCal
     EXPECT_EQ(recorder.dynamic.indices[11], 7);
 }
 
+TEST(DynamicBatching, AStripMeshAfterARunOfSpritesJoinsTheLastWrittenIndex)
+{
+    // The second sprite's indices (3, 2, 1) are rebased by 4 to (7, 6, 5), so the run's last written index
+    // is 5; the refused sprite after it writes nothing, and the mesh's degenerate pair starts from 5.
+    ScopedLogCapture log;
+    const SpriteVertex quad[4] = {};
+    const uint16_t first[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t second[3] = {3, 2, 1};
+    const DynamicBatchSpriteItem items[3] = {{nullptr, quad, first, 4, 6, ColorRGBAf(1, 1, 1, 1)},
+                                             {nullptr, quad, second, 4, 3, ColorRGBAf(1, 1, 1, 1)},
+                                             {nullptr, nullptr, second, 4, 3, ColorRGBAf(1, 1, 1, 1)}};
+    PlainBatchDevice device;
+    PositionMesh mesh(1);
+    const std::vector<uint16_t> meshIndices = {0};
+    device.BeginDynamicBatching(PositionBindings(), 0x0Du, 8, 13, kPrimitiveTriangleStrip);
+    device.DynamicBatchSprites(items, 3);
+    device.DynamicBatchMesh(Matrix4x4f::Identity(), mesh.data, 0, 0, Indices(meshIndices), 0, 1);
+    device.EndDynamicBatching(0);
+    // The mesh: the degenerate pair (5, its first index rebased by 8), its index, the odd repeat.
+    EXPECT_EQ(device.dynamic.Written(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 7, 6, 5, 5, 8, 8, 8}));
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(FirstLine(log.Texts()[0]), "Dynamic batch sprite without vertices or indices");
+}
+
 // Each channel clamped to [0, 1] (NaN and below 0 give 0), then truncated v * 255 + 0.5.
 uint32_t ReferenceBatchColor(const ColorRGBAf& c)
 {
