@@ -51,8 +51,10 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
     if (IsGfxDevicePresent())
         m_GpuProgram = GetGfxDevice().CreateGpuProgram(source, output);
     if (output.params != nullptr)
-        m_OwnedParams = std::move(*output.params);
-    m_OwnedParams.MakeReady();
+    {
+        m_Params = std::move(output.params);
+        m_Params->MakeReady();
+    }
     m_SeparateFogParams = output.separateFogParams;
     if (output.channelBindings != nullptr)
         m_Channels = *output.channelBindings;
@@ -68,17 +70,38 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
     }
 }
 
+namespace
+{
+// What a variant without a layout of its own answers: never written (every build step that adds to a layout
+// makes the variant its own first), so that any thread may read it. Status new, as an empty layout is.
+const GpuProgramParameters& EmptyParams()
+{
+    static const GpuProgramParameters empty;
+    return empty;
+}
+} // namespace
+
+GpuProgramParameters& SubProgram::GetParamsForBuild()
+{
+    if (m_Params == nullptr)
+        m_Params = std::make_unique<GpuProgramParameters>();
+    return *m_Params;
+}
+
 const GpuProgramParameters* SubProgram::GetParams(int slot) const
 {
     if (slot < 0 || slot >= kParamSetCount)
         return nullptr;
+    const GpuProgramParameters& first = m_Params != nullptr ? *m_Params : EmptyParams();
     if (slot == 0 || !m_SeparateFogParams)
-        return &m_OwnedParams;
-    std::unique_ptr<GpuProgramParameters>& set = m_FogParamSets[slot - 1];
+        return &first;
+    if (m_FogParamSets == nullptr)
+        m_FogParamSets = std::make_unique<FogParamSets>();
+    std::unique_ptr<GpuProgramParameters>& set = m_FogParamSets->sets[slot - 1];
     if (set == nullptr)
     {
         // Shader building has finished the first set by now: the fog variants read the same parameters.
-        set = std::make_unique<GpuProgramParameters>(m_OwnedParams);
+        set = std::make_unique<GpuProgramParameters>(first);
         set->MarkUnfinished();
     }
     return set.get();
@@ -156,6 +179,9 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
     for (size_t t = 0; t < tracked; ++t)
         blocks[t]->Unreference(counts[t]);
 }
+
+// A build writes and destroys hundreds of these: keep the record to a few words and the channel bindings.
+static_assert(sizeof(SubProgram) <= 80, "a program variant's record keeps its parameters out of line");
 
 size_t SubProgramBlock::SlotsOffset()
 {

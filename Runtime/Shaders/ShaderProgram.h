@@ -51,14 +51,14 @@ public:
     };
 
     // Creates the GPU program through the main device's CreateGpuProgram. The layout the device described
-    // is moved into the variant and becomes the parameter set that all four slots share (an empty layout
-    // when the device described none); its channel bindings are copied. When the device
-    // reports errors for the program, errors is replaced by a copy of them; without a list (null) the device
-    // prints them on the console.
+    // becomes the variant's, the parameter set that all four slots share (the one shared empty layout while
+    // the device described none and the build added nothing); its channel bindings are copied. When the
+    // device reports errors for the program, errors is replaced by a copy of them; without a list (null) the
+    // device prints them on the console.
     SubProgram(const char* source, ShaderErrors* errors);
     // The same for a counted text (its bytes need not be followed by a NUL), as the device takes it.
     SubProgram(std::string_view source, ShaderErrors* errors);
-    // Destroys the GPU program through the real device, then the parameter set.
+    // Destroys the GPU program through the real device, then the parameter sets.
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
@@ -71,9 +71,12 @@ public:
     const GpuProgramParameters* GetParams(int slot = 0) const;
     bool HasSeparateFogParams() const { return m_SeparateFogParams; }
     const VertexChannelBindings& GetChannelBindings() const { return m_Channels; }
-    // What shader building completes after creation: the channel bindings and the parameter layout.
+    // What shader building completes after creation: the channel bindings and the parameter layout (made
+    // here when the variant had none, so that the shared empty one is never written).
     VertexChannelBindings& GetChannelBindingsForBuild() { return m_Channels; }
-    GpuProgramParameters& GetParamsForBuild() { return m_OwnedParams; }
+    GpuProgramParameters& GetParamsForBuild();
+    // Whether the variant has a layout of its own (the device described one or the build added to it).
+    bool HasOwnParams() const { return m_Params != nullptr; }
     // The mesh channels the variant reads (bit per vertex channel).
     uint32_t GetChannelMask() const { return m_Channels.GetSourceMask(); }
     // Whether the GPU program exists and reports itself supported.
@@ -86,15 +89,22 @@ private:
     friend void DeleteSubProgram(SubProgram* subProgram);
     friend void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 
+    // The records of fog modes 1-3, each made on first use.
+    struct FogParamSets
+    {
+        std::unique_ptr<GpuProgramParameters> sets[kParamSetCount - 1];
+    };
+
+    // A build makes hundreds of variants side by side, most without parameters: the record holds what every
+    // variant needs (a few words and the channel bindings) and points to the rest.
     SubProgramBlock* m_Block = nullptr;
-    // Made on first use, with separate sets only.
-    mutable std::unique_ptr<GpuProgramParameters> m_FogParamSets[kParamSetCount - 1];
-    bool m_SeparateFogParams = false;
-    VertexChannelBindings m_Channels;
     GpuProgram* m_GpuProgram = nullptr;
-    // Held in place: a build makes hundreds of variants, and a separate block each would cost an
-    // allocation and a free apiece.
-    GpuProgramParameters m_OwnedParams;
+    // Null: the shared empty layout.
+    std::unique_ptr<GpuProgramParameters> m_Params;
+    // Made on first use, with separate sets only.
+    mutable std::unique_ptr<FogParamSets> m_FogParamSets;
+    VertexChannelBindings m_Channels;
+    bool m_SeparateFogParams = false;
 };
 
 // Room for a fixed number of variants in one allocation (memory label Shader). Its references: the maker's,
