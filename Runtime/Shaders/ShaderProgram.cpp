@@ -110,17 +110,16 @@ const GpuProgramParameters* SubProgram::GetParams(int slot) const
 SubProgram::~SubProgram()
 {
     if (m_GpuProgram != nullptr)
-    {
-        if (IsGfxDevicePresent())
-            GetRealGfxDevice().DestroyGpuProgram(m_GpuProgram);
-        else
-            delete m_GpuProgram;
-    }
+        DestroyGpuProgram(IsGfxDevicePresent() ? &GetRealGfxDevice() : nullptr);
 }
 
-bool SubProgram::IsGpuProgramSupported() const
+void SubProgram::DestroyGpuProgram(GfxDevice* realDevice)
 {
-    return m_GpuProgram != nullptr && m_GpuProgram->IsSupported();
+    if (realDevice != nullptr)
+        realDevice->DestroyGpuProgram(m_GpuProgram);
+    else
+        delete m_GpuProgram;
+    m_GpuProgram = nullptr;
 }
 
 void DeleteSubProgram(SubProgram* subProgram)
@@ -146,11 +145,15 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
     SubProgramBlock* blocks[kTracked];
     uint32_t counts[kTracked];
     size_t tracked = 0;
+    // The real device is the same for the whole batch: asked once, not per variant.
+    GfxDevice* realDevice = IsGfxDevicePresent() ? &GetRealGfxDevice() : nullptr;
     for (size_t i = 0; i < count; ++i)
     {
         SubProgram* subProgram = subPrograms[i];
         if (subProgram == nullptr)
             continue;
+        if (subProgram->m_GpuProgram != nullptr)
+            subProgram->DestroyGpuProgram(realDevice);
         SubProgramBlock* block = subProgram->m_Block;
         if (block == nullptr)
         {
@@ -300,25 +303,10 @@ void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)
     AddSubProgram(subProgram, keywords, keepAll || subProgram->IsGpuProgramSupported());
 }
 
-void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords, bool keep)
+void Program::Reject(SubProgram* subProgram)
 {
-    if (subProgram == nullptr)
-        return;
-    m_HasVariants = true;
-    if (keep)
-    {
-        m_Variants.push_back(subProgram);
-        m_VariantKeywords.push_back(keywords);
-        // A new variant may change earlier answers. An empty cache is already at its starting size, so
-        // clearing it would only work out that size again (a build adds hundreds of variants).
-        if (!m_Cache.empty())
-            m_Cache.clear();
-    }
-    else
-    {
-        m_Failed = true;
-        DestroyVariant(subProgram);
-    }
+    m_Failed = true;
+    DestroyVariant(subProgram);
 }
 
 bool Program::IsSupported() const

@@ -26,11 +26,12 @@
 #include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
-class GpuProgram;
+class GfxDevice;
 class ShaderErrors;
 
 namespace Surfex
@@ -80,7 +81,7 @@ public:
     // The mesh channels the variant reads (bit per vertex channel).
     uint32_t GetChannelMask() const { return m_Channels.GetSourceMask(); }
     // Whether the GPU program exists and reports itself supported.
-    bool IsGpuProgramSupported() const;
+    bool IsGpuProgramSupported() const { return m_GpuProgram != nullptr && m_GpuProgram->IsSupported(); }
     // The block the variant was made in; null for one made on its own (with new).
     const SubProgramBlock* GetBlock() const { return m_Block; }
 
@@ -88,6 +89,9 @@ private:
     friend class SubProgramBlock;
     friend void DeleteSubProgram(SubProgram* subProgram);
     friend void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
+
+    // Destroys the GPU program through the given real device (null: deletes it) and forgets it.
+    void DestroyGpuProgram(GfxDevice* realDevice);
 
     // The records of fog modes 1-3, each made on first use.
     struct FogParamSets
@@ -180,7 +184,23 @@ public:
     void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords);
     // The same with the keeping decided by the caller (shader building, which has asked the variant and the
     // device already): keep true keeps it, false fails the program and destroys the variant.
-    void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords, bool keep);
+    void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords, bool keep)
+    {
+        if (subProgram == nullptr)
+            return;
+        m_HasVariants = true;
+        if (!keep)
+        {
+            Reject(subProgram);
+            return;
+        }
+        m_Variants.push_back(subProgram);
+        m_VariantKeywords.push_back(keywords);
+        // A new variant may change earlier answers. An empty cache is already at its starting size, so
+        // clearing it would only work out that size again (a build adds hundreds of variants).
+        if (!m_Cache.empty())
+            m_Cache.clear();
+    }
     // A variant was offered (or a source value was given) and none of the offered variants failed.
     bool IsSupported() const;
     // Refreshes the shadow-keyword flag; the OR of the kept variants' channel masks (0 without variants).
@@ -215,6 +235,8 @@ private:
                                                 InstanceIDMapAllocator<std::pair<const ShaderKeywordSet, SubProgram*>>>;
 
     SubProgram* ScoreVariants(ShaderKeywordSet wanted);
+    // Fails the program and destroys the variant.
+    void Reject(SubProgram* subProgram);
 
     DynamicArray<SubProgram*> m_Variants;
     DynamicArray<ShaderKeywordSet> m_VariantKeywords;
