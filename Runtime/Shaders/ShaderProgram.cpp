@@ -73,11 +73,13 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
 namespace
 {
 // What a variant without a layout of its own answers: never written (every build step that adds to a layout
-// makes the variant its own first), so that any thread may read it. Status new, as an empty layout is.
+// makes the variant its own first), so that any thread may read it. Status new, as an empty layout is. Made
+// in static storage and never destroyed, so that variants freed during exit may still be asked.
 const GpuProgramParameters& EmptyParams()
 {
-    static const GpuProgramParameters empty;
-    return empty;
+    alignas(GpuProgramParameters) static unsigned char storage[sizeof(GpuProgramParameters)];
+    static const GpuProgramParameters* const empty = new (storage) GpuProgramParameters();
+    return *empty;
 }
 } // namespace
 
