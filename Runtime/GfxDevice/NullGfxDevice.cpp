@@ -72,17 +72,19 @@ NullGfxDevice::NullGfxDevice()
 NullGfxDevice::~NullGfxDevice() = default;
 
 template <class Desc, class State>
-State* NullGfxDevice::FindOrCreateState(std::map<std::string, std::unique_ptr<State>>& map, const Desc& desc)
+State* NullGfxDevice::FindOrCreateState(StateMap<State>& map, const Desc& desc)
 {
-    // Descriptions are value-initialised, so their padding is zero and their bytes are the key.
-    std::string key(reinterpret_cast<const char*>(&desc), sizeof(Desc));
-    std::unique_ptr<State>& slot = map[key];
-    if (slot == nullptr)
+    // Descriptions are value-initialised, so their padding is zero and their bytes are the key. A pass asks
+    // for its states on every build: the look-up reads the bytes in place, and only a new state makes a key.
+    const std::string_view key(reinterpret_cast<const char*>(&desc), sizeof(Desc));
+    auto found = map.find(key);
+    if (found == map.end())
     {
-        slot = std::make_unique<State>();
-        slot->sourceState = desc;
+        auto state = std::make_unique<State>();
+        state->sourceState = desc;
+        found = map.emplace(std::string(key), std::move(state)).first;
     }
-    return slot.get();
+    return found->second.get();
 }
 
 DeviceBlendState* NullGfxDevice::CreateBlendState(const BlendStateDesc& state)

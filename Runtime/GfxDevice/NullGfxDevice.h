@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Runtime/Foundation/GfxSupport/VertexChannels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -202,13 +203,15 @@ public:
     size_t GetStateObjectCount() const;
 
 private:
+    // State objects by the bytes of their description; looked up by a view of them (no key made).
+    template <class State> using StateMap = std::map<std::string, std::unique_ptr<State>, std::less<>>;
     template <class Desc, class State>
-    State* FindOrCreateState(std::map<std::string, std::unique_ptr<State>>& map, const Desc& desc);
+    State* FindOrCreateState(StateMap<State>& map, const Desc& desc);
 
-    std::map<std::string, std::unique_ptr<DeviceBlendState>> m_BlendStates;
-    std::map<std::string, std::unique_ptr<DeviceDepthState>> m_DepthStates;
-    std::map<std::string, std::unique_ptr<DeviceStencilState>> m_StencilStates;
-    std::map<std::string, std::unique_ptr<DeviceRasterState>> m_RasterStates;
+    StateMap<DeviceBlendState> m_BlendStates;
+    StateMap<DeviceDepthState> m_DepthStates;
+    StateMap<DeviceStencilState> m_StencilStates;
+    StateMap<DeviceRasterState> m_RasterStates;
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
     Matrix4x4f m_World;
     Matrix4x4f m_View;

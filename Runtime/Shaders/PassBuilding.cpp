@@ -148,30 +148,13 @@ VariantDevice GetVariantDevice()
             size_t(std::max(caps.maxTexImageUnits, 0))};
 }
 
-// programErrors: an empty list that the device's messages for this variant go into; left empty again.
-SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties,
-                         SubProgramBlock* block, const VariantDevice& device, ShaderErrors& programErrors)
+// Adds the parameters the parsed variant declares to its layout (made its own here); false when one of them
+// is refused.
+bool AddVariantParams(const ParsedSubProgram& parsed, SubProgram& subProgram, const GpuProgram* program,
+                      ShaderErrors& errors, PropertyNamesSet& passProperties, const VariantDevice& device)
 {
-    // The device takes the text counted (reading it up to its first NUL), so a view of the shader text goes as
-    // it is, without a terminated copy.
-    const std::string_view source = parsed.text.View();
-    SubProgram* subProgram = block != nullptr ? block->Make(source, &programErrors) : nullptr;
-    if (subProgram == nullptr)
-        subProgram = new SubProgram(source, &programErrors);
-    if (programErrors.HasErrorsOrWarnings())
-    {
-        errors.Merge(programErrors);
-        programErrors.Clear();
-    }
     bool valid = true;
-
-    VertexChannelBindings& bindings = subProgram->GetChannelBindingsForBuild();
-    if (bindings.GetTargetMask() == 0)
-        CopyParsedBindings(parsed.bindings, bindings);
-    if (bindings.GetTargetMask() == 0)
-        bindings.Bind(0, 1);
-
-    GpuProgramParameters& params = subProgram->GetParamsForBuild();
+    GpuProgramParameters& params = subProgram.GetParamsForBuild();
     // Many variants declare nothing of some kinds: those steps are left out for them.
     if (!parsed.matrixParams.empty() || !parsed.valueParams.empty())
         valid &= AddProgramParams(params, parsed.matrixParams, parsed.valueParams, -1, passProperties, &errors);
@@ -226,7 +209,6 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
         params.AddTextureParam(texture.index, texture.sampler, texture.name.c_str(), texture.dimension,
                                &passProperties);
     }
-    GpuProgram* program = subProgram->GetGpuProgram();
     if (program != nullptr && device.present && params.GetTextureParams().size() > device.textureUnits)
         valid = false;
 
@@ -241,6 +223,39 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
         params.AddBufferParam(buffer.index, buffer.name.c_str(), &passProperties);
     }
     params.MakeReady();
+    return valid;
+}
+
+// programErrors: an empty list that the device's messages for this variant go into; left empty again.
+SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties,
+                         SubProgramBlock* block, const VariantDevice& device, ShaderErrors& programErrors)
+{
+    // The device takes the text counted (reading it up to its first NUL), so a view of the shader text goes as
+    // it is, without a terminated copy.
+    const std::string_view source = parsed.text.View();
+    SubProgram* subProgram = block != nullptr ? block->Make(source, &programErrors) : nullptr;
+    if (subProgram == nullptr)
+        subProgram = new SubProgram(source, &programErrors);
+    if (programErrors.HasErrorsOrWarnings())
+    {
+        errors.Merge(programErrors);
+        programErrors.Clear();
+    }
+    bool valid = true;
+
+    VertexChannelBindings& bindings = subProgram->GetChannelBindingsForBuild();
+    if (bindings.GetTargetMask() == 0)
+        CopyParsedBindings(parsed.bindings, bindings);
+    if (bindings.GetTargetMask() == 0)
+        bindings.Bind(0, 1);
+
+    GpuProgram* program = subProgram->GetGpuProgram();
+    // A variant that declares nothing and got no layout from the device keeps the shared empty one.
+    const bool declares = !parsed.matrixParams.empty() || !parsed.valueParams.empty() ||
+                          !parsed.constantBuffers.empty() || !parsed.textureParams.empty() ||
+                          !parsed.bufferParams.empty();
+    if (declares || subProgram->HasOwnParams())
+        valid &= AddVariantParams(parsed, *subProgram, program, errors, passProperties, device);
     if (!valid && program != nullptr)
         program->SetNotSupported();
     return subProgram;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include <vector>
 
@@ -499,16 +500,21 @@ void PassState::CollectStateProperties(const PropertySheet* shaderProps,
                                         &stencilBack.pass,
                                         &stencilBack.fail,
                                         &stencilBack.zFail};
+    // Gathered on the stack and stored at once: one allocation for the list instead of one per doubling.
+    ShaderPropertyNameID names[std::size(values)];
+    size_t count = 0;
     for (const FloatValue* value : values)
     {
         const int32_t name = value->nameID;
         if (!IsOrdinaryProperty(name))
             continue;
-        if (std::find(m_StateProperties.begin(), m_StateProperties.end(), name) == m_StateProperties.end())
-            m_StateProperties.push_back(name);
+        if (std::find(names, names + count, name) == names + count)
+            names[count++] = name;
         if (shaderProps == nullptr || shaderProps->GetFloats().count(name) == 0)
             m_StatesDependOnProperties = true;
     }
+    if (count != 0)
+        m_StateProperties.assign(names, names + count);
     for (ShaderPropertyNameID name : m_StateProperties)
         if (std::find(shaderProperties.begin(), shaderProperties.end(), name) == shaderProperties.end())
             shaderProperties.push_back(name);

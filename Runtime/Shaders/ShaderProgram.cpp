@@ -51,8 +51,10 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
     if (IsGfxDevicePresent())
         m_GpuProgram = GetGfxDevice().CreateGpuProgram(source, output);
     if (output.params != nullptr)
-        m_OwnedParams = std::move(*output.params);
-    m_OwnedParams.MakeReady();
+    {
+        m_Params = std::move(output.params);
+        m_Params->MakeReady();
+    }
     m_SeparateFogParams = output.separateFogParams;
     if (output.channelBindings != nullptr)
         m_Channels = *output.channelBindings;
@@ -68,17 +70,40 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
     }
 }
 
+namespace
+{
+// What a variant without a layout of its own answers: never written (every build step that adds to a layout
+// makes the variant its own first), so that any thread may read it. Status new, as an empty layout is. Made
+// in static storage and never destroyed, so that variants freed during exit may still be asked.
+const GpuProgramParameters& EmptyParams()
+{
+    alignas(GpuProgramParameters) static unsigned char storage[sizeof(GpuProgramParameters)];
+    static const GpuProgramParameters* const empty = new (storage) GpuProgramParameters();
+    return *empty;
+}
+} // namespace
+
+GpuProgramParameters& SubProgram::GetParamsForBuild()
+{
+    if (m_Params == nullptr)
+        m_Params = std::make_unique<GpuProgramParameters>();
+    return *m_Params;
+}
+
 const GpuProgramParameters* SubProgram::GetParams(int slot) const
 {
     if (slot < 0 || slot >= kParamSetCount)
         return nullptr;
+    const GpuProgramParameters& first = m_Params != nullptr ? *m_Params : EmptyParams();
     if (slot == 0 || !m_SeparateFogParams)
-        return &m_OwnedParams;
-    std::unique_ptr<GpuProgramParameters>& set = m_FogParamSets[slot - 1];
+        return &first;
+    if (m_FogParamSets == nullptr)
+        m_FogParamSets = std::make_unique<FogParamSets>();
+    std::unique_ptr<GpuProgramParameters>& set = m_FogParamSets->sets[slot - 1];
     if (set == nullptr)
     {
         // Shader building has finished the first set by now: the fog variants read the same parameters.
-        set = std::make_unique<GpuProgramParameters>(m_OwnedParams);
+        set = std::make_unique<GpuProgramParameters>(first);
         set->MarkUnfinished();
     }
     return set.get();
@@ -87,17 +112,16 @@ const GpuProgramParameters* SubProgram::GetParams(int slot) const
 SubProgram::~SubProgram()
 {
     if (m_GpuProgram != nullptr)
-    {
-        if (IsGfxDevicePresent())
-            GetRealGfxDevice().DestroyGpuProgram(m_GpuProgram);
-        else
-            delete m_GpuProgram;
-    }
+        DestroyGpuProgram(IsGfxDevicePresent() ? &GetRealGfxDevice() : nullptr);
 }
 
-bool SubProgram::IsGpuProgramSupported() const
+void SubProgram::DestroyGpuProgram(GfxDevice* realDevice)
 {
-    return m_GpuProgram != nullptr && m_GpuProgram->IsSupported();
+    if (realDevice != nullptr)
+        realDevice->DestroyGpuProgram(m_GpuProgram);
+    else
+        delete m_GpuProgram;
+    m_GpuProgram = nullptr;
 }
 
 void DeleteSubProgram(SubProgram* subProgram)
@@ -123,11 +147,15 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
     SubProgramBlock* blocks[kTracked];
     uint32_t counts[kTracked];
     size_t tracked = 0;
+    // The real device is the same for the whole batch: asked once, not per variant.
+    GfxDevice* realDevice = IsGfxDevicePresent() ? &GetRealGfxDevice() : nullptr;
     for (size_t i = 0; i < count; ++i)
     {
         SubProgram* subProgram = subPrograms[i];
         if (subProgram == nullptr)
             continue;
+        if (subProgram->m_GpuProgram != nullptr)
+            subProgram->DestroyGpuProgram(realDevice);
         SubProgramBlock* block = subProgram->m_Block;
         if (block == nullptr)
         {
@@ -156,6 +184,9 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
     for (size_t t = 0; t < tracked; ++t)
         blocks[t]->Unreference(counts[t]);
 }
+
+// A build writes and destroys hundreds of these: keep the record to a few words and the channel bindings.
+static_assert(sizeof(SubProgram) <= 80, "a program variant's record keeps its parameters out of line");
 
 size_t SubProgramBlock::SlotsOffset()
 {
@@ -274,25 +305,10 @@ void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)
     AddSubProgram(subProgram, keywords, keepAll || subProgram->IsGpuProgramSupported());
 }
 
-void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords, bool keep)
+void Program::Reject(SubProgram* subProgram)
 {
-    if (subProgram == nullptr)
-        return;
-    m_HasVariants = true;
-    if (keep)
-    {
-        m_Variants.push_back(subProgram);
-        m_VariantKeywords.push_back(keywords);
-        // A new variant may change earlier answers. An empty cache is already at its starting size, so
-        // clearing it would only work out that size again (a build adds hundreds of variants).
-        if (!m_Cache.empty())
-            m_Cache.clear();
-    }
-    else
-    {
-        m_Failed = true;
-        DestroyVariant(subProgram);
-    }
+    m_Failed = true;
+    DestroyVariant(subProgram);
 }
 
 bool Program::IsSupported() const

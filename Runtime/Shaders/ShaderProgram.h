@@ -26,11 +26,12 @@
 #include "Runtime/Foundation/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
-class GpuProgram;
+class GfxDevice;
 class ShaderErrors;
 
 namespace Surfex
@@ -51,14 +52,14 @@ public:
     };
 
     // Creates the GPU program through the main device's CreateGpuProgram. The layout the device described
-    // is moved into the variant and becomes the parameter set that all four slots share (an empty layout
-    // when the device described none); its channel bindings are copied. When the device
-    // reports errors for the program, errors is replaced by a copy of them; without a list (null) the device
-    // prints them on the console.
+    // becomes the variant's, the parameter set that all four slots share (the one shared empty layout while
+    // the device described none and the build added nothing); its channel bindings are copied. When the
+    // device reports errors for the program, errors is replaced by a copy of them; without a list (null) the
+    // device prints them on the console.
     SubProgram(const char* source, ShaderErrors* errors);
     // The same for a counted text (its bytes need not be followed by a NUL), as the device takes it.
     SubProgram(std::string_view source, ShaderErrors* errors);
-    // Destroys the GPU program through the real device, then the parameter set.
+    // Destroys the GPU program through the real device, then the parameter sets.
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
@@ -71,13 +72,16 @@ public:
     const GpuProgramParameters* GetParams(int slot = 0) const;
     bool HasSeparateFogParams() const { return m_SeparateFogParams; }
     const VertexChannelBindings& GetChannelBindings() const { return m_Channels; }
-    // What shader building completes after creation: the channel bindings and the parameter layout.
+    // What shader building completes after creation: the channel bindings and the parameter layout (made
+    // here when the variant had none, so that the shared empty one is never written).
     VertexChannelBindings& GetChannelBindingsForBuild() { return m_Channels; }
-    GpuProgramParameters& GetParamsForBuild() { return m_OwnedParams; }
+    GpuProgramParameters& GetParamsForBuild();
+    // Whether the variant has a layout of its own (the device described one or the build added to it).
+    bool HasOwnParams() const { return m_Params != nullptr; }
     // The mesh channels the variant reads (bit per vertex channel).
     uint32_t GetChannelMask() const { return m_Channels.GetSourceMask(); }
     // Whether the GPU program exists and reports itself supported.
-    bool IsGpuProgramSupported() const;
+    bool IsGpuProgramSupported() const { return m_GpuProgram != nullptr && m_GpuProgram->IsSupported(); }
     // The block the variant was made in; null for one made on its own (with new).
     const SubProgramBlock* GetBlock() const { return m_Block; }
 
@@ -86,15 +90,25 @@ private:
     friend void DeleteSubProgram(SubProgram* subProgram);
     friend void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count);
 
+    // Destroys the GPU program through the given real device (null: deletes it) and forgets it.
+    void DestroyGpuProgram(GfxDevice* realDevice);
+
+    // The records of fog modes 1-3, each made on first use.
+    struct FogParamSets
+    {
+        std::unique_ptr<GpuProgramParameters> sets[kParamSetCount - 1];
+    };
+
+    // A build makes hundreds of variants side by side, most without parameters: the record holds what every
+    // variant needs (a few words and the channel bindings) and points to the rest.
     SubProgramBlock* m_Block = nullptr;
-    // Made on first use, with separate sets only.
-    mutable std::unique_ptr<GpuProgramParameters> m_FogParamSets[kParamSetCount - 1];
-    bool m_SeparateFogParams = false;
-    VertexChannelBindings m_Channels;
     GpuProgram* m_GpuProgram = nullptr;
-    // Held in place: a build makes hundreds of variants, and a separate block each would cost an
-    // allocation and a free apiece.
-    GpuProgramParameters m_OwnedParams;
+    // Null: the shared empty layout.
+    std::unique_ptr<GpuProgramParameters> m_Params;
+    // Made on first use, with separate sets only.
+    mutable std::unique_ptr<FogParamSets> m_FogParamSets;
+    VertexChannelBindings m_Channels;
+    bool m_SeparateFogParams = false;
 };
 
 // Room for a fixed number of variants in one allocation (memory label Shader). Its references: the maker's,
@@ -170,7 +184,23 @@ public:
     void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords);
     // The same with the keeping decided by the caller (shader building, which has asked the variant and the
     // device already): keep true keeps it, false fails the program and destroys the variant.
-    void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords, bool keep);
+    void AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords, bool keep)
+    {
+        if (subProgram == nullptr)
+            return;
+        m_HasVariants = true;
+        if (!keep)
+        {
+            Reject(subProgram);
+            return;
+        }
+        m_Variants.push_back(subProgram);
+        m_VariantKeywords.push_back(keywords);
+        // A new variant may change earlier answers. An empty cache is already at its starting size, so
+        // clearing it would only work out that size again (a build adds hundreds of variants).
+        if (!m_Cache.empty())
+            m_Cache.clear();
+    }
     // A variant was offered (or a source value was given) and none of the offered variants failed.
     bool IsSupported() const;
     // Refreshes the shadow-keyword flag; the OR of the kept variants' channel masks (0 without variants).
@@ -205,6 +235,8 @@ private:
                                                 InstanceIDMapAllocator<std::pair<const ShaderKeywordSet, SubProgram*>>>;
 
     SubProgram* ScoreVariants(ShaderKeywordSet wanted);
+    // Fails the program and destroys the variant.
+    void Reject(SubProgram* subProgram);
 
     DynamicArray<SubProgram*> m_Variants;
     DynamicArray<ShaderKeywordSet> m_VariantKeywords;

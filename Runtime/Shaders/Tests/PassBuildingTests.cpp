@@ -217,6 +217,45 @@ TEST_F(PassBuildingTest, KeywordSetsMetAgainLaterGatherTheirVariantsInTextOrder)
     program->Release();
 }
 
+TEST_F(PassBuildingTest, VariantsThatDeclareNothingShareOneEmptyLayout)
+{
+    // The null device makes no program for these texts and describes no layout.
+    ShaderTestDevice nullDevice(kGfxRendererNull);
+    const ShaderKeywordSet spot = ShaderKeywordBit(GetShaderKeywordIndex("SPOT"));
+    const ShaderKeywordSet point = ShaderKeywordBit(GetShaderKeywordIndex("POINT"));
+    ParsedProgram parsed;
+    parsed.subPrograms.push_back(Variant("!!GLES", spot));
+    parsed.subPrograms.push_back(Variant("!!GLES", point));
+    parsed.subPrograms.push_back(Variant("!!GLES"));
+    parsed.subPrograms.back()->AddTextureParam(0, "_OwnLayoutTex", 2, 0);
+    Program* program = Build(parsed);
+    ASSERT_EQ(program->GetVariantCount(), 3u);
+    const SubProgram& first = *program->GetVariant(0);
+    const SubProgram& second = *program->GetVariant(1);
+    const SubProgram& declaring = *program->GetVariant(2);
+    EXPECT_EQ(first.GetGpuProgram(), nullptr);
+    EXPECT_FALSE(first.HasOwnParams());
+    EXPECT_FALSE(second.HasOwnParams());
+    ASSERT_NE(first.GetParams(), nullptr);
+    EXPECT_EQ(second.GetParams(), first.GetParams());
+    for (int slot = 1; slot < SubProgram::kParamSetCount; ++slot)
+        EXPECT_EQ(first.GetParams(slot), first.GetParams()) << slot;
+    // As an empty layout of its own would be: new, nothing in it, no buffer.
+    EXPECT_EQ(first.GetParams()->GetStatus(), GpuProgramParameters::kStatusNew);
+    EXPECT_TRUE(first.GetParams()->HasNoParameters());
+    EXPECT_EQ(first.GetParams()->GetBufferSize(), 0u);
+    EXPECT_EQ(first.GetParams()->FindParam(ID("_OwnLayoutTex"), nullptr), nullptr);
+
+    // The variant that declares a texture gets a layout of its own; the shared one stays empty.
+    EXPECT_TRUE(declaring.HasOwnParams());
+    ASSERT_NE(declaring.GetParams(), first.GetParams());
+    EXPECT_EQ(declaring.GetParams()->GetTextureParams().size(), 1u);
+    EXPECT_EQ(declaring.GetParams()->GetStatus(), GpuProgramParameters::kStatusReady);
+    EXPECT_TRUE(first.GetParams()->GetTextureParams().empty());
+    EXPECT_EQ(passSet.valueSize, 88u);
+    program->Release();
+}
+
 TEST_F(PassBuildingTest, TheOfferedVariantsShareOneBlockThatGoesWithTheLastOfThem)
 {
     const ShaderKeywordSet spot = ShaderKeywordBit(GetShaderKeywordIndex("SPOT"));

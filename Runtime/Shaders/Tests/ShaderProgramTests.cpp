@@ -318,3 +318,26 @@ TEST_F(ShaderProgramTest, VariantsFreedTogetherLetEachBlockGoWithItsLastVariant)
     DeleteSubPrograms(many, 12);
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
 }
+
+TEST_F(ShaderProgramTest, VariantsFreedTogetherHandEachGpuProgramToTheRealDeviceOnce)
+{
+    SubProgramBlock* block = SubProgramBlock::Create(3);
+    SubProgram* made = block->Make("!!GLES", nullptr);
+    // A text the ES 2.0 device makes nothing from: the variant has no program to hand over.
+    SubProgram* empty = block->Make("!!GLES3", nullptr);
+    block->Release();
+    SubProgram* alone = new SubProgram("!!GLES normal", nullptr);
+    ASSERT_NE(made->GetGpuProgram(), nullptr);
+    ASSERT_EQ(empty->GetGpuProgram(), nullptr);
+    device.ClearCalls();
+    SubProgram* const batch[] = {made, empty, alone};
+    DeleteSubPrograms(batch, 3);
+    EXPECT_EQ(CountCalls(device, "DestroyGpuProgram"), 2u);
+    for (const std::string& call : device.GetCalls())
+    {
+        if (call.starts_with("DestroyGpuProgram"))
+        {
+            EXPECT_EQ(call, "DestroyGpuProgram(ptr)");
+        }
+    }
+}
