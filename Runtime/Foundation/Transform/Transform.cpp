@@ -466,8 +466,8 @@ Transform* Transform::FindRootByPath(const char* path)
 // A move of a hierarchy's root (a transform without a father) reaches nobody in its listener-free
 // subtrees but their flags, and the reads that follow write each transform's flag line anyway. So those
 // flags are not written by the walk: the view records the invalidation of each such subtree (all the
-// root's descendants when none listens; otherwise each listener-free subtree of kMinDeferred or more
-// the walk comes to), and each transform takes it in (pending bits cleared, matrix invalid, has-changed
+// root's descendants when none listens; otherwise each listener-free subtree the walk comes to, a single
+// transform too: appending a record costs less than a miss on the transform's line), and each transform takes it in (pending bits cleared, matrix invalid, has-changed
 // set, its stamp set to the record's) the first time anything reads or writes its flags; the batched
 // rebuild takes in the records of its ranges as it passes them. The invalidation is the one the flag
 // loop would have written, and nothing reads or writes those flags without taking it in first, so what
@@ -588,8 +588,8 @@ struct Transform::HierarchyCache
     // True when one of the matrices was valid and used.
     bool InvalidateRange(uint32_t index);
 
-    // Smaller listener-free subtrees are written at once (a record costs more than their flags).
-    static constexpr uint32_t kMinDeferred = 4;
+    // Listener-free subtrees smaller than this that a walk writes at once have their lines fetched ahead.
+    static constexpr uint32_t kFetchedSubtree = 4;
     // The first record ending after position, or the end (records are disjoint and sorted: so are their
     // ends).
     Deferred* FirstEndingAfter(uint32_t position)
@@ -1006,12 +1006,27 @@ void Transform::HierarchyCache::FetchChildrenOf(uint32_t index, bool grandchildr
         {
             const Transform* node = nodes[child];
             __builtin_prefetch(&node->m_MatrixValid, 1);
+            // The view record and the invalidation stamp the walk reads first: in the next line for every
+            // other transform (Transform.h).
+            __builtin_prefetch(&node->m_CacheSlot, 1);
             if (spans[child + 1].listenersBefore != spans[child].listenersBefore)
-                __builtin_prefetch(&node->GetGameObjectLink(), 0);
+            {
+                // A listener: the line of its game object link, and, when that line was fetched a level up
+                // already (children of the transform the walk is at), the game object its message goes to.
+                const LazyPtr<GameObject>& link = node->GetGameObjectLink();
+                if (grandchildren && link.GetRawWord() != 0 && link.IsResolved())
+                {
+                    const char* gameObject = reinterpret_cast<const char*>(link.GetRawWord());
+                    __builtin_prefetch(gameObject, 0);
+                    __builtin_prefetch(gameObject + 64, 0);
+                }
+                else
+                    __builtin_prefetch(&link, 0);
+            }
             if (grandchildren)
                 FetchChildrenOf(child, false);
         }
-        else if (next - child < kMinDeferred)
+        else if (!s_RootWalk && next - child < kFetchedSubtree) // a root walk records them instead
             for (uint32_t k = child; k < next; ++k)
                 __builtin_prefetch(&nodes[k]->m_MatrixValid, 1);
     }
@@ -1420,17 +1435,15 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
         // list is walked from entry i on.
         const uint32_t end = cache->spans[index].end;
         cache->FetchChildrenOf(index, true);
+        bool viewHeld = true;
         for (uint32_t childIndex = index + 1; childIndex < end; ++i)
         {
-            if (slot >= registry.slots.size() || registry.slots[slot] != cache)
-                break;
             Transform* child = cache->nodes[childIndex];
             const uint32_t next = cache->spans[childIndex].end;
             if (cache->ListenersIn(childIndex) == 0)
             {
                 // Left to be taken in only while no matrix is computed ahead of use (see above).
-                if (s_RootWalk && next - childIndex >= HierarchyCache::kMinDeferred &&
-                    s_UnusedSpeculativeMatrices == 0 && cache->CanDefer(childIndex, next))
+                if (s_RootWalk && s_UnusedSpeculativeMatrices == 0 && cache->CanDefer(childIndex, next))
                 {
                     cache->DeferInvalidation(childIndex, next);
                     s_WalkDeferred = true;
@@ -1443,6 +1456,20 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
             childIndex = next;
             if (child->NotifySubtree(childMask))
                 usedMatrixInvalidated = true;
+            // Only a handler can have edited the hierarchy (the flag writes and records above cannot).
+            if (slot >= registry.slots.size() || registry.slots[slot] != cache)
+            {
+                viewHeld = false;
+                ++i;
+                break;
+            }
+        }
+        // With the view still there the child list is the one it lists, all of it walked: the list itself
+        // (a line of its own) is not read.
+        if (viewHeld)
+        {
+            --s_NotifyDepth;
+            return usedMatrixInvalidated;
         }
     }
     for (; i < m_Children.size(); ++i)
