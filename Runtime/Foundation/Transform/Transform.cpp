@@ -659,7 +659,19 @@ struct Transform::HierarchyCache
     // Records the invalidation of the listener-free subtree [begin, end) under the stamp of the walk;
     // records inside it are replaced (a transform that did not take one in yet takes in the new one,
     // which writes the same flags).
-    void DeferInvalidation(uint32_t begin, uint32_t end);
+    void DeferInvalidation(uint32_t begin, uint32_t end)
+    {
+        if (s_WalkStamp != 0 && !deferred.empty() && deferred.back().end <= begin)
+        {
+            // The walk's usual order, under the stamp it already has: after every record.
+            ForgetHint();
+            s_LastDeferredStamp.store(s_WalkStamp, std::memory_order_relaxed);
+            deferred.push_back(Deferred{begin, end, end - begin, s_WalkStamp});
+            return;
+        }
+        DeferInvalidationAnywhere(begin, end);
+    }
+    void DeferInvalidationAnywhere(uint32_t begin, uint32_t end);
     // The records of one walk are disjoint and share a stamp; every change notification, a nested one
     // too, begins a new one (so a transform that took in a record is never covered by a later record of
     // the same stamp).
@@ -1057,7 +1069,7 @@ uint16_t Transform::HierarchyCache::WalkStamp()
 Transform::HierarchyCache::Deferred* Transform::HierarchyCache::s_HintRecord = nullptr;
 uint32_t Transform::HierarchyCache::s_HintSlot = 0;
 
-void Transform::HierarchyCache::DeferInvalidation(uint32_t begin, uint32_t end)
+void Transform::HierarchyCache::DeferInvalidationAnywhere(uint32_t begin, uint32_t end)
 {
     ForgetHint();
     const uint16_t stamp = WalkStamp();
