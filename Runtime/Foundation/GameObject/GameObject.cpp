@@ -573,8 +573,10 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
     if (table == nullptr || message.messageID < 0)
         return;
     // Engine code called from a handler may destroy this game object at once (a contact report's receiver
-    // destroying its own side): the walk ends as soon as the game object is gone.
+    // destroying its own side): the walk ends as soon as the game object is gone. While no object left the
+    // registry it is still there, and the look-up is spared.
     const int instanceID = GetInstanceID();
+    const uint64_t unregistered = Object::GetUnregisterCount();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         if (!table->HasMessageCallback(m_Component[i].classID, message.messageID))
@@ -585,7 +587,7 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         if (component == nullptr || !table->HasMessageCallback(classID, message.messageID))
             continue;
         table->HandleMessage(component, classID, message.messageID, data);
-        if (Object::LookupInstanceID(instanceID) != this)
+        if (Object::GetUnregisterCount() != unregistered && Object::LookupInstanceID(instanceID) != this)
             return;
     }
 }

@@ -23,35 +23,16 @@ float WrapAngle(float a)
     return a;
 }
 
-// Writes the rotation into any column-major matrix whose element (r, c) is get(r, c).
-template <class Get> void WriteRotation(const Quaternionf& q, Get get)
-{
-    const float x2 = q.x * 2.0f;
-    const float y2 = q.y * 2.0f;
-    const float z2 = q.z * 2.0f;
-    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
-    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
-    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-    get(0, 0) = 1.0f - (yy + zz);
-    get(1, 0) = xy + wz;
-    get(2, 0) = xz - wy;
-    get(0, 1) = xy - wz;
-    get(1, 1) = 1.0f - (xx + zz);
-    get(2, 1) = yz + wx;
-    get(0, 2) = xz + wy;
-    get(1, 2) = yz - wx;
-    get(2, 2) = 1.0f - (xx + yy);
-}
 } // namespace
 
 void QuaternionToMatrix3x3(const Quaternionf& q, Matrix3x3f& out)
 {
-    WriteRotation(q, [&](int r, int c) -> float& { return out.Get(r, c); });
+    WriteQuaternionRotation(q, [&](int r, int c) -> float& { return out.Get(r, c); });
 }
 
 void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f& out)
 {
-    WriteRotation(q, [&](int r, int c) -> float& { return out.Get(r, c); });
+    WriteQuaternionRotation(q, [&](int r, int c) -> float& { return out.Get(r, c); });
     out.Get(3, 0) = out.Get(3, 1) = out.Get(3, 2) = 0.0f;
     out.Get(0, 3) = out.Get(1, 3) = out.Get(2, 3) = 0.0f;
     out.Get(3, 3) = 1.0f;
@@ -113,32 +94,7 @@ Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& position, const Quaternionf& rota
 void MultiplyByLocalTRS(const Matrix4x4f& parent, const Vector3f& position, const Quaternionf& rotation,
                         const Vector3f* scale, Matrix4x4f& out)
 {
-    using namespace simd;
-    // The local matrix's upper 3x3 by column, as SetTR / SetTRS compute it.
-    float local[3][3];
-    WriteRotation(rotation, [&](int r, int c) -> float& { return local[c][r]; });
-    if (scale != nullptr)
-    {
-        for (int r = 0; r < 3; ++r)
-        {
-            local[0][r] *= scale->x;
-            local[1][r] *= scale->y;
-            local[2][r] *= scale->z;
-        }
-    }
-    const Float4 a0 = Load4(parent.m_Data), a1 = Load4(parent.m_Data + 4), a2 = Load4(parent.m_Data + 8),
-                 a3 = Load4(parent.m_Data + 12);
-    // One column of the product, in MultiplyMatrix4x4's order (the bottom row's 0 and 1 included).
-    auto column = [&](float x, float y, float z, float w)
-    { return Add(Add(Add(Mul(a0, Splat(x)), Mul(a1, Splat(y))), Mul(a2, Splat(z))), Mul(a3, Splat(w))); };
-    const Float4 c0 = column(local[0][0], local[0][1], local[0][2], 0.0f);
-    const Float4 c1 = column(local[1][0], local[1][1], local[1][2], 0.0f);
-    const Float4 c2 = column(local[2][0], local[2][1], local[2][2], 0.0f);
-    const Float4 c3 = column(position.x, position.y, position.z, 1.0f);
-    Store4(out.m_Data, c0);
-    Store4(out.m_Data + 4, c1);
-    Store4(out.m_Data + 8, c2);
-    Store4(out.m_Data + 12, c3);
+    MultiplyColumnsByLocalTRS(LoadMatrixColumns(parent), position, rotation, scale, out);
 }
 
 Matrix4x4f& Matrix4x4f::SetTRInverse(const Vector3f& position, const Quaternionf& rotation)

@@ -91,6 +91,26 @@ inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
     return v + t * q.w + Cross(u, t);
 }
 
+// Writes the rotation of q into any column-major matrix whose element (r, c) is get(r, c): the one formula
+// of QuaternionToMatrix3x3, QuaternionToMatrix4x4 and the transform products.
+template <class Get> inline void WriteQuaternionRotation(const Quaternionf& q, Get get)
+{
+    const float x2 = q.x * 2.0f;
+    const float y2 = q.y * 2.0f;
+    const float z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    get(0, 0) = 1.0f - (yy + zz);
+    get(1, 0) = xy + wz;
+    get(2, 0) = xz - wy;
+    get(0, 1) = xy - wz;
+    get(1, 1) = 1.0f - (xx + zz);
+    get(2, 1) = yz + wx;
+    get(0, 2) = xz + wy;
+    get(1, 2) = yz - wx;
+    get(2, 2) = 1.0f - (xx + yy);
+}
 void QuaternionToMatrix3x3(const Quaternionf& q, Matrix3x3f& out);
 void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f& out);
 // Normalised quaternion of a rotation matrix.

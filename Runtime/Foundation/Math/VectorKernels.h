@@ -35,6 +35,48 @@ inline void MultiplyMatrix4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x
 // each of its columns would wait for the stores to retire). out may be parent.
 void MultiplyByLocalTRS(const Matrix4x4f& parent, const Vector3f& position, const Quaternionf& rotation,
                         const Vector3f* scale, Matrix4x4f& out);
+// A matrix's four columns in registers: a loop over siblings loads their parent's once.
+struct MatrixColumns
+{
+    simd::Float4 c0, c1, c2, c3;
+};
+inline MatrixColumns LoadMatrixColumns(const Matrix4x4f& m)
+{
+    using namespace simd;
+    return MatrixColumns{Load4(m.m_Data), Load4(m.m_Data + 4), Load4(m.m_Data + 8), Load4(m.m_Data + 12)};
+}
+// MultiplyByLocalTRS with the parent's columns given: the same operations in the same order.
+inline void MultiplyColumnsByLocalTRS(const MatrixColumns& parent, const Vector3f& position,
+                                      const Quaternionf& rotation, const Vector3f* scale, Matrix4x4f& out)
+{
+    using namespace simd;
+    // The local matrix's upper 3x3 by column, as SetTR / SetTRS compute it.
+    float local[3][3];
+    WriteQuaternionRotation(rotation, [&](int r, int c) -> float& { return local[c][r]; });
+    if (scale != nullptr)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            local[0][r] *= scale->x;
+            local[1][r] *= scale->y;
+            local[2][r] *= scale->z;
+        }
+    }
+    // One column of the product, in MultiplyMatrix4x4's order (the bottom row's 0 and 1 included).
+    auto column = [&](float x, float y, float z, float w)
+    {
+        return Add(Add(Add(Mul(parent.c0, Splat(x)), Mul(parent.c1, Splat(y))), Mul(parent.c2, Splat(z))),
+                   Mul(parent.c3, Splat(w)));
+    };
+    const Float4 c0 = column(local[0][0], local[0][1], local[0][2], 0.0f);
+    const Float4 c1 = column(local[1][0], local[1][1], local[1][2], 0.0f);
+    const Float4 c2 = column(local[2][0], local[2][1], local[2][2], 0.0f);
+    const Float4 c3 = column(position.x, position.y, position.z, 1.0f);
+    Store4(out.m_Data, c0);
+    Store4(out.m_Data + 4, c1);
+    Store4(out.m_Data + 8, c2);
+    Store4(out.m_Data + 12, c3);
+}
 // out[i] = a[i] x b[i], count >= 1; out may be a or b.
 void MultiplyMatrixPairs(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
 // out[i] = m x a[i] x b[i], count >= 1; out may be a or b.

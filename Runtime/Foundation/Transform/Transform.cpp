@@ -89,9 +89,9 @@ void SendToGameObjectOf(Transform* transform, const MessageIdentifier& message)
 static_assert(sizeof(void*) != 8 || sizeof(Transform) == 208);
 
 Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
-    : Component(label, mode), m_CachedWorldType(0), m_MatrixValid(0), m_HasChanged(0),
-      m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged), m_LocalScaleType(0),
-      m_WantsChangeMessage(0), m_Speculative(0), m_SpeculativeSavedType(0), m_LocalPosition(0.0f, 0.0f, 0.0f),
+    : Component(label, mode), m_MatrixValid(0), m_Speculative(0), m_SpeculativeSavedType(0), m_CachedWorldType(0),
+      m_HasChanged(0), m_PendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged),
+      m_LocalScaleType(0), m_WantsChangeMessage(0), m_LocalPosition(0.0f, 0.0f, 0.0f),
       m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(kNoViewSlot), m_InvalidationStamp(0), m_CacheIndex(0),
       m_Children(kMemDynamicArray)
 {
@@ -466,8 +466,8 @@ Transform* Transform::FindRootByPath(const char* path)
 // A move of a hierarchy's root (a transform without a father) reaches nobody in its listener-free
 // subtrees but their flags, and the reads that follow write each transform's flag line anyway. So those
 // flags are not written by the walk: the view records the invalidation of each such subtree (all the
-// root's descendants when none listens; otherwise each listener-free subtree of kMinDeferred or more
-// the walk comes to), and each transform takes it in (pending bits cleared, matrix invalid, has-changed
+// root's descendants when none listens; otherwise each listener-free subtree the walk comes to, a single
+// transform too: appending a record costs less than a miss on the transform's line), and each transform takes it in (pending bits cleared, matrix invalid, has-changed
 // set, its stamp set to the record's) the first time anything reads or writes its flags; the batched
 // rebuild takes in the records of its ranges as it passes them. The invalidation is the one the flag
 // loop would have written, and nothing reads or writes those flags without taking it in first, so what
@@ -503,15 +503,21 @@ struct Transform::HierarchyCache
     };
 
     HierarchyCache()
-        : nodes(kMemTransform), parents(kMemTransform), ends(kMemTransform), listenersBefore(kMemTransform),
+        : nodes(kMemTransform), parents(kMemTransform), spans(kMemTransform),
           dirty(kMemTransform), speculative(kMemTransform), deferred(kMemTransform)
     {
     }
 
     DynamicArray<Transform*> nodes;
     DynamicArray<int32_t> parents;          // -1 for the root
-    DynamicArray<uint32_t> ends;            // one past the last node of each subtree
-    DynamicArray<uint32_t> listenersBefore; // one more entry than nodes
+    // Per node: one past the last node of its subtree, and the number of listeners before it; side by side,
+    // since the walk reads both for each child it comes to. One more entry than nodes (its end unused).
+    struct Span
+    {
+        uint32_t end;
+        uint32_t listenersBefore;
+    };
+    DynamicArray<Span> spans;
     DynamicArray<Range> dirty;
     DynamicArray<Range> speculative;
     uint32_t slot = 0;
@@ -533,7 +539,7 @@ struct Transform::HierarchyCache
 
     uint32_t ListenersIn(uint32_t index) const
     {
-        return listenersBefore[ends[index]] - listenersBefore[index];
+        return spans[spans[index].end].listenersBefore - spans[index].listenersBefore;
     }
 
     // The process-wide table of views (slots hold null when free) and the views holding speculative
@@ -553,8 +559,6 @@ struct Transform::HierarchyCache
         // The last stamp handed to a deferred invalidation.
         uint16_t deferredStamp = 0;
         uint32_t liveViews = 0;
-        // Speculative matrices not used or taken back yet.
-        size_t unusedSpeculative = 0;
         bool enabled = true;
     };
     static Registry& Get()
@@ -584,8 +588,8 @@ struct Transform::HierarchyCache
     // True when one of the matrices was valid and used.
     bool InvalidateRange(uint32_t index);
 
-    // Smaller listener-free subtrees are written at once (a record costs more than their flags).
-    static constexpr uint32_t kMinDeferred = 4;
+    // Listener-free subtrees smaller than this that a walk writes at once have their lines fetched ahead.
+    static constexpr uint32_t kFetchedSubtree = 4;
     // The first record ending after position, or the end (records are disjoint and sorted: so are their
     // ends).
     Deferred* FirstEndingAfter(uint32_t position)
@@ -593,9 +597,12 @@ struct Transform::HierarchyCache
         return std::partition_point(deferred.data(), deferred.data() + deferred.size(),
                                     [position](const Deferred& record) { return record.end <= position; });
     }
-    // The record holding index, or null.
+    // The record holding index, or null. The walk that records them comes to its listeners after every
+    // record it made: past the last record's end, nothing is searched.
     Deferred* FindDeferred(uint32_t index)
     {
+        if (deferred.empty() || deferred.back().end <= index)
+            return nullptr;
         Deferred* record = FirstEndingAfter(index);
         return record != deferred.data() + deferred.size() && record->begin <= index ? record : nullptr;
     }
@@ -652,7 +659,19 @@ struct Transform::HierarchyCache
     // Records the invalidation of the listener-free subtree [begin, end) under the stamp of the walk;
     // records inside it are replaced (a transform that did not take one in yet takes in the new one,
     // which writes the same flags).
-    void DeferInvalidation(uint32_t begin, uint32_t end);
+    void DeferInvalidation(uint32_t begin, uint32_t end)
+    {
+        if (s_WalkStamp != 0 && !deferred.empty() && deferred.back().end <= begin)
+        {
+            // The walk's usual order, under the stamp it already has: after every record.
+            ForgetHint();
+            s_LastDeferredStamp.store(s_WalkStamp, std::memory_order_relaxed);
+            deferred.push_back(Deferred{begin, end, end - begin, s_WalkStamp});
+            return;
+        }
+        DeferInvalidationAnywhere(begin, end);
+    }
+    void DeferInvalidationAnywhere(uint32_t begin, uint32_t end);
     // The records of one walk are disjoint and share a stamp; every change notification, a nested one
     // too, begins a new one (so a transform that took in a record is never covered by a later record of
     // the same stamp).
@@ -717,8 +736,7 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
         uint32_t index = uint32_t(cache->nodes.size());
         cache->nodes.push_back(node);
         cache->parents.push_back(parent);
-        cache->ends.push_back(0);
-        cache->listenersBefore.push_back(0);
+        cache->spans.push_back(Span{0, 0});
         node->m_CacheSlot = uint16_t(cache->slot);
         node->m_CacheIndex = index;
         // Stamps count only within a view (the view it left wrote its deferred invalidation out).
@@ -734,7 +752,7 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
         Transform* node = cache->nodes[frame.index];
         if (frame.nextChild >= node->m_Children.size())
         {
-            cache->ends[frame.index] = uint32_t(cache->nodes.size());
+            cache->spans[frame.index].end = uint32_t(cache->nodes.size());
             stack.pop_back();
             continue;
         }
@@ -778,10 +796,10 @@ Transform::HierarchyCache* Transform::HierarchyCache::Build(Transform& from)
     uint32_t listeners = 0;
     for (size_t i = 0; i < cache->nodes.size(); ++i)
     {
-        cache->listenersBefore[i] = listeners;
+        cache->spans[i].listenersBefore = listeners;
         listeners += cache->nodes[i]->m_WantsChangeMessage != 0 ? 1u : 0u;
     }
-    cache->listenersBefore.push_back(listeners);
+    cache->spans.push_back(Span{uint32_t(cache->nodes.size()), listeners});
     return cache;
 }
 
@@ -871,7 +889,7 @@ void Transform::SettleSpeculativeMatrices()
     HierarchyCache::Registry& registry = HierarchyCache::Get();
     if (registry.speculativeViews.empty())
         return;
-    if (registry.unusedSpeculative != 0)
+    if (s_UnusedSpeculativeMatrices != 0)
     {
         // A speculative matrix that a used matrix below it was built on counts as used (the chain walk
         // would have computed it for that use); the others are taken back. Children come after their
@@ -899,7 +917,7 @@ void Transform::SettleSpeculativeMatrices()
                     if (node->m_Speculative != 0)
                     {
                         node->m_Speculative = 0;
-                        --registry.unusedSpeculative;
+                        --s_UnusedSpeculativeMatrices;
                         if (!used || node->m_MatrixValid == 0)
                         {
                             node->m_MatrixValid = 0;
@@ -923,7 +941,7 @@ void Transform::ForgetSpeculation()
     if (m_Speculative != 0)
     {
         m_Speculative = 0;
-        --HierarchyCache::Get().unusedSpeculative;
+        --s_UnusedSpeculativeMatrices;
     }
 }
 
@@ -938,8 +956,7 @@ void Transform::ObserveSpeculativeMatrix()
 
 void Transform::KeepSpeculativeAncestors(const LazyPtr<Transform>& father)
 {
-    HierarchyCache::Registry& registry = HierarchyCache::Get();
-    if (registry.unusedSpeculative == 0)
+    if (s_UnusedSpeculativeMatrices == 0)
         return;
     const LazyPtr<Transform>* link = &father;
     while (link->IsResolved() && !link->IsNull())
@@ -948,7 +965,7 @@ void Transform::KeepSpeculativeAncestors(const LazyPtr<Transform>& father)
         if (ancestor->m_Speculative == 0 || ancestor->m_MatrixValid == 0)
             break;
         ancestor->m_Speculative = 0;
-        --registry.unusedSpeculative;
+        --s_UnusedSpeculativeMatrices;
         link = &ancestor->m_Father;
     }
 }
@@ -959,7 +976,7 @@ bool Transform::SpeculativeMatrixIsUsed() const
     HierarchyCache* cache = FindHierarchyCache(index);
     if (cache == nullptr)
         return false;
-    for (uint32_t i = index + 1; i < cache->ends[index]; ++i)
+    for (uint32_t i = index + 1; i < cache->spans[index].end; ++i)
     {
         const Transform* node = cache->nodes[i];
         if (node->m_MatrixValid != 0 && node->m_Speculative == 0)
@@ -973,10 +990,10 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
 {
     uint8_t used = 0;
     Transform* const* node = nodes.data() + index;
-    Transform* const* end = nodes.data() + ends[index];
+    Transform* const* end = nodes.data() + spans[index].end;
     constexpr ptrdiff_t kAhead = 32;
     // The flags below are those the records would write; the records are marked taken in first.
-    if (!deferred.empty() && SettleDeferredIn(index, ends[index]))
+    if (!deferred.empty() && SettleDeferredIn(index, spans[index].end))
         EraseSpentDeferred();
     for (; node < end; ++node)
     {
@@ -993,20 +1010,35 @@ bool Transform::HierarchyCache::InvalidateRange(uint32_t index)
 
 void Transform::HierarchyCache::FetchChildrenOf(uint32_t index, bool grandchildren) const
 {
-    const uint32_t end = ends[index];
-    for (uint32_t child = index + 1; child < end; child = ends[child])
+    const uint32_t end = spans[index].end;
+    for (uint32_t child = index + 1; child < end; child = spans[child].end)
     {
-        const uint32_t next = ends[child];
+        const uint32_t next = spans[child].end;
         if (ListenersIn(child) != 0)
         {
             const Transform* node = nodes[child];
             __builtin_prefetch(&node->m_MatrixValid, 1);
-            if (listenersBefore[child + 1] != listenersBefore[child])
-                __builtin_prefetch(&node->GetGameObjectLink(), 0);
+            // The view record and the invalidation stamp the walk reads first: in the next line for every
+            // other transform (Transform.h).
+            __builtin_prefetch(&node->m_CacheSlot, 1);
+            if (spans[child + 1].listenersBefore != spans[child].listenersBefore)
+            {
+                // A listener: the line of its game object link, and, when that line was fetched a level up
+                // already (children of the transform the walk is at), the game object its message goes to.
+                const LazyPtr<GameObject>& link = node->GetGameObjectLink();
+                if (grandchildren && link.GetRawWord() != 0 && link.IsResolved())
+                {
+                    const char* gameObject = reinterpret_cast<const char*>(link.GetRawWord());
+                    __builtin_prefetch(gameObject, 0);
+                    __builtin_prefetch(gameObject + 64, 0);
+                }
+                else
+                    __builtin_prefetch(&link, 0);
+            }
             if (grandchildren)
                 FetchChildrenOf(child, false);
         }
-        else if (next - child < kMinDeferred)
+        else if (!s_RootWalk && next - child < kFetchedSubtree) // a root walk records them instead
             for (uint32_t k = child; k < next; ++k)
                 __builtin_prefetch(&nodes[k]->m_MatrixValid, 1);
     }
@@ -1037,12 +1069,19 @@ uint16_t Transform::HierarchyCache::WalkStamp()
 Transform::HierarchyCache::Deferred* Transform::HierarchyCache::s_HintRecord = nullptr;
 uint32_t Transform::HierarchyCache::s_HintSlot = 0;
 
-void Transform::HierarchyCache::DeferInvalidation(uint32_t begin, uint32_t end)
+void Transform::HierarchyCache::DeferInvalidationAnywhere(uint32_t begin, uint32_t end)
 {
     ForgetHint();
-    Registry& registry = Get();
     const uint16_t stamp = WalkStamp();
     const bool listed = !deferred.empty();
+    if (listed && deferred.back().end <= begin)
+    {
+        // The walk's usual order: after every record.
+        s_LastDeferredStamp.store(stamp, std::memory_order_relaxed);
+        deferred.push_back(Deferred{begin, end, end - begin, stamp});
+        return;
+    }
+    Registry& registry = Get();
     // Where it goes: after the records that begin before it; those beginning inside it are replaced.
     Deferred* first = deferred.data();
     Deferred* last = first + deferred.size();
@@ -1109,6 +1148,9 @@ void Transform::HierarchyCache::EraseSpentDeferred()
 
 bool Transform::HierarchyCache::SettleDeferredIn(uint32_t begin, uint32_t end)
 {
+    // Past the last record's end (the walk's small subtrees after the records it made) nothing is held.
+    if (deferred.empty() || deferred.back().end <= begin)
+        return false;
     Deferred* record = FirstEndingAfter(begin);
     bool spent = false;
     constexpr uint32_t kAhead = 32;
@@ -1193,7 +1235,7 @@ void Transform::HierarchyCache::Rebuild()
             registry.deferredViews[v]->FlushDeferred(); // unlists it
         else
             ++v;
-    if (registry.unusedSpeculative == 0)
+    if (s_UnusedSpeculativeMatrices == 0)
         ClearSpeculative();
     else if (speculative.size() + dirty.size() > kMaxRanges)
         SettleSpeculativeMatrices();
@@ -1221,17 +1263,26 @@ void Transform::HierarchyCache::Rebuild()
         coveredEnd = range.end;
         Deferred* record = FirstEndingAfter(range.begin);
         Deferred* const lastRecord = deferred.data() + deferred.size();
-        for (uint32_t i = range.begin; i < range.end; ++i)
+        // The parent's columns stay in registers while its children come one after another (the leaves of
+        // a family do); no matrix but the child's own is written in between.
+        const Transform* columnsOf = nullptr;
+        MatrixColumns columns{};
+        size_t madeSpeculative = 0;
+        // Read once: the stores below go to transforms, which the compiler cannot tell from the view.
+        Transform* const* const viewNodes = nodes.data();
+        const int32_t* const viewParents = parents.data();
+        const uint32_t rangeEnd = range.end;
+        for (uint32_t i = range.begin; i < rangeEnd; ++i)
         {
-            if (i + kAhead < range.end)
+            if (i + kAhead < rangeEnd)
             {
                 // The flags, the pose and the matrix: the two or three lines they take (Transform.h).
-                const Transform* next = nodes[i + kAhead];
+                const Transform* next = viewNodes[i + kAhead];
                 __builtin_prefetch(&next->m_Father, 1);
                 __builtin_prefetch(&next->m_LocalScale, 1);
                 __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[15], 1);
             }
-            Transform* x = nodes[i];
+            Transform* x = viewNodes[i];
             if (record < lastRecord)
             {
                 while (record < lastRecord && record->end <= i)
@@ -1244,17 +1295,32 @@ void Transform::HierarchyCache::Rebuild()
             }
             if (x->m_MatrixValid != 0)
                 continue;
-            Transform* parent = i == range.begin ? above : nodes[size_t(parents[i])];
-            const int bits = x->ComposeWorldFrom(parent);
+            Transform* parent = i == range.begin ? above : viewNodes[size_t(viewParents[i])];
+            int bits;
+            if (parent != nullptr)
+            {
+                if (parent != columnsOf)
+                {
+                    columns = LoadMatrixColumns(parent->m_CachedLocalToWorld);
+                    columnsOf = parent;
+                }
+                MultiplyColumnsByLocalTRS(columns, x->m_LocalPosition, x->m_LocalRotation,
+                                          x->m_LocalScaleType == kNoScaleTransformType ? nullptr : &x->m_LocalScale,
+                                          x->m_CachedLocalToWorld);
+                bits = x->m_LocalScaleType | parent->m_CachedWorldType;
+            }
+            else
+                bits = x->ComposeWorldFrom(nullptr);
             if (x->m_Speculative == 0)
             {
                 x->m_SpeculativeSavedType = x->m_CachedWorldType;
                 x->m_Speculative = 1;
-                ++registry.unusedSpeculative;
+                ++madeSpeculative;
             }
-            x->m_CachedWorldType = uint8_t(x->ResolveTransformType(bits));
+            x->m_CachedWorldType = uint8_t(x->ResolveTransformTypeFast(bits));
             x->m_MatrixValid = 1;
         }
+        s_UnusedSpeculativeMatrices += madeSpeculative;
         speculative.push_back(range);
     }
     dirty.clear();
@@ -1336,7 +1402,7 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     HierarchyCache* cache = FindHierarchyCache(index);
     // While a usable view holds this transform it lists the children (every edit of a child list drops
     // it), so the walk does not read the child list: that is two lines more per transform it comes to.
-    if ((cache != nullptr && cache->notifyUsable) ? cache->ends[index] == index + 1 : m_Children.empty())
+    if ((cache != nullptr && cache->notifyUsable) ? cache->spans[index].end == index + 1 : m_Children.empty())
         return false;
     bool usedMatrixInvalidated = false;
     if (cache == nullptr && s_NotifyDepth == 0 && registry.enabled &&
@@ -1347,10 +1413,10 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     }
     if (cache != nullptr && !cache->notifyUsable)
         cache = nullptr;
-    if (cache != nullptr && cache->rebuildUsable && cache->ends[index] - index >= HierarchyCache::kMinBatch)
+    if (cache != nullptr && cache->rebuildUsable && cache->spans[index].end - index >= HierarchyCache::kMinBatch)
     {
         DynamicArray<HierarchyCache::Range>& dirty = cache->dirty;
-        uint32_t end = cache->ends[index];
+        uint32_t end = cache->spans[index].end;
         if (dirty.empty() || index < dirty.back().begin || end > dirty.back().end)
         {
             if (dirty.size() >= HierarchyCache::kMaxRanges)
@@ -1363,12 +1429,12 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
     const bool flagsOnly = cache != nullptr && (childMask & kParentChanged) == 0;
     // Below a root moved from outside any walk, with no listener among the descendants and no matrix
     // computed ahead of use anywhere, the flags are left for the descendants to take in (see above).
-    if (flagsOnly && s_NotifyDepth == 0 && m_Father.GetRawWord() == 0 && registry.unusedSpeculative == 0 &&
-        cache->ends[index] - index >= HierarchyCache::kMinBatch &&
-        cache->listenersBefore[cache->ends[index]] == cache->listenersBefore[index + 1] &&
-        cache->CanDefer(index + 1, cache->ends[index]))
+    if (flagsOnly && s_NotifyDepth == 0 && m_Father.GetRawWord() == 0 && s_UnusedSpeculativeMatrices == 0 &&
+        cache->spans[index].end - index >= HierarchyCache::kMinBatch &&
+        cache->spans[cache->spans[index].end].listenersBefore == cache->spans[index + 1].listenersBefore &&
+        cache->CanDefer(index + 1, cache->spans[index].end))
     {
-        cache->DeferInvalidation(index + 1, cache->ends[index]);
+        cache->DeferInvalidation(index + 1, cache->spans[index].end);
         return false;
     }
 
@@ -1379,19 +1445,17 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
         // The children are the view's subtrees after index, in list order. The view is checked again for
         // every child: a message handler may have edited the hierarchy, and then the rest of the child
         // list is walked from entry i on.
-        const uint32_t end = cache->ends[index];
+        const uint32_t end = cache->spans[index].end;
         cache->FetchChildrenOf(index, true);
+        bool viewHeld = true;
         for (uint32_t childIndex = index + 1; childIndex < end; ++i)
         {
-            if (slot >= registry.slots.size() || registry.slots[slot] != cache)
-                break;
             Transform* child = cache->nodes[childIndex];
-            const uint32_t next = cache->ends[childIndex];
+            const uint32_t next = cache->spans[childIndex].end;
             if (cache->ListenersIn(childIndex) == 0)
             {
                 // Left to be taken in only while no matrix is computed ahead of use (see above).
-                if (s_RootWalk && next - childIndex >= HierarchyCache::kMinDeferred &&
-                    registry.unusedSpeculative == 0 && cache->CanDefer(childIndex, next))
+                if (s_RootWalk && s_UnusedSpeculativeMatrices == 0 && cache->CanDefer(childIndex, next))
                 {
                     cache->DeferInvalidation(childIndex, next);
                     s_WalkDeferred = true;
@@ -1404,6 +1468,20 @@ bool Transform::SendTransformChangedToChildren(uint32_t childMask)
             childIndex = next;
             if (child->NotifySubtree(childMask))
                 usedMatrixInvalidated = true;
+            // Only a handler can have edited the hierarchy (the flag writes and records above cannot).
+            if (slot >= registry.slots.size() || registry.slots[slot] != cache)
+            {
+                viewHeld = false;
+                ++i;
+                break;
+            }
+        }
+        // With the view still there the child list is the one it lists, all of it walked: the list itself
+        // (a line of its own) is not read.
+        if (viewHeld)
+        {
+            --s_NotifyDepth;
+            return usedMatrixInvalidated;
         }
     }
     for (; i < m_Children.size(); ++i)
@@ -1956,16 +2034,8 @@ int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
     return bits;
 }
 
-int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
+int Transform::ComputeLocalToWorldMatrixAndType(Matrix4x4f& out)
 {
-    // Transforms made in a row lie in address order in their 224-byte slots (a scene's, a file's), and
-    // readers tend to visit them in that order: the lines of the flags, the pose and the matrix of the one
-    // twelve slots on are fetched ahead. A prefetch of an address that holds no transform costs nothing
-    // but the fetch.
-    constexpr ptrdiff_t kReadAhead = 12 * 224;
-    __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld + 1) - 1 + kReadAhead, 1);
     SettleDeferredInvalidation();
     if (m_MatrixValid != 0)
     {
@@ -1985,7 +2055,7 @@ int Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& out)
         return ComputeChainLocalToWorld(out);
     if (parent != nullptr && parent->m_Speculative != 0)
         parent->ObserveSpeculativeMatrix();
-    m_CachedWorldType = uint8_t(ResolveTransformType(ComposeWorldFrom(parent)));
+    m_CachedWorldType = uint8_t(ResolveTransformTypeFast(ComposeWorldFrom(parent)));
     m_MatrixValid = 1;
     ForgetSpeculation();
     out = m_CachedLocalToWorld;

@@ -6,7 +6,10 @@
 // matrix cache is written by getters, so concurrent readers need outside serialisation.
 
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/GameObject/Component.h"
@@ -35,6 +38,13 @@ enum TransformType : uint8_t
     kNonUniformScaleTransformType = 2,
     kOddNegativeScaleTransformType = 4,
 };
+
+// A transform's matrix-valid and speculative bytes as one two-byte word.
+constexpr uint16_t PackTransformMatrixState(uint8_t valid, uint8_t speculative)
+{
+    return std::endian::native == std::endian::little ? uint16_t(valid | (speculative << 8))
+                                                      : uint16_t((valid << 8) | speculative);
+}
 
 class Transform : public Component
 {
@@ -232,8 +242,35 @@ class Transform : public Component
 
     // Translation x rotation (x scale unless the local scale type is 0); returns the local scale type.
     int GetLocalMatrix(Matrix4x4f& out) const;
-    // From the cache, rebuilding the invalid part of the chain; returns the world TransformType.
-    int GetLocalToWorldMatrixAndType(Matrix4x4f& out);
+    // From the cache, rebuilding the invalid part of the chain; returns the world TransformType. A valid
+    // matrix is one test of the matrix state and a copy, here; the rest is out of line.
+    int GetLocalToWorldMatrixAndType(Matrix4x4f& out)
+    {
+        // Transforms made in a row lie in address order in their 224-byte slots (a scene's, a file's), and
+        // readers tend to visit them in that order: the lines of the flags, the pose and the matrix of the
+        // one twelve slots on are fetched ahead. A prefetch of an address that holds no transform costs
+        // nothing but the fetch.
+        constexpr ptrdiff_t kReadAhead = 12 * 224;
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld + 1) - 1 + kReadAhead, 1);
+        if (s_DeferredInvalidations.load(std::memory_order_relaxed) == 0)
+        {
+            const uint16_t state = MatrixState();
+            if (state == kMatrixValidUsed || state == kMatrixValidSpeculative)
+            {
+                if (state == kMatrixValidSpeculative)
+                {
+                    // Its first use: an ordinary matrix from now on.
+                    m_Speculative = 0;
+                    --s_UnusedSpeculativeMatrices;
+                }
+                out = m_CachedLocalToWorld;
+                return m_CachedWorldType;
+            }
+        }
+        return ComputeLocalToWorldMatrixAndType(out);
+    }
     Matrix4x4f GetLocalToWorldMatrix();
     Matrix4x4f GetWorldToLocalMatrix() const;
     Matrix4x4f GetLocalToWorldMatrixNoScale() const;
@@ -267,6 +304,21 @@ private:
     void ForgetSpeculation();
     static void KeepSpeculativeAncestors(const LazyPtr<Transform>& father);
     bool SpeculativeMatrixIsUsed() const;
+    // Speculative matrices not used or taken back yet (main thread).
+    static inline size_t s_UnusedSpeculativeMatrices = 0;
+    // m_MatrixValid and m_Speculative read together (they lie side by side): valid and used, valid and
+    // computed ahead of use.
+    static constexpr uint16_t kMatrixValidUsed = PackTransformMatrixState(1, 0);
+    static constexpr uint16_t kMatrixValidSpeculative = PackTransformMatrixState(1, 1);
+    uint16_t MatrixState() const
+    {
+        uint16_t state;
+        std::memcpy(&state, &m_MatrixValid, sizeof(state));
+        return state;
+    }
+    // GetLocalToWorldMatrixAndType past a valid matrix: deferred invalidations taken in, the matrix
+    // rebuilt.
+    int ComputeLocalToWorldMatrixAndType(Matrix4x4f& out);
     // Number of views whose root's descendants were invalidated by a move without their flags written yet
     // (see Transform.cpp). Read by any thread that asks for the flags; written on the main thread.
     static std::atomic<uint32_t> s_DeferredInvalidations;
@@ -299,6 +351,13 @@ private:
     // bits before they are resolved.
     int ComposeWorldFrom(const Transform* parent);
     int ResolveTransformType(int bits) const;
+    // The same without a call while no odd-negative bit asks for the walk up the chain.
+    int ResolveTransformTypeFast(int bits) const
+    {
+        if ((bits & kOddNegativeScaleTransformType) != 0)
+            return ResolveTransformType(bits);
+        return (bits & kNonUniformScaleTransformType) != 0 ? (bits & ~kUniformScaleTransformType) : bits;
+    }
     int ComputeDeepLocalToWorld(Matrix4x4f& out);
     // The read of an invalid matrix whose parent's is invalid too: the view's rebuild, else the chain walk.
     int ComputeChainLocalToWorld(Matrix4x4f& out);
@@ -310,16 +369,17 @@ private:
     // bytes past a cache line, and those have each of the three in a line of its own; the others take
     // one line more for the pose and the matrix.
     LazyPtr<Transform> m_Father;
-    uint8_t m_CachedWorldType;
-    uint8_t m_MatrixValid;
-    uint8_t m_HasChanged;
-    uint8_t m_PendingChangeMask;
-    uint8_t m_LocalScaleType;
-    uint8_t m_WantsChangeMessage;
+    // m_MatrixValid and m_Speculative side by side, two-byte aligned: the read tests both at once.
+    alignas(2) uint8_t m_MatrixValid;
     // Set while the matrix was computed by the batched rebuild and not used yet; the cached world type it
     // replaced is kept beside it, so that the matrix can be taken back (see Transform.cpp).
     uint8_t m_Speculative;
     uint8_t m_SpeculativeSavedType;
+    uint8_t m_CachedWorldType;
+    uint8_t m_HasChanged;
+    uint8_t m_PendingChangeMask;
+    uint8_t m_LocalScaleType;
+    uint8_t m_WantsChangeMessage;
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;

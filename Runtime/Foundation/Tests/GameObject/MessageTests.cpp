@@ -240,6 +240,35 @@ TEST_F(EngineMessagesTest, AHandlerThatDestroysItsGameObjectEndsTheWalk)
     EXPECT_EQ(Object::LookupInstanceID(id), nullptr);
 }
 
+Object* s_DestroyedByHandler = nullptr;
+
+void DestroyAnotherObject(Object*, int, MessageData&)
+{
+    Record().push_back("destroying another");
+    DestroySingleObject(s_DestroyedByHandler);
+    s_DestroyedByHandler = nullptr;
+}
+
+// An object other than the receiver leaving the registry during a handler does not end the walk: the
+// receiver is looked up again and found.
+TEST_F(EngineMessagesTest, AHandlerThatDestroysAnotherObjectLetsTheWalkGoOn)
+{
+    GameObject::RegisterMessageHandler(ClassID::Pipeline, EngineMessages::kLayersChanged, &DestroyAnotherObject,
+                                       0);
+    GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kLayersChanged, &RecordFilter, 0);
+    GameObject::InitializeMessageHandlers();
+
+    GameObject& gameObject = MakeObject("Survivor", {ClassID::Pipeline, ClassID::MeshFilter});
+    s_DestroyedByHandler = Object::CreateByClassID(ClassID::MeshFilter, 0, kMemBaseObject, kCreateObjectDefault);
+    const int destroyedID = s_DestroyedByHandler->GetInstanceID();
+    const uint64_t unregistered = Object::GetUnregisterCount();
+    Record().clear();
+    gameObject.SendMessage(EngineMessages::kLayersChanged, 5);
+    EXPECT_EQ(Record(), (std::vector<std::string>{"destroying another", "filter 5"}));
+    EXPECT_EQ(Object::GetUnregisterCount(), unregistered + 1);
+    EXPECT_EQ(Object::LookupInstanceID(destroyedID), nullptr);
+}
+
 TEST_F(EngineMessagesTest, SingleObjectsReceiveOnlyHandledMessages)
 {
     GameObject::RegisterMessageHandler(ClassID::MeshFilter, EngineMessages::kLevelWasLoaded, &RecordFilter,
