@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/Tests/TextBeforeAGuardPage.h"
 
 using namespace Surfex;
 
@@ -491,9 +492,10 @@ TEST(SurfexParser, ProgramTextViewsAreTheCopiesTexts)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::unique_ptr<char[]> exact(new char[c.text.size()]);
-        std::memcpy(exact.get(), c.text.data(), c.text.size());
-        const char* const begin = exact.get();
+        // The text ends where readable memory ends: a view or copy that reads past it stops the test.
+        const TextBeforeAGuardPage exact(c.text);
+        const char* const begin = exact.Text();
+        ASSERT_NE(begin, nullptr);
         const char* const end = begin + c.text.size();
         for (ProgramTextStorage storage : {kProgramTextCopies, kProgramTextViews})
         {
