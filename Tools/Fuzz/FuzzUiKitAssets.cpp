@@ -77,7 +77,9 @@ void ReadFont(fuzz::InputReader& input)
     auto* glyphs = vantor::List<vantor::Ref<uikit::UIGlyph>>::New();
     for (int i = 0; i < count; ++i)
     {
-        const size_t length = std::min<size_t>(input.U16(), input.RestSize());
+        // The length is read before the rest is measured (the two arguments of one call come in no set order).
+        const size_t wanted = input.U16();
+        const size_t length = std::min(wanted, input.RestSize());
         auto* glyph = static_cast<uikit::UIGlyph*>(ReadInstance(g_GlyphClass, input.Rest(), length));
         for (size_t skipped = 0; skipped < length; ++skipped)
             input.U8();
@@ -139,7 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* sprites = vantor::List<vantor::Ref<uikit::UISpriteData>>::New();
     for (int i = 0; i < count; ++i)
     {
-        const size_t length = std::min<size_t>(input.U16(), input.RestSize());
+        // The length is read before the rest is measured (the two arguments of one call come in no set order).
+        const size_t wanted = input.U16();
+        const size_t length = std::min(wanted, input.RestSize());
         uikit::UISpriteData* sprite = ReadRecord(input.Rest(), length);
         for (size_t skipped = 0; skipped < length; ++skipped)
             input.U8();

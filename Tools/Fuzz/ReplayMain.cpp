@@ -148,10 +148,14 @@ bool ReadInput(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 }
 
 // One call of the entry point on a block of exactly size bytes. False when it returned neither 0 nor -1
-// (the fuzzer stops on any other value).
+// (the fuzzer stops on any other value). The block comes from the C library's allocator, which the
+// address sanitizer watches to the byte: the engine's own operator new rounds small blocks up to their
+// size class, and a read past the input into that room would go unseen.
 bool RunOne(const fuzz::ReplayTarget& target, const uint8_t* data, size_t size)
 {
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[size]);
+    const std::unique_ptr<uint8_t, decltype(&std::free)> copy(static_cast<uint8_t*>(std::malloc(size)), &std::free);
+    if (copy == nullptr && size > 0)
+        return false;
     if (size > 0)
         std::memcpy(copy.get(), data, size);
     ::alarm(kSecondsPerInput);
