@@ -283,25 +283,15 @@ const Matrix4x4f kIdentityMatrix = Matrix4x4f::Identity();
 }
 
 // out[i] = in[i] + base in 16 bits. Sprites bring a handful of indices each, so the short remainder is
-// written without a loop (and without a vector loop's set-up): four, then two, then one. With SSE the
-// four and the two are the low lanes of one 16-bit add; otherwise four are the 16-bit lanes of a 64-bit
-// word (the lanes are added apart, so a carry never crosses into the next index).
+// written without a loop (and without a vector loop's set-up): four, then two, then one (a quad's six
+// indices pass the eight-wide test once). With SSE the four and the two are each the low lanes of a 16-bit
+// add; otherwise four are the 16-bit lanes of a 64-bit word (the lanes are added apart, so a carry never
+// crosses into the next index).
 inline void RebaseIndices(uint16_t* out, const uint16_t* in, uint32_t count, uint16_t base)
 {
     uint32_t i = 0;
 #if KAVRA_SIMD_SSE
     const __m128i add = _mm_set1_epi16(int16_t(base));
-    if (count == 6)
-    {
-        // A quad's two triangles, the common sprite: four and two at once.
-        int32_t pair;
-        std::memcpy(&pair, in + 4, sizeof(pair));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                         _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)), add));
-        pair = _mm_cvtsi128_si32(_mm_add_epi16(_mm_cvtsi32_si128(pair), add));
-        std::memcpy(out + 4, &pair, sizeof(pair));
-        return;
-    }
     for (; i + 8 <= count; i += 8)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), add));

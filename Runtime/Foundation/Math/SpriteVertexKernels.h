@@ -14,6 +14,7 @@
 
 #include "Runtime/Foundation/Math/Matrix4x4f.h"
 #include "Runtime/Foundation/Math/Simd.h"
+#include "Runtime/Foundation/Math/VectorKernels.h"
 
 namespace spritekernels
 {
@@ -21,15 +22,14 @@ namespace spritekernels
 template <int ChannelSet> constexpr size_t kOutputStride = ChannelSet == 0 ? 24 : ChannelSet == 1 ? 36 : 52;
 
 // The matrix as the kernels read it, loaded once for any number of sprites under it.
-struct SpriteMatrix
+struct SpriteMatrix : MatrixColumns
 {
-    simd::Float4 c0, c1, c2, c3;
     float normal[3];  // -c2
     float tangent[4]; // c0, -1
 
     explicit SpriteMatrix(const Matrix4x4f& matrix)
-        : c0(simd::Load4(matrix.m_Data)), c1(simd::Load4(matrix.m_Data + 4)), c2(simd::Load4(matrix.m_Data + 8)),
-          c3(simd::Load4(matrix.m_Data + 12)), normal{-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]},
+        : MatrixColumns(LoadMatrixColumns(matrix)),
+          normal{-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]},
           tangent{matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0f}
     {
     }

@@ -14,10 +14,7 @@ using simd::Float4;
 
 namespace
 {
-struct Columns
-{
-    Float4 c0, c1, c2, c3;
-};
+using Columns = MatrixColumns;
 
 inline Columns LoadColumns(const float* m)
 {

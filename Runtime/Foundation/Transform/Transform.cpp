@@ -467,8 +467,9 @@ Transform* Transform::FindRootByPath(const char* path)
 // subtrees but their flags, and the reads that follow write each transform's flag line anyway. So those
 // flags are not written by the walk: the view records the invalidation of each such subtree (all the
 // root's descendants when none listens; otherwise each listener-free subtree the walk comes to, a single
-// transform too: appending a record costs less than a miss on the transform's line), and each transform takes it in (pending bits cleared, matrix invalid, has-changed
-// set, its stamp set to the record's) the first time anything reads or writes its flags; the batched
+// transform too: appending a record costs less than a miss on the transform's line), and each transform
+// takes it in (pending bits cleared, matrix invalid, has-changed set, its stamp set to the record's) the
+// first time anything reads or writes its flags; the batched
 // rebuild takes in the records of its ranges as it passes them. The invalidation is the one the flag
 // loop would have written, and nothing reads or writes those flags without taking it in first, so what
 // can be observed is what the eager walk gives. A record goes when all its transforms took it in, when
@@ -652,9 +653,10 @@ struct Transform::HierarchyCache
     }
     // Fetches the lines the notification's walk is about to write among the children of the transform at
     // index: those of the children with listeners below them (the walk goes into them; for a listener
-    // also the line of its game object link) and of the small listener-free subtrees it writes at once,
-    // so that their misses overlap. With grandchildren, the same one level further down: the walk goes
-    // into a first child at once, and its children's lines are then on their way already.
+    // also the line of its game object link) and, outside a root walk (which records them), of the small
+    // listener-free subtrees it writes at once, so that their misses overlap. With grandchildren, the same
+    // one level further down: the walk goes into a first child at once, and its children's lines are then
+    // on their way already.
     void FetchChildrenOf(uint32_t index, bool grandchildren) const;
     // Records the invalidation of the listener-free subtree [begin, end) under the stamp of the walk;
     // records inside it are replaced (a transform that did not take one in yet takes in the new one,
@@ -1344,7 +1346,7 @@ void Transform::SendTransformChanged(uint32_t mask)
         s_WalkStamp = 0; // the walk around this one continues under a new stamp
         return;
     }
-    // A walk from a hierarchy's root leaves the flags of its larger listener-free subtrees to be taken in.
+    // A walk from a hierarchy's root leaves the flags of its listener-free subtrees to be taken in.
     const bool outerRootWalk = s_RootWalk;
     const bool outerWalkDeferred = s_WalkDeferred;
     s_RootWalk = m_Father.GetRawWord() == 0;
