@@ -144,28 +144,11 @@ bool IsGpuProgramTextSupported(std::string_view text)
     return RouteProgramText(text, kind).verdict != ProgramTextRoute::kRefused;
 }
 
-GpuProgram* CreateGpuProgramFromSource(std::string_view text, GpuProgramCreateOutput& output)
+namespace
 {
-    // A text refused without a word is refused before any copy.
-    if (RouteProgramText(text, GetRealGfxDevice().GetRenderer()).verdict == ProgramTextRoute::kRefused)
-        return nullptr;
-    // Most texts are short: their copy stays on the stack.
-    char shortCopy[1024];
-    if (text.size() < sizeof(shortCopy))
-    {
-        std::memcpy(shortCopy, text.data(), text.size());
-        shortCopy[text.size()] = '\0';
-        return CreateGpuProgramFromSource(static_cast<const char*>(shortCopy), output);
-    }
-    const std::string copy(text);
-    return CreateGpuProgramFromSource(copy.c_str(), output);
-}
-
-GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput& output)
+// The text's way on from its route: text is terminated and routed as route says.
+GpuProgram* CreateRouted(const ProgramTextRoute& route, const char* text, GpuProgramCreateOutput& output)
 {
-    if (text == nullptr)
-        text = "";
-    const ProgramTextRoute route = RouteProgramText(text, GetRealGfxDevice().GetRenderer());
     if (route.verdict == ProgramTextRoute::kMake)
         return Make(route.family, text + route.bodyOffset, output);
     if (route.verdict == ProgramTextRoute::kRefused)
@@ -185,4 +168,30 @@ GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput&
     else
         AddCreationError(output, FormatString("Unrecognized program string: %.10s ...", text));
     return nullptr;
+}
+} // namespace
+
+GpuProgram* CreateGpuProgramFromSource(std::string_view text, GpuProgramCreateOutput& output)
+{
+    // A text refused without a word is refused before any copy.
+    const ProgramTextRoute route = RouteProgramText(text, GetRealGfxDevice().GetRenderer());
+    if (route.verdict == ProgramTextRoute::kRefused)
+        return nullptr;
+    // Most texts are short: their copy stays on the stack.
+    char shortCopy[1024];
+    if (text.size() < sizeof(shortCopy))
+    {
+        std::memcpy(shortCopy, text.data(), text.size());
+        shortCopy[text.size()] = '\0';
+        return CreateRouted(route, shortCopy, output);
+    }
+    const std::string copy(text);
+    return CreateRouted(route, copy.c_str(), output);
+}
+
+GpuProgram* CreateGpuProgramFromSource(const char* text, GpuProgramCreateOutput& output)
+{
+    if (text == nullptr)
+        text = "";
+    return CreateRouted(RouteProgramText(text, GetRealGfxDevice().GetRenderer()), text, output);
 }

@@ -191,6 +191,12 @@ struct MemoryManagerFastPath
         MemoryManager* manager = gMemoryManager;
         return manager != nullptr ? manager->AllocateFromThreadList(size, alignment, label) : nullptr;
     }
+    // Past a thread-list attempt that just failed: straight to the allocator's way.
+    static void* AllocateSlow(MemoryManager& manager, size_t size, size_t alignment, MemoryLabel label,
+                              int options, const char* file, int line)
+    {
+        return manager.AllocateSlow(size, alignment, label, options, file, line);
+    }
 };
 
 void MemoryManager::InitializeDefaultAllocators()
@@ -627,7 +633,8 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
 [[gnu::noinline]] static void* AllocateLabeledSlow(size_t size, size_t alignment, MemoryLabel label,
                                                    int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    return MemoryManagerFastPath::AllocateSlow(GetMemoryManager(), size, alignment, label, options, file,
+                                               line);
 }
 
 void* AllocateLabeled(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
@@ -759,7 +766,8 @@ bool IsTrackedAllocation(uint64_t key, size_t* size)
                                                  bool nothrow)
 {
     MemoryManager& manager = GetMemoryManager();
-    void* ptr = manager.Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    void* ptr = MemoryManagerFastPath::AllocateSlow(manager, size, alignment, kMemNewDelete,
+                                                    kAllocateOptionNone, file, 0);
     if (ptr == nullptr)
     {
         // The active manager has reported already; the fallback heap does not report.

@@ -1,6 +1,5 @@
 #include "Runtime/Foundation/Memory/SmallBlockHeap.h"
 
-#include <array>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -124,11 +123,6 @@ SmallBlockSegment* gFreeSegments = nullptr;
 // Guards the life of thread caches: making, evicting and retiring them, and a heap's destruction.
 std::mutex gRegistryMutex;
 std::atomic<uint64_t> gNextHeapKey{1};
-
-inline void Add(std::atomic<int64_t>& counter, int64_t amount)
-{
-    counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
-}
 } // namespace
 
 struct SmallBlockSegment
@@ -540,21 +534,6 @@ void SmallBlockHeap::FreeUncached(int c, void* slot, size_t size)
     PutSlots(c, slot, 1);
     m_Bytes -= static_cast<int64_t>(size);
     m_Blocks -= 1;
-}
-
-inline void* SmallBlockHeap::TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size)
-{
-    void* slot = list.head;
-    list.head = LoadLink(slot);
-    list.count -= 1;
-    // The next allocation of this class reads and writes that slot's header.
-    __builtin_prefetch(list.head, 1);
-    uintptr_t s = reinterpret_cast<uintptr_t>(slot);
-    StoreWord(s, s ^ kLiveKey);
-    WriteSizeWord(s, size);
-    UNPOISON_BYTES(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
-    cache->Count(static_cast<int64_t>(size), 1);
-    return reinterpret_cast<void*>(s + kSlotHeaderSize);
 }
 
 void* SmallBlockHeap::Allocate(size_t size, size_t alignment)

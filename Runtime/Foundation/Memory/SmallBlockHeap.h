@@ -169,7 +169,7 @@ private:
     void* AllocateUncached(int c, size_t size);
     // The calling thread's list of class c is empty: refilled under the lock, then one slot taken.
     [[gnu::noinline]] void* AllocateRefill(SmallBlockThreadCache* cache, int c, size_t size);
-    void* TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size);
+    inline void* TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size);
     void FreeUncached(int c, void* slot, size_t size);
     // Under m_Mutex: the thread's counters move into the heap's; its high mark goes into the peak.
     void FoldLocked(SmallBlockThreadCache* cache);
@@ -218,15 +218,9 @@ struct SmallBlockThreadCache
 // takes it over).
 inline constinit thread_local SmallBlockThreadCache* tSmallBlockCaches[SmallBlockHeap::kCacheSlots] = {};
 
-inline void* SmallBlockHeap::AllocateFromThreadList(size_t size)
+inline void* SmallBlockHeap::TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size)
 {
-    SmallBlockThreadCache* cache = tSmallBlockCaches[m_Key % kCacheSlots];
-    if (__builtin_expect(!m_Enabled || size > kMaxSize || cache == nullptr || cache->key != m_Key, 0))
-        return nullptr;
-    FreeList& list = cache->lists[SmallBlockSizeClasses::ClassOf(size)];
     void* slot = list.head;
-    if (__builtin_expect(slot == nullptr, 0))
-        return nullptr;
     void* next;
     std::memcpy(&next, slot, sizeof(next));
     list.head = next;
@@ -243,4 +237,15 @@ inline void* SmallBlockHeap::AllocateFromThreadList(size_t size)
 #endif
     cache->Count(static_cast<int64_t>(size), 1);
     return reinterpret_cast<void*>(s + kSlotHeaderSize);
+}
+
+inline void* SmallBlockHeap::AllocateFromThreadList(size_t size)
+{
+    SmallBlockThreadCache* cache = tSmallBlockCaches[m_Key % kCacheSlots];
+    if (__builtin_expect(!m_Enabled || size > kMaxSize || cache == nullptr || cache->key != m_Key, 0))
+        return nullptr;
+    FreeList& list = cache->lists[SmallBlockSizeClasses::ClassOf(size)];
+    if (__builtin_expect(list.head == nullptr, 0))
+        return nullptr;
+    return TakeFromList(cache, list, size);
 }

@@ -13,9 +13,9 @@
 // seen by the counting thread, so one of the two always sees the other: the bias thread inside without the
 // system mutex and a counted thread inside with it never overlap. Where the system has no such barrier, and
 // under ThreadSanitizer (which cannot see it), the bias thread claims the flag with a sequentially consistent
-// exchange instead: the same protocol with the barrier on both sides.
+// store and load instead: the same protocol with the barrier on both sides.
 //
-// The bias thread is the thread that is the main thread at the mutex's first lock, for the mutex's life: a
+// The bias thread is the first thread to lock the mutex while being the main thread, for the mutex's life: a
 // thread made main later takes the counted way, so two threads never take the biased one.
 //
 // A thread other than the bias thread leaves its count behind when it unlocks (a lease): while the lease

@@ -58,7 +58,8 @@ struct ParseContext
     // block at their depth to copy into (no allocation per block).
     std::vector<ParsedRenderState*> stateStack;
     std::vector<std::unique_ptr<ParsedRenderState>> stateCopies;
-    // Programs of the pass being read, by program type (slot 0 unused).
+    // Program blocks of a state list outside a pass, by program type (slot 0 unused): a pass's own go
+    // straight into the pass; these are dropped at the next pass or at the end of the parse.
     std::array<ParseNodePtr<ParsedProgram>, kProgramTypeCount> pendingPrograms;
     bool skipSubProgram = false;
     // The parse's temporary texts: token texts copied and terminated for a look-up by name, each given

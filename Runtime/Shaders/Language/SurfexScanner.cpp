@@ -356,31 +356,17 @@ inline WordKey ShortWordKey(__m128i chunk, size_t length)
     return key;
 }
 
-// The values NameBits compares a chunk with.
-struct NameClassConstants
-{
-    __m128i caseBit = _mm_set1_epi8(0x20);
-    __m128i letterShift = _mm_set1_epi8(static_cast<char>(128 - 'a'));
-    __m128i letterLimit = _mm_set1_epi8(static_cast<char>(-128 + 26));
-    __m128i digitShift = _mm_set1_epi8(static_cast<char>(128 - '0'));
-    __m128i digitLimit = _mm_set1_epi8(static_cast<char>(-128 + 10));
-    __m128i underscore = _mm_set1_epi8('_');
-    __m128i hash = _mm_set1_epi8('#');
-};
-
 // One bit per byte of the chunk that is a name character.
-[[gnu::always_inline]] inline unsigned NameBits(__m128i chunk, const NameClassConstants& k)
+[[gnu::always_inline]] inline unsigned NameBits(__m128i chunk)
 {
-    const __m128i lower = _mm_or_si128(chunk, k.caseBit);
-    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, k.letterShift), k.letterLimit);
-    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, k.digitShift), k.digitLimit);
-    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(chunk, k.underscore), _mm_cmpeq_epi8(chunk, k.hash));
+    const __m128i lower = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(128 - 'a'))),
+                                          _mm_set1_epi8(static_cast<char>(-128 + 26)));
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(128 - '0'))),
+                                         _mm_set1_epi8(static_cast<char>(-128 + 10)));
+    const __m128i other =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
-}
-
-inline unsigned NameBits(__m128i chunk)
-{
-    return NameBits(chunk, NameClassConstants());
 }
 #endif
 
@@ -503,9 +489,9 @@ struct KeywordIndex
         kKindLimit = 16
     };
     uint8_t start[kScanStateCount][256] = {};
-    // What the read-ahead loop does at a character, by state: `start`, blanks and line breaks skipped and
-    // counted there, strings and the words of colour masks read there; kStartAny (and every character of
-    // ScanColorMaterial, which skips blanks uncounted) ends the run.
+    // What the read-ahead loop does at a character, by state: `start`, blanks and line breaks skipped
+    // there, strings and the words of colour masks read there; kStartAny (and every character of
+    // ScanColorMaterial, which skips blanks by its own rule) ends the run.
     uint8_t ahead[kScanStateCount][256] = {};
     // Every start kAny: each token read by the whole rule set.
     uint8_t rulesOnly[kScanStateCount][256] = {};
@@ -1392,8 +1378,8 @@ int SurfexScanner::ReadToken(const TokenValue*& value)
 
 void SurfexScanner::FillQueue()
 {
-    // The same reading as ReadOneToken's shortcuts, for a run of tokens with the position, line and state
-    // kept in registers; a token it does not read (and the blanks before it) is left to ReadOneToken.
+    // The same reading as ReadOneToken's shortcuts, for a run of tokens with the position and state kept
+    // in registers; a token it does not read (and the blanks before it) is left to ReadOneToken.
     const KeywordIndex& keywordIndex = GetKeywordIndex();
     const char* const end = m_Text + m_End;
     const char* p = m_Text + m_Pos;
