@@ -104,14 +104,6 @@ void Object::SetHideFlags(int flags)
     m_Bits = (m_Bits & ~(0xFu << kHideFlagsShift)) | ((uint32_t(flags) & 0xFu) << kHideFlagsShift);
 }
 
-void Object::SetIsPersistent(bool persistent)
-{
-    if (persistent)
-        m_Bits |= kPersistentBit;
-    else
-        m_Bits &= ~kPersistentBit;
-}
-
 bool Object::SetCachedScriptingObject(ScriptingObject* wrapper)
 {
     if (wrapper != nullptr)

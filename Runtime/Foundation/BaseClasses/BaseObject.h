@@ -80,7 +80,10 @@ public:
     bool IsHeapAllocated() const { return (m_Bits & kHeapFlagBit) != 0; }
     int GetHideFlags() const { return int((m_Bits >> kHideFlagsShift) & 0xFu); }
     bool IsPersistent() const { return (m_Bits & kPersistentBit) != 0; }
-    void SetIsPersistent(bool persistent);
+    void SetIsPersistent(bool persistent)
+    {
+        m_Bits = persistent ? (m_Bits | kPersistentBit) : (m_Bits & ~kPersistentBit);
+    }
     // The class ID copied into the packed word when the object was registered (0 before).
     int GetCachedClassID() const { return int(m_Bits >> kClassIDShift); }
     // Registry name of the cached class ID.

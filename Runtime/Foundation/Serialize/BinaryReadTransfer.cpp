@@ -88,6 +88,8 @@ int32_t BinaryReadTransfer::ReadReference()
     // Path ID 0 is the null reference in every file.
     if (pair.pathID == 0)
         return 0;
+    if (m_Resolver.resolve != nullptr)
+        return m_Resolver.resolve(m_Resolver.context, pair);
     int instanceID = 0;
     FileAndPathIDToInstanceID(pair, instanceID);
     return instanceID;
