@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
+#include "Runtime/Foundation/BaseClasses/InstanceIDTable.h"
 #include "Runtime/Foundation/BaseClasses/ObjectDefines.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
@@ -233,6 +234,20 @@ private:
 
     static const uint64_t* s_DerivationWords;
 };
+
+namespace object_registry_detail
+{
+// The registry's table, null before the registry is made and after it is cleaned up. Only BaseObject.cpp
+// changes it; the inline look-up reads it.
+extern InstanceIDTable* g_InstanceIDTable;
+} // namespace object_registry_detail
+
+// No lock, no loading; meant for the main thread (PPtr dereference, every look-up of a loader).
+inline Object* Object::LookupInstanceID(int instanceID)
+{
+    const InstanceIDTable* table = object_registry_detail::g_InstanceIDTable;
+    return table != nullptr ? table->Find(instanceID) : nullptr;
+}
 
 // The object registry lock (recursive).
 void LockObjectRegistry();

@@ -2,13 +2,6 @@
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 
-void BinaryReadTransfer::BeginTransfer(CacheReaderBase& cache, uint64_t position, uint64_t size,
-                                       TransferInstructionFlags flags)
-{
-    m_Flags = flags;
-    m_Cache.InitRead(cache, position, size);
-}
-
 bool BinaryReadTransfer::CheckArrayCount(int32_t& count, size_t minElementSize)
 {
     // A negative count read as unsigned is at least 2 GiB, beyond every range this system reads.

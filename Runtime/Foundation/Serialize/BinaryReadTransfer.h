@@ -38,7 +38,11 @@ public:
 
     // Reads [position, position + size) of the cache.
     void BeginTransfer(CacheReaderBase& cache, uint64_t position, uint64_t size,
-                       TransferInstructionFlags flags);
+                       TransferInstructionFlags flags)
+    {
+        m_Flags = flags;
+        m_Cache.InitRead(cache, position, size);
+    }
     // The absolute position reached; compare it with the expected end.
     uint64_t EndTransfer() { return m_Cache.End(); }
 

@@ -332,8 +332,8 @@ const SerializedObjectEntry* SerializedFile::SearchEntry(int32_t pathID) const
     return it != m_Objects.end() && it->pathID == pathID ? it : nullptr;
 }
 
-uint64_t SerializedFile::TransferObject(Object& object, const SerializedObjectEntry& entry, uint32_t flags,
-                                        BinaryReadTransfer& transfer, bool& overran)
+inline uint64_t SerializedFile::TransferObject(Object& object, const SerializedObjectEntry& entry,
+                                               uint32_t flags, BinaryReadTransfer& transfer, bool& overran)
 {
     transfer.BeginTransfer(*m_Cache, m_StartOffset + entry.byteStart, entry.byteSize,
                            TransferInstructionFlags(flags));

@@ -132,8 +132,9 @@ private:
     // FindEntry's binary search, for tables whose path IDs have gaps.
     const SerializedObjectEntry* SearchEntry(int32_t pathID) const;
     // Reads the object's fields from its row; returns the position reached and whether the row was overrun.
-    uint64_t TransferObject(Object& object, const SerializedObjectEntry& entry, uint32_t flags,
-                            BinaryReadTransfer& transfer, bool& overran);
+    [[gnu::always_inline]] inline uint64_t TransferObject(Object& object, const SerializedObjectEntry& entry,
+                                                          uint32_t flags, BinaryReadTransfer& transfer,
+                                                          bool& overran);
     // The kept reader, made on first use with what every object of the file shares: the resource images
     // and the reference resolver.
     BinaryReadTransfer& GetObjectReader();
