@@ -15,13 +15,15 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/StaticInitCleanup.h"
 
+InstanceIDTable* object_registry_detail::g_InstanceIDTable = nullptr;
+
 namespace
 {
+using object_registry_detail::g_InstanceIDTable;
+
 // Constant-initialised; taken for every registry operation but the main thread's reads. The main thread
 // registers every object it loads or makes: the lock is biased towards it.
 constinit MainThreadBiasedMutex s_ObjectRegistryMutex;
-
-InstanceIDTable* s_InstanceIDMap = nullptr;
 
 // Decremented by 2 before each use: the first run-time ID is -12.
 constexpr int kInitialRunTimeCounter = -10;
@@ -102,14 +104,6 @@ Object::~Object()
 void Object::SetHideFlags(int flags)
 {
     m_Bits = (m_Bits & ~(0xFu << kHideFlagsShift)) | ((uint32_t(flags) & 0xFu) << kHideFlagsShift);
-}
-
-void Object::SetIsPersistent(bool persistent)
-{
-    if (persistent)
-        m_Bits |= kPersistentBit;
-    else
-        m_Bits &= ~kPersistentBit;
 }
 
 bool Object::SetCachedScriptingObject(ScriptingObject* wrapper)
@@ -311,8 +305,8 @@ namespace
 // objects; the containers are then made on first use.
 void EnsureObjectRegistryExists()
 {
-    if (s_InstanceIDMap == nullptr)
-        s_InstanceIDMap = KAVRA_NEW(InstanceIDTable, kMemBaseObject)();
+    if (g_InstanceIDTable == nullptr)
+        g_InstanceIDTable = KAVRA_NEW(InstanceIDTable, kMemBaseObject)();
     if (s_ClassRegistry == nullptr)
         s_ClassRegistry = KAVRA_NEW(ClassRegistry, kMemBaseObject)();
 }
@@ -320,7 +314,7 @@ void EnsureObjectRegistryExists()
 
 void InitializeObjectRegistry()
 {
-    bool fresh = s_InstanceIDMap == nullptr;
+    bool fresh = g_InstanceIDTable == nullptr;
     EnsureObjectRegistryExists();
     if (fresh)
         s_RunTimeInstanceIDCounter = kInitialRunTimeCounter;
@@ -331,8 +325,8 @@ void CleanupObjectRegistry()
     Object::s_DerivationWords = nullptr;
     KAVRA_DELETE(s_ClassRegistry, kMemBaseObject);
     s_ClassRegistry = nullptr;
-    KAVRA_DELETE(s_InstanceIDMap, kMemBaseObject);
-    s_InstanceIDMap = nullptr;
+    KAVRA_DELETE(g_InstanceIDTable, kMemBaseObject);
+    g_InstanceIDTable = nullptr;
     Object::s_UnregisterCount.fetch_add(1, std::memory_order_release);
     // Never 0, which marks a wrapper that was never linked.
     if (Object::s_RegistryGeneration.fetch_add(1, std::memory_order_acq_rel) + 1 == 0)
@@ -351,7 +345,7 @@ void Object::AllocateInstanceID(Object* object)
 bool Object::RegisterInstance(Object* object)
 {
     EnsureObjectRegistryExists();
-    Object* existing = s_InstanceIDMap->Insert(object->m_InstanceID, object);
+    Object* existing = g_InstanceIDTable->Insert(object->m_InstanceID, object);
     if (existing != nullptr && existing != object)
     {
         LogErrorFormat(__LINE__, object->m_InstanceID,
@@ -381,20 +375,13 @@ void Object::UnregisterInstance(Object* object)
         object->InvokeEvent(kObjectWillBeDestroyed);
         GetEventManager().FreeList(object->m_EventList);
     }
-    if (s_InstanceIDMap != nullptr)
+    if (g_InstanceIDTable != nullptr)
     {
         // Only the object's own entry: a refused duplicate must not take the owner's entry with it.
-        if (s_InstanceIDMap->Erase(object->m_InstanceID, object))
+        if (g_InstanceIDTable->Erase(object->m_InstanceID, object))
             s_UnregisterCount.fetch_add(1, std::memory_order_release);
     }
     object->m_InstanceID = 0;
-}
-
-Object* Object::LookupInstanceID(int instanceID)
-{
-    if (s_InstanceIDMap == nullptr)
-        return nullptr;
-    return s_InstanceIDMap->Find(instanceID);
 }
 
 Object* Object::LookupInstanceIDLocked(int instanceID)
@@ -435,7 +422,7 @@ int Object::GetRunTimeInstanceIDCounter()
 int Object::GetRegisteredObjectCount()
 {
     ObjectRegistryLock lock;
-    return s_InstanceIDMap != nullptr ? int(s_InstanceIDMap->Size()) : 0;
+    return g_InstanceIDTable != nullptr ? int(g_InstanceIDTable->Size()) : 0;
 }
 
 // Creation and destruction
@@ -563,11 +550,11 @@ bool GetDisableImmediateDestruction()
 int Object::FindAllDerivedObjectIDs(int classID, std::vector<int>* out, bool sortByInstanceID)
 {
     ObjectRegistryLock lock;
-    if (s_InstanceIDMap == nullptr)
+    if (g_InstanceIDTable == nullptr)
         return 0;
     size_t first = out != nullptr ? out->size() : 0;
     int count = 0;
-    s_InstanceIDMap->ForEach(
+    g_InstanceIDTable->ForEach(
         [&](int32_t id, Object* object)
         {
             if (!IsDerivedFromClassID(object->GetCachedClassID(), classID))
@@ -584,11 +571,11 @@ int Object::FindAllDerivedObjectIDs(int classID, std::vector<int>* out, bool sor
 int Object::FindAllDerivedObjects(int classID, std::vector<Object*>* out, bool sortByInstanceID)
 {
     ObjectRegistryLock lock;
-    if (s_InstanceIDMap == nullptr)
+    if (g_InstanceIDTable == nullptr)
         return 0;
     size_t first = out != nullptr ? out->size() : 0;
     int count = 0;
-    s_InstanceIDMap->ForEach(
+    g_InstanceIDTable->ForEach(
         [&](int32_t, Object* object)
         {
             if (!IsDerivedFromClassID(object->GetCachedClassID(), classID))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/BaseClasses/ClassIDs.h"
+#include "Runtime/Foundation/BaseClasses/InstanceIDTable.h"
 #include "Runtime/Foundation/BaseClasses/ObjectDefines.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
@@ -80,7 +81,10 @@ public:
     bool IsHeapAllocated() const { return (m_Bits & kHeapFlagBit) != 0; }
     int GetHideFlags() const { return int((m_Bits >> kHideFlagsShift) & 0xFu); }
     bool IsPersistent() const { return (m_Bits & kPersistentBit) != 0; }
-    void SetIsPersistent(bool persistent);
+    void SetIsPersistent(bool persistent)
+    {
+        m_Bits = persistent ? (m_Bits | kPersistentBit) : (m_Bits & ~kPersistentBit);
+    }
     // The class ID copied into the packed word when the object was registered (0 before).
     int GetCachedClassID() const { return int(m_Bits >> kClassIDShift); }
     // Registry name of the cached class ID.
@@ -230,6 +234,20 @@ private:
 
     static const uint64_t* s_DerivationWords;
 };
+
+namespace object_registry_detail
+{
+// The registry's table, null before the registry is made and after it is cleaned up. Only BaseObject.cpp
+// changes it; the inline look-up reads it.
+extern InstanceIDTable* g_InstanceIDTable;
+} // namespace object_registry_detail
+
+// No lock, no loading; meant for the main thread (PPtr dereference, every look-up of a loader).
+inline Object* Object::LookupInstanceID(int instanceID)
+{
+    const InstanceIDTable* table = object_registry_detail::g_InstanceIDTable;
+    return table != nullptr ? table->Find(instanceID) : nullptr;
+}
 
 // The object registry lock (recursive).
 void LockObjectRegistry();

@@ -39,7 +39,7 @@ InstanceIDTable::~InstanceIDTable()
     m_Size = 0;
 }
 
-Object* InstanceIDTable::Insert(int32_t instanceID, Object* object)
+Object* InstanceIDTable::InsertInNewPage(int32_t instanceID, Object* object)
 {
     const uint32_t key = KeyOf(instanceID);
     Middle*& middle = m_Top[key >> kTopShift];

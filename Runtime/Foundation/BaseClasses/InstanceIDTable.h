@@ -40,7 +40,23 @@ public:
 
     // Enters the object (not null) under the ID when nothing is there and returns null; otherwise keeps the
     // entry and returns the object already there. Pages come from the label STL.
-    Object* Insert(int32_t instanceID, Object* object);
+    Object* Insert(int32_t instanceID, Object* object)
+    {
+        // A run of new IDs lands in a page that is there already: no call.
+        const uint32_t key = KeyOf(instanceID);
+        if (Middle* middle = m_Top[key >> kTopShift])
+            if (Page* page = middle->pages[(key >> kPageBits) & kMiddleMask])
+            {
+                Object*& entry = page->objects[key & kPageMask];
+                if (entry != nullptr)
+                    return entry;
+                entry = object;
+                ++page->count;
+                ++m_Size;
+                return nullptr;
+            }
+        return InsertInNewPage(instanceID, object);
+    }
 
     // Removes the entry when it holds this object; returns whether it did.
     bool Erase(int32_t instanceID, const Object* object);
@@ -94,6 +110,9 @@ private:
         uint32_t count;
         Page* pages[kMiddleSize];
     };
+
+    // Insert where the ID's page or middle level has to be made first.
+    Object* InsertInNewPage(int32_t instanceID, Object* object);
 
     static uint32_t KeyOf(int32_t instanceID) { return uint32_t(instanceID) ^ 0x80000000u; }
     static int32_t IDOf(uint32_t key) { return int32_t(key ^ 0x80000000u); }

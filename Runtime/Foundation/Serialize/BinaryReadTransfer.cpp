@@ -2,13 +2,6 @@
 
 #include "Runtime/Foundation/BaseClasses/BaseObject.h"
 
-void BinaryReadTransfer::BeginTransfer(CacheReaderBase& cache, uint64_t position, uint64_t size,
-                                       TransferInstructionFlags flags)
-{
-    m_Flags = flags;
-    m_Cache.InitRead(cache, position, size);
-}
-
 bool BinaryReadTransfer::CheckArrayCount(int32_t& count, size_t minElementSize)
 {
     // A negative count read as unsigned is at least 2 GiB, beyond every range this system reads.
@@ -88,6 +81,8 @@ int32_t BinaryReadTransfer::ReadReference()
     // Path ID 0 is the null reference in every file.
     if (pair.pathID == 0)
         return 0;
+    if (m_Resolver.resolve != nullptr)
+        return m_Resolver.resolve(m_Resolver.context, pair);
     int instanceID = 0;
     FileAndPathIDToInstanceID(pair, instanceID);
     return instanceID;

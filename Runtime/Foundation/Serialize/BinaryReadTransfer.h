@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/Foundation/BaseClasses/ObjectDefines.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Serialize/CacheReader.h"
 #include "Runtime/Foundation/Serialize/TransferBase.h"
@@ -18,14 +19,30 @@ inline constexpr bool IsStandardString<std::basic_string<C, T, A>> = sizeof(C) =
 template <class V> inline constexpr bool IsStandardVector = false;
 template <class E, class A> inline constexpr bool IsStandardVector<std::vector<E, A>> = true;
 
+// Turns a file-local reference (path ID not 0) into an instance ID for the reader of one file's objects.
+struct FileReferenceResolver
+{
+    int32_t (*resolve)(void* context, const FileAndPathID& reference) = nullptr;
+    void* context = nullptr;
+};
+
 class BinaryReadTransfer : public TransferBase
 {
 public:
     BinaryReadTransfer() = default;
 
+    // File-local references go to this resolver instead of the object model's FileAndPathIDToInstanceID,
+    // which reaches the persistent manager that owns the file through its service interface: the owner of a
+    // reader of its own file's objects answers straight away. Unset (the default): the object model's way.
+    void SetReferenceResolver(const FileReferenceResolver& resolver) { m_Resolver = resolver; }
+
     // Reads [position, position + size) of the cache.
     void BeginTransfer(CacheReaderBase& cache, uint64_t position, uint64_t size,
-                       TransferInstructionFlags flags);
+                       TransferInstructionFlags flags)
+    {
+        m_Flags = flags;
+        m_Cache.InitRead(cache, position, size);
+    }
     // The absolute position reached; compare it with the expected end.
     uint64_t EndTransfer() { return m_Cache.End(); }
 
@@ -205,4 +222,5 @@ private:
     bool CheckArrayCount(int32_t& count, size_t minElementSize);
 
     BufferedCacheReader m_Cache;
+    FileReferenceResolver m_Resolver;
 };

@@ -66,35 +66,8 @@ void BufferedCacheReader::ClampBlockToRange()
         m_BlockEnd = m_BlockFirst + (m_RangeEnd - blockStart);
 }
 
-void BufferedCacheReader::StartRange(uint64_t position, uint64_t size)
+void BufferedCacheReader::InitReadElsewhere(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
-    m_RangeFirst = position;
-    m_RangeEnd = position + size;
-    m_OutOfBounds = false;
-    m_EndPosition = position;
-    m_HasPendingResourceImage = false;
-    m_PendingResourceImage = nullptr;
-}
-
-void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
-{
-    if (m_KeepsBlock && m_BlockIntact && m_Block != kNoBlock && m_Cache == &cache)
-    {
-        // The block kept from the range before: a range that starts inside it reads on from it. Such a
-        // start lies inside the file and inside the new range (one whose end does not wrap around), so it
-        // passes the bounds check.
-        const uint64_t blockStart = m_Block * m_BlockSize;
-        if (position >= blockStart &&
-            position - blockStart < static_cast<uint64_t>(m_BlockFullEnd - m_BlockFirst) &&
-            position + size >= position)
-        {
-            StartRange(position, size);
-            m_BlockEnd = m_BlockFullEnd;
-            ClampBlockToRange();
-            m_Cursor = m_BlockFirst + (position - blockStart);
-            return;
-        }
-    }
     UnlockBlock();
     m_Cache = &cache;
     m_BlockSize = cache.GetCacheSize();
@@ -104,7 +77,7 @@ void BufferedCacheReader::InitRead(CacheReaderBase& cache, uint64_t position, ui
     SetPosition(position);
 }
 
-uint64_t BufferedCacheReader::End()
+uint64_t BufferedCacheReader::EndChecked()
 {
     uint64_t position = GetPosition();
     if (m_Block == kNoBlock)

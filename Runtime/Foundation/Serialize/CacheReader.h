@@ -76,11 +76,46 @@ public:
 
     // A reader that keeps its block (see SetKeepsBlock) and is pointed at a range that starts in that block
     // of the same cache reads on from it without unlocking and locking it again.
-    void InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size);
+    void InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
+    {
+        if (m_KeepsBlock && m_BlockIntact && m_Block != kNoBlock && m_Cache == &cache)
+        {
+            // The block kept from the range before: a range that starts inside it reads on from it. Such a
+            // start lies inside the file and inside the new range (one whose end does not wrap around), so
+            // it passes the bounds check.
+            const uint64_t blockStart = m_Block * m_BlockSize;
+            const uint64_t blockLength = static_cast<uint64_t>(m_BlockFullEnd - m_BlockFirst);
+            if (position >= blockStart && position - blockStart < blockLength && position + size >= position)
+            {
+                StartRange(position, size);
+                // The block ends at the range end at the latest (ClampBlockToRange of a range in bounds).
+                const uint64_t rangeInBlock = m_RangeEnd - blockStart;
+                m_BlockEnd = blockLength > rangeInBlock ? m_BlockFirst + rangeInBlock : m_BlockFullEnd;
+                m_Cursor = m_BlockFirst + (position - blockStart);
+                return;
+            }
+        }
+        InitReadElsewhere(cache, position, size);
+    }
     // Unlocks the block and returns the absolute position reached. A reader that keeps its block checks
     // the end as well but leaves an intact block locked for the next range, until it reads elsewhere, is
     // released or destroyed.
-    uint64_t End();
+    uint64_t End()
+    {
+        if (m_KeepsBlock && m_BlockIntact && m_Block != kNoBlock && !m_OutOfBounds &&
+            m_Cursor <= m_BlockFullEnd)
+        {
+            // A cursor inside the kept block lies inside the file: only the range is left to check.
+            const uint64_t position = static_cast<uint64_t>(m_Cursor - m_BlockFirst) + m_Block * m_BlockSize;
+            if (position >= m_RangeFirst && position <= m_RangeEnd)
+            {
+                m_EndPosition = position;
+                m_BlockEnd = m_Cursor;
+                return position;
+            }
+        }
+        return EndChecked();
+    }
     // For a reader pointed at range after range of one cache (a file's objects one after another).
     void SetKeepsBlock(bool keeps) { m_KeepsBlock = keeps; }
     // Unlocks a block kept after End.
@@ -194,7 +229,19 @@ private:
     void UnlockBlock();
     void ClampBlockToRange();
     // The range [position, position + size) begun: in bounds, nothing pending, no end read yet.
-    void StartRange(uint64_t position, uint64_t size);
+    void StartRange(uint64_t position, uint64_t size)
+    {
+        m_RangeFirst = position;
+        m_RangeEnd = position + size;
+        m_OutOfBounds = false;
+        m_EndPosition = position;
+        m_HasPendingResourceImage = false;
+        m_PendingResourceImage = nullptr;
+    }
+    // InitRead of a range that does not start in a kept block.
+    void InitReadElsewhere(CacheReaderBase& cache, uint64_t position, uint64_t size);
+    // End with the full bounds check.
+    uint64_t EndChecked();
 
     uint8_t* m_Cursor = nullptr;
     uint8_t* m_BlockFirst = nullptr;

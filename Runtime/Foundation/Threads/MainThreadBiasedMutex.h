@@ -102,7 +102,16 @@ public:
     };
 
 private:
-    static uintptr_t CurrentThreadTag() { return uintptr_t(pthread_self()); }
+    // A value that tells threads apart for their lifetime: the thread pointer where the compiler reads it
+    // in one instruction (the same value as pthread_self under glibc), else pthread_self.
+    static uintptr_t CurrentThreadTag()
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+        return uintptr_t(__builtin_thread_pointer());
+#else
+        return uintptr_t(pthread_self());
+#endif
+    }
     // Everything but the bias thread's way in with the process barrier: claiming the bias, the bias
     // thread's way in without the barrier, and the counted way.
     void LockSlow(uintptr_t self);

@@ -61,14 +61,9 @@ PersistentIDTable::~PersistentIDTable()
         std::free(page);
 }
 
-const PersistentIDTable::IDPage* PersistentIDTable::FindIDPage(int32_t instanceID) const
+const PersistentIDTable::IDPage* PersistentIDTable::FindIDPageInDirectory(int32_t instanceID) const
 {
-    // Issued IDs are positive and even: no other can have an entry.
-    if (instanceID <= 0 || (instanceID & 1) != 0)
-        return nullptr;
     const int32_t number = IDPageNumber(instanceID);
-    if (number == m_LastIDPageNumber)
-        return m_LastIDPage;
     auto it = m_IDPages.find(number);
     if (it == m_IDPages.end())
         return nullptr;
@@ -89,59 +84,6 @@ PersistentIDTable::PathPage* PersistentIDTable::FindPathPage(const FileObjectKey
     m_LastPathPageKey = pageKey;
     m_LastPathPage = it->second;
     return it->second;
-}
-
-bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
-{
-    if (m_BlockFileIndex != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast)
-    {
-        key = FileObjectKey{m_BlockFileIndex, (instanceID - m_BlockFirst) / 2};
-        return true;
-    }
-    const IDPage* page = FindIDPage(instanceID);
-    if (page == nullptr || page->keys[IDSlot(instanceID)].fileIndex == -1)
-    {
-        key = FileObjectKey{-1, 0};
-        return false;
-    }
-    key = page->keys[IDSlot(instanceID)];
-    return true;
-}
-
-int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
-{
-    if (key.fileIndex == -1)
-        return 0;
-    // Only path IDs inside the block's range map into it; any other would land on IDs issued later.
-    if (m_BlockFileIndex == key.fileIndex && key.pathID >= 0 &&
-        int64_t(m_BlockFirst) + 2 * int64_t(key.pathID) <= int64_t(m_BlockLast))
-        return m_BlockFirst + 2 * key.pathID;
-    // A run of path IDs (a file loaded in order, a reference to the object before): the pages found or
-    // made last hold the entry, or take the next ID, without a call or a directory look-up.
-    const FileObjectKey pageKey = PathPageKey(key);
-    if (m_LastPathPage != nullptr && pageKey.fileIndex == m_LastPathPageKey.fileIndex &&
-        pageKey.pathID == m_LastPathPageKey.pathID)
-    {
-        int32_t& entry = m_LastPathPage->ids[PathSlot(key.pathID)];
-        if (entry != 0)
-            return entry;
-        const int32_t id = m_Highest <= INT32_MAX - 2 ? m_Highest + 2 : 0;
-        if (id > 0 && (id & 1) == 0 && IDPageNumber(id) == m_LastIDPageNumber)
-        {
-            Record(*m_LastIDPage, *m_LastPathPage, key, id);
-            return id;
-        }
-    }
-    return AcquireAfterMiss(key);
-}
-
-void PersistentIDTable::Record(IDPage& idPage, PathPage& pathPage, const FileObjectKey& key, int32_t id)
-{
-    m_Highest = id;
-    idPage.keys[IDSlot(id)] = key;
-    ++idPage.live;
-    pathPage.ids[PathSlot(key.pathID)] = id;
-    ++pathPage.live;
 }
 
 int32_t PersistentIDTable::AcquireAfterMiss(const FileObjectKey& key)
@@ -450,6 +392,22 @@ void PersistentManager::SetPathRedirect(const std::string& source, const std::st
         m_Redirects.insert(it, {source, target});
 }
 
+int32_t PersistentManager::FileLocalToInstanceID(const FileAndPathID& local)
+{
+    if (local.pathID == 0 || m_CurrentFiles.empty())
+        return 0;
+    const int current = m_CurrentFiles.back();
+    int32_t fileIndex = current;
+    if (local.fileID != 0 && !m_LocalToFile[size_t(current)].Find(local.fileID, fileIndex))
+        return 0;
+    return m_IDTable.Acquire(FileObjectKey{fileIndex, local.pathID});
+}
+
+int32_t PersistentManager::ResolveFileReference(void* manager, const FileAndPathID& local)
+{
+    return static_cast<PersistentManager*>(manager)->FileLocalToInstanceID(local);
+}
+
 SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex)
 {
     if (fileIndex < 0 || size_t(fileIndex) >= m_Files.size())
@@ -492,6 +450,7 @@ SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex)
     }
     ApplyDestroyedMarks(fileIndex);
     RegisterFileReferences(fileIndex);
+    file->SetReferenceResolver(FileReferenceResolver{&ResolveFileReference, this});
     return m_Files[size_t(fileIndex)].file;
 }
 
@@ -578,6 +537,7 @@ bool PersistentManager::OpenSerializedFileFromMemory(const std::string& path, ui
     }
     ApplyDestroyedMarks(fileIndex);
     RegisterFileReferences(fileIndex);
+    file->SetReferenceResolver(FileReferenceResolver{&ResolveFileReference, this});
     Mutex::AutoLock memoryLock(m_MemoryFilesMutex);
     m_MemoryFiles.insert(path);
     return true;
@@ -631,17 +591,6 @@ int32_t PersistentManager::InstanceIDForPathAndPathID(std::string_view path, int
 {
     MainThreadBiasedMutex::AutoLock lock(m_Mutex);
     return m_IDTable.Acquire(FileObjectKey{LookupFileIndex(path, true), pathID});
-}
-
-int32_t PersistentManager::FileLocalToInstanceID(const FileAndPathID& local)
-{
-    if (local.pathID == 0 || m_CurrentFiles.empty())
-        return 0;
-    const int current = m_CurrentFiles.back();
-    int32_t fileIndex = current;
-    if (local.fileID != 0 && !m_LocalToFile[size_t(current)].Find(local.fileID, fileIndex))
-        return 0;
-    return m_IDTable.Acquire(FileObjectKey{fileIndex, local.pathID});
 }
 
 FileAndPathID PersistentManager::InstanceIDToFileLocal(int32_t instanceID)

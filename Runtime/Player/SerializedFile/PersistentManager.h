@@ -134,7 +134,17 @@ private:
         return FileObjectKey{key.fileIndex, key.pathID >> kPathPageShift};
     }
     static int32_t PathSlot(int32_t pathID) { return pathID & (kPathIDsPerPage - 1); }
-    const IDPage* FindIDPage(int32_t instanceID) const;
+    const IDPage* FindIDPage(int32_t instanceID) const
+    {
+        // Issued IDs are positive and even: no other can have an entry.
+        if (instanceID <= 0 || (instanceID & 1) != 0)
+            return nullptr;
+        if (IDPageNumber(instanceID) == m_LastIDPageNumber)
+            return m_LastIDPage;
+        return FindIDPageInDirectory(instanceID);
+    }
+    // FindIDPage of a valid ID past the page found last.
+    const IDPage* FindIDPageInDirectory(int32_t instanceID) const;
     PathPage* FindPathPage(const FileObjectKey& key) const;
     // Acquire past the block and the last pages: the directories, new pages, running out of IDs.
     [[gnu::noinline]] int32_t AcquireAfterMiss(const FileObjectKey& key);
@@ -156,6 +166,61 @@ private:
     int32_t m_BlockLast = 0;
     int32_t m_BlockFileIndex = -1;
 };
+
+inline bool PersistentIDTable::Find(int32_t instanceID, FileObjectKey& key) const
+{
+    if (m_BlockFileIndex != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast)
+    {
+        key = FileObjectKey{m_BlockFileIndex, (instanceID - m_BlockFirst) / 2};
+        return true;
+    }
+    const IDPage* page = FindIDPage(instanceID);
+    if (page == nullptr || page->keys[IDSlot(instanceID)].fileIndex == -1)
+    {
+        key = FileObjectKey{-1, 0};
+        return false;
+    }
+    key = page->keys[IDSlot(instanceID)];
+    return true;
+}
+
+inline int32_t PersistentIDTable::Acquire(const FileObjectKey& key)
+{
+    if (key.fileIndex == -1)
+        return 0;
+    // Only path IDs inside the block's range map into it; any other would land on IDs issued later.
+    if (m_BlockFileIndex == key.fileIndex && key.pathID >= 0 &&
+        int64_t(m_BlockFirst) + 2 * int64_t(key.pathID) <= int64_t(m_BlockLast))
+        return m_BlockFirst + 2 * key.pathID;
+    // A run of path IDs (a file loaded in order, a reference to the object before): the pages found or
+    // made last hold the entry, or take the next ID, without a call or a directory look-up. Inline: every
+    // reference read and every ID asked for by path passes here.
+    const FileObjectKey pageKey = PathPageKey(key);
+    if (m_LastPathPage != nullptr && pageKey.fileIndex == m_LastPathPageKey.fileIndex &&
+        pageKey.pathID == m_LastPathPageKey.pathID)
+    {
+        int32_t& entry = m_LastPathPage->ids[PathSlot(key.pathID)];
+        if (entry != 0)
+            return entry;
+        const int32_t id = m_Highest <= INT32_MAX - 2 ? m_Highest + 2 : 0;
+        if (id > 0 && (id & 1) == 0 && IDPageNumber(id) == m_LastIDPageNumber)
+        {
+            Record(*m_LastIDPage, *m_LastPathPage, key, id);
+            return id;
+        }
+    }
+    return AcquireAfterMiss(key);
+}
+
+inline void PersistentIDTable::Record(IDPage& idPage, PathPage& pathPage, const FileObjectKey& key,
+                                      int32_t id)
+{
+    m_Highest = id;
+    idPage.keys[IDSlot(id)] = key;
+    ++idPage.live;
+    pathPage.ids[PathSlot(key.pathID)] = id;
+    ++pathPage.live;
+}
 
 // Sorted (key, value) pairs searched by binary search: the per-file file-ID tables.
 class SortedIntMap
@@ -394,6 +459,8 @@ private:
         SerializedFile* file = nullptr;
     };
 
+    // The reference resolver of the files this manager opens: FileLocalToInstanceID of the manager.
+    static int32_t ResolveFileReference(void* manager, const FileAndPathID& local);
     void CloseFileSlot(int fileIndex);
     // The open file that holds the ID (key receives its place); null when none does or it does not open.
     SerializedFile* OpenFileOfInstanceID(int32_t instanceID, FileObjectKey& key);

@@ -324,28 +324,19 @@ bool SerializedFile::ReadMetadata(const uint8_t* metadata, uint64_t size, uint32
     return !reader.Failed();
 }
 
-const SerializedObjectEntry* SerializedFile::FindEntry(int32_t pathID) const
+const SerializedObjectEntry* SerializedFile::SearchEntry(int32_t pathID) const
 {
-    // Tables are sorted by path ID and usually number their rows 1, 2, 3, ...: the row whose place the
-    // path ID gives is tried first, which spares a binary search (and its cache misses) per object.
-    if (!m_Objects.empty())
-    {
-        const uint64_t index = uint64_t(int64_t(pathID) - int64_t(m_Objects[0].pathID));
-        if (index < m_Objects.size() && m_Objects[size_t(index)].pathID == pathID)
-            return &m_Objects[size_t(index)];
-    }
     auto it =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                          [](const SerializedObjectEntry& entry, int32_t key) { return entry.pathID < key; });
     return it != m_Objects.end() && it->pathID == pathID ? it : nullptr;
 }
 
-uint64_t SerializedFile::TransferObject(Object& object, const SerializedObjectEntry& entry, uint32_t flags,
-                                        BinaryReadTransfer& transfer, bool& overran)
+inline uint64_t SerializedFile::TransferObject(Object& object, const SerializedObjectEntry& entry,
+                                               uint32_t flags, BinaryReadTransfer& transfer, bool& overran)
 {
     transfer.BeginTransfer(*m_Cache, m_StartOffset + entry.byteStart, entry.byteSize,
                            TransferInstructionFlags(flags));
-    transfer.GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
     object.VirtualTransferRead(transfer);
     const uint64_t end = transfer.EndTransfer();
     overran = transfer.GetCachedReader().IsOutOfBounds();
@@ -356,7 +347,35 @@ uint64_t SerializedFile::TransferObjectWithOwnReader(Object& object, const Seria
                                                      uint32_t flags, bool& overran)
 {
     BinaryReadTransfer transfer;
+    transfer.GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
+    transfer.SetReferenceResolver(m_Resolver);
     return TransferObject(object, entry, flags, transfer, overran);
+}
+
+BinaryReadTransfer& SerializedFile::GetObjectReader()
+{
+    if (m_ObjectReader == nullptr)
+    {
+        m_ObjectReader = std::make_unique<BinaryReadTransfer>();
+        m_ObjectReader->GetCachedReader().SetKeepsBlock(true);
+        m_ObjectReader->GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
+        m_ObjectReader->SetReferenceResolver(m_Resolver);
+    }
+    return *m_ObjectReader;
+}
+
+void SerializedFile::SetResourceImageGroup(const ResourceImageGroup& group)
+{
+    m_ResourceImageGroup = group;
+    if (m_ObjectReader != nullptr)
+        m_ObjectReader->GetCachedReader().SetResourceImageGroup(group);
+}
+
+void SerializedFile::SetReferenceResolver(const FileReferenceResolver& resolver)
+{
+    m_Resolver = resolver;
+    if (m_ObjectReader != nullptr)
+        m_ObjectReader->SetReferenceResolver(resolver);
 }
 
 bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreateMode mode, bool persistent,
@@ -389,14 +408,10 @@ bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreate
     uint64_t end = 0;
     if (!m_ObjectReaderInUse)
     {
-        if (m_ObjectReader == nullptr)
-        {
-            m_ObjectReader = std::make_unique<BinaryReadTransfer>();
-            m_ObjectReader->GetCachedReader().SetKeepsBlock(true);
-        }
+        BinaryReadTransfer& reader = GetObjectReader();
         m_ObjectReaderInUse = true;
-        m_ObjectReader->SetUserData(nullptr);
-        end = TransferObject(*object, *entry, flags, *m_ObjectReader, overran);
+        reader.SetUserData(nullptr);
+        end = TransferObject(*object, *entry, flags, reader, overran);
         m_ObjectReaderInUse = false;
     }
     else

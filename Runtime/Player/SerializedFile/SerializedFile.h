@@ -13,9 +13,9 @@
 #include "Runtime/Foundation/BaseClasses/ObjectDefines.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
+#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Foundation/Serialize/CacheReader.h"
 
-class BinaryReadTransfer;
 class Object;
 
 // The build target of this platform's files.
@@ -106,7 +106,10 @@ public:
     CacheReaderBase* GetCache() const { return m_Cache; }
     const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImageGroup; }
     // Takes ownership of the images (the persistent manager fills them before opening).
-    void SetResourceImageGroup(const ResourceImageGroup& group) { m_ResourceImageGroup = group; }
+    void SetResourceImageGroup(const ResourceImageGroup& group);
+    // The objects' file-local references resolve through this (their owner's tables) rather than the
+    // object model's service; unset, through the service.
+    void SetReferenceResolver(const FileReferenceResolver& resolver);
 
 private:
     bool ReadHeader();
@@ -114,10 +117,27 @@ private:
     // corrupted-file line).
     bool ReadMetadata(const uint8_t* metadata, uint64_t size, uint32_t version, uint64_t dataOffset,
                       uint64_t objectLimit);
-    const SerializedObjectEntry* FindEntry(int32_t pathID) const;
+    const SerializedObjectEntry* FindEntry(int32_t pathID) const
+    {
+        // Tables are sorted by path ID and usually number their rows 1, 2, 3, ...: the row whose place the
+        // path ID gives is tried first, which spares a binary search (and its cache misses) per object.
+        if (!m_Objects.empty())
+        {
+            const uint64_t index = uint64_t(int64_t(pathID) - int64_t(m_Objects[0].pathID));
+            if (index < m_Objects.size() && m_Objects[size_t(index)].pathID == pathID)
+                return &m_Objects[size_t(index)];
+        }
+        return SearchEntry(pathID);
+    }
+    // FindEntry's binary search, for tables whose path IDs have gaps.
+    const SerializedObjectEntry* SearchEntry(int32_t pathID) const;
     // Reads the object's fields from its row; returns the position reached and whether the row was overrun.
-    uint64_t TransferObject(Object& object, const SerializedObjectEntry& entry, uint32_t flags,
-                            BinaryReadTransfer& transfer, bool& overran);
+    [[gnu::always_inline]] inline uint64_t TransferObject(Object& object, const SerializedObjectEntry& entry,
+                                                          uint32_t flags, BinaryReadTransfer& transfer,
+                                                          bool& overran);
+    // The kept reader, made on first use with what every object of the file shares: the resource images
+    // and the reference resolver.
+    BinaryReadTransfer& GetObjectReader();
     // The same through a reader of its own, for a read while the kept reader is in use.
     [[gnu::noinline]] uint64_t TransferObjectWithOwnReader(Object& object, const SerializedObjectEntry& entry,
                                                            uint32_t flags, bool& overran);
@@ -138,4 +158,5 @@ private:
     // transfer) takes a reader of its own.
     std::unique_ptr<BinaryReadTransfer> m_ObjectReader;
     bool m_ObjectReaderInUse = false;
+    FileReferenceResolver m_Resolver;
 };

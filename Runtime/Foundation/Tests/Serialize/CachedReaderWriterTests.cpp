@@ -371,6 +371,9 @@ TEST(BufferedCacheReader, KeptBlockReadsEveryRangeAsAFreshReader)
                 positions.push_back(reader.IsOutOfBounds() ? 1u : 0u);
                 positions.push_back(reader.End());
                 positions.push_back(reader.IsOutOfBounds() ? 1u : 0u);
+                // A second end reports the same position and checks nothing more.
+                positions.push_back(reader.End());
+                positions.push_back(reader.IsOutOfBounds() ? 1u : 0u);
             };
             std::vector<uint8_t> freshBytes, keptBytes;
             std::vector<uint64_t> freshPositions, keptPositions;

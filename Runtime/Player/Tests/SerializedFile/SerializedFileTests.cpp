@@ -361,6 +361,65 @@ TEST_F(SerializedFileTest, WriterRoundTripOfSeveralObjects)
     EXPECT_EQ(log.Count(), 0u);
 }
 
+// A file's reference resolver answers for every reference its objects read, through the kept reader and
+// through the reader of a read made from inside another one, also when it is set after the first read;
+// without one the object model's service answers. A reference whose path ID is 0 asks neither.
+TEST_F(SerializedFileTest, ReferencesResolveThroughTheFilesResolverWhenItHasOne)
+{
+    serialize_test::TablePersistentManager service;
+    service.toPair[7000] = FileAndPathID{3, 9};
+    StoredThing* target = MakeThing(0, "target");
+    StoredThing* a = MakeThing(1, "a");
+    StoredThing* b = MakeThing(2, "b");
+    StoredThing* none = MakeThing(3, "none");
+    a->m_Other = target;
+    b->m_Other = target;
+    SerializedFileWriter writer;
+    writer.MapReference(target->GetInstanceID(), FileAndPathID{3, 9});
+    writer.AddObject(1, *a);
+    writer.AddObject(2, *b);
+    writer.AddObject(3, *none);
+    ByteBuilder greedyBytes;
+    greedyBytes.Little<int32_t>(5);
+    writer.AddRawObject(4, GreedyThing::kClassID, greedyBytes.bytes);
+    ASSERT_TRUE(Open(writer.WriteToBytes()));
+
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    auto resolve = [](void* context, const FileAndPathID& reference) -> int32_t
+    {
+        static_cast<std::vector<std::pair<int32_t, int32_t>>*>(context)->push_back(
+            {reference.fileID, reference.pathID});
+        return 2 * (reference.fileID * 1000 + reference.pathID);
+    };
+    int32_t nextID = 200000;
+    auto readOther = [&](int pathID)
+    {
+        Object* object = nullptr;
+        EXPECT_TRUE(file->ReadObject(pathID, nextID += 2, kCreateObjectDefault, true, object));
+        return object != nullptr ? static_cast<StoredThing*>(object)->m_Other.GetInstanceID() : -1;
+    };
+
+    EXPECT_EQ(readOther(1), 7000);
+    file->SetReferenceResolver(FileReferenceResolver{resolve, &asked});
+    EXPECT_EQ(readOther(2), 6018);
+    EXPECT_EQ(readOther(3), 0);
+    int32_t inner = -1;
+    GreedyThing::s_AfterA = [&]
+    {
+        GreedyThing::s_AfterA = nullptr;
+        inner = readOther(1);
+    };
+    Object* greedy = nullptr;
+    ASSERT_TRUE(file->ReadObject(4, nextID += 2, kCreateObjectDefault, true, greedy));
+    EXPECT_EQ(inner, 6018);
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{3, 9}, {3, 9}}));
+
+    file->SetReferenceResolver(FileReferenceResolver{});
+    EXPECT_EQ(readOther(2), 7000);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(log.Count(), 0u) << testing::PrintToString(log.Messages());
+}
+
 TEST_F(SerializedFileTest, ObjectReadingLessThanItsRowIsKeptWithAnError)
 {
     GreedyThing* greedy = Create<GreedyThing>();
