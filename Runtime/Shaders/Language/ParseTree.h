@@ -4,8 +4,9 @@
 // records with public fields; every node is owned by the one above it (the ParsedShader owns everything),
 // so dropping the root frees the whole tree, also after a failed parse.
 //
-// A parse takes the tree's nodes, program texts and lists from the arena its root owns (blocks of about
-// 8 KB, each holding many of them, instead of a heap block for each). Nodes made elsewhere (tests build
+// A parse takes the tree's nodes, program texts, lists and parameter names from the arena its root owns
+// (blocks of about 8 KB, each holding many of them, instead of a heap block for each); the sub-programs'
+// records are plain bytes in it that nothing destroys one by one. Nodes made elsewhere (tests build
 // trees by hand with std::make_unique) live on the heap as before: a node pointer knows which of the two it
 // holds. Nothing of a tree outlives its root, so the arena is released with it.
 
@@ -448,7 +449,8 @@ class ParsedProgramText
 {
 public:
     explicit ParsedProgramText(ParseArena& memory) : m_Memory(&memory) {}
-    // A copy stays a copy (of its own, in the same arena); a view stays a view of the same bytes.
+    // A copy stays a copy (of its own, in the same arena, which it must not outlive); a view stays a view of
+    // the same bytes.
     ParsedProgramText(const ParsedProgramText& other)
         : m_Memory(other.m_Memory), m_Data(other.m_Data), m_Size(other.m_Size), m_Owned(other.m_Owned)
     {
