@@ -12,7 +12,7 @@
 
 void ParsedChannelBindings::Reset()
 {
-    for (int32_t& source : targetSource)
+    for (int8_t& source : targetSource)
         source = -1;
     targetMask = 0;
     sourceMask = 0;
@@ -69,7 +69,7 @@ bool ParsedChannelBindings::Bind(int source, int target, bool validate, ShaderEr
     // An unknown channel leaves its slot unbound (the slot's bit stays clear) and is marked on bit 31.
     if (target != 0 && source != -1)
     {
-        targetSource[target] = source;
+        targetSource[target] = int8_t(source);
         targetMask |= 1u << target;
     }
     sourceMask |= SourceBit(source);
@@ -80,12 +80,12 @@ void ParsedChannelBindings::MergeInto(ParsedChannelBindings& destination) const
 {
     for (int target = 0; target < kTargetCount; ++target)
     {
-        const int32_t source = targetSource[target];
+        const int source = targetSource[target];
         if (source == -1)
             continue;
         if (target != 0)
         {
-            destination.targetSource[target] = source;
+            destination.targetSource[target] = int8_t(source);
             destination.targetMask |= 1u << target;
         }
         destination.sourceMask |= SourceBit(source);
@@ -175,31 +175,14 @@ bool IsRendererExcluded(int rendererKind, std::string_view platforms)
 }
 } // namespace Surfex
 
-ParsedSubProgram::ParsedSubProgram(std::pmr::memory_resource& memory)
-    : text(memory), valueParams(&memory), matrixParams(&memory), textureParams(&memory), bufferParams(&memory),
-      constantBuffers(&memory), constantBufferBindings(&memory)
-{
-}
-
-namespace
-{
-// The sub-program's own lists take their usual room (8 values, 4 matrices, 4 textures) with their first
-// entry: most variants declare none of some kinds, and a list that stays empty then asks its memory for
-// nothing.
-template <class T> void ReserveOnFirst(ParseList<T>& list, size_t room)
-{
-    if (list.capacity() == 0)
-        list.reserve(room);
-}
-} // namespace
-
+// A sub-program's own lists take room for a few entries with their first (4 values, 2 matrices, 2
+// textures, 1 of the rest): most variants declare none of some kinds, and a list that stays empty asks the
+// arena for nothing.
 void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string_view name)
 {
-    ParseList<ParsedParam>& target = constantBuffers.empty() ? valueParams : constantBuffers.back().valueParams;
-    if (&target == &valueParams)
-        ReserveOnFirst(valueParams, 8);
-    ParsedParam& param = target.emplace_back(); // made in place: no temporary moved in
-    param.name.assign(name);
+    ParsedParam& param = constantBuffers.empty() ? valueParams.Append(*m_Memory, 4)
+                                                 : constantBuffers.back().valueParams.Append(*m_Memory, 4);
+    param.name = ParseText(*m_Memory, name);
     param.type = type;
     param.index = index;
     param.count = count;
@@ -207,11 +190,9 @@ void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string
 
 void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name, int count)
 {
-    ParseList<ParsedParam>& target = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
-    if (&target == &matrixParams)
-        ReserveOnFirst(matrixParams, 4);
-    ParsedParam& param = target.emplace_back();
-    param.name.assign(name);
+    ParsedParam& param = constantBuffers.empty() ? matrixParams.Append(*m_Memory, 2)
+                                                 : constantBuffers.back().matrixParams.Append(*m_Memory, 2);
+    param.name = ParseText(*m_Memory, name);
     param.type = type;
     param.index = index;
     param.count = count;
@@ -219,9 +200,8 @@ void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name
 
 void ParsedSubProgram::AddTextureParam(int index, std::string_view name, int dimension, int sampler)
 {
-    ReserveOnFirst(textureParams, 4);
-    ParsedTextureParam& param = textureParams.emplace_back();
-    param.name.assign(name);
+    ParsedTextureParam& param = textureParams.Append(*m_Memory, 2);
+    param.name = ParseText(*m_Memory, name);
     param.index = index;
     param.sampler = sampler;
     param.dimension = dimension;
@@ -229,20 +209,23 @@ void ParsedSubProgram::AddTextureParam(int index, std::string_view name, int dim
 
 void ParsedSubProgram::AddConstantBuffer(std::string_view name, int size)
 {
-    ParsedConstantBuffer buffer;
-    buffer.name = name;
+    ParsedConstantBuffer& buffer = constantBuffers.Append(*m_Memory, 1);
+    buffer.name = ParseText(*m_Memory, name);
     buffer.size = size;
-    constantBuffers.push_back(std::move(buffer));
 }
 
 void ParsedSubProgram::AddConstantBufferBinding(std::string_view name, int index)
 {
-    constantBufferBindings.push_back({std::string(name), index});
+    ParsedSlotName& binding = constantBufferBindings.Append(*m_Memory, 1);
+    binding.name = ParseText(*m_Memory, name);
+    binding.index = index;
 }
 
 void ParsedSubProgram::AddBufferParam(int index, std::string_view name)
 {
-    bufferParams.push_back({std::string(name), index});
+    ParsedSlotName& buffer = bufferParams.Append(*m_Memory, 1);
+    buffer.name = ParseText(*m_Memory, name);
+    buffer.index = index;
 }
 
 void ParsedSubProgram::SetKeywords(const std::vector<std::string>& keywords)
@@ -428,3 +411,7 @@ void DestroyParsedShader(ParsedShader* shader)
 {
     delete shader;
 }
+
+// A variant's record stays small (lists of one pointer, the bindings packed): what building reads first of
+// it, the keywords and the text, in its first cache line.
+static_assert(sizeof(ParsedSubProgram) <= 136);

@@ -4,13 +4,15 @@
 // records with public fields; every node is owned by the one above it (the ParsedShader owns everything),
 // so dropping the root frees the whole tree, also after a failed parse.
 //
-// A parse takes the tree's nodes, program texts and lists from the arena its root owns (blocks of about
-// 8 KB, each holding many of them, instead of a heap block for each). Nodes made elsewhere (tests build
+// A parse takes the tree's nodes, program texts, lists and parameter names from the arena its root owns
+// (blocks of about 8 KB, each holding many of them, instead of a heap block for each); the sub-programs'
+// records are plain bytes in it that nothing destroys one by one. Nodes made elsewhere (tests build
 // trees by hand with std::make_unique) live on the heap as before: a node pointer knows which of the two it
 // holds. Nothing of a tree outlives its root, so the arena is released with it.
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <memory_resource>
@@ -55,7 +57,16 @@ template <class T> struct ParseNodeDelete
 
 template <class T> using ParseNodePtr = std::unique_ptr<T, ParseNodeDelete<T>>;
 
-template <class T> using ParseList = std::pmr::vector<T>;
+class ParseArena;
+template <class T> class ParseArenaList;
+
+// Plain records (copied as bytes, nothing to destroy) are listed in an ParseArenaList; lists of nodes, which
+// own what they point to, in a vector of the arena.
+template <class T>
+inline constexpr bool kParseArenaListable =
+    std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> && alignof(T) <= 8;
+template <class T>
+using ParseList = std::conditional_t<kParseArenaListable<T>, ParseArenaList<T>, std::pmr::vector<T>>;
 
 // The memory of one parse tree: bytes handed out in order from blocks the size of the heap's largest small
 // block (so they come from, and go back to, its free lists rather than the system), a request of more than
@@ -140,12 +151,109 @@ private:
     size_t m_BlockCount = 0;
 };
 
+// A text of the tree: its bytes, NUL-terminated, in the arena of the node that holds it (a copy of the
+// record shares them). Reads like a std::string_view.
+class ParseText
+{
+public:
+    ParseText() = default;
+    // A copy of `text` with its terminating NUL in `arena`.
+    ParseText(ParseArena& arena, std::string_view text);
+
+    const char* c_str() const { return m_Data; }
+    const char* data() const { return m_Data; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    std::string_view View() const { return {m_Data, m_Size}; }
+    operator std::string_view() const { return View(); } // implicit: reads as its bytes
+    operator std::string() const { return std::string(View()); } // implicit: where a string is asked for
+
+    friend bool operator==(const ParseText& text, std::string_view other) { return text.View() == other; }
+    friend bool operator==(const ParseText& text, const ParseText& other) { return text.View() == other.View(); }
+
+private:
+    const char* m_Data = "";
+    uint32_t m_Size = 0;
+};
+
+// A list of plain records in a parse arena: one pointer in the record that holds it (null while empty),
+// the count, room and entries in the arena. Growing takes a block twice the size and leaves the old one
+// to the arena; nothing is freed one by one. Reads like a vector (and converts to a std::span).
+template <class T> class ParseArenaList
+{
+    static_assert(kParseArenaListable<T>);
+
+public:
+    using value_type = T;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    size_t size() const { return m_Header != nullptr ? m_Header->size : 0; }
+    bool empty() const { return size() == 0; }
+    T* data() { return m_Header != nullptr ? Items() : nullptr; }
+    const T* data() const { return m_Header != nullptr ? Items() : nullptr; }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    T& operator[](size_t index) { return Items()[index]; }
+    const T& operator[](size_t index) const { return Items()[index]; }
+    T& back() { return Items()[m_Header->size - 1]; }
+    const T& back() const { return Items()[m_Header->size - 1]; }
+
+    // A new value-initialised entry at the end; the first takes room for `firstRoom` entries.
+    T& Append(ParseArena& arena, uint32_t firstRoom);
+
+private:
+    struct Header
+    {
+        uint32_t size;
+        uint32_t capacity;
+    };
+    static_assert(sizeof(Header) % alignof(T) == 0);
+    T* Items() const { return reinterpret_cast<T*>(m_Header + 1); }
+
+    Header* m_Header = nullptr;
+};
+
 // A node made in `arena` (its bytes are the arena's until the arena is released), through the arena's own
 // allocation call rather than the virtual one.
 template <class T, class... Args> ParseNodePtr<T> MakeParseNode(ParseArena& arena, Args&&... args)
 {
     void* bytes = arena.Allocate(sizeof(T), alignof(T));
     return ParseNodePtr<T>(::new (bytes) T(std::forward<Args>(args)...), ParseNodeDelete<T>(true));
+}
+
+inline ParseText::ParseText(ParseArena& arena, std::string_view text)
+{
+    if (text.size() >= UINT32_MAX)
+        throw std::bad_alloc();
+    char* bytes = static_cast<char*>(arena.Allocate(text.size() + 1, 1));
+    if (!text.empty())
+        std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = '\0';
+    m_Data = bytes;
+    m_Size = uint32_t(text.size());
+}
+
+template <class T> T& ParseArenaList<T>::Append(ParseArena& arena, uint32_t firstRoom)
+{
+    if (m_Header == nullptr || m_Header->size == m_Header->capacity)
+    {
+        const uint32_t used = m_Header != nullptr ? m_Header->size : 0;
+        if (used > (UINT32_MAX >> 1) / sizeof(T))
+            throw std::bad_alloc();
+        const uint32_t room = m_Header != nullptr ? used * 2 : (firstRoom != 0 ? firstRoom : 1);
+        auto* grown = static_cast<Header*>(arena.Allocate(sizeof(Header) + size_t(room) * sizeof(T), 8));
+        if (used != 0)
+            std::memcpy(static_cast<void*>(grown + 1), static_cast<const void*>(Items()), size_t(used) * sizeof(T));
+        grown->size = used;
+        grown->capacity = room;
+        m_Header = grown;
+    }
+    T* entry = ::new (static_cast<void*>(Items() + m_Header->size)) T();
+    ++m_Header->size;
+    return *entry;
 }
 
 namespace Surfex
@@ -189,7 +297,7 @@ struct ParsedChannelBindings
         kTargetCount = 29,
         kParsedVertexChannelCount = 6
     };
-    int32_t targetSource[kTargetCount];
+    int8_t targetSource[kTargetCount]; // -1 (unbound) or a channel 0-5
     uint32_t targetMask;
     uint32_t sourceMask;
 
@@ -306,7 +414,7 @@ struct ParserTexEnv
 // is the component count (values) or the row count (matrices).
 struct ParsedParam
 {
-    std::string name;
+    ParseText name;
     int32_t type = 0;
     int32_t index = 0;
     int32_t count = 0;
@@ -314,7 +422,7 @@ struct ParsedParam
 
 struct ParsedTextureParam
 {
-    std::string name;
+    ParseText name;
     int32_t index = 0;
     int32_t sampler = 0;
     int32_t dimension = 0;
@@ -322,7 +430,7 @@ struct ParsedTextureParam
 
 struct ParsedConstantBuffer
 {
-    std::string name;
+    ParseText name;
     ParseList<ParsedParam> matrixParams;
     ParseList<ParsedParam> valueParams;
     int32_t size = 0;
@@ -330,82 +438,93 @@ struct ParsedConstantBuffer
 
 struct ParsedSlotName
 {
-    std::string name;
+    ParseText name;
     int32_t index = 0;
 };
 
-// A program's text: its own copy (in the memory it is made with), or, from a parse whose shader text
-// outlives the tree, a view of the string literal in that text. Reads like a std::string_view; assigning a
-// text copies it.
+// A program's text: its own copy (NUL-terminated, in the arena it is made with), or, from a parse whose
+// shader text outlives the tree, a view of the string literal in that text. Reads like a std::string_view;
+// assigning a text copies it. Nothing to destroy: a copy's bytes go with the arena.
 class ParsedProgramText
 {
 public:
-    explicit ParsedProgramText(std::pmr::memory_resource& memory) : m_Copy(&memory) {}
-    // A copy stays a copy (of its own); a view stays a view of the same bytes.
+    explicit ParsedProgramText(ParseArena& memory) : m_Memory(&memory) {}
+    // A copy stays a copy (of its own, in the same arena, which it must not outlive); a view stays a view of
+    // the same bytes.
     ParsedProgramText(const ParsedProgramText& other)
-        : m_Copy(other.m_Copy), m_View(other.m_View), m_Owned(other.m_Owned)
+        : m_Memory(other.m_Memory), m_Data(other.m_Data), m_Size(other.m_Size), m_Owned(other.m_Owned)
     {
         if (m_Owned)
-            m_View = m_Copy;
+            Copy(other.View());
     }
     ParsedProgramText& operator=(const ParsedProgramText& other)
     {
         if (this == &other)
             return *this;
         if (other.m_Owned)
-            return *this = other.m_View;
-        SetView(other.m_View);
+            return *this = other.View();
+        SetView(other.View());
         return *this;
     }
     ParsedProgramText& operator=(std::string_view text)
     {
-        m_Copy.assign(text.data(), text.size());
-        m_View = m_Copy;
-        m_Owned = true;
+        Copy(text);
         return *this;
     }
     // Refers to `text` (which must stay unchanged while this holds it) instead of a copy.
     void SetView(std::string_view text)
     {
-        m_Copy.clear();
-        m_View = text;
+        if (text.size() >= UINT32_MAX)
+            throw std::bad_alloc();
+        m_Data = text.data() != nullptr ? text.data() : "";
+        m_Size = uint32_t(text.size());
         m_Owned = false;
     }
 
-    std::string_view View() const { return m_View; }
-    operator std::string_view() const { return m_View; }
-    bool empty() const { return m_View.empty(); }
-    size_t size() const { return m_View.size(); }
-    const char* data() const { return m_View.data(); }
+    std::string_view View() const { return {m_Data, m_Size}; }
+    operator std::string_view() const { return View(); }
+    bool empty() const { return m_Size == 0; }
+    size_t size() const { return m_Size; }
+    const char* data() const { return m_Data; }
     bool IsView() const { return !m_Owned; }
     // The copy, NUL-terminated; null for a view (whose next byte is the shader text's).
-    const char* TerminatedCopy() const { return m_Owned ? m_Copy.c_str() : nullptr; }
+    const char* TerminatedCopy() const { return m_Owned ? m_Data : nullptr; }
 
-    friend bool operator==(const ParsedProgramText& text, std::string_view other) { return text.m_View == other; }
+    friend bool operator==(const ParsedProgramText& text, std::string_view other) { return text.View() == other; }
 
 private:
-    std::pmr::string m_Copy;
-    std::string_view m_View;
+    // The bytes of `text` (which may be this text's own) copied into the arena.
+    void Copy(std::string_view text)
+    {
+        const ParseText copy(*m_Memory, text);
+        m_Data = copy.data();
+        m_Size = uint32_t(copy.size());
+        m_Owned = true;
+    }
+
+    ParseArena* m_Memory;
+    const char* m_Data = "";
+    uint32_t m_Size = 0;
     bool m_Owned = true;
 };
 
-// One compiled program variant with its parameter declarations. Its text and lists come from the memory
-// it is made with (the parse's arena; the heap by default); its text may instead be a view of the shader
-// text the parse read.
+// One compiled program variant with its parameter declarations. Its text, lists and names come from the
+// arena it is made with (the parse's; one of its own when made alone, freed with it); its text may instead
+// be a view of the shader text the parse read. What building reads first (keywords, text) comes first.
 struct ParsedSubProgram
 {
-    ParsedProgramText text;
-    ParsedChannelBindings bindings;
     ShaderKeywordSet keywordMask = 0;
+    ParsedProgramText text;
     ParseList<ParsedParam> valueParams;
     ParseList<ParsedParam> matrixParams;
     ParseList<ParsedTextureParam> textureParams;
     ParseList<ParsedSlotName> bufferParams;
     ParseList<ParsedConstantBuffer> constantBuffers;
     ParseList<ParsedSlotName> constantBufferBindings;
+    ParsedChannelBindings bindings;
 
-    ParsedSubProgram() : ParsedSubProgram(*std::pmr::new_delete_resource()) {}
-    explicit ParsedSubProgram(std::pmr::memory_resource& memory);
+    ParsedSubProgram() : ParsedSubProgram(std::make_unique<ParseArena>()) {}
+    explicit ParsedSubProgram(ParseArena& memory) : text(memory), m_Memory(&memory) {}
     // Into the last constant buffer when one was declared.
     void AddValueParam(int type, int index, int count, std::string_view name);
     void AddMatrixParam(int type, int index, std::string_view name, int count);
@@ -415,6 +534,14 @@ struct ParsedSubProgram
     void AddBufferParam(int index, std::string_view name);
     // Keyword names → mask; a keyword the registry cannot hold sets no bit.
     void SetKeywords(const std::vector<std::string>& keywords);
+
+private:
+    explicit ParsedSubProgram(std::unique_ptr<ParseArena> own) : text(*own), m_Memory(own.get()), m_Own(std::move(own))
+    {
+    }
+
+    ParseArena* m_Memory;
+    std::unique_ptr<ParseArena> m_Own; // a sub-program made alone (null for one of a parse)
 };
 
 // The variants of one program kind.

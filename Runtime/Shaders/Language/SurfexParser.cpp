@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,31 @@ int32_t TruncateToInt(float value)
     std::memcpy(&valueBits, &value, sizeof(valueBits));
     const uint64_t both = uint64_t(valueBits) | (uint64_t(static_cast<uint32_t>(nameID)) << 32);
     std::memcpy(static_cast<void*>(&out), &both, sizeof(both));
+}
+
+// Whether two short texts (names of keywords and platforms) hold the same bytes, without a library call:
+// eight bytes at a time, the last eight overlapping the ones before; texts of fewer byte by byte.
+[[gnu::always_inline]] inline bool SameShortText(std::string_view a, std::string_view b)
+{
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size < 8)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    auto eight = [](const char* bytes) {
+        uint64_t value = 0;
+        std::memcpy(&value, bytes, sizeof(value));
+        return value;
+    };
+    for (size_t i = 0; i + 8 < size; i += 8)
+        if (eight(a.data() + i) != eight(b.data() + i))
+            return false;
+    return eight(a.data() + size - 8) == eight(b.data() + size - 8);
 }
 
 // A token's text made terminated for a look-up that takes a C string, in the parse's temporary-text stack
@@ -186,21 +212,23 @@ private:
         }
         return m_LastChannel;
     }
-    // Whether the renderer skips a sub-program of these platforms; the text asked last is kept (the variants
-    // of a shader repeat the same few).
+    // Whether the renderer skips a sub-program of these platforms; the last two texts asked are kept (the
+    // variants of a program repeat the same few, often two in turn).
     bool RendererExcluded(std::string_view platforms)
     {
-        if (m_LastPlatforms.data() == nullptr || platforms != m_LastPlatforms)
-        {
-            m_LastPlatforms = platforms;
-            m_LastPlatformsExcluded = IsRendererExcluded(m_Context.rendererKind, platforms);
-        }
-        return m_LastPlatformsExcluded;
+        for (int i = 0; i < 2; ++i)
+            if (m_LastPlatforms[i].data() != nullptr && SameShortText(platforms, m_LastPlatforms[i]))
+                return m_LastPlatformsExcluded[i];
+        const int slot = m_NextPlatformsSlot;
+        m_NextPlatformsSlot ^= 1;
+        m_LastPlatforms[slot] = platforms;
+        m_LastPlatformsExcluded[slot] = IsRendererExcluded(m_Context.rendererKind, platforms);
+        return m_LastPlatformsExcluded[slot];
     }
     int KeywordIndex(std::string_view name)
     {
         for (const auto& [known, index] : m_KeywordIndices)
-            if (known == name)
+            if (SameShortText(known, name))
                 return index;
         std::string key(name);
         const int index = GetShaderKeywordIndex(key);
@@ -261,8 +289,9 @@ private:
     // The last look-ups of VertexChannel and RendererExcluded (views of the shader text; null: none yet).
     std::string_view m_LastChannelName;
     int m_LastChannel = -1;
-    std::string_view m_LastPlatforms;
-    bool m_LastPlatformsExcluded = false;
+    std::string_view m_LastPlatforms[2];
+    bool m_LastPlatformsExcluded[2] = {false, false};
+    int m_NextPlatformsSlot = 0;
     int m_Result = kParseAccepted;
 };
 

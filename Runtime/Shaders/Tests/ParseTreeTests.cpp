@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -806,4 +808,77 @@ TEST(RendererFilter, PlatformListsHoldTheRendererNameBeforeTheirFirstNul)
         EXPECT_EQ(IsRendererExcluded(c.kind, c.platforms.c_str()), c.excluded) << c.kind << " '" << c.platforms << "'";
     }
     EXPECT_FALSE(IsRendererExcluded(8, static_cast<const char*>(nullptr)));
+}
+
+// A sub-program's lists grow past their first room (each growth a new block of the arena, the entries
+// copied over in order), also in a constant buffer; every name stays readable and NUL-terminated after the
+// lists around it grew. Made alone, a sub-program takes and frees an arena of its own (LeakSanitizer).
+TEST(ParseArenaList, ListsGrowInOrderAndNamesStayTerminated)
+{
+    for (const int count : {0, 1, 2, 3, 4, 5, 9, 33, 200})
+    {
+        SCOPED_TRACE(count);
+        auto sub = std::make_unique<ParsedSubProgram>();
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+        {
+            names.push_back("_Name" + std::string(size_t(i % 40), 'x') + std::to_string(i));
+            sub->AddValueParam(i % 5, i, i + 1, names.back());
+            sub->AddMatrixParam(3, i, names.back(), 4);
+            sub->AddTextureParam(i, names.back(), 2, -1);
+            sub->AddBufferParam(i, names.back());
+            sub->AddConstantBufferBinding(names.back(), i);
+        }
+        ASSERT_EQ(sub->valueParams.size(), size_t(count));
+        EXPECT_EQ(sub->valueParams.empty(), count == 0);
+        ASSERT_EQ(sub->matrixParams.size(), size_t(count));
+        ASSERT_EQ(sub->textureParams.size(), size_t(count));
+        ASSERT_EQ(sub->bufferParams.size(), size_t(count));
+        ASSERT_EQ(sub->constantBufferBindings.size(), size_t(count));
+        const std::span<const ParsedParam> values = sub->valueParams;
+        ASSERT_EQ(values.size(), size_t(count));
+        int i = 0;
+        for (const ParsedParam& param : sub->valueParams)
+        {
+            EXPECT_EQ(param.name, names[size_t(i)]);
+            EXPECT_EQ(std::strlen(param.name.c_str()), names[size_t(i)].size());
+            EXPECT_EQ(param.type, i % 5);
+            EXPECT_EQ(param.index, i);
+            EXPECT_EQ(param.count, i + 1);
+            EXPECT_EQ(&values[size_t(i)], &param);
+            ++i;
+        }
+        EXPECT_EQ(i, count);
+        for (size_t n = 0; n < size_t(count); ++n)
+        {
+            EXPECT_STREQ(sub->matrixParams[n].name.c_str(), names[n].c_str());
+            EXPECT_EQ(sub->textureParams[n].index, int(n));
+            EXPECT_EQ(sub->textureParams[n].sampler, -1);
+            EXPECT_STREQ(sub->bufferParams[n].name.c_str(), names[n].c_str());
+            EXPECT_EQ(sub->constantBufferBindings[n].index, int(n));
+        }
+        // From the first constant buffer on, values and matrices go into the last buffer.
+        sub->AddConstantBuffer("_First", 16);
+        sub->AddConstantBuffer("_Second", 32);
+        for (int n = 0; n < count; ++n)
+            sub->AddValueParam(0, n, 1, names[size_t(n)]);
+        sub->AddMatrixParam(0, 0, "_InSecond", 4);
+        ASSERT_EQ(sub->constantBuffers.size(), 2u);
+        EXPECT_TRUE(sub->constantBuffers[0].valueParams.empty());
+        EXPECT_EQ(sub->constantBuffers.back().name, "_Second");
+        EXPECT_EQ(sub->constantBuffers.back().size, 32);
+        ASSERT_EQ(sub->constantBuffers.back().valueParams.size(), size_t(count));
+        for (int n = 0; n < count; ++n)
+            EXPECT_EQ(sub->constantBuffers.back().valueParams[size_t(n)].name, names[size_t(n)]);
+        ASSERT_EQ(sub->constantBuffers.back().matrixParams.size(), 1u);
+        EXPECT_STREQ(sub->constantBuffers.back().matrixParams[0].name.c_str(), "_InSecond");
+        EXPECT_EQ(sub->valueParams.size(), size_t(count)); // the sub-program's own list as it was
+    }
+    // An empty name is a terminated empty text; a list that was never appended to has no entries at all.
+    ParsedSubProgram sub;
+    sub.AddBufferParam(1, "");
+    EXPECT_TRUE(sub.bufferParams[0].name.empty());
+    EXPECT_STREQ(sub.bufferParams[0].name.c_str(), "");
+    EXPECT_EQ(sub.textureParams.begin(), sub.textureParams.end());
+    EXPECT_EQ(sub.textureParams.data(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Foundation/Utilities/ShaderPropertyName.h"
@@ -420,7 +421,7 @@ TEST(SurfexParser, ProgramsAndSubPrograms)
 }
 
 // Sub-programs whose platform texts and binding names alternate, repeat and differ only in case: each keeps
-// or skips, and binds, by its own text (the parser keeps the last answer of each look-up).
+// or skips, and binds, by its own text (the parser keeps the last answers of its look-ups).
 TEST(SurfexParser, AlternatingPlatformsAndBindingNamesEachGetTheirOwnAnswer)
 {
     struct Variant
@@ -557,6 +558,42 @@ TEST(SurfexParser, KeywordListsTakeTheRegistrysBits)
                        "\"KW_PARSE_CUT\" ( } } } } } }",
                        cut, 8));
     EXPECT_FALSE(registered("KW_PARSE_CUT"));
+}
+
+// Keyword names of one length that differ in one byte (the last, or one inside the first eight), shorter
+// and longer than eight bytes: each name keeps its own bit when the parse meets it again.
+TEST(SurfexParser, KeywordNamesDifferingInOneByteKeepTheirOwnBits)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const size_t length : {size_t(7), size_t(8), size_t(9), size_t(17)})
+    {
+        const std::string stem = "KWL" + std::string(length - 4, 'x');
+        pairs.emplace_back(stem + "A", stem + "B");
+    }
+    pairs.emplace_back("KWLxAxxxxxxxxxxxx", "KWLxBxxxxxxxxxxxx");
+    auto list = [&](bool first, bool second) {
+        std::string names;
+        for (const auto& [a, b] : pairs)
+            names += (first ? " \"" + a + "\"" : std::string()) + (second ? " \"" + b + "\"" : std::string());
+        return "SubProgram \"gles \" { Keywords {" + names + " } \"t\" }\n";
+    };
+    ShaderErrors errors;
+    auto shader = Parse("Shader \"K\" { SubShader { Pass { Program \"vp\" {\n" + list(true, true) +
+                            list(false, true) + list(true, false) + "} } } }",
+                        errors, 8);
+    ASSERT_TRUE(shader);
+    const auto& subPrograms = FirstPass(*shader).programs[kProgramVertex]->subPrograms;
+    ASSERT_EQ(subPrograms.size(), 3u);
+    ShaderKeywordSet firsts = 0, seconds = 0;
+    for (const auto& [a, b] : pairs)
+    {
+        firsts |= ShaderKeywordBit(GetShaderKeywordIndex(a));
+        seconds |= ShaderKeywordBit(GetShaderKeywordIndex(b));
+    }
+    EXPECT_NE(firsts, seconds);
+    EXPECT_EQ(subPrograms[0]->keywordMask, firsts | seconds);
+    EXPECT_EQ(subPrograms[1]->keywordMask, seconds);
+    EXPECT_EQ(subPrograms[2]->keywordMask, firsts);
 }
 
 TEST(SurfexParser, GrabAndUsePasses)
