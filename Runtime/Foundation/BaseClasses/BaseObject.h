@@ -169,7 +169,7 @@ public:
     {
         return generation != 0 && generation != GetRegistryGeneration();
     }
-    // Main thread only: no lock, no loading.
+    // Main thread only (PPtr dereference, every look-up of a loader): no lock, no loading.
     static Object* LookupInstanceID(int instanceID);
     static Object* LookupInstanceIDLocked(int instanceID);
     // Any thread: loads through the persistent manager on a miss.
@@ -242,7 +242,6 @@ namespace object_registry_detail
 extern InstanceIDTable* g_InstanceIDTable;
 } // namespace object_registry_detail
 
-// No lock, no loading; meant for the main thread (PPtr dereference, every look-up of a loader).
 inline Object* Object::LookupInstanceID(int instanceID)
 {
     const InstanceIDTable* table = object_registry_detail::g_InstanceIDTable;

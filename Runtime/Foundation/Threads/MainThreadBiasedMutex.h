@@ -102,8 +102,8 @@ public:
     };
 
 private:
-    // A value that tells threads apart for their lifetime: the thread pointer where the compiler reads it
-    // in one instruction (the same value as pthread_self under glibc), else pthread_self.
+    // A value that tells live threads apart: the thread pointer where the compiler reads it in one
+    // instruction, else pthread_self.
     static uintptr_t CurrentThreadTag()
     {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))

@@ -450,7 +450,6 @@ SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex)
     }
     ApplyDestroyedMarks(fileIndex);
     RegisterFileReferences(fileIndex);
-    file->SetReferenceResolver(FileReferenceResolver{&ResolveFileReference, this});
     return m_Files[size_t(fileIndex)].file;
 }
 
@@ -485,6 +484,7 @@ void PersistentManager::RegisterFileReferences(int fileIndex)
     }
     m_FileToLocal[size_t(fileIndex)].Set(fileIndex, 0);
     m_LocalToFile[size_t(fileIndex)].Set(0, fileIndex);
+    m_Files[size_t(fileIndex)].file->SetReferenceResolver(FileReferenceResolver{&ResolveFileReference, this});
 }
 
 SerializedFile* PersistentManager::OpenFileOfInstanceID(int32_t instanceID, FileObjectKey& key)
@@ -537,7 +537,6 @@ bool PersistentManager::OpenSerializedFileFromMemory(const std::string& path, ui
     }
     ApplyDestroyedMarks(fileIndex);
     RegisterFileReferences(fileIndex);
-    file->SetReferenceResolver(FileReferenceResolver{&ResolveFileReference, this});
     Mutex::AutoLock memoryLock(m_MemoryFilesMutex);
     m_MemoryFiles.insert(path);
     return true;

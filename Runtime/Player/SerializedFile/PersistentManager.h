@@ -464,6 +464,7 @@ private:
     void CloseFileSlot(int fileIndex);
     // The open file that holds the ID (key receives its place); null when none does or it does not open.
     SerializedFile* OpenFileOfInstanceID(int32_t instanceID, FileObjectKey& key);
+    // The file's tables of external files (both ways) filled, and its references set to resolve through them.
     void RegisterFileReferences(int fileIndex);
     void ApplyDestroyedMarks(int fileIndex);
     void MarkDestroyedInFile(int32_t instanceID);

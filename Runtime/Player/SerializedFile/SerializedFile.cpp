@@ -364,13 +364,6 @@ BinaryReadTransfer& SerializedFile::GetObjectReader()
     return *m_ObjectReader;
 }
 
-void SerializedFile::SetResourceImageGroup(const ResourceImageGroup& group)
-{
-    m_ResourceImageGroup = group;
-    if (m_ObjectReader != nullptr)
-        m_ObjectReader->GetCachedReader().SetResourceImageGroup(group);
-}
-
 void SerializedFile::SetReferenceResolver(const FileReferenceResolver& resolver)
 {
     m_Resolver = resolver;

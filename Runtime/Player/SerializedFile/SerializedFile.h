@@ -105,8 +105,6 @@ public:
     const EngineString& GetEngineVersion() const { return m_EngineVersion; }
     CacheReaderBase* GetCache() const { return m_Cache; }
     const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImageGroup; }
-    // Takes ownership of the images (the persistent manager fills them before opening).
-    void SetResourceImageGroup(const ResourceImageGroup& group);
     // The objects' file-local references resolve through this (their owner's tables) rather than the
     // object model's service; unset, through the service.
     void SetReferenceResolver(const FileReferenceResolver& resolver);

@@ -175,14 +175,14 @@ bool IsRendererExcluded(int rendererKind, std::string_view platforms)
 }
 } // namespace Surfex
 
-// A sub-program's own lists take room for a few entries with their first (4 values, 2 matrices, 2
-// textures, 1 of the rest): most variants declare none of some kinds, and a list that stays empty asks the
+// Every list takes room for a few entries with its first (4 values, 2 matrices, 2 textures, 1 of the
+// rest): most variants declare none of some kinds, and a list that stays empty asks the
 // arena for nothing.
 void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string_view name)
 {
-    ParsedParam& param = constantBuffers.empty() ? valueParams.Append(*m_Memory, 4)
-                                                 : constantBuffers.back().valueParams.Append(*m_Memory, 4);
-    param.name = ParseText(*m_Memory, name);
+    ParsedParam& param = constantBuffers.empty() ? valueParams.Append(text.Arena(), 4)
+                                                 : constantBuffers.back().valueParams.Append(text.Arena(), 4);
+    param.name = ParseText(text.Arena(), name);
     param.type = type;
     param.index = index;
     param.count = count;
@@ -190,9 +190,9 @@ void ParsedSubProgram::AddValueParam(int type, int index, int count, std::string
 
 void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name, int count)
 {
-    ParsedParam& param = constantBuffers.empty() ? matrixParams.Append(*m_Memory, 2)
-                                                 : constantBuffers.back().matrixParams.Append(*m_Memory, 2);
-    param.name = ParseText(*m_Memory, name);
+    ParsedParam& param = constantBuffers.empty() ? matrixParams.Append(text.Arena(), 2)
+                                                 : constantBuffers.back().matrixParams.Append(text.Arena(), 2);
+    param.name = ParseText(text.Arena(), name);
     param.type = type;
     param.index = index;
     param.count = count;
@@ -200,8 +200,8 @@ void ParsedSubProgram::AddMatrixParam(int type, int index, std::string_view name
 
 void ParsedSubProgram::AddTextureParam(int index, std::string_view name, int dimension, int sampler)
 {
-    ParsedTextureParam& param = textureParams.Append(*m_Memory, 2);
-    param.name = ParseText(*m_Memory, name);
+    ParsedTextureParam& param = textureParams.Append(text.Arena(), 2);
+    param.name = ParseText(text.Arena(), name);
     param.index = index;
     param.sampler = sampler;
     param.dimension = dimension;
@@ -209,22 +209,22 @@ void ParsedSubProgram::AddTextureParam(int index, std::string_view name, int dim
 
 void ParsedSubProgram::AddConstantBuffer(std::string_view name, int size)
 {
-    ParsedConstantBuffer& buffer = constantBuffers.Append(*m_Memory, 1);
-    buffer.name = ParseText(*m_Memory, name);
+    ParsedConstantBuffer& buffer = constantBuffers.Append(text.Arena(), 1);
+    buffer.name = ParseText(text.Arena(), name);
     buffer.size = size;
 }
 
 void ParsedSubProgram::AddConstantBufferBinding(std::string_view name, int index)
 {
-    ParsedSlotName& binding = constantBufferBindings.Append(*m_Memory, 1);
-    binding.name = ParseText(*m_Memory, name);
+    ParsedSlotName& binding = constantBufferBindings.Append(text.Arena(), 1);
+    binding.name = ParseText(text.Arena(), name);
     binding.index = index;
 }
 
 void ParsedSubProgram::AddBufferParam(int index, std::string_view name)
 {
-    ParsedSlotName& buffer = bufferParams.Append(*m_Memory, 1);
-    buffer.name = ParseText(*m_Memory, name);
+    ParsedSlotName& buffer = bufferParams.Append(text.Arena(), 1);
+    buffer.name = ParseText(text.Arena(), name);
     buffer.index = index;
 }
 
@@ -414,4 +414,4 @@ void DestroyParsedShader(ParsedShader* shader)
 
 // A variant's record stays small (lists of one pointer, the bindings packed): what building reads first of
 // it, the keywords and the text, in its first cache line.
-static_assert(sizeof(ParsedSubProgram) <= 136);
+static_assert(sizeof(ParsedSubProgram) <= 128);

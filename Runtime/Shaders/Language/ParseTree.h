@@ -58,15 +58,10 @@ template <class T> struct ParseNodeDelete
 template <class T> using ParseNodePtr = std::unique_ptr<T, ParseNodeDelete<T>>;
 
 class ParseArena;
-template <class T> class ParseArenaList;
 
-// Plain records (copied as bytes, nothing to destroy) are listed in an ParseArenaList; lists of nodes, which
-// own what they point to, in a vector of the arena.
-template <class T>
-inline constexpr bool kParseArenaListable =
-    std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> && alignof(T) <= 8;
-template <class T>
-using ParseList = std::conditional_t<kParseArenaListable<T>, ParseArenaList<T>, std::pmr::vector<T>>;
+// Lists of nodes, which own what they point to: a vector of the arena. Plain records go in a
+// ParseArenaList (below).
+template <class T> using ParseList = std::pmr::vector<T>;
 
 // The memory of one parse tree: bytes handed out in order from blocks the size of the heap's largest small
 // block (so they come from, and go back to, its free lists rather than the system), a request of more than
@@ -181,7 +176,8 @@ private:
 // to the arena; nothing is freed one by one. Reads like a vector (and converts to a std::span).
 template <class T> class ParseArenaList
 {
-    static_assert(kParseArenaListable<T>);
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> && alignof(T) <= 8,
+                  "plain records only: the arena copies them as bytes and never destroys them");
 
 public:
     using value_type = T;
@@ -431,8 +427,8 @@ struct ParsedTextureParam
 struct ParsedConstantBuffer
 {
     ParseText name;
-    ParseList<ParsedParam> matrixParams;
-    ParseList<ParsedParam> valueParams;
+    ParseArenaList<ParsedParam> matrixParams;
+    ParseArenaList<ParsedParam> valueParams;
     int32_t size = 0;
 };
 
@@ -449,6 +445,8 @@ class ParsedProgramText
 {
 public:
     explicit ParsedProgramText(ParseArena& memory) : m_Memory(&memory) {}
+    // The arena a copy goes to (and the sub-program's lists and names with it).
+    ParseArena& Arena() const { return *m_Memory; }
     // A copy stays a copy (of its own, in the same arena, which it must not outlive); a view stays a view of
     // the same bytes.
     ParsedProgramText(const ParsedProgramText& other)
@@ -515,16 +513,20 @@ struct ParsedSubProgram
 {
     ShaderKeywordSet keywordMask = 0;
     ParsedProgramText text;
-    ParseList<ParsedParam> valueParams;
-    ParseList<ParsedParam> matrixParams;
-    ParseList<ParsedTextureParam> textureParams;
-    ParseList<ParsedSlotName> bufferParams;
-    ParseList<ParsedConstantBuffer> constantBuffers;
-    ParseList<ParsedSlotName> constantBufferBindings;
+    ParseArenaList<ParsedParam> valueParams;
+    ParseArenaList<ParsedParam> matrixParams;
+    ParseArenaList<ParsedTextureParam> textureParams;
+    ParseArenaList<ParsedSlotName> bufferParams;
+    ParseArenaList<ParsedConstantBuffer> constantBuffers;
+    ParseArenaList<ParsedSlotName> constantBufferBindings;
     ParsedChannelBindings bindings;
 
     ParsedSubProgram() : ParsedSubProgram(std::make_unique<ParseArena>()) {}
-    explicit ParsedSubProgram(ParseArena& memory) : text(memory), m_Memory(&memory) {}
+    explicit ParsedSubProgram(ParseArena& memory) : text(memory) {}
+    // Held through its node pointer: a copy or assignment would mix the arenas (a text copied into an
+    // arena freed by the assignment's next step).
+    ParsedSubProgram(const ParsedSubProgram&) = delete;
+    ParsedSubProgram& operator=(const ParsedSubProgram&) = delete;
     // Into the last constant buffer when one was declared.
     void AddValueParam(int type, int index, int count, std::string_view name);
     void AddMatrixParam(int type, int index, std::string_view name, int count);
@@ -536,11 +538,8 @@ struct ParsedSubProgram
     void SetKeywords(const std::vector<std::string>& keywords);
 
 private:
-    explicit ParsedSubProgram(std::unique_ptr<ParseArena> own) : text(*own), m_Memory(own.get()), m_Own(std::move(own))
-    {
-    }
+    explicit ParsedSubProgram(std::unique_ptr<ParseArena> own) : text(*own), m_Own(std::move(own)) {}
 
-    ParseArena* m_Memory;
     std::unique_ptr<ParseArena> m_Own; // a sub-program made alone (null for one of a parse)
 };
 

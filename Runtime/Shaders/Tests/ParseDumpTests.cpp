@@ -113,7 +113,7 @@ public:
                 out += " " + GetShaderKeywordName(index);
         return out + " }";
     }
-    static std::string Params(const ParseList<ParsedParam>& params)
+    static std::string Params(const ParseArenaList<ParsedParam>& params)
     {
         std::string out;
         for (const ParsedParam& param : params)
