@@ -1002,7 +1002,10 @@ const char* GetTokenName(int token)
     return "unknown";
 }
 
-SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(GetKeywordIndex().start) {}
+SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(GetKeywordIndex().start)
+{
+    EmptyQueue();
+}
 
 void SurfexScanner::SetRulesOnly(bool rulesOnly)
 {
@@ -1022,7 +1025,7 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
     m_LastQuote = FindLastQuote(m_Text, length);
     m_State = kScanInitial;
     m_Finished = false;
-    m_QueueNext = m_QueueEnd = m_Queue;
+    EmptyQueue();
 }
 
 void SurfexScanner::EndText()
@@ -1032,7 +1035,7 @@ void SurfexScanner::EndText()
     m_Text = "";
     m_Pos = m_End = 0;
     m_Finished = true;
-    m_QueueNext = m_QueueEnd = m_Queue;
+    EmptyQueue();
 }
 
 int SurfexScanner::LineAt(const char* position) const
@@ -1352,28 +1355,32 @@ constexpr int kNotQuick = -1;
 
 } // namespace
 
-int SurfexScanner::ReadToken(const TokenValue*& value)
+const SurfexScanner::QueuedToken* SurfexScanner::Refill(const QueuedToken* next)
 {
+    m_QueueNext = next;
     CatchUp();
-    if (m_ReadsAhead && !m_Finished && m_State != kScanColorMaterial)
+    const bool readsAhead = m_ReadsAhead && !m_Finished && m_State != kScanColorMaterial;
+    if (readsAhead)
     {
         FillQueue();
         if (m_QueueEnd != m_Queue)
-        {
-            m_QueueNext = m_Queue + 1;
-            value = &m_Queue[0].value;
-            return m_Queue[0].token;
-        }
-        if (m_OnlyBlanksLeft)
-        {
-            // The end of the text, its last lines still counted lazily.
-            m_Value = TokenValue();
-            value = &m_Value;
-            return Finish();
-        }
+            return m_Queue;
     }
-    value = &m_Value;
-    return ReadOneToken(m_Value);
+    // One token on its own, queued alone with the state and position after it.
+    QueuedToken& single = m_Queue[0];
+    if (readsAhead && m_OnlyBlanksLeft)
+    {
+        // The end of the text, its last lines still counted lazily.
+        single.value = TokenValue();
+        single.token = Finish();
+    }
+    else
+        single.token = ReadOneToken(single.value);
+    single.end = m_Text + m_Pos;
+    single.state = m_State;
+    m_QueueEnd = m_Queue + 1;
+    m_Queue[1].token = kTokenNoneQueued;
+    return m_Queue;
 }
 
 void SurfexScanner::FillQueue()
@@ -1649,6 +1656,7 @@ string:
 #undef KAVRA_SCAN_NEXT
 stopped:
     m_OnlyBlanksLeft = out == m_Queue && p >= end;
+    out->token = kTokenNoneQueued;
     m_QueueNext = m_Queue;
     m_QueueEnd = out;
 }
