@@ -171,7 +171,9 @@ private:
     {
         if (m_Result == kParseAccepted)
         {
-            m_Scanner.HandedOutBefore(m_Token + 1); // the token looked at
+            // The grammar reports a syntax error at the token it has looked at (none past the queue's end).
+            const SurfexScanner::QueuedToken* const looked = m_Token;
+            m_Scanner.HandedOutBefore(looked->token != SurfexScanner::kTokenNoneQueued ? looked + 1 : looked);
             m_Scanner.ReportParseError("syntax error");
             m_Result = kParseSyntaxError;
         }

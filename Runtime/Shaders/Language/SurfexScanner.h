@@ -72,17 +72,17 @@ public:
         return read->token;
     }
 
+    // The code of the entry after the last token read ahead.
+    static constexpr int kTokenNoneQueued = -1;
     // A token read ahead: its code and value, and the scanner's state and position after it.
     struct QueuedToken
     {
         TokenValue value;
-        const char* end;
-        int token;
-        ScanState state;
+        const char* end = nullptr;
+        int token = kTokenNoneQueued;
+        ScanState state = kScanInitial;
     };
-    // The code of the entry after the last token read ahead.
-    static constexpr int kTokenNoneQueued = -1;
-    // The queue walked by the caller itself (the parser, whose cursor then stays in its own registers): the
+    // The queue walked by the caller itself (the parser, which then keeps the cursor as its own): the
     // entry to read next, whose code is kTokenNoneQueued when no token is queued there; the tokens are read
     // from the entries in turn. Refill, given the caller's entry with kTokenNoneQueued, reads on and answers
     // the entry of the next token (never kTokenNoneQueued; the end of the text is code 0). The scanner knows
