@@ -7,6 +7,7 @@
 // sub-shader and shader queue tags go through).
 
 #include <cstring>
+#include <memory>
 
 #include "Runtime/Shaders/Language/SurfexParser.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -69,6 +70,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text, length, mode & 15, errors, nullptr, views ? Surfex::kProgramTextViews : Surfex::kProgramTextCopies);
     if (!shader && !errors.HasErrors())
         __builtin_trap(); // a refused text always says why
+    // The parser walks the scanner's read-ahead queue itself: the same parse with the tokens read one at a time
+    // by the whole rule set ends the same way, with the same messages at the same lines.
+    {
+        ShaderErrors plainErrors;
+        Surfex::ParseContext context(&plainErrors);
+        context.rendererKind = mode & 15;
+        context.programTexts = views ? Surfex::kProgramTextViews : Surfex::kProgramTextCopies;
+        auto root = std::make_unique<ParsedRenderState>();
+        Surfex::InitDefaultRenderState(*root);
+        context.PushRootState(std::move(root));
+        context.result = std::make_unique<ParsedShader>();
+        const bool bom = length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+                         static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
+        context.scanner.SetRulesOnly(true);
+        context.scanner.BeginText(bom ? text + 3 : text, bom ? length - 3 : length);
+        const bool accepted = Surfex::ParseShaderTokens(context) == Surfex::kParseAccepted;
+        context.scanner.EndText();
+        for (auto& slot : context.pendingPrograms)
+            slot.reset();
+        if (accepted != (shader != nullptr) || errors.GetErrors().size() != plainErrors.GetErrors().size())
+            __builtin_trap();
+        for (auto a = errors.GetErrors().begin(), b = plainErrors.GetErrors().begin(); a != errors.GetErrors().end();
+             ++a, ++b)
+            if (a->message != b->message || a->line != b->line || a->warning != b->warning)
+                __builtin_trap();
+    }
     if (shader)
     {
         size_t passes = 0;

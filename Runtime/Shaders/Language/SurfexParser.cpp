@@ -115,30 +115,47 @@ constexpr int kStatesAtTop = 5;
 class SurfexParser
 {
 public:
-    explicit SurfexParser(ParseContext& context) : m_Context(context), m_Scanner(context.scanner) {}
+    explicit SurfexParser(ParseContext& context)
+        : m_Context(context), m_Scanner(context.scanner), m_Token(context.scanner.QueueCursor())
+    {
+    }
 
     int Run()
     {
         if (!ParseShaderFile() && m_Result == kParseAccepted)
             m_Result = kParseSyntaxError;
+        if (m_Result == kParseAccepted)
+            m_Scanner.HandedOutBefore(m_Token);
         return m_Result;
     }
 
 private:
-    // The token accessors are inlined into the grammar's functions (one check of the lookahead and a
-    // queue read per token, no call).
-    [[gnu::always_inline]] int Peek()
+    // The token accessors are inlined into the grammar's functions: the lookahead is the scanner's queue
+    // entry at the parser's own cursor, read in place (one load of its code and a predicted branch per
+    // look, a pointer step per token taken); only an exhausted queue calls the scanner. The scanner learns
+    // where the parser stands only before a message: a syntax error is reported at the token looked at
+    // (after it, as a token handed out), every other message after the last token taken.
+    [[gnu::always_inline]] int Peek() { return Lookahead()->token; }
+    [[gnu::always_inline]] const SurfexScanner::QueuedToken* Lookahead()
     {
-        if (m_Lookahead < 0)
-            m_Lookahead = m_Scanner.NextToken(m_Value); // a view of the value, kept until the next read
-        return m_Lookahead;
+        const SurfexScanner::QueuedToken* token = m_Token;
+        if (token->token == SurfexScanner::kTokenNoneQueued) [[unlikely]]
+        {
+            token = Refill(token);
+            m_Token = token;
+        }
+        return token;
+    }
+    [[gnu::noinline]] const SurfexScanner::QueuedToken* Refill(const SurfexScanner::QueuedToken* token)
+    {
+        return m_Scanner.Refill(token);
     }
     // Takes the lookahead token; its value stays readable until the next Peek.
     [[gnu::always_inline]] const TokenValue& Take()
     {
-        Peek();
-        m_Lookahead = -1;
-        return *m_Value;
+        const SurfexScanner::QueuedToken* token = Lookahead();
+        m_Token = token + 1;
+        return token->value;
     }
     [[gnu::always_inline]] bool Expect(int token)
     {
@@ -180,6 +197,9 @@ private:
     {
         if (m_Result == kParseAccepted)
         {
+            // The grammar reports a syntax error at the token it has looked at (none past the queue's end).
+            const SurfexScanner::QueuedToken* const looked = m_Token;
+            m_Scanner.HandedOutBefore(looked->token != SurfexScanner::kTokenNoneQueued ? looked + 1 : looked);
             m_Scanner.ReportParseError("syntax error");
             m_Result = kParseSyntaxError;
         }
@@ -189,6 +209,7 @@ private:
     {
         if (m_Result == kParseAccepted)
         {
+            m_Scanner.HandedOutBefore(m_Token);
             m_Scanner.ReportParseError("memory exhausted");
             m_Result = kParseMemoryExhausted;
         }
@@ -196,6 +217,7 @@ private:
     }
     void AddError(const std::string& message)
     {
+        m_Scanner.HandedOutBefore(m_Token);
         if (m_Context.errors != nullptr)
             m_Context.errors->AddShaderError(message, m_Scanner.GetLine(), false);
     }
@@ -276,8 +298,8 @@ private:
 
     ParseContext& m_Context;
     SurfexScanner& m_Scanner;
-    const TokenValue* m_Value = nullptr;
-    int m_Lookahead = -1;
+    // The lookahead: the scanner's queue entry to read next.
+    const SurfexScanner::QueuedToken* m_Token;
     // Where a "Program" block goes: the slots of the pass being read, else the context's pending slots
     // (which the next pass empties; m_PendingProgramsUsed: they may hold one).
     std::array<ParseNodePtr<ParsedProgram>, kProgramTypeCount>* m_ProgramSlots = &m_Context.pendingPrograms;

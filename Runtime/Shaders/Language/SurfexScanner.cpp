@@ -448,6 +448,26 @@ struct PrefixMasks
 };
 constexpr PrefixMasks kPrefixMasks;
 
+// What a matched keyword gives, in one 8-byte word: its token (0: no keyword), its value and the state it
+// leads to (kHitStays: none).
+struct KeywordHit
+{
+    static constexpr uint8_t kHitStays = 0xFF;
+    int32_t value = 0;
+    uint16_t token = 0;
+    uint8_t nextState = kHitStays;
+
+    static KeywordHit Of(const Keyword& keyword)
+    {
+        KeywordHit hit;
+        hit.value = keyword.value;
+        hit.token = static_cast<uint16_t>(keyword.token);
+        hit.nextState = keyword.nextState == kStay ? kHitStays : static_cast<uint8_t>(keyword.nextState);
+        return hit;
+    }
+};
+static_assert(sizeof(KeywordHit) == 8 && kTokenKindEnd <= 0xFFFF && kScanStateCount < KeywordHit::kHitStays);
+
 // Plain-word keywords (names that the identifier rule matches as well) in an open-addressed table by their
 // folded spelling; each slot holds, per scanner state, the first keyword of the table with that spelling
 // whose groups the state activates (-1: none, the word is an identifier there). The other keywords
@@ -557,9 +577,13 @@ struct KeywordIndex
                         break;
                 }
                 for (int state = 0; state < kScanStateCount; ++state)
-                    shortSlots[probe & (kShortSlotCount - 1)].byState[state] = slot->byState[state];
+                    if (slot->byState[state] >= 0)
+                        shortSlots[probe & (kShortSlotCount - 1)].byState[state] =
+                            KeywordHit::Of(kKeywords[slot->byState[state]]);
             }
         }
+        for (int i = 0; i < kKeywordCount; ++i)
+            hitOf[i] = KeywordHit::Of(kKeywords[i]);
         for (int state = 0; state < kScanStateCount; ++state)
         {
             for (int c = 0; c < 256; ++c)
@@ -673,18 +697,22 @@ struct KeywordIndex
     struct ShortSlot
     {
         uint64_t key[2] = {0, 0}; // key[0] 0: empty
-        int16_t byState[kScanStateCount] = {};
+        // Per state, what the keyword that wins there gives, in the slot itself (no look-up in the keyword
+        // table behind the match).
+        KeywordHit byState[kScanStateCount] = {};
     };
     ShortSlot shortSlots[kShortSlotCount];
+    // The same answers by keyword index, for the words the long way finds.
+    KeywordHit hitOf[kKeywordCount] = {};
 
     static size_t ShortHash(uint64_t low, uint64_t high)
     {
         return static_cast<size_t>(((low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full)) >> 40);
     }
-    // The keyword the state gives the word of `length` (1..16) characters that begins the 16 bytes in
-    // `chunk`, or -1.
+    // What the state makes of the word of `length` (1..16) characters that begins the 16 bytes in `chunk`:
+    // the keyword's answer, or none (an identifier).
 #if defined(__SSE2__)
-    int FindShort(__m128i chunk, size_t length, ScanState state) const
+    KeywordHit FindShort(__m128i chunk, size_t length, ScanState state) const
     {
         // Folded, and cut after the word with the mask of its length (no branch on the length).
         const __m128i folded =
@@ -696,7 +724,7 @@ struct KeywordIndex
         {
             const ShortSlot& slot = shortSlots[probe & (kShortSlotCount - 1)];
             if (slot.key[0] == 0)
-                return -1;
+                return KeywordHit();
             if (slot.key[0] == low && slot.key[1] == high)
                 return slot.byState[state];
         }
@@ -1002,7 +1030,10 @@ const char* GetTokenName(int token)
     return "unknown";
 }
 
-SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(GetKeywordIndex().start) {}
+SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(GetKeywordIndex().start)
+{
+    EmptyQueue();
+}
 
 void SurfexScanner::SetRulesOnly(bool rulesOnly)
 {
@@ -1022,7 +1053,7 @@ void SurfexScanner::BeginText(const char* bytes, size_t length)
     m_LastQuote = FindLastQuote(m_Text, length);
     m_State = kScanInitial;
     m_Finished = false;
-    m_QueueNext = m_QueueEnd = m_Queue;
+    EmptyQueue();
 }
 
 void SurfexScanner::EndText()
@@ -1032,7 +1063,7 @@ void SurfexScanner::EndText()
     m_Text = "";
     m_Pos = m_End = 0;
     m_Finished = true;
-    m_QueueNext = m_QueueEnd = m_Queue;
+    EmptyQueue();
 }
 
 int SurfexScanner::LineAt(const char* position) const
@@ -1352,28 +1383,32 @@ constexpr int kNotQuick = -1;
 
 } // namespace
 
-int SurfexScanner::ReadToken(const TokenValue*& value)
+const SurfexScanner::QueuedToken* SurfexScanner::Refill(const QueuedToken* next)
 {
+    m_QueueNext = next;
     CatchUp();
-    if (m_ReadsAhead && !m_Finished && m_State != kScanColorMaterial)
+    const bool readsAhead = m_ReadsAhead && !m_Finished && m_State != kScanColorMaterial;
+    if (readsAhead)
     {
         FillQueue();
         if (m_QueueEnd != m_Queue)
-        {
-            m_QueueNext = m_Queue + 1;
-            value = &m_Queue[0].value;
-            return m_Queue[0].token;
-        }
-        if (m_OnlyBlanksLeft)
-        {
-            // The end of the text, its last lines still counted lazily.
-            m_Value = TokenValue();
-            value = &m_Value;
-            return Finish();
-        }
+            return m_Queue;
     }
-    value = &m_Value;
-    return ReadOneToken(m_Value);
+    // One token on its own, queued alone with the state and position after it.
+    QueuedToken& single = m_Queue[0];
+    if (readsAhead && m_OnlyBlanksLeft)
+    {
+        // The end of the text, its last lines still counted lazily.
+        single.value = TokenValue();
+        single.token = Finish();
+    }
+    else
+        single.token = ReadOneToken(single.value);
+    single.end = m_Text + m_Pos;
+    single.state = m_State;
+    m_QueueEnd = m_Queue + 1;
+    m_Queue[1].token = kTokenNoneQueued;
+    return m_Queue;
 }
 
 void SurfexScanner::FillQueue()
@@ -1396,8 +1431,17 @@ void SurfexScanner::FillQueue()
         value.integer = matched.value;
         return matched.token;
     };
-    // The word at `p` (its first character a name character): its length, and the plain keyword the state
-    // makes of it (-1: none). A word of up to 16 characters is measured a character at a time, each step a
+    const auto takeHit = [&](KeywordHit hit, TokenValue& value) __attribute__((always_inline)) {
+        if (hit.nextState != KeywordHit::kHitStays)
+        {
+            state = static_cast<ScanState>(hit.nextState);
+            what = keywordIndex.ahead[state];
+        }
+        value.integer = hit.value;
+        return int(hit.token);
+    };
+    // The word at `p` (its first character a name character): its length, and what the plain keyword the
+    // state makes of it gives (token 0: none). A word of up to 16 characters is measured a character at a time, each step a
     // branch the processor predicts (so the next token's position waits on no vector compare), and keyed
     // from one load.
     const auto readWord = [&](size_t& wordLength) __attribute__((always_inline)) {
@@ -1416,7 +1460,8 @@ void SurfexScanner::FillQueue()
         }
 #endif
         wordLength = NameRunLength(p, available);
-        return keywordIndex.Find(p, wordLength, available, state);
+        const int found = keywordIndex.Find(p, wordLength, available, state);
+        return found >= 0 ? keywordIndex.hitOf[found] : KeywordHit();
     };
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
@@ -1480,18 +1525,15 @@ character:
 word:
 {
     size_t wordLength = 0;
-    const int found = readWord(wordLength);
+    const KeywordHit found = readWord(wordLength);
     out->value = TokenValue();
-    if (found < 0)
+    if (found.token == 0)
     {
         out->value.text = std::string_view(p, wordLength);
         token = kTokenIdent;
     }
     else
-    {
-        const Keyword& matched = kKeywords[found];
-        token = takeKeyword(matched, out->value);
-    }
+        token = takeHit(found, out->value);
     p += wordLength;
     KAVRA_SCAN_EMIT();
 }
@@ -1575,17 +1617,14 @@ mask:
     // else the name.
     const size_t available = size_t(end - p);
     size_t wordLength = 0;
-    const int found = readWord(wordLength);
+    const KeywordHit found = readWord(wordLength);
     size_t run = 0;
     int bits = 0;
     while (run < available && MaskBit(p[run]) >= 0)
         bits |= MaskBit(p[run++]);
     out->value = TokenValue();
-    if (found >= 0)
-    {
-        const Keyword& matched = kKeywords[found];
-        token = takeKeyword(matched, out->value);
-    }
+    if (found.token != 0)
+        token = takeHit(found, out->value);
     else if (run == wordLength)
     {
         state = kScanInitial;
@@ -1649,6 +1688,7 @@ string:
 #undef KAVRA_SCAN_NEXT
 stopped:
     m_OnlyBlanksLeft = out == m_Queue && p >= end;
+    out->token = kTokenNoneQueued;
     m_QueueNext = m_Queue;
     m_QueueEnd = out;
 }

@@ -66,8 +66,31 @@ public:
             value = &queued->value;
             return queued->token;
         }
-        return ReadToken(value);
+        const QueuedToken* const read = Refill(m_QueueNext);
+        m_QueueNext = read + 1;
+        value = &read->value;
+        return read->token;
     }
+
+    // The code of the entry after the last token read ahead.
+    static constexpr int kTokenNoneQueued = -1;
+    // A token read ahead: its code and value, and the scanner's state and position after it.
+    struct QueuedToken
+    {
+        TokenValue value;
+        const char* end = nullptr;
+        int token = kTokenNoneQueued;
+        ScanState state = kScanInitial;
+    };
+    // The queue walked by the caller itself (the parser, which then keeps the cursor as its own): the
+    // entry to read next, whose code is kTokenNoneQueued when no token is queued there; the tokens are read
+    // from the entries in turn. Refill, given the caller's entry with kTokenNoneQueued, reads on and answers
+    // the entry of the next token (never kTokenNoneQueued; the end of the text is code 0). The scanner knows
+    // nothing of the caller's reads until told with HandedOutBefore: the line and state are then those after
+    // the token before `next` (a caller tells it before it asks for either or reports an error).
+    const QueuedToken* QueueCursor() const { return m_QueueNext; }
+    const QueuedToken* Refill(const QueuedToken* next);
+    void HandedOutBefore(const QueuedToken* next) { m_QueueNext = next; }
     // Lets go of the text: every later call returns 0.
     void EndText();
 
@@ -92,14 +115,6 @@ public:
     void SetRulesOnly(bool rulesOnly);
 
 private:
-    // A token read ahead: its code and value, and the scanner's state and position after it.
-    struct QueuedToken
-    {
-        TokenValue value;
-        const char* end;
-        int token;
-        ScanState state;
-    };
     static constexpr int kQueueSize = 32;
 
     // The position and state taken from the token handed out last; the queue emptied. While tokens are
@@ -112,10 +127,13 @@ private:
             m_Pos = size_t(last.end - m_Text);
             m_State = last.state;
         }
-        m_QueueNext = m_QueueEnd = m_Queue;
+        EmptyQueue();
     }
-    // The queue is empty: reads a run of plain tokens ahead and hands out the first, else reads one token.
-    int ReadToken(const TokenValue*& value);
+    void EmptyQueue()
+    {
+        m_QueueNext = m_QueueEnd = m_Queue;
+        m_Queue[0].token = kTokenNoneQueued;
+    }
     // Plain tokens from the position after the last token handed out, as many as the queue holds, up to
     // the first that is not plain (or the end of the text); none of them is handed out yet.
     void FillQueue();
@@ -171,11 +189,10 @@ private:
     // What can start a token, by state and first character (the shortcuts, or none of them).
     const uint8_t (*m_Starts)[256];
     bool m_ReadsAhead = true;
-    // The next token to hand out and the end of those read ahead (both m_Queue: none).
+    // The next token to hand out and the end of those read ahead (both m_Queue: none); the entry at the end
+    // has the code kTokenNoneQueued (the queue has room for it after a full run).
     const QueuedToken* m_QueueNext = m_Queue;
     const QueuedToken* m_QueueEnd = m_Queue;
-    QueuedToken m_Queue[kQueueSize];
-    // The value of a token read on its own.
-    TokenValue m_Value;
+    QueuedToken m_Queue[kQueueSize + 1];
 };
 } // namespace Surfex

@@ -896,3 +896,61 @@ TEST(SurfexParser, ProgramsOutsideAPassReachNoPassButAreStillCheckedForDuplicate
         }
     }
 }
+
+// The parser walks the scanner's read-ahead queue itself and tells the scanner where it stands only before a
+// message, so every message must carry the line it carries when the tokens come one at a time: a syntax
+// error, a program's errors and a scanner's directive, placed at every token from before the first run's end
+// to past the third's (runs of 32 tokens; "Properties { }" shifts the place by an odd count).
+TEST(SurfexParser, MessagesCarryTheSameLinesWhereverTheReadAheadRunEnds)
+{
+    struct Event
+    {
+        const char* text;
+        bool parses;
+        int firstLine; // of the first message, from the event's first line
+    };
+    const Event events[] = {
+        {"Blend Foo\n", false, 0},
+        {"Program \"zz\" { }\n", true, 0},
+        {"Program \"vp\" { }\nProgram \"vp\" { }\n", true, 1},
+        {"#warning note\nZWrite Off\n", true, 0},
+        {"LOD\n", false, 1}, // at the "}" after it
+    };
+    for (const Event& event : events)
+        for (int properties = 0; properties < 2; ++properties)
+            for (int fillers = 0; fillers < 50; ++fillers)
+            {
+                std::string text = "Shader \"T\" {\n";
+                if (properties != 0)
+                    text += "Properties { }\n";
+                text += "SubShader { Pass {\n";
+                for (int i = 0; i < fillers; ++i)
+                    text += i % 3 == 2 ? "Cull Back\r\n" : "ZWrite On\n";
+                text += std::string(event.text) + "} }\n}\n";
+                const int eventLine = 3 + properties + fillers;
+                std::vector<std::string> given[2];
+                for (int rulesOnly = 0; rulesOnly < 2; ++rulesOnly)
+                {
+                    ShaderErrors errors;
+                    ParseContext context(&errors);
+                    context.rendererKind = 8;
+                    auto root = std::make_unique<ParsedRenderState>();
+                    InitDefaultRenderState(*root);
+                    context.PushRootState(std::move(root));
+                    context.result = std::make_unique<ParsedShader>();
+                    context.scanner.SetRulesOnly(rulesOnly != 0);
+                    context.scanner.BeginText(text.data(), text.size());
+                    EXPECT_EQ(ParseShaderTokens(context) == kParseAccepted, event.parses) << text;
+                    context.scanner.EndText();
+                    for (const ShaderError& error : errors.GetErrors())
+                        given[rulesOnly].push_back(error.message + " @" + std::to_string(error.line) +
+                                                   (error.warning ? " w" : ""));
+                    for (auto& slot : context.pendingPrograms)
+                        slot.reset();
+                }
+                ASSERT_FALSE(given[0].empty()) << text;
+                EXPECT_EQ(given[0], given[1]) << text;
+                EXPECT_NE(given[0].front().find(" @" + std::to_string(eventLine + event.firstLine)), std::string::npos)
+                    << text << given[0].front();
+            }
+}
