@@ -3,7 +3,8 @@
 // from the scanner state in bits 4-6 instead of a parse (checked token by token against the rules-only
 // scan of the same text); without bit 7, bit 4 has the parse keep program texts as views of the text. Any
 // text must end in a tree or in an error with a line: never a read outside the text, a leak, a native
-// stack overflow or an exit. Every tag value of a parsed shader is also read as a render queue (what
+// stack overflow or an exit. A parse is done twice, the second time with the tokens read one at a time by
+// the whole rule set: both end the same way with the same messages. Every tag value of a parsed shader is also read as a render queue (what
 // sub-shader and shader queue tags go through).
 
 #include <cstring>
@@ -13,6 +14,19 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+
+namespace
+{
+bool SameMessages(const ShaderErrors& a, const ShaderErrors& b)
+{
+    if (a.GetErrors().size() != b.GetErrors().size())
+        return false;
+    for (auto x = a.GetErrors().begin(), y = b.GetErrors().begin(); x != a.GetErrors().end(); ++x, ++y)
+        if (x->message != y->message || x->line != y->line || x->warning != y->warning)
+            return false;
+    return true;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -56,12 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         scanner.EndText();
         plain.EndText();
-        if (errors.GetErrors().size() != plainErrors.GetErrors().size())
+        if (!SameMessages(errors, plainErrors))
             __builtin_trap();
-        for (auto a = errors.GetErrors().begin(), b = plainErrors.GetErrors().begin(); a != errors.GetErrors().end();
-             ++a, ++b)
-            if (a->message != b->message || a->line != b->line || a->warning != b->warning)
-                __builtin_trap();
         return 0;
     }
     // Bit 4 of a parse: program texts kept as views of the text (as shader building parses).
@@ -72,30 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap(); // a refused text always says why
     // The parser walks the scanner's read-ahead queue itself: the same parse with the tokens read one at a time
     // by the whole rule set ends the same way, with the same messages at the same lines.
-    {
-        ShaderErrors plainErrors;
-        Surfex::ParseContext context(&plainErrors);
-        context.rendererKind = mode & 15;
-        context.programTexts = views ? Surfex::kProgramTextViews : Surfex::kProgramTextCopies;
-        auto root = std::make_unique<ParsedRenderState>();
-        Surfex::InitDefaultRenderState(*root);
-        context.PushRootState(std::move(root));
-        context.result = std::make_unique<ParsedShader>();
-        const bool bom = length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-                         static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
-        context.scanner.SetRulesOnly(true);
-        context.scanner.BeginText(bom ? text + 3 : text, bom ? length - 3 : length);
-        const bool accepted = Surfex::ParseShaderTokens(context) == Surfex::kParseAccepted;
-        context.scanner.EndText();
-        for (auto& slot : context.pendingPrograms)
-            slot.reset();
-        if (accepted != (shader != nullptr) || errors.GetErrors().size() != plainErrors.GetErrors().size())
-            __builtin_trap();
-        for (auto a = errors.GetErrors().begin(), b = plainErrors.GetErrors().begin(); a != errors.GetErrors().end();
-             ++a, ++b)
-            if (a->message != b->message || a->line != b->line || a->warning != b->warning)
-                __builtin_trap();
-    }
+    ShaderErrors plainErrors;
+    const bool plainAccepted = Surfex::ParseShaderText(text, length, mode & 15, plainErrors, nullptr,
+                                                       views ? Surfex::kProgramTextViews : Surfex::kProgramTextCopies,
+                                                       true) != nullptr;
+    if (plainAccepted != (shader != nullptr) || !SameMessages(errors, plainErrors))
+        __builtin_trap();
     if (shader)
     {
         size_t passes = 0;

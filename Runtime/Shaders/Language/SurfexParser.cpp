@@ -1474,7 +1474,7 @@ constexpr size_t kReservedTextLimit = size_t(16) << 20;
 
 std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
                                               ShaderErrors& errors, std::string* outName,
-                                              ProgramTextStorage programTexts)
+                                              ProgramTextStorage programTexts, bool rulesOnly)
 {
     if (text == nullptr)
         length = 0;
@@ -1499,6 +1499,8 @@ std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, i
     context.result->arena.Reserve((programTexts == kProgramTextCopies ? basis : 0) + basis / 2 + basis / 4 +
                                   ParseArena::kBlockBytes);
 
+    if (rulesOnly)
+        context.scanner.SetRulesOnly(true);
     context.scanner.BeginText(text, length);
     const int result = ParseShaderTokens(context);
     context.scanner.EndText();

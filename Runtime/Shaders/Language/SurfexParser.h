@@ -99,7 +99,10 @@ int ParseShaderTokens(ParseContext& context);
 // Parses a shader text: skips a UTF-8 byte-order mark, parses with the root defaults, and answers the tree,
 // or null when the text does not parse (the errors say why, with their lines). outName (when given) receives
 // the name the text declares, also from a text rejected after its name; empty when it declares none.
+// With rulesOnly the scanner reads every token by the whole rule set, one at a time (the same tree and
+// messages, slower; for checking the parser's reading ahead against).
 std::unique_ptr<ParsedShader> ParseShaderText(const char* text, size_t length, int rendererKind,
                                               ShaderErrors& errors, std::string* outName = nullptr,
-                                              ProgramTextStorage programTexts = kProgramTextCopies);
+                                              ProgramTextStorage programTexts = kProgramTextCopies,
+                                              bool rulesOnly = false);
 } // namespace Surfex

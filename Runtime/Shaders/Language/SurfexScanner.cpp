@@ -582,8 +582,6 @@ struct KeywordIndex
                             KeywordHit::Of(kKeywords[slot->byState[state]]);
             }
         }
-        for (int i = 0; i < kKeywordCount; ++i)
-            hitOf[i] = KeywordHit::Of(kKeywords[i]);
         for (int state = 0; state < kScanStateCount; ++state)
         {
             for (int c = 0; c < 256; ++c)
@@ -702,8 +700,6 @@ struct KeywordIndex
         KeywordHit byState[kScanStateCount] = {};
     };
     ShortSlot shortSlots[kShortSlotCount];
-    // The same answers by keyword index, for the words the long way finds.
-    KeywordHit hitOf[kKeywordCount] = {};
 
     static size_t ShortHash(uint64_t low, uint64_t high)
     {
@@ -1030,10 +1026,7 @@ const char* GetTokenName(int token)
     return "unknown";
 }
 
-SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(GetKeywordIndex().start)
-{
-    EmptyQueue();
-}
+SurfexScanner::SurfexScanner(ShaderErrors* errors) : m_Errors(errors), m_Starts(GetKeywordIndex().start) {}
 
 void SurfexScanner::SetRulesOnly(bool rulesOnly)
 {
@@ -1391,7 +1384,7 @@ const SurfexScanner::QueuedToken* SurfexScanner::Refill(const QueuedToken* next)
     if (readsAhead)
     {
         FillQueue();
-        if (m_QueueEnd != m_Queue)
+        if (m_Queue[0].token != kTokenNoneQueued)
             return m_Queue;
     }
     // One token on its own, queued alone with the state and position after it.
@@ -1406,7 +1399,6 @@ const SurfexScanner::QueuedToken* SurfexScanner::Refill(const QueuedToken* next)
         single.token = ReadOneToken(single.value);
     single.end = m_Text + m_Pos;
     single.state = m_State;
-    m_QueueEnd = m_Queue + 1;
     m_Queue[1].token = kTokenNoneQueued;
     return m_Queue;
 }
@@ -1422,15 +1414,6 @@ void SurfexScanner::FillQueue()
     ScanState state = m_State;
     const uint8_t* what = keywordIndex.ahead[state];
     // A matched keyword's token: its value set, the state it leads to (and that state's table) taken.
-    const auto takeKeyword = [&](const Keyword& matched, TokenValue& value) {
-        if (matched.nextState != kStay)
-        {
-            state = static_cast<ScanState>(matched.nextState);
-            what = keywordIndex.ahead[state];
-        }
-        value.integer = matched.value;
-        return matched.token;
-    };
     const auto takeHit = [&](KeywordHit hit, TokenValue& value) __attribute__((always_inline)) {
         if (hit.nextState != KeywordHit::kHitStays)
         {
@@ -1440,10 +1423,13 @@ void SurfexScanner::FillQueue()
         value.integer = hit.value;
         return int(hit.token);
     };
-    // The word at `p` (its first character a name character): its length, and what the plain keyword the
-    // state makes of it gives (token 0: none). A word of up to 16 characters is measured a character at a time, each step a
-    // branch the processor predicts (so the next token's position waits on no vector compare), and keyed
-    // from one load.
+    const auto takeKeyword = [&](const Keyword& matched, TokenValue& value) __attribute__((always_inline)) {
+        return takeHit(KeywordHit::Of(matched), value);
+    };
+    // The word at `p` (its first character a name character): its length, and what the state's plain
+    // keyword of that spelling gives (token 0: none). A word of up to 16 characters is measured a character
+    // at a time, each step a branch the processor predicts (so the next token's position waits on no vector
+    // compare), and keyed from one load.
     const auto readWord = [&](size_t& wordLength) __attribute__((always_inline)) {
         const size_t available = size_t(end - p);
 #if defined(__SSE2__)
@@ -1461,7 +1447,7 @@ void SurfexScanner::FillQueue()
 #endif
         wordLength = NameRunLength(p, available);
         const int found = keywordIndex.Find(p, wordLength, available, state);
-        return found >= 0 ? keywordIndex.hitOf[found] : KeywordHit();
+        return found >= 0 ? KeywordHit::Of(kKeywords[found]) : KeywordHit();
     };
     QueuedToken* out = m_Queue;
     QueuedToken* const full = m_Queue + kQueueSize;
@@ -1690,7 +1676,6 @@ stopped:
     m_OnlyBlanksLeft = out == m_Queue && p >= end;
     out->token = kTokenNoneQueued;
     m_QueueNext = m_Queue;
-    m_QueueEnd = out;
 }
 
 int SurfexScanner::ReadOneToken(TokenValue& value)

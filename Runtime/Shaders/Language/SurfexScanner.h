@@ -60,7 +60,7 @@ public:
     // The same with a view of the value, valid until the next call.
     int NextToken(const TokenValue*& value)
     {
-        if (m_QueueNext != m_QueueEnd)
+        if (m_QueueNext->token != kTokenNoneQueued)
         {
             const QueuedToken* const queued = m_QueueNext++;
             value = &queued->value;
@@ -87,7 +87,9 @@ public:
     // from the entries in turn. Refill, given the caller's entry with kTokenNoneQueued, reads on and answers
     // the entry of the next token (never kTokenNoneQueued; the end of the text is code 0). The scanner knows
     // nothing of the caller's reads until told with HandedOutBefore: the line and state are then those after
-    // the token before `next` (a caller tells it before it asks for either or reports an error).
+    // the token before `next` (a caller tells it before it asks for either or reports an error). `next` is
+    // the entry after a token taken, or the queue's start before any; a token read on its own (queued
+    // alone) leaves the position after it, so a look at it that is not taken counts as taken.
     const QueuedToken* QueueCursor() const { return m_QueueNext; }
     const QueuedToken* Refill(const QueuedToken* next);
     void HandedOutBefore(const QueuedToken* next) { m_QueueNext = next; }
@@ -118,7 +120,8 @@ private:
     static constexpr int kQueueSize = 32;
 
     // The position and state taken from the token handed out last; the queue emptied. While tokens are
-    // handed out from the queue, those members hold where its run began.
+    // handed out from a run read ahead, those members hold where the run began (after a token read on its
+    // own, where it ended).
     void CatchUp()
     {
         if (m_QueueNext != m_Queue)
@@ -131,7 +134,7 @@ private:
     }
     void EmptyQueue()
     {
-        m_QueueNext = m_QueueEnd = m_Queue;
+        m_QueueNext = m_Queue;
         m_Queue[0].token = kTokenNoneQueued;
     }
     // Plain tokens from the position after the last token handed out, as many as the queue holds, up to
@@ -189,10 +192,9 @@ private:
     // What can start a token, by state and first character (the shortcuts, or none of them).
     const uint8_t (*m_Starts)[256];
     bool m_ReadsAhead = true;
-    // The next token to hand out and the end of those read ahead (both m_Queue: none); the entry at the end
-    // has the code kTokenNoneQueued (the queue has room for it after a full run).
+    // The next token to hand out; the entry after those read ahead has the code kTokenNoneQueued (the queue
+    // has room for it after a full run).
     const QueuedToken* m_QueueNext = m_Queue;
-    const QueuedToken* m_QueueEnd = m_Queue;
     QueuedToken m_Queue[kQueueSize + 1];
 };
 } // namespace Surfex

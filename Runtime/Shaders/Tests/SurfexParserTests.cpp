@@ -932,21 +932,13 @@ TEST(SurfexParser, MessagesCarryTheSameLinesWhereverTheReadAheadRunEnds)
                 for (int rulesOnly = 0; rulesOnly < 2; ++rulesOnly)
                 {
                     ShaderErrors errors;
-                    ParseContext context(&errors);
-                    context.rendererKind = 8;
-                    auto root = std::make_unique<ParsedRenderState>();
-                    InitDefaultRenderState(*root);
-                    context.PushRootState(std::move(root));
-                    context.result = std::make_unique<ParsedShader>();
-                    context.scanner.SetRulesOnly(rulesOnly != 0);
-                    context.scanner.BeginText(text.data(), text.size());
-                    EXPECT_EQ(ParseShaderTokens(context) == kParseAccepted, event.parses) << text;
-                    context.scanner.EndText();
+                    EXPECT_EQ(ParseShaderText(text.data(), text.size(), 8, errors, nullptr, kProgramTextCopies,
+                                              rulesOnly != 0) != nullptr,
+                              event.parses)
+                        << text;
                     for (const ShaderError& error : errors.GetErrors())
                         given[rulesOnly].push_back(error.message + " @" + std::to_string(error.line) +
                                                    (error.warning ? " w" : ""));
-                    for (auto& slot : context.pendingPrograms)
-                        slot.reset();
                 }
                 ASSERT_FALSE(given[0].empty()) << text;
                 EXPECT_EQ(given[0], given[1]) << text;
