@@ -85,8 +85,8 @@ void SendToGameObjectOf(Transform* transform, const MessageIdentifier& message)
 // Construction and life cycle
 // ------------------------------------------------------------------------------------------------
 
-// The size the member layout is made for on 64-bit targets (see Transform.h): 224-byte slots.
-static_assert(sizeof(void*) != 8 || sizeof(Transform) == 208);
+// The size the member layout is made for on 64-bit targets (see Transform.h): 256-byte slots.
+static_assert(sizeof(void*) != 8 || sizeof(Transform) == 240);
 
 Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
     : Component(label, mode), m_MatrixValid(0), m_Speculative(0), m_SpeculativeSavedType(0), m_CachedWorldType(0),
@@ -95,6 +95,12 @@ Transform::Transform(MemoryLabel label, ObjectCreateMode mode)
       m_LocalScale(0.0f, 0.0f, 0.0f), m_CacheSlot(kNoViewSlot), m_InvalidationStamp(0), m_CacheIndex(0),
       m_Children(kMemDynamicArray)
 {
+    // The lines of the layout (Transform.h): the father link 48 bytes into the object, the matrix 64 on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(sizeof(void*) != 8 ||
+                  (offsetof(Transform, m_Father) == 48 && offsetof(Transform, m_CachedLocalToWorld) == 112));
+#pragma GCC diagnostic pop
 }
 
 Transform::~Transform()
@@ -1019,10 +1025,9 @@ void Transform::HierarchyCache::FetchChildrenOf(uint32_t index, bool grandchildr
         if (ListenersIn(child) != 0)
         {
             const Transform* node = nodes[child];
+            // The flags, the view record and the invalidation stamp the walk reads first: one line
+            // (Transform.h).
             __builtin_prefetch(&node->m_MatrixValid, 1);
-            // The view record and the invalidation stamp the walk reads first: in the next line for every
-            // other transform (Transform.h).
-            __builtin_prefetch(&node->m_CacheSlot, 1);
             if (spans[child + 1].listenersBefore != spans[child].listenersBefore)
             {
                 // A listener: the line of its game object link, and, when that line was fetched a level up
@@ -1278,11 +1283,10 @@ void Transform::HierarchyCache::Rebuild()
         {
             if (i + kAhead < rangeEnd)
             {
-                // The flags, the pose and the matrix: the two or three lines they take (Transform.h).
+                // The flags and the pose, and the matrix: the two lines they take (Transform.h).
                 const Transform* next = viewNodes[i + kAhead];
                 __builtin_prefetch(&next->m_Father, 1);
-                __builtin_prefetch(&next->m_LocalScale, 1);
-                __builtin_prefetch(&next->m_CachedLocalToWorld.m_Data[15], 1);
+                __builtin_prefetch(&next->m_CachedLocalToWorld, 1);
             }
             Transform* x = viewNodes[i];
             if (record < lastRecord)

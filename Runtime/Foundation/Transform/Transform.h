@@ -246,14 +246,13 @@ class Transform : public Component
     // matrix is one test of the matrix state and a copy, here; the rest is out of line.
     int GetLocalToWorldMatrixAndType(Matrix4x4f& out)
     {
-        // Transforms made in a row lie in address order in their 224-byte slots (a scene's, a file's), and
-        // readers tend to visit them in that order: the lines of the flags, the pose and the matrix of the
-        // one twelve slots on are fetched ahead. A prefetch of an address that holds no transform costs
+        // Transforms made in a row lie in address order in their 256-byte slots (a scene's, a file's), and
+        // readers tend to visit them in that order: the two lines of the flags and pose and of the matrix of
+        // the one twelve slots on are fetched ahead. A prefetch of an address that holds no transform costs
         // nothing but the fetch.
-        constexpr ptrdiff_t kReadAhead = 12 * 224;
+        constexpr ptrdiff_t kReadAhead = 12 * 256;
         __builtin_prefetch(reinterpret_cast<const char*>(&m_Father) + kReadAhead, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalScale) + kReadAhead, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld + 1) - 1 + kReadAhead, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_CachedLocalToWorld) + kReadAhead, 1);
         if (s_DeferredInvalidations.load(std::memory_order_relaxed) == 0)
         {
             const uint16_t state = MatrixState();
@@ -365,9 +364,11 @@ private:
 
     // Laid out for the matrix passes: the father link, the flags, the local pose and the view record
     // (what the notification writes and what a read needs before it multiplies), then the cached matrix,
-    // then the child list. In the 224-byte slots of the small-block heap every other transform starts 16
-    // bytes past a cache line, and those have each of the three in a line of its own; the others take
-    // one line more for the pose and the matrix.
+    // then the child list and the fill. The 240 bytes take a 256-byte slot of the small-block heap (208
+    // would take a 224-byte one: 32 bytes more per transform), and those start 64 bytes past a 128-byte
+    // boundary of their segment: the father link begins a line and the matrix the next, so what a rebuild
+    // or a read touches is the two lines of one aligned pair. In a 224-byte slot every other transform
+    // spread it over three lines.
     LazyPtr<Transform> m_Father;
     // m_MatrixValid and m_Speculative side by side, two-byte aligned: the read tests both at once.
     alignas(2) uint8_t m_MatrixValid;
@@ -390,6 +391,8 @@ private:
     uint32_t m_CacheIndex;
     Matrix4x4f m_CachedLocalToWorld;
     Children m_Children;
+    // Unused: makes the transform take a 256-byte slot (see above).
+    unsigned char m_SlotFill[32];
 };
 
 // Switches the packed hierarchy views off (true by default). For tests comparing them with the plain
