@@ -318,16 +318,13 @@ private:
         __builtin_prefetch(bytes + size - 1);
     }
 
-    // The game object (layer) and the transform's local position and parent link (its last field).
+    // The game object (layer) and the transform's local position and parent link (one line).
     static void PrefetchChain(const Collider2D& collider)
     {
         if (const GameObject* gameObject = collider.GetGameObjectPtr())
             PrefetchObject(gameObject, sizeof(GameObject));
         if (const Transform* transform = collider.GetFixturesTransform())
-        {
             __builtin_prefetch(&transform->GetLocalPosition());
-            __builtin_prefetch(reinterpret_cast<const char*>(transform) + sizeof(Transform) - 1);
-        }
     }
 
     Vector2f m_Point;
