@@ -91,12 +91,11 @@ void StackAllocator::Deallocate(void* ptr)
         overflow->Deallocate(ptr);
         return;
     }
-    const uint32_t sizeWord = SizeWordOf(ptr);
-    if (sizeWord & 1u)
+    if (SizeWordOf(ptr) & 1u)
         return; // already freed
     RegisterDeallocationData(SizeOf(ptr), kHeaderSize);
     HeapPoisoning::Poison(ptr, SizeOf(ptr));
-    SetSizeWord(ptr, sizeWord | 1u);
+    SetSizeWord(ptr, SizeWordOf(ptr) | 1u);
 }
 
 void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
