@@ -317,8 +317,9 @@ template <class LL> void* DynamicHeapAllocator<LL>::Reallocate(void* ptr, size_t
         void* oldRaw = AllocationHeader::GetRaw(ptr);
         if constexpr (HeapPoisoning::kEnabled)
             UnpoisonPoolBlock(oldRaw);
-        void* newRaw = tlsf::Realloc(pool->tlsfHandle, oldRaw,
-                                     AllocationHeader::RawSizeForResize(size, alignment, oldPadding, oldSize));
+        void* newRaw =
+            tlsf::Realloc(pool->tlsfHandle, oldRaw,
+                          AllocationHeader::RawSizeForResize(size, alignment, oldPadding, oldSize));
         if (newRaw == nullptr)
         {
             if constexpr (HeapPoisoning::kEnabled)

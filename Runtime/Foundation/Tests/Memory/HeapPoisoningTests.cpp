@@ -41,7 +41,8 @@ size_t AddressableBytes(const void* p, size_t limit)
 {
 #if defined(KAVRA_ADDRESS_SANITIZER)
     const void* bad = __asan_region_is_poisoned(const_cast<void*>(p), limit);
-    return bad == nullptr ? limit : static_cast<size_t>(static_cast<const char*>(bad) - static_cast<const char*>(p));
+    return bad == nullptr ? limit
+                          : static_cast<size_t>(static_cast<const char*>(bad) - static_cast<const char*>(p));
 #else
     (void)p;
     return limit;
@@ -80,7 +81,8 @@ std::vector<PoisonWay> PoisonWays()
     ways.push_back(fallback);
     ways.push_back(PoisonWay{"operator new", kMemNewDelete, [](size_t n) { return ::operator new(n); },
                              [](void* p) { ::operator delete(p); }});
-    ways.push_back(PoisonWay{"NewLabeled", kMemRenderer, [](size_t n) { return NewLabeled(n, kMemRenderer, false, 16, "", 0); },
+    ways.push_back(PoisonWay{"NewLabeled", kMemRenderer,
+                             [](size_t n) { return NewLabeled(n, kMemRenderer, false, 16, "", 0); },
                              [](void* p) { DeleteLabeled(p, kMemRenderer); }});
     ways.push_back(PoisonWay{"grown by reallocation", kMemDefault,
                              [](size_t n)
@@ -242,6 +244,31 @@ TEST(HeapPoisoning, StackAllocationsBelowTheTopAndInPlaceResizes)
     unsigned char* e = static_cast<unsigned char*>(stack.Allocate(3, 16));
     EXPECT_EQ(AddressableBytes(e, 64), 3u);
     stack.Deallocate(e);
+}
+
+TEST(HeapPoisoning, LowLevelBlocksKeepTheirSizePrefixPoisoned)
+{
+    if (!HeapPoisoning::kEnabled)
+        GTEST_SKIP() << "not built under the address sanitizer";
+    unsigned char* p = static_cast<unsigned char*>(LowLevelAllocator::Malloc(5));
+    EXPECT_EQ(AddressableBytes(p, 64), 5u);
+    EXPECT_TRUE(IsPoisoned(p - 1));
+    EXPECT_TRUE(IsPoisoned(p - LowLevelAllocator::kPrefixSize));
+    EXPECT_EQ(LowLevelAllocator::GetSize(p), 5u);
+    std::memset(p, 9, 5);
+    p = static_cast<unsigned char*>(LowLevelAllocator::Realloc(p, 300));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[4], 9);
+    EXPECT_EQ(AddressableBytes(p, 400), 300u);
+    EXPECT_TRUE(IsPoisoned(p - 1));
+    EXPECT_EQ(LowLevelAllocator::GetSize(p), 300u);
+    LowLevelAllocator::Free(p);
+    unsigned char* z = static_cast<unsigned char*>(LowLevelAllocator::Calloc(3, 7));
+    EXPECT_EQ(AddressableBytes(z, 64), 21u);
+    EXPECT_TRUE(IsPoisoned(z - 1));
+    EXPECT_EQ(LowLevelAllocator::GetSize(z), 21u);
+    EXPECT_EQ(z[20], 0);
+    LowLevelAllocator::Free(z);
 }
 
 TEST(HeapPoisoning, FallbackHeapPoolBlocksThroughReallocationAndFree)
