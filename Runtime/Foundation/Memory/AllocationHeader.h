@@ -4,10 +4,13 @@
 // S + A - 1 + 4 bytes; the user pointer P is the first multiple of A at or above raw + 4. The 32-bit word
 // below P holds S << 1, bit 0 set when there is padding; the word below that then holds the padding.
 // Alignments are multiples of 16 and raw blocks at least 8-aligned, so a padding is never below 4.
+// Under AddressSanitizer the header words lie in poisoned memory: they are read and written only here.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "Runtime/Foundation/Memory/HeapPoisoning.h"
 
 namespace AllocationHeader
 {
@@ -35,14 +38,12 @@ inline size_t RawSizeForResize(size_t size, size_t alignment, size_t oldPadding,
 
 inline uint32_t ReadWord(const void* at)
 {
-    uint32_t w;
-    std::memcpy(&w, at, 4);
-    return w;
+    return HeapPoisoning::LoadWord32(at);
 }
 
 inline void WriteWord(void* at, uint32_t w)
 {
-    std::memcpy(at, &w, 4);
+    HeapPoisoning::StoreWord32(at, w);
 }
 
 inline size_t PaddingFor(const void* raw, size_t alignment)

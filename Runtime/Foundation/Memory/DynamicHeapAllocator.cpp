@@ -4,10 +4,26 @@
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/AllocationHeader.h"
+#include "Runtime/Foundation/Memory/HeapPoisoning.h"
 #include "Runtime/Foundation/Memory/Tlsf.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 static constexpr size_t kBlockOverhead = 19;
+
+// Under AddressSanitizer a live block of a pool is addressable for its requested size only: the header,
+// padding and slack of its TLSF block are poisoned. Free blocks of a pool stay addressable, since the TLSF
+// heap keeps its links in them and moves blocks with the C library's copy; a block is made addressable
+// whole again before it goes back. Large allocations come from the C library, whose own checks see their
+// use after free.
+static void PoisonAroundPoolBlock(void* raw, void* user, size_t size)
+{
+    HeapPoisoning::PoisonAround(raw, tlsf::BlockSize(raw), user, size);
+}
+
+static void UnpoisonPoolBlock(void* raw)
+{
+    HeapPoisoning::Unpoison(raw, tlsf::BlockSize(raw));
+}
 
 template <class LL>
 DynamicHeapAllocator<LL>::DynamicHeapAllocator(size_t poolSize, size_t splitLimit, bool useLocking,
@@ -166,6 +182,8 @@ template <class LL> void* DynamicHeapAllocator<LL>::Allocate(size_t size, size_t
         ++pool->allocationCount;
         pool->allocatedBytes += size;
         user = AllocationHeader::Write(raw, size, alignment);
+        if constexpr (HeapPoisoning::kEnabled)
+            PoisonAroundPoolBlock(raw, user, size);
     }
     else
     {
@@ -179,6 +197,7 @@ template <class LL> void* DynamicHeapAllocator<LL>::Allocate(size_t size, size_t
             return nullptr;
         }
         user = AllocationHeader::Write(raw, size, alignment);
+        HeapPoisoning::PoisonAround(raw, request, user, size);
         large->allocation = raw;
         large->userPtr = user;
         large->size = size;
@@ -246,7 +265,10 @@ template <class LL> void DynamicHeapAllocator<LL>::Deallocate(void* ptr)
     {
         --pool->allocationCount;
         pool->allocatedBytes -= size;
-        tlsf::Free(pool->tlsfHandle, AllocationHeader::GetRaw(ptr));
+        void* raw = AllocationHeader::GetRaw(ptr);
+        if constexpr (HeapPoisoning::kEnabled)
+            UnpoisonPoolBlock(raw);
+        tlsf::Free(pool->tlsfHandle, raw);
         if (pool->allocationCount == 0)
         {
             Unlink(ListOf(pool), pool);
@@ -292,15 +314,27 @@ template <class LL> void* DynamicHeapAllocator<LL>::Reallocate(void* ptr, size_t
     if (owner == Owner::kPool)
     {
         const size_t oldPadding = AllocationHeader::GetPadding(ptr);
+        void* oldRaw = AllocationHeader::GetRaw(ptr);
+        if constexpr (HeapPoisoning::kEnabled)
+            UnpoisonPoolBlock(oldRaw);
         void* newRaw =
-            tlsf::Realloc(pool->tlsfHandle, AllocationHeader::GetRaw(ptr),
+            tlsf::Realloc(pool->tlsfHandle, oldRaw,
                           AllocationHeader::RawSizeForResize(size, alignment, oldPadding, oldSize));
-        if (newRaw != nullptr)
+        if (newRaw == nullptr)
+        {
+            if constexpr (HeapPoisoning::kEnabled)
+                PoisonAroundPoolBlock(oldRaw, ptr, oldSize);
+        }
+        else
         {
             RegisterDeallocationData(oldSize, kBlockOverhead);
             pool->allocatedBytes -= oldSize;
+            if constexpr (HeapPoisoning::kEnabled)
+                UnpoisonPoolBlock(newRaw);
             void* user = AllocationHeader::Relocate(newRaw, oldPadding, oldSize < size ? oldSize : size, size,
                                                     alignment);
+            if constexpr (HeapPoisoning::kEnabled)
+                PoisonAroundPoolBlock(newRaw, user, size);
             pool->allocatedBytes += size;
             RegisterAllocationData(size, kBlockOverhead);
             Unlock();

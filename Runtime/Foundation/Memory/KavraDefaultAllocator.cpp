@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Log/LogAssert.h"
 #include "Runtime/Foundation/Memory/AllocationHeader.h"
+#include "Runtime/Foundation/Memory/HeapPoisoning.h"
 
 // Counted per block: the alignment slack of a 16-aligned request and the header word.
 static constexpr size_t kBlockOverhead = 19;
@@ -68,6 +69,7 @@ void* MappedHeapAllocator<BlockSource, kCountStats>::Allocate(size_t size, size_
     if (raw == nullptr)
         return nullptr;
     void* user = AllocationHeader::Write(raw, size, alignment);
+    HeapPoisoning::PoisonAround(raw, rawSize, user, size);
     {
         Mutex::AutoLock lock(m_Mutex);
         if (!m_Map.Set(user))
@@ -150,7 +152,11 @@ void* MappedHeapAllocator<BlockSource, kCountStats>::Reallocate(void* ptr, size_
         return nullptr;
     }
     size_t keep = oldSize < size ? oldSize : size;
+    // The C library copied the old bytes but not what the sanitizer knew of them: the new raw block is made
+    // addressable whole for the move, then its header and slack are poisoned again.
+    HeapPoisoning::Unpoison(newRaw, rawSize);
     void* user = AllocationHeader::Relocate(newRaw, oldPadding, keep, size, alignment);
+    HeapPoisoning::PoisonAround(newRaw, rawSize, user, size);
     bool tracked;
     {
         Mutex::AutoLock lock(m_Mutex);

@@ -3,6 +3,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Runtime/Foundation/Memory/HeapPoisoning.h"
+
+// The prefix is the allocator's own: under AddressSanitizer it stays poisoned while the block lives.
+static void* FinishBlock(char* raw, size_t size)
+{
+    HeapPoisoning::StoreWord64(raw, static_cast<uint64_t>(size));
+    HeapPoisoning::Poison(raw, LowLevelAllocator::kPrefixSize);
+    return raw + LowLevelAllocator::kPrefixSize;
+}
+
 void* LowLevelAllocator::Malloc(size_t size)
 {
     if (size > SIZE_MAX - kPrefixSize)
@@ -10,8 +20,7 @@ void* LowLevelAllocator::Malloc(size_t size)
     char* raw = static_cast<char*>(malloc(size + kPrefixSize));
     if (raw == nullptr)
         return nullptr;
-    *reinterpret_cast<size_t*>(raw) = size;
-    return raw + kPrefixSize;
+    return FinishBlock(raw, size);
 }
 
 void* LowLevelAllocator::Calloc(size_t count, size_t size)
@@ -21,8 +30,7 @@ void* LowLevelAllocator::Calloc(size_t count, size_t size)
     char* raw = static_cast<char*>(calloc(1, count * size + kPrefixSize));
     if (raw == nullptr)
         return nullptr;
-    *reinterpret_cast<size_t*>(raw) = count * size;
-    return raw + kPrefixSize;
+    return FinishBlock(raw, count * size);
 }
 
 void* LowLevelAllocator::Realloc(void* ptr, size_t size)
@@ -34,8 +42,7 @@ void* LowLevelAllocator::Realloc(void* ptr, size_t size)
     char* raw = static_cast<char*>(realloc(static_cast<char*>(ptr) - kPrefixSize, size + kPrefixSize));
     if (raw == nullptr)
         return nullptr;
-    *reinterpret_cast<size_t*>(raw) = size;
-    return raw + kPrefixSize;
+    return FinishBlock(raw, size);
 }
 
 void LowLevelAllocator::Free(void* ptr)
@@ -46,5 +53,5 @@ void LowLevelAllocator::Free(void* ptr)
 
 size_t LowLevelAllocator::GetSize(const void* ptr)
 {
-    return *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - kPrefixSize);
+    return static_cast<size_t>(HeapPoisoning::LoadWord64(static_cast<const char*>(ptr) - kPrefixSize));
 }

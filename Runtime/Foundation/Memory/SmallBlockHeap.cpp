@@ -7,16 +7,13 @@
 #include "Runtime/Foundation/Memory/AllocationHeader.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
-#if defined(KAVRA_ADDRESS_SANITIZER)
-#include <sanitizer/asan_interface.h>
-// Free slots and the unrequested tail of live ones are poisoned, so that a use after free or past the
-// requested size is reported although the slot never goes back to the C library.
-#define POISON_BYTES(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define UNPOISON_BYTES(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define POISON_BYTES(p, n) ((void)(p), (void)(n))
-#define UNPOISON_BYTES(p, n) ((void)(p), (void)(n))
-#endif
+#include "Runtime/Foundation/Memory/HeapPoisoning.h"
+
+// Free slots, the header of every slot and the unrequested tail of live ones are poisoned, so that a use
+// after free, before the block or past the requested size is reported although the slot never goes back to
+// the C library.
+#define POISON_BYTES(p, n) HeapPoisoning::Poison((p), (n))
+#define UNPOISON_BYTES(p, n) HeapPoisoning::Unpoison((p), (n))
 
 namespace
 {
@@ -58,16 +55,15 @@ constexpr uint32_t BatchFor(uint32_t slotSize)
     return n < 8 ? 8 : (n > 64 ? 64 : n);
 }
 
+// The slots' own words (links, tags, list links) lie in poisoned memory.
 inline uintptr_t LoadWord(uintptr_t at)
 {
-    uintptr_t w;
-    std::memcpy(&w, reinterpret_cast<const void*>(at), sizeof(w));
-    return w;
+    return static_cast<uintptr_t>(HeapPoisoning::LoadWord64(reinterpret_cast<const void*>(at)));
 }
 
 inline void StoreWord(uintptr_t at, uintptr_t w)
 {
-    std::memcpy(reinterpret_cast<void*>(at), &w, sizeof(w));
+    HeapPoisoning::StoreWord64(reinterpret_cast<void*>(at), static_cast<uint64_t>(w));
 }
 
 inline void* LoadLink(void* slot)
@@ -437,7 +433,9 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
             void* memory = AcquireSegment();
             if (memory == nullptr)
                 break;
-            UNPOISON_BYTES(memory, kSegmentSize);
+            // The record is the heap's; the slots stay poisoned until handed out.
+            UNPOISON_BYTES(memory, kSegmentHeaderSize);
+            POISON_BYTES(static_cast<char*>(memory) + kSegmentHeaderSize, kSegmentSize - kSegmentHeaderSize);
             segment = static_cast<SmallBlockSegment*>(memory);
             segment->slotSize = slotSize;
             segment->sizeClass = c;
@@ -457,7 +455,6 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
         {
             void* slot = reinterpret_cast<void*>(segment->carve);
             segment->carve += slotSize;
-            POISON_BYTES(static_cast<char*>(slot) + kSlotHeaderSize, slotSize - kSlotHeaderSize);
             append(slot);
         }
     }

@@ -18,28 +18,19 @@
 // addresses, so blocks of one size made in a row after it lie in address order however scattered the frees
 // were. In a free slot that starts a list handed back, bytes 8 to 15 link to the next such list and hold its
 // length.
-
-// Defined when this translation unit is built under AddressSanitizer (GCC's and clang's spellings).
-#if defined(__SANITIZE_ADDRESS__)
-#define KAVRA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAVRA_ADDRESS_SANITIZER 1
-#endif
-#endif
+//
+// Under AddressSanitizer a live slot is addressable for its requested size only, its 16 bytes of header and
+// the class's slack poisoned; a free slot is poisoned whole. The heap's links, tags and header words are
+// read and written through HeapPoisoning's bookkeeping accessors.
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 
 #include "Runtime/Foundation/Memory/AllocationHeader.h"
-
-#if defined(KAVRA_ADDRESS_SANITIZER)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "Runtime/Foundation/Memory/HeapPoisoning.h"
 
 struct SmallBlockThreadCache;
 struct SmallBlockSegment;
@@ -221,20 +212,16 @@ inline constinit thread_local SmallBlockThreadCache* tSmallBlockCaches[SmallBloc
 inline void* SmallBlockHeap::TakeFromList(SmallBlockThreadCache* cache, FreeList& list, size_t size)
 {
     void* slot = list.head;
-    void* next;
-    std::memcpy(&next, slot, sizeof(next));
+    void* next = reinterpret_cast<void*>(static_cast<uintptr_t>(HeapPoisoning::LoadWord64(slot)));
     list.head = next;
     list.count -= 1;
     // The next allocation of this class reads and writes that slot's header.
     __builtin_prefetch(next, 1);
     const uintptr_t s = reinterpret_cast<uintptr_t>(slot);
-    const uintptr_t tag = s ^ kLiveKey;
-    std::memcpy(slot, &tag, sizeof(tag));
+    HeapPoisoning::StoreWord64(slot, static_cast<uint64_t>(s ^ kLiveKey));
     AllocationHeader::WriteWord(reinterpret_cast<void*>(s + kSlotHeaderSize - AllocationHeader::kHeaderSize),
                                 static_cast<uint32_t>(size << 1));
-#if defined(KAVRA_ADDRESS_SANITIZER)
-    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
-#endif
+    HeapPoisoning::Unpoison(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
     cache->Count(static_cast<int64_t>(size), 1);
     return reinterpret_cast<void*>(s + kSlotHeaderSize);
 }

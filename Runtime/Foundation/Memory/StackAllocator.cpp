@@ -21,6 +21,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name) : BaseAllocat
 {
     m_Block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
     m_BlockSize = m_Block ? blockSize : 0;
+    HeapPoisoning::Poison(m_Block, m_BlockSize);
     m_TotalReservedMemory.store(m_BlockSize, std::memory_order_relaxed);
 }
 
@@ -60,10 +61,8 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
         blockEnd - p >= needed)
     {
         char* user = reinterpret_cast<char*>(p + headerSpace);
-        Header* header = HeaderOf(user);
-        header->previous = m_LastAlloc;
-        header->sizeWord = static_cast<uint32_t>(size << 1);
-        header->unused = 0;
+        WriteHeader(user, m_LastAlloc, static_cast<uint32_t>(size << 1));
+        HeapPoisoning::Unpoison(user, size);
         m_LastAlloc = user;
         RegisterAllocationData(size, kHeaderSize);
         return user;
@@ -78,9 +77,10 @@ void StackAllocator::Deallocate(void* ptr)
     if (ptr == m_LastAlloc)
     {
         RegisterDeallocationData(SizeOf(ptr), kHeaderSize);
-        m_LastAlloc = HeaderOf(ptr)->previous;
-        while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeWord & 1u))
-            m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
+        HeapPoisoning::Poison(ptr, SizeOf(ptr));
+        m_LastAlloc = PreviousOf(ptr);
+        while (m_LastAlloc != nullptr && (SizeWordOf(m_LastAlloc) & 1u))
+            m_LastAlloc = PreviousOf(m_LastAlloc);
         return;
     }
     if (!InBlock(ptr))
@@ -91,11 +91,11 @@ void StackAllocator::Deallocate(void* ptr)
         overflow->Deallocate(ptr);
         return;
     }
-    Header* header = HeaderOf(ptr);
-    if (header->sizeWord & 1u)
+    if (SizeWordOf(ptr) & 1u)
         return; // already freed
     RegisterDeallocationData(SizeOf(ptr), kHeaderSize);
-    header->sizeWord |= 1u;
+    HeapPoisoning::Poison(ptr, SizeOf(ptr));
+    SetSizeWord(ptr, SizeWordOf(ptr) | 1u);
 }
 
 void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
@@ -126,8 +126,14 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
         size_t room = isTop ? static_cast<size_t>(m_Block + m_BlockSize - static_cast<char*>(ptr)) : oldSize;
         if (size <= room)
         {
-            Header* header = HeaderOf(ptr);
-            header->sizeWord = static_cast<uint32_t>(size << 1) | (header->sizeWord & 1u);
+            const uint32_t sizeWord = SizeWordOf(ptr);
+            SetSizeWord(ptr, static_cast<uint32_t>(size << 1) | (sizeWord & 1u));
+            if ((sizeWord & 1u) == 0)
+            {
+                HeapPoisoning::Unpoison(ptr, size);
+                if (size < oldSize)
+                    HeapPoisoning::Poison(static_cast<char*>(ptr) + size, oldSize - size);
+            }
             ChangeRequestedBytes(oldSize, size);
             return ptr;
         }
@@ -191,6 +197,7 @@ bool StackAllocator::SetBlockSize(size_t bytes)
     if (block == nullptr)
         return false;
     LowLevelAllocator::Free(m_Block);
+    HeapPoisoning::Poison(block, bytes);
     m_Block = block;
     m_BlockSize = bytes;
     m_TotalReservedMemory.store(bytes, std::memory_order_relaxed);

@@ -3,9 +3,12 @@
 // Bump allocator for short-lived scratch memory of one thread (no lock). Every allocation inside the block
 // has a 16-byte header just below it: the previous top (8 bytes), a 32-bit word holding size << 1 with
 // bit 0 set once freed, 4 bytes unused. Freeing the top pops it and every freed allocation below it.
-// Requests that do not fit go to the allocator of label TempOverflow.
+// Requests that do not fit go to the allocator of label TempOverflow. Under AddressSanitizer only the live
+// allocations' requested bytes of the block are addressable; the headers are read and written through
+// HeapPoisoning's bookkeeping accessors.
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/HeapPoisoning.h"
 
 class StackAllocator : public BaseAllocator
 {
@@ -38,19 +41,29 @@ public:
     bool SetBlockSize(size_t bytes);
 
 private:
-    struct Header
+    // The header below an allocation: the previous top at -16, the size word at -8, 4 unused bytes.
+    static constexpr size_t kHeaderBytes = 16;
+    static char* PreviousOf(const void* ptr)
     {
-        char* previous;
-        uint32_t sizeWord;
-        uint32_t unused;
-    };
-    static_assert(sizeof(Header) == 16);
-
-    static Header* HeaderOf(const void* ptr)
-    {
-        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - sizeof(Header));
+        return reinterpret_cast<char*>(
+            static_cast<uintptr_t>(HeapPoisoning::LoadWord64(static_cast<const char*>(ptr) - kHeaderBytes)));
     }
-    static size_t SizeOf(const void* ptr) { return HeaderOf(ptr)->sizeWord >> 1; }
+    static uint32_t SizeWordOf(const void* ptr)
+    {
+        return HeapPoisoning::LoadWord32(static_cast<const char*>(ptr) - kHeaderBytes + 8);
+    }
+    static void SetSizeWord(void* ptr, uint32_t word)
+    {
+        HeapPoisoning::StoreWord32(static_cast<char*>(ptr) - kHeaderBytes + 8, word);
+    }
+    static void WriteHeader(void* ptr, const char* previous, uint32_t sizeWord)
+    {
+        char* header = static_cast<char*>(ptr) - kHeaderBytes;
+        HeapPoisoning::StoreWord64(header, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(previous)));
+        HeapPoisoning::StoreWord32(header + 8, sizeWord);
+        HeapPoisoning::StoreWord32(header + 12, 0);
+    }
+    static size_t SizeOf(const void* ptr) { return SizeWordOf(ptr) >> 1; }
     char* TopEnd() const { return m_LastAlloc ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block; }
     BaseAllocator* OverflowAllocator() const;
     void* AllocateOverflow(size_t size, size_t alignment);
