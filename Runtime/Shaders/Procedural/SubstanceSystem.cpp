@@ -451,22 +451,30 @@ void SubstanceSystem::WaitForGeneration(SubstanceProgress* progress)
     // end of its idle wait.
     if (!onMainThread)
         WakeMainThreadForLoading();
+    // Counts the materials that left the link queue since the last count into the record.
+    const auto countProgress = [&]
+    {
+        const size_t now = linkQueueSize();
+        const float left = static_cast<float>(n) - static_cast<float>(now);
+        progress->done = std::min(progress->done + left, progress->total);
+        if (progress->target != nullptr)
+            *progress->target = progress->total != 0.0f ? progress->done * progress->scale / progress->total : 1.0f;
+        n = now;
+    };
+    bool polled = false;
     while (!IsGenerationDone())
     {
         if (onMainThread)
             Update(false);
         if (progress != nullptr)
-        {
-            const size_t now = linkQueueSize();
-            const float left = static_cast<float>(n) - static_cast<float>(now);
-            progress->done = std::min(progress->done + left, progress->total);
-            if (progress->target != nullptr)
-                *progress->target =
-                    progress->total != 0.0f ? progress->done * progress->scale / progress->total : 1.0f;
-            n = now;
-        }
+            countProgress();
+        polled = true;
         Thread::Sleep(kPollSeconds);
     }
+    // The materials that left the queue after the last poll count too: a wait that reported progress ends
+    // with all of it, not with the figure of its last poll.
+    if (progress != nullptr && polled)
+        countProgress();
     m_Waiting.store(false);
 }
 
