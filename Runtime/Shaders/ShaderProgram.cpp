@@ -70,6 +70,46 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
     }
 }
 
+SubProgramCreation::SubProgramCreation() : m_Device(IsGfxDevicePresent() ? &GetGfxDevice() : nullptr)
+{
+    std::unique_ptr<IShaderErrorList>& spare = SpareCreationErrors();
+    m_Output.errors = spare != nullptr ? std::move(spare) : std::make_unique<ShaderErrors>();
+}
+
+SubProgramCreation::~SubProgramCreation()
+{
+    SpareCreationErrors() = std::move(m_Output.errors);
+}
+
+SubProgram::SubProgram(std::string_view source, SubProgramCreation& creation, ShaderErrors& errors,
+                       const VertexChannelBindings& unboundChannels)
+    : m_Channels(unboundChannels)
+{
+    GpuProgramCreateOutput& output = creation.m_Output;
+    if (creation.m_Device != nullptr)
+        m_GpuProgram = creation.m_Device->CreateGpuProgram(source, output);
+    if (output.params != nullptr)
+    {
+        m_Params = std::move(output.params);
+        m_Params->MakeReady();
+    }
+    m_SeparateFogParams = output.separateFogParams;
+    if (output.channelBindings != nullptr)
+    {
+        m_Channels = *output.channelBindings;
+        output.channelBindings.reset();
+    }
+    // The record goes to the next creation as a new one would: nothing described, no messages.
+    output.programKind = 0;
+    output.separateFogParams = false;
+    ShaderErrors& reported = static_cast<ShaderErrors&>(*output.errors);
+    if (reported.HasErrorsOrWarnings())
+    {
+        errors.Merge(reported);
+        reported.Clear();
+    }
+}
+
 namespace
 {
 // What a variant without a layout of its own answers: never written (every build step that adds to a layout
@@ -221,6 +261,17 @@ SubProgram* SubProgramBlock::Make(const char* source, ShaderErrors* errors)
     return Make(std::string_view(source != nullptr ? source : ""), errors);
 }
 
+SubProgram* SubProgramBlock::Make(std::string_view source, SubProgramCreation& creation, ShaderErrors& errors,
+                                  const VertexChannelBindings& unboundChannels)
+{
+    if (m_Made == m_Capacity)
+        return nullptr;
+    SubProgram* subProgram = new (Slot(m_Made)) SubProgram(source, creation, errors, unboundChannels);
+    subProgram->m_Block = this;
+    ++m_Made;
+    return subProgram;
+}
+
 SubProgram* SubProgramBlock::Make(std::string_view source, ShaderErrors* errors)
 {
     if (m_Made == m_Capacity)
@@ -309,6 +360,17 @@ void Program::Reject(SubProgram* subProgram)
 {
     m_Failed = true;
     DestroyVariant(subProgram);
+}
+
+void Program::AddKeptSubPrograms(SubProgram* const* subPrograms, const ShaderKeywordSet* keywords, size_t count)
+{
+    if (count == 0)
+        return;
+    m_HasVariants = true;
+    m_Variants.insert(m_Variants.end(), subPrograms, subPrograms + count);
+    m_VariantKeywords.insert(m_VariantKeywords.end(), keywords, keywords + count);
+    if (!m_Cache.empty())
+        m_Cache.clear();
 }
 
 bool Program::IsSupported() const

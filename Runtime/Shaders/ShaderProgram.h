@@ -43,6 +43,26 @@ void ReleaseSpareProgramErrors();
 
 class SubProgramBlock;
 
+// The creation record shader building hands the device for each variant of one program: made once and
+// cleared after each creation (what the device described taken by the variant), with this thread's spare
+// error list lent to it for its lifetime. One thread, one program at a time.
+class SubProgramCreation
+{
+public:
+    SubProgramCreation();
+    // Gives the error list back as this thread's spare.
+    ~SubProgramCreation();
+    SubProgramCreation(const SubProgramCreation&) = delete;
+    SubProgramCreation& operator=(const SubProgramCreation&) = delete;
+
+private:
+    friend class SubProgram;
+
+    GpuProgramCreateOutput m_Output;
+    // The main device when one was present at the start; null: variants get no GPU program.
+    GfxDevice* m_Device;
+};
+
 class SubProgram
 {
 public:
@@ -59,6 +79,10 @@ public:
     SubProgram(const char* source, ShaderErrors* errors);
     // The same for a counted text (its bytes need not be followed by a NUL), as the device takes it.
     SubProgram(std::string_view source, ShaderErrors* errors);
+    // The same through a build's creation record: the device's messages join errors, and a variant the
+    // device described no channel bindings for takes unboundChannels.
+    SubProgram(std::string_view source, SubProgramCreation& creation, ShaderErrors& errors,
+               const VertexChannelBindings& unboundChannels);
     // Destroys the GPU program through the real device, then the parameter sets.
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
@@ -129,6 +153,8 @@ public:
     // slot has been used (a slot is not used again after its variant is freed). Not after Release.
     SubProgram* Make(const char* source, ShaderErrors* errors);
     SubProgram* Make(std::string_view source, ShaderErrors* errors);
+    SubProgram* Make(std::string_view source, SubProgramCreation& creation, ShaderErrors& errors,
+                     const VertexChannelBindings& unboundChannels);
     // Ends the making: drops the maker's reference and those of the slots left unused.
     void Release();
 
@@ -201,6 +227,9 @@ public:
         if (!m_Cache.empty())
             m_Cache.clear();
     }
+    // Shader building's kept variants, appended in order with their keyword sets (the keeping decided as
+    // above, with keep true for each).
+    void AddKeptSubPrograms(SubProgram* const* subPrograms, const ShaderKeywordSet* keywords, size_t count);
     // A variant was offered (or a source value was given) and none of the offered variants failed.
     bool IsSupported() const;
     // Refreshes the shadow-keyword flag; the OR of the kept variants' channel masks (0 without variants).
