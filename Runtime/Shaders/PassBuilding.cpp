@@ -26,11 +26,6 @@ namespace Surfex
 {
 namespace
 {
-bool IsOrdinaryProperty(int32_t name)
-{
-    return name != -1 && (uint32_t(name) & kShaderPropertyTagMask) == 0;
-}
-
 // The keyword bit of "SHADOWS_NATIVE" (looked up once; none when the registry could not hold it).
 ShaderKeywordSet NativeShadowKeywordBit()
 {
@@ -78,27 +73,13 @@ void CopyParsedBindings(const ParsedChannelBindings& parsed, VertexChannelBindin
 }
 } // namespace
 
-void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
-                      PropertyNamesSet& passProperties, int32_t name, int byteSize)
+void NoteOrdinaryProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                          PropertyNamesSet& passProperties, int32_t name, int byteSize)
 {
-    if (!IsOrdinaryProperty(name))
-        return;
     if (passProperties.names.insert(name).second)
         passProperties.valueSize = uint32_t(float(passProperties.valueSize) + float(byteSize));
     if (std::find(subShaderProperties.begin(), subShaderProperties.end(), name) == subShaderProperties.end())
         subShaderProperties.push_back(name);
-}
-
-void NoteUsedVector(DynamicArray<ShaderPropertyNameID>& subShaderProperties, PropertyNamesSet& passProperties,
-                    const VectorValue& value)
-{
-    if (value.nameID != -1)
-    {
-        NoteUsedProperty(subShaderProperties, passProperties, value.nameID, 16);
-        return;
-    }
-    for (const FloatValue& component : value.components)
-        NoteUsedProperty(subShaderProperties, passProperties, component.nameID, 4);
 }
 
 bool AddProgramParams(GpuProgramParameters& params, std::span<const ParsedParam> matrixParams,
@@ -246,15 +227,16 @@ void CompleteBindings(const ParsedChannelBindings& parsed, VertexChannelBindings
 }
 
 // In the block's next slot when it has room, else on its own.
-SubProgram* MakeVariant(std::string_view source, SubProgramBlock* block, SubProgramCreation& creation,
+[[gnu::always_inline]] inline SubProgram* MakeVariant(std::string_view source, SubProgramBlock* block, SubProgramCreation& creation,
                         ShaderErrors& errors, const VertexChannelBindings& unboundChannels)
 {
     SubProgram* subProgram = block != nullptr ? block->Make(source, creation, errors, unboundChannels) : nullptr;
     return subProgram != nullptr ? subProgram : new SubProgram(source, creation, errors, unboundChannels);
 }
 
-SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties,
-                         SubProgramBlock* block, const VariantDevice& device, SubProgramCreation& creation)
+[[gnu::always_inline]] inline SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors,
+                                                       PropertyNamesSet& passProperties, SubProgramBlock* block,
+                                                       const VariantDevice& device, SubProgramCreation& creation)
 {
     // The device takes the text counted (reading it up to its first NUL), so a view of the shader text goes as
     // it is, without a terminated copy.

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -331,21 +332,49 @@ void DestroyVariant(SubProgram* subProgram)
 Program::Program(int expectedVariants, int stage) : ThreadSharedObject(kMemShader), m_Stage(stage)
 {
     if (expectedVariants > 0)
+        GrowVariants(size_t(expectedVariants));
+}
+
+void Program::GrowVariants(size_t count)
+{
+    size_t capacity = m_VariantCapacity == 0 ? 1 : size_t(m_VariantCapacity) * 2;
+    if (capacity < count)
+        capacity = count;
+    if (capacity > UINT32_MAX)
+        throw std::bad_array_new_length();
+    static_assert(alignof(ShaderKeywordSet) >= alignof(SubProgram*));
+    void* block = AllocateLabeled(capacity * (sizeof(ShaderKeywordSet) + sizeof(SubProgram*)),
+                                  alignof(ShaderKeywordSet), kMemDynamicArray, kAllocateOptionNone, "", __LINE__);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    SubProgram** variants = static_cast<SubProgram**>(block);
+    ShaderKeywordSet* keywords = reinterpret_cast<ShaderKeywordSet*>(variants + capacity);
+    if (m_VariantCount != 0)
     {
-        m_Variants.reserve(size_t(expectedVariants));
-        m_VariantKeywords.reserve(size_t(expectedVariants));
+        std::memcpy(variants, m_Variants, m_VariantCount * sizeof(SubProgram*));
+        std::memcpy(keywords, m_VariantKeywords, m_VariantCount * sizeof(ShaderKeywordSet));
     }
+    if (m_Variants != nullptr)
+        FreeLabeled(m_Variants, kMemDynamicArray);
+    m_Variants = variants;
+    m_VariantKeywords = keywords;
+    m_VariantCapacity = uint32_t(capacity);
 }
 
 Program::~Program()
 {
-    if (m_Variants.empty())
+    if (m_VariantCount == 0)
+    {
+        if (m_Variants != nullptr)
+            FreeLabeled(m_Variants, kMemDynamicArray);
         return;
+    }
     // All in one call: the device (or its worker, after the commands that still use them) frees them.
     if (IsGfxDevicePresent() && GetGfxShaderProgramServices() != nullptr)
-        GetGfxDevice().DestroySubPrograms(m_Variants.data(), m_Variants.size());
+        GetGfxDevice().DestroySubPrograms(m_Variants, m_VariantCount);
     else
-        DeleteSubPrograms(m_Variants.data(), m_Variants.size());
+        DeleteSubPrograms(m_Variants, m_VariantCount);
+    FreeLabeled(m_Variants, kMemDynamicArray);
 }
 
 void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)
@@ -367,8 +396,11 @@ void Program::AddKeptSubPrograms(SubProgram* const* subPrograms, const ShaderKey
     if (count == 0)
         return;
     m_HasVariants = true;
-    m_Variants.insert(m_Variants.end(), subPrograms, subPrograms + count);
-    m_VariantKeywords.insert(m_VariantKeywords.end(), keywords, keywords + count);
+    if (m_VariantCount + count > m_VariantCapacity)
+        GrowVariants(m_VariantCount + count);
+    std::memcpy(m_Variants + m_VariantCount, subPrograms, count * sizeof(SubProgram*));
+    std::memcpy(m_VariantKeywords + m_VariantCount, keywords, count * sizeof(ShaderKeywordSet));
+    m_VariantCount += uint32_t(count);
     if (!m_Cache.empty())
         m_Cache.clear();
 }
@@ -383,7 +415,7 @@ uint32_t Program::GetChannelMask()
     const ShaderKeywordSet shadowMask = GetShadowKeywordMask();
     m_UsesShadowKeywords = false;
     uint32_t mask = 0;
-    for (size_t i = 0; i < m_Variants.size(); ++i)
+    for (size_t i = 0; i < m_VariantCount; ++i)
     {
         if ((m_VariantKeywords[i] & shadowMask) != 0)
             m_UsesShadowKeywords = true;
@@ -397,7 +429,7 @@ SubProgram* Program::ScoreVariants(ShaderKeywordSet wanted)
     ++m_ScoringCount;
     SubProgram* best = nullptr;
     int bestScore = INT_MIN;
-    for (size_t i = 0; i < m_Variants.size(); ++i)
+    for (size_t i = 0; i < m_VariantCount; ++i)
     {
         const ShaderKeywordSet v = m_VariantKeywords[i];
         const int score = std::popcount(wanted & v) - 16 * std::popcount(v & ~wanted);
@@ -413,7 +445,7 @@ SubProgram* Program::ScoreVariants(ShaderKeywordSet wanted)
 SubProgram* Program::FindVariant(ShaderKeywordSet wanted, int* outFailed)
 {
     SubProgram* best = nullptr;
-    if (m_SourceValue == -1 && m_Variants.empty())
+    if (m_SourceValue == -1 && m_VariantCount == 0)
         best = nullptr;
     // The empty key cannot be stored: every keyword wanted is scored each time (it never happens with
     // fewer than 64 registered keywords).

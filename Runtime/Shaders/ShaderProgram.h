@@ -220,8 +220,11 @@ public:
             Reject(subProgram);
             return;
         }
-        m_Variants.push_back(subProgram);
-        m_VariantKeywords.push_back(keywords);
+        if (m_VariantCount == m_VariantCapacity)
+            GrowVariants(m_VariantCount + 1);
+        m_Variants[m_VariantCount] = subProgram;
+        m_VariantKeywords[m_VariantCount] = keywords;
+        ++m_VariantCount;
         // A new variant may change earlier answers. An empty cache is already at its starting size, so
         // clearing it would only work out that size again (a build adds hundreds of variants).
         if (!m_Cache.empty())
@@ -244,11 +247,11 @@ public:
     bool HasVariants() const { return m_HasVariants; }
     bool HasFailed() const { return m_Failed; }
     bool UsesShadowKeywords() const { return m_UsesShadowKeywords; }
-    size_t GetVariantCount() const { return m_Variants.size(); }
-    SubProgram* GetVariant(size_t index) const { return index < m_Variants.size() ? m_Variants[index] : nullptr; }
+    size_t GetVariantCount() const { return m_VariantCount; }
+    SubProgram* GetVariant(size_t index) const { return index < m_VariantCount ? m_Variants[index] : nullptr; }
     ShaderKeywordSet GetVariantKeywords(size_t index) const
     {
-        return index < m_VariantKeywords.size() ? m_VariantKeywords[index] : 0;
+        return index < m_VariantCount ? m_VariantKeywords[index] : 0;
     }
     // How many times the variants were scored (a wanted set not yet cached); for tests and benchmarks.
     uint64_t GetScoringCount() const { return m_ScoringCount; }
@@ -267,8 +270,14 @@ private:
     // Fails the program and destroys the variant.
     void Reject(SubProgram* subProgram);
 
-    DynamicArray<SubProgram*> m_Variants;
-    DynamicArray<ShaderKeywordSet> m_VariantKeywords;
+    // Room for at least count variants (the capacity at least doubles).
+    void GrowVariants(size_t count);
+
+    // The kept variants and, behind them in the same block (label DynamicArray), their keyword sets.
+    SubProgram** m_Variants = nullptr;
+    ShaderKeywordSet* m_VariantKeywords = nullptr;
+    uint32_t m_VariantCount = 0;
+    uint32_t m_VariantCapacity = 0;
     VariantCache m_Cache;
     bool m_CacheReady = false;
     int32_t m_SourceValue = -1;
