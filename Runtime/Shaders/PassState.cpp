@@ -246,6 +246,7 @@ void OverridePassBlendCapsForTests(const PassBlendCaps* caps)
 
 PassState::PassState() : m_DeviceStates(kMemDynamicArray), m_StateProperties(kMemDynamicArray)
 {
+    UseInlineDeviceStates();
     // The values only; the device states come with FromParsed or on demand.
     ParsedRenderState defaults;
     InitDefaultRenderState(defaults);
@@ -286,7 +287,14 @@ PassState::PassState(const ParsedRenderState& parsed, DynamicArray<ShaderPropert
                      PropertyNamesSet& passProperties)
     : m_DeviceStates(kMemDynamicArray), m_StateProperties(kMemDynamicArray)
 {
+    UseInlineDeviceStates();
     FromParsed(parsed, subShaderProperties, passProperties);
+}
+
+void PassState::UseInlineDeviceStates()
+{
+    m_DeviceStates.assign_external(&m_FirstDeviceStates, 1);
+    m_DeviceStates.clear();
 }
 
 PassState::~PassState()

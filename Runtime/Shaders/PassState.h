@@ -107,6 +107,7 @@ public:
     PassState(const ParsedRenderState& parsed, DynamicArray<ShaderPropertyNameID>& subShaderProperties,
               PropertyNamesSet& passProperties);
     PassState(const PassState&) = delete;
+    PassState(PassState&&) = delete;
     PassState& operator=(const PassState&) = delete;
     // Drops the program references (the device keeps its state objects).
     ~PassState();
@@ -186,7 +187,12 @@ public:
     bool combinerSpecularFlag = false;
 
 private:
+    // Points the device-state list at the inline entry, with room for one.
+    void UseInlineDeviceStates();
+
+    // In the inline entry until a second key needs room (most passes only ever have key 0).
     DynamicArray<DeviceStates> m_DeviceStates;
+    DeviceStates m_FirstDeviceStates{};
     // The blend settings of the first entry (key 0), which the support test reads.
     BlendStateDesc m_FirstBlend = BlendStateDesc::Default();
     Program* m_Programs[kShaderTypeCount] = {};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -418,11 +419,26 @@ TEST_F(PassStateTest, OnlyPropertiesOutsideTheShadersOwnFloatsMakeTheStatesDepen
     material->SetFloat(other, 4);
     dependent->Apply(0, material, nullptr);
     EXPECT_EQ(dependent->GetDeviceStateCount(), 3u);
+    // The first entry (key 0, made in the pass state itself) moved along as the list grew.
+    EXPECT_EQ(dependent->GetDeviceStatesAt(0).key, 0);
+    EXPECT_EQ(dependent->FindDeviceStates(0), &dependent->GetDeviceStatesAt(0));
     material->SetFloat(other, 3);
     dependent->Apply(0, material, nullptr);
     EXPECT_EQ(dependent->GetDeviceStateCount(), 3u);
     material->Release();
     shaderSheet->Release();
+}
+
+TEST_F(PassStateTest, TheStatesOfKeyZeroNeedNoListOfTheirOwn)
+{
+    const int64_t before = GetMemoryManager().GetAllocationCount(kMemDynamicArray);
+    std::unique_ptr<PassState> state = Convert(Defaults());
+    ASSERT_EQ(state->GetDeviceStateCount(), 1u);
+    EXPECT_EQ(state->GetDeviceStatesAt(0).key, 0);
+    EXPECT_NE(state->GetDeviceStatesAt(0).blend, nullptr);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemDynamicArray), before);
+    state.reset();
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemDynamicArray), before);
 }
 
 TEST_F(PassStateTest, SupportFollowsTheBlendCapabilities)
