@@ -183,11 +183,13 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
 {
     // A program's variants lie in a few blocks, taken in keyword-set order rather than block order: their
     // references are counted per block here and dropped with one atomic operation per block. Each block stays
-    // alive until then, since every variant in it holds one of its references.
+    // alive until then, since every variant in it holds one of its references. Neighbours mostly share a
+    // block: the block of the one before is tried first.
     constexpr size_t kTracked = 4;
     SubProgramBlock* blocks[kTracked];
     uint32_t counts[kTracked];
     size_t tracked = 0;
+    size_t last = 0;
     // The real device is the same for the whole batch: asked once, not per variant.
     GfxDevice* realDevice = IsGfxDevicePresent() ? &GetRealGfxDevice() : nullptr;
     for (size_t i = 0; i < count; ++i)
@@ -203,7 +205,14 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
             delete subProgram;
             continue;
         }
-        subProgram->~SubProgram();
+        // With its GPU program gone, a variant without parameter records of its own has nothing left to free.
+        if (subProgram->m_Params != nullptr || subProgram->m_FogParamSets != nullptr)
+            subProgram->~SubProgram();
+        if (tracked != 0 && blocks[last] == block)
+        {
+            ++counts[last];
+            continue;
+        }
         size_t slot = 0;
         while (slot < tracked && blocks[slot] != block)
             ++slot;
@@ -221,6 +230,7 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
             ++tracked;
         }
         ++counts[slot];
+        last = slot;
     }
     for (size_t t = 0; t < tracked; ++t)
         blocks[t]->Unreference(counts[t]);
@@ -262,8 +272,9 @@ SubProgram* SubProgramBlock::Make(const char* source, ShaderErrors* errors)
     return Make(std::string_view(source != nullptr ? source : ""), errors);
 }
 
-SubProgram* SubProgramBlock::Make(std::string_view source, SubProgramCreation& creation, ShaderErrors& errors,
-                                  const VertexChannelBindings& unboundChannels)
+// The variant is made in place here, not through a call (a build makes hundreds).
+[[gnu::flatten]] SubProgram* SubProgramBlock::Make(std::string_view source, SubProgramCreation& creation,
+                                                   ShaderErrors& errors, const VertexChannelBindings& unboundChannels)
 {
     if (m_Made == m_Capacity)
         return nullptr;
