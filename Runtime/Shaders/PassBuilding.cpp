@@ -277,12 +277,15 @@ template <class T> T* ScratchArray(std::pmr::memory_resource& memory, size_t cou
     return static_cast<T*>(memory.allocate(std::max<size_t>(count, 1) * sizeof(T), alignof(T)));
 }
 
-// The bytes of a parsed variant that building it reads, asked for ahead of it.
+// What building a parsed variant reads first (its text, whether it binds channels, which lists it declares),
+// asked for ahead of it; its keyword mask was read when the sets were numbered.
 void PrefetchParsedVariant(const ParsedSubProgram* parsed)
 {
-    const char* bytes = reinterpret_cast<const char*>(parsed);
-    for (size_t offset = 0; offset < sizeof(ParsedSubProgram); offset += 64)
-        __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(&parsed->text);
+    __builtin_prefetch(&parsed->bindings.targetMask);
+    __builtin_prefetch(&parsed->matrixParams);
+    __builtin_prefetch(&parsed->textureParams);
+    __builtin_prefetch(&parsed->constantBuffers);
 }
 } // namespace
 
