@@ -293,8 +293,7 @@ PassState::PassState(const ParsedRenderState& parsed, DynamicArray<ShaderPropert
 
 void PassState::UseInlineDeviceStates()
 {
-    m_DeviceStates.assign_external(&m_FirstDeviceStates, 1);
-    m_DeviceStates.clear();
+    m_DeviceStates.use_external_storage(reinterpret_cast<DeviceStates*>(m_FirstDeviceStates), 1);
 }
 
 PassState::~PassState()

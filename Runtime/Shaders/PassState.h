@@ -187,12 +187,13 @@ public:
     bool combinerSpecularFlag = false;
 
 private:
-    // Points the device-state list at the inline entry, with room for one.
+    // Points the device-state list at the inline room for one entry.
     void UseInlineDeviceStates();
 
-    // In the inline entry until a second key needs room (most passes only ever have key 0).
+    // The list lies in the inline room (before it, so that it outlives it) until a second key needs more (most
+    // passes only ever have key 0).
+    alignas(DeviceStates) unsigned char m_FirstDeviceStates[sizeof(DeviceStates)];
     DynamicArray<DeviceStates> m_DeviceStates;
-    DeviceStates m_FirstDeviceStates{};
     // The blend settings of the first entry (key 0), which the support test reads.
     BlendStateDesc m_FirstBlend = BlendStateDesc::Default();
     Program* m_Programs[kShaderTypeCount] = {};

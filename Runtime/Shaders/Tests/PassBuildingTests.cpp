@@ -110,8 +110,21 @@ TEST_F(PassBuildingTest, UsedPropertiesAreNotedOnceWithTheirSizes)
               (std::vector<ShaderPropertyNameID>{ID("_T"), ID("_M"), ID("_V")}));
     // No program slots: channel mask 0.
     EXPECT_EQ(with->GetChannelMask(), 0u);
+    // Three stages are more than a pass holds in itself: they moved to a block of their own.
+    EXPECT_TRUE(with->GetTextureStages().owns_data());
     without->Release();
     with->Release();
+
+    // Up to two stages stay in the pass, with their values.
+    ParserPass twoStaged = MakeParserPass();
+    twoStaged.textureStages = {first, second};
+    Pass* two = BuildPass(twoStaged, errors, stagedList);
+    ASSERT_EQ(two->GetTextureStages().size(), 2u);
+    EXPECT_FALSE(two->GetTextureStages().owns_data());
+    EXPECT_EQ(two->GetTextureStages()[0].matrixName, ID("_M"));
+    EXPECT_EQ(two->GetTextureStages()[1].textureName, ID("_T"));
+    EXPECT_EQ(two->GetTextureStages()[1].colorCombiner, second.colorCombiner);
+    two->Release();
 
     // Components each count 4; a whole vector 16; the total is summed as a float and kept truncated.
     PropertyNamesSet set;
