@@ -187,8 +187,8 @@ public:
     bool combinerSpecularFlag = false;
 
 private:
-    // Points the device-state list at the inline room for one entry.
-    void UseInlineDeviceStates();
+    // Points the device-state list and the state-property list at their inline rooms.
+    void UseInlineLists();
 
     // The list lies in the inline room (before it, so that it outlives it) until a second key needs more (most
     // passes only ever have key 0).
@@ -201,6 +201,10 @@ private:
     uint32_t m_ProgramSlots = 0;
     bool m_UnsupportedProgram = false;
     bool m_StatesDependOnProperties = false;
+    // The properties the device states read lie in the inline room (before the list, so that it outlives it)
+    // while there are few of them (a pass's blend factors or stencil reference, mostly).
+    static constexpr size_t kInlineStateProperties = 4;
+    ShaderPropertyNameID m_InlineStateProperties[kInlineStateProperties];
     DynamicArray<ShaderPropertyNameID> m_StateProperties;
     // The owner last queued for release from this pass (instance ID; 0 none).
     int32_t m_QueuedOwner = 0;

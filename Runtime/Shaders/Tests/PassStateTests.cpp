@@ -431,11 +431,21 @@ TEST_F(PassStateTest, OnlyPropertiesOutsideTheShadersOwnFloatsMakeTheStatesDepen
 
 TEST_F(PassStateTest, TheStatesOfKeyZeroNeedNoListOfTheirOwn)
 {
+    ParsedRenderState parsed = Defaults();
+    parsed.srcBlend = {0, ID("_InlineSrc")};
+    parsed.dstBlend = {0, ID("_InlineDst")};
+    DynamicArray<ShaderPropertyNameID> shaderList;
+    shaderList.reserve(8);
     const int64_t before = GetMemoryManager().GetAllocationCount(kMemDynamicArray);
-    std::unique_ptr<PassState> state = Convert(Defaults());
+    std::unique_ptr<PassState> state = Convert(parsed);
     ASSERT_EQ(state->GetDeviceStateCount(), 1u);
     EXPECT_EQ(state->GetDeviceStatesAt(0).key, 0);
     EXPECT_NE(state->GetDeviceStatesAt(0).blend, nullptr);
+    // Nor do the few properties the states read.
+    state->CollectStateProperties(nullptr, shaderList);
+    ASSERT_EQ(state->GetStateProperties().size(), 2u);
+    EXPECT_EQ(state->GetStateProperties()[0], ID("_InlineSrc"));
+    EXPECT_EQ(state->GetStateProperties()[1], ID("_InlineDst"));
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemDynamicArray), before);
     state.reset();
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemDynamicArray), before);
