@@ -227,8 +227,9 @@ void CompleteBindings(const ParsedChannelBindings& parsed, VertexChannelBindings
 }
 
 // In the block's next slot when it has room, else on its own.
-[[gnu::always_inline]] inline SubProgram* MakeVariant(std::string_view source, SubProgramBlock* block, SubProgramCreation& creation,
-                        ShaderErrors& errors, const VertexChannelBindings& unboundChannels)
+[[gnu::always_inline]] inline SubProgram* MakeVariant(std::string_view source, SubProgramBlock* block,
+                                                      SubProgramCreation& creation, ShaderErrors& errors,
+                                                      const VertexChannelBindings& unboundChannels)
 {
     SubProgram* subProgram = block != nullptr ? block->Make(source, creation, errors, unboundChannels) : nullptr;
     return subProgram != nullptr ? subProgram : new SubProgram(source, creation, errors, unboundChannels);
