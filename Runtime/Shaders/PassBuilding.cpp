@@ -26,11 +26,6 @@ namespace Surfex
 {
 namespace
 {
-bool IsOrdinaryProperty(int32_t name)
-{
-    return name != -1 && (uint32_t(name) & kShaderPropertyTagMask) == 0;
-}
-
 // The keyword bit of "SHADOWS_NATIVE" (looked up once; none when the registry could not hold it).
 ShaderKeywordSet NativeShadowKeywordBit()
 {
@@ -78,27 +73,13 @@ void CopyParsedBindings(const ParsedChannelBindings& parsed, VertexChannelBindin
 }
 } // namespace
 
-void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
-                      PropertyNamesSet& passProperties, int32_t name, int byteSize)
+void NoteOrdinaryProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                          PropertyNamesSet& passProperties, int32_t name, int byteSize)
 {
-    if (!IsOrdinaryProperty(name))
-        return;
     if (passProperties.names.insert(name).second)
         passProperties.valueSize = uint32_t(float(passProperties.valueSize) + float(byteSize));
     if (std::find(subShaderProperties.begin(), subShaderProperties.end(), name) == subShaderProperties.end())
         subShaderProperties.push_back(name);
-}
-
-void NoteUsedVector(DynamicArray<ShaderPropertyNameID>& subShaderProperties, PropertyNamesSet& passProperties,
-                    const VectorValue& value)
-{
-    if (value.nameID != -1)
-    {
-        NoteUsedProperty(subShaderProperties, passProperties, value.nameID, 16);
-        return;
-    }
-    for (const FloatValue& component : value.components)
-        NoteUsedProperty(subShaderProperties, passProperties, component.nameID, 4);
 }
 
 bool AddProgramParams(GpuProgramParameters& params, std::span<const ParsedParam> matrixParams,
@@ -226,28 +207,58 @@ bool AddVariantParams(const ParsedSubProgram& parsed, SubProgram& subProgram, co
     return valid;
 }
 
-// programErrors: an empty list that the device's messages for this variant go into; left empty again.
-SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet& passProperties,
-                         SubProgramBlock* block, const VariantDevice& device, ShaderErrors& programErrors)
+// The bindings of a variant the device described none for: the parsed ones, else position alone.
+const VertexChannelBindings& PositionOnlyBindings()
+{
+    static const VertexChannelBindings bindings = []
+    {
+        VertexChannelBindings position;
+        position.Bind(0, 1);
+        return position;
+    }();
+    return bindings;
+}
+
+void CompleteBindings(const ParsedChannelBindings& parsed, VertexChannelBindings& bindings)
+{
+    CopyParsedBindings(parsed, bindings);
+    if (bindings.GetTargetMask() == 0)
+        bindings.Bind(0, 1);
+}
+
+// In the block's next slot when it has room, else on its own.
+[[gnu::always_inline]] inline SubProgram* MakeVariant(std::string_view source, SubProgramBlock* block,
+                                                      SubProgramCreation& creation, ShaderErrors& errors,
+                                                      const VertexChannelBindings& unboundChannels)
+{
+    SubProgram* subProgram = block != nullptr ? block->Make(source, creation, errors, unboundChannels) : nullptr;
+    return subProgram != nullptr ? subProgram : new SubProgram(source, creation, errors, unboundChannels);
+}
+
+[[gnu::always_inline]] inline SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors,
+                                                       PropertyNamesSet& passProperties, SubProgramBlock* block,
+                                                       const VariantDevice& device, SubProgramCreation& creation)
 {
     // The device takes the text counted (reading it up to its first NUL), so a view of the shader text goes as
     // it is, without a terminated copy.
     const std::string_view source = parsed.text.View();
-    SubProgram* subProgram = block != nullptr ? block->Make(source, &programErrors) : nullptr;
-    if (subProgram == nullptr)
-        subProgram = new SubProgram(source, &programErrors);
-    if (programErrors.HasErrorsOrWarnings())
+    // What the variant's bindings become when the device describes none (most variants bind nothing of their
+    // own: the shared position-only table, without working it out again).
+    SubProgram* subProgram;
+    if (parsed.bindings.targetMask == 0)
+        subProgram = MakeVariant(source, block, creation, errors, PositionOnlyBindings());
+    else
     {
-        errors.Merge(programErrors);
-        programErrors.Clear();
+        VertexChannelBindings parsedBindings;
+        CompleteBindings(parsed.bindings, parsedBindings);
+        subProgram = MakeVariant(source, block, creation, errors, parsedBindings);
     }
     bool valid = true;
 
+    // Bindings the device described without a target are completed from the parsed ones.
     VertexChannelBindings& bindings = subProgram->GetChannelBindingsForBuild();
     if (bindings.GetTargetMask() == 0)
-        CopyParsedBindings(parsed.bindings, bindings);
-    if (bindings.GetTargetMask() == 0)
-        bindings.Bind(0, 1);
+        CompleteBindings(parsed.bindings, bindings);
 
     GpuProgram* program = subProgram->GetGpuProgram();
     // A variant that declares nothing and got no layout from the device keeps the shared empty one.
@@ -260,13 +271,30 @@ SubProgram* BuildVariant(const ParsedSubProgram& parsed, ShaderErrors& errors, P
         program->SetNotSupported();
     return subProgram;
 }
+
+// Room for count plain records (at least one) in scratch memory; not constructed.
+template <class T> T* ScratchArray(std::pmr::memory_resource& memory, size_t count)
+{
+    return static_cast<T*>(memory.allocate(std::max<size_t>(count, 1) * sizeof(T), alignof(T)));
+}
+
+// What building a parsed variant reads first (its text, whether it binds channels, which lists it declares),
+// asked for ahead of it; its keyword mask was read when the sets were numbered.
+void PrefetchParsedVariant(const ParsedSubProgram* parsed)
+{
+    __builtin_prefetch(&parsed->text);
+    __builtin_prefetch(&parsed->bindings.targetMask);
+    __builtin_prefetch(&parsed->matrixParams);
+    __builtin_prefetch(&parsed->textureParams);
+    __builtin_prefetch(&parsed->constantBuffers);
+}
 } // namespace
 
 SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors,
                             PropertyNamesSet& passProperties, SubProgramBlock* block)
 {
-    ShaderErrors programErrors;
-    return BuildVariant(parsed, errors, passProperties, block, GetVariantDevice(), programErrors);
+    SubProgramCreation creation;
+    return BuildVariant(parsed, errors, passProperties, block, GetVariantDevice(), creation);
 }
 
 Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, ShaderErrors& errors,
@@ -279,7 +307,8 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
     // Variants grouped by keyword set in the order the sets first appear; a set keeps its supported
     // variants, or its unsupported ones when none is supported. One flat list of the offered variants, each
     // set chaining its own in text order (no list per set, no pass over every variant per set). The sets are
-    // found through a small open-addressed table of their numbers.
+    // found through a small open-addressed table of their numbers. Every list is sized for the parsed count
+    // at once, in scratch memory (on the stack for a program of up to about a hundred variants).
     constexpr uint32_t kNoVariant = UINT32_MAX;
     struct KeywordSetEntry
     {
@@ -296,28 +325,39 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
         uint32_t next;
         bool supported;
     };
-    const size_t parsedCount = parsed.subPrograms.size();
-    // The lists of a program of up to about ninety variants fit on the stack; larger ones go to the heap.
-    alignas(std::max_align_t) uint8_t scratch[6144];
-    std::pmr::monotonic_buffer_resource scratchMemory(scratch, sizeof(scratch));
-    std::pmr::vector<KeywordSetEntry> sets(&scratchMemory);
-    std::pmr::vector<BuiltVariant> built(&scratchMemory);
-    sets.reserve(parsedCount);
-    built.reserve(parsedCount);
+    const auto& parsedList = parsed.subPrograms;
+    const size_t parsedCount = parsedList.size();
     size_t tableSize = 16;
     while (tableSize < parsedCount * 2)
         tableSize *= 2;
-    std::pmr::vector<uint32_t> table(tableSize, kNoVariant, &scratchMemory);
-    for (const auto& parsedSubProgram : parsed.subPrograms)
+    alignas(std::max_align_t) uint8_t scratch[8192];
+    std::pmr::monotonic_buffer_resource scratchMemory(scratch, sizeof(scratch));
+    KeywordSetEntry* const sets = ScratchArray<KeywordSetEntry>(scratchMemory, parsedCount);
+    BuiltVariant* const built = ScratchArray<BuiltVariant>(scratchMemory, parsedCount);
+    SubProgram** const keptVariants = ScratchArray<SubProgram*>(scratchMemory, parsedCount);
+    ShaderKeywordSet* const keptKeywords = ScratchArray<ShaderKeywordSet>(scratchMemory, parsedCount);
+    uint32_t* const table = ScratchArray<uint32_t>(scratchMemory, tableSize);
+    std::fill(table, table + tableSize, kNoVariant);
+
+    // The keyword masks are read a few variants ahead, so that the variants' first reads overlap.
+    constexpr size_t kMaskReadAhead = 8;
+    for (size_t i = 0; i < parsedCount && i < kMaskReadAhead; ++i)
+        __builtin_prefetch(&parsedList[i]->keywordMask);
+    uint32_t setCount = 0;
+    uint32_t builtCount = 0;
+    for (size_t p = 0; p < parsedCount; ++p)
     {
+        if (p + kMaskReadAhead < parsedCount)
+            __builtin_prefetch(&parsedList[p + kMaskReadAhead]->keywordMask);
+        const ParsedSubProgram* parsedSubProgram = parsedList[p].get();
         const ShaderKeywordSet mask = parsedSubProgram->keywordMask;
         size_t slot = size_t((mask * 0x9E3779B97F4A7C15ull) >> 32) & (tableSize - 1);
         while (table[slot] != kNoVariant && sets[table[slot]].keywords != mask)
             slot = (slot + 1) & (tableSize - 1);
         if (table[slot] == kNoVariant)
         {
-            table[slot] = uint32_t(sets.size());
-            sets.push_back({mask, false, kNoVariant, kNoVariant});
+            table[slot] = setCount;
+            sets[setCount++] = {mask, false, kNoVariant, kNoVariant};
         }
         const uint32_t number = table[slot];
         const bool shadowsAllowed = nullDevice || nativeShadowMaps || (mask & nativeShadows) == 0;
@@ -325,22 +365,27 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
         if (!shadowsAllowed || (!nullDevice && !IsGpuProgramTextSupported(parsedSubProgram->text.View())))
             continue;
         KeywordSetEntry& set = sets[number];
-        const uint32_t index = uint32_t(built.size());
+        const uint32_t index = builtCount++;
         if (set.last == kNoVariant)
             set.first = index;
         else
             built[set.last].next = index;
         set.last = index;
-        built.push_back({parsedSubProgram.get(), nullptr, number, kNoVariant, false});
+        built[index] = {parsedSubProgram, nullptr, number, kNoVariant, false};
     }
 
     // The variants go into blocks made as they fill; a full block is released to its variants at once.
     SubProgramBlock* block = nullptr;
-    size_t unmade = built.size();
+    size_t unmade = builtCount;
     const VariantDevice device = GetVariantDevice();
-    ShaderErrors programErrors;
-    for (BuiltVariant& variant : built)
+    SubProgramCreation creation;
+    if (builtCount != 0)
+        PrefetchParsedVariant(built[0].parsed);
+    for (uint32_t i = 0; i < builtCount; ++i)
     {
+        BuiltVariant& variant = built[i];
+        if (i + 1 < builtCount)
+            PrefetchParsedVariant(built[i + 1].parsed);
         if (block == nullptr || block->GetMadeCount() == block->GetCapacity())
         {
             if (block != nullptr)
@@ -348,26 +393,36 @@ Program* BuildProgram(const ParsedProgram& parsed, int kind, int programNumber, 
             block = SubProgramBlock::Create(std::min(unmade, SubProgramBlock::GetSmallCapacity()));
         }
         --unmade;
-        variant.subProgram = BuildVariant(*variant.parsed, errors, passProperties, block, device, programErrors);
+        variant.subProgram = BuildVariant(*variant.parsed, errors, passProperties, block, device, creation);
         variant.supported = variant.subProgram->IsGpuProgramSupported();
         if (variant.supported)
             sets[variant.set].hasSupported = true;
     }
 
+    // Each set offers its taken variants in order: kept ones are gathered and handed over together, refused
+    // ones fail the program as they come; the variants of a list not taken are freed here.
+    // The program's lists are sized once, for the kept variants, as they are handed over.
     size_t kept = 0;
-    for (const KeywordSetEntry& set : sets)
-        for (uint32_t i = set.first; i != kNoVariant; i = built[i].next)
-            kept += built[i].supported == set.hasSupported ? 1 : 0;
-    Program* program = KAVRA_NEW(Program, kMemShader)(int(kept), kind);
+    Program* program = KAVRA_NEW(Program, kMemShader)(0, kind);
     program->SetSourceValue(programNumber);
-    for (const KeywordSetEntry& set : sets)
+    for (uint32_t s = 0; s < setCount; ++s)
+    {
+        const KeywordSetEntry& set = sets[s];
         for (uint32_t i = set.first; i != kNoVariant; i = built[i].next)
         {
-            if (built[i].supported == set.hasSupported)
-                program->AddSubProgram(built[i].subProgram, set.keywords, nullDevice || built[i].supported);
-            else
+            if (built[i].supported != set.hasSupported)
                 DeleteSubProgram(built[i].subProgram);
+            else if (nullDevice || built[i].supported)
+            {
+                keptVariants[kept] = built[i].subProgram;
+                keptKeywords[kept] = set.keywords;
+                ++kept;
+            }
+            else
+                program->AddSubProgram(built[i].subProgram, set.keywords, false);
         }
+    }
+    program->AddKeptSubPrograms(keptVariants, keptKeywords, kept);
     // The variants hold the last block from here on.
     if (block != nullptr)
         block->Release();

@@ -28,14 +28,30 @@ class SubProgram;
 class SubProgramBlock;
 struct ParserPass;
 
-// An ordinary property ID (0 to 2^30 - 1) enters the pass set (its size added to the total once, summed as
-// a float and kept truncated) and the sub-shader list (once, in first-seen order); -1 and built-in IDs are
-// ignored.
-void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
-                      PropertyNamesSet& passProperties, int32_t name, int byteSize);
+// The ordinary property ID (0 to 2^30 - 1) enters the pass set (its size added to the total once, summed as
+// a float and kept truncated) and the sub-shader list (once, in first-seen order).
+void NoteOrdinaryProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                          PropertyNamesSet& passProperties, int32_t name, int byteSize);
+// The same for any ID: -1 and built-in IDs are ignored (tested here, where the value is noted: a pass's many
+// values refer to few properties).
+inline void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                             PropertyNamesSet& passProperties, int32_t name, int byteSize)
+{
+    if (name != -1 && (uint32_t(name) & kShaderPropertyTagMask) == 0)
+        NoteOrdinaryProperty(subShaderProperties, passProperties, name, byteSize);
+}
 // A whole-vector reference notes its ID with 16 bytes; otherwise each component's ID with 4.
-void NoteUsedVector(DynamicArray<ShaderPropertyNameID>& subShaderProperties, PropertyNamesSet& passProperties,
-                    const VectorValue& value);
+inline void NoteUsedVector(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
+                           PropertyNamesSet& passProperties, const VectorValue& value)
+{
+    if (value.nameID != -1)
+    {
+        NoteUsedProperty(subShaderProperties, passProperties, value.nameID, 16);
+        return;
+    }
+    for (const FloatValue& component : value.components)
+        NoteUsedProperty(subShaderProperties, passProperties, component.nameID, 4);
+}
 
 // A new normal pass (memory label Shader, count 1).
 Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors,

@@ -246,6 +246,7 @@ void OverridePassBlendCapsForTests(const PassBlendCaps* caps)
 
 PassState::PassState() : m_DeviceStates(kMemDynamicArray), m_StateProperties(kMemDynamicArray)
 {
+    UseInlineLists();
     // The values only; the device states come with FromParsed or on demand.
     ParsedRenderState defaults;
     InitDefaultRenderState(defaults);
@@ -286,7 +287,14 @@ PassState::PassState(const ParsedRenderState& parsed, DynamicArray<ShaderPropert
                      PropertyNamesSet& passProperties)
     : m_DeviceStates(kMemDynamicArray), m_StateProperties(kMemDynamicArray)
 {
+    UseInlineLists();
     FromParsed(parsed, subShaderProperties, passProperties);
+}
+
+void PassState::UseInlineLists()
+{
+    m_DeviceStates.use_external_storage(reinterpret_cast<DeviceStates*>(m_FirstDeviceStates), 1);
+    m_StateProperties.use_external_storage(m_InlineStateProperties, kInlineStateProperties);
 }
 
 PassState::~PassState()

@@ -107,6 +107,7 @@ public:
     PassState(const ParsedRenderState& parsed, DynamicArray<ShaderPropertyNameID>& subShaderProperties,
               PropertyNamesSet& passProperties);
     PassState(const PassState&) = delete;
+    PassState(PassState&&) = delete;
     PassState& operator=(const PassState&) = delete;
     // Drops the program references (the device keeps its state objects).
     ~PassState();
@@ -186,6 +187,12 @@ public:
     bool combinerSpecularFlag = false;
 
 private:
+    // Points the device-state list and the state-property list at their inline rooms.
+    void UseInlineLists();
+
+    // The list lies in the inline room (before it, so that it outlives it) until a second key needs more (most
+    // passes only ever have key 0).
+    alignas(DeviceStates) unsigned char m_FirstDeviceStates[sizeof(DeviceStates)];
     DynamicArray<DeviceStates> m_DeviceStates;
     // The blend settings of the first entry (key 0), which the support test reads.
     BlendStateDesc m_FirstBlend = BlendStateDesc::Default();
@@ -194,6 +201,10 @@ private:
     uint32_t m_ProgramSlots = 0;
     bool m_UnsupportedProgram = false;
     bool m_StatesDependOnProperties = false;
+    // The properties the device states read lie in the inline room (before the list, so that it outlives it)
+    // while there are few of them (a pass's blend factors or stencil reference, mostly).
+    static constexpr size_t kInlineStateProperties = 4;
+    ShaderPropertyNameID m_InlineStateProperties[kInlineStateProperties];
     DynamicArray<ShaderPropertyNameID> m_StateProperties;
     // The owner last queued for release from this pass (instance ID; 0 none).
     int32_t m_QueuedOwner = 0;

@@ -138,7 +138,10 @@ const std::string& GetBuildingShaderName()
     return s_BuildingShaderName;
 }
 
-Pass::Pass(int kind) : m_Kind(kind), m_Stages(kMemShader) {}
+Pass::Pass(int kind) : m_Kind(kind), m_Stages(kMemShader)
+{
+    m_Stages.use_external_storage(reinterpret_cast<ParserTexEnv*>(m_InlineStages), kInlineStages);
+}
 
 Pass::~Pass()
 {

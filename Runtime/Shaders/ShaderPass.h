@@ -137,6 +137,10 @@ private:
     uint32_t m_ChannelMask = 0;
     std::string m_Name;
     int32_t m_Kind;
+    // Where the stages of a pass with few of them lie (most have one or two), instead of a block of their own;
+    // before the list, so that it outlives it.
+    static constexpr size_t kInlineStages = 2;
+    alignas(ParserTexEnv) unsigned char m_InlineStages[kInlineStages * sizeof(ParserTexEnv)];
     DynamicArray<ParserTexEnv> m_Stages;
     // The stage records the device's combiner set points at: the pass keeps them for as long as the
     // set lives (the set is deleted before them, and with them when the GPU resources go).

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -67,6 +68,46 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
             reported.Clear();
         }
         SpareCreationErrors() = std::move(output.errors);
+    }
+}
+
+SubProgramCreation::SubProgramCreation() : m_Device(IsGfxDevicePresent() ? &GetGfxDevice() : nullptr)
+{
+    std::unique_ptr<IShaderErrorList>& spare = SpareCreationErrors();
+    m_Output.errors = spare != nullptr ? std::move(spare) : std::make_unique<ShaderErrors>();
+}
+
+SubProgramCreation::~SubProgramCreation()
+{
+    SpareCreationErrors() = std::move(m_Output.errors);
+}
+
+SubProgram::SubProgram(std::string_view source, SubProgramCreation& creation, ShaderErrors& errors,
+                       const VertexChannelBindings& unboundChannels)
+    : m_Channels(unboundChannels)
+{
+    GpuProgramCreateOutput& output = creation.m_Output;
+    if (creation.m_Device != nullptr)
+        m_GpuProgram = creation.m_Device->CreateGpuProgram(source, output);
+    if (output.params != nullptr)
+    {
+        m_Params = std::move(output.params);
+        m_Params->MakeReady();
+    }
+    m_SeparateFogParams = output.separateFogParams;
+    if (output.channelBindings != nullptr)
+    {
+        m_Channels = *output.channelBindings;
+        output.channelBindings.reset();
+    }
+    // The record goes to the next creation as a new one would: nothing described, no messages.
+    output.programKind = 0;
+    output.separateFogParams = false;
+    ShaderErrors& reported = static_cast<ShaderErrors&>(*output.errors);
+    if (reported.HasErrorsOrWarnings())
+    {
+        errors.Merge(reported);
+        reported.Clear();
     }
 }
 
@@ -142,11 +183,13 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
 {
     // A program's variants lie in a few blocks, taken in keyword-set order rather than block order: their
     // references are counted per block here and dropped with one atomic operation per block. Each block stays
-    // alive until then, since every variant in it holds one of its references.
+    // alive until then, since every variant in it holds one of its references. Neighbours mostly share a
+    // block: the block of the one before is tried first.
     constexpr size_t kTracked = 4;
     SubProgramBlock* blocks[kTracked];
     uint32_t counts[kTracked];
     size_t tracked = 0;
+    size_t last = 0;
     // The real device is the same for the whole batch: asked once, not per variant.
     GfxDevice* realDevice = IsGfxDevicePresent() ? &GetRealGfxDevice() : nullptr;
     for (size_t i = 0; i < count; ++i)
@@ -162,7 +205,14 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
             delete subProgram;
             continue;
         }
-        subProgram->~SubProgram();
+        // With its GPU program gone, a variant without parameter records of its own has nothing left to free.
+        if (subProgram->m_Params != nullptr || subProgram->m_FogParamSets != nullptr)
+            subProgram->~SubProgram();
+        if (tracked != 0 && blocks[last] == block)
+        {
+            ++counts[last];
+            continue;
+        }
         size_t slot = 0;
         while (slot < tracked && blocks[slot] != block)
             ++slot;
@@ -180,6 +230,7 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
             ++tracked;
         }
         ++counts[slot];
+        last = slot;
     }
     for (size_t t = 0; t < tracked; ++t)
         blocks[t]->Unreference(counts[t]);
@@ -219,6 +270,18 @@ size_t SubProgramBlock::GetSmallCapacity()
 SubProgram* SubProgramBlock::Make(const char* source, ShaderErrors* errors)
 {
     return Make(std::string_view(source != nullptr ? source : ""), errors);
+}
+
+// The variant is made in place here, not through a call (a build makes hundreds).
+[[gnu::flatten]] SubProgram* SubProgramBlock::Make(std::string_view source, SubProgramCreation& creation,
+                                                   ShaderErrors& errors, const VertexChannelBindings& unboundChannels)
+{
+    if (m_Made == m_Capacity)
+        return nullptr;
+    SubProgram* subProgram = new (Slot(m_Made)) SubProgram(source, creation, errors, unboundChannels);
+    subProgram->m_Block = this;
+    ++m_Made;
+    return subProgram;
 }
 
 SubProgram* SubProgramBlock::Make(std::string_view source, ShaderErrors* errors)
@@ -280,21 +343,49 @@ void DestroyVariant(SubProgram* subProgram)
 Program::Program(int expectedVariants, int stage) : ThreadSharedObject(kMemShader), m_Stage(stage)
 {
     if (expectedVariants > 0)
+        GrowVariants(size_t(expectedVariants));
+}
+
+void Program::GrowVariants(size_t count)
+{
+    size_t capacity = m_VariantCapacity == 0 ? 1 : size_t(m_VariantCapacity) * 2;
+    if (capacity < count)
+        capacity = count;
+    if (capacity > UINT32_MAX)
+        throw std::bad_array_new_length();
+    static_assert(alignof(ShaderKeywordSet) >= alignof(SubProgram*));
+    void* block = AllocateLabeled(capacity * (sizeof(ShaderKeywordSet) + sizeof(SubProgram*)),
+                                  alignof(ShaderKeywordSet), kMemDynamicArray, kAllocateOptionNone, "", __LINE__);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    SubProgram** variants = static_cast<SubProgram**>(block);
+    ShaderKeywordSet* keywords = reinterpret_cast<ShaderKeywordSet*>(variants + capacity);
+    if (m_VariantCount != 0)
     {
-        m_Variants.reserve(size_t(expectedVariants));
-        m_VariantKeywords.reserve(size_t(expectedVariants));
+        std::memcpy(variants, m_Variants, m_VariantCount * sizeof(SubProgram*));
+        std::memcpy(keywords, m_VariantKeywords, m_VariantCount * sizeof(ShaderKeywordSet));
     }
+    if (m_Variants != nullptr)
+        FreeLabeled(m_Variants, kMemDynamicArray);
+    m_Variants = variants;
+    m_VariantKeywords = keywords;
+    m_VariantCapacity = uint32_t(capacity);
 }
 
 Program::~Program()
 {
-    if (m_Variants.empty())
+    if (m_VariantCount == 0)
+    {
+        if (m_Variants != nullptr)
+            FreeLabeled(m_Variants, kMemDynamicArray);
         return;
+    }
     // All in one call: the device (or its worker, after the commands that still use them) frees them.
     if (IsGfxDevicePresent() && GetGfxShaderProgramServices() != nullptr)
-        GetGfxDevice().DestroySubPrograms(m_Variants.data(), m_Variants.size());
+        GetGfxDevice().DestroySubPrograms(m_Variants, m_VariantCount);
     else
-        DeleteSubPrograms(m_Variants.data(), m_Variants.size());
+        DeleteSubPrograms(m_Variants, m_VariantCount);
+    FreeLabeled(m_Variants, kMemDynamicArray);
 }
 
 void Program::AddSubProgram(SubProgram* subProgram, ShaderKeywordSet keywords)
@@ -311,6 +402,20 @@ void Program::Reject(SubProgram* subProgram)
     DestroyVariant(subProgram);
 }
 
+void Program::AddKeptSubPrograms(SubProgram* const* subPrograms, const ShaderKeywordSet* keywords, size_t count)
+{
+    if (count == 0)
+        return;
+    m_HasVariants = true;
+    if (m_VariantCount + count > m_VariantCapacity)
+        GrowVariants(m_VariantCount + count);
+    std::memcpy(m_Variants + m_VariantCount, subPrograms, count * sizeof(SubProgram*));
+    std::memcpy(m_VariantKeywords + m_VariantCount, keywords, count * sizeof(ShaderKeywordSet));
+    m_VariantCount += uint32_t(count);
+    if (!m_Cache.empty())
+        m_Cache.clear();
+}
+
 bool Program::IsSupported() const
 {
     return (m_HasVariants || m_SourceValue != -1) && !m_Failed;
@@ -321,7 +426,7 @@ uint32_t Program::GetChannelMask()
     const ShaderKeywordSet shadowMask = GetShadowKeywordMask();
     m_UsesShadowKeywords = false;
     uint32_t mask = 0;
-    for (size_t i = 0; i < m_Variants.size(); ++i)
+    for (size_t i = 0; i < m_VariantCount; ++i)
     {
         if ((m_VariantKeywords[i] & shadowMask) != 0)
             m_UsesShadowKeywords = true;
@@ -335,7 +440,7 @@ SubProgram* Program::ScoreVariants(ShaderKeywordSet wanted)
     ++m_ScoringCount;
     SubProgram* best = nullptr;
     int bestScore = INT_MIN;
-    for (size_t i = 0; i < m_Variants.size(); ++i)
+    for (size_t i = 0; i < m_VariantCount; ++i)
     {
         const ShaderKeywordSet v = m_VariantKeywords[i];
         const int score = std::popcount(wanted & v) - 16 * std::popcount(v & ~wanted);
@@ -351,7 +456,7 @@ SubProgram* Program::ScoreVariants(ShaderKeywordSet wanted)
 SubProgram* Program::FindVariant(ShaderKeywordSet wanted, int* outFailed)
 {
     SubProgram* best = nullptr;
-    if (m_SourceValue == -1 && m_Variants.empty())
+    if (m_SourceValue == -1 && m_VariantCount == 0)
         best = nullptr;
     // The empty key cannot be stored: every keyword wanted is scored each time (it never happens with
     // fewer than 64 registered keywords).

@@ -43,6 +43,26 @@ void ReleaseSpareProgramErrors();
 
 class SubProgramBlock;
 
+// The creation record shader building hands the device for each variant of one program: made once and
+// cleared after each creation (what the device described taken by the variant), with this thread's spare
+// error list lent to it for its lifetime. One thread, one program at a time.
+class SubProgramCreation
+{
+public:
+    SubProgramCreation();
+    // Gives the error list back as this thread's spare.
+    ~SubProgramCreation();
+    SubProgramCreation(const SubProgramCreation&) = delete;
+    SubProgramCreation& operator=(const SubProgramCreation&) = delete;
+
+private:
+    friend class SubProgram;
+
+    GpuProgramCreateOutput m_Output;
+    // The main device when one was present at the start; null: variants get no GPU program.
+    GfxDevice* m_Device;
+};
+
 class SubProgram
 {
 public:
@@ -59,6 +79,10 @@ public:
     SubProgram(const char* source, ShaderErrors* errors);
     // The same for a counted text (its bytes need not be followed by a NUL), as the device takes it.
     SubProgram(std::string_view source, ShaderErrors* errors);
+    // The same through a build's creation record: the device's messages join errors, and a variant the
+    // device described no channel bindings for takes unboundChannels.
+    SubProgram(std::string_view source, SubProgramCreation& creation, ShaderErrors& errors,
+               const VertexChannelBindings& unboundChannels);
     // Destroys the GPU program through the real device, then the parameter sets.
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
@@ -129,6 +153,8 @@ public:
     // slot has been used (a slot is not used again after its variant is freed). Not after Release.
     SubProgram* Make(const char* source, ShaderErrors* errors);
     SubProgram* Make(std::string_view source, ShaderErrors* errors);
+    SubProgram* Make(std::string_view source, SubProgramCreation& creation, ShaderErrors& errors,
+                     const VertexChannelBindings& unboundChannels);
     // Ends the making: drops the maker's reference and those of the slots left unused.
     void Release();
 
@@ -194,13 +220,19 @@ public:
             Reject(subProgram);
             return;
         }
-        m_Variants.push_back(subProgram);
-        m_VariantKeywords.push_back(keywords);
+        if (m_VariantCount == m_VariantCapacity)
+            GrowVariants(m_VariantCount + 1);
+        m_Variants[m_VariantCount] = subProgram;
+        m_VariantKeywords[m_VariantCount] = keywords;
+        ++m_VariantCount;
         // A new variant may change earlier answers. An empty cache is already at its starting size, so
         // clearing it would only work out that size again (a build adds hundreds of variants).
         if (!m_Cache.empty())
             m_Cache.clear();
     }
+    // Shader building's kept variants, appended in order with their keyword sets (the keeping decided as
+    // above, with keep true for each).
+    void AddKeptSubPrograms(SubProgram* const* subPrograms, const ShaderKeywordSet* keywords, size_t count);
     // A variant was offered (or a source value was given) and none of the offered variants failed.
     bool IsSupported() const;
     // Refreshes the shadow-keyword flag; the OR of the kept variants' channel masks (0 without variants).
@@ -215,11 +247,11 @@ public:
     bool HasVariants() const { return m_HasVariants; }
     bool HasFailed() const { return m_Failed; }
     bool UsesShadowKeywords() const { return m_UsesShadowKeywords; }
-    size_t GetVariantCount() const { return m_Variants.size(); }
-    SubProgram* GetVariant(size_t index) const { return index < m_Variants.size() ? m_Variants[index] : nullptr; }
+    size_t GetVariantCount() const { return m_VariantCount; }
+    SubProgram* GetVariant(size_t index) const { return index < m_VariantCount ? m_Variants[index] : nullptr; }
     ShaderKeywordSet GetVariantKeywords(size_t index) const
     {
-        return index < m_VariantKeywords.size() ? m_VariantKeywords[index] : 0;
+        return index < m_VariantCount ? m_VariantKeywords[index] : 0;
     }
     // How many times the variants were scored (a wanted set not yet cached); for tests and benchmarks.
     uint64_t GetScoringCount() const { return m_ScoringCount; }
@@ -238,8 +270,14 @@ private:
     // Fails the program and destroys the variant.
     void Reject(SubProgram* subProgram);
 
-    DynamicArray<SubProgram*> m_Variants;
-    DynamicArray<ShaderKeywordSet> m_VariantKeywords;
+    // Room for at least count variants (the capacity at least doubles).
+    void GrowVariants(size_t count);
+
+    // The kept variants and, behind them in the same block (label DynamicArray), their keyword sets.
+    SubProgram** m_Variants = nullptr;
+    ShaderKeywordSet* m_VariantKeywords = nullptr;
+    uint32_t m_VariantCount = 0;
+    uint32_t m_VariantCapacity = 0;
     VariantCache m_Cache;
     bool m_CacheReady = false;
     int32_t m_SourceValue = -1;

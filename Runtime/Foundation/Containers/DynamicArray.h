@@ -256,6 +256,18 @@ public:
         m_Capacity = count | kNotOwnedBit;
     }
 
+    // Starts empty in room for capacity elements at data (none of them constructed), without owning it: the
+    // array moves to memory of its own when it outgrows that room. The room must outlive the array's use of it.
+    // For plain records only (a growth copies them out and leaves them as they are, as it does a view's).
+    void use_external_storage(T* data, size_t capacity)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                      "elements left behind in the room would never be destroyed");
+        clear_dealloc();
+        m_Data = data;
+        m_Capacity = capacity | kNotOwnedBit;
+    }
+
     void swap(DynamicArray& other) noexcept
     {
         std::swap(m_Data, other.m_Data);

@@ -110,8 +110,21 @@ TEST_F(PassBuildingTest, UsedPropertiesAreNotedOnceWithTheirSizes)
               (std::vector<ShaderPropertyNameID>{ID("_T"), ID("_M"), ID("_V")}));
     // No program slots: channel mask 0.
     EXPECT_EQ(with->GetChannelMask(), 0u);
+    // Three stages are more than a pass holds in itself: they moved to a block of their own.
+    EXPECT_TRUE(with->GetTextureStages().owns_data());
     without->Release();
     with->Release();
+
+    // Up to two stages stay in the pass, with their values.
+    ParserPass twoStaged = MakeParserPass();
+    twoStaged.textureStages = {first, second};
+    Pass* two = BuildPass(twoStaged, errors, stagedList);
+    ASSERT_EQ(two->GetTextureStages().size(), 2u);
+    EXPECT_FALSE(two->GetTextureStages().owns_data());
+    EXPECT_EQ(two->GetTextureStages()[0].matrixName, ID("_M"));
+    EXPECT_EQ(two->GetTextureStages()[1].textureName, ID("_T"));
+    EXPECT_EQ(two->GetTextureStages()[1].colorCombiner, second.colorCombiner);
+    two->Release();
 
     // Components each count 4; a whole vector 16; the total is summed as a float and kept truncated.
     PropertyNamesSet set;
@@ -293,6 +306,89 @@ TEST_F(PassBuildingTest, TheOfferedVariantsShareOneBlockThatGoesWithTheLastOfThe
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before + 1); // the program alone
     empty->Release();
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
+}
+
+// A null-kind device whose programs describe what their text asks for: "described" a parameter layout, a
+// normal-channel binding, one record per fog mode, a program kind and a message; any other text nothing.
+class DescribingDevice : public ShaderTestDevice
+{
+public:
+    DescribingDevice() : ShaderTestDevice(kGfxRendererNull) {}
+    GpuProgram* CreateGpuProgram(std::string_view source, GpuProgramCreateOutput& output) override
+    {
+        seenDescribed.push_back(output.params != nullptr || output.channelBindings != nullptr ||
+                                output.separateFogParams || output.programKind != 0);
+        if (source.find("described") != std::string_view::npos)
+        {
+            output.CreateParams();
+            output.CreateChannelBindings().Bind(1, 3);
+            output.separateFogParams = true;
+            output.programKind = 1;
+            if (output.errors != nullptr)
+                output.errors->AddError("described program note", -1, 0, 0);
+        }
+        return new DescribedProgram();
+    }
+    // Per creation: whether the record arrived with anything already described in it.
+    std::vector<bool> seenDescribed;
+
+private:
+    class DescribedProgram : public GpuProgram
+    {
+    public:
+        void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+    };
+};
+
+TEST_F(PassBuildingTest, EachVariantIsCreatedFromAFreshRecord)
+{
+    DescribingDevice describing;
+    const ShaderKeywordSet spot = ShaderKeywordBit(GetShaderKeywordIndex("SPOT"));
+    const ShaderKeywordSet point = ShaderKeywordBit(GetShaderKeywordIndex("POINT"));
+    const ShaderKeywordSet cookie = ShaderKeywordBit(GetShaderKeywordIndex("POINT_COOKIE"));
+    ParsedProgram parsed;
+    parsed.subPrograms.push_back(Variant("described", spot));
+    parsed.subPrograms.push_back(Variant("plain", point));
+    parsed.subPrograms.push_back(Variant("plain with bindings", cookie));
+    parsed.subPrograms.back()->bindings.Bind(2, 2, false, nullptr);
+    parsed.subPrograms.push_back(Variant("described again"));
+    parsed.subPrograms.back()->bindings.Bind(4, 6, false, nullptr);
+    Program* program = Build(parsed);
+    ASSERT_EQ(program->GetVariantCount(), 4u);
+    EXPECT_EQ(describing.seenDescribed, std::vector<bool>(4, false));
+
+    const SubProgram& described = *program->GetVariant(0);
+    EXPECT_TRUE(described.HasOwnParams());
+    EXPECT_TRUE(described.HasSeparateFogParams());
+    EXPECT_EQ(described.GetChannelBindings().GetSourceForTarget(3), 1);
+    EXPECT_EQ(described.GetChannelBindings().GetSourceForTarget(1), -1);
+
+    // Nothing of the described variant reaches the next one: it has the shared layout, one record, and the
+    // bindings of a variant that binds nothing (position alone).
+    const SubProgram& plain = *program->GetVariant(1);
+    EXPECT_FALSE(plain.HasOwnParams());
+    EXPECT_FALSE(plain.HasSeparateFogParams());
+    EXPECT_EQ(plain.GetChannelBindings().GetTargetMask(), 1u << 1);
+    EXPECT_EQ(plain.GetChannelBindings().GetSourceMask(), 1u);
+    EXPECT_EQ(plain.GetChannelBindings().GetSourceForTarget(1), 0);
+    EXPECT_TRUE(plain.GetChannelBindings().IsDirect());
+    EXPECT_EQ(plain.GetChannelMask(), 1u);
+
+    // A variant's own parsed bindings, when the device describes none.
+    const SubProgram& bound = *program->GetVariant(2);
+    EXPECT_EQ(bound.GetChannelBindings().GetTargetMask(), 1u << 2);
+    EXPECT_EQ(bound.GetChannelBindings().GetSourceForTarget(2), 2);
+    EXPECT_EQ(bound.GetChannelBindings().GetSourceForTarget(1), -1);
+
+    // The device's bindings win over the parsed ones.
+    const SubProgram& again = *program->GetVariant(3);
+    EXPECT_EQ(again.GetChannelBindings().GetSourceForTarget(3), 1);
+    EXPECT_EQ(again.GetChannelBindings().GetSourceForTarget(6), -1);
+
+    // The described variants' messages joined the build's list (once: the set keeps one of equal messages).
+    EXPECT_TRUE(errors.Contains("described program note", -1, false));
+    EXPECT_EQ(errors.GetErrors().size(), 1u);
+    program->Release();
 }
 
 TEST_F(PassBuildingTest, NativeShadowVariantsNeedTheCapabilityUnlessOnTheNullDevice)

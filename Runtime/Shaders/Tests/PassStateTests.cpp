@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -418,11 +419,36 @@ TEST_F(PassStateTest, OnlyPropertiesOutsideTheShadersOwnFloatsMakeTheStatesDepen
     material->SetFloat(other, 4);
     dependent->Apply(0, material, nullptr);
     EXPECT_EQ(dependent->GetDeviceStateCount(), 3u);
+    // The first entry (key 0, made in the pass state itself) moved along as the list grew.
+    EXPECT_EQ(dependent->GetDeviceStatesAt(0).key, 0);
+    EXPECT_EQ(dependent->FindDeviceStates(0), &dependent->GetDeviceStatesAt(0));
     material->SetFloat(other, 3);
     dependent->Apply(0, material, nullptr);
     EXPECT_EQ(dependent->GetDeviceStateCount(), 3u);
     material->Release();
     shaderSheet->Release();
+}
+
+TEST_F(PassStateTest, TheStatesOfKeyZeroNeedNoListOfTheirOwn)
+{
+    ParsedRenderState parsed = Defaults();
+    parsed.srcBlend = {0, ID("_InlineSrc")};
+    parsed.dstBlend = {0, ID("_InlineDst")};
+    DynamicArray<ShaderPropertyNameID> shaderList;
+    shaderList.reserve(8);
+    const int64_t before = GetMemoryManager().GetAllocationCount(kMemDynamicArray);
+    std::unique_ptr<PassState> state = Convert(parsed);
+    ASSERT_EQ(state->GetDeviceStateCount(), 1u);
+    EXPECT_EQ(state->GetDeviceStatesAt(0).key, 0);
+    EXPECT_NE(state->GetDeviceStatesAt(0).blend, nullptr);
+    // Nor do the few properties the states read.
+    state->CollectStateProperties(nullptr, shaderList);
+    ASSERT_EQ(state->GetStateProperties().size(), 2u);
+    EXPECT_EQ(state->GetStateProperties()[0], ID("_InlineSrc"));
+    EXPECT_EQ(state->GetStateProperties()[1], ID("_InlineDst"));
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemDynamicArray), before);
+    state.reset();
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemDynamicArray), before);
 }
 
 TEST_F(PassStateTest, SupportFollowsTheBlendCapabilities)

@@ -319,6 +319,36 @@ TEST_F(ShaderProgramTest, VariantsFreedTogetherLetEachBlockGoWithItsLastVariant)
     EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), before);
 }
 
+TEST_F(ShaderProgramTest, VariantsFreedTogetherFreeTheLayoutsOfTheirOwnAmongRunsOfOneBlock)
+{
+    // On a device that makes no programs and describes no layouts, so that only the layout given below is
+    // a variant's own.
+    ShaderTestDevice nullDevice(kGfxRendererNull);
+    ID("_OwnTex"); // registered for good before counting
+    const int64_t shaderBefore = GetMemoryManager().GetAllocationCount(kMemShader);
+    SubProgramBlock* first = SubProgramBlock::Create(3);
+    SubProgramBlock* second = SubProgramBlock::Create(2);
+    SubProgram* a0 = first->Make("!!GLES", nullptr);
+    SubProgram* a1 = first->Make("!!GLES", nullptr);
+    SubProgram* a2 = first->Make("!!GLES", nullptr);
+    SubProgram* b0 = second->Make("!!GLES", nullptr);
+    SubProgram* b1 = second->Make("!!GLES", nullptr);
+    first->Release();
+    second->Release();
+    ASSERT_EQ(a1->GetGpuProgram(), nullptr);
+    ASSERT_FALSE(a1->HasOwnParams());
+    // Counted from here: the device's record of the calls above stays as it is.
+    const int64_t newBefore = GetMemoryManager().GetAllocationCount(kMemNewDelete);
+    a1->GetParamsForBuild().AddTextureParam(0, -1, "_OwnTex", 2, nullptr);
+    EXPECT_GT(GetMemoryManager().GetAllocationCount(kMemNewDelete), newBefore);
+
+    // Runs of one block (the first with a layout of its own in it), then the other's, then the first's again.
+    SubProgram* const all[] = {a0, a1, b0, b1, a2};
+    DeleteSubPrograms(all, 5);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemShader), shaderBefore);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemNewDelete), newBefore);
+}
+
 TEST_F(ShaderProgramTest, VariantsFreedTogetherHandEachGpuProgramToTheRealDeviceOnce)
 {
     SubProgramBlock* block = SubProgramBlock::Create(3);

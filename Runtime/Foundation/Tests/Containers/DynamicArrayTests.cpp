@@ -70,6 +70,47 @@ TEST(DynamicArray, ExternalMemoryIsNeverFreedOrReallocated)
     EXPECT_EQ(view2.data(), external);
 }
 
+TEST(DynamicArray, ExternalStorageIsFilledInPlaceUntilOutgrown)
+{
+    struct Record
+    {
+        int key;
+        double value;
+    };
+    alignas(Record) unsigned char room[2 * sizeof(Record)];
+    Record* const storage = reinterpret_cast<Record*>(room);
+    const int64_t before = GetMemoryManager().GetAllocationCount(kMemTexture);
+    {
+        DynamicArray<Record> a(kMemTexture);
+        a.use_external_storage(storage, 2);
+        EXPECT_TRUE(a.empty());
+        EXPECT_EQ(a.capacity(), 2u);
+        EXPECT_FALSE(a.owns_data());
+        a.push_back({1, 1.5});
+        a.push_back({2, 2.5});
+        EXPECT_EQ(a.data(), storage);
+        EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemTexture), before);
+        a.push_back({3, 3.5}); // outgrows the room: the elements move into a block of the array's own
+        EXPECT_TRUE(a.owns_data());
+        EXPECT_NE(a.data(), storage);
+        ASSERT_EQ(a.size(), 3u);
+        EXPECT_EQ(a[0].key, 1);
+        EXPECT_EQ(a[1].value, 2.5);
+        EXPECT_EQ(a[2].key, 3);
+        EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemTexture), before + 1);
+    }
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemTexture), before);
+
+    // Let go of while still in the room: the room is not freed (AddressSanitizer would report a free of
+    // stack memory).
+    DynamicArray<Record> b(kMemTexture);
+    b.use_external_storage(storage, 2);
+    b.push_back({9, 9.5});
+    b.clear_dealloc();
+    EXPECT_EQ(b.capacity(), 0u);
+    EXPECT_EQ(GetMemoryManager().GetAllocationCount(kMemTexture), before);
+}
+
 TEST(DynamicArray, NonTrivialElements)
 {
     DynamicArray<std::string> names;
