@@ -207,7 +207,7 @@ bool AddVariantParams(const ParsedSubProgram& parsed, SubProgram& subProgram, co
     return valid;
 }
 
-// The bindings of a variant the device described none for: the parsed ones, else position alone.
+// Position alone: the bindings of a variant that neither the device nor the parse described any for.
 const VertexChannelBindings& PositionOnlyBindings()
 {
     static const VertexChannelBindings bindings = []

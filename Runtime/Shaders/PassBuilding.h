@@ -28,6 +28,11 @@ class SubProgram;
 class SubProgramBlock;
 struct ParserPass;
 
+// Neither -1 (none) nor a built-in ID.
+inline bool IsOrdinaryProperty(int32_t name)
+{
+    return name != -1 && (uint32_t(name) & kShaderPropertyTagMask) == 0;
+}
 // The ordinary property ID (0 to 2^30 - 1) enters the pass set (its size added to the total once, summed as
 // a float and kept truncated) and the sub-shader list (once, in first-seen order).
 void NoteOrdinaryProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
@@ -37,7 +42,7 @@ void NoteOrdinaryProperty(DynamicArray<ShaderPropertyNameID>& subShaderPropertie
 inline void NoteUsedProperty(DynamicArray<ShaderPropertyNameID>& subShaderProperties,
                              PropertyNamesSet& passProperties, int32_t name, int byteSize)
 {
-    if (name != -1 && (uint32_t(name) & kShaderPropertyTagMask) == 0)
+    if (IsOrdinaryProperty(name))
         NoteOrdinaryProperty(subShaderProperties, passProperties, name, byteSize);
 }
 // A whole-vector reference notes its ID with 16 bytes; otherwise each component's ID with 4.

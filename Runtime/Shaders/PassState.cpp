@@ -33,11 +33,6 @@ int s_GlobalFogMode = 0;
 bool s_PassStencilSwitch = true;
 const PassBlendCaps* s_BlendCapsOverride = nullptr;
 
-bool IsOrdinaryProperty(int32_t name)
-{
-    return name != -1 && (uint32_t(name) & kShaderPropertyTagMask) == 0;
-}
-
 const PropertySheet* SheetOrGlobal(const PropertySheet* props)
 {
     return props != nullptr ? props : GetGlobalPropertySheet();

@@ -51,14 +51,7 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
     }
     if (IsGfxDevicePresent())
         m_GpuProgram = GetGfxDevice().CreateGpuProgram(source, output);
-    if (output.params != nullptr)
-    {
-        m_Params = std::move(output.params);
-        m_Params->MakeReady();
-    }
-    m_SeparateFogParams = output.separateFogParams;
-    if (output.channelBindings != nullptr)
-        m_Channels = *output.channelBindings;
+    AdoptCreateOutput(output);
     if (errors != nullptr)
     {
         ShaderErrors& reported = static_cast<ShaderErrors&>(*output.errors);
@@ -69,6 +62,23 @@ SubProgram::SubProgram(std::string_view source, ShaderErrors* errors)
         }
         SpareCreationErrors() = std::move(output.errors);
     }
+}
+
+void SubProgram::AdoptCreateOutput(GpuProgramCreateOutput& output)
+{
+    if (output.params != nullptr)
+    {
+        m_Params = std::move(output.params);
+        m_Params->MakeReady();
+    }
+    m_SeparateFogParams = output.separateFogParams;
+    if (output.channelBindings != nullptr)
+    {
+        m_Channels = *output.channelBindings;
+        output.channelBindings.reset();
+    }
+    output.programKind = 0;
+    output.separateFogParams = false;
 }
 
 SubProgramCreation::SubProgramCreation() : m_Device(IsGfxDevicePresent() ? &GetGfxDevice() : nullptr)
@@ -89,20 +99,8 @@ SubProgram::SubProgram(std::string_view source, SubProgramCreation& creation, Sh
     GpuProgramCreateOutput& output = creation.m_Output;
     if (creation.m_Device != nullptr)
         m_GpuProgram = creation.m_Device->CreateGpuProgram(source, output);
-    if (output.params != nullptr)
-    {
-        m_Params = std::move(output.params);
-        m_Params->MakeReady();
-    }
-    m_SeparateFogParams = output.separateFogParams;
-    if (output.channelBindings != nullptr)
-    {
-        m_Channels = *output.channelBindings;
-        output.channelBindings.reset();
-    }
-    // The record goes to the next creation as a new one would: nothing described, no messages.
-    output.programKind = 0;
-    output.separateFogParams = false;
+    AdoptCreateOutput(output);
+    // The record goes to the next creation as a new one would: nothing described (above), no messages.
     ShaderErrors& reported = static_cast<ShaderErrors&>(*output.errors);
     if (reported.HasErrorsOrWarnings())
     {
@@ -205,9 +203,7 @@ void DeleteSubPrograms(SubProgram* const* subPrograms, size_t count)
             delete subProgram;
             continue;
         }
-        // With its GPU program gone, a variant without parameter records of its own has nothing left to free.
-        if (subProgram->m_Params != nullptr || subProgram->m_FogParamSets != nullptr)
-            subProgram->~SubProgram();
+        subProgram->~SubProgram(); // with its GPU program gone, only the parameter records are left
         if (tracked != 0 && blocks[last] == block)
         {
             ++counts[last];
@@ -412,6 +408,8 @@ void Program::AddKeptSubPrograms(SubProgram* const* subPrograms, const ShaderKey
     std::memcpy(m_Variants + m_VariantCount, subPrograms, count * sizeof(SubProgram*));
     std::memcpy(m_VariantKeywords + m_VariantCount, keywords, count * sizeof(ShaderKeywordSet));
     m_VariantCount += uint32_t(count);
+    // New variants may change earlier answers. An empty cache is already at its starting size, so clearing
+    // it would only work out that size again.
     if (!m_Cache.empty())
         m_Cache.clear();
 }

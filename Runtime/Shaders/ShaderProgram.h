@@ -116,6 +116,9 @@ private:
 
     // Destroys the GPU program through the given real device (null: deletes it) and forgets it.
     void DestroyGpuProgram(GfxDevice* realDevice);
+    // Takes what the device described with the program it made (its parameter layout, whether fog modes
+    // have layouts of their own, its channel bindings); the record is left as a new one.
+    void AdoptCreateOutput(GpuProgramCreateOutput& output);
 
     // The records of fog modes 1-3, each made on first use.
     struct FogParamSets
@@ -214,21 +217,13 @@ public:
     {
         if (subProgram == nullptr)
             return;
-        m_HasVariants = true;
-        if (!keep)
+        if (keep)
+            AddKeptSubPrograms(&subProgram, &keywords, 1);
+        else
         {
+            m_HasVariants = true;
             Reject(subProgram);
-            return;
         }
-        if (m_VariantCount == m_VariantCapacity)
-            GrowVariants(m_VariantCount + 1);
-        m_Variants[m_VariantCount] = subProgram;
-        m_VariantKeywords[m_VariantCount] = keywords;
-        ++m_VariantCount;
-        // A new variant may change earlier answers. An empty cache is already at its starting size, so
-        // clearing it would only work out that size again (a build adds hundreds of variants).
-        if (!m_Cache.empty())
-            m_Cache.clear();
     }
     // Shader building's kept variants, appended in order with their keyword sets (the keeping decided as
     // above, with keep true for each).

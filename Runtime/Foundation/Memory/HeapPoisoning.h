@@ -2,8 +2,9 @@
 
 // What the address sanitizer may see of the engine heaps' blocks. Under AddressSanitizer a block handed out
 // is addressable for exactly its requested size; the rest of its slot or raw block (headers, alignment
-// padding, the size class's tail) and every free slot are poisoned, so that a read or write past the
-// request, before it or after its free is reported although the memory never goes back to the C library.
+// padding, the size class's tail) and every free small-block slot are poisoned, so that a read or write
+// past the request, before it or after its free is reported although the memory never goes back to the C
+// library. Free blocks of the fallback heap's pools stay addressable (see DynamicHeapAllocator.cpp).
 // The heaps read and write their own words inside poisoned memory (block headers, free-list links) through
 // the bookkeeping accessors below, which the sanitizer does not watch: no unpoisoning around them, so that
 // two threads reading one block's header at once never open a window for each other.

@@ -12,8 +12,6 @@
 // Free slots, the header of every slot and the unrequested tail of live ones are poisoned, so that a use
 // after free, before the block or past the requested size is reported although the slot never goes back to
 // the C library.
-#define POISON_BYTES(p, n) HeapPoisoning::Poison((p), (n))
-#define UNPOISON_BYTES(p, n) HeapPoisoning::Unpoison((p), (n))
 
 namespace
 {
@@ -434,8 +432,8 @@ uint32_t SmallBlockHeap::TakeSlots(int c, uint32_t count, void** head)
             if (memory == nullptr)
                 break;
             // The record is the heap's; the slots stay poisoned until handed out.
-            UNPOISON_BYTES(memory, kSegmentHeaderSize);
-            POISON_BYTES(static_cast<char*>(memory) + kSegmentHeaderSize, kSegmentSize - kSegmentHeaderSize);
+            HeapPoisoning::Unpoison(memory, kSegmentHeaderSize);
+            HeapPoisoning::Poison(static_cast<char*>(memory) + kSegmentHeaderSize, kSegmentSize - kSegmentHeaderSize);
             segment = static_cast<SmallBlockSegment*>(memory);
             segment->slotSize = slotSize;
             segment->sizeClass = c;
@@ -520,7 +518,7 @@ void* SmallBlockHeap::AllocateUncached(int c, size_t size)
     uintptr_t s = reinterpret_cast<uintptr_t>(slot);
     StoreWord(s, s ^ kLiveKey);
     WriteSizeWord(s, size);
-    UNPOISON_BYTES(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
+    HeapPoisoning::Unpoison(reinterpret_cast<void*>(s + kSlotHeaderSize), size);
     return reinterpret_cast<void*>(s + kSlotHeaderSize);
 }
 
@@ -570,7 +568,7 @@ bool SmallBlockHeap::TryFree(void* ptr, size_t* freedSize)
     const int c = segment->sizeClass;
     const size_t size = ReadSize(s);
     *freedSize = size;
-    POISON_BYTES(ptr, segment->slotSize - kSlotHeaderSize);
+    HeapPoisoning::Poison(ptr, segment->slotSize - kSlotHeaderSize);
     void* slot = reinterpret_cast<void*>(s);
     SmallBlockThreadCache* cache = CacheForThisThread();
     if (cache == nullptr)
@@ -611,8 +609,8 @@ bool SmallBlockHeap::ResizeInPlace(void* ptr, size_t size, size_t alignment)
     if (ClassOf(size) != segment->sizeClass)
         return false;
     const size_t oldSize = ReadSize(s);
-    UNPOISON_BYTES(ptr, size);
-    POISON_BYTES(static_cast<char*>(ptr) + size, segment->slotSize - kSlotHeaderSize - size);
+    HeapPoisoning::Unpoison(ptr, size);
+    HeapPoisoning::Poison(static_cast<char*>(ptr) + size, segment->slotSize - kSlotHeaderSize - size);
     WriteSizeWord(s, size);
     Count(static_cast<int64_t>(size) - static_cast<int64_t>(oldSize), 0);
     return true;

@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Files/Directory.h"
 #include "Runtime/Foundation/Files/File.h"
 #include "Runtime/Foundation/Log/LogAssert.h"
-#include "Runtime/Foundation/Memory/SmallBlockHeap.h"
+#include "Runtime/Foundation/Memory/HeapPoisoning.h"
 #include "Runtime/Foundation/Platform/MonotonicClock.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utilities/PathNameUtility.h"
@@ -19,15 +19,6 @@
 #include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
 #include "Runtime/Player/SerializedFile/SerializedFile.h"
 
-#if defined(KAVRA_ADDRESS_SANITIZER)
-#include <sanitizer/asan_interface.h>
-// Free blocks of a pool are poisoned, so that a use of a queue entry after it left the queue is reported.
-#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define POOL_POISON(p, n) ((void)(p), (void)(n))
-#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace
 {
@@ -217,6 +208,8 @@ FixedBlockPool::~FixedBlockPool()
     ReleaseChunks();
 }
 
+// Under the address sanitizer free blocks are poisoned, so that a use of a queue entry after it left the
+// queue is reported.
 void* FixedBlockPool::Allocate(size_t size)
 {
     KAVRA_ASSERT(size <= kMaxBlockSize);
@@ -238,11 +231,11 @@ void* FixedBlockPool::Allocate(size_t size)
             auto* block = reinterpret_cast<FreeBlock*>(blocks + i * kMaxBlockSize);
             block->next = m_Free;
             m_Free = block;
-            POOL_POISON(block, kMaxBlockSize);
+            HeapPoisoning::Poison(block, kMaxBlockSize);
         }
     }
     FreeBlock* block = m_Free;
-    POOL_UNPOISON(block, kMaxBlockSize);
+    HeapPoisoning::Unpoison(block, kMaxBlockSize);
     m_Free = block->next;
     ++m_Live;
     return block;
@@ -253,7 +246,7 @@ void FixedBlockPool::Free(void* block)
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = m_Free;
     m_Free = freed;
-    POOL_POISON(freed, kMaxBlockSize);
+    HeapPoisoning::Poison(freed, kMaxBlockSize);
     if (--m_Live == 0)
         ReleaseChunks();
 }
@@ -264,7 +257,7 @@ void FixedBlockPool::ReleaseChunks()
     while (m_Chunks != nullptr)
     {
         void* next = *static_cast<void**>(m_Chunks);
-        POOL_UNPOISON(m_Chunks, 16 + kBlocksPerChunk * kMaxBlockSize);
+        HeapPoisoning::Unpoison(m_Chunks, 16 + kBlocksPerChunk * kMaxBlockSize);
         FreeLabeled(m_Chunks, kMemSerialization);
         m_Chunks = next;
     }
