@@ -55,13 +55,7 @@ Object* InstanceIDTable::InsertInNewPage(int32_t instanceID, Object* object)
         m_SparePage = nullptr;
         ++middle->count;
     }
-    Object*& entry = page->objects[key & kPageMask];
-    if (entry != nullptr)
-        return entry;
-    entry = object;
-    ++page->count;
-    ++m_Size;
-    return nullptr;
+    return InsertInPage(*page, key, object);
 }
 
 bool InstanceIDTable::Erase(int32_t instanceID, const Object* object)

@@ -46,15 +46,7 @@ public:
         const uint32_t key = KeyOf(instanceID);
         if (Middle* middle = m_Top[key >> kTopShift])
             if (Page* page = middle->pages[(key >> kPageBits) & kMiddleMask])
-            {
-                Object*& entry = page->objects[key & kPageMask];
-                if (entry != nullptr)
-                    return entry;
-                entry = object;
-                ++page->count;
-                ++m_Size;
-                return nullptr;
-            }
+                return InsertInPage(*page, key, object);
         return InsertInNewPage(instanceID, object);
     }
 
@@ -113,6 +105,17 @@ private:
 
     // Insert where the ID's page or middle level has to be made first.
     Object* InsertInNewPage(int32_t instanceID, Object* object);
+    // Insert's answer for the page that holds the key's entry.
+    Object* InsertInPage(Page& page, uint32_t key, Object* object)
+    {
+        Object*& entry = page.objects[key & kPageMask];
+        if (entry != nullptr)
+            return entry;
+        entry = object;
+        ++page.count;
+        ++m_Size;
+        return nullptr;
+    }
 
     static uint32_t KeyOf(int32_t instanceID) { return uint32_t(instanceID) ^ 0x80000000u; }
     static int32_t IDOf(uint32_t key) { return int32_t(key ^ 0x80000000u); }
