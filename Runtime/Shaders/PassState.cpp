@@ -516,8 +516,7 @@ void PassState::CollectStateProperties(const PropertySheet* shaderProps,
         if (shaderProps == nullptr || shaderProps->GetFloats().count(name) == 0)
             m_StatesDependOnProperties = true;
     }
-    if (count != 0)
-        m_StateProperties.assign(names, names + count);
+    m_StateProperties.assign(names, names + count);
     for (ShaderPropertyNameID name : m_StateProperties)
         if (std::find(shaderProperties.begin(), shaderProperties.end(), name) == shaderProperties.end())
             shaderProperties.push_back(name);

@@ -107,7 +107,6 @@ public:
     PassState(const ParsedRenderState& parsed, DynamicArray<ShaderPropertyNameID>& subShaderProperties,
               PropertyNamesSet& passProperties);
     PassState(const PassState&) = delete;
-    PassState(PassState&&) = delete;
     PassState& operator=(const PassState&) = delete;
     // Drops the program references (the device keeps its state objects).
     ~PassState();

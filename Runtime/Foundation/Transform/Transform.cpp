@@ -42,11 +42,6 @@ Vector3f InverseScale(const Vector3f& s)
     return Vector3f(InverseScaleComponent(s.x), InverseScaleComponent(s.y), InverseScaleComponent(s.z));
 }
 
-int DropUniformWhenNonUniform(int bits)
-{
-    return (bits & kNonUniformScaleTransformType) != 0 ? (bits & ~kUniformScaleTransformType) : bits;
-}
-
 bool IsFiniteBits(float value)
 {
     uint32_t bits;
@@ -659,8 +654,8 @@ struct Transform::HierarchyCache
     }
     // Fetches the lines the notification's walk is about to write among the children of the transform at
     // index: those of the children with listeners below them (the walk goes into them; for a listener
-    // also the line of its game object link) and, outside a root walk (which records them), of the small
-    // listener-free subtrees it writes at once, so that their misses overlap. With grandchildren, the same
+    // also the line of its game object link) and, unless a root walk records them (no speculative matrix
+    // pending), of the small listener-free subtrees it writes at once, so that their misses overlap. With grandchildren, the same
     // one level further down: the walk goes into a first child at once, and its children's lines are then
     // on their way already.
     void FetchChildrenOf(uint32_t index, bool grandchildren) const;
@@ -1045,7 +1040,8 @@ void Transform::HierarchyCache::FetchChildrenOf(uint32_t index, bool grandchildr
             if (grandchildren)
                 FetchChildrenOf(child, false);
         }
-        else if (!s_RootWalk && next - child < kFetchedSubtree) // a root walk records them instead
+        // A root walk with no speculative matrix pending records them instead.
+        else if (!(s_RootWalk && s_UnusedSpeculativeMatrices == 0) && next - child < kFetchedSubtree)
             for (uint32_t k = child; k < next; ++k)
                 __builtin_prefetch(&nodes[k]->m_MatrixValid, 1);
     }
@@ -1081,13 +1077,6 @@ void Transform::HierarchyCache::DeferInvalidationAnywhere(uint32_t begin, uint32
     ForgetHint();
     const uint16_t stamp = WalkStamp();
     const bool listed = !deferred.empty();
-    if (listed && deferred.back().end <= begin)
-    {
-        // The walk's usual order: after every record.
-        s_LastDeferredStamp.store(stamp, std::memory_order_relaxed);
-        deferred.push_back(Deferred{begin, end, end - begin, stamp});
-        return;
-    }
     Registry& registry = Get();
     // Where it goes: after the records that begin before it; those beginning inside it are replaced.
     Deferred* first = deferred.data();
@@ -1226,6 +1215,13 @@ void Transform::ApplyDeferredInvalidation() const
         cache->SettleDeferred(const_cast<Transform*>(this), m_CacheIndex);
 }
 
+inline void Transform::ComposeLocalWith(const MatrixColumns& parentColumns)
+{
+    MultiplyColumnsByLocalTRS(parentColumns, m_LocalPosition, m_LocalRotation,
+                              m_LocalScaleType == kNoScaleTransformType ? nullptr : &m_LocalScale,
+                              m_CachedLocalToWorld);
+}
+
 void Transform::HierarchyCache::Rebuild()
 {
     Registry& registry = Get();
@@ -1310,9 +1306,7 @@ void Transform::HierarchyCache::Rebuild()
                     columns = LoadMatrixColumns(parent->m_CachedLocalToWorld);
                     columnsOf = parent;
                 }
-                MultiplyColumnsByLocalTRS(columns, x->m_LocalPosition, x->m_LocalRotation,
-                                          x->m_LocalScaleType == kNoScaleTransformType ? nullptr : &x->m_LocalScale,
-                                          x->m_CachedLocalToWorld);
+                x->ComposeLocalWith(columns);
                 bits = x->m_LocalScaleType | parent->m_CachedWorldType;
             }
             else
@@ -1323,7 +1317,7 @@ void Transform::HierarchyCache::Rebuild()
                 x->m_Speculative = 1;
                 ++madeSpeculative;
             }
-            x->m_CachedWorldType = uint8_t(x->ResolveTransformTypeFast(bits));
+            x->m_CachedWorldType = uint8_t(x->ResolveTransformType(bits));
             x->m_MatrixValid = 1;
         }
         s_UnusedSpeculativeMatrices += madeSpeculative;
@@ -1988,19 +1982,15 @@ int Transform::ComposeWorldFrom(const Transform* parent)
     return m_LocalScaleType;
 }
 
-int Transform::ResolveTransformType(int bits) const
+int Transform::ResolveOddNegativeType(int bits) const
 {
-    if ((bits & kOddNegativeScaleTransformType) != 0)
+    int odd = 0;
+    for (const Transform* a = this; a != nullptr; a = a->GetParent())
     {
-        int odd = 0;
-        for (const Transform* a = this; a != nullptr; a = a->GetParent())
-        {
-            odd ^= a->m_LocalScaleType & kOddNegativeScaleTransformType;
-            bits |= a->m_LocalScaleType & (kUniformScaleTransformType | kNonUniformScaleTransformType);
-        }
-        bits = (bits & ~kOddNegativeScaleTransformType) | odd;
+        odd ^= a->m_LocalScaleType & kOddNegativeScaleTransformType;
+        bits |= a->m_LocalScaleType & (kUniformScaleTransformType | kNonUniformScaleTransformType);
     }
-    return DropUniformWhenNonUniform(bits);
+    return DropUniformWhenNonUniform((bits & ~kOddNegativeScaleTransformType) | odd);
 }
 
 int Transform::ComputeDeepLocalToWorld(Matrix4x4f& out)
@@ -2061,7 +2051,7 @@ int Transform::ComputeLocalToWorldMatrixAndType(Matrix4x4f& out)
         return ComputeChainLocalToWorld(out);
     if (parent != nullptr && parent->m_Speculative != 0)
         parent->ObserveSpeculativeMatrix();
-    m_CachedWorldType = uint8_t(ResolveTransformTypeFast(ComposeWorldFrom(parent)));
+    m_CachedWorldType = uint8_t(ResolveTransformType(ComposeWorldFrom(parent)));
     m_MatrixValid = 1;
     ForgetSpeculation();
     out = m_CachedLocalToWorld;

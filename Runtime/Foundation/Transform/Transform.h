@@ -46,6 +46,8 @@ constexpr uint16_t PackTransformMatrixState(uint8_t valid, uint8_t speculative)
                                                       : uint16_t((valid << 8) | speculative);
 }
 
+struct MatrixColumns;
+
 class Transform : public Component
 {
     DECLARE_OBJECT_CLASS(Transform, Component)
@@ -346,15 +348,24 @@ private:
                                     const char* rest, bool mustBeRoot);
     // The cached matrix = parentMatrix x the local matrix (bit for bit the product of GetLocalMatrix).
     void ComposeLocalWith(const Matrix4x4f& parentMatrix);
+    // The same from the parent matrix's columns already loaded (the batched rebuild keeps them across
+    // siblings); inline in Transform.cpp.
+    void ComposeLocalWith(const MatrixColumns& parentColumns);
     // The cached matrix made from the parent's valid one (the local matrix with no parent); gives the type
     // bits before they are resolved.
     int ComposeWorldFrom(const Transform* parent);
-    int ResolveTransformType(int bits) const;
-    // The same without a call while no odd-negative bit asks for the walk up the chain.
-    int ResolveTransformTypeFast(int bits) const
+    // The world type from the composed bits: without a call while no odd-negative bit asks for the walk up
+    // the chain.
+    int ResolveTransformType(int bits) const
     {
         if ((bits & kOddNegativeScaleTransformType) != 0)
-            return ResolveTransformType(bits);
+            return ResolveOddNegativeType(bits);
+        return DropUniformWhenNonUniform(bits);
+    }
+    int ResolveOddNegativeType(int bits) const;
+    // Non-uniform scale takes the place of uniform scale.
+    static int DropUniformWhenNonUniform(int bits)
+    {
         return (bits & kNonUniformScaleTransformType) != 0 ? (bits & ~kUniformScaleTransformType) : bits;
     }
     int ComputeDeepLocalToWorld(Matrix4x4f& out);
