@@ -44,5 +44,12 @@ struct FileAndPathID
     int32_t pathID = 0;
 };
 
+// Turns a file-local reference (path ID not 0) into an instance ID for the reader of one file's objects.
+struct FileReferenceResolver
+{
+    int32_t (*resolve)(void* context, const FileAndPathID& reference) = nullptr;
+    void* context = nullptr;
+};
+
 class Object;
 struct ScriptingObject; // a managed wrapper (KavraEngine.Object); opaque to the object model

@@ -263,8 +263,7 @@ public:
     {
         static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                       "elements left behind in the room would never be destroyed");
-        clear_dealloc();
-        m_Data = data;
+        assign_external(data, 0);
         m_Capacity = capacity | kNotOwnedBit;
     }
 

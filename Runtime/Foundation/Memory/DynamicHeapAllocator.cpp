@@ -17,12 +17,14 @@ static constexpr size_t kBlockOverhead = 19;
 // use after free.
 static void PoisonAroundPoolBlock(void* raw, void* user, size_t size)
 {
-    HeapPoisoning::PoisonAround(raw, tlsf::BlockSize(raw), user, size);
+    if constexpr (HeapPoisoning::kEnabled)
+        HeapPoisoning::PoisonAround(raw, tlsf::BlockSize(raw), user, size);
 }
 
 static void UnpoisonPoolBlock(void* raw)
 {
-    HeapPoisoning::Unpoison(raw, tlsf::BlockSize(raw));
+    if constexpr (HeapPoisoning::kEnabled)
+        HeapPoisoning::Unpoison(raw, tlsf::BlockSize(raw));
 }
 
 template <class LL>
@@ -182,8 +184,7 @@ template <class LL> void* DynamicHeapAllocator<LL>::Allocate(size_t size, size_t
         ++pool->allocationCount;
         pool->allocatedBytes += size;
         user = AllocationHeader::Write(raw, size, alignment);
-        if constexpr (HeapPoisoning::kEnabled)
-            PoisonAroundPoolBlock(raw, user, size);
+        PoisonAroundPoolBlock(raw, user, size);
     }
     else
     {
@@ -266,8 +267,7 @@ template <class LL> void DynamicHeapAllocator<LL>::Deallocate(void* ptr)
         --pool->allocationCount;
         pool->allocatedBytes -= size;
         void* raw = AllocationHeader::GetRaw(ptr);
-        if constexpr (HeapPoisoning::kEnabled)
-            UnpoisonPoolBlock(raw);
+        UnpoisonPoolBlock(raw);
         tlsf::Free(pool->tlsfHandle, raw);
         if (pool->allocationCount == 0)
         {
@@ -315,26 +315,20 @@ template <class LL> void* DynamicHeapAllocator<LL>::Reallocate(void* ptr, size_t
     {
         const size_t oldPadding = AllocationHeader::GetPadding(ptr);
         void* oldRaw = AllocationHeader::GetRaw(ptr);
-        if constexpr (HeapPoisoning::kEnabled)
-            UnpoisonPoolBlock(oldRaw);
+        UnpoisonPoolBlock(oldRaw);
         void* newRaw =
             tlsf::Realloc(pool->tlsfHandle, oldRaw,
                           AllocationHeader::RawSizeForResize(size, alignment, oldPadding, oldSize));
         if (newRaw == nullptr)
-        {
-            if constexpr (HeapPoisoning::kEnabled)
-                PoisonAroundPoolBlock(oldRaw, ptr, oldSize);
-        }
+            PoisonAroundPoolBlock(oldRaw, ptr, oldSize);
         else
         {
             RegisterDeallocationData(oldSize, kBlockOverhead);
             pool->allocatedBytes -= oldSize;
-            if constexpr (HeapPoisoning::kEnabled)
-                UnpoisonPoolBlock(newRaw);
+            UnpoisonPoolBlock(newRaw);
             void* user = AllocationHeader::Relocate(newRaw, oldPadding, oldSize < size ? oldSize : size, size,
                                                     alignment);
-            if constexpr (HeapPoisoning::kEnabled)
-                PoisonAroundPoolBlock(newRaw, user, size);
+            PoisonAroundPoolBlock(newRaw, user, size);
             pool->allocatedBytes += size;
             RegisterAllocationData(size, kBlockOverhead);
             Unlock();

@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -174,12 +175,18 @@ MemoryManager::MemoryManager()
         allocator = m_FallbackAllocator;
 }
 
-// Set by the manager's first use; read by the allocation entry points, whose common case then needs no call.
-static constinit MemoryManager* gMemoryManager = nullptr;
+// Set by the manager's first use; read by the allocation entry points (from any thread), whose common case
+// then needs no call.
+static constinit std::atomic<MemoryManager*> gMemoryManager{nullptr};
 
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager* const manager = (gMemoryManager = ArenaNew<MemoryManager>());
+    static MemoryManager* const manager = []
+    {
+        MemoryManager* made = ArenaNew<MemoryManager>();
+        gMemoryManager.store(made, std::memory_order_release);
+        return made;
+    }();
     return *manager;
 }
 
@@ -188,7 +195,7 @@ struct MemoryManagerFastPath
 {
     static void* Allocate(size_t size, size_t alignment, MemoryLabel label)
     {
-        MemoryManager* manager = gMemoryManager;
+        MemoryManager* manager = gMemoryManager.load(std::memory_order_acquire);
         return manager != nullptr ? manager->AllocateFromThreadList(size, alignment, label) : nullptr;
     }
     // Past a thread-list attempt that just failed: straight to the allocator's way.

@@ -19,13 +19,6 @@ inline constexpr bool IsStandardString<std::basic_string<C, T, A>> = sizeof(C) =
 template <class V> inline constexpr bool IsStandardVector = false;
 template <class E, class A> inline constexpr bool IsStandardVector<std::vector<E, A>> = true;
 
-// Turns a file-local reference (path ID not 0) into an instance ID for the reader of one file's objects.
-struct FileReferenceResolver
-{
-    int32_t (*resolve)(void* context, const FileAndPathID& reference) = nullptr;
-    void* context = nullptr;
-};
-
 class BinaryReadTransfer : public TransferBase
 {
 public:

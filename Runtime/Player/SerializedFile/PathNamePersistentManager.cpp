@@ -2,8 +2,10 @@
 
 #include "Runtime/Foundation/Utilities/StringUtility.h"
 
-int PathNamePersistentManager::LookupFileIndexByName(std::string_view path, bool create)
+int PathNamePersistentManager::LookupFileIndex(std::string_view path, bool create)
 {
+    if (m_LastIndex >= 0 && path == m_LastPath)
+        return m_LastIndex;
     std::string key = StringToLowerAscii(path);
     auto it = m_PathMap.find(key);
     int fileIndex = -1;

@@ -14,20 +14,12 @@ public:
     explicit PathNamePersistentManager(int cacheBlockCount) : PersistentManager(cacheBlockCount) {}
     ~PathNamePersistentManager() override = default;
 
-    int LookupFileIndex(std::string_view path, bool create) override
-    {
-        if (m_LastIndex >= 0 && path == m_LastPath)
-            return m_LastIndex;
-        return LookupFileIndexByName(path, create);
-    }
+    int LookupFileIndex(std::string_view path, bool create) override;
     // The index must be one that LookupFileIndex handed out; any other gives an empty path.
     std::string FileIndexToPath(int fileIndex) const override;
     EngineString FileIndexToEnginePath(int fileIndex) const override;
 
 private:
-    // LookupFileIndex past the last path: the lower-cased search, and the new index.
-    int LookupFileIndexByName(std::string_view path, bool create);
-
     std::map<std::string, int> m_PathMap; // lower-cased path -> file index
     std::vector<std::string> m_Paths;     // as first given, by file index
     // The last path looked up as spelled then, and its index: loading asks for one file's path once per

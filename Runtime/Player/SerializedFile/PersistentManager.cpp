@@ -19,7 +19,6 @@
 #include "Runtime/Player/SerializedFile/PathNamePersistentManager.h"
 #include "Runtime/Player/SerializedFile/SerializedFile.h"
 
-
 namespace
 {
 PersistentManager* s_PersistentManager = nullptr;

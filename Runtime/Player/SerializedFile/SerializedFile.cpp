@@ -347,8 +347,7 @@ uint64_t SerializedFile::TransferObjectWithOwnReader(Object& object, const Seria
                                                      uint32_t flags, bool& overran)
 {
     BinaryReadTransfer transfer;
-    transfer.GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
-    transfer.SetReferenceResolver(m_Resolver);
+    PrepareReader(transfer);
     return TransferObject(object, entry, flags, transfer, overran);
 }
 
@@ -358,10 +357,15 @@ BinaryReadTransfer& SerializedFile::GetObjectReader()
     {
         m_ObjectReader = std::make_unique<BinaryReadTransfer>();
         m_ObjectReader->GetCachedReader().SetKeepsBlock(true);
-        m_ObjectReader->GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
-        m_ObjectReader->SetReferenceResolver(m_Resolver);
+        PrepareReader(*m_ObjectReader);
     }
     return *m_ObjectReader;
+}
+
+void SerializedFile::PrepareReader(BinaryReadTransfer& reader) const
+{
+    reader.GetCachedReader().SetResourceImageGroup(m_ResourceImageGroup);
+    reader.SetReferenceResolver(m_Resolver);
 }
 
 void SerializedFile::SetReferenceResolver(const FileReferenceResolver& resolver)

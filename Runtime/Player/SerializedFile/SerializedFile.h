@@ -13,9 +13,9 @@
 #include "Runtime/Foundation/BaseClasses/ObjectDefines.h"
 #include "Runtime/Foundation/Containers/DynamicArray.h"
 #include "Runtime/Foundation/Containers/EngineString.h"
-#include "Runtime/Foundation/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Foundation/Serialize/CacheReader.h"
 
+class BinaryReadTransfer;
 class Object;
 
 // The build target of this platform's files.
@@ -136,6 +136,8 @@ private:
     // The kept reader, made on first use with what every object of the file shares: the resource images
     // and the reference resolver.
     BinaryReadTransfer& GetObjectReader();
+    // What every reader of the file's objects shares: the resource images and the reference resolver.
+    void PrepareReader(BinaryReadTransfer& reader) const;
     // The same through a reader of its own, for a read while the kept reader is in use.
     [[gnu::noinline]] uint64_t TransferObjectWithOwnReader(Object& object, const SerializedObjectEntry& entry,
                                                            uint32_t flags, bool& overran);
