@@ -483,6 +483,37 @@ TEST_F(PersistentManagerTest, LoadsObjectsOnFirstDereferenceAndResolvesReference
 
 // External references are paths read from the file's bytes: a data file that names a file outside the
 // data folder must not make the player load it (and run the scripts it names).
+// References read through the file's own resolver: a file ID past the file's externals, a negative one and a
+// negative path ID in the file itself name nothing; a reference to the one external reaches its object.
+TEST_F(PersistentManagerTest, ReferencesOutsideTheFilesTablesResolveToNothing)
+{
+    WriteThings("a.assets", {{7, 11, "inside"}});
+    const FileAndPathID references[] = {{2, 7}, {-1, 7}, {0, -5}, {1, 7}};
+    const int32_t expected[] = {-1, -1, -1, 11}; // -1: the reference is null
+    SerializedFileWriter level;
+    level.AddExternal("a.assets");
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        StoredThing* target = MakeThing(0, "");
+        StoredThing* holder = MakeThing(i + 1, "holder");
+        holder->m_Other = target;
+        level.MapReference(target->GetInstanceID(), references[i]);
+        level.AddObject(i + 1, *holder);
+    }
+    ASSERT_TRUE(level.WriteToFile((folder / "mainData").c_str()));
+    DestroyAllObjects();
+
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        StoredThing* holder =
+            PPtr<StoredThing>::FromInstanceID(manager->InstanceIDForPathAndPathID("mainData", i + 1)).Get();
+        ASSERT_NE(holder, nullptr) << i;
+        StoredThing* other = PPtr<StoredThing>::FromInstanceID(holder->m_Other.GetInstanceID()).Get();
+        EXPECT_EQ(other != nullptr ? other->m_Value : -1, expected[i])
+            << references[i].fileID << ":" << references[i].pathID;
+    }
+}
+
 TEST_F(PersistentManagerTest, ExternalReferencesOutsideTheDataFolderAreMissingFiles)
 {
     const std::string outsideFolder = folder.Path() + "-outside";
